@@ -1,0 +1,81 @@
+#include "infra/app_error.hpp"
+
+#include "infra/log.hpp"
+
+namespace tolvane {
+
+std::string_view app_error_kind_name(AppErrorKind kind) {
+    switch (kind) {
+    case AppErrorKind::IoError: return "IoError";
+    case AppErrorKind::NotFound: return "NotFound";
+    case AppErrorKind::SerializationError: return "SerializationError";
+    case AppErrorKind::InvalidInput: return "InvalidInput";
+    case AppErrorKind::WalkDirError: return "WalkDirError";
+    case AppErrorKind::DatabaseError: return "DatabaseError";
+    case AppErrorKind::InternalError: return "InternalError";
+    }
+    return "InternalError";
+}
+
+std::string_view app_error_prefix(AppErrorKind kind) {
+    switch (kind) {
+    case AppErrorKind::IoError: return "I/O error: ";
+    case AppErrorKind::NotFound: return "Not found: ";
+    case AppErrorKind::SerializationError: return "Serialization error: ";
+    case AppErrorKind::InvalidInput: return "Invalid input: ";
+    case AppErrorKind::WalkDirError: return "Directory traversal error: ";
+    case AppErrorKind::DatabaseError: return "Database error: ";
+    case AppErrorKind::InternalError: return "Internal error: ";
+    }
+    return "Internal error: ";
+}
+
+const std::string& AppError::text() const {
+    static const std::string empty;
+    const auto* text = std::get_if<std::string>(&m_payload);
+    return text ? *text : empty;
+}
+
+std::string AppError::display() const {
+    std::string out(app_error_prefix(m_kind));
+    if (const auto* io = io_error()) return out + io->message();
+    if (const auto* json = json_error()) return out + json->display();
+    if (const auto* walk = walk_error()) return out + walk->display();
+    return out + text();
+}
+
+std::string AppError::debug() const {
+    std::string payload;
+    if (const auto* io = io_error()) {
+        payload = io->debug();
+    } else if (const auto* json = json_error()) {
+        payload = json->debug();
+    } else if (const auto* walk = walk_error()) {
+        payload = walk->debug();
+    } else {
+        payload = debug_quote(text());
+    }
+    return std::string(app_error_kind_name(m_kind)) + "(" + payload + ")";
+}
+
+std::string AppError::user_message() const {
+    switch (m_kind) {
+    case AppErrorKind::IoError: return "A file operation failed. Please try again.";
+    case AppErrorKind::NotFound: return "The requested item could not be found.";
+    case AppErrorKind::SerializationError: return "Something went wrong processing your data.";
+    case AppErrorKind::InvalidInput: return text();
+    case AppErrorKind::WalkDirError: return "A file operation failed.";
+    case AppErrorKind::DatabaseError:
+        return "Something went wrong saving your data. Please try again.";
+    case AppErrorKind::InternalError: return "An unexpected error occurred. Please try again.";
+    }
+    return "An unexpected error occurred. Please try again.";
+}
+
+std::string app_error_to_ipc(AppError error) {
+    const std::string detail = error.display();
+    log::error("studio_lib::infra::error", "{}", detail);
+    return error.user_message();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,78 @@
+#pragma once
+// AppError: the one error type of the store operations and the command bodies.
+// Seven kinds, each with one payload. It reaches the interface either as its
+// display text (prefix + detail) or, through app_error_to_ipc, as the fixed
+// user sentence of its kind after the full text has been logged.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "infra/io_error.hpp"
+#include "infra/json_error.hpp"
+#include "infra/walk_error.hpp"
+
+namespace tolvane {
+
+enum class AppErrorKind {
+    IoError,
+    NotFound,
+    SerializationError,
+    InvalidInput,
+    WalkDirError,
+    DatabaseError,
+    InternalError,
+};
+
+class AppError {
+public:
+    // Lower errors convert implicitly so that TRY can propagate them as they are.
+    AppError(IoError error) : m_kind(AppErrorKind::IoError), m_payload(std::move(error)) {}
+    AppError(JsonError error)
+        : m_kind(AppErrorKind::SerializationError), m_payload(std::move(error)) {}
+    AppError(WalkError error) : m_kind(AppErrorKind::WalkDirError), m_payload(std::move(error)) {}
+
+    static AppError not_found(std::string text) { return {AppErrorKind::NotFound, std::move(text)}; }
+    static AppError invalid_input(std::string text) {
+        return {AppErrorKind::InvalidInput, std::move(text)};
+    }
+    // SQLite's message as it read when the failure was converted.
+    static AppError database(std::string text) {
+        return {AppErrorKind::DatabaseError, std::move(text)};
+    }
+    static AppError internal(std::string text) {
+        return {AppErrorKind::InternalError, std::move(text)};
+    }
+    static AppError io_from_errno() { return IoError::from_errno(); }
+
+    AppErrorKind kind() const { return m_kind; }
+
+    // "Not found: Project 'x' not found" and the like.
+    std::string display() const;
+    // Kind name and payload's debug form, for log fields: NotFound("...").
+    std::string debug() const;
+    // The fixed sentence the interface shows for the kind; InvalidInput shows its text.
+    std::string user_message() const;
+
+    // The payload text of the text-carrying kinds (empty for the others).
+    const std::string& text() const;
+    const IoError* io_error() const { return std::get_if<IoError>(&m_payload); }
+    const JsonError* json_error() const { return std::get_if<JsonError>(&m_payload); }
+    const WalkError* walk_error() const { return std::get_if<WalkError>(&m_payload); }
+
+private:
+    AppError(AppErrorKind kind, std::string text) : m_kind(kind), m_payload(std::move(text)) {}
+
+    AppErrorKind m_kind;
+    std::variant<std::string, IoError, JsonError, WalkError> m_payload;
+};
+
+std::string_view app_error_kind_name(AppErrorKind kind);
+std::string_view app_error_prefix(AppErrorKind kind);
+
+// The sentence road: logs the display text at ERROR (target
+// "studio_lib::infra::error") and returns the user sentence, which is what the
+// interface receives as the command's error string.
+std::string app_error_to_ipc(AppError error);
+
+}  // namespace tolvane

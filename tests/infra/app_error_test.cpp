@@ -1,0 +1,68 @@
+#include "infra/app_error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace tolvane {
+namespace {
+
+struct ErrorCase {
+    const char* name;
+    AppError error;
+    const char* display;
+    const char* sentence;
+};
+
+class AppErrorRoads : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(AppErrorRoads, DisplayAndSentence) {
+    const ErrorCase& c = GetParam();
+    EXPECT_EQ(c.error.display(), c.display);
+    EXPECT_EQ(c.error.user_message(), c.sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AppErrorRoads,
+    ::testing::Values(
+        ErrorCase{"io", IoError::from_os(ENOENT), "I/O error: No such file or directory (os error 2)",
+                  "A file operation failed. Please try again."},
+        ErrorCase{"not_found", AppError::not_found("Project 'x' not found"),
+                  "Not found: Project 'x' not found", "The requested item could not be found."},
+        ErrorCase{"json", JsonError{"expected value", 1, 1},
+                  "Serialization error: expected value at line 1 column 1",
+                  "Something went wrong processing your data."},
+        ErrorCase{"json_without_position", JsonError{"missing field `id`"},
+                  "Serialization error: missing field `id`",
+                  "Something went wrong processing your data."},
+        ErrorCase{"invalid_input_empty", AppError::invalid_input(""), "Invalid input: ", ""},
+        ErrorCase{"invalid_input", AppError::invalid_input("Name is required"),
+                  "Invalid input: Name is required", "Name is required"},
+        ErrorCase{"walk", WalkError::io("/p/x", IoError::from_os(ENOENT)),
+                  "Directory traversal error: IO error for operation on /p/x: No such file or "
+                  "directory (os error 2)",
+                  "A file operation failed."},
+        ErrorCase{"walk_loop", WalkError::loop("/p/a/l", "/p"),
+                  "Directory traversal error: File system loop found: /p/a/l points to an "
+                  "ancestor /p",
+                  "A file operation failed."},
+        ErrorCase{"database", AppError::database("no such table: nope"),
+                  "Database error: no such table: nope",
+                  "Something went wrong saving your data. Please try again."},
+        ErrorCase{"internal", AppError::internal("boom"), "Internal error: boom",
+                  "An unexpected error occurred. Please try again."}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(AppError, DebugFormQuotesThePayload) {
+    EXPECT_EQ(AppError::not_found("a \"b\"").debug(), R"(NotFound("a \"b\""))");
+    EXPECT_EQ(AppError(IoError::from_os(EACCES)).debug(),
+              R"(IoError(Os { code: 13, kind: PermissionDenied, message: "Permission denied" }))");
+}
+
+TEST(AppError, SentenceRoadReturnsOnlyTheSentence) {
+    EXPECT_EQ(app_error_to_ipc(AppError::not_found("Project 'x' not found")),
+              "The requested item could not be found.");
+}
+
+}  // namespace
+}  // namespace tolvane
