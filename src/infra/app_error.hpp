@@ -10,6 +10,7 @@
 
 #include "infra/io_error.hpp"
 #include "infra/json_error.hpp"
+#include "infra/sqlite_error.hpp"
 #include "infra/walk_error.hpp"
 
 namespace tolvane {
@@ -31,6 +32,8 @@ public:
     AppError(JsonError error)
         : m_kind(AppErrorKind::SerializationError), m_payload(std::move(error)) {}
     AppError(WalkError error) : m_kind(AppErrorKind::WalkDirError), m_payload(std::move(error)) {}
+    // Keeps SQLite's message as it read when the failure was converted.
+    AppError(const SqliteError& error) : m_kind(AppErrorKind::DatabaseError), m_payload(error.message) {}
 
     static AppError not_found(std::string text) { return {AppErrorKind::NotFound, std::move(text)}; }
     static AppError invalid_input(std::string text) {

@@ -1,0 +1,63 @@
+#pragma once
+// Where everything lives on disk. Two roots: the data directory (projects,
+// voices, prompts) and the application directory (settings, credential
+// stores, workflows, models, logs). All functions are pure (they compute a
+// path and create nothing) except ensure_base_dirs.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "infra/result.hpp"
+
+namespace tolvane::paths {
+
+// Reverse-domain identifier of the application; names the application directory.
+inline constexpr std::string_view APP_IDENTIFIER = "com.tolvane.studio";
+
+// TOLVANE_DATA_DIR when set and non-empty (verbatim), else ~/tolvane/studio.
+// Stops the program with "Failed to get home directory" when neither exists.
+std::filesystem::path data_dir();
+// The data-local directory ($XDG_DATA_HOME when absolute, else ~/.local/share,
+// else ".") joined with the application identifier.
+std::filesystem::path app_data_dir();
+// Creates data_dir()/projects with missing parents. On failure prints
+// "[ensure_base_dirs] ERROR creating directories at ..." to stdout and
+// returns the IoError.
+Result<void> ensure_base_dirs();
+
+std::filesystem::path projects_dir();
+std::filesystem::path voices_dir();
+std::filesystem::path project_dir(std::string_view project_id);
+std::filesystem::path project_studio_dir(std::string_view project_id);
+std::filesystem::path project_json_path(std::string_view project_id);
+std::filesystem::path project_db_path(std::string_view project_id);
+std::filesystem::path project_content_dir(std::string_view project_id);
+std::filesystem::path knowledge_db_path(std::string_view project_id);
+std::filesystem::path project_audio_dir(std::string_view project_id);
+// The audio folder joined with the last component of name (the whole name when
+// it holds no "/"). A name without a usable file name gives the folder itself.
+std::filesystem::path project_audio_file_path(std::string_view project_id, std::string_view name);
+
+// A project id names a project only when it is one plain path component: not
+// empty, not "." or "..", without "/" or NUL. Every operation that takes an id
+// from a caller treats any other id as a missing project and never joins it.
+bool is_valid_project_id(std::string_view project_id);
+
+// Name of the project's private store folder; callers never address it as a user file.
+inline constexpr std::string_view STUDIO_DIR_NAME = ".studio";
+
+enum class AllowStudio { No, Yes };
+
+// The path guard: joins a caller's project-relative path onto base. Refuses
+// absolute paths ("Invalid path '{}': absolute paths are not allowed") and ".."
+// components ("Invalid path '{}': '..' is not allowed"), checked component by
+// component in order. It also resolves symbolic links of the part that exists
+// and refuses a result outside base ("Invalid path '{}': it leads outside the
+// project"), and, unless allowed, a path whose first component is ".studio"
+// ("Invalid path '{}': '.studio' is reserved"). The empty path gives base.
+TextResult<std::filesystem::path> resolve_project_path(const std::filesystem::path& base,
+                                                       std::string_view relative,
+                                                       AllowStudio allow_studio = AllowStudio::No);
+
+}  // namespace tolvane::paths

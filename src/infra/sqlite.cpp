@@ -1,0 +1,163 @@
+#include "infra/sqlite.hpp"
+
+#include <sqlite3.h>
+
+namespace tolvane::sqlite {
+
+namespace {
+
+SqliteError error_of(sqlite3* db, int rc) {
+    return {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+}
+
+}  // namespace
+
+void ConnectionDeleter::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void StatementDeleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
+SqlResult<Connection> Connection::open(const std::filesystem::path& path) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                      SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Connection connection(raw);
+    if (rc != SQLITE_OK) return std::unexpected(error_of(raw, rc));
+    sqlite3_extended_result_codes(raw, 1);
+    return connection;
+}
+
+SqlResult<void> Connection::exec(std::string_view sql) {
+    const std::string text(sql);
+    const int rc = sqlite3_exec(m_db.get(), text.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(error_of(m_db.get(), rc));
+    return {};
+}
+
+SqlResult<Statement> Connection::prepare(std::string_view sql) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db.get(), sql.data(), static_cast<int>(sql.size()), &raw,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return std::unexpected(error_of(m_db.get(), rc));
+    }
+    return Statement(m_db.get(), raw);
+}
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(m_db.get()); }
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_db.get()); }
+SqliteError Connection::last_error() const { return error_of(m_db.get(), SQLITE_ERROR); }
+
+SqlResult<Transaction> Transaction::begin_immediate(Connection& db) {
+    if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error());
+    return Transaction(db);
+}
+
+Transaction::~Transaction() {
+    if (m_db) (void)m_db->exec("ROLLBACK");
+}
+
+SqlResult<void> Transaction::commit() {
+    auto committed = m_db->exec("COMMIT");
+    if (committed) m_db = nullptr;
+    return committed;
+}
+
+SqliteError Statement::error() const { return error_of(m_db, SQLITE_ERROR); }
+
+#define TOLVANE_SQLITE_CHECK(call)                                   \
+    do {                                                             \
+        if ((call) != SQLITE_OK) return std::unexpected(error());    \
+    } while (false)
+
+SqlResult<void> Statement::bind(int index, std::nullptr_t) {
+    TOLVANE_SQLITE_CHECK(sqlite3_bind_null(m_stmt.get(), index));
+    return {};
+}
+
+SqlResult<void> Statement::bind(int index, std::int64_t value) {
+    TOLVANE_SQLITE_CHECK(sqlite3_bind_int64(m_stmt.get(), index, value));
+    return {};
+}
+
+SqlResult<void> Statement::bind(int index, double value) {
+    TOLVANE_SQLITE_CHECK(sqlite3_bind_double(m_stmt.get(), index, value));
+    return {};
+}
+
+SqlResult<void> Statement::bind(int index, std::string_view text) {
+    TOLVANE_SQLITE_CHECK(sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8));
+    return {};
+}
+
+SqlResult<void> Statement::bind_blob(int index, const void* data, std::size_t size) {
+    TOLVANE_SQLITE_CHECK(sqlite3_bind_blob64(m_stmt.get(), index, data, size, SQLITE_TRANSIENT));
+    return {};
+}
+
+#undef TOLVANE_SQLITE_CHECK
+
+SqlResult<Step> Statement::step() {
+    const int rc = sqlite3_step(m_stmt.get());
+    if (rc == SQLITE_ROW) return Step::Row;
+    if (rc == SQLITE_DONE) return Step::Done;
+    return std::unexpected(error());
+}
+
+SqlResult<void> Statement::run() {
+    auto stepped = step();
+    if (!stepped) return std::unexpected(stepped.error());
+    return {};
+}
+
+SqlResult<void> Statement::reset() {
+    if (sqlite3_reset(m_stmt.get()) != SQLITE_OK) return std::unexpected(error());
+    sqlite3_clear_bindings(m_stmt.get());
+    return {};
+}
+
+int Statement::column_count() const { return sqlite3_column_count(m_stmt.get()); }
+
+bool Statement::is_null(int column) const {
+    return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::column_int64(int column) const {
+    return sqlite3_column_int64(m_stmt.get(), column);
+}
+
+double Statement::column_double(int column) const {
+    return sqlite3_column_double(m_stmt.get(), column);
+}
+
+std::string Statement::column_text(int column) const {
+    const auto* text = sqlite3_column_text(m_stmt.get(), column);
+    if (!text) return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(m_stmt.get(), column))};
+}
+
+std::optional<std::string> Statement::column_optional_text(int column) const {
+    if (is_null(column)) return std::nullopt;
+    return column_text(column);
+}
+
+std::optional<std::int64_t> Statement::column_optional_int64(int column) const {
+    if (is_null(column)) return std::nullopt;
+    return column_int64(column);
+}
+
+std::optional<double> Statement::column_optional_double(int column) const {
+    if (is_null(column)) return std::nullopt;
+    return column_double(column);
+}
+
+std::vector<unsigned char> Statement::column_blob(int column) const {
+    const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(m_stmt.get(), column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_stmt.get(), column));
+    if (!data) return {};
+    return {data, data + size};
+}
+
+}  // namespace tolvane::sqlite

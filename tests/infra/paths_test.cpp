@@ -1,0 +1,133 @@
+#include "infra/paths.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::paths {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+struct GuardCase {
+    const char* name;
+    const char* relative;
+    const char* joined;  // nullptr when refused
+    const char* error;
+};
+
+class PathGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(PathGuard, JoinsOrRefuses) {
+    const GuardCase& c = GetParam();
+    const fs::path base = "/data/projects/p1";
+    auto result = resolve_project_path(base, c.relative);
+    if (c.joined) {
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(*result, fs::path(c.joined));
+    } else {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathGuard,
+    ::testing::Values(
+        GuardCase{"nested", "chapters/one.md", "/data/projects/p1/chapters/one.md", nullptr},
+        GuardCase{"dot_prefix", "./notes.md", "/data/projects/p1/./notes.md", nullptr},
+        GuardCase{"empty_is_base", "", "/data/projects/p1", nullptr},
+        GuardCase{"absolute", "/etc/passwd", nullptr,
+                  "Invalid path '/etc/passwd': absolute paths are not allowed"},
+        GuardCase{"dotdot_inside", "a/../b", nullptr, "Invalid path 'a/../b': '..' is not allowed"},
+        GuardCase{"root_before_dotdot", "/../x", nullptr,
+                  "Invalid path '/../x': absolute paths are not allowed"},
+        GuardCase{"studio", ".studio/project.db", nullptr,
+                  "Invalid path '.studio/project.db': '.studio' is reserved"},
+        GuardCase{"studio_after_dot", "./.studio", nullptr,
+                  "Invalid path './.studio': '.studio' is reserved"},
+        GuardCase{"studio_deeper_is_fine", "notes/.studio", "/data/projects/p1/notes/.studio",
+                  nullptr}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(PathGuard, StudioAllowedWhereTheCallerAsks) {
+    auto result = resolve_project_path("/p", ".studio/content/x.json", AllowStudio::Yes);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, fs::path("/p/.studio/content/x.json"));
+}
+
+TEST(PathGuard, RefusesLinksThatLeaveTheProject) {
+    TempDir root;
+    fs::create_directories(root / "project/inside");
+    fs::create_directories(root / "outside");
+    fs::create_symlink(root / "outside", root / "project/escape");
+    fs::create_symlink(root / "project/inside", root / "project/alias");
+
+    auto escaped = resolve_project_path(root / "project", "escape/secret.md");
+    ASSERT_FALSE(escaped);
+    EXPECT_EQ(escaped.error(), "Invalid path 'escape/secret.md': it leads outside the project");
+
+    auto inside = resolve_project_path(root / "project", "alias/notes.md");
+    ASSERT_TRUE(inside) << inside.error();
+    EXPECT_EQ(*inside, root / "project/alias/notes.md");
+}
+
+TEST(DataDir, EnvironmentRules) {
+    {
+        ScopedEnv data("TOLVANE_DATA_DIR", "");
+        ScopedEnv home("HOME", "/home/writer");
+        EXPECT_EQ(data_dir(), fs::path("/home/writer/tolvane/studio"));
+    }
+    {
+        ScopedEnv data("TOLVANE_DATA_DIR", "relative/data");
+        EXPECT_EQ(data_dir(), fs::path("relative/data"));
+        EXPECT_EQ(project_db_path("abc"), fs::path("relative/data/projects/abc/.studio/project.db"));
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "not/absolute");
+        ScopedEnv home("HOME", "/home/writer");
+        EXPECT_EQ(app_data_dir(), fs::path("/home/writer/.local/share") / APP_IDENTIFIER);
+    }
+}
+
+TEST(ProjectIds, OnlyPlainComponentsNameProjects) {
+    for (const char* bad : {"", ".", "..", "a/b", "/x"}) EXPECT_FALSE(is_valid_project_id(bad)) << bad;
+    EXPECT_FALSE(is_valid_project_id(std::string_view("a\0b", 3)));
+    EXPECT_TRUE(is_valid_project_id("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_TRUE(is_valid_project_id("...."));
+}
+
+TEST(AudioFilePath, UsesTheLastComponentOnly) {
+    ScopedEnv data("TOLVANE_DATA_DIR", "/d");
+    const fs::path folder = "/d/projects/p/.studio/audio";
+    EXPECT_EQ(project_audio_file_path("p", "p_ab.wav"), folder / "p_ab.wav");
+    EXPECT_EQ(project_audio_file_path("p", "old/dir/p_ab.wav"), folder / "p_ab.wav");
+    EXPECT_EQ(project_audio_file_path("p", "/tmp/x/p_1.wav"), folder / "p_1.wav");
+    EXPECT_EQ(project_audio_file_path("p", ".."), folder);
+    EXPECT_EQ(project_audio_file_path("p", "a/.."), folder);
+}
+
+TEST(EnsureBaseDirs, IdempotentAndReportsFailure) {
+    TempDir root;
+    {
+        ScopedEnv data("TOLVANE_DATA_DIR", (root / "data").string());
+        ASSERT_TRUE(ensure_base_dirs());
+        ASSERT_TRUE(ensure_base_dirs());
+        EXPECT_TRUE(fs::is_directory(root / "data/projects"));
+    }
+    testing::write_file(root / "file", "x");
+    ScopedEnv data("TOLVANE_DATA_DIR", (root / "file").string());
+    ::testing::internal::CaptureStdout();
+    auto result = ensure_base_dirs();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), AppErrorKind::IoError);
+    EXPECT_NE(printed.find("[ensure_base_dirs] ERROR creating directories at "), std::string::npos);
+    EXPECT_NE(printed.find("(kind: NotADirectory)"), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace tolvane::paths
