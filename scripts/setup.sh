@@ -9,9 +9,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$root/build}"
 shift || true
 
-bash "$root/scripts/install-system-packages.sh"
+# A second build folder in the same run (the sanitizer build) skips the shared steps.
+if [ -z "${TOLVANE_SKIP_PREPARE:-}" ]; then
+  bash "$root/scripts/install-system-packages.sh"
+fi
 deps_prefix="$(bash "$root/deps/install.sh")"
-bash "$root/scripts/build-frontend.sh"
+if [ -z "${TOLVANE_SKIP_PREPARE:-}" ]; then
+  bash "$root/scripts/build-frontend.sh"
+fi
 
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane-ccache}"
 cmake -S "$root" -B "$build_dir" -G Ninja \
