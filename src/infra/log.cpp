@@ -1,22 +1,51 @@
 #include "infra/log.hpp"
 
-#include <cstdio>
-#include <mutex>
+#include <atomic>
+#include <memory>
+
+#include "infra/log_pipeline.hpp"
 
 namespace tolvane::log {
+namespace {
 
-// Until the logging set-up is installed: INFO and above to standard output.
-bool enabled(Level level, std::string_view) { return level >= Level::Info; }
+std::shared_ptr<const LogPipeline> built_in_pipeline() {
+    auto pipeline = std::make_shared<LogPipeline>(LogFilter::parse("info").filter, system_clock());
+    pipeline->add_console(stdout, Colour::Off);
+    return pipeline;
+}
+
+struct Installed {
+    std::atomic<std::shared_ptr<const LogPipeline>> pipeline{built_in_pipeline()};
+    // The filter's most verbose level, read first so disabled levels cost one load.
+    std::atomic<int> most_verbose{static_cast<int>(LevelFilter::Info)};
+};
+
+Installed& installed() {
+    static Installed state;
+    return state;
+}
+
+}  // namespace
+
+void install_pipeline(std::shared_ptr<const LogPipeline> pipeline) {
+    if (!pipeline) pipeline = built_in_pipeline();
+    Installed& state = installed();
+    state.most_verbose.store(static_cast<int>(pipeline->filter().most_verbose()),
+                             std::memory_order_relaxed);
+    state.pipeline.store(std::move(pipeline));
+}
+
+bool enabled(Level level, std::string_view target) {
+    Installed& state = installed();
+    if (static_cast<int>(level) < state.most_verbose.load(std::memory_order_relaxed)) return false;
+    return state.pipeline.load()->filter().enabled(level, target);
+}
 
 void write(Level level, std::string_view target, std::string_view message,
            std::initializer_list<Field> fields) {
-    static std::mutex mutex;
-    static constexpr std::string_view names[] = {"TRACE", "DEBUG", "INFO", "WARN", "ERROR"};
-    std::string line = fmt::format("[{}] [{}] {}", names[static_cast<int>(level)], target, message);
-    for (const auto& field : fields) line += fmt::format(" {}={}", field.key, field.value);
-    std::lock_guard lock(mutex);
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
+    Installed& state = installed();
+    if (static_cast<int>(level) < state.most_verbose.load(std::memory_order_relaxed)) return;
+    state.pipeline.load()->dispatch(level, target, message, fields);
 }
 
 }  // namespace tolvane::log

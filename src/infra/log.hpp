@@ -1,11 +1,17 @@
 #pragma once
-// Levelled log events with one target per concern. Lines go to standard output
-// as "[2025-01-01T10:00:00.123Z] [INFO] [project] message key=value"; see
-// log_setup.hpp for the filter, colour and per-target files. Safe to call from
-// any thread, before or after set-up (before set-up, INFO and above print).
+// Levelled log events with one target per concern. Console lines read
+// "[2025-01-01T10:00:00.123Z] [INFO] [project] message key=value"; see
+// log_setup.hpp for the filter, colour and per-target files.
+//
+// Errors: logging never fails and never throws; an output that cannot be
+// written loses the line. Threads: every function here is safe from any
+// thread, before or after set-up (before set-up, INFO and above go to standard
+// output). A disabled level costs one atomic read, and the message is not
+// formatted.
 
 #include <fmt/format.h>
 
+#include <concepts>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,8 +20,26 @@ namespace tolvane::log {
 
 enum class Level { Trace, Debug, Info, Warn, Error };
 
-// A structured field, rendered after the message as key=value.
+// A structured field, rendered after the message as key=value. Text is taken
+// as is (no quotes); integers in decimal; booleans as true/false; floating
+// point with exactly one decimal place (0.26 -> "0.3").
 struct Field {
+    Field(std::string_view field_key, std::string field_value)
+        : key(field_key), value(std::move(field_value)) {}
+    Field(std::string_view field_key, std::string_view field_value)
+        : key(field_key), value(field_value) {}
+    Field(std::string_view field_key, const char* field_value)
+        : key(field_key), value(field_value) {}
+    Field(std::string_view field_key, bool field_value)
+        : key(field_key), value(field_value ? "true" : "false") {}
+    template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+        Field(std::string_view field_key, T field_value)
+        : key(field_key), value(fmt::format("{}", field_value)) {}
+    template <std::floating_point T>
+    Field(std::string_view field_key, T field_value)
+        : key(field_key), value(fmt::format("{:.1f}", field_value)) {}
+
     std::string_view key;
     std::string value;
 };

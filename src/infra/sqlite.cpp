@@ -119,6 +119,16 @@ SqlResult<void> Statement::reset() {
 
 int Statement::column_count() const { return sqlite3_column_count(m_stmt.get()); }
 
+ColumnType Statement::column_type(int column) const {
+    switch (sqlite3_column_type(m_stmt.get(), column)) {
+        case SQLITE_INTEGER: return ColumnType::Integer;
+        case SQLITE_FLOAT: return ColumnType::Float;
+        case SQLITE_TEXT: return ColumnType::Text;
+        case SQLITE_BLOB: return ColumnType::Blob;
+        default: return ColumnType::Null;
+    }
+}
+
 bool Statement::is_null(int column) const {
     return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL;
 }

@@ -73,6 +73,9 @@ private:
 
 enum class Step { Row, Done };
 
+// SQLite's storage class of a value in a result row.
+enum class ColumnType { Integer, Float, Text, Blob, Null };
+
 class Statement {
 public:
     SqlResult<void> bind(int index, std::nullptr_t);
@@ -104,6 +107,7 @@ public:
     SqlResult<void> reset();
 
     int column_count() const;
+    ColumnType column_type(int column) const;
     bool is_null(int column) const;
     std::int64_t column_int64(int column) const;
     double column_double(int column) const;

@@ -1,0 +1,77 @@
+#include "documents/link_policy.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "documents/tiptap_text.hpp"
+
+namespace tolvane::project::tiptap {
+
+namespace {
+
+bool is_ascii_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_control_or_space(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+// What a URL parser sees: surrounding controls and spaces stripped, tabs and
+// line breaks removed wherever they are.
+std::string url_parser_view(std::string_view text) {
+    text = trim_text(text);
+    while (!text.empty() && is_control_or_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_control_or_space(text.back())) text.remove_suffix(1);
+    std::string view;
+    view.reserve(text.size());
+    for (const char c : text)
+        if (c != '\t' && c != '\n' && c != '\r') view += c;
+    return view;
+}
+
+// The lower-cased scheme of a URL ("http" of "HTTP://x"), or none when the
+// text is a relative reference.
+std::optional<std::string> scheme_of(std::string_view url) {
+    if (url.empty() || !is_ascii_alpha(url.front())) return std::nullopt;
+    for (std::size_t i = 1; i < url.size(); ++i) {
+        const char c = url[i];
+        if (c == ':') {
+            std::string scheme(url.substr(0, i));
+            std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                           [](char ch) { return is_ascii_alpha(ch) ? (ch | 0x20) : ch; });
+            return scheme;
+        }
+        if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool is_allowed_link_target(std::string_view target) {
+    const auto scheme = scheme_of(url_parser_view(target));
+    if (!scheme) return true;
+    static constexpr std::array<std::string_view, 3> ALLOWED{"http", "https", "mailto"};
+    return std::find(ALLOWED.begin(), ALLOWED.end(), *scheme) != ALLOWED.end();
+}
+
+bool is_project_image_source(std::string_view source) {
+    const std::string path = url_parser_view(source);
+    if (path.empty() || scheme_of(path)) return false;
+    if (path.front() == '/' || path.front() == '\\') return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t stop = std::min(path.find_first_of("/\\", start), path.size());
+        if (std::string_view(path).substr(start, stop - start) == "..") return false;
+        start = stop + 1;
+    }
+    return true;
+}
+
+}  // namespace tolvane::project::tiptap

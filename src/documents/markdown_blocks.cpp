@@ -1,0 +1,216 @@
+#include <algorithm>
+
+#include <unicode/uchar.h>
+
+#include "documents/code_points.hpp"
+#include "documents/link_policy.hpp"
+#include "documents/markdown_inline.hpp"
+#include "documents/markdown_to_tiptap.hpp"
+#include "documents/paragraph_carry.hpp"
+#include "documents/text_lines.hpp"
+#include "documents/tiptap_nodes.hpp"
+#include "documents/tiptap_text.hpp"
+#include "infra/regex.hpp"
+
+namespace tolvane::project::tiptap {
+
+namespace {
+
+using regex::Regex;
+
+// Unicode White_Space, spelt out: PCRE2's own \s differs from it at U+180E.
+#define WS      \
+    "[\\t-\\r " \
+    "\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]"
+
+struct BlockPatterns {
+    Regex heading = Regex::compile_constant("^(#{1,6})" WS "+(.+)$");
+    Regex horizontal_rule = Regex::compile_constant(R"(^(-{3,}|_{3,}|\*{3,})$)");
+    Regex task_item = Regex::compile_constant("^[-*]" WS "+\\[([ xX])\\]" WS "+(.+)$");
+    Regex bullet_item = Regex::compile_constant("^[-*]" WS "+(.+)$");
+    Regex ordered_item = Regex::compile_constant("^[0-9]+\\." WS "+(.+)$");
+    Regex block_quote = Regex::compile_constant("^>" WS "*(.*)$");
+    Regex table_delimiter_cell = Regex::compile_constant("^:?-+:?$");
+    Regex image_line = Regex::compile_constant("^" WS "*!\\[([^\\]]*)\\]\\(([^)]+)\\)" WS "*$");
+};
+
+#undef WS
+
+const BlockPatterns& patterns() {
+    static const BlockPatterns compiled;
+    return compiled;
+}
+
+// The first white-space separated word, if any.
+std::optional<std::string_view> first_word(std::string_view text) {
+    auto is_space_at = [&](std::size_t at, std::size_t& next) {
+        next = at;
+        const documents::CodePoint c = documents::next_code_point(text, next);
+        return c != documents::INVALID_CODE_POINT && u_isUWhiteSpace(c);
+    };
+    std::size_t at = 0;
+    std::size_t next = 0;
+    while (at < text.size() && is_space_at(at, next)) at = next;
+    if (at == text.size()) return std::nullopt;
+    std::size_t end = at;
+    while (end < text.size() && !is_space_at(end, next)) end = next;
+    return text.substr(at, end - at);
+}
+
+class Converter {
+public:
+    explicit Converter(std::vector<std::string_view> lines) : m_lines(std::move(lines)) {}
+
+    nlohmann::json::array_t run() {
+        std::size_t index = 0;
+        while (index < m_lines.size()) index = handle(index);
+        m_builder.flush_list();
+        if (m_code_open && !m_code_lines.empty()) close_code_block();
+        if (m_builder.nodes.empty()) m_builder.nodes.push_back(paragraph_from_markdown(""));
+        return std::move(m_builder.nodes);
+    }
+
+private:
+    // Handles the line at `index`; returns the index of the next line to handle.
+    std::size_t handle(std::size_t index) {
+        const std::string_view raw = m_lines[index];
+        const BlockPatterns& p = patterns();
+        if (raw.starts_with("```")) {
+            if (m_code_open) {
+                close_code_block();
+            } else {
+                m_builder.flush_list();
+                m_code_open = true;
+                m_code_language = first_word(raw.substr(3));
+            }
+            return index + 1;
+        }
+        if (m_code_open) {
+            m_code_lines.push_back(raw);
+            return index + 1;
+        }
+        const std::string_view trimmed = trim_text(raw);
+        if (p.horizontal_rule.is_match(trimmed)) {
+            m_builder.flush_list();
+            m_builder.nodes.push_back({{"type", "horizontalRule"}});
+            return index + 1;
+        }
+        if (const auto heading = p.heading.find(raw)) {
+            m_builder.flush_list();
+            const int level = static_cast<int>(std::min<std::size_t>(heading->group(1).size(), 3));
+            m_builder.nodes.push_back({{"type", "heading"},
+                                       {"attrs", {{"level", level}}},
+                                       {"content", inline_to_tiptap(heading->group(2))}});
+            return index + 1;
+        }
+        if (const auto task = p.task_item.find(raw)) {
+            if (m_builder.list_type != "taskList") {
+                m_builder.flush_list();
+                m_builder.list_type = "taskList";
+            }
+            m_builder.list_items.push_back(
+                {{"type", "taskItem"},
+                 {"attrs", {{"checked", task->group(1) != " "}}},
+                 {"content", nlohmann::json::array({paragraph_from_markdown(task->group(2))})}});
+            return index + 1;
+        }
+        if (const auto bullet = p.bullet_item.find(raw)) {
+            m_builder.push_list_item("bulletList", bullet->group(1));
+            return index + 1;
+        }
+        if (const auto ordered = p.ordered_item.find(raw)) {
+            m_builder.push_list_item("orderedList", ordered->group(1));
+            return index + 1;
+        }
+        if (const auto quote = p.block_quote.find(raw)) {
+            m_builder.flush_list();
+            if (!trim_text(quote->group(1)).empty())
+                m_builder.nodes.push_back(
+                    {{"type", "blockquote"},
+                     {"content",
+                      nlohmann::json::array({paragraph_from_markdown(quote->group(1))})}});
+            return index + 1;
+        }
+        if (is_table_start(index)) return take_table(index);
+        if (trimmed.empty()) {
+            m_builder.flush_list();
+            return index + 1;
+        }
+        m_builder.flush_list();
+        const auto image = p.image_line.find(raw);
+        // An image from outside the project stays the text it was written as.
+        if (image && is_project_image_source(image->group(2)))
+            m_builder.nodes.push_back({{"type", "image"},
+                                       {"attrs",
+                                        {{"src", image->group(2)},
+                                         {"alt", image->group(1)},
+                                         {"title", nullptr},
+                                         {"width", nullptr},
+                                         {"height", nullptr},
+                                         {"align", "left"}}}});
+        else
+            m_builder.nodes.push_back(paragraph_from_markdown(raw));
+        return index + 1;
+    }
+
+    bool is_table_start(std::size_t index) const {
+        if (m_lines[index].find('|') == std::string_view::npos || index + 1 >= m_lines.size())
+            return false;
+        const std::string_view next = m_lines[index + 1];
+        if (next.find('|') == std::string_view::npos || next.find('-') == std::string_view::npos)
+            return false;
+        const std::vector<std::string> cells = split_table_row(next);
+        return !cells.empty() &&
+               std::all_of(cells.begin(), cells.end(), [](const std::string& cell) {
+                   return patterns().table_delimiter_cell.is_match(cell);
+               });
+    }
+
+    std::size_t take_table(std::size_t index) {
+        m_builder.flush_list();
+        const std::vector<std::string> header = split_table_row(m_lines[index]);
+        std::vector<std::vector<std::string>> rows;
+        std::size_t next = index + 2;
+        for (; next < m_lines.size(); ++next) {
+            const std::string_view line = m_lines[next];
+            if (trim_text(line).empty() || line.find('|') == std::string_view::npos) break;
+            rows.push_back(split_table_row(line));
+        }
+        push_table(m_builder.nodes, header, rows);
+        return next;
+    }
+
+    void close_code_block() {
+        std::string code;
+        for (std::size_t i = 0; i < m_code_lines.size(); ++i) {
+            if (i > 0) code += '\n';
+            code.append(m_code_lines[i]);
+        }
+        push_code_block(m_builder.nodes, m_code_language, code);
+        m_code_open = false;
+        m_code_language.reset();
+        m_code_lines.clear();
+    }
+
+    std::vector<std::string_view> m_lines;
+    DocBuilder m_builder;
+    bool m_code_open = false;
+    std::optional<std::string_view> m_code_language;
+    std::vector<std::string_view> m_code_lines;
+};
+
+}  // namespace
+
+MarkdownConversion markdown_to_tiptap(std::string_view markdown,
+                                      std::optional<std::string_view> previous_sidecar) {
+    nlohmann::json::array_t nodes = Converter(documents::split_lines(markdown)).run();
+    PreviousParagraphs previous = read_previous_paragraphs(previous_sidecar);
+    nodes = rejoin_split_paragraphs(std::move(nodes), previous);
+    assign_paragraph_ids(nodes, previous);
+    MarkdownConversion conversion;
+    conversion.document = {{"type", "doc"}, {"content", std::move(nodes)}};
+    conversion.paragraphs = paragraphs_of_doc(conversion.document);
+    return conversion;
+}
+
+}  // namespace tolvane::project::tiptap

@@ -1,0 +1,279 @@
+#include "documents/markdown_inline.hpp"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "documents/link_policy.hpp"
+#include "infra/regex.hpp"
+
+namespace tolvane::project::tiptap {
+
+namespace {
+
+using regex::Match;
+using regex::Regex;
+
+constexpr char PLACEHOLDER = '\0';
+
+void replace_every(std::string& text, std::string_view from, std::string_view to) {
+    if (text.find(from) == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, copied)) {
+        out.append(text, copied, at - copied);
+        out.append(to);
+        copied = at + from.size();
+    }
+    out.append(text, copied);
+    text = std::move(out);
+}
+
+// A pass that wraps group 1 of each match in an opening and a closing tag.
+struct TagPass {
+    std::string_view marker;  // a pass whose marker is not in the text cannot match
+    const Regex& pattern;
+    std::string_view open;
+    std::string_view close;
+};
+
+const Regex& underline_pattern() {
+    static const Regex regex = Regex::compile_constant("&lt;u&gt;(.+?)&lt;/u&gt;");
+    return regex;
+}
+const Regex& image_pattern() {
+    static const Regex regex = Regex::compile_constant(R"(!\[([^\]]*)\]\(([^)]+)\))");
+    return regex;
+}
+const Regex& link_pattern() {
+    static const Regex regex = Regex::compile_constant(R"(\[([^\]]+)\]\(([^)]+)\))");
+    return regex;
+}
+
+const std::vector<TagPass>& emphasis_passes() {
+    static const Regex bold_stars = Regex::compile_constant(R"(\*\*(.+?)\*\*)");
+    static const Regex bold_underscores = Regex::compile_constant("__(.+?)__");
+    static const Regex italic_star = Regex::compile_constant(R"(\*(.+?)\*)");
+    static const Regex italic_underscore = Regex::compile_constant("_(.+?)_");
+    static const Regex strike = Regex::compile_constant("~~(.+?)~~");
+    static const Regex code = Regex::compile_constant("`([^`]+)`");
+    static const Regex highlight = Regex::compile_constant("==(.+?)==");
+    static const std::vector<TagPass> passes{
+        {"**", bold_stars, "<strong>", "</strong>"},
+        {"__", bold_underscores, "<strong>", "</strong>"},
+        {"*", italic_star, "<em>", "</em>"},
+        {"_", italic_underscore, "<em>", "</em>"},
+        {"~~", strike, "<s>", "</s>"},
+        {"`", code, "<code>", "</code>"},
+        {"==", highlight, "<mark>", "</mark>"},
+    };
+    return passes;
+}
+
+void apply_tag_pass(std::string& text, const TagPass& pass) {
+    if (text.find(pass.marker) == std::string::npos) return;
+    text = pass.pattern.replace_all(text, [&](const Match& match, std::string& out) {
+        out.append(pass.open);
+        out.append(match.group(1));
+        out.append(pass.close);
+    });
+}
+
+void append_placeholder(std::string& out, std::size_t index) {
+    out += PLACEHOLDER;
+    out += std::to_string(index);
+    out += PLACEHOLDER;
+}
+
+// Copies text with its placeholders expanded, without unescaping.
+std::string expand_placeholders(std::string_view text, std::span<const std::string> saved) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t mark = text.find(PLACEHOLDER, at);
+        if (mark == std::string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        out.append(text.substr(at, mark - at));
+        const std::size_t partner = text.find(PLACEHOLDER, mark + 1);
+        if (partner == std::string_view::npos) {
+            out.append(text.substr(mark + 1));  // a lone placeholder mark is dropped
+            break;
+        }
+        const std::string_view digits = text.substr(mark + 1, partner - mark - 1);
+        std::size_t index = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty() &&
+            index < saved.size())
+            out.append(saved[index]);
+        at = partner + 1;
+    }
+    return out;
+}
+
+// The mark tags that the passes write, and the mark each one opens.
+struct Tag {
+    std::string_view open;
+    std::string_view close;
+    std::string_view mark;
+};
+constexpr Tag TAGS[] = {
+    {"<strong>", "</strong>", "bold"},  {"<em>", "</em>", "italic"}, {"<code>", "</code>", "code"},
+    {"<mark>", "</mark>", "highlight"}, {"<s>", "</s>", "strike"},   {"<u>", "</u>", "underline"},
+};
+constexpr std::string_view LINK_OPEN = "<a href=\"";
+constexpr std::string_view LINK_OPEN_END = "\">";
+constexpr std::string_view LINK_CLOSE = "</a>";
+
+struct OpenMark {
+    std::string_view type;
+    std::optional<nlohmann::json> mark;  // none: a refused link, whose text stays plain
+};
+
+class TagScanner {
+public:
+    explicit TagScanner(std::span<const std::string> saved) : m_saved(saved) {}
+
+    nlohmann::json::array_t scan(std::string_view text) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t tag = text.find('<', at);
+            if (tag == std::string_view::npos) {
+                m_buffer.append(text.substr(at));
+                break;
+            }
+            m_buffer.append(text.substr(at, tag - at));
+            at = tag + take_tag(text.substr(tag));
+        }
+        flush();
+        return std::move(m_output);
+    }
+
+private:
+    // Handles the tag at the start of `rest`; returns how many bytes it used.
+    std::size_t take_tag(std::string_view rest) {
+        for (const Tag& tag : TAGS) {
+            if (rest.starts_with(tag.open)) {
+                flush();
+                m_stack.push_back({tag.mark, nlohmann::json{{"type", tag.mark}}});
+                return tag.open.size();
+            }
+            if (rest.starts_with(tag.close)) return close(tag.mark, tag.close);
+        }
+        if (rest.starts_with(LINK_CLOSE)) return close("link", LINK_CLOSE);
+        if (rest.starts_with(LINK_OPEN)) {
+            const std::size_t end = rest.find(LINK_OPEN_END, LINK_OPEN.size());
+            if (end != std::string_view::npos) {
+                const std::string target = restore_inline_text(
+                    rest.substr(LINK_OPEN.size(), end - LINK_OPEN.size()), m_saved);
+                flush();
+                if (is_allowed_link_target(target))
+                    m_stack.push_back(
+                        {"link", nlohmann::json{{"type", "link"}, {"attrs", {{"href", target}}}}});
+                else
+                    m_stack.push_back({"link", std::nullopt});
+                return end + LINK_OPEN_END.size();
+            }
+        }
+        m_buffer += '<';
+        return 1;
+    }
+
+    std::size_t close(std::string_view type, std::string_view tag) {
+        for (auto entry = m_stack.rbegin(); entry != m_stack.rend(); ++entry) {
+            if (entry->type != type) continue;
+            flush();
+            m_stack.erase(std::next(entry).base());
+            return tag.size();
+        }
+        m_buffer.append(tag);
+        return tag.size();
+    }
+
+    void flush() {
+        if (m_buffer.empty()) return;
+        std::string text = restore_inline_text(m_buffer, m_saved);
+        m_buffer.clear();
+        if (text.empty()) return;
+        nlohmann::json node{{"type", "text"}, {"text", std::move(text)}};
+        nlohmann::json::array_t marks;
+        for (const OpenMark& open : m_stack)
+            if (open.mark) marks.push_back(*open.mark);
+        if (!marks.empty()) node["marks"] = std::move(marks);
+        m_output.push_back(std::move(node));
+    }
+
+    std::span<const std::string> m_saved;
+    std::string m_buffer;
+    std::vector<OpenMark> m_stack;
+    nlohmann::json::array_t m_output;
+};
+
+}  // namespace
+
+std::string restore_inline_text(std::string_view text, std::span<const std::string> saved) {
+    std::string out = expand_placeholders(text, saved);
+    replace_every(out, "&lt;", "<");
+    replace_every(out, "&gt;", ">");
+    return out;
+}
+
+nlohmann::json::array_t inline_to_tiptap(std::string_view line) {
+    if (line.empty()) return {};
+    std::string text;
+    text.reserve(line.size());
+    for (const char c : line) {
+        if (c == PLACEHOLDER) continue;
+        if (c == '<')
+            text += "&lt;";
+        else if (c == '>')
+            text += "&gt;";
+        else
+            text += c;
+    }
+
+    // Image syntax and link targets are shielded behind placeholders, so that
+    // no later pass can rewrite them.
+    std::vector<std::string> saved;
+    if (text.find("&lt;u&gt;") != std::string::npos)
+        text = underline_pattern().replace_all(text, [](const Match& match, std::string& out) {
+            out += "<u>";
+            out.append(match.group(1));
+            out += "</u>";
+        });
+    if (text.find("![") != std::string::npos)
+        text = image_pattern().replace_all(text, [&](const Match& match, std::string& out) {
+            saved.emplace_back(match.whole());
+            append_placeholder(out, saved.size() - 1);
+        });
+    if (text.find("](") != std::string::npos)
+        text = link_pattern().replace_all(text, [&](const Match& match, std::string& out) {
+            // The underline pass is the only one before this; undo it inside
+            // the target so the target reads exactly as written.
+            std::string target = expand_placeholders(match.group(2), saved);
+            replace_every(target, "<u>", "&lt;u&gt;");
+            replace_every(target, "</u>", "&lt;/u&gt;");
+            saved.push_back(std::move(target));
+            out += LINK_OPEN;
+            append_placeholder(out, saved.size() - 1);
+            out += LINK_OPEN_END;
+            out.append(match.group(1));
+            out += LINK_CLOSE;
+        });
+    for (const TagPass& pass : emphasis_passes()) apply_tag_pass(text, pass);
+
+    return TagScanner(saved).scan(text);
+}
+
+nlohmann::json paragraph_from_markdown(std::string_view text) {
+    nlohmann::json paragraph{{"type", "paragraph"}};
+    nlohmann::json::array_t content = inline_to_tiptap(text);
+    if (!content.empty()) paragraph["content"] = std::move(content);
+    return paragraph;
+}
+
+}  // namespace tolvane::project::tiptap

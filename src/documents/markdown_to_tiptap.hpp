@@ -1,0 +1,38 @@
+#pragma once
+// Markdown text to its TipTap document, with paragraph ids. The dialect is
+// line based: each line is classified on its own (fence, rule, heading, task,
+// bullet and ordered items, quote, table, blank, image or paragraph) and every
+// ordinary line is a paragraph of its own.
+//
+// With a previous sidecar, top-level paragraphs whose trimmed text is
+// unchanged keep their previous ids (equal texts take them in document
+// order), and consecutive lines that a previous paragraph held as hard-broken
+// parts become that one paragraph again. All other paragraphs get fresh ids,
+// pairwise distinct within the document.
+//
+// Never fails; any thread; the patterns are compiled once per process.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "documents/sidecar_paragraphs.hpp"
+
+namespace tolvane::project::tiptap {
+
+struct MarkdownConversion {
+    nlohmann::json document;                   // {"type":"doc","content":[…]}
+    std::vector<SidecarParagraph> paragraphs;  // paragraphs_of_doc(document)
+};
+
+MarkdownConversion markdown_to_tiptap(std::string_view markdown,
+                                      std::optional<std::string_view> previous_sidecar);
+
+// The plain texts between the hard breaks of a paragraph, when a hard break
+// splits it into parts that are all non-blank; nothing otherwise.
+std::optional<std::vector<std::string>> hard_break_segments(const nlohmann::json& paragraph);
+
+}  // namespace tolvane::project::tiptap

@@ -1,0 +1,61 @@
+#include "documents/sidecar_paragraphs.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "documents/tiptap_text.hpp"
+#include "infra/paths.hpp"
+#include "project/sidecar_path.hpp"
+#include "project/sidecar_reader.hpp"
+
+namespace tolvane::project::tiptap {
+
+bool is_markdown_path(std::string_view file_path) {
+    return file_path.ends_with(".md");
+}
+
+std::vector<SidecarParagraph> paragraphs_of_doc(const nlohmann::json& document) {
+    std::vector<SidecarParagraph> paragraphs;
+    if (!document.is_object()) return paragraphs;
+    const auto content = document.find("content");
+    if (content == document.end() || !content->is_array()) return paragraphs;
+    for (const nlohmann::json& node : *content) {
+        if (!node.is_object()) continue;
+        const auto type = node.find("type");
+        if (type == node.end() || !type->is_string() || *type != "paragraph") continue;
+        const auto attrs = node.find("attrs");
+        if (attrs == node.end() || !attrs->is_object()) continue;
+        const auto id = attrs->find("id");
+        if (id == attrs->end() || !id->is_string()) continue;
+        std::string text = node_plain_text(node);
+        if (trim_text(text).empty()) continue;
+        paragraphs.push_back({id->get<std::string>(), std::move(text)});
+    }
+    return paragraphs;
+}
+
+std::vector<SidecarParagraph> extract_paragraphs(std::string_view json_text) {
+    const nlohmann::json document = nlohmann::json::parse(json_text, nullptr, false);
+    if (document.is_discarded()) return {};
+    return paragraphs_of_doc(document);
+}
+
+std::optional<std::string> load_sidecar_for_file(std::string_view project_id,
+                                                 std::string_view file_path) {
+    if (!paths::is_valid_project_id(project_id)) return std::nullopt;
+    return read_sidecar(files::sidecar_json_path(project_id, file_path));
+}
+
+bool sidecar_missing(std::string_view project_id, std::string_view file_path) {
+    return is_markdown_path(file_path) && !load_sidecar_for_file(project_id, file_path);
+}
+
+ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view file_path) {
+    ParagraphIdSet ids;
+    const auto sidecar = load_sidecar_for_file(project_id, file_path);
+    if (!sidecar) return ids;
+    for (SidecarParagraph& paragraph : extract_paragraphs(*sidecar))
+        ids.insert(std::move(paragraph.id));
+    return ids;
+}
+
+}  // namespace tolvane::project::tiptap

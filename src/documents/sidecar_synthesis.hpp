@@ -1,0 +1,30 @@
+#pragma once
+// Makes sure a markdown document has a TipTap sidecar, synthesising one from
+// the markdown file when it is absent, so that a document written outside the
+// editor has paragraph ids before anything is anchored to them.
+//
+// Errors (plain texts): the path guard's refusal as it reads, "Failed to read
+// file: {}", "Failed to create content JSON directory: {}", "Failed to write
+// JSON: {}". A failure leaves any existing sidecar as it was; the markdown
+// file is never changed. Any thread; syntheses in this process are serialised,
+// so two callers for one document get the same ids.
+
+#include <string_view>
+#include <vector>
+
+#include "documents/sidecar_paragraphs.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::project::tiptap {
+
+struct EnsuredParagraphs {
+    std::vector<SidecarParagraph> paragraphs;
+    bool synthesized = false;
+};
+
+// A path that is not a markdown document (".md", case-sensitive) gives an
+// empty list and touches no file.
+TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project_id,
+                                                        std::string_view file_path);
+
+}  // namespace tolvane::project::tiptap

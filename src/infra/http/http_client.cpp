@@ -1,0 +1,253 @@
+#include "infra/http/http_client.hpp"
+
+#include <strings.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "infra/http/curl_handles.hpp"
+#include "infra/log.hpp"
+
+namespace tolvane::http {
+namespace {
+
+constexpr std::string_view LOG_TARGET = "http_client";
+
+std::string_view method_name(Method method) {
+    switch (method) {
+        case Method::Get:
+            return "GET";
+        case Method::Post:
+            return "POST";
+        case Method::Put:
+            return "PUT";
+        case Method::Delete:
+            return "DELETE";
+    }
+    return "GET";
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool has_header(const std::vector<Header>& headers, std::string_view name) {
+    for (const Header& header : headers) {
+        if (header.name.size() == name.size() &&
+            ::strncasecmp(header.name.data(), name.data(), name.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Query strings can carry credentials (presigned URLs); the log keeps the rest.
+std::string_view without_query(std::string_view url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+// Everything the libcurl callbacks touch during one exchange.
+struct Exchange {
+    Response response;
+    const ChunkHandler* on_chunk = nullptr;
+    bool aborted = false;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new status line: an interim (1xx) or redirected response came before.
+        exchange.response.headers.clear();
+        std::string_view rest = line.substr(std::min(line.find(' '), line.size()));
+        rest = trim(rest);
+        int code = 0;
+        for (char c : rest.substr(0, 3)) code = code * 10 + (c >= '0' && c <= '9' ? c - '0' : 0);
+        exchange.response.status = code;
+        return line.size();
+    }
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        exchange.response.headers.push_back(
+            {std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+    }
+    return line.size();
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    std::string_view chunk(data, size * count);
+    if (!exchange.on_chunk) {
+        exchange.response.body.append(chunk);
+        return chunk.size();
+    }
+    StreamControl control = StreamControl::Abort;
+    try {
+        control = (*exchange.on_chunk)(exchange.response, chunk);
+    } catch (...) {
+        // Nothing may unwind through libcurl; a throwing handler stops the transfer.
+    }
+    if (control == StreamControl::Abort) {
+        exchange.aborted = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return chunk.size();
+}
+
+HttpErrorKind error_kind(CURLcode code, bool aborted) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpErrorKind::Timeout;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return HttpErrorKind::Connect;
+        case CURLE_WRITE_ERROR:
+            return aborted ? HttpErrorKind::Aborted : HttpErrorKind::Other;
+        default:
+            return HttpErrorKind::Other;
+    }
+}
+
+CurlMime build_form(CURL* easy, const std::vector<FormPart>& form) {
+    CurlMime mime(curl_mime_init(easy));
+    for (const FormPart& part : form) {
+        curl_mimepart* field = curl_mime_addpart(mime.get());
+        curl_mime_name(field, part.name.c_str());
+        if (part.path) {
+            curl_mime_filedata(field, part.path->c_str());
+        } else {
+            curl_mime_data(field, part.bytes.data(), part.bytes.size());
+        }
+        // curl_mime_filedata names the part after the path; ours is always explicit.
+        curl_mime_filename(field, part.filename.empty() ? nullptr : part.filename.c_str());
+        if (!part.content_type.empty()) curl_mime_type(field, part.content_type.c_str());
+    }
+    return mime;
+}
+
+HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chunk) {
+    CurlEasy easy(curl_easy_init());
+    if (!easy) return std::unexpected(HttpError{HttpErrorKind::Other, "curl_easy_init failed"});
+    CURL* h = easy.get();
+    char error_text[CURL_ERROR_SIZE] = {};
+    Exchange exchange;
+    exchange.on_chunk = on_chunk;
+
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    bool follow = request.follow_redirects == FollowRedirects::Yes;
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(request.connect_timeout.count()));
+    if (request.timeout) {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
+    }
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+
+    CurlMime mime;
+    bool sends_body = !request.form.empty() || request.method == Method::Post ||
+                      request.method == Method::Put ||
+                      (request.method == Method::Delete && !request.body.empty());
+    if (!request.form.empty()) {
+        mime = build_form(h, request.form);
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+    } else if (sends_body) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+    }
+    if (request.method == Method::Put || request.method == Method::Delete) {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
+    } else if (request.method == Method::Get && request.form.empty()) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+
+    CurlSlist headers;
+    auto add_header = [&headers](const std::string& line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (grown) {
+            (void)headers.release();
+            headers.reset(grown);
+        }
+    };
+    for (const Header& header : request.headers) {
+        // "Name;" is libcurl's spelling of a header with an empty value.
+        add_header(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+    }
+    // A raw body is sent as given: no guessed form content type, no 100-continue wait.
+    if (sends_body && request.form.empty() && !has_header(request.headers, "Content-Type")) {
+        add_header("Content-Type:");
+    }
+    add_header("Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+    const bool logging = log::enabled(log::Level::Debug, LOG_TARGET);
+    const auto started = std::chrono::steady_clock::now();
+    if (logging) {
+        std::string names;
+        for (const Header& header : request.headers)
+            names += (names.empty() ? "" : ",") + header.name;
+        log::write(log::Level::Debug, LOG_TARGET, "request",
+                   {{"method", method_name(request.method)},
+                    {"url", without_query(request.url)},
+                    {"headers", names}});
+    }
+
+    CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK) {
+        HttpError error{error_kind(code, exchange.aborted),
+                        error_text[0] ? error_text : curl_easy_strerror(code)};
+        if (exchange.aborted) error.message = "the stream handler aborted the transfer";
+        if (logging) {
+            log::write(log::Level::Debug, LOG_TARGET, "request failed",
+                       {{"url", without_query(request.url)}, {"error", error.message}});
+        }
+        return std::unexpected(std::move(error));
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    exchange.response.status = static_cast<int>(status);
+    if (logging) {
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+        log::write(log::Level::Debug, LOG_TARGET, "response",
+                   {{"url", without_query(request.url)},
+                    {"status", exchange.response.status_text()},
+                    {"elapsed_ms", static_cast<uint64_t>(elapsed.count())}});
+    }
+    return std::move(exchange.response);
+}
+
+}  // namespace
+
+HttpClient::HttpClient() {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResult<Response> HttpClient::send(const Request& request) const {
+    return perform(request, nullptr);
+}
+
+HttpResult<Response> HttpClient::send_streaming(const Request& request,
+                                                const ChunkHandler& on_chunk) const {
+    return perform(request, &on_chunk);
+}
+
+}  // namespace tolvane::http

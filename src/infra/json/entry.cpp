@@ -1,0 +1,92 @@
+// The public entry points of the codec: each catches the codec's internal
+// failure and hands it on as a JsonError value.
+
+#include <nlohmann/json.hpp>
+
+#include "infra/json/buffered.hpp"
+#include "infra/json/codec.hpp"
+#include "infra/json/text_reader.hpp"
+#include "infra/json/text_writer.hpp"
+#include "infra/json/value_reader.hpp"
+#include "infra/json/value_writer.hpp"
+
+namespace tolvane::json {
+
+namespace detail {
+
+std::optional<JsonError> decode_text(std::string_view text, ReadFn fn, void* context) {
+    try {
+        TextReader reader(text);
+        fn(reader, context);
+        reader.finish();
+        return std::nullopt;
+    } catch (Failure& failure) {
+        return JsonError{std::move(failure.message), failure.line, failure.column};
+    }
+}
+
+std::optional<JsonError> decode_value(const nlohmann::json& value, ReadFn fn, void* context) {
+    try {
+        ValueReader reader(value);
+        fn(reader, context);
+        return std::nullopt;
+    } catch (Failure& failure) {
+        return JsonError{std::move(failure.message)};
+    }
+}
+
+std::string encode_text(Style style, WriteFn fn, const void* context) {
+    TextWriter writer(style == Style::Pretty ? Layout::Pretty : Layout::Compact);
+    fn(writer, context);
+    return writer.take();
+}
+
+void encode_value(nlohmann::json& out, WriteFn fn, const void* context) {
+    ValueWriter writer(out);
+    fn(writer, context);
+}
+
+}  // namespace detail
+
+std::expected<nlohmann::json, JsonError> parse(std::string_view text) {
+    nlohmann::json out;
+    auto read = [](Reader& reader, void* context) {
+        reader.read_value(*static_cast<nlohmann::json*>(context));
+    };
+    if (auto error = detail::decode_text(text, read, &out)) return std::unexpected(*error);
+    return out;
+}
+
+std::string write_compact(const nlohmann::json& value) {
+    TextWriter writer(Layout::Compact);
+    writer.value(value);
+    return writer.take();
+}
+
+std::string write_pretty(const nlohmann::json& value) {
+    TextWriter writer(Layout::Pretty);
+    writer.value(value);
+    return writer.take();
+}
+
+Buffered::Buffered() = default;
+Buffered::~Buffered() = default;
+
+void Buffered::add_member(std::string key, Reader& from) {
+    if (!m_value) m_value = std::make_unique<nlohmann::json>(nlohmann::json::object());
+    if (m_value->contains(key)) fail(duplicate_field(key));
+    from.read_value((*m_value)[key]);
+}
+
+void Buffered::set_value(Reader& from) {
+    m_value = std::make_unique<nlohmann::json>();
+    from.read_value(*m_value);
+}
+
+void Buffered::read(ReadFn fn, void* context) const {
+    static const nlohmann::json EMPTY = nlohmann::json::object();
+    ValueReader reader(m_value ? *m_value : EMPTY);
+    fn(reader, context);
+}
+
+}  // namespace tolvane::json

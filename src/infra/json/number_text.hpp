@@ -1,0 +1,13 @@
+#pragma once
+// Float texts in the shortest form that reads back as the same value, laid
+// out as the system's writer lays them out: "1.0", "0.1", "1e20", "1.5e-7".
+
+#include <string>
+
+namespace tolvane::json {
+
+// Finite values only; callers write null for the others.
+void append_f64(std::string& out, double value);
+void append_f32(std::string& out, float value);
+
+}  // namespace tolvane::json

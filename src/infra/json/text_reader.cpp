@@ -1,0 +1,678 @@
+#include "infra/json/text_reader.hpp"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "infra/json/utf8.hpp"
+
+namespace tolvane::json {
+
+namespace {
+
+constexpr const char* EOF_VALUE = "EOF while parsing a value";
+constexpr const char* EOF_OBJECT = "EOF while parsing an object";
+constexpr const char* EOF_LIST = "EOF while parsing a list";
+constexpr const char* EOF_STRING = "EOF while parsing a string";
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_code_point(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+class TextMap final : public MapAccess {
+public:
+    explicit TextMap(TextReader& reader) : m_reader(reader) {}
+
+    bool next_key(std::string& key) override {
+        int c = m_reader.peek_non_space();
+        if (c == '}') return false;
+        if (c == ',' && !m_first) {
+            ++m_reader.m_index;
+            c = m_reader.peek_non_space();
+        } else if (c >= 0) {
+            if (!m_first) m_reader.peek_error("expected `,` or `}`");
+            m_first = false;
+        } else {
+            m_reader.peek_error(EOF_OBJECT);
+        }
+        if (c == '"') {
+            ++m_reader.m_index;
+            key.clear();
+            m_reader.string_body(key);
+            return true;
+        }
+        if (c == '}') m_reader.peek_error("trailing comma");
+        if (c < 0) m_reader.peek_error(EOF_VALUE);
+        m_reader.peek_error("key must be a string");
+    }
+
+    Reader& value() override {
+        m_reader.parse_colon();
+        return m_reader;
+    }
+
+    void skip_value() override {
+        m_reader.parse_colon();
+        m_reader.skip();
+    }
+
+private:
+    TextReader& m_reader;
+    bool m_first = true;
+};
+
+class TextSeq final : public SeqAccess {
+public:
+    explicit TextSeq(TextReader& reader) : m_reader(reader) {}
+
+    Reader* next() override {
+        int c = m_reader.peek_non_space();
+        if (c == ']') return nullptr;
+        if (c == ',' && !m_first) {
+            ++m_reader.m_index;
+            c = m_reader.peek_non_space();
+        } else if (c >= 0) {
+            if (!m_first) m_reader.peek_error("expected `,` or `]`");
+            m_first = false;
+        } else {
+            m_reader.peek_error(EOF_LIST);
+        }
+        if (c == ']') m_reader.peek_error("trailing comma");
+        if (c < 0) m_reader.peek_error(EOF_VALUE);
+        return &m_reader;
+    }
+
+private:
+    TextReader& m_reader;
+    bool m_first = true;
+};
+
+int TextReader::peek_non_space() {
+    while (m_index < m_text.size()) {
+        char c = m_text[m_index];
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
+        ++m_index;
+    }
+    return -1;
+}
+
+void TextReader::position(std::size_t index, std::size_t& line, std::size_t& column) const {
+    line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        if (m_text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    column = index - line_start;
+}
+
+void TextReader::error(std::string message) const {
+    Failure failure{std::move(message)};
+    position(m_index, failure.line, failure.column);
+    throw failure;
+}
+
+void TextReader::peek_error(std::string message) const {
+    Failure failure{std::move(message)};
+    position(std::min(m_text.size(), m_index + 1), failure.line, failure.column);
+    throw failure;
+}
+
+void TextReader::fail_here(std::string message) {
+    error(std::move(message));
+}
+
+void TextReader::ident(std::string_view rest) {
+    for (char expected : rest) {
+        if (m_index >= m_text.size()) error(EOF_VALUE);
+        if (m_text[m_index++] != expected) error("expected ident");
+    }
+}
+
+Number TextReader::number(bool single_precision) {
+    const std::size_t start = m_index;
+    const bool negative = m_text[m_index] == '-';
+    if (negative) ++m_index;
+    auto peek = [&] {
+        return m_index < m_text.size() ? static_cast<unsigned char>(m_text[m_index]) : -1;
+    };
+    if (m_index >= m_text.size()) error(EOF_VALUE);
+    char first = m_text[m_index++];
+    if (first == '0') {
+        if (is_digit(peek())) peek_error("invalid number");
+    } else if (is_digit(first)) {
+        while (is_digit(peek())) ++m_index;
+    } else {
+        error("invalid number");
+    }
+    const std::size_t integer_end = m_index;
+    bool fractional = false;
+    bool negative_exponent = false;
+    if (peek() == '.') {
+        ++m_index;
+        if (!is_digit(peek())) peek_error(peek() < 0 ? EOF_VALUE : "invalid number");
+        while (is_digit(peek())) ++m_index;
+        fractional = true;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+        ++m_index;
+        if (peek() == '+' || peek() == '-') negative_exponent = m_text[m_index++] == '-';
+        if (m_index >= m_text.size()) error(EOF_VALUE);
+        if (!is_digit(m_text[m_index++])) error("invalid number");
+        while (is_digit(peek())) ++m_index;
+        fractional = true;
+    }
+    Number n;
+    const char* begin = m_text.data() + start;
+    const char* end = m_text.data() + m_index;
+    if (!fractional) {
+        std::uint64_t magnitude = 0;
+        auto [ptr, ec] = std::from_chars(m_text.data() + (negative ? start + 1 : start),
+                                         m_text.data() + integer_end, magnitude);
+        if (ec == std::errc{}) {
+            if (!negative) {
+                n.kind = Number::Kind::Unsigned;
+                n.u = magnitude;
+            } else if (magnitude <= (std::uint64_t{1} << 63)) {
+                n.kind = Number::Kind::Signed;
+                n.i = static_cast<std::int64_t>(0 - magnitude);
+            } else {
+                n.kind = Number::Kind::Float;
+                n.f = -static_cast<double>(magnitude);
+            }
+            return n;
+        }
+    }
+    n.kind = Number::Kind::Float;
+    std::errc ec;
+    if (single_precision) {
+        float f = 0;
+        ec = std::from_chars(begin, end, f).ec;
+        n.f = f;
+    } else {
+        ec = std::from_chars(begin, end, n.f).ec;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // Underflow reads as zero; overflow is refused rather than read as infinity.
+        bool integer_part_zero = m_text[negative ? start + 1 : start] == '0';
+        if (!negative_exponent && !integer_part_zero) error("number out of range");
+        n.f = negative ? -0.0 : 0.0;
+    }
+    return n;
+}
+
+unsigned TextReader::hex4() {
+    if (m_text.size() - m_index < 4) {
+        m_index = m_text.size();
+        error(EOF_STRING);
+    }
+    unsigned value = 0;
+    bool valid = true;
+    for (int k = 0; k < 4; ++k) {
+        int h = hex_value(m_text[m_index + k]);
+        valid = valid && h >= 0;
+        value = value * 16 + static_cast<unsigned>(h < 0 ? 0 : h);
+    }
+    m_index += 4;
+    if (!valid) error("invalid escape");
+    return value;
+}
+
+void TextReader::escape(std::string& out) {
+    if (m_index >= m_text.size()) error(EOF_STRING);
+    char c = m_text[m_index++];
+    switch (c) {
+        case '"':
+            out += '"';
+            return;
+        case '\\':
+            out += '\\';
+            return;
+        case '/':
+            out += '/';
+            return;
+        case 'b':
+            out += '\b';
+            return;
+        case 'f':
+            out += '\f';
+            return;
+        case 'n':
+            out += '\n';
+            return;
+        case 'r':
+            out += '\r';
+            return;
+        case 't':
+            out += '\t';
+            return;
+        case 'u':
+            break;
+        default:
+            error("invalid escape");
+    }
+    unsigned n = hex4();
+    if (n >= 0xDC00 && n <= 0xDFFF) error("lone leading surrogate in hex escape");
+    if (n < 0xD800 || n > 0xDBFF) {
+        append_code_point(out, n);
+        return;
+    }
+    for (char expected : {'\\', 'u'}) {
+        if (m_index >= m_text.size()) error(EOF_STRING);
+        if (m_text[m_index++] != expected) error("unexpected end of hex escape");
+    }
+    unsigned low = hex4();
+    if (low < 0xDC00 || low > 0xDFFF) error("lone leading surrogate in hex escape");
+    append_code_point(out, 0x10000 + ((n - 0xD800) << 10) + (low - 0xDC00));
+}
+
+void TextReader::string_body(std::string& out) {
+    while (true) {
+        std::size_t start = m_index;
+        while (m_index < m_text.size()) {
+            unsigned char c = static_cast<unsigned char>(m_text[m_index]);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            ++m_index;
+        }
+        out.append(m_text, start, m_index - start);
+        if (m_index == m_text.size()) error(EOF_STRING);
+        char c = m_text[m_index++];
+        if (c == '"') {
+            if (!is_valid_utf8(out)) error("invalid unicode code point");
+            return;
+        }
+        if (c == '\\') {
+            escape(out);
+        } else {
+            error("control character (\\u0000-\\u001F) found while parsing a string");
+        }
+    }
+}
+
+void TextReader::invalid_type_here(std::string_view expected) {
+    int c = m_index < m_text.size() ? static_cast<unsigned char>(m_text[m_index]) : 0;
+    std::string found;
+    switch (c) {
+        case 'n':
+            ++m_index;
+            ident("ull");
+            found = "null";
+            break;
+        case 't':
+            ++m_index;
+            ident("rue");
+            found = "boolean `true`";
+            break;
+        case 'f':
+            ++m_index;
+            ident("alse");
+            found = "boolean `false`";
+            break;
+        case '"':
+            ++m_index;
+            m_scratch.clear();
+            string_body(m_scratch);
+            found = describe_string(m_scratch);
+            break;
+        case '[':
+            found = "sequence";
+            break;
+        case '{':
+            found = "map";
+            break;
+        default:
+            if (c == '-' || is_digit(c)) {
+                found = describe(number(false));
+            } else {
+                peek_error("expected value");
+            }
+    }
+    error(invalid_type(found, expected));
+}
+
+bool TextReader::read_bool() {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    if (c == 't' || c == 'f') {
+        ++m_index;
+        ident(c == 't' ? "rue" : "alse");
+        return c == 't';
+    }
+    invalid_type_here("a boolean");
+}
+
+std::int64_t TextReader::read_int(IntKind kind) {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    if (c != '-' && !is_digit(c)) invalid_type_here(kind_name(kind));
+    Number n = number(false);
+    if (std::string problem = integer_mismatch(n, kind); !problem.empty()) error(problem);
+    return n.kind == Number::Kind::Unsigned ? static_cast<std::int64_t>(n.u) : n.i;
+}
+
+std::uint64_t TextReader::read_uint(IntKind kind) {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    if (c != '-' && !is_digit(c)) invalid_type_here(kind_name(kind));
+    Number n = number(false);
+    if (std::string problem = integer_mismatch(n, kind); !problem.empty()) error(problem);
+    return n.u;
+}
+
+double TextReader::read_float(bool single_precision) {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    if (c != '-' && !is_digit(c)) invalid_type_here(single_precision ? "f32" : "f64");
+    Number n = number(single_precision);
+    switch (n.kind) {
+        case Number::Kind::Unsigned:
+            return static_cast<double>(n.u);
+        case Number::Kind::Signed:
+            return static_cast<double>(n.i);
+        case Number::Kind::Float:
+            break;
+    }
+    return n.f;
+}
+
+void TextReader::read_string(std::string& out, std::string_view expected) {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    if (c != '"') invalid_type_here(expected);
+    ++m_index;
+    out.clear();
+    string_body(out);
+}
+
+bool TextReader::read_null() {
+    if (peek_non_space() != 'n') return false;
+    ++m_index;
+    ident("ull");
+    return true;
+}
+
+void TextReader::read_unit() {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    if (c != 'n') invalid_type_here("unit");
+    ++m_index;
+    ident("ull");
+}
+
+void TextReader::enter() {
+    if (--m_depth_left == 0) peek_error("recursion limit exceeded");
+    ++m_index;
+}
+
+void TextReader::parse_colon() {
+    int c = peek_non_space();
+    if (c == ':') {
+        ++m_index;
+        return;
+    }
+    peek_error(c < 0 ? EOF_OBJECT : "expected `:`");
+}
+
+void TextReader::read_container(Visitor& visitor, Accept accept, std::string_view expected) {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    const bool map = c == '{' && accept != Accept::Seq;
+    const bool seq = c == '[' && accept != Accept::Map;
+    if (!map && !seq) invalid_type_here(expected);
+    enter();
+    try {
+        if (map) {
+            TextMap access(*this);
+            visitor.visit_map(access);
+        } else {
+            TextSeq access(*this);
+            visitor.visit_seq(access);
+        }
+    } catch (Failure& failure) {
+        ++m_depth_left;
+        if (failure.line == 0) {
+            // The position is where the container's end was looked for.
+            int next = peek_non_space();
+            if (next == (map ? '}' : ']')) {
+                ++m_index;
+            } else if (seq && next == ',') {
+                ++m_index;
+                peek_non_space();
+            }
+            position(m_index, failure.line, failure.column);
+        }
+        throw;
+    }
+    ++m_depth_left;
+    int end = peek_non_space();
+    if (map) {
+        if (end == '}') {
+            ++m_index;
+            return;
+        }
+        if (end == ',') peek_error("trailing comma");
+        peek_error(end < 0 ? EOF_OBJECT : "trailing characters");
+    }
+    if (end == ']') {
+        ++m_index;
+        return;
+    }
+    if (end == ',') {
+        ++m_index;
+        peek_error(peek_non_space() == ']' ? "trailing comma" : "trailing characters");
+    }
+    peek_error(end < 0 ? EOF_LIST : "trailing characters");
+}
+
+std::size_t TextReader::read_enum(std::span<const std::string_view> names) {
+    auto identifier = [&] {
+        read_string(m_scratch, "variant identifier");
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == m_scratch) return i;
+        }
+        error(unknown_variant(m_scratch, names));
+    };
+    int c = peek_non_space();
+    if (c == '"') return identifier();
+    if (c < 0) peek_error(EOF_VALUE);
+    if (c != '{') peek_error("expected value");
+    enter();
+    std::size_t index = identifier();
+    parse_colon();
+    read_unit();
+    ++m_depth_left;
+    int end = peek_non_space();
+    if (end == '}') {
+        ++m_index;
+        return index;
+    }
+    error(end < 0 ? EOF_OBJECT : "expected value");
+}
+
+namespace {
+
+class ValueBuilder final : public Visitor {
+public:
+    explicit ValueBuilder(nlohmann::json& out) : m_out(out) {}
+
+    void visit_map(MapAccess& map) override {
+        m_out = nlohmann::json::object();
+        std::string key;
+        while (map.next_key(key)) {
+            if (m_out.contains(key)) fail(duplicate_field(key));
+            map.value().read_value(m_out[key]);
+        }
+    }
+
+    void visit_seq(SeqAccess& seq) override {
+        m_out = nlohmann::json::array();
+        while (Reader* element = seq.next()) {
+            nlohmann::json value;
+            element->read_value(value);
+            m_out.push_back(std::move(value));
+        }
+    }
+
+private:
+    nlohmann::json& m_out;
+};
+
+}  // namespace
+
+void TextReader::read_value(nlohmann::json& out) {
+    int c = peek_non_space();
+    switch (c) {
+        case -1:
+            peek_error(EOF_VALUE);
+        case 'n':
+            ++m_index;
+            ident("ull");
+            out = nullptr;
+            return;
+        case 't':
+            ++m_index;
+            ident("rue");
+            out = true;
+            return;
+        case 'f':
+            ++m_index;
+            ident("alse");
+            out = false;
+            return;
+        case '"': {
+            ++m_index;
+            std::string text;
+            string_body(text);
+            out = std::move(text);
+            return;
+        }
+        case '[':
+        case '{': {
+            ValueBuilder builder(out);
+            read_container(builder, Accept::MapOrSeq, "any valid JSON value");
+            return;
+        }
+        default:
+            break;
+    }
+    if (c != '-' && !is_digit(c)) peek_error("expected value");
+    Number n = number(false);
+    switch (n.kind) {
+        case Number::Kind::Unsigned:
+            out = n.u;
+            break;
+        case Number::Kind::Signed:
+            out = n.i;
+            break;
+        case Number::Kind::Float:
+            out = n.f;
+            break;
+    }
+}
+
+// Walks over one value without keeping it; iterative, so nesting has no limit.
+void TextReader::skip() {
+    std::vector<char> open;
+    while (true) {
+        int c = peek_non_space();
+        switch (c) {
+            case -1:
+                peek_error(EOF_VALUE);
+            case 'n':
+                ++m_index;
+                ident("ull");
+                break;
+            case 't':
+                ++m_index;
+                ident("rue");
+                break;
+            case 'f':
+                ++m_index;
+                ident("alse");
+                break;
+            case '"':
+                ++m_index;
+                m_scratch.clear();
+                string_body(m_scratch);
+                break;
+            case '[':
+            case '{':
+                ++m_index;
+                open.push_back(static_cast<char>(c));
+                if (c == '{') {
+                    int k = peek_non_space();
+                    if (k == '}') break;
+                    if (k != '"') peek_error(k < 0 ? EOF_OBJECT : "key must be a string");
+                    ++m_index;
+                    m_scratch.clear();
+                    string_body(m_scratch);
+                    parse_colon();
+                } else if (peek_non_space() == ']') {
+                    break;
+                }
+                continue;
+            default:
+                if (c != '-' && !is_digit(c)) peek_error("expected value");
+                number(false);
+        }
+        // After a value: close finished containers, or move on to the next element.
+        while (!open.empty()) {
+            int k = peek_non_space();
+            char frame = open.back();
+            char close = frame == '[' ? ']' : '}';
+            if (k == close) {
+                ++m_index;
+                open.pop_back();
+                continue;
+            }
+            if (k < 0) peek_error(frame == '[' ? EOF_LIST : EOF_OBJECT);
+            if (k != ',') peek_error(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+            ++m_index;
+            if (frame == '{') {
+                int q = peek_non_space();
+                if (q != '"') peek_error(q < 0 ? EOF_OBJECT : "key must be a string");
+                ++m_index;
+                m_scratch.clear();
+                string_body(m_scratch);
+                parse_colon();
+            }
+            break;
+        }
+        if (open.empty()) return;
+    }
+}
+
+void TextReader::finish() {
+    if (peek_non_space() >= 0) peek_error("trailing characters");
+}
+
+}  // namespace tolvane::json

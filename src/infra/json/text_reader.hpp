@@ -1,0 +1,58 @@
+#pragma once
+// The streaming reader over JSON text. It reports each failure at the line
+// and column of the last character it had consumed when it noticed it.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "infra/json/failure.hpp"
+#include "infra/json/mismatch.hpp"
+#include "infra/json/reader.hpp"
+
+namespace tolvane::json {
+
+class TextReader final : public Reader {
+public:
+    explicit TextReader(std::string_view text) : m_text(text) {}
+
+    bool read_bool() override;
+    std::int64_t read_int(IntKind kind) override;
+    std::uint64_t read_uint(IntKind kind) override;
+    double read_float(bool single_precision) override;
+    void read_string(std::string& out, std::string_view expected) override;
+    bool read_null() override;
+    void read_unit() override;
+    void read_container(Visitor& visitor, Accept accept, std::string_view expected) override;
+    std::size_t read_enum(std::span<const std::string_view> names) override;
+    void read_value(nlohmann::json& out) override;
+    [[noreturn]] void fail_here(std::string message) override;
+
+    // Only whitespace may follow the value.
+    void finish();
+
+private:
+    friend class TextMap;
+    friend class TextSeq;
+
+    int peek_non_space();
+    [[noreturn]] void error(std::string message) const;       // at the last consumed character
+    [[noreturn]] void peek_error(std::string message) const;  // at the next one
+    [[noreturn]] void invalid_type_here(std::string_view expected);
+    void position(std::size_t index, std::size_t& line, std::size_t& column) const;
+    void ident(std::string_view rest);
+    Number number(bool single_precision);
+    void string_body(std::string& out);
+    void escape(std::string& out);
+    unsigned hex4();
+    void skip();
+    void enter();
+    void parse_colon();
+
+    std::string_view m_text;
+    std::size_t m_index = 0;
+    int m_depth_left = 128;
+    std::string m_scratch;
+};
+
+}  // namespace tolvane::json

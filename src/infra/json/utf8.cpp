@@ -1,0 +1,123 @@
+#include "infra/json/utf8.hpp"
+
+namespace tolvane::json {
+
+namespace {
+
+// Length of the valid sequence starting at `i`, or 0 with `bad` set to the
+// length of the maximal prefix of a valid sequence (at least 1).
+std::size_t sequence_at(std::string_view text, std::size_t i, std::size_t& bad) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char b0 = byte(i);
+    bad = 1;
+    if (b0 < 0x80) return 1;
+    std::size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (i + k >= text.size()) return 0;
+        unsigned char b = byte(i + k);
+        if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
+        bad = k + 1;
+    }
+    return need + 1;
+}
+
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = sequence_at(text, i, bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+    if (is_valid_utf8(text)) return std::string(text);
+    std::string out;
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = sequence_at(text, i, bad);
+        if (n == 0) {
+            out += REPLACEMENT;
+            i += bad;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+void append_quoted(std::string& out, std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    std::size_t bad = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            std::size_t n = sequence_at(text, i, bad);
+            if (n == 0) {
+                out += REPLACEMENT;
+                i += bad;
+            } else {
+                out.append(text, i, n);
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += HEX[c >> 4];
+                    out += HEX[c & 0xF];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+}  // namespace tolvane::json

@@ -1,0 +1,16 @@
+#pragma once
+// UTF-8 checks for text read from disk and for the file system's names.
+// Invalid sequences follow the usual rule: each maximal invalid prefix becomes
+// one U+FFFD in the lossy conversion.
+
+#include <string>
+#include <string_view>
+
+namespace tolvane::utf8 {
+
+bool is_valid(std::string_view bytes);
+
+// The text with every invalid sequence replaced by U+FFFD.
+std::string to_lossy(std::string_view bytes);
+
+}  // namespace tolvane::utf8

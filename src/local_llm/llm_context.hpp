@@ -1,0 +1,37 @@
+#pragma once
+// The project's two writing-context files in its ".studio" folder: the inline
+// context ("llm_inline_context.md", the prompt template of inline suggestions)
+// and the chat context ("llm_chat_context.md"). A missing file is created with
+// a default text composed from the project's settings.
+//
+// Threads: any thread; no lock is taken around the files.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane::project {
+struct ProjectSettings;
+}
+
+namespace tolvane::local_llm::llm_context {
+
+enum class ContextType { Inline, Chat };
+
+std::string_view context_file_name(ContextType type);
+
+// The default text of a context file: fixed lines for the type plus the tone,
+// genre and focus lines that the settings' ai_style, genre and template pick.
+// Without settings only the fixed lines.
+std::string default_context_text(ContextType type,
+                                 const std::optional<project::ProjectSettings>& settings);
+
+// Creates the file with its default text when its metadata cannot be read; an
+// existing file is never rewritten. Never fails: any failure (the project has
+// no folder, the folder or file cannot be written) is logged at WARN under
+// "studio_lib::local_llm::llm_context" and dropped. It never creates the
+// project's own folder.
+void ensure_context_file(std::string_view project_id, ContextType type);
+
+}  // namespace tolvane::local_llm::llm_context

@@ -1,0 +1,20 @@
+#include "project/existing_project.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "infra/paths.hpp"
+
+namespace tolvane::project {
+
+Result<std::filesystem::path> existing_project_dir(std::string_view project_id) {
+    if (paths::is_valid_project_id(project_id)) {
+        std::filesystem::path folder = paths::project_dir(project_id);
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error)) return folder;
+    }
+    return std::unexpected(AppError::not_found(fmt::format("Project '{}' not found", project_id)));
+}
+
+}  // namespace tolvane::project

@@ -1,0 +1,168 @@
+#include "project/file_contents.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "infra/atomic_write.hpp"
+#include "infra/log.hpp"
+#include "infra/paths.hpp"
+#include "infra/text_file.hpp"
+#include "infra/uuid.hpp"
+#include "project/dirty_timestamps.hpp"
+#include "project/error_text.hpp"
+#include "project/existing_project.hpp"
+#include "project/sidecar_path.hpp"
+#include "project/sidecar_reader.hpp"
+#include "project/word_count.hpp"
+#include "project/writing_sessions.hpp"
+
+namespace tolvane::project::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "studio_lib::project::files";
+
+// Reads the document at the caller's path. An id that names no project reads
+// like a missing file.
+TextResult<std::string> read_document(std::string_view project_id, std::string_view file_path) {
+    if (!paths::is_valid_project_id(project_id)) {
+        return std::unexpected(
+            fmt::format("Failed to read file: {}", IoError::from_os(ENOENT).message()));
+    }
+    const fs::path full =
+        TRY(paths::resolve_project_path(paths::project_dir(project_id), file_path));
+    auto text = read_text_file(full);
+    if (!text)
+        return std::unexpected(fmt::format("Failed to read file: {}", text.error().message()));
+    return std::move(*text);
+}
+
+// The file a write goes to. A document that is a link is written through it,
+// as an in-place write would be; the guard has kept the link's target inside
+// the project, and the target may not be in the project's private store.
+TextResult<fs::path> write_target(std::string_view project_id, std::string_view file_path) {
+    auto base = existing_project_dir(project_id);
+    if (!base) return std::unexpected(base.error().display());
+    const fs::path full = TRY(paths::resolve_project_path(*base, file_path));
+    std::error_code link_error;
+    std::error_code base_error;
+    if (!fs::is_symlink(full, link_error)) return full;
+    const fs::path target = fs::weakly_canonical(full, link_error);
+    const fs::path resolved_base = fs::weakly_canonical(*base, base_error);
+    if (link_error || base_error) return full;
+    TRY(paths::resolve_project_path(*base, target.lexically_relative(resolved_base).native()));
+    return target;
+}
+
+TextResult<void> create_parent(const fs::path& target) {
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (error) {
+        return std::unexpected(
+            fmt::format("Failed to create parent directory: {}", io_text(error)));
+    }
+    return {};
+}
+
+FileContentResponse answer(std::string content) {
+    return FileContentResponse{.node_id = uuid_v4(), .content = std::move(content), .version = 1};
+}
+
+}  // namespace
+
+TextResult<FileContentResponse> get_file_content(std::string_view project_id,
+                                                 std::string_view file_path) {
+    return answer(TRY(read_document(project_id, file_path)));
+}
+
+TextResult<FileContentWithJsonResponse> get_file_content_with_json(std::string_view project_id,
+                                                                   std::string_view file_path) {
+    std::string content = TRY(read_document(project_id, file_path));
+    std::optional<std::string> json =
+        tiptap::read_sidecar(sidecar_json_path(project_id, file_path));
+    const bool has_json = json.has_value();
+    return FileContentWithJsonResponse{.node_id = uuid_v4(),
+                                       .content = std::move(content),
+                                       .json_content = std::move(json),
+                                       .version = 1,
+                                       .has_json = has_json};
+}
+
+TextResult<FileContentResponse> update_file_content(std::string_view project_id,
+                                                    std::string_view file_path,
+                                                    std::string_view content) {
+    const fs::path target = TRY(write_target(project_id, file_path));
+    TRY(create_parent(target));
+    if (auto written = write_file_atomically(target, content); !written) {
+        return std::unexpected(fmt::format("Failed to write file: {}", io_text(written.error())));
+    }
+    return answer(std::string(content));
+}
+
+TextResult<FileContentResponse> save_markdown_and_sidecar(
+    std::string_view project_id, std::string_view file_path, std::string_view json_content,
+    std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
+    const Clock& clock) {
+    const fs::path target = TRY(write_target(project_id, file_path));
+    const fs::path sidecar = sidecar_json_path(project_id, file_path);
+
+    std::int64_t old_words = 0;
+    if (record_words == RecordWords::Yes) {
+        if (auto previous = read_text_file(target)) old_words = count_words(*previous);
+    }
+
+    TRY(create_parent(target));
+    std::error_code error;
+    fs::create_directories(sidecar.parent_path(), error);
+    if (error) {
+        return std::unexpected(
+            fmt::format("Failed to create content JSON directory: {}", io_text(error)));
+    }
+    if (auto written = write_file_atomically(sidecar, json_content); !written) {
+        return std::unexpected(fmt::format("Failed to write JSON: {}", io_text(written.error())));
+    }
+    if (auto written = write_file_atomically(target, markdown_content); !written) {
+        return std::unexpected(
+            fmt::format("Failed to write Markdown: {}", io_text(written.error())));
+    }
+
+    if (record_words == RecordWords::Yes) {
+        const std::int64_t new_words = count_words(markdown_content);
+        if (new_words > old_words) {
+            auto recorded =
+                record_writing_session(project_id, file_path, new_words - old_words, clock);
+            if (!recorded) {
+                log::write(log::Level::Warn, LOG_TARGET,
+                           "save_file: failed to record writing session",
+                           {{"error", recorded.error().display()}});
+            }
+        }
+    }
+    if (activity) activity->mark_dirty(project_id);
+    return answer(std::string(markdown_content));
+}
+
+TextResult<FileContentResponse> save_file_with_dual_format(
+    std::string_view project_id, std::string_view file_path, std::string_view json_content,
+    std::string_view markdown_content, DirtyTimestamps& activity, const Clock& clock) {
+    return save_markdown_and_sidecar(project_id, file_path, json_content, markdown_content,
+                                     &activity, RecordWords::Yes, clock);
+}
+
+TextResult<void> delete_file_json(std::string_view project_id, std::string_view file_path) {
+    // An id that names no project has no sidecars to delete.
+    if (!paths::is_valid_project_id(project_id)) return {};
+    const fs::path sidecar = sidecar_json_path(project_id, file_path);
+    std::error_code error;
+    if (!fs::exists(sidecar, error)) return {};
+    fs::remove(sidecar, error);
+    if (error) return std::unexpected(fmt::format("Failed to delete JSON: {}", io_text(error)));
+    return {};
+}
+
+}  // namespace tolvane::project::files

@@ -1,0 +1,83 @@
+#pragma once
+// Reading and writing a document's contents. A markdown document exists twice:
+// its markdown in the project folder and its TipTap JSON sidecar in the
+// content folder; the editor saves both at once, storing both texts as
+// received, and each save records the words it added.
+//
+// Threads: synchronous, on the caller's thread. Errors: the command's error
+// text; the path guard's refusals pass through unchanged. Writes go through
+// the atomic-write helper, so a failure never leaves a half-written file; a
+// later step's failure does not undo an earlier step. A project id that names
+// no existing project folder is refused ("Not found: Project '{id}' not
+// found") by the writes, which then create nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/describe/class.hpp>
+
+#include "infra/clock.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::project {
+class DirtyTimestamps;
+}
+
+namespace tolvane::project::files {
+
+struct FileContentResponse {
+    std::string node_id;  // fresh for every answer; identifies nothing
+    std::string content;
+    std::int32_t version = 1;
+};
+BOOST_DESCRIBE_STRUCT(FileContentResponse, (), (node_id, content, version))
+
+struct FileContentWithJsonResponse {
+    std::string node_id;
+    std::string content;
+    std::optional<std::string> json_content;  // the sidecar's text as stored
+    std::int32_t version = 1;
+    bool has_json = false;
+};
+BOOST_DESCRIBE_STRUCT(FileContentWithJsonResponse, (),
+                      (node_id, content, json_content, version, has_json))
+
+enum class RecordWords { No, Yes };
+
+// "Failed to read file: {}" when the document is missing, unreadable or not UTF-8.
+TextResult<FileContentResponse> get_file_content(std::string_view project_id,
+                                                 std::string_view file_path);
+
+// As get_file_content, plus the sidecar's text; an absent sidecar (missing,
+// unreadable, blank or not JSON) answers json_content null and has_json false.
+TextResult<FileContentWithJsonResponse> get_file_content_with_json(std::string_view project_id,
+                                                                   std::string_view file_path);
+
+// Writes the text alone (missing folders created); the sidecar is not touched.
+TextResult<FileContentResponse> update_file_content(std::string_view project_id,
+                                                    std::string_view file_path,
+                                                    std::string_view content);
+
+// Writes the sidecar, then the markdown. With RecordWords::Yes the words gained
+// over the previous text are recorded (a failure is logged, the save stands);
+// `activity`, when given, marks the project active.
+TextResult<FileContentResponse> save_markdown_and_sidecar(
+    std::string_view project_id, std::string_view file_path, std::string_view json_content,
+    std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
+    const Clock& clock = system_clock());
+
+// The editor's save: save_markdown_and_sidecar with words recorded.
+TextResult<FileContentResponse> save_file_with_dual_format(std::string_view project_id,
+                                                           std::string_view file_path,
+                                                           std::string_view json_content,
+                                                           std::string_view markdown_content,
+                                                           DirtyTimestamps& activity,
+                                                           const Clock& clock = system_clock());
+
+// Deletes the document's sidecar; none there is success. The file path is not
+// guarded: the sidecar's name is a hash inside the content folder.
+TextResult<void> delete_file_json(std::string_view project_id, std::string_view file_path);
+
+}  // namespace tolvane::project::files

@@ -1,0 +1,324 @@
+#include "project/file_tree.hpp"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "audio/paragraph_audio_cleanup.hpp"
+#include "infra/atomic_write.hpp"
+#include "infra/paths.hpp"
+#include "infra/time_format.hpp"
+#include "infra/utf8.hpp"
+#include "infra/uuid.hpp"
+#include "project/directory_walk.hpp"
+#include "project/error_text.hpp"
+#include "project/existing_project.hpp"
+#include "project/project_db.hpp"
+#include "project/sidecar_path.hpp"
+
+namespace tolvane::project::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The named components of a caller's relative path: empty and "." ones dropped.
+std::vector<std::string_view> named_components(std::string_view relative) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string_view part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string join_components(const std::vector<std::string_view>& parts, std::size_t count) {
+    std::string joined;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) joined += '/';
+        joined += parts[i];
+    }
+    return joined;
+}
+
+std::string join_relative(std::string_view folder, std::string_view entry) {
+    if (folder.empty()) return std::string(entry);
+    return fmt::format("{}/{}", folder, entry);
+}
+
+bool iequals_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+TreeNode fresh_node(std::string_view project_id, std::string node_type, std::string name,
+                    const std::string& timestamp) {
+    return TreeNode{.id = uuid_v4(),
+                    .project_id = std::string(project_id),
+                    .parent_id = std::nullopt,
+                    .node_type = std::move(node_type),
+                    .name = std::move(name),
+                    .sort_order = 0,
+                    .created_at = timestamp,
+                    .updated_at = timestamp};
+}
+
+std::chrono::system_clock::time_point modification_time(const struct stat& info) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+// The relative path texts of every regular file (links followed) below folder,
+// hidden ones included, in walk order; unreadable folders are passed over.
+std::vector<std::string> regular_files_below(const fs::path& folder, std::string_view prefix) {
+    std::vector<std::string> found;
+    (void)walk_directory(folder, OnWalkError::Skip, [&](const WalkEntry& entry) -> Result<Descend> {
+        if (auto info = entry.stat_following(); info && S_ISREG(info->st_mode)) {
+            found.push_back(join_relative(prefix, utf8::to_lossy(entry.relative())));
+        }
+        return Descend::Yes;
+    });
+    return found;
+}
+
+bool exists_following_links(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+// The chapter name a new document starts with: its name without the last extension.
+std::string chapter_name_of(std::string_view name) {
+    std::string stem = fs::path(name).stem().string();
+    return stem.empty() ? std::string(name) : stem;
+}
+
+void insert_file_metadata(std::string_view project_id, const std::string& file_path,
+                          std::string_view name, const std::string& now) {
+    auto db = open_project_db(project_id);
+    if (!db) return;
+    // Best effort: the document exists whether or not its row could be written.
+    (void)db->execute(
+        "INSERT OR IGNORE INTO file_metadata (project_id, file_path, chapter_name, created_at, "
+        "updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
+        project_id, file_path, chapter_name_of(name), now);
+}
+
+// `member` names the document in the warning when it moved with its folder.
+void move_sidecar(std::string_view project_id, std::string_view old_path, std::string_view new_path,
+                  std::optional<std::string_view> member) {
+    const fs::path from = sidecar_json_path(project_id, old_path);
+    if (!exists_following_links(from)) return;
+    // Replacing is right here: whatever lies at the new name belonged to a
+    // document that no longer exists, since the rename refused existing names.
+    std::error_code error;
+    fs::rename(from, sidecar_json_path(project_id, new_path), error);
+    if (!error) return;
+    if (member) {
+        fmt::print(stderr, "[tree_ops] Warning: Failed to rename JSON file for {}: {}\n", *member,
+                   io_text(error));
+    } else {
+        fmt::print(stderr, "[tree_ops] Warning: Failed to rename JSON file: {}\n", io_text(error));
+    }
+}
+
+// `member` names the document in the warning when it went with its folder.
+void remove_document_traces(std::string_view project_id, std::string_view file_path,
+                            std::optional<std::string_view> member) {
+    const fs::path sidecar = sidecar_json_path(project_id, file_path);
+    if (exists_following_links(sidecar)) {
+        std::error_code error;
+        fs::remove(sidecar, error);
+        if (error && member) {
+            fmt::print(stderr, "[tree_ops] Warning: Failed to delete JSON file for {}: {}\n",
+                       *member, io_text(error));
+        } else if (error) {
+            fmt::print(stderr, "[tree_ops] Warning: Failed to delete JSON file: {}\n",
+                       io_text(error));
+        }
+    }
+    audio::delete_file_paragraph_audio(project_id, file_path);
+}
+
+TextResult<fs::path> project_base(std::string_view project_id) {
+    auto base = existing_project_dir(project_id);
+    if (!base) return std::unexpected(base.error().display());
+    return std::move(*base);
+}
+
+TextResult<fs::path> guarded_path(std::string_view project_id, std::string_view relative,
+                                  paths::AllowStudio allow_studio) {
+    const fs::path base = TRY(project_base(project_id));
+    return paths::resolve_project_path(base, relative, allow_studio);
+}
+
+}  // namespace
+
+Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id) {
+    const fs::path root = paths::project_dir(project_id);
+    if (!paths::is_valid_project_id(project_id)) {
+        return std::unexpected(WalkError::io(root, IoError::from_os(ENOENT)));
+    }
+    std::vector<TreeNode> nodes;
+    // The id of the folder last met at each depth: in a depth-first walk that
+    // is the parent of every entry met one level below it.
+    std::vector<std::string> folder_ids;
+    TRY(walk_directory(root, OnWalkError::Fail, [&](const WalkEntry& entry) -> Result<Descend> {
+        const std::string_view file_name = entry.name();
+        if (file_name.starts_with('.')) return Descend::No;
+
+        const auto info = entry.stat_following();
+        if (!info) return std::unexpected(info.error());
+        const bool is_folder = S_ISDIR(info->st_mode);
+        TreeNode node = fresh_node(project_id, is_folder ? "folder" : "file",
+                                   utf8::is_valid(file_name) ? std::string(file_name) : "Unknown",
+                                   rfc3339_utc(modification_time(*info)));
+        if (entry.depth() > 0) node.parent_id = folder_ids[entry.depth() - 1];
+        if (is_folder) {
+            folder_ids.resize(entry.depth() + 1);
+            folder_ids[entry.depth()] = node.id;
+        }
+        nodes.push_back(std::move(node));
+        return Descend::Yes;
+    }));
+    return nodes;
+}
+
+TextResult<std::vector<TreeNode>> get_tree(std::string_view project_id) {
+    auto tree = build_file_tree(project_id);
+    if (!tree) return std::unexpected(tree.error().display());
+    return std::move(*tree);
+}
+
+TextResult<TreeNode> create_tree_node(std::string_view project_id,
+                                      std::optional<std::string_view> parent_path,
+                                      std::string_view name, std::string_view node_type,
+                                      const Clock& clock) {
+    const std::string relative =
+        parent_path ? fmt::format("{}/{}", *parent_path, name) : std::string(name);
+    const fs::path full = TRY(guarded_path(project_id, relative, paths::AllowStudio::No));
+
+    std::error_code error;
+    if (node_type == "folder") {
+        fs::create_directories(full, error);
+        if (error)
+            return std::unexpected(fmt::format("Failed to create folder: {}", io_text(error)));
+    } else {
+        fs::create_directories(full.parent_path(), error);
+        if (error) {
+            return std::unexpected(
+                fmt::format("Failed to create parent directory: {}", io_text(error)));
+        }
+        if (auto created = write_file_atomically(full, "", IfExists::Refuse); !created) {
+            return std::unexpected(
+                fmt::format("Failed to create file: {}", io_text(created.error())));
+        }
+    }
+
+    const std::string now = rfc3339_utc(clock.now());
+    if (node_type == "file") insert_file_metadata(project_id, relative, name, now);
+    return fresh_node(project_id, std::string(node_type), std::string(name), now);
+}
+
+TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_view old_path,
+                                      std::string_view new_name, const Clock& clock) {
+    if (new_name.find('/') != std::string_view::npos ||
+        new_name.find('\\') != std::string_view::npos || new_name == "." || new_name == "..") {
+        return std::unexpected(fmt::format("Invalid name '{}'", new_name));
+    }
+    const fs::path base = TRY(project_base(project_id));
+    if (auto guarded = paths::resolve_project_path(base, old_path); !guarded) {
+        return std::unexpected(std::move(guarded).error());
+    }
+    const auto parts = named_components(old_path);
+    if (parts.empty()) return std::unexpected(std::string("Cannot rename the project folder"));
+
+    // The caller's text up to its last component; "./a.md" keeps its "./" so
+    // that the new sidecar name is built the way the old one was.
+    std::string_view trimmed = old_path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+    std::string_view parent_text;
+    if (const std::size_t slash = trimmed.rfind('/'); slash != std::string_view::npos) {
+        parent_text = trimmed.substr(0, slash);
+        while (!parent_text.empty() && parent_text.back() == '/') parent_text.remove_suffix(1);
+    }
+    const std::string new_relative = join_relative(parent_text, new_name);
+    const fs::path old_full = base / join_components(parts, parts.size());
+    const fs::path new_full = base / join_components(parts, parts.size() - 1) / new_name;
+
+    std::error_code error;
+    if (new_name == parts.back() && fs::exists(old_full, error)) {
+        // Confirming an unchanged name changes nothing.
+        return fresh_node(project_id, fs::is_directory(old_full, error) ? "folder" : "file",
+                          std::string(new_name), rfc3339_utc(clock.now()));
+    }
+    const bool was_file = fs::is_regular_file(old_full, error);
+    const bool was_folder = fs::is_directory(old_full, error);
+    const std::vector<std::string> moved_documents =
+        was_folder ? regular_files_below(old_full, "") : std::vector<std::string>{};
+
+    if (auto renamed = rename_no_replace(old_full, new_full); !renamed) {
+        return std::unexpected(fmt::format("Failed to rename node: {}", io_text(renamed.error())));
+    }
+
+    if (was_file) move_sidecar(project_id, old_path, new_relative, std::nullopt);
+    for (const std::string& document : moved_documents) {
+        const std::string old_document = join_relative(trimmed, document);
+        move_sidecar(project_id, old_document, join_relative(new_relative, document), old_document);
+    }
+
+    const bool is_folder = fs::is_directory(new_full, error);
+    return fresh_node(project_id, is_folder ? "folder" : "file", std::string(new_name),
+                      rfc3339_utc(clock.now()));
+}
+
+TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path) {
+    // The .studio refusal below has its own text, so the guard lets it through.
+    const fs::path full = TRY(guarded_path(project_id, node_path, paths::AllowStudio::Yes));
+
+    std::error_code error;
+    const fs::file_status status = fs::status(full, error);
+    if (error || !fs::exists(status)) {
+        return std::unexpected(fmt::format("Path does not exist: {}", debug_quote(full.native())));
+    }
+    const auto parts = named_components(node_path);
+    for (const std::string_view part : parts) {
+        if (iequals_ascii(part, paths::STUDIO_DIR_NAME)) {
+            return std::unexpected(std::string("Cannot delete .studio directory"));
+        }
+    }
+    if (parts.empty()) return std::unexpected(std::string("Cannot delete the project folder"));
+
+    if (fs::is_directory(status)) {
+        const std::vector<std::string> documents =
+            regular_files_below(full, join_components(parts, parts.size()));
+        fs::remove_all(full, error);
+        if (error)
+            return std::unexpected(fmt::format("Failed to delete folder: {}", io_text(error)));
+        for (const std::string& document : documents) {
+            remove_document_traces(project_id, document, document);
+        }
+        return {};
+    }
+
+    fs::remove(full, error);
+    if (error) return std::unexpected(fmt::format("Failed to delete file: {}", io_text(error)));
+    if (fs::is_regular_file(status)) remove_document_traces(project_id, node_path, std::nullopt);
+    return {};
+}
+
+}  // namespace tolvane::project::files

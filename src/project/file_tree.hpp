@@ -1,0 +1,53 @@
+#pragma once
+// The document tree: a project folder seen as files and folders, read afresh
+// on every call (no table stores it), and the operations that change it.
+// A rename moves the TipTap sidecars of the documents it moves; a deletion
+// removes their sidecars and has their paragraph audio removed.
+//
+// Threads: synchronous, on the caller's thread; nothing is locked or kept open.
+// Errors: build_file_tree returns AppError; the other operations return the
+// command's error text (the path guard's refusals pass through unchanged).
+// A project id that names no existing project folder is refused with
+// "Not found: Project '{id}' not found" by the changing operations.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "infra/clock.hpp"
+#include "infra/result.hpp"
+#include "project/tree_node.hpp"
+
+namespace tolvane::project::files {
+
+// Every visible entry (names beginning with "." are left out with their
+// contents) in walk order, flat, parents before children. WalkDirError when
+// the folder cannot be walked, IoError when an entry's metadata (links
+// followed) cannot be read.
+Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id);
+
+// Creates a folder (with missing parents; an existing one is fine) when
+// node_type is "folder", else an empty file, never replacing an existing one
+// ("Failed to create file: File exists (os error 17)"). A "file" also gets a
+// file_metadata row with its chapter name, best effort.
+TextResult<TreeNode> create_tree_node(std::string_view project_id,
+                                      std::optional<std::string_view> parent_path,
+                                      std::string_view name, std::string_view node_type,
+                                      const Clock& clock = system_clock());
+
+// Renames an entry within its folder, never onto an existing name. The
+// sidecars of the moved documents (a folder's included) follow to the names of
+// their new paths; a sidecar that cannot follow is reported on stderr only.
+TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_view old_path,
+                                      std::string_view new_name,
+                                      const Clock& clock = system_clock());
+
+// Deletes a file or a folder with its contents, then the sidecars and the
+// paragraph audio of every regular file it held. Refuses .studio in any letter
+// case and the project folder itself.
+TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
+
+// The command get_tree: build_file_tree with the error as its display text.
+TextResult<std::vector<TreeNode>> get_tree(std::string_view project_id);
+
+}  // namespace tolvane::project::files

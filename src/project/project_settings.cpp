@@ -1,0 +1,228 @@
+#include "project/project_settings.hpp"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "infra/time_format.hpp"
+#include "infra/utf8.hpp"
+#include "local_llm/llm_context.hpp"
+#include "project/project_db.hpp"
+
+namespace tolvane::project {
+
+namespace {
+
+using sqlite::ColumnType;
+using sqlite::Statement;
+
+constexpr std::string_view SELECT_SQL =
+    "SELECT project_id, description, genre, target_word_count, project_type, template, "
+    "ai_model, ai_style, enable_auto_suggestions, enable_tts, enable_image_gen, "
+    "enable_audio_enhancement, editor_page_width, image_default_positive, "
+    "image_default_negative, image_default_aspect_ratio, image_default_cfg_scale, "
+    "image_default_steps, image_default_style, created_at, updated_at "
+    "FROM project_settings WHERE project_id = ?1";
+
+// The row keeps the created_at of the row it replaces; the look-up runs inside
+// the one statement, before the replacement.
+constexpr std::string_view UPSERT_SQL =
+    "INSERT OR REPLACE INTO project_settings (project_id, description, genre, "
+    "target_word_count, project_type, template, ai_model, ai_style, enable_auto_suggestions, "
+    "enable_tts, enable_image_gen, enable_audio_enhancement, editor_page_width, "
+    "image_default_positive, image_default_negative, image_default_aspect_ratio, "
+    "image_default_cfg_scale, image_default_steps, image_default_style, created_at, updated_at) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
+    "?19, COALESCE((SELECT created_at FROM project_settings WHERE project_id = ?1), ?20), ?20)";
+
+std::string_view type_name(ColumnType type) {
+    switch (type) {
+        case ColumnType::Integer:
+            return "Integer";
+        case ColumnType::Float:
+            return "Real";
+        case ColumnType::Text:
+            return "Text";
+        case ColumnType::Blob:
+            return "Blob";
+        case ColumnType::Null:
+            return "Null";
+    }
+    return "Null";
+}
+
+// Reads the columns of one row in order, refusing a value of a storage class
+// that the field does not accept.
+class RowReader {
+public:
+    explicit RowReader(const Statement& row) : m_row(row) {}
+
+    Result<std::string> text() {
+        const int column = m_next++;
+        if (m_row.column_type(column) != ColumnType::Text) return type_error(column);
+        return checked_text(column);
+    }
+    Result<std::optional<std::string>> optional_text() {
+        if (m_row.is_null(m_next)) return skip_null();
+        return text();
+    }
+    Result<std::int32_t> int32() {
+        const int column = m_next++;
+        if (m_row.column_type(column) != ColumnType::Integer) return type_error(column);
+        const std::int64_t value = m_row.column_int64(column);
+        if (value < std::numeric_limits<std::int32_t>::min() ||
+            value > std::numeric_limits<std::int32_t>::max()) {
+            return std::unexpected(AppError::database(
+                fmt::format("Integer {} out of range at index {}", value, column)));
+        }
+        return static_cast<std::int32_t>(value);
+    }
+    Result<std::optional<std::int32_t>> optional_int32() {
+        if (m_row.is_null(m_next)) return skip_null();
+        return int32();
+    }
+    Result<bool> flag() { return TRY(int32()) != 0; }
+    Result<std::optional<double>> optional_float() {
+        const int column = m_next++;
+        switch (m_row.column_type(column)) {
+            case ColumnType::Null:
+                return std::nullopt;
+            case ColumnType::Integer:
+            case ColumnType::Float:
+                return m_row.column_double(column);
+            default:
+                return type_error(column);
+        }
+    }
+
+private:
+    std::nullopt_t skip_null() {
+        ++m_next;
+        return std::nullopt;
+    }
+    std::unexpected<AppError> type_error(int column) const {
+        return std::unexpected(AppError::database(fmt::format(
+            "Invalid column type {} at index: {}", type_name(m_row.column_type(column)), column)));
+    }
+    Result<std::string> checked_text(int column) const {
+        std::string value = m_row.column_text(column);
+        if (!utf8::is_valid(value)) {
+            return std::unexpected(
+                AppError::database(fmt::format("Invalid UTF-8 text at index: {}", column)));
+        }
+        return value;
+    }
+
+    const Statement& m_row;
+    int m_next = 0;
+};
+
+Result<ProjectSettings> read_settings(const Statement& row) {
+    RowReader read(row);
+    ProjectSettings settings;
+    settings.project_id = TRY(read.text());
+    settings.description = TRY(read.optional_text());
+    settings.genre = TRY(read.optional_text());
+    settings.target_word_count = TRY(read.optional_int32());
+    settings.project_type = TRY(read.optional_text());
+    settings.template_ = TRY(read.optional_text());
+    settings.ai_model = TRY(read.optional_text());
+    settings.ai_style = TRY(read.optional_text());
+    settings.enable_auto_suggestions = TRY(read.flag());
+    settings.enable_tts = TRY(read.flag());
+    settings.enable_image_gen = TRY(read.flag());
+    settings.enable_audio_enhancement = TRY(read.flag());
+    settings.editor_page_width = TRY(read.optional_text());
+    settings.image_default_positive = TRY(read.optional_text());
+    settings.image_default_negative = TRY(read.optional_text());
+    settings.image_default_aspect_ratio = TRY(read.optional_text());
+    settings.image_default_cfg_scale = TRY(read.optional_float());
+    settings.image_default_steps = TRY(read.optional_int32());
+    settings.image_default_style = TRY(read.optional_text());
+    settings.created_at = TRY(read.text());
+    settings.updated_at = TRY(read.text());
+    return settings;
+}
+
+ProjectSettings settings_from_input(const SaveProjectSettingsInput& input, const std::string& now) {
+    return ProjectSettings{
+        .project_id = input.project_id,
+        .description = input.description,
+        .genre = input.genre,
+        .target_word_count = input.target_word_count,
+        .project_type = input.project_type,
+        .template_ = input.template_,
+        .ai_model = input.ai_model,
+        .ai_style = input.ai_style,
+        .enable_auto_suggestions = input.enable_auto_suggestions.value_or(true),
+        .enable_tts = input.enable_tts.value_or(false),
+        .enable_image_gen = input.enable_image_gen.value_or(false),
+        .enable_audio_enhancement = input.enable_audio_enhancement.value_or(true),
+        .editor_page_width = input.editor_page_width,
+        .image_default_positive = input.image_default_positive,
+        .image_default_negative = input.image_default_negative,
+        .image_default_aspect_ratio = input.image_default_aspect_ratio,
+        .image_default_cfg_scale = input.image_default_cfg_scale,
+        .image_default_steps = input.image_default_steps,
+        .image_default_style = input.image_default_style,
+        .created_at = now,
+        .updated_at = now,
+    };
+}
+
+Result<void> store_settings(const ProjectSettings& s) {
+    sqlite::Connection db = TRY(open_project_db(s.project_id));
+    Statement upsert = TRY(db.prepare(UPSERT_SQL));
+    TRY(upsert.bind_all(s.project_id, s.description, s.genre, s.target_word_count, s.project_type,
+                        s.template_, s.ai_model, s.ai_style, s.enable_auto_suggestions,
+                        s.enable_tts, s.enable_image_gen, s.enable_audio_enhancement,
+                        s.editor_page_width, s.image_default_positive, s.image_default_negative,
+                        s.image_default_aspect_ratio, s.image_default_cfg_scale,
+                        s.image_default_steps, s.image_default_style, s.created_at));
+    TRY(upsert.run());
+    return {};
+}
+
+Result<void> remove_settings(std::string_view project_id) {
+    sqlite::Connection db = TRY(open_project_db(project_id));
+    TRY(db.execute("DELETE FROM project_settings WHERE project_id = ?1", project_id));
+    return {};
+}
+
+}  // namespace
+
+Result<std::optional<ProjectSettings>> load_project_settings(std::string_view project_id) {
+    sqlite::Connection db = TRY(open_project_db(project_id));
+    Statement select = TRY(db.prepare(SELECT_SQL));
+    TRY(select.bind(1, project_id));
+    if (TRY(select.step()) == sqlite::Step::Done) return std::nullopt;
+    return TRY(read_settings(select));
+}
+
+TextResult<std::optional<ProjectSettings>> get_project_settings(std::string_view project_id) {
+    auto settings = load_project_settings(project_id);
+    if (!settings) return std::unexpected(settings.error().display());
+    return std::move(*settings);
+}
+
+TextResult<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
+                                                  const Clock& clock) {
+    ProjectSettings saved = settings_from_input(input, rfc3339_utc(clock.now()));
+    if (auto stored = store_settings(saved); !stored) {
+        return std::unexpected(stored.error().display());
+    }
+    // After the row is stored, so that a new context file reflects these settings.
+    using local_llm::llm_context::ContextType;
+    local_llm::llm_context::ensure_context_file(input.project_id, ContextType::Inline);
+    local_llm::llm_context::ensure_context_file(input.project_id, ContextType::Chat);
+    return saved;
+}
+
+TextResult<void> delete_project_settings(std::string_view project_id) {
+    if (auto removed = remove_settings(project_id); !removed) {
+        return std::unexpected(removed.error().display());
+    }
+    return {};
+}
+
+}  // namespace tolvane::project

@@ -1,0 +1,196 @@
+#include "project/projects.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "audio/paragraph_audio_cleanup.hpp"
+#include "infra/atomic_write.hpp"
+#include "infra/json/codec.hpp"
+#include "infra/log.hpp"
+#include "infra/paths.hpp"
+#include "infra/text_file.hpp"
+#include "infra/time_format.hpp"
+#include "infra/utf8.hpp"
+#include "infra/uuid.hpp"
+#include "project/file_tree.hpp"
+#include "project/metadata_templates.hpp"
+#include "project/project_db.hpp"
+
+namespace tolvane::project {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "project";
+
+AppError project_not_found(std::string_view project_id) {
+    return AppError::not_found(fmt::format("Project '{}' not found", project_id));
+}
+
+bool can_examine(const fs::path& path) {
+    std::error_code error;
+    (void)fs::status(path, error);
+    return !error;
+}
+
+void log_error(std::string_view message, const AppError& error) {
+    log::write(log::Level::Error, LOG_TARGET, message, {{"error", error.debug()}});
+}
+
+}  // namespace
+
+Result<Project> read_project_metadata(std::string_view project_id) {
+    if (!paths::is_valid_project_id(project_id))
+        return std::unexpected(project_not_found(project_id));
+    const fs::path path = paths::project_json_path(project_id);
+    if (!can_examine(path)) return std::unexpected(project_not_found(project_id));
+    const std::string text = TRY(read_text_file(path));
+    return TRY(json::from_text<Project>(text));
+}
+
+Result<void> save_project_metadata(const Project& project) {
+    if (!paths::is_valid_project_id(project.id))
+        return std::unexpected(project_not_found(project.id));
+    const fs::path path = paths::project_json_path(project.id);
+    const fs::path studio = path.parent_path();
+    // Only .studio itself is made: a project whose folder is gone stays gone.
+    std::error_code error;
+    fs::create_directory(studio, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        return std::unexpected(project_not_found(project.id));
+    }
+    if (error) {
+        const IoError io = IoError::from_error_code(error);
+        log::write(log::Level::Error, LOG_TARGET,
+                   "save_project_metadata: failed to create .studio directory",
+                   {{"path", studio.string()}, {"error", io.debug()}});
+        return std::unexpected(io);
+    }
+    const std::string text = json::to_pretty_text(project);
+    if (auto written = write_file_atomically(path, text); !written) {
+        const IoError* io = written.error().io_error();
+        log::write(log::Level::Error, LOG_TARGET, "save_project_metadata: failed to write metadata",
+                   {{"path", path.string()},
+                    {"error", io ? io->debug() : written.error().debug()},
+                    {"kind", io ? std::string(io_error_kind_name(io->kind())) : std::string()}});
+        return written;
+    }
+    return {};
+}
+
+TextResult<Project> create_project(std::string_view name, std::string_view user_id,
+                                   const Clock& clock) {
+    log::write(log::Level::Info, LOG_TARGET, "create_project",
+               {{"name", std::string(name)}, {"user_id", std::string(user_id)}});
+    if (auto base = paths::ensure_base_dirs(); !base) {
+        log_error("create_project: ensure_base_dirs failed", base.error());
+        return std::unexpected(base.error().display());
+    }
+    const std::string now = rfc3339_utc(clock.now());
+    Project project{uuid_v4(), std::string(user_id), std::string(name), now, now};
+
+    const fs::path folder = paths::project_dir(project.id);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        const IoError io = IoError::from_error_code(error);
+        log::write(log::Level::Error, LOG_TARGET, "create_project: failed to create directory",
+                   {{"path", folder.string()}, {"error", io.debug()}});
+        return std::unexpected(fmt::format("Failed to create project directory: {}", io.message()));
+    }
+    if (auto saved = save_project_metadata(project); !saved) {
+        log_error("create_project: save metadata failed", saved.error());
+        return std::unexpected(saved.error().display());
+    }
+    if (auto db = init_project_db(project.id); !db) {
+        log_error("create_project: init database failed", db.error());
+        return std::unexpected(db.error().display());
+    }
+    if (auto seeded = seed_default_templates(project.id); !seeded) {
+        log_error("create_project: seed templates failed", seeded.error());
+        return std::unexpected(seeded.error().display());
+    }
+    log::write(log::Level::Info, LOG_TARGET, "project created", {{"project_id", project.id}});
+    return project;
+}
+
+TextResult<std::vector<Project>> list_projects() {
+    if (auto base = paths::ensure_base_dirs(); !base)
+        return std::unexpected(base.error().display());
+    const fs::path folder = paths::projects_dir();
+    std::vector<Project> projects;
+    if (!can_examine(folder)) return projects;
+
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        return std::unexpected(fmt::format("Failed to read projects directory: {}",
+                                           IoError::from_error_code(error).message()));
+    }
+    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+        if (error) break;
+        std::error_code type_error;
+        if (!fs::is_directory(entries->path(), type_error)) continue;
+        const std::string name = entries->path().filename().string();
+        // A name that is not UTF-8 names no project.
+        if (auto project = read_project_metadata(utf8::is_valid(name) ? name : std::string())) {
+            projects.push_back(std::move(*project));
+        }
+    }
+    if (error) {
+        return std::unexpected(fmt::format("Failed to read directory entry: {}",
+                                           IoError::from_error_code(error).message()));
+    }
+    std::stable_sort(projects.begin(), projects.end(), [](const Project& a, const Project& b) {
+        return a.updated_at > b.updated_at;
+    });
+    return projects;
+}
+
+TextResult<Project> get_project(std::string_view project_id) {
+    auto project = read_project_metadata(project_id);
+    if (!project) return std::unexpected(project.error().display());
+    return std::move(*project);
+}
+
+TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
+    auto project = read_project_metadata(project_id);
+    if (!project) return std::unexpected(project.error().display());
+    auto tree = files::build_file_tree(project_id);
+    if (!tree) return std::unexpected(tree.error().display());
+    return ProjectWithTree{std::move(project->id),         std::move(project->user_id),
+                           std::move(project->name),       std::move(project->created_at),
+                           std::move(project->updated_at), std::move(*tree)};
+}
+
+TextResult<Project> update_project(std::string_view project_id,
+                                   const std::optional<std::string>& name, const Clock& clock) {
+    auto project = read_project_metadata(project_id);
+    if (!project) return std::unexpected(project.error().display());
+    if (name) project->name = *name;
+    project->updated_at = rfc3339_utc(clock.now());
+    if (auto saved = save_project_metadata(*project); !saved) {
+        return std::unexpected(saved.error().display());
+    }
+    return std::move(*project);
+}
+
+TextResult<void> delete_project(std::string_view project_id) {
+    if (!paths::is_valid_project_id(project_id)) return {};
+    const fs::path folder = paths::project_dir(project_id);
+    if (!can_examine(folder)) return {};
+    audio::delete_project_paragraph_audio_files(project_id);
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (error) {
+        return std::unexpected(
+            fmt::format("Failed to delete project: {}", IoError::from_error_code(error).message()));
+    }
+    return {};
+}
+
+}  // namespace tolvane::project

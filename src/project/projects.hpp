@@ -1,0 +1,66 @@
+#pragma once
+// Projects: a folder under the data directory's projects folder, named by the
+// project id, whose .studio/project.json holds the Project record. The file
+// operations, and the six project commands of the interface.
+//
+// Threads: any thread; no lock is taken. Two writers of one project.json each
+// rewrite the whole file (atomically); the later one wins.
+// Errors: the file operations return AppError. The commands return their text:
+// the display text of an AppError ("Not found: Project '{id}' not found") or
+// one of their own messages. An id that is not a single path component is a
+// missing project everywhere.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/describe/class.hpp>
+
+#include "infra/clock.hpp"
+#include "infra/result.hpp"
+#include "project/project.hpp"
+#include "project/tree_node.hpp"
+
+namespace tolvane::project {
+
+// The project record followed by its document tree.
+struct ProjectWithTree {
+    std::string id;
+    std::string user_id;
+    std::string name;
+    std::string created_at;
+    std::string updated_at;
+    std::vector<TreeNode> tree;
+};
+BOOST_DESCRIBE_STRUCT(ProjectWithTree, (), (id, user_id, name, created_at, updated_at, tree))
+
+// NotFound "Project '{id}' not found" when project.json cannot be examined;
+// IoError when it cannot be read or is not UTF-8; SerializationError with the
+// JSON reader's message when it is not a Project.
+Result<Project> read_project_metadata(std::string_view project_id);
+
+// Writes project.json of project.id atomically, creating .studio when missing.
+// NotFound "Project '{id}' not found" when the project folder does not exist
+// (nothing is created); IoError when .studio or the file cannot be written.
+Result<void> save_project_metadata(const Project& project);
+
+// The commands (display texts as errors).
+
+// A new project with a random id, its folder, project.json, database and the
+// default metadata templates. A failure after the folder exists leaves what
+// was written.
+TextResult<Project> create_project(std::string_view name, std::string_view user_id,
+                                   const Clock& clock = system_clock());
+// Every readable project, most recently updated first (stable on equal times).
+TextResult<std::vector<Project>> list_projects();
+TextResult<Project> get_project(std::string_view project_id);
+TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id);
+// Renames (when a name is given) and sets updated_at to now.
+TextResult<Project> update_project(std::string_view project_id,
+                                   const std::optional<std::string>& name,
+                                   const Clock& clock = system_clock());
+// Removes the project's narration audio, then its folder. A missing project is success.
+TextResult<void> delete_project(std::string_view project_id);
+
+}  // namespace tolvane::project

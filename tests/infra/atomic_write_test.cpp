@@ -1,0 +1,214 @@
+#include "infra/atomic_write.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::optional<IoErrorKind> io_kind(const Result<void>& result) {
+    if (result) return std::nullopt;
+    const IoError* io = result.error().io_error();
+    return io ? std::optional(io->kind()) : std::nullopt;
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> existing;
+    IfExists if_exists;
+    std::optional<IoErrorKind> error;
+    std::string final_content;
+};
+
+class AtomicWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(AtomicWrite, LeavesExactlyTheExpectedFile) {
+    const WriteCase& c = GetParam();
+    TempDir dir;
+    const fs::path target = dir / "doc.json";
+    if (c.existing) write_file(target, *c.existing);
+
+    Result<void> result = write_file_atomically(target, "new bytes", c.if_exists);
+
+    EXPECT_EQ(io_kind(result), c.error);
+    EXPECT_EQ(result.has_value(), !c.error);
+    EXPECT_EQ(read_file(target), c.final_content);
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"doc.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtomicWrite,
+                         ::testing::Values(WriteCase{"create", std::nullopt, IfExists::Replace,
+                                                     std::nullopt, "new bytes"},
+                                           WriteCase{"replace", "old content that is longer",
+                                                     IfExists::Replace, std::nullopt, "new bytes"},
+                                           WriteCase{"create_only", std::nullopt, IfExists::Refuse,
+                                                     std::nullopt, "new bytes"},
+                                           WriteCase{"refuse_existing", "old", IfExists::Refuse,
+                                                     IoErrorKind::AlreadyExists, "old"}),
+                         [](const auto& p) { return p.param.name; });
+
+TEST(AtomicWriteFailure, ParentIsARegularFile) {
+    TempDir dir;
+    write_file(dir / "plain", "not a folder");
+    Result<void> result = write_file_atomically(dir / "plain" / "doc.json", "x");
+    EXPECT_EQ(io_kind(result), IoErrorKind::NotADirectory);
+    EXPECT_EQ(read_file(dir / "plain"), "not a folder");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"plain"});
+}
+
+TEST(AtomicWriteFailure, MissingFolder) {
+    TempDir dir;
+    EXPECT_EQ(io_kind(write_file_atomically(dir / "absent" / "doc.json", "x")),
+              IoErrorKind::NotFound);
+}
+
+TEST(AtomicWriteFailure, FinalNameIsAFolderAndStaysIntact) {
+    TempDir dir;
+    write_file(dir / "doc.json" / "inside", "kept");
+    Result<void> result = write_file_atomically(dir / "doc.json", "x");
+    EXPECT_EQ(io_kind(result), IoErrorKind::IsADirectory);
+    EXPECT_EQ(read_file(dir / "doc.json" / "inside"), "kept");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"doc.json"});
+}
+
+// A write that fails half-way (the file size limit holds for root too) must
+// remove its partial temporary and leave the old file as it was.
+TEST(AtomicWriteFailure, FailedWriteKeepsOldContent) {
+    TempDir dir;
+    const fs::path target = dir / "tokens.enc";
+    write_file(target, "old");
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Result<void> result = write_file_atomically(target, std::string(8192, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+
+    EXPECT_EQ(io_kind(result), IoErrorKind::FileTooLarge);
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"tokens.enc"});
+}
+
+TEST(AtomicWriteFailure, PathWithoutFileName) {
+    TempDir dir;
+    EXPECT_EQ(io_kind(write_file_atomically(dir.path() / "", "x")), IoErrorKind::InvalidInput);
+}
+
+TEST(AtomicWriteMode, ReplacedFileKeepsItsBits) {
+    TempDir dir;
+    const fs::path target = dir / "secret";
+    write_file(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_TRUE(write_file_atomically(target, "new"));
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicWriteMode, NewFileFollowsTheUmask) {
+    TempDir dir;
+    mode_t saved = umask(027);
+    Result<void> result = write_file_atomically(dir / "fresh", "x");
+    umask(saved);
+    ASSERT_TRUE(result);
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "fresh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Writers racing on one path: every rename moves a complete file, so the end
+// result is exactly one of the payloads and no temporary survives.
+TEST(AtomicWriteConcurrency, RacingWritersNeverMixPayloads) {
+    TempDir dir;
+    const fs::path target = dir / "shared.json";
+    std::vector<std::string> payloads;
+    for (char c = 'a'; c < 'a' + 8; ++c) payloads.push_back(std::string(64 * 1024, c));
+
+    std::vector<std::thread> writers;
+    for (const std::string& payload : payloads) {
+        writers.emplace_back([&target, &payload] {
+            for (int i = 0; i < 10; ++i) EXPECT_TRUE(write_file_atomically(target, payload));
+        });
+    }
+    for (auto& writer : writers) writer.join();
+
+    std::string content = read_file(target);
+    EXPECT_NE(std::find(payloads.begin(), payloads.end(), content), payloads.end());
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"shared.json"});
+}
+
+struct RenameCase {
+    const char* name;
+    bool source_exists;
+    bool target_exists;
+    std::optional<IoErrorKind> error;
+};
+
+class RenameNoReplace : public ::testing::TestWithParam<RenameCase> {};
+
+TEST_P(RenameNoReplace, NeverReplaces) {
+    const RenameCase& c = GetParam();
+    TempDir dir;
+    if (c.source_exists) write_file(dir / "from", "source");
+    if (c.target_exists) write_file(dir / "to", "target");
+
+    EXPECT_EQ(io_kind(rename_no_replace(dir / "from", dir / "to")), c.error);
+
+    if (!c.error) {
+        EXPECT_FALSE(fs::exists(dir / "from"));
+        EXPECT_EQ(read_file(dir / "to"), "source");
+    } else {
+        EXPECT_EQ(fs::exists(dir / "from"), c.source_exists);
+        if (c.target_exists) {
+            EXPECT_EQ(read_file(dir / "to"), "target");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenameNoReplace,
+    ::testing::Values(RenameCase{"free_target", true, false, std::nullopt},
+                      RenameCase{"taken_target", true, true, IoErrorKind::AlreadyExists},
+                      RenameCase{"missing_source", false, false, IoErrorKind::NotFound}),
+    [](const auto& p) { return p.param.name; });
+
+TEST(RenameNoReplaceFolders, RefusesAnExistingFolder) {
+    TempDir dir;
+    write_file(dir / "a" / "x", "1");
+    write_file(dir / "b" / "y", "2");
+    EXPECT_EQ(io_kind(rename_no_replace(dir / "a", dir / "b")), IoErrorKind::AlreadyExists);
+    ASSERT_TRUE(rename_no_replace(dir / "a", dir / "c"));
+    EXPECT_EQ(read_file(dir / "c" / "x"), "1");
+    EXPECT_EQ(read_file(dir / "b" / "y"), "2");
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,295 @@
+#include "project/file_contents.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include <fmt/format.h>
+
+#include "file_store_fixture.hpp"
+#include "infra/sqlite.hpp"
+#include "project/dirty_timestamps.hpp"
+#include "project/projects.hpp"
+#include "project/sidecar_path.hpp"
+#include "project/writing_sessions.hpp"
+
+namespace tolvane::project::files {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::string_view DOC_JSON = R"({"type":"doc","content":[]})";
+
+// Noon UTC, so that the local date is the same day in every time zone but the extremes.
+Clock::WallTime noon_of(std::chrono::year_month_day day) {
+    return std::chrono::sys_days(day) + 12h;
+}
+
+struct SessionRow {
+    std::string date;
+    std::int64_t words;
+    std::string created_at;
+};
+
+class FileContents : public FileStoreTest {
+protected:
+    std::vector<SessionRow> sessions(std::string_view file_path) const {
+        auto db = sqlite::Connection::open(paths::project_db_path(id));
+        EXPECT_TRUE(db);
+        auto select = db->prepare(
+            "SELECT date, words_added, created_at FROM writing_sessions WHERE file_path = ?1 "
+            "ORDER BY date");
+        EXPECT_TRUE(select);
+        EXPECT_TRUE(select->bind(1, file_path));
+        std::vector<SessionRow> rows;
+        while (select->step() == sqlite::Step::Row) {
+            rows.push_back(
+                {select->column_text(0), select->column_int64(1), select->column_text(2)});
+        }
+        return rows;
+    }
+
+    TextResult<FileContentResponse> save(std::string_view file_path, std::string_view markdown) {
+        return save_file_with_dual_format(id, file_path, DOC_JSON, markdown, m_activity, m_clock);
+    }
+
+    ManualClock m_clock{noon_of(std::chrono::year{2025} / 3 / 1)};
+    DirtyTimestamps m_activity{m_clock};
+};
+
+TEST_F(FileContents, ReadsTheDocumentWithAFreshNodeIdEachTime) {
+    write("scenes/one.md", "# One\n");
+    auto first = get_file_content(id, "scenes/one.md");
+    auto second = get_file_content(id, "scenes/one.md");
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(first->content, "# One\n");
+    EXPECT_EQ(first->version, 1);
+    EXPECT_EQ(first->node_id.size(), 36u);
+    EXPECT_NE(first->node_id, second->node_id);
+}
+
+TEST_F(FileContents, ReadFailuresNameTheCause) {
+    write("bad.md", "caf\xC3");
+    fs::create_directories(at("folder"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"bad.md", "Failed to read file: stream did not contain valid UTF-8"},
+        {"missing.md", "Failed to read file: No such file or directory (os error 2)"},
+        {"folder", "Failed to read file: Is a directory (os error 21)"},
+    };
+    for (const auto& [path, text] : cases) {
+        auto plain = get_file_content(id, path);
+        auto with_json = get_file_content_with_json(id, path);
+        ASSERT_FALSE(plain) << path;
+        EXPECT_EQ(plain.error(), text);
+        ASSERT_FALSE(with_json) << path;
+        EXPECT_EQ(with_json.error(), text);
+    }
+}
+
+TEST_F(FileContents, SidecarIsReturnedOnlyWhenItHoldsJson) {
+    write("notes.md", "Hello");
+    const fs::path sidecar = sidecar_json_path(id, "notes.md");
+
+    auto without = get_file_content_with_json(id, "notes.md");
+    ASSERT_TRUE(without) << without.error();
+    EXPECT_FALSE(without->has_json);
+    EXPECT_FALSE(without->json_content);
+
+    const std::pair<std::string, bool> cases[] = {
+        {" {\"type\":\"doc\"}\n", true}, {"  \n", false}, {"{", false}, {"", false}};
+    for (const auto& [stored, present] : cases) {
+        testing::write_file(sidecar, stored);
+        auto read = get_file_content_with_json(id, "notes.md");
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read->content, "Hello");
+        EXPECT_EQ(read->has_json, present) << stored;
+        EXPECT_EQ(read->json_content, present ? std::optional(stored) : std::nullopt);
+    }
+}
+
+TEST_F(FileContents, DualSaveOfANewDocumentCreatesEverythingAndRecordsItsWords) {
+    auto saved = save("act1/scenes/opening.md", "## Act one\n\nIt begins.");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->content, "## Act one\n\nIt begins.");
+    EXPECT_EQ(saved->version, 1);
+    EXPECT_EQ(read("act1/scenes/opening.md"), "## Act one\n\nIt begins.");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "act1/scenes/opening.md")), DOC_JSON);
+
+    const auto rows = sessions("act1/scenes/opening.md");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].date, "2025-03-01");
+    EXPECT_EQ(rows[0].words, 5);
+    EXPECT_EQ(rows[0].created_at, "2025-03-01T12:00:00+00:00");
+}
+
+TEST_F(FileContents, OnlyWordGainsAreRecordedAndADaySumsThem) {
+    const std::string twenty_five =
+        "one two three four five six seven eight nine ten eleven twelve "
+        "thirteen fourteen fifteen sixteen seventeen eighteen nineteen "
+        "twenty twentyone twentytwo twentythree twentyfour twentyfive";
+    ASSERT_TRUE(save("ch.md", twenty_five));                // +25
+    ASSERT_TRUE(save("ch.md", "one two three four five"));  // -20: nothing
+    ASSERT_TRUE(save("ch.md", "one two three four five"));  // equal: nothing
+    m_clock.advance(1h);
+    ASSERT_TRUE(save("ch.md", "one two three four five a b c d e f g h i j k l"));  // +12
+
+    auto rows = sessions("ch.md");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].words, 37);
+    EXPECT_EQ(rows[0].created_at, "2025-03-01T12:00:00+00:00")
+        << "the first recording's time stays";
+
+    m_clock.advance(24h);
+    ASSERT_TRUE(save("ch.md", "one two three four five a b c d e f g h i j k l m"));  // +1
+    rows = sessions("ch.md");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].date, "2025-03-02");
+    EXPECT_EQ(rows[1].words, 1);
+    EXPECT_EQ(rows[1].created_at, "2025-03-02T13:00:00+00:00");
+}
+
+TEST_F(FileContents, SaveWithoutRecordingWritesBothFormsAndNoRow) {
+    auto saved = save_markdown_and_sidecar(id, "agent.md", DOC_JSON, "words from an agent", nullptr,
+                                           RecordWords::No);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(read("agent.md"), "words from an agent");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "agent.md")), DOC_JSON);
+    EXPECT_TRUE(sessions("agent.md").empty());
+}
+
+TEST_F(FileContents, DualSaveMarksTheProjectActive) {
+    ASSERT_TRUE(save_project_metadata(Project{.id = id,
+                                              .user_id = "u",
+                                              .name = "P",
+                                              .created_at = "2020-01-01T00:00:00+00:00",
+                                              .updated_at = "2020-01-01T00:00:00+00:00"}));
+    ASSERT_TRUE(save("notes.md", "text"));
+    auto project = read_project_metadata(id);
+    ASSERT_TRUE(project) << project.error().display();
+    EXPECT_EQ(project->updated_at, "2025-03-01T12:00:00+00:00");
+}
+
+TEST_F(FileContents, AFailedSidecarWriteLeavesBothFilesAsTheyWere) {
+    write("notes.md", "old text");
+    // A folder where the sidecar should be: the sidecar cannot be replaced.
+    fs::create_directories(sidecar_json_path(id, "notes.md"));
+    auto saved = save("notes.md", "new text");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "Failed to write JSON: Is a directory (os error 21)");
+    EXPECT_EQ(read("notes.md"), "old text");
+    for (const auto& entry : fs::directory_iterator(paths::project_content_dir(id))) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << "no temporary file is left behind: " << entry.path();
+    }
+}
+
+TEST_F(FileContents, UpdateWritesTheTextAloneAndCreatesFolders) {
+    const fs::path sidecar = sidecar_json_path(id, "scenes/new.txt");
+    testing::write_file(sidecar, "{\"kept\":true}");
+    auto updated = update_file_content(id, "scenes/new.txt", "plain text");
+    ASSERT_TRUE(updated) << updated.error();
+    EXPECT_EQ(updated->content, "plain text");
+    EXPECT_EQ(read("scenes/new.txt"), "plain text");
+    EXPECT_EQ(testing::read_file(sidecar), "{\"kept\":true}");
+    EXPECT_TRUE(sessions("scenes/new.txt").empty());
+}
+
+TEST_F(FileContents, WritesGoThroughADocumentLinkToItsTarget) {
+    write("real.md", "old");
+    fs::create_symlink("real.md", at("alias.md"));
+    ASSERT_TRUE(update_file_content(id, "alias.md", "new"));
+    EXPECT_TRUE(fs::is_symlink(at("alias.md")));
+    EXPECT_EQ(read("real.md"), "new");
+}
+
+TEST_F(FileContents, ALinkIntoTheStoreIsNoDocument) {
+    const std::string database = read(".studio/project.db");
+    fs::create_symlink(".studio/project.db", at("db.md"));
+    auto saved = save("db.md", "overwritten");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "Invalid path '.studio/project.db': '.studio' is reserved");
+    EXPECT_EQ(read(".studio/project.db"), database);
+}
+
+TEST_F(FileContents, WritesForAMissingProjectCreateNothing) {
+    const fs::path projects = paths::projects_dir();
+    for (const std::string ghost : {"ghost", "..", ""}) {
+        const std::string expected = fmt::format("Not found: Project '{}' not found", ghost);
+        auto updated = update_file_content(ghost, "a.md", "x");
+        ASSERT_FALSE(updated);
+        EXPECT_EQ(updated.error(), expected);
+        auto saved = save_file_with_dual_format(ghost, "a.md", DOC_JSON, "x", m_activity, m_clock);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), expected);
+        EXPECT_FALSE(record_writing_session(ghost, "a.md", 3, m_clock));
+    }
+    EXPECT_FALSE(fs::exists(projects / "ghost"));
+    EXPECT_FALSE(fs::exists(projects / "a.md"));
+    EXPECT_FALSE(fs::exists(projects.parent_path() / "a.md"));
+    EXPECT_FALSE(fs::exists(projects.parent_path() / ".studio"));
+}
+
+// Each operation's error text, or nullopt when it succeeded.
+using FileOperation =
+    std::function<std::optional<std::string>(std::string_view project, std::string_view path)>;
+
+template <class T>
+std::optional<std::string> error_of(const TextResult<T>& result) {
+    return result ? std::nullopt : std::optional(result.error());
+}
+
+struct GuardCase {
+    const char* path;
+    const char* error;
+};
+
+class FileContentsGuard : public FileContents, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(FileContentsGuard, EveryOperationRefusesThePath) {
+    const std::pair<const char*, FileOperation> operations[] = {
+        {"get_file_content", [](auto p, auto f) { return error_of(get_file_content(p, f)); }},
+        {"get_file_content_with_json",
+         [](auto p, auto f) { return error_of(get_file_content_with_json(p, f)); }},
+        {"update_file_content",
+         [](auto p, auto f) { return error_of(update_file_content(p, f, "x")); }},
+        {"save_markdown_and_sidecar",
+         [](auto p, auto f) {
+             return error_of(
+                 save_markdown_and_sidecar(p, f, DOC_JSON, "x", nullptr, RecordWords::Yes));
+         }},
+    };
+    for (const auto& [name, operation] : operations) {
+        EXPECT_EQ(operation(id, GetParam().path), GetParam().error) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileContentsGuard,
+    ::testing::Values(GuardCase{"../p2/x.md", "Invalid path '../p2/x.md': '..' is not allowed"},
+                      GuardCase{"/etc/passwd",
+                                "Invalid path '/etc/passwd': absolute paths are not allowed"},
+                      GuardCase{".studio/project.db",
+                                "Invalid path '.studio/project.db': '.studio' is reserved"}));
+
+TEST_F(FileContents, DeleteJsonRemovesTheSidecarAndIsIdempotent) {
+    const fs::path sidecar = sidecar_json_path(id, "notes.md");
+    testing::write_file(sidecar, DOC_JSON);
+    EXPECT_TRUE(delete_file_json(id, "notes.md"));
+    EXPECT_FALSE(fs::exists(sidecar));
+    EXPECT_TRUE(delete_file_json(id, "notes.md"));
+    EXPECT_TRUE(delete_file_json(id, "never-saved.md"));
+    EXPECT_TRUE(delete_file_json("..", "notes.md"));
+
+    // The path is only hashed, so even a refused path names a sidecar in the content folder.
+    const fs::path odd = sidecar_json_path(id, "../x.md");
+    testing::write_file(odd, DOC_JSON);
+    EXPECT_TRUE(delete_file_json(id, "../x.md"));
+    EXPECT_FALSE(fs::exists(odd));
+}
+
+}  // namespace
+}  // namespace tolvane::project::files

@@ -1,0 +1,407 @@
+#include "project/file_tree.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "file_store_fixture.hpp"
+#include "infra/sqlite.hpp"
+#include "project/project_db.hpp"
+#include "project/sidecar_path.hpp"
+
+namespace tolvane::project::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTree : public FileStoreTest {
+protected:
+    std::vector<TreeNode> tree() {
+        auto nodes = build_file_tree(id);
+        EXPECT_TRUE(nodes) << nodes.error().display();
+        return nodes ? *nodes : std::vector<TreeNode>{};
+    }
+    // "parent name/name" paths of the nodes, in answer order, rebuilt from parent ids.
+    std::vector<std::string> paths_of(const std::vector<TreeNode>& nodes) {
+        std::map<std::string, std::string> by_id;
+        std::vector<std::string> out;
+        for (const TreeNode& node : nodes) {
+            std::string path = node.name;
+            if (node.parent_id) {
+                EXPECT_TRUE(by_id.contains(*node.parent_id)) << "parent comes first: " << node.name;
+                path = by_id[*node.parent_id] + "/" + node.name;
+            }
+            by_id[node.id] = path;
+            out.push_back(path);
+        }
+        return out;
+    }
+    void write_sidecar(std::string_view document, std::string_view text = "{}") {
+        testing::write_file(sidecar_json_path(id, document), text);
+    }
+    bool has_sidecar(std::string_view document) {
+        return fs::exists(sidecar_json_path(id, document));
+    }
+    std::optional<std::string> chapter_name(std::string_view file_path) {
+        auto db = open_project_db(id);
+        EXPECT_TRUE(db);
+        auto select = db->prepare(
+            "SELECT chapter_name FROM file_metadata WHERE project_id = ?1 AND file_path = ?2");
+        EXPECT_TRUE(select->bind_all(id, file_path));
+        if (select->step() != sqlite::Step::Row) return std::nullopt;
+        return select->column_text(0);
+    }
+};
+
+TEST_F(FileTree, HiddenEntriesAndTheirContentsAreLeftOut) {
+    write(".git/config", "x");
+    write(".DS_Store", "x");
+    write("notes/.draft.md", "x");
+    EXPECT_EQ(paths_of(tree()), std::vector<std::string>{"notes"});
+}
+
+TEST_F(FileTree, ProjectWithOnlyItsStoreIsEmpty) {
+    EXPECT_TRUE(tree().empty());
+}
+
+TEST_F(FileTree, NestedDocumentComesAfterItsFolders) {
+    write("a/b/c.md", "text");
+    const auto nodes = tree();
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0].name, "a");
+    EXPECT_EQ(nodes[0].node_type, "folder");
+    EXPECT_FALSE(nodes[0].parent_id);
+    EXPECT_EQ(nodes[1].name, "b");
+    EXPECT_EQ(nodes[1].parent_id, nodes[0].id);
+    EXPECT_EQ(nodes[2].name, "c.md");
+    EXPECT_EQ(nodes[2].node_type, "file");
+    EXPECT_EQ(nodes[2].parent_id, nodes[1].id);
+    for (const TreeNode& node : nodes) {
+        EXPECT_EQ(node.project_id, id);
+        EXPECT_EQ(node.sort_order, 0);
+        EXPECT_EQ(node.created_at, node.updated_at);
+    }
+}
+
+TEST_F(FileTree, TimestampsAreTheModificationTime) {
+    write("dated.md", "x");
+    const timespec times[2] = {{1'740'820'542, 500'000'000}, {1'740'820'542, 500'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("dated.md").c_str(), times, 0), 0);
+    const auto nodes = tree();
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].created_at, "2025-03-01T09:15:42.500+00:00");
+}
+
+TEST_F(FileTree, TwoReadsDifferOnlyInIds) {
+    write("one.md", "1");
+    write("dir/two.md", "2");
+    const auto first = tree();
+    const auto second = tree();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(paths_of(first), paths_of(second));
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_NE(first[i].id, second[i].id);
+        EXPECT_EQ(first[i].node_type, second[i].node_type);
+        EXPECT_EQ(first[i].updated_at, second[i].updated_at);
+    }
+}
+
+TEST_F(FileTree, LinkToAFolderIsAFolderThatIsNotEntered) {
+    write("real/inside.md", "x");
+    fs::create_directory_symlink("real", at("alias"));
+    auto listed = paths_of(tree());
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, (std::vector<std::string>{"alias", "real", "real/inside.md"}));
+    for (const TreeNode& node : tree()) {
+        if (node.name == "alias") {
+            EXPECT_EQ(node.node_type, "folder");
+        }
+    }
+}
+
+TEST_F(FileTree, ReadFailuresKeepTheirKinds) {
+    auto missing = get_tree("no-such-project");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "Directory traversal error: IO error for operation on " +
+                                   paths::project_dir("no-such-project").string() +
+                                   ": No such file or directory (os error 2)");
+
+    auto invalid = get_tree("..");
+    ASSERT_FALSE(invalid);
+    EXPECT_TRUE(invalid.error().starts_with("Directory traversal error: ")) << invalid.error();
+
+    fs::create_symlink("nowhere.md", at("broken.md"));
+    auto broken = get_tree(id);
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), "I/O error: No such file or directory (os error 2)");
+}
+
+TEST_F(FileTree, CreateFileMakesItsFoldersAndMetadataRow) {
+    auto created = create_tree_node(id, "scenes/act1", "Chapter 1.md", "file");
+    ASSERT_TRUE(created) << created.error();
+    EXPECT_TRUE(fs::is_regular_file(at("scenes/act1/Chapter 1.md")));
+    EXPECT_EQ(created->name, "Chapter 1.md");
+    EXPECT_EQ(created->node_type, "file");
+    EXPECT_FALSE(created->parent_id);
+    EXPECT_EQ(created->created_at, created->updated_at);
+    EXPECT_EQ(chapter_name("scenes/act1/Chapter 1.md"), "Chapter 1");
+}
+
+TEST_F(FileTree, ChapterNameIsTheNameWithoutItsLastExtension) {
+    const std::pair<const char*, const char*> cases[] = {{"Chapter 1.md", "Chapter 1"},
+                                                         {"a.b.fountain", "a.b"},
+                                                         {".notes", ".notes"},
+                                                         {"plain", "plain"}};
+    for (const auto& [name, chapter] : cases) {
+        ASSERT_TRUE(create_tree_node(id, std::nullopt, name, "file")) << name;
+        EXPECT_EQ(chapter_name(name), chapter) << name;
+    }
+}
+
+TEST_F(FileTree, CreateNeverReplacesAnExistingFileOrItsRow) {
+    ASSERT_TRUE(create_tree_node(id, std::nullopt, "draft.md", "file"));
+    write("draft.md", "precious");
+    auto again = create_tree_node(id, std::nullopt, "draft.md", "file");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), "Failed to create file: File exists (os error 17)");
+    EXPECT_EQ(read("draft.md"), "precious");
+
+    // A row that outlived its file is kept as it is when the file comes back.
+    fs::remove(at("draft.md"));
+    auto db = open_project_db(id);
+    ASSERT_TRUE(db->execute(
+        "UPDATE file_metadata SET chapter_name = 'Renamed' WHERE file_path = ?1", "draft.md"));
+    ASSERT_TRUE(create_tree_node(id, std::nullopt, "draft.md", "file"));
+    EXPECT_EQ(chapter_name("draft.md"), "Renamed");
+}
+
+TEST_F(FileTree, CreateFolderAndOtherNodeTypes) {
+    write("existing/keep.md", "x");
+    auto folder = create_tree_node(id, std::nullopt, "existing", "folder");
+    ASSERT_TRUE(folder) << folder.error();
+    EXPECT_EQ(folder->node_type, "folder");
+    EXPECT_EQ(read("existing/keep.md"), "x");
+
+    auto other = create_tree_node(id, "existing", "image.png", "asset");
+    ASSERT_TRUE(other) << other.error();
+    EXPECT_EQ(other->node_type, "asset");
+    EXPECT_TRUE(fs::is_regular_file(at("existing/image.png")));
+    EXPECT_FALSE(chapter_name("existing/image.png")) << "only a \"file\" gets a metadata row";
+}
+
+struct RefusedCreate {
+    const char* parent;  // nullptr: absent
+    const char* name;
+    const char* error;
+};
+
+class FileTreeCreateRefusal : public FileTree,
+                              public ::testing::WithParamInterface<RefusedCreate> {};
+
+TEST_P(FileTreeCreateRefusal, CreatesNothing) {
+    const RefusedCreate& c = GetParam();
+    auto parent = c.parent ? std::optional<std::string_view>(c.parent) : std::nullopt;
+    auto created = create_tree_node(id, parent, c.name, "file");
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTreeCreateRefusal,
+    ::testing::Values(RefusedCreate{"", "x.md",
+                                    "Invalid path '/x.md': absolute paths are not allowed"},
+                      RefusedCreate{"..", "x.md", "Invalid path '../x.md': '..' is not allowed"},
+                      RefusedCreate{nullptr, ".studio/project.db",
+                                    "Invalid path '.studio/project.db': '.studio' is reserved"}));
+
+TEST_F(FileTree, ChangesForAMissingProjectCreateNothing) {
+    for (const std::string ghost : {"ghost", ".."}) {
+        const std::string expected = fmt::format("Not found: Project '{}' not found", ghost);
+        EXPECT_EQ(create_tree_node(ghost, std::nullopt, "a.md", "file").error(), expected);
+        EXPECT_EQ(create_tree_node(ghost, std::nullopt, "dir", "folder").error(), expected);
+        EXPECT_EQ(update_tree_node(ghost, "a.md", "b.md").error(), expected);
+        EXPECT_EQ(delete_tree_node(ghost, "projects").error(), expected);
+    }
+    EXPECT_FALSE(fs::exists(paths::projects_dir() / "ghost"));
+    EXPECT_FALSE(fs::exists(paths::projects_dir() / "a.md"));
+    EXPECT_TRUE(fs::exists(paths::projects_dir())) << "\"..\" never reaches the data directory";
+}
+
+TEST_F(FileTree, RenameMovesTheFileAndItsSidecar) {
+    write("scenes/old.md", "text");
+    write_sidecar("scenes/old.md", "{\"moved\":1}");
+    auto renamed = update_tree_node(id, "scenes/old.md", "Notes.md");
+    ASSERT_TRUE(renamed) << renamed.error();
+    EXPECT_EQ(renamed->name, "Notes.md");
+    EXPECT_EQ(renamed->node_type, "file");
+    EXPECT_FALSE(renamed->parent_id);
+    EXPECT_EQ(read("scenes/Notes.md"), "text");
+    EXPECT_FALSE(fs::exists(at("scenes/old.md")));
+    EXPECT_FALSE(has_sidecar("scenes/old.md"));
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "scenes/Notes.md")), "{\"moved\":1}");
+}
+
+TEST_F(FileTree, RenameToTheSameNameChangesNothing) {
+    write("same.md", "x");
+    write_sidecar("same.md", "kept");
+    auto renamed = update_tree_node(id, "same.md", "same.md");
+    ASSERT_TRUE(renamed) << renamed.error();
+    EXPECT_EQ(renamed->node_type, "file");
+    EXPECT_EQ(read("same.md"), "x");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "same.md")), "kept");
+}
+
+TEST_F(FileTree, RenameWithoutSidecarCreatesNone) {
+    write("plain.md", "x");
+    ASSERT_TRUE(update_tree_node(id, "plain.md", "other.md"));
+    EXPECT_FALSE(has_sidecar("other.md"));
+    EXPECT_FALSE(fs::exists(paths::project_content_dir(id)));
+}
+
+TEST_F(FileTree, RenamingAFolderTakesItsDocumentsSidecarsAlong) {
+    write("act1/one.md", "1");
+    write("act1/deep/two.md", "2");
+    write_sidecar("act1/one.md", "one");
+    write_sidecar("act1/deep/two.md", "two");
+    auto renamed = update_tree_node(id, "act1", "Act I");
+    ASSERT_TRUE(renamed) << renamed.error();
+    EXPECT_EQ(renamed->node_type, "folder");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "Act I/one.md")), "one");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "Act I/deep/two.md")), "two");
+    EXPECT_FALSE(has_sidecar("act1/one.md"));
+    EXPECT_FALSE(has_sidecar("act1/deep/two.md"));
+}
+
+TEST_F(FileTree, RenameNeverReplacesAnExistingEntry) {
+    write("a.md", "a");
+    write("b.md", "b");
+    write_sidecar("a.md", "sidecar of a");
+    write_sidecar("b.md", "sidecar of b");
+    auto renamed = update_tree_node(id, "a.md", "b.md");
+    ASSERT_FALSE(renamed);
+    EXPECT_EQ(renamed.error(), "Failed to rename node: File exists (os error 17)");
+    EXPECT_EQ(read("a.md"), "a");
+    EXPECT_EQ(read("b.md"), "b");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "b.md")), "sidecar of b");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "a.md")), "sidecar of a");
+}
+
+struct RefusedRename {
+    const char* old_path;
+    const char* new_name;
+    const char* error;
+};
+
+class FileTreeRenameRefusal : public FileTree,
+                              public ::testing::WithParamInterface<RefusedRename> {};
+
+TEST_P(FileTreeRenameRefusal, LeavesTheProjectAlone) {
+    write("doc.md", "x");
+    auto renamed = update_tree_node(id, GetParam().old_path, GetParam().new_name);
+    ASSERT_FALSE(renamed);
+    EXPECT_EQ(renamed.error(), GetParam().error);
+    EXPECT_EQ(read("doc.md"), "x");
+    EXPECT_TRUE(fs::is_directory(project()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTreeRenameRefusal,
+    ::testing::Values(
+        RefusedRename{"doc.md", "a/b.md", "Invalid name 'a/b.md'"},
+        RefusedRename{"doc.md", "a\\b.md", "Invalid name 'a\\b.md'"},
+        RefusedRename{"doc.md", "..", "Invalid name '..'"},
+        RefusedRename{"doc.md", ".", "Invalid name '.'"},
+        RefusedRename{"../p2", "x", "Invalid path '../p2': '..' is not allowed"},
+        RefusedRename{".studio", "store", "Invalid path '.studio': '.studio' is reserved"},
+        RefusedRename{"", "renamed", "Cannot rename the project folder"},
+        RefusedRename{"./", "renamed", "Cannot rename the project folder"},
+        RefusedRename{"missing.md", "x.md",
+                      "Failed to rename node: No such file or directory (os error 2)"}));
+
+TEST_F(FileTree, DeletingAFolderRemovesSidecarsAndNarrationOfEachDocument) {
+    write("x/one.md", "1");
+    write("x/sub/two.fountain", "2");
+    write("keep.md", "k");
+    write_sidecar("x/one.md");
+    write_sidecar("x/sub/two.fountain");
+    write_sidecar("keep.md");
+    write(".studio/audio/p_one.wav", "RIFF");
+    auto db = open_project_db(id);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->execute(
+        "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
+        "audio_file_path, created_at, updated_at) VALUES ('a1', ?1, 'x/one.md', 'p_1', 'h', "
+        "'p_one.wav', 't', 't')",
+        id));
+
+    ASSERT_TRUE(delete_tree_node(id, "x"));
+    EXPECT_FALSE(fs::exists(at("x")));
+    EXPECT_FALSE(has_sidecar("x/one.md"));
+    EXPECT_FALSE(has_sidecar("x/sub/two.fountain"));
+    EXPECT_TRUE(has_sidecar("keep.md"));
+    EXPECT_FALSE(fs::exists(at(".studio/audio/p_one.wav")));
+    auto count = db->prepare("SELECT COUNT(*) FROM paragraph_audio");
+    ASSERT_EQ(count->step(), sqlite::Step::Row);
+    EXPECT_EQ(count->column_int64(0), 0);
+}
+
+TEST_F(FileTree, DeletingADocumentWithoutTracesSucceeds) {
+    write("lonely.md", "x");
+    ASSERT_TRUE(delete_tree_node(id, "lonely.md"));
+    EXPECT_FALSE(fs::exists(at("lonely.md")));
+}
+
+TEST_F(FileTree, DeletingALinkRemovesOnlyTheLink) {
+    write("target.md", "kept");
+    write_sidecar("link.md");
+    fs::create_symlink("target.md", at("link.md"));
+    ASSERT_TRUE(delete_tree_node(id, "link.md"));
+    EXPECT_FALSE(fs::is_symlink(at("link.md")));
+    EXPECT_EQ(read("target.md"), "kept");
+}
+
+struct RefusedDelete {
+    const char* path;
+    const char* error_prefix;
+};
+
+class FileTreeDeleteRefusal : public FileTree,
+                              public ::testing::WithParamInterface<RefusedDelete> {};
+
+TEST_P(FileTreeDeleteRefusal, LeavesTheProjectAlone) {
+    write("doc.md", "x");
+    write("Sub/.Studio/x.md", "x");
+    fs::create_directories(paths::project_content_dir(id));
+    auto deleted = delete_tree_node(id, GetParam().path);
+    ASSERT_FALSE(deleted);
+    EXPECT_TRUE(deleted.error().starts_with(GetParam().error_prefix)) << deleted.error();
+    EXPECT_EQ(read("doc.md"), "x");
+    EXPECT_TRUE(fs::exists(paths::project_db_path(id)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTreeDeleteRefusal,
+    ::testing::Values(RefusedDelete{"nothing.md", "Path does not exist: \""},
+                      RefusedDelete{".studio/content", "Cannot delete .studio directory"},
+                      RefusedDelete{".studio", "Cannot delete .studio directory"},
+                      RefusedDelete{"Sub/.Studio", "Cannot delete .studio directory"},
+                      RefusedDelete{"", "Cannot delete the project folder"},
+                      RefusedDelete{"./.", "Cannot delete the project folder"},
+                      RefusedDelete{"../p2", "Invalid path '../p2': '..' is not allowed"},
+                      RefusedDelete{"/tmp",
+                                    "Invalid path '/tmp': absolute paths are not allowed"}));
+
+TEST_F(FileTree, MissingPathIsNamedInDebugForm) {
+    auto deleted = delete_tree_node(id, "gone.md");
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error(), "Path does not exist: \"" + at("gone.md").string() + "\"");
+}
+
+}  // namespace
+}  // namespace tolvane::project::files
