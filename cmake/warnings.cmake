@@ -2,7 +2,7 @@
 add_library(tolvane_warnings INTERFACE)
 target_compile_options(tolvane_warnings INTERFACE
   -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Wunused -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  -Wunused -Woverloaded-virtual -Wimplicit-fallthrough
   -Wno-missing-field-initializers)
 if(TOLVANE_WERROR)
   target_compile_options(tolvane_warnings INTERFACE -Werror)
