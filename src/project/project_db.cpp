@@ -195,7 +195,14 @@ Result<void> bring_schema_up_to_date(sqlite::Connection& db) {
         }
         return {};
     }
+    // A brand-new database takes its whole schema in one transaction: fifty
+    // separate commits would cost a quarter of a second of fsyncs, and before
+    // the first table there is nothing a rollback could take away.
+    const bool is_new = snapshot.live->tables.empty();
+    std::optional<sqlite::Transaction> creation;
+    if (is_new) creation.emplace(TRY(sqlite::Transaction::begin_immediate(db)));
     const bool changed = TRY(walk_script(db, std::move(*snapshot.live)));
+    if (creation) TRY(creation->commit());
     if (!changed) current_catalogues().insert(std::move(snapshot.catalogue));
     return {};
 }
@@ -217,6 +224,7 @@ Result<void> init_project_db(std::string_view project_id) {
     fs::create_directories(path.parent_path(), error);
     if (error) return std::unexpected(IoError::from_error_code(error));
     auto db = TRY(sqlite::Connection::open(path));
+    TRY(db.exec("PRAGMA busy_timeout = 5000"));
     return bring_schema_up_to_date(db);
 }
 
@@ -233,6 +241,8 @@ Result<sqlite::Connection> open_project_db(std::string_view project_id) {
 
     // The schema pass runs before any pragma, so it never sees foreign keys on.
     auto db = TRY(sqlite::Connection::open(path));
+    // Concurrent openings must wait for each other's schema work, not fail.
+    TRY(db.exec("PRAGMA busy_timeout = 5000"));
     TRY(bring_schema_up_to_date(db));
     TRY(db.exec("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;"));
     TRY(db.exec("PRAGMA foreign_keys = ON"));
