@@ -11,13 +11,17 @@
 #include <string>
 #include <string_view>
 
+#include <boost/describe/enum.hpp>
+
 namespace tolvane::project {
 struct ProjectSettings;
 }
 
 namespace tolvane::local_llm::llm_context {
 
+// Written as declared: "Inline", "Chat".
 enum class ContextType { Inline, Chat };
+BOOST_DESCRIBE_ENUM(ContextType, Inline, Chat)
 
 std::string_view context_file_name(ContextType type);
 

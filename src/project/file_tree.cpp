@@ -17,6 +17,7 @@
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
 #include "project/directory_walk.hpp"
+#include "project/document_rows.hpp"
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
 #include "project/project_db.hpp"
@@ -154,6 +155,22 @@ void remove_document_traces(std::string_view project_id, std::string_view file_p
     audio::delete_file_paragraph_audio(project_id, file_path);
 }
 
+// The metadata, handle and reference rows follow the entry; the entry has
+// already moved or gone, so a failure here is reported on stderr only.
+void move_rows(std::string_view project_id, std::string_view old_path, std::string_view new_path) {
+    if (auto moved = move_document_rows(project_id, old_path, new_path); !moved) {
+        fmt::print(stderr, "[tree_ops] Warning: Failed to move metadata rows: {}\n",
+                   moved.error().display());
+    }
+}
+
+void delete_rows(std::string_view project_id, std::string_view path) {
+    if (auto deleted = delete_document_rows(project_id, path); !deleted) {
+        fmt::print(stderr, "[tree_ops] Warning: Failed to delete metadata rows: {}\n",
+                   deleted.error().display());
+    }
+}
+
 TextResult<fs::path> project_base(std::string_view project_id) {
     auto base = existing_project_dir(project_id);
     if (!base) return std::unexpected(base.error().display());
@@ -280,6 +297,9 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
         const std::string old_document = join_relative(trimmed, document);
         move_sidecar(project_id, old_document, join_relative(new_relative, document), old_document);
     }
+    // Paragraph audio and writing sessions stay under the old path: narration
+    // keeps its own rules.
+    move_rows(project_id, trimmed, new_relative);
 
     const bool is_folder = fs::is_directory(new_full, error);
     return fresh_node(project_id, is_folder ? "folder" : "file", std::string(new_name),
@@ -312,12 +332,14 @@ TextResult<void> delete_tree_node(std::string_view project_id, std::string_view 
         for (const std::string& document : documents) {
             remove_document_traces(project_id, document, document);
         }
+        delete_rows(project_id, join_components(parts, parts.size()));
         return {};
     }
 
     fs::remove(full, error);
     if (error) return std::unexpected(fmt::format("Failed to delete file: {}", io_text(error)));
     if (fs::is_regular_file(status)) remove_document_traces(project_id, node_path, std::nullopt);
+    delete_rows(project_id, node_path);
     return {};
 }
 

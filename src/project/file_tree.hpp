@@ -1,8 +1,9 @@
 #pragma once
 // The document tree: a project folder seen as files and folders, read afresh
 // on every call (no table stores it), and the operations that change it.
-// A rename moves the TipTap sidecars of the documents it moves; a deletion
-// removes their sidecars and has their paragraph audio removed.
+// A rename moves the TipTap sidecars and the metadata, handle and reference
+// rows of the documents it moves; a deletion removes them and has their
+// paragraph audio removed.
 //
 // Threads: synchronous, on the caller's thread; nothing is locked or kept open.
 // Errors: build_file_tree returns AppError; the other operations return the

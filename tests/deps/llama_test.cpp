@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "deps/run_program.hpp"
+#include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane {

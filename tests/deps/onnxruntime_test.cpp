@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
-#include "deps/run_program.hpp"
 #include "infra/dynamic_library.hpp"
+#include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::infra {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "deps/run_program.hpp"
+#include "support/run_program.hpp"
 
 namespace tolvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "deps/run_program.hpp"
+#include "support/run_program.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,0 +1,123 @@
+#include "documents/pdf/pdf_import.hpp"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "documents/pdf/normalize_markdown.hpp"
+#include "documents/pdf/pdf_markdown.hpp"
+#include "documents/pdf/pdf_text_extraction.hpp"
+#include "documents/pdf/pdf_text_repair.hpp"
+#include "infra/atomic_write.hpp"
+#include "infra/file_bytes.hpp"
+#include "infra/paths.hpp"
+
+namespace tolvane::documents {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int MAX_NAME_CANDIDATES = 1000;
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The part after the last "." of the file name; a name whose only dot leads has none.
+bool has_pdf_extension(const fs::path& source) {
+    const std::string name = source.filename().native();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    return ascii_lower(std::string_view(name).substr(dot + 1)) == "pdf";
+}
+
+std::string too_large() {
+    return fmt::format("PDF file is too large to import (limit {} MiB)",
+                       MAX_PDF_IMPORT_BYTES / (1024ULL * 1024));
+}
+
+TextResult<std::string> read_pdf(const fs::path& source) {
+    auto bytes = read_file_bytes(source, MAX_PDF_IMPORT_BYTES);
+    if (bytes) return std::move(*bytes);
+    if (bytes.error().kind() == IoErrorKind::FileTooLarge) return std::unexpected(too_large());
+    return std::unexpected(
+        fmt::format("Failed to extract text from PDF: {}", bytes.error().message()));
+}
+
+std::string write_failure(const AppError& error) {
+    const IoError* io = error.io_error();
+    return fmt::format("Failed to write markdown file: {}", io ? io->message() : error.display());
+}
+
+bool entry_exists(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+TextResult<std::string> write_new_document(std::string_view project_id,
+                                           std::string_view destination_name,
+                                           std::string_view markdown) {
+    std::string name(destination_name);
+    if (!ascii_lower(name).ends_with(".md")) name += ".md";
+    std::string_view stem = name;
+    while (stem.ends_with(".md")) stem.remove_suffix(3);
+
+    // An id that names no project is a missing project: its folder is never joined.
+    if (!paths::is_valid_project_id(project_id))
+        return std::unexpected(write_failure(IoError::from_os(ENOENT)));
+    const fs::path base = paths::project_dir(project_id);
+    for (int n = 0; n < MAX_NAME_CANDIDATES; ++n) {
+        const std::string candidate = n == 0 ? name : fmt::format("{}-{}.md", stem, n);
+        const fs::path path = TRY(paths::resolve_project_path(base, candidate));
+        if (entry_exists(path)) continue;
+        auto written = write_file_atomically(path, markdown, IfExists::Refuse);
+        if (written) return candidate;
+        // Another writer took the name since the check: try the next one.
+        const IoError* error = written.error().io_error();
+        if (error && error->kind() == IoErrorKind::AlreadyExists) continue;
+        return std::unexpected(write_failure(written.error()));
+    }
+    return std::unexpected(std::string("Too many filename conflicts"));
+}
+
+}  // namespace
+
+std::string markdown_from_pdf_text(std::string_view text) {
+    std::string repaired = repair_misdecoded_text(text);
+    repaired = undo_backslash_escapes(repaired);
+    repaired = insert_missing_spaces(repaired);
+    repaired = normalize_typography(repaired);
+    std::string markdown = pdf_text_to_markdown(repaired);
+    auto normalized = normalize_markdown(markdown);
+    return normalized ? std::move(*normalized) : markdown;
+}
+
+TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
+                                               std::string_view source_path,
+                                               std::string_view destination_name) {
+    const fs::path source{std::string(source_path)};
+    struct stat info {};
+    if (::stat(source.c_str(), &info) != 0)
+        return std::unexpected(
+            fmt::format("Source PDF file does not exist at path: {}", source_path));
+    if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("Source path is not a file"));
+    if (!has_pdf_extension(source))
+        return std::unexpected(std::string("File must be a PDF (.pdf extension)"));
+    if (static_cast<std::uint64_t>(info.st_size) > MAX_PDF_IMPORT_BYTES)
+        return std::unexpected(too_large());
+
+    std::string bytes = TRY(read_pdf(source));
+    auto text = extract_pdf_text(std::move(bytes));
+    if (!text)
+        return std::unexpected(fmt::format("Failed to extract text from PDF: {}", text.error()));
+    return write_new_document(project_id, destination_name, markdown_from_pdf_text(*text));
+}
+
+}  // namespace tolvane::documents

@@ -1,0 +1,49 @@
+#pragma once
+// Importing a PDF file as a new markdown document at the top of a project
+// folder: its text is extracted, repaired, rebuilt into headings and
+// paragraphs and normalised as CommonMark. No sidecar is written and no
+// database is touched.
+//
+// Threads: import_pdf_to_markdown is the body of an asynchronous command. It
+// blocks (it reads up to MAX_PDF_IMPORT_BYTES, parses every page and flushes
+// the new file to disk), so the dispatcher runs it on the blocking pool, never
+// on the main thread. It keeps no state; concurrent imports are safe.
+//
+// Errors are the command's texts, in the order the checks run:
+//   "Source PDF file does not exist at path: {sourcePath}"
+//   "Source path is not a file"
+//   "File must be a PDF (.pdf extension)"
+//   "PDF file is too large to import (limit 100 MiB)"
+//   "Failed to extract text from PDF: {reason}"
+//   the path guard's refusal of a candidate name, unchanged
+//   "Too many filename conflicts"
+//   "Failed to write markdown file: {I/O error}" (also for a missing project,
+//   whose folder is never created)
+// Nothing is written before the document itself, which is written atomically
+// and never over an existing file.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "infra/result.hpp"
+
+namespace tolvane::documents {
+
+// Larger files are refused before they are read.
+inline constexpr std::uint64_t MAX_PDF_IMPORT_BYTES = 100ULL * 1024 * 1024;
+
+// Writes the document under `destination_name` (".md" appended unless it ends
+// so, in any case) or, when that is taken, under "{stem}-1.md" up to
+// "{stem}-999.md", and returns the name written, relative to the project folder.
+TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
+                                               std::string_view source_path,
+                                               std::string_view destination_name);
+
+// The text steps of the import, from extracted text to the document's markdown:
+// repair_misdecoded_text, undo_backslash_escapes, insert_missing_spaces,
+// normalize_typography, pdf_text_to_markdown, then normalize_markdown, whose
+// failure keeps the markdown as it was.
+std::string markdown_from_pdf_text(std::string_view text);
+
+}  // namespace tolvane::documents

@@ -1,0 +1,24 @@
+#pragma once
+// The embedding engine's status, the result of `probe_status` and the payload
+// of "probe:status": {"status": "ready"}, {"status": "downloading", "pct": 42}.
+
+#include <type_traits>
+#include <variant>
+
+#include "infra/json/options.hpp"
+#include "ipc/records/status_variants.hpp"
+
+namespace tolvane::embedding {
+
+struct EmbeddingStatus
+    : std::variant<ipc::status::Idle, ipc::status::Downloaded, ipc::status::Checking,
+                   ipc::status::Downloading, ipc::status::Loading, ipc::status::Ready,
+                   ipc::status::Error> {
+    using variant::variant;
+};
+
+constexpr auto json_union(std::type_identity<EmbeddingStatus>) {
+    return json::internal_tag("status", json::Rename::Snake);
+}
+
+}  // namespace tolvane::embedding

@@ -1,0 +1,23 @@
+#pragma once
+// Reading a whole file as raw bytes (images, PDF files), with an optional cap
+// so that an oversized input is refused before it fills memory.
+//
+// Errors: the OS error of open or read; a file holding more than `limit`
+// bytes is IoError FileTooLarge ("file is larger than {limit} bytes"), found
+// while reading, so a file that grows after a size check is still caught.
+// Safe from any thread; blocking.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "infra/io_error.hpp"
+
+namespace tolvane {
+
+std::expected<std::string, IoError> read_file_bytes(
+    const std::filesystem::path& path, std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+}  // namespace tolvane

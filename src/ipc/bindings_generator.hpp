@@ -1,0 +1,25 @@
+#pragma once
+// Generates the web interface's typed bindings (TypeScript) from the command
+// catalogue, the type registry and the typed events: types.ts (one
+// declaration per named type), commands.ts (one function per command, by
+// invoke name with camelCase argument keys) and events.ts (event names and
+// payload types). Named types whose native records are still to come are
+// declared by name as unknown, never with an invented shape.
+//
+// Errors: none; the output is a pure function of its inputs.
+
+#include <map>
+#include <string>
+
+#include "ipc/command_catalogue.hpp"
+#include "ipc/type_registry.hpp"
+#include "ipc/typed_events.hpp"
+
+namespace tolvane::ipc {
+
+// File name (relative to the bindings folder) -> content.
+std::map<std::string, std::string> generate_bindings(const CommandCatalogue& catalogue,
+                                                     const TypeRegistry& types,
+                                                     const EventCollection& events);
+
+}  // namespace tolvane::ipc

@@ -1,0 +1,61 @@
+#include "ipc/shapes.hpp"
+
+#include <utility>
+
+namespace tolvane::ipc {
+
+Shape primitive(Primitive kind) {
+    Shape shape;
+    shape.kind = ShapeKind::Primitive;
+    shape.primitive = kind;
+    return shape;
+}
+
+Shape list_of(Shape element) {
+    Shape shape;
+    shape.kind = ShapeKind::List;
+    shape.elements.push_back(std::move(element));
+    return shape;
+}
+
+Shape map_of(Shape key, Shape value) {
+    Shape shape;
+    shape.kind = ShapeKind::Map;
+    shape.elements.push_back(std::move(key));
+    shape.elements.push_back(std::move(value));
+    return shape;
+}
+
+Shape nullable(Shape inner) {
+    Shape shape;
+    shape.kind = ShapeKind::Nullable;
+    shape.elements.push_back(std::move(inner));
+    return shape;
+}
+
+Shape tuple_of(std::vector<Shape> elements) {
+    Shape shape;
+    shape.kind = ShapeKind::Tuple;
+    shape.elements = std::move(elements);
+    return shape;
+}
+
+Shape reference(TypeKey key) {
+    Shape shape;
+    shape.kind = ShapeKind::Reference;
+    shape.target = key;
+    return shape;
+}
+
+Shape deferred(std::string_view name) {
+    Shape shape;
+    shape.kind = ShapeKind::Deferred;
+    shape.target = {name, 0};
+    return shape;
+}
+
+bool is_unit(const Shape& shape) {
+    return shape.kind == ShapeKind::Tuple && shape.elements.empty();
+}
+
+}  // namespace tolvane::ipc

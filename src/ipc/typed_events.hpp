@@ -1,0 +1,99 @@
+#pragma once
+// Typed events: a fixed event name per payload record, registered once at
+// start-up in a fixed order, then mounted as the registry every emitter shares.
+// Emitting takes the payload only; the name comes from its type.
+//
+// Threads: the collection is filled on the start-up thread. The mounted
+// registry may be read from any thread (emit takes a shared lock).
+// Errors: a second registration of a name is refused with
+// "Another event with name {} is already registered!"; emit answers false for a
+// payload type that was never registered and sends nothing.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "infra/json/codec.hpp"
+#include "infra/result.hpp"
+#include "ipc/type_registry.hpp"
+
+namespace tolvane::ipc {
+
+// Where events go: the shell's webview, or a test's recorder. Called on the
+// emitting thread; the sink marshals to its own thread if it needs to.
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+    virtual void emit(std::string_view name, std::string json_text) = 0;
+};
+
+// The payload type's name in kebab case ("McpDataChanged" -> "mcp-data-changed"),
+// except the two GPU events, which keep a colon after "gpu".
+std::string event_name_for(std::string_view payload_type_name);
+
+// The eight typed events in their registration order.
+inline constexpr std::array<std::string_view, 8> TYPED_EVENT_ORDER = {
+    "auth-event",           "video-export-progress", "comfy-progress",       "figcount-download-progress",
+    "figcount-gate-notice", "gpu:waiting",           "gpu:waiting-resolved", "mcp-data-changed",
+};
+
+// Events whose payload records their modules have not declared yet; each
+// leaves this list when its record lands and register_typed_events adds it.
+inline constexpr std::array<std::string_view, 7> EVENTS_AWAITING_PAYLOAD = {
+    "auth-event",           "video-export-progress", "comfy-progress",       "figcount-download-progress",
+    "figcount-gate-notice", "gpu:waiting",           "gpu:waiting-resolved",
+};
+
+class TypedEventRegistry;
+
+class EventCollection {
+public:
+    struct Entry {
+        std::string name;
+        std::uint64_t payload_id = 0;
+        Shape payload;  // a reference to the payload record
+    };
+
+    template <class P>
+    TextResult<void> add(TypeRegistry& types) {
+        return add_entry(event_name_for(key_of<P>().name), key_of<P>().id, reference_to<P>(types));
+    }
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    std::shared_ptr<const TypedEventRegistry> mount() const;
+
+private:
+    TextResult<void> add_entry(std::string name, std::uint64_t id, Shape payload);
+    std::vector<Entry> m_entries;
+};
+
+class TypedEventRegistry {
+public:
+    explicit TypedEventRegistry(const std::vector<EventCollection::Entry>& entries);
+
+    // The registered name of a payload type, or empty.
+    std::string name_of(std::uint64_t payload_id) const;
+
+    template <class P>
+    bool emit(EventSink& sink, const P& payload) const {
+        std::string name = name_of(key_of<P>().id);
+        if (name.empty()) return false;
+        sink.emit(name, json::to_text(payload));
+        return true;
+    }
+
+private:
+    mutable std::shared_mutex m_mutex;
+    std::unordered_map<std::uint64_t, std::string> m_names;
+};
+
+// Adds every typed event whose payload record exists, in TYPED_EVENT_ORDER.
+TextResult<void> register_typed_events(EventCollection& events, TypeRegistry& types);
+
+}  // namespace tolvane::ipc

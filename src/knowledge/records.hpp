@@ -1,0 +1,45 @@
+#pragma once
+// The knowledge-base records that cross the interface, with snake_case keys:
+// one ranked search hit and the base's counts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <boost/describe/class.hpp>
+
+namespace tolvane::knowledge {
+
+// One hit of `knowledge_search` and `rag_search`, closest first.
+struct SearchResult {
+    // "file", "chat" or "research".
+    std::string source_type;
+    // For files, the file's path.
+    std::string source_id;
+    std::int32_t chunk_index = 0;
+    std::string content;
+    // The headings above the chunk joined with " > ".
+    std::optional<std::string> heading_context;
+    // Smaller is closer.
+    double distance = 0;
+    std::int64_t char_offset = 0;
+};
+BOOST_DESCRIBE_STRUCT(SearchResult, (),
+                      (source_type, source_id, chunk_index, content, heading_context, distance,
+                       char_offset))
+
+// Counts of the project's knowledge base.
+struct KnowledgeStats {
+    std::uint64_t total_chunks = 0;
+    std::uint64_t file_chunks = 0;
+    std::uint64_t chat_chunks = 0;
+    std::uint64_t research_chunks = 0;
+    std::uint64_t file_count = 0;
+    std::uint64_t conversation_count = 0;
+    std::uint64_t db_size_bytes = 0;
+};
+BOOST_DESCRIBE_STRUCT(KnowledgeStats, (),
+                      (total_chunks, file_chunks, chat_chunks, research_chunks, file_count,
+                       conversation_count, db_size_bytes))
+
+}  // namespace tolvane::knowledge

@@ -1,0 +1,36 @@
+#pragma once
+// The local language model's records that cross the interface: its status
+// (the result of `logit_status` and the payload of "logit:status") and its
+// device information, with snake_case keys.
+
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include <boost/describe/class.hpp>
+
+#include "infra/json/options.hpp"
+#include "ipc/records/status_variants.hpp"
+
+namespace tolvane::local_llm {
+
+// {"status": "ready"}, {"status": "downloading", "pct": 42}, ...
+struct LlmStatus : std::variant<ipc::status::Idle, ipc::status::Downloaded, ipc::status::Checking,
+                                ipc::status::Downloading, ipc::status::Loading, ipc::status::Ready,
+                                ipc::status::Error> {
+    using variant::variant;
+};
+
+constexpr auto json_union(std::type_identity<LlmStatus>) {
+    return json::internal_tag("status", json::Rename::Snake);
+}
+
+struct LlmInfo {
+    // "CUDA" when a model is loaded, "not loaded" otherwise.
+    std::string device;
+    // "none" when no model is loaded.
+    std::string model_name;
+};
+BOOST_DESCRIBE_STRUCT(LlmInfo, (), (device, model_name))
+
+}  // namespace tolvane::local_llm

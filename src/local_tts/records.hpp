@@ -1,0 +1,23 @@
+#pragma once
+// The zarozav speech engine's status, the result of `zarozav_status` and the
+// payload of "zarozav:status". Unlike the language model's, it has no
+// "downloaded" variant.
+
+#include <type_traits>
+#include <variant>
+
+#include "infra/json/options.hpp"
+#include "ipc/records/status_variants.hpp"
+
+namespace tolvane::local_tts {
+
+struct TtsStatus : std::variant<ipc::status::Idle, ipc::status::Checking, ipc::status::Downloading,
+                                ipc::status::Loading, ipc::status::Ready, ipc::status::Error> {
+    using variant::variant;
+};
+
+constexpr auto json_union(std::type_identity<TtsStatus>) {
+    return json::internal_tag("status", json::Rename::Snake);
+}
+
+}  // namespace tolvane::local_tts

@@ -1,0 +1,70 @@
+#include "project/chapters.hpp"
+
+#include <cstdint>
+
+#include "infra/sqlite.hpp"
+#include "infra/time_format.hpp"
+#include "project/file_metadata.hpp"
+#include "project/project_db.hpp"
+
+namespace tolvane::project {
+
+namespace {
+
+TextResult<sqlite::Connection> open_for_text(std::string_view project_id) {
+    auto db = open_project_db(project_id);
+    if (!db) return std::unexpected(db.error().display());
+    return std::move(*db);
+}
+
+// SQLite's message alone: these commands report a statement's failure unprefixed.
+TextResult<void> unprefixed(const sqlite::SqlResult<void>& result) {
+    if (!result) return std::unexpected(result.error().message);
+    return {};
+}
+
+sqlite::SqlResult<void> apply_order(sqlite::Connection& db, std::string_view project_id,
+                                    const std::vector<std::string>& file_paths,
+                                    const std::string& now) {
+    std::int32_t position = 0;
+    for (const std::string& path : file_paths) {
+        if (auto created = ensure_file_metadata_row(db, project_id, path, now); !created) {
+            return created;
+        }
+        if (auto updated =
+                db.execute("UPDATE file_metadata SET chapter_order = ?1, updated_at = ?2 WHERE "
+                           "project_id = ?3 AND file_path = ?4",
+                           position, now, project_id, path);
+            !updated) {
+            return updated;
+        }
+        ++position;
+    }
+    return {};
+}
+
+}  // namespace
+
+TextResult<void> reorder_chapters(std::string_view project_id,
+                                  const std::vector<std::string>& file_paths, const Clock& clock) {
+    sqlite::Connection db = TRY(open_for_text(project_id));
+    const std::string now = rfc3339_utc(clock.now());
+    auto transaction = sqlite::Transaction::begin_immediate(db);
+    if (!transaction) return std::unexpected(transaction.error().message);
+    // Leaving without a commit rolls the whole list back.
+    TRY(unprefixed(apply_order(db, project_id, file_paths, now)));
+    return unprefixed(transaction->commit());
+}
+
+TextResult<void> update_chapter_name(std::string_view project_id, std::string_view file_path,
+                                     std::string_view chapter_name, const Clock& clock) {
+    sqlite::Connection db = TRY(open_for_text(project_id));
+    const std::string now = rfc3339_utc(clock.now());
+    TRY(unprefixed(ensure_file_metadata_row(db, project_id, file_path, now)));
+    return unprefixed(db.execute(
+        "UPDATE file_metadata SET chapter_name = ?1, updated_at = ?2 WHERE project_id = ?3 AND "
+        "file_path = ?4",
+        chapter_name, now, project_id, file_path));
+}
+
+}  // namespace tolvane::project

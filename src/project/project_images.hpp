@@ -1,0 +1,42 @@
+#pragma once
+// The images folder of a project, "assets/images" in the project folder, and
+// copying a picked image file into it. Documents refer to a copied image by
+// its path relative to the project folder, "assets/images/{name}".
+//
+// Both are bodies of synchronous commands and answer with plain message texts
+// (not AppError), exactly as the interface shows them. A project id that is
+// not one plain path component is refused with "Invalid project id '{id}'"
+// and nothing is created; a well-formed id of a project without a folder gets
+// the folders all the same. Paths go through the path guard, so an "assets"
+// link that leads out of the project is refused with the guard's text.
+// Threads: the caller's thread.
+
+#include <string>
+#include <string_view>
+
+#include "infra/result.hpp"
+
+namespace tolvane::project {
+
+// Creates the images folder with its missing parents and returns its path as
+// text (invalid bytes replaced). Failure: "Failed to create assets folder: {}".
+TextResult<std::string> ensure_assets_folder(std::string_view project_id);
+
+// Copies a PNG, JPG, JPEG, GIF, WEBP, SVG, HEIC or HEIF file (extension in any
+// case, links followed) into the images folder and returns
+// "assets/images/{name}". The name is the source's file name, or, when that
+// is taken, "{stem}-1.{ext}" up to "{stem}-999.{ext}" with the extension as
+// the source spells it. The copy is written atomically and never replaces an
+// existing entry: a name taken meanwhile by another writer moves on to the
+// next candidate. Failures, in the order the steps run:
+//   "Source image file does not exist at path: {sourcePath}"
+//   "Source path is not a file"
+//   "Invalid filename"
+//   "Unsupported image format. Supported: PNG, JPG, JPEG, GIF, WEBP, SVG, HEIC"
+//   "Failed to create assets/images folder: {}"
+//   "Too many filename conflicts"
+//   "Failed to copy image: {}"
+TextResult<std::string> copy_image_to_project(std::string_view project_id,
+                                              std::string_view source_path);
+
+}  // namespace tolvane::project

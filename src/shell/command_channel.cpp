@@ -1,0 +1,185 @@
+#include "shell/command_channel.hpp"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "infra/log.hpp"
+#include "shell/access_table.hpp"
+#include "shell/app_origin.hpp"
+#include "shell/ipc_shim.hpp"
+#include "shell/reply_once.hpp"
+
+namespace tolvane::shell {
+namespace {
+
+// Error texts need not be valid UTF-8; the page gets them with replacement characters.
+constexpr auto LOSSY = nlohmann::json::error_handler_t::replace;
+
+std::string not_found_message(std::string_view command) {
+    return fmt::format("command {} not found", command);
+}
+
+// The text the shim reads: {"ok": <result>} or {"err": "<message>"}.
+std::string envelope(const CommandOutcome& outcome) {
+    if (!outcome) return nlohmann::json{{"err", outcome.error()}}.dump(-1, ' ', false, LOSSY);
+    if (!nlohmann::json::accept(*outcome)) {
+        return nlohmann::json{{"err", "the command answered with malformed JSON"}}.dump();
+    }
+    return "{\"ok\":" + *outcome + "}";
+}
+
+}  // namespace
+
+std::shared_ptr<CommandChannel> CommandChannel::attach(
+    WebKitUserContentManager* content_manager, WebKitWebView* view, std::string window_label,
+    std::shared_ptr<MainThreadDispatcher> dispatcher, CommandHandler* commands,
+    FacilityRunner facilities) {
+    std::shared_ptr<CommandChannel> channel(
+        new CommandChannel(content_manager, view, std::move(window_label), std::move(dispatcher),
+                           commands, std::move(facilities)));
+    channel->connect();
+    return channel;
+}
+
+CommandChannel::CommandChannel(WebKitUserContentManager* content_manager, WebKitWebView* view,
+                               std::string window_label,
+                               std::shared_ptr<MainThreadDispatcher> dispatcher,
+                               CommandHandler* commands, FacilityRunner facilities)
+    : m_content_manager(add_ref(content_manager)),
+      m_view(view),
+      m_window_label(std::move(window_label)),
+      m_dispatcher(std::move(dispatcher)),
+      m_commands(commands),
+      m_facilities(std::move(facilities)) {}
+
+void CommandChannel::connect() {
+    const std::string handler(IPC_HANDLER_NAME);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        m_content_manager.get(), handler.c_str(), nullptr);
+    const std::string source(ipc_shim_source());
+    WebKitUserScript* shim =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_content_manager.get(), shim);
+    webkit_user_script_unref(shim);
+    const std::string signal = "script-message-with-reply-received::" + handler;
+    m_message_connection =
+        SignalConnection(m_content_manager.get(), signal.c_str(), G_CALLBACK(handle_message), this);
+    m_load_connection =
+        SignalConnection(m_view, "load-changed", G_CALLBACK(handle_load_changed), this);
+}
+
+CommandChannel::~CommandChannel() {
+    m_message_connection.disconnect();
+    m_load_connection.disconnect();
+    for (auto& [call, pending] : m_pending) webkit_script_message_reply_unref(pending.reply);
+    const std::string handler(IPC_HANDLER_NAME);
+    webkit_user_content_manager_unregister_script_message_handler(m_content_manager.get(),
+                                                                  handler.c_str());
+}
+
+gboolean CommandChannel::handle_message(WebKitUserContentManager*, JSCValue* message,
+                                        WebKitScriptMessageReply* reply, gpointer self) {
+    static_cast<CommandChannel*>(self)->receive(message, reply);
+    return TRUE;
+}
+
+void CommandChannel::handle_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    // A new document starts without listeners; the old page's are gone with it.
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<CommandChannel*>(self)->m_listeners.clear();
+}
+
+void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
+    const std::uint64_t call = m_next_call++;
+    m_pending.emplace(call, PendingCall{add_ref(jsc_value_get_context(message)),
+                                        webkit_script_message_reply_ref(reply)});
+
+    std::weak_ptr<CommandChannel> weak = weak_from_this();
+    auto deliver = [weak, dispatcher = m_dispatcher, call](CommandOutcome outcome) {
+        dispatcher->post([weak, call, outcome = std::move(outcome)] {
+            if (auto channel = weak.lock()) channel->finish(call, outcome);
+        });
+    };
+
+    const char* page = webkit_web_view_get_uri(m_view);
+    if (page == nullptr || !is_app_origin_url(page)) {
+        log::warn("shell", "message from {} refused", page != nullptr ? page : "no page");
+        ReplyOnce::create(deliver, "")
+            ->answer(
+                std::unexpected(std::string("messages are accepted only from the application")));
+        return;
+    }
+
+    GCharPtr text(jsc_value_to_string(message));
+    nlohmann::json request = nlohmann::json::parse(text.get(), nullptr, false);
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+        ReplyOnce::create(deliver, "")->answer(std::unexpected(std::string("malformed message")));
+        return;
+    }
+    const std::string command = request["cmd"].get<std::string>();
+    nlohmann::json args = request.contains("args") ? request["args"] : nlohmann::json::object();
+
+    auto answer =
+        ReplyOnce::create(deliver, fmt::format("command {} ended without an answer", command));
+    try {
+        if (is_facility_command(command)) {
+            if (!is_allowed(command, m_window_label, ContentOrigin::Local)) {
+                answer->answer(std::unexpected(not_allowed_message(command)));
+                return;
+            }
+            std::optional<CommandOutcome> outcome =
+                m_facilities ? m_facilities(*this, command, args) : std::nullopt;
+            answer->answer(outcome ? std::move(*outcome)
+                                   : CommandOutcome(std::unexpected(not_found_message(command))));
+            return;
+        }
+        const bool handled = m_commands != nullptr &&
+                             m_commands->handle(command, args.dump(), ReplyOnce::callback(answer));
+        if (!handled) answer->answer(std::unexpected(not_found_message(command)));
+    } catch (const std::exception& error) {
+        log::error("shell", "command {} failed: {}", command, error.what());
+        answer->answer(std::unexpected(std::string(error.what())));
+    } catch (...) {
+        log::error("shell", "command {} failed", command);
+        answer->answer(std::unexpected(fmt::format("command {} failed", command)));
+    }
+}
+
+void CommandChannel::finish(std::uint64_t call, const CommandOutcome& outcome) {
+    auto found = m_pending.find(call);
+    if (found == m_pending.end()) return;
+    PendingCall pending = std::move(found->second);
+    m_pending.erase(found);
+    const std::string text = envelope(outcome);
+    GObjectPtr<JSCValue> value(jsc_value_new_string(pending.context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(pending.reply, value.get());
+    webkit_script_message_reply_unref(pending.reply);
+}
+
+void CommandChannel::add_listener(const std::string& event, std::int64_t handler) {
+    m_listeners[event].insert(handler);
+}
+
+void CommandChannel::remove_listener(const std::string& event, std::int64_t handler) {
+    auto found = m_listeners.find(event);
+    if (found == m_listeners.end()) return;
+    found->second.erase(handler);
+    if (found->second.empty()) m_listeners.erase(found);
+}
+
+void CommandChannel::deliver_event(std::string_view event, std::string_view payload_json) {
+    if (!m_listeners.contains(event)) return;
+    if (!nlohmann::json::accept(payload_json)) {
+        log::error("shell", "event {} dropped: its payload is not JSON", event);
+        return;
+    }
+    const std::string script =
+        fmt::format("window.__TOLVANE_IPC__.dispatch({}, {});",
+                    nlohmann::json(event).dump(-1, ' ', false, LOSSY), payload_json);
+    webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+}  // namespace tolvane::shell

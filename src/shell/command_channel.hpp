@@ -1,0 +1,89 @@
+#pragma once
+// The command channel of one webview: receives the interface's invoke()
+// messages, accepts them only while the webview shows the application's
+// origin, gates facility commands through the access table, hands
+// application commands to the CommandHandler, and answers each call exactly
+// once. It also delivers events to the webview's listeners. Shell-internal.
+//
+// Threads: main thread; answers and events may start on any thread and are
+// marshalled here through the main-thread dispatcher. Work posted for a
+// channel that has gone (its window closed) does nothing.
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "infra/main_thread_dispatcher.hpp"
+#include "shell/command_handler.hpp"
+#include "shell/glib_handles.hpp"
+#include "shell/signal_connection.hpp"
+
+namespace tolvane::shell {
+
+class CommandChannel;
+
+// Runs an allowed facility command; nullopt when it is not available here.
+using FacilityRunner = std::function<std::optional<CommandOutcome>(
+    CommandChannel& channel, std::string_view command, const nlohmann::json& args)>;
+
+class CommandChannel : public std::enable_shared_from_this<CommandChannel> {
+public:
+    static std::shared_ptr<CommandChannel> attach(WebKitUserContentManager* content_manager,
+                                                  WebKitWebView* view, std::string window_label,
+                                                  std::shared_ptr<MainThreadDispatcher> dispatcher,
+                                                  CommandHandler* commands,
+                                                  FacilityRunner facilities);
+    ~CommandChannel();
+    CommandChannel(const CommandChannel&) = delete;
+    CommandChannel& operator=(const CommandChannel&) = delete;
+
+    const std::string& window_label() const { return m_window_label; }
+
+    // Event listeners the page registered (plugin:event|listen / unlisten).
+    void add_listener(const std::string& event, std::int64_t handler);
+    void remove_listener(const std::string& event, std::int64_t handler);
+    // Main thread: runs the page's listeners of `event`; nothing when none listen.
+    void deliver_event(std::string_view event, std::string_view payload_json);
+
+private:
+    CommandChannel(WebKitUserContentManager* content_manager, WebKitWebView* view,
+                   std::string window_label, std::shared_ptr<MainThreadDispatcher> dispatcher,
+                   CommandHandler* commands, FacilityRunner facilities);
+    void connect();
+    void receive(JSCValue* message, WebKitScriptMessageReply* reply);
+    void finish(std::uint64_t call, const CommandOutcome& outcome);
+
+    static gboolean handle_message(WebKitUserContentManager* manager, JSCValue* message,
+                                   WebKitScriptMessageReply* reply, gpointer self);
+    static void handle_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+    struct PendingCall {
+        GObjectPtr<JSCContext> context;
+        WebKitScriptMessageReply* reply = nullptr;  // one reference, released when answered
+    };
+
+    GObjectPtr<WebKitUserContentManager> m_content_manager;
+    WebKitWebView* m_view;  // owned by its window, which owns this channel
+    std::string m_window_label;
+    // Shared with every pending answer, so an answer that outlives the
+    // application finds a closed dispatcher instead of a dangling one.
+    std::shared_ptr<MainThreadDispatcher> m_dispatcher;
+    CommandHandler* m_commands;
+    FacilityRunner m_facilities;
+    std::uint64_t m_next_call = 1;
+    std::map<std::uint64_t, PendingCall> m_pending;
+    std::map<std::string, std::set<std::int64_t>, std::less<>> m_listeners;
+    SignalConnection m_message_connection;
+    SignalConnection m_load_connection;
+};
+
+}  // namespace tolvane::shell

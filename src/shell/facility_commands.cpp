@@ -1,0 +1,149 @@
+#include "shell/facility_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "infra/paths.hpp"
+#include "shell/access_table.hpp"
+#include "shell/app_info.hpp"
+#include "shell/application.hpp"
+#include "shell/command_channel.hpp"
+#include "shell/system_opener.hpp"
+#include "shell/window.hpp"
+
+namespace tolvane::shell {
+namespace {
+
+using nlohmann::json;
+
+CommandOutcome value(const json& result) {
+    return result.dump();
+}
+CommandOutcome failure(std::string message) {
+    return std::unexpected(std::move(message));
+}
+
+bool window_state_has(Window& window, GdkWindowState flag) {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window.gtk_window()));
+    return native != nullptr && (gdk_window_get_state(native) & flag) != 0;
+}
+
+std::optional<std::string> string_arg(const json& args, const char* key) {
+    if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
+    return args[key].get<std::string>();
+}
+
+std::optional<CommandOutcome> app_command(std::string_view name) {
+    if (name == "name") return value(PRODUCT_NAME);
+    if (name == "version") return value(PRODUCT_VERSION);
+    if (name == "identifier") return value(paths::APP_IDENTIFIER);
+    if (name == "shell_version") return value(TOLVANE_VERSION);
+    return std::nullopt;
+}
+
+std::optional<CommandOutcome> window_command(Application& app, Window& window,
+                                             std::string_view name, const json& args) {
+    GtkWindow* gtk = window.gtk_window();
+    if (name == "title") return value(gtk_window_get_title(gtk) ? gtk_window_get_title(gtk) : "");
+    if (name == "is_maximized") return value(gtk_window_is_maximized(gtk) == TRUE);
+    if (name == "is_minimized") return value(window_state_has(window, GDK_WINDOW_STATE_ICONIFIED));
+    if (name == "is_fullscreen")
+        return value(window_state_has(window, GDK_WINDOW_STATE_FULLSCREEN));
+    if (name == "is_focused") return value(gtk_window_is_active(gtk) == TRUE);
+    if (name == "is_visible") return value(gtk_widget_is_visible(GTK_WIDGET(gtk)) == TRUE);
+    if (name == "is_decorated") return value(gtk_window_get_decorated(gtk) == TRUE);
+    if (name == "is_resizable") return value(gtk_window_get_resizable(gtk) == TRUE);
+    if (name == "scale_factor") return value(gtk_widget_get_scale_factor(GTK_WIDGET(gtk)));
+    if (name == "inner_size") {
+        // Physical pixels of the webview's area.
+        const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(gtk));
+        GtkAllocation area{};
+        gtk_widget_get_allocation(GTK_WIDGET(window.web_view()), &area);
+        return value(json{{"width", area.width * scale}, {"height", area.height * scale}});
+    }
+    if (name == "set_size") {
+        if (!args.contains("width") || !args.contains("height") || !args["width"].is_number() ||
+            !args["height"].is_number()) {
+            return failure("set_size needs a width and a height");
+        }
+        gtk_window_resize(gtk, args["width"].get<int>(), args["height"].get<int>());
+        return value(nullptr);
+    }
+    if (name == "destroy") {
+        // After the answer has gone out.
+        std::string label = window.label();
+        app.dispatcher().post([&app, label] {
+            if (Window* target = app.window(label)) target->destroy();
+        });
+        return value(nullptr);
+    }
+    return std::nullopt;
+}
+
+std::optional<CommandOutcome> event_command(Application& app, CommandChannel& channel,
+                                            std::string_view name, const json& args) {
+    std::optional<std::string> event = string_arg(args, "event");
+    if (name != "listen" && name != "unlisten" && name != "emit") return std::nullopt;
+    if (!event || !is_valid_event_name(*event)) {
+        return failure("invalid event name");
+    }
+    if (name == "listen" || name == "unlisten") {
+        const char* key = name == "listen" ? "handler" : "eventId";
+        if (!args.contains(key) || !args[key].is_number_integer()) {
+            return failure(fmt::format("{} needs a numeric {}", name, key));
+        }
+        const auto handler = args[key].get<std::int64_t>();
+        if (name == "listen") {
+            channel.add_listener(*event, handler);
+            return value(handler);
+        }
+        channel.remove_listener(*event, handler);
+        return value(nullptr);
+    }
+    const json payload = args.contains("payload") ? args["payload"] : json(nullptr);
+    app.events().emit(*event, payload.dump(-1, ' ', false, json::error_handler_t::replace));
+    return value(nullptr);
+}
+
+std::optional<CommandOutcome> opener_command(std::string_view name, const json& args) {
+    if (name != "open_url") return std::nullopt;
+    std::optional<std::string> url = string_arg(args, "url");
+    if (!url) return failure("open_url needs a url");
+    if (!opener_allows_url(*url)) return failure(fmt::format("Not allowed to open url {}", *url));
+    if (auto opened = open_with_system(*url); !opened) return failure(opened.error());
+    return value(nullptr);
+}
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '/' || c == ':' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::optional<CommandOutcome> run_facility_command(Application& app, Window& window,
+                                                   CommandChannel& channel,
+                                                   std::string_view command, const json& args) {
+    command.remove_prefix(FACILITY_PREFIX.size());
+    const std::size_t bar = command.find('|');
+    if (bar == std::string_view::npos) return std::nullopt;
+    const std::string_view facility = command.substr(0, bar);
+    const std::string_view name = command.substr(bar + 1);
+    if (facility == "app") return app_command(name);
+    if (facility == "window") return window_command(app, window, name, args);
+    if (facility == "event") return event_command(app, channel, name, args);
+    if (facility == "opener") return opener_command(name, args);
+    if (facility == "process" && name == "restart") {
+        app.request_restart();
+        return value(nullptr);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tolvane::shell

@@ -1,0 +1,30 @@
+#pragma once
+// The shell facilities the interface may call that this build carries: the
+// window's title, size and state, the application's name, version and
+// identifier, events, opening URLs and restarting. Every other allowed
+// facility command is answered as not found until it is built.
+//
+// Threads: main thread (the command channel calls it).
+
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "shell/command_handler.hpp"
+
+namespace tolvane::shell {
+
+class Application;
+class CommandChannel;
+class Window;
+
+std::optional<CommandOutcome> run_facility_command(Application& app, Window& window,
+                                                   CommandChannel& channel,
+                                                   std::string_view command,
+                                                   const nlohmann::json& args);
+
+// Event names: letters, digits, "-", "/", ":" and "_", not empty.
+bool is_valid_event_name(std::string_view name);
+
+}  // namespace tolvane::shell

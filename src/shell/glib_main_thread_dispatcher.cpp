@@ -1,0 +1,50 @@
+#include "shell/glib_main_thread_dispatcher.hpp"
+
+#include <glib.h>
+
+#include <exception>
+
+#include "infra/log.hpp"
+
+namespace tolvane::shell {
+namespace {
+
+struct PostedWork {
+    std::shared_ptr<std::atomic<bool>> open;
+    std::function<void()> work;
+};
+
+gboolean run_posted(gpointer data) {
+    auto* posted = static_cast<PostedWork*>(data);
+    if (posted->open->load()) {
+        try {
+            posted->work();
+        } catch (const std::exception& error) {
+            log::error("shell", "main-thread task failed: {}", error.what());
+        } catch (...) {
+            log::error("shell", "main-thread task failed");
+        }
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void destroy_posted(gpointer data) {
+    delete static_cast<PostedWork*>(data);
+}
+
+}  // namespace
+
+GlibMainThreadDispatcher::GlibMainThreadDispatcher()
+    : m_open(std::make_shared<std::atomic<bool>>(true)) {}
+
+void GlibMainThreadDispatcher::post(std::function<void()> work) {
+    if (!m_open->load()) return;
+    auto* posted = new PostedWork{m_open, std::move(work)};
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, posted, destroy_posted);
+}
+
+void GlibMainThreadDispatcher::close() {
+    m_open->store(false);
+}
+
+}  // namespace tolvane::shell

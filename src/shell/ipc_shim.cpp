@@ -1,0 +1,84 @@
+#include "shell/ipc_shim.hpp"
+
+namespace tolvane::shell {
+
+std::string_view ipc_shim_source() {
+    return R"js((() => {
+  if (window.__TOLVANE_IPC__ !== undefined) return;
+  const channel = window.webkit.messageHandlers.tolvane;
+  const asText = (reason) => (typeof reason === "string" ? reason : String(reason?.message ?? reason));
+
+  function invoke(cmd, args) {
+    return channel.postMessage(JSON.stringify({ cmd, args: args ?? {} })).then(
+      (text) => {
+        let answer;
+        try {
+          answer = JSON.parse(text);
+        } catch {
+          throw "invalid answer to " + cmd;
+        }
+        if (Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
+        return answer.ok;
+      },
+      (reason) => {
+        throw asText(reason);
+      },
+    );
+  }
+
+  const handlers = new Map();
+  let nextHandler = 1;
+
+  async function listen(event, handler) {
+    const id = nextHandler++;
+    handlers.set(id, { event, handler });
+    try {
+      await invoke("plugin:event|listen", { event, handler: id });
+    } catch (reason) {
+      handlers.delete(id);
+      throw reason;
+    }
+    return () => {
+      if (handlers.delete(id)) {
+        invoke("plugin:event|unlisten", { event, eventId: id }).catch(() => {});
+      }
+    };
+  }
+
+  async function once(event, handler) {
+    let fired = false;
+    let unlisten = () => {};
+    unlisten = await listen(event, (message) => {
+      if (fired) return;
+      fired = true;
+      unlisten();
+      handler(message);
+    });
+    return unlisten;
+  }
+
+  function emit(event, payload) {
+    return invoke("plugin:event|emit", { event, payload: payload ?? null }).then(() => undefined);
+  }
+
+  function dispatch(event, payload) {
+    for (const [id, entry] of [...handlers]) {
+      if (entry.event !== event) continue;
+      try {
+        entry.handler({ event, id, payload });
+      } catch (error) {
+        console.error("listener of " + event + " failed:", error);
+      }
+    }
+  }
+
+  Object.defineProperty(window, "__TOLVANE_IPC__", {
+    value: Object.freeze({ invoke, listen, once, emit, dispatch }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)js";
+}
+
+}  // namespace tolvane::shell

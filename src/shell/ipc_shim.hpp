@@ -1,0 +1,16 @@
+#pragma once
+// The script injected at document start into the main frame: it gives the
+// interface window.__TOLVANE_IPC__ with invoke(name, args) (resolves with the
+// result, rejects with the plain error text), listen(name, handler) and
+// once(name, handler) (resolve with an unlisten function) and emit(name,
+// payload). Messages travel on the script message handler IPC_HANDLER_NAME.
+
+#include <string_view>
+
+namespace tolvane::shell {
+
+inline constexpr std::string_view IPC_HANDLER_NAME = "tolvane";
+
+std::string_view ipc_shim_source();
+
+}  // namespace tolvane::shell

@@ -1,0 +1,87 @@
+#include "shell/launch.hpp"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "infra/log.hpp"
+#include "infra/paths.hpp"
+#include "shell/application.hpp"
+#include "shell/single_instance_guard.hpp"
+
+namespace tolvane::shell {
+namespace {
+
+constexpr std::string_view AUTOMATION_FLAG = "--automation";
+
+struct HandOverWatch {
+    SingleInstanceGuard* guard;
+    Application* app;
+};
+
+gboolean accept_hand_over(gint, GIOCondition, gpointer data) {
+    auto* watch = static_cast<HandOverWatch*>(data);
+    if (auto args = watch->guard->accept_hand_over()) {
+        log::info("shell", "a second launch handed over ({} arguments)", args->size());
+        watch->app->present_main_window();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int launch(int argc, char** argv, const LaunchOptions& options) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto guard = SingleInstanceGuard::acquire(SingleInstanceGuard::default_runtime_dir(),
+                                              paths::APP_IDENTIFIER);
+    if (!guard) {
+        std::fprintf(stderr, "single-instance guard failed: %s\n", guard.error().display().c_str());
+        return 1;
+    }
+    if (guard->role() == InstanceRole::Secondary) {
+        if (auto handed = guard->hand_over(args); !handed) {
+            std::fprintf(stderr, "could not reach the running instance: %s\n",
+                         handed.error().display().c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    if (options.on_primary) options.on_primary();
+
+    AutomationMode automation = AutomationMode::Off;
+    for (const std::string& arg : args) {
+        if (arg == AUTOMATION_FLAG) automation = AutomationMode::On;
+    }
+    auto app = Application::create(ApplicationOptions{options.assets, automation});
+    if (!app) {
+        std::fprintf(stderr, "building the application failed: %s\n",
+                     app.error().display().c_str());
+        return 1;
+    }
+    if (options.make_commands) (*app)->set_commands(options.make_commands(**app));
+
+    HandOverWatch watch{&*guard, app->get()};
+    guint watch_source = g_unix_fd_add(guard->listen_fd(), G_IO_IN, accept_hand_over, &watch);
+
+    int code = (*app)->run([&](Application& running, RunEvent event) {
+        if (event == RunEvent::Exit && options.on_exit) options.on_exit(running);
+    });
+    g_source_remove(watch_source);
+    const bool restart = (*app)->restart_requested();
+    app->reset();
+
+    if (restart) {
+        log::info("shell", "restarting");
+        // The lock and the socket are close-on-exec: the new image takes them over.
+        ::execv("/proc/self/exe", argv);
+        log::error("shell", "restart failed: {}", std::strerror(errno));
+    }
+    return code;
+}
+
+}  // namespace tolvane::shell

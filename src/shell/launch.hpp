@@ -1,0 +1,33 @@
+#pragma once
+// The desktop program's start-up around the shell, shared by the application
+// and the programs that drive it in tests:
+// 1. the single-instance guard, before any other side effect: a later launch
+//    hands its arguments to the running one and ends with status 0;
+// 2. `on_primary` (the caller's logging set-up and first log line);
+// 3. the application with the main window; `--automation` among the
+//    arguments turns automation mode on;
+// 4. the run; on the exit event `on_exit`; a requested restart starts the
+//    program again in place of this process.
+// Returns the exit status of the program.
+
+#include <functional>
+
+#include "shell/command_handler.hpp"
+#include "shell/frontend_assets.hpp"
+
+namespace tolvane::shell {
+
+class Application;
+
+struct LaunchOptions {
+    FrontendAssetsTable assets;
+    std::function<void()> on_primary;
+    // Gives the command handler once the application exists (it may keep the
+    // application's dispatcher and events); must outlive the run.
+    std::function<CommandHandler*(Application&)> make_commands;
+    std::function<void(Application&)> on_exit;
+};
+
+int launch(int argc, char** argv, const LaunchOptions& options);
+
+}  // namespace tolvane::shell

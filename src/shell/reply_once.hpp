@@ -1,0 +1,40 @@
+#pragma once
+// The answer of one interface call, delivered exactly once. The first
+// answer() wins and later ones return false; when the last reference dies
+// unanswered, the call is answered with `unanswered_text`, so a dropped reply
+// (a cancelled task, a lost callback) never leaves the interface waiting.
+//
+// Threads: answer() and the callbacks from any thread; `deliver` runs on the
+// thread of the winning answer (the shell's deliver posts to the main thread).
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/command_handler.hpp"
+
+namespace tolvane::shell {
+
+class ReplyOnce {
+public:
+    using Deliver = std::function<void(CommandOutcome)>;
+
+    static std::shared_ptr<ReplyOnce> create(Deliver deliver, std::string unanswered_text);
+    ~ReplyOnce();
+    ReplyOnce(const ReplyOnce&) = delete;
+    ReplyOnce& operator=(const ReplyOnce&) = delete;
+
+    bool answer(CommandOutcome outcome);
+    // A callback for a CommandHandler; it keeps this reply alive.
+    static ReplyCallback callback(const std::shared_ptr<ReplyOnce>& reply);
+
+private:
+    ReplyOnce(Deliver deliver, std::string unanswered_text);
+
+    Deliver m_deliver;
+    std::string m_unanswered_text;
+    std::atomic<bool> m_answered{false};
+};
+
+}  // namespace tolvane::shell

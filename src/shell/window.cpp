@@ -1,0 +1,93 @@
+#include "shell/window.hpp"
+
+#include "infra/log.hpp"
+#include "shell/app_origin.hpp"
+#include "shell/glib_handles.hpp"
+#include "shell/system_opener.hpp"
+
+namespace tolvane::shell {
+
+Window::Window(const WindowSettings& settings, const WindowParts& parts,
+               std::function<void()> on_destroyed)
+    : m_label(settings.label), m_on_destroyed(std::move(on_destroyed)) {
+    m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(m_window, settings.title.c_str());
+    gtk_window_set_default_size(m_window, settings.width, settings.height);
+    GdkGeometry minimum{};
+    minimum.min_width = settings.min_width;
+    minimum.min_height = settings.min_height;
+    gtk_window_set_geometry_hints(m_window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
+
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context,
+                                          "user-content-manager", parts.content_manager,
+                                          "is-controlled-by-automation",
+                                          parts.controlled_by_automation ? TRUE : FALSE, nullptr));
+    WebKitSettings* view_settings = webkit_web_view_get_settings(m_view);
+    webkit_settings_set_enable_developer_extras(view_settings, TRUE);
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+
+    m_connections.emplace_back(m_window, "destroy", G_CALLBACK(handle_destroy), this);
+    m_connections.emplace_back(m_view, "decide-policy", G_CALLBACK(handle_decide_policy), this);
+    m_connections.emplace_back(m_view, "close", G_CALLBACK(handle_close), this);
+}
+
+Window::~Window() {
+    m_connections.clear();
+    if (m_window != nullptr) gtk_widget_destroy(GTK_WIDGET(m_window));
+}
+
+void Window::show_and_load(const std::string& url) {
+    webkit_web_view_load_uri(m_view, url.c_str());
+    gtk_widget_show_all(GTK_WIDGET(m_window));
+    gtk_window_present(m_window);
+}
+
+void Window::destroy() {
+    if (m_window != nullptr) gtk_widget_destroy(GTK_WIDGET(m_window));
+}
+
+void Window::handle_destroy(GtkWidget*, gpointer self) {
+    auto* window = static_cast<Window*>(self);
+    window->m_connections.clear();
+    window->m_channel.reset();  // before the webview goes
+    window->m_window = nullptr;
+    window->m_view = nullptr;
+    if (window->m_on_destroyed) std::exchange(window->m_on_destroyed, nullptr)();
+}
+
+void Window::handle_close(WebKitWebView*, gpointer self) {
+    static_cast<Window*>(self)->destroy();
+}
+
+gboolean Window::handle_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;  // responses: the default handling
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri != nullptr ? uri : "";
+    const NavigationKind kind =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+            ? NavigationKind::LinkClicked
+            : NavigationKind::Other;
+    switch (decide_navigation(url, kind)) {
+        case NavigationVerdict::Allow:
+            if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) break;  // no second window
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        case NavigationVerdict::OpenExternally:
+            open_with_system(url);
+            break;
+        case NavigationVerdict::Refuse:
+            log::warn("shell", "navigation to {} refused", url);
+            break;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+}  // namespace tolvane::shell

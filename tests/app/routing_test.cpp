@@ -1,0 +1,193 @@
+// Project store commands end to end through the dispatcher: JSON arguments
+// in, the reply's JSON or error text out.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "dispatch_harness.hpp"
+
+namespace tolvane::app {
+namespace {
+
+using testing::DispatchHarness;
+using testing::Reply;
+using nlohmann::json;
+
+class Routing : public ::testing::Test {
+protected:
+    json ok(const std::string& name, const json& arguments) {
+        Reply reply = m_harness.call(name, arguments.dump());
+        EXPECT_TRUE(reply.ok) << name << ": " << reply.text;
+        EXPECT_EQ(reply.count, 1);
+        return reply.ok ? json::parse(reply.text) : json();
+    }
+    std::string error(const std::string& name, const std::string& arguments) {
+        Reply reply = m_harness.call(name, arguments);
+        EXPECT_FALSE(reply.ok) << name << ": " << reply.text;
+        return reply.text;
+    }
+    std::string new_project() {
+        return ok("create_project", {{"name", "Novel"}, {"userId", "u1"}})["id"].get<std::string>();
+    }
+    DispatchHarness m_harness;
+};
+
+TEST_F(Routing, Projects) {
+    json created = ok("create_project", {{"name", "Novel"}, {"userId", "u1"}});
+    std::string id = created["id"];
+    EXPECT_EQ(created["user_id"], "u1");
+    EXPECT_EQ(ok("list_projects", json::object()).size(), 1u);
+    EXPECT_EQ(ok("get_project", {{"projectId", id}})["name"], "Novel");
+    EXPECT_EQ(ok("update_project", {{"projectId", id}, {"name", nullptr}})["name"], "Novel");
+    EXPECT_EQ(ok("update_project", {{"projectId", id}, {"name", "Saga"}})["name"], "Saga");
+    json with_tree = ok("get_project_with_tree", {{"projectId", id}});
+    EXPECT_TRUE(with_tree["tree"].is_array());
+    EXPECT_EQ(ok("delete_project", {{"projectId", id}}), nullptr);
+}
+
+TEST_F(Routing, TreeAndContents) {
+    std::string id = new_project();
+    json node = ok("create_tree_node",
+                   {{"projectId", id}, {"parentPath", nullptr}, {"name", "a.md"}, {"nodeType", "file"}});
+    EXPECT_EQ(node["node_type"], "file");
+    EXPECT_TRUE(node["parent_id"].is_null());
+    json saved = ok("save_file_with_dual_format", {{"projectId", id},
+                                                    {"filePath", "a.md"},
+                                                    {"jsonContent", R"({"type":"doc"})"},
+                                                    {"markdownContent", "one two"}});
+    EXPECT_EQ(saved["content"], "one two");
+    json read = ok("get_file_content_with_json", {{"projectId", id}, {"filePath", "a.md"}});
+    EXPECT_EQ(read["json_content"], R"({"type":"doc"})");
+    EXPECT_EQ(read["has_json"], true);
+    EXPECT_EQ(ok("update_file_content", {{"projectId", id}, {"filePath", "a.md"}, {"content", "x"}})["version"], 1);
+    EXPECT_EQ(ok("get_file_content", {{"projectId", id}, {"filePath", "a.md"}})["content"], "x");
+    EXPECT_EQ(ok("list_project_files", {{"projectId", id}}).at(0)["path"], "a.md");
+    EXPECT_EQ(ok("get_tree", {{"projectId", id}}).size(), 1u);
+    EXPECT_EQ(ok("update_tree_node", {{"projectId", id}, {"oldPath", "a.md"}, {"newName", "b.md"}})["name"], "b.md");
+    EXPECT_EQ(ok("delete_file_json", {{"projectId", id}, {"filePath", "b.md"}}), nullptr);
+    EXPECT_EQ(ok("delete_tree_node", {{"projectId", id}, {"nodePath", "b.md"}}), nullptr);
+    EXPECT_EQ(error("get_file_content", json{{"projectId", id}, {"filePath", "../x"}}.dump()),
+              "Invalid path '../x': '..' is not allowed");
+    EXPECT_EQ(error("update_tree_node",
+                    json{{"projectId", id}, {"oldPath", "a"}, {"newName", "x/y"}}.dump()),
+              "Invalid name 'x/y'");
+}
+
+TEST_F(Routing, ChatFileIsATriple) {
+    std::string path = (m_harness.data() / "note.md").string();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fputs("hello", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(ok("read_file_content_for_chat", {{"filePath", path}}),
+              json::parse(R"(["hello","text/markdown",5])"));
+}
+
+TEST_F(Routing, TreeStateAndSettings) {
+    std::string id = new_project();
+    EXPECT_EQ(ok("get_tree_state", {{"projectId", id}}), nullptr);
+    json state = ok("save_tree_state", {{"projectId", id},
+                                        {"lastSelectedFilePath", "a.md"},
+                                        {"expandedFolderPaths", {"x"}},
+                                        {"scrollPosition", 4}});
+    EXPECT_EQ(state["scroll_position"], 4);
+    EXPECT_EQ(ok("get_tree_state", {{"projectId", id}})["last_selected_file_path"], "a.md");
+    EXPECT_EQ(ok("clear_tree_state", {{"projectId", id}}), nullptr);
+    EXPECT_EQ(ok("get_project_settings", {{"projectId", id}}), nullptr);
+    json settings = ok("save_project_settings", {{"input", {{"projectId", id}, {"genre", "noir"}}}});
+    EXPECT_EQ(settings["genre"], "noir");
+    EXPECT_EQ(ok("delete_project_settings", {{"projectId", id}}), nullptr);
+    EXPECT_TRUE(ok("get_writing_stats", json::object()).is_object());
+}
+
+TEST_F(Routing, ShellCommands) {
+    EXPECT_EQ(ok("get_platform", json::object()), "linux");
+    EXPECT_EQ(ok("get_platform", {{"anything", 1}}), "linux");
+    EXPECT_EQ(ok("set_telemetry_consent", {{"consent", {{"crash_reporting", false}}}}), nullptr);
+    EXPECT_EQ(ok("get_telemetry_consent", json::object()), json::parse(R"({"crash_reporting":false})"));
+    EXPECT_EQ(ok("set_telemetry_consent", {{"consent", {true}}}), nullptr);
+    EXPECT_EQ(ok("get_telemetry_consent", json::object())["crash_reporting"], true);
+}
+
+struct FixedAnswer {
+    std::string name;
+    std::string arguments;
+    bool ok;
+    std::string text;
+};
+
+TEST_F(Routing, FeaturesNotInThisBuildAnswerAfterDecoding) {
+    const std::string mlx = "\"MLX not available (feature not enabled)\"";
+    const std::string flux = R"({"prompt":"p","width":1,"height":2,"numSteps":3,"seed":4,"loras":[["a",0.5]],"variant":"v"})";
+    const FixedAnswer cases[] = {
+        {"codec_mlx_list_voices", "{}", true, "[]"},
+        {"codec_mlx_check_models", "{}", false, "MLX not available (feature not enabled)"},
+        {"codec_mlx_generate", R"({"text":"t","outputPath":"o"})", false,
+         "MLX not available (feature not enabled)"},
+        {"codec_mlx_generate", R"({"text":"t"})", false,
+         "invalid argument `outputPath` of command `codec_mlx_generate`: missing required key"},
+        {"flux_check_models", R"({"variant":""})", true, "false"},
+        {"flux_generate", flux, false, "Local image generation is archived in this build (cloud-only)."},
+        {"flux_generate", R"({"prompt":"p","width":-1})", false,
+         "invalid argument `width` of command `flux_generate`: invalid value: integer, expected u32"},
+        {"flux_generate", R"({"prompt":"p","width":2.5})", false,
+         "invalid argument `width` of command `flux_generate`: invalid type: floating point, expected u32"},
+        {"flux_generate", R"({"prompt":"p","width":4294967296})", false,
+         "invalid argument `width` of command `flux_generate`: invalid value: integer, expected u32"},
+        {"flux_generate",
+         R"({"prompt":"p","width":1,"height":2,"numSteps":3,"seed":4,"loras":[["a",0.5,1]],"variant":"v"})",
+         false,
+         "invalid argument `loras` of command `flux_generate`: invalid length 3, expected a tuple of size 2"},
+        {"flux_generate_img2img",
+         R"({"prompt":"p","width":1,"height":2,"numSteps":3,"seed":4,"referenceImages":[[[256],1,1]],"loras":[],"variant":"v"})",
+         false,
+         "invalid argument `referenceImages` of command `flux_generate_img2img`: invalid value: integer, expected u8"},
+        {"denoise_delete", "{}", true, "null"},
+        {"denoise_download", "{}", false, "Local image generation is archived in this build (cloud-only)."},
+    };
+    for (const FixedAnswer& c : cases) {
+        Reply reply = m_harness.call(c.name, c.arguments);
+        EXPECT_EQ(reply.ok, c.ok) << c.name << " " << c.arguments;
+        EXPECT_EQ(reply.text, c.text) << c.name << " " << c.arguments;
+        EXPECT_EQ(reply.count, 1);
+    }
+    (void)mlx;
+}
+
+TEST_F(Routing, DecodingRefusals) {
+    const std::pair<std::string, std::string> cases[][1] = {
+        {{R"({"project_id":"p"})", "invalid argument `projectId` of command `get_project`: missing required key"}},
+        {{R"({"projectId":null})", "invalid argument `projectId` of command `get_project`: invalid type: null, expected a string"}},
+        {{R"({"projectId":5})", "invalid argument `projectId` of command `get_project`: invalid type: integer, expected a string"}},
+        {{R"([1])", "invalid argument `projectId` of command `get_project`: missing required key"}},
+        {{R"(not json)", "invalid argument `projectId` of command `get_project`: the arguments are not JSON"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error("get_project", c[0].first), c[0].second);
+    // The first of two missing parameters is named.
+    EXPECT_EQ(error("create_project", "{}"),
+              "invalid argument `name` of command `create_project`: missing required key");
+    // A record given as a string is refused; given as an array it reads in order.
+    EXPECT_EQ(error("set_telemetry_consent", R"({"consent":"yes"})"),
+              "invalid argument `consent` of command `set_telemetry_consent`: invalid type: string, "
+              "expected struct TelemetryConsent");
+}
+
+TEST_F(Routing, UnmanagedStateIsRefused) {
+    // A dispatcher whose state registry lacks DirtyTimestamps.
+    ManagedState empty;
+    Runtime runtime{RuntimeOptions{1, 1}};
+    Dispatcher dispatcher(empty, runtime);
+    auto reply = std::make_shared<testing::Reply>();
+    auto mutex = std::make_shared<std::mutex>();
+    auto ready = std::make_shared<std::condition_variable>();
+    dispatcher.dispatch(CommandRequest{
+        "get_writing_stats", "{}",
+        Responder(std::make_unique<testing::RecordingChannel>(reply, mutex, ready))});
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->text, "state `dirty` of command `get_writing_stats` is not managed");
+}
+
+}  // namespace
+}  // namespace tolvane::app

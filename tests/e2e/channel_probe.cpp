@@ -1,0 +1,68 @@
+// The desktop program with a command handler made to probe the command
+// channel from the end-to-end suite: answers from worker threads, events from
+// worker threads, bodies that throw, drop or answer twice.
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/application.hpp"
+#include "shell/command_handler.hpp"
+#include "shell/frontend_assets.hpp"
+#include "shell/launch.hpp"
+
+namespace {
+
+class ProbeCommands final : public tolvane::shell::CommandHandler {
+public:
+    explicit ProbeCommands(tolvane::shell::EventSink& events) : m_events(events) {}
+
+    bool handle(std::string_view name, std::string args_json,
+                tolvane::shell::ReplyCallback reply) override {
+        if (name == "echo") {
+            reply(std::move(args_json));
+        } else if (name == "emit_from_worker") {
+            const std::string event =
+                nlohmann::json::parse(args_json).at("event").get<std::string>();
+            m_workers.emplace_back([this, event, reply] {
+                m_events.emit(event, R"({"thread":"worker"})");
+                reply(std::string("null"));
+            });
+        } else if (name == "throw") {
+            throw std::runtime_error("the body threw");
+        } else if (name == "drop") {
+            // The reply goes out of scope unanswered.
+        } else if (name == "answer_twice") {
+            reply(std::string("\"first\""));
+            reply(std::string("\"second\""));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    tolvane::shell::EventSink& m_events;
+    std::vector<std::jthread> m_workers;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<ProbeCommands> commands;
+    return tolvane::shell::launch(argc, argv,
+                                  tolvane::shell::LaunchOptions{
+                                      .assets = tolvane::shell::embedded_frontend(),
+                                      .on_primary = {},
+                                      .make_commands =
+                                          [&](tolvane::shell::Application& app) {
+                                              commands =
+                                                  std::make_unique<ProbeCommands>(app.events());
+                                              return commands.get();
+                                          },
+                                      .on_exit = {},
+                                  });
+}

@@ -1,0 +1,268 @@
+// Drives the real application window under Xvfb through WebKitWebDriver.
+//   node shell_e2e.mjs <studio|channel> <program> <artefact folder> [exit-status wrapper]
+// "studio" checks the application itself; "channel" checks the command channel
+// with the channel probe program, started through the wrapper that records its
+// exit status.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+const [mode, program, artefacts, wrapper] = process.argv.slice(2);
+const sandbox = mkdtempSync(join(tmpdir(), "tolvane-e2e-"));
+const children = [];
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+// Whether a process started with this runtime folder is still alive.
+function runningWith(runtimeDir) {
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const environ = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+      if (environ.includes(`XDG_RUNTIME_DIR=${runtimeDir}`) && readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("tolvane-studio")) {
+        return true;
+      }
+    } catch {}
+  }
+  return false;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, probe, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch {}
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(100);
+  }
+}
+
+function start(command, args, env) {
+  const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  child.stderr.on("data", (chunk) => (output += chunk));
+  child.output = () => output;
+  children.push(child);
+  return child;
+}
+
+async function main() {
+  for (const folder of ["run", "home", "data"]) mkdirSync(join(sandbox, folder), { mode: 0o700 });
+  const env = {
+    ...process.env,
+    HOME: join(sandbox, "home"),
+    XDG_RUNTIME_DIR: join(sandbox, "run"),
+    XDG_DATA_HOME: join(sandbox, "home", ".local", "share"),
+    XDG_CONFIG_HOME: join(sandbox, "home", ".config"),
+    XDG_CACHE_HOME: join(sandbox, "home", ".cache"),
+    TOLVANE_DATA_DIR: join(sandbox, "data"),
+    NO_COLOR: "1",
+    TOLVANE_E2E_PROGRAM: program,
+    TOLVANE_E2E_EXIT_FILE: join(sandbox, "exit-status"),
+  };
+
+  // Xvfb picks a free display itself and reports its number on descriptor 3.
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    env,
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+  });
+  children.push(xvfb);
+  let xvfbErrors = "";
+  xvfb.stderr.on("data", (chunk) => (xvfbErrors += chunk));
+  xvfb.output = () => xvfbErrors;
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    xvfb.on("exit", () => reject(new Error("Xvfb did not start: " + xvfbErrors)));
+  });
+  env.DISPLAY = `:${display}`;
+
+  const port = await freePort();
+  const driver = start("WebKitWebDriver", [`--port=${port}`], env);
+  const base = `http://127.0.0.1:${port}`;
+  async function call(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value)}`);
+    return answer.value;
+  }
+  await until("the driver", () => call("GET", "/status").then(() => true));
+
+  const binary = mode === "channel" ? wrapper : program;
+  const session = await call("POST", "/session", {
+    capabilities: {
+      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+    },
+  });
+  const id = session.sessionId;
+  const run = (script, args = []) => call("POST", `/session/${id}/execute/async`, { script, args });
+  const invoke = (name, args) =>
+    run(
+      `const done = arguments[arguments.length - 1];
+       window.__TOLVANE_IPC__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: value }), (error) => done({ err: error, plain: typeof error === "string" }));`,
+      [name, args ?? {}],
+    );
+
+  await until("the interface", () =>
+    run(`arguments[0](document.readyState === "complete" && !!document.querySelector("#root h1"))`),
+  );
+  // The interface's router may rewrite the entry document's path; the origin stays.
+  const appUrl = await call("GET", `/session/${id}/url`);
+  assert.match(appUrl, /^tolvane:\/\/localhost\//);
+
+  if (mode === "studio") {
+    // The first screen, for a person to look at, once it has been painted.
+    await run(`requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))`);
+    assert.match(await run(`arguments[0](document.body.innerText)`), /Tolvane Studio/);
+    mkdirSync(artefacts, { recursive: true });
+    const png = await call("GET", `/session/${id}/screenshot`);
+    writeFileSync(join(artefacts, "first-screen.png"), Buffer.from(png, "base64"));
+
+    assert.deepEqual(await invoke("plugin:window|title"), { ok: "Tolvane" });
+    assert.equal(await call("GET", `/session/${id}/title`), "Tolvane Studio");
+    assert.deepEqual(await invoke("get_platform"), { ok: "linux" });
+    assert.deepEqual(await invoke("plugin:app|name"), { ok: "Tolvane" });
+    assert.deepEqual(await invoke("plugin:app|version"), { ok: "1.3.1" });
+
+    for (const refused of ["plugin:fs|read_file", "plugin:process|exit", "plugin:window|set_title",
+                           "plugin:shell|spawn"]) {
+      assert.deepEqual(await invoke(refused), {
+        err: `Command ${refused} not allowed by ACL`,
+        plain: true,
+      });
+    }
+    assert.deepEqual(await invoke("no_such_command"), {
+      err: "command no_such_command not found",
+      plain: true,
+    });
+    assert.deepEqual(await invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }), {
+      err: "Not allowed to open url file:///etc/passwd",
+      plain: true,
+    });
+
+    // The document comes with its policy; an inline script is blocked by it.
+    const policy = await run(
+      `fetch("/index.html").then((r) => arguments[0](r.headers.get("content-security-policy")))`,
+    );
+    assert.match(policy, /script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+;/);
+    assert.match(policy, /style-src 'self' 'unsafe-inline';/);
+    assert.doesNotMatch(policy, /nonce-/);
+    const inline = await run(`
+      const done = arguments[0];
+      let violated = false;
+      document.addEventListener("securitypolicyviolation", () => (violated = true));
+      const script = document.createElement("script");
+      script.textContent = "window.__inlineRan = true";
+      document.head.appendChild(script);
+      setTimeout(() => done({ ran: window.__inlineRan === true, violated }), 200);`);
+    assert.deepEqual(inline, { ran: false, violated: true });
+
+    // An event emitted by the page comes back to its listener.
+    const echoed = await run(`
+      const done = arguments[0];
+      window.__TOLVANE_IPC__.once("page-event", (e) => done(e.payload))
+        .then(() => window.__TOLVANE_IPC__.emit("page-event", { n: 7 }));`);
+    assert.deepEqual(echoed, { n: 7 });
+
+    // The window opens at 1280 x 800 and cannot be made smaller than 800 x 600.
+    const size = await invoke("plugin:window|inner_size");
+    assert.deepEqual(size, { ok: { width: 1280, height: 800 } });
+    await invoke("plugin:window|set_size", { width: 400, height: 300 });
+    const shrunk = await until("the resize", async () => {
+      const { ok } = await invoke("plugin:window|inner_size");
+      return ok.width !== 1280 ? ok : null;
+    });
+    assert.deepEqual(shrunk, { width: 800, height: 600 });
+
+    // A second launch hands over to the running one and ends with status 0.
+    const second = start(program, [], env);
+    const secondStatus = await new Promise((resolve) => second.on("exit", resolve));
+    assert.equal(secondStatus, 0, second.output());
+    assert.deepEqual(await invoke("get_platform"), { ok: "linux" });
+
+    // Navigation away from the application's origin is refused.
+    await run(`location.href = "https://example.invalid/"; setTimeout(arguments[0], 700);`);
+    // The interface's router may rewrite the entry document's path; the origin stays.
+  const appUrl = await call("GET", `/session/${id}/url`);
+  assert.match(appUrl, /^tolvane:\/\/localhost\//);
+  } else {
+    assert.deepEqual(await invoke("echo", { text: "héllo", list: [1, 2] }), {
+      ok: { text: "héllo", list: [1, 2] },
+    });
+    // An event emitted on a worker thread reaches the listener on the page.
+    const fromWorker = await run(`
+      const done = arguments[0];
+      window.__TOLVANE_IPC__.listen("probe:tick", (e) => done(e.payload))
+        .then(() => window.__TOLVANE_IPC__.invoke("emit_from_worker", { event: "probe:tick" }));`);
+    assert.deepEqual(fromWorker, { thread: "worker" });
+    // Exactly one answer also when a body throws or drops its reply.
+    assert.deepEqual(await invoke("throw"), { err: "the body threw", plain: true });
+    assert.deepEqual(await invoke("drop"), { err: "command drop ended without an answer", plain: true });
+    assert.deepEqual(await invoke("answer_twice"), { ok: "first" });
+  }
+
+  // Closing the window ends the program with status 0.
+  await call("DELETE", `/session/${id}/window`).catch(() => {});
+  if (mode === "channel") {
+    const status = await until("the exit status", () =>
+      existsSync(env.TOLVANE_E2E_EXIT_FILE) && readFileSync(env.TOLVANE_E2E_EXIT_FILE, "utf8").trim());
+    assert.equal(status, "0");
+  }
+  if (mode === "studio") {
+    await until("the program to end", () => !runningWith(env.XDG_RUNTIME_DIR));
+  }
+  await call("DELETE", `/session/${id}`).catch(() => {});
+  driver.kill();
+  xvfb.kill();
+}
+
+const watchdog = setTimeout(() => {
+  console.error("end-to-end run took too long");
+  process.exit(1);
+}, 120000);
+
+main()
+  .then(() => {
+    clearTimeout(watchdog);
+    console.log(`e2e ${mode}: all checks passed`);
+  })
+  .catch((error) => {
+    clearTimeout(watchdog);
+    console.error(error);
+    for (const child of children) console.error("--- output of", child.spawnargs[0], "\n" + child.output());
+    process.exitCode = 1;
+  })
+  .finally(async () => {
+    for (const child of children) if (child.exitCode === null) child.kill();
+    // The webview's helper processes may still be writing their caches for a moment.
+    await sleep(300);
+    try {
+      rmSync(sandbox, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (error) {
+      console.error("could not remove", sandbox, error.message);
+    }
+  });

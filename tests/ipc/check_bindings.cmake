@@ -1,0 +1,21 @@
+# Regenerates the typed bindings into OUT and fails on any difference from the
+# committed files in EXPECTED (a changed, missing or extra file).
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${BINDGEN} ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "tolvane-bindgen failed (${rc})")
+endif()
+file(GLOB generated RELATIVE ${OUT} ${OUT}/*)
+file(GLOB committed RELATIVE ${EXPECTED} ${EXPECTED}/*)
+list(SORT generated)
+list(SORT committed)
+if(NOT generated STREQUAL committed)
+  message(FATAL_ERROR "bindings files differ: generated ${generated}, committed ${committed}")
+endif()
+foreach(name ${generated})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${EXPECTED}/${name}
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    message(FATAL_ERROR "frontend/src/bindings/${name} is out of date: run tolvane-bindgen frontend/src/bindings")
+  endif()
+endforeach()

@@ -1,0 +1,84 @@
+#include "ipc/typed_events.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ipc/records/mcp_data_changed.hpp"
+
+namespace tolvane::ipc {
+namespace {
+
+struct RecordingSink final : EventSink {
+    std::vector<std::pair<std::string, std::string>> sent;
+    void emit(std::string_view name, std::string json_text) override {
+        sent.emplace_back(std::string(name), std::move(json_text));
+    }
+};
+
+struct NeverRegistered {
+    int x = 0;
+};
+BOOST_DESCRIBE_STRUCT(NeverRegistered, (), (x))
+
+TEST(TypedEvents, NamesFollowTheKebabRuleExceptTheGpuEvents) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"McpDataChanged", "mcp-data-changed"},
+        {"AuthEvent", "auth-event"},
+        {"VideoExportProgress", "video-export-progress"},
+        {"ComfyProgress", "comfy-progress"},
+        {"FigcountDownloadProgress", "figcount-download-progress"},
+        {"FigcountGateNotice", "figcount-gate-notice"},
+        {"GpuWaiting", "gpu:waiting"},
+        {"GpuWaitingResolved", "gpu:waiting-resolved"},
+    };
+    for (auto [type, name] : cases) EXPECT_EQ(event_name_for(type), name) << type;
+}
+
+TEST(TypedEvents, RegisteredAndAwaitingEventsCoverTheOrderExactly) {
+    TypeRegistry types;
+    EventCollection events;
+    ASSERT_TRUE(register_typed_events(events, types).has_value());
+    std::vector<std::string> registered;
+    for (const auto& entry : events.entries()) registered.push_back(entry.name);
+    std::vector<std::string> expected;
+    for (std::string_view name : TYPED_EVENT_ORDER) {
+        if (std::ranges::find(EVENTS_AWAITING_PAYLOAD, name) == EVENTS_AWAITING_PAYLOAD.end()) {
+            expected.emplace_back(name);
+        }
+    }
+    EXPECT_EQ(registered, expected);
+    EXPECT_EQ(registered.size() + EVENTS_AWAITING_PAYLOAD.size(), TYPED_EVENT_ORDER.size());
+    // Each payload is a registered record.
+    for (const auto& entry : events.entries()) {
+        EXPECT_NE(types.find(entry.payload.target), nullptr) << entry.name;
+    }
+}
+
+TEST(TypedEvents, SecondRegistrationOfANameIsRefused) {
+    TypeRegistry types;
+    EventCollection events;
+    ASSERT_TRUE(events.add<McpDataChanged>(types).has_value());
+    auto again = events.add<McpDataChanged>(types);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error(), "Another event with name mcp-data-changed is already registered!");
+}
+
+TEST(TypedEvents, EmitWritesThePayloadUnderItsTypesName) {
+    TypeRegistry types;
+    EventCollection events;
+    ASSERT_TRUE(register_typed_events(events, types).has_value());
+    auto registry = events.mount();
+    RecordingSink sink;
+    EXPECT_TRUE(registry->emit(sink, McpDataChanged{"p1", McpDataDomain::Files}));
+    EXPECT_FALSE(registry->emit(sink, NeverRegistered{1}));
+    ASSERT_EQ(sink.sent.size(), 1u);
+    EXPECT_EQ(sink.sent[0].first, "mcp-data-changed");
+    EXPECT_EQ(sink.sent[0].second, R"({"projectId":"p1","domain":"files"})");
+}
+
+}  // namespace
+}  // namespace tolvane::ipc
