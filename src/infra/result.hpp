@@ -19,6 +19,8 @@ using TextResult = std::expected<T, std::string>;
 
 // Evaluates a std::expected; on error returns it from the enclosing function
 // (converted to that function's error type), otherwise yields the value.
+// Never use it after the first member of a braced initialiser: g++ does not
+// destroy the members already built when the statement expression returns.
 #define TRY(...)                                                                   \
     ({                                                                             \
         auto&& tolvane_try_result_ = (__VA_ARGS__);                                \

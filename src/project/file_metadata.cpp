@@ -17,17 +17,18 @@ Result<std::vector<MetadataField>> read_fields(sqlite::Connection& db, std::stri
     TRY(select.bind_all(project_id, file_path));
     std::vector<MetadataField> fields;
     while (TRY(select.step()) == sqlite::Step::Row) {
-        fields.push_back(
-            MetadataField{.id = select.column_text(0),
-                          .project_id = select.column_text(1),
-                          .file_path = select.column_text(2),
-                          .field_name = select.column_text(3),
-                          .field_type = TRY(field_type_from_column(select.column_text(4), 4)),
-                          .value_text = select.column_optional_text(5),
-                          .value_number = select.column_optional_double(6),
-                          .value_json = select.column_optional_text(7),
-                          .created_at = select.column_text(8),
-                          .updated_at = select.column_text(9)});
+        // Fallible parts come first: leaving an aggregate half-built would leak it.
+        const FieldType field_type = TRY(field_type_from_column(select.column_text(4), 4));
+        fields.push_back(MetadataField{.id = select.column_text(0),
+                                       .project_id = select.column_text(1),
+                                       .file_path = select.column_text(2),
+                                       .field_name = select.column_text(3),
+                                       .field_type = field_type,
+                                       .value_text = select.column_optional_text(5),
+                                       .value_number = select.column_optional_double(6),
+                                       .value_json = select.column_optional_text(7),
+                                       .created_at = select.column_text(8),
+                                       .updated_at = select.column_text(9)});
     }
     return fields;
 }
@@ -57,8 +58,8 @@ Result<std::optional<FileMetadataWithFields>> get_file_metadata(std::string_view
                           .template_id = select.column_optional_text(2),
                           .created_at = select.column_text(3),
                           .updated_at = select.column_text(4)};
-    return FileMetadataWithFields{.metadata = std::move(metadata),
-                                  .fields = TRY(read_fields(db, project_id, file_path))};
+    std::vector<MetadataField> fields = TRY(read_fields(db, project_id, file_path));
+    return FileMetadataWithFields{.metadata = std::move(metadata), .fields = std::move(fields)};
 }
 
 Result<FileMetadata> save_file_metadata(std::string_view project_id, std::string_view file_path,

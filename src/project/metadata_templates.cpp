@@ -123,11 +123,13 @@ Result<std::vector<TemplateField>> select_fields(std::string_view project_id,
     TRY(select.bind(1, template_id));
     std::vector<TemplateField> fields;
     while (TRY(select.step()) == sqlite::Step::Row) {
+        // Fallible parts come first: leaving an aggregate half-built would leak it.
+        const FieldType field_type = TRY(field_type_from_column(select.column_text(3), 3));
         fields.push_back(
             TemplateField{.id = select.column_text(0),
                           .template_id = select.column_text(1),
                           .field_name = select.column_text(2),
-                          .field_type = TRY(field_type_from_column(select.column_text(3), 3)),
+                          .field_type = field_type,
                           .default_value = select.column_optional_text(4),
                           // Only 32-bit orders are ever written.
                           .sort_order = static_cast<std::int32_t>(select.column_int64(5)),
@@ -218,8 +220,8 @@ Result<TemplateWithFields> get_template_with_fields(std::string_view project_id,
         }
         found = template_from_row(select);
     }
-    return TemplateWithFields{.template_ = std::move(found),
-                              .fields = TRY(select_fields(project_id, template_id))};
+    std::vector<TemplateField> fields = TRY(select_fields(project_id, template_id));
+    return TemplateWithFields{.template_ = std::move(found), .fields = std::move(fields)};
 }
 
 }  // namespace tolvane::project
