@@ -37,17 +37,17 @@ struct Sink final : tolvane::app::ReplyChannel {
 void decode_two_megabyte_editor_json(benchmark::State& state) {
     nlohmann::json doc = {{"type", "doc"}, {"content", nlohmann::json::array()}};
     while (doc.dump().size() < 2 * 1024 * 1024) {
-        doc["content"].push_back({{"type", "paragraph"},
-                                  {"attrs", {{"id", "p_abcdefgh"}}},
-                                  {"content", {{{"type", "text"}, {"text", std::string(200, 'w')}}}}});
+        doc["content"].push_back(
+            {{"type", "paragraph"},
+             {"attrs", {{"id", "p_abcdefgh"}}},
+             {"content", {{{"type", "text"}, {"text", std::string(200, 'w')}}}}});
     }
-    std::string arguments =
-        nlohmann::json{{"projectId", "p"}, {"jsonContent", doc.dump()}}.dump();
+    std::string arguments = nlohmann::json{{"projectId", "p"}, {"jsonContent", doc.dump()}}.dump();
     static constexpr std::string_view NAMES[] = {"project_id", "json_content"};
     tolvane::app::ManagedState managed;
     for (auto _ : state) {
-        tolvane::app::CommandRequest request{
-            "save", arguments, tolvane::app::Responder(std::make_unique<Sink>())};
+        tolvane::app::CommandRequest request{"save", arguments,
+                                             tolvane::app::Responder(std::make_unique<Sink>())};
         tolvane::app::invoke<&take_document>(request, NAMES, managed);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * arguments.size()));

@@ -1,14 +1,90 @@
-import { Navigate, Route, Routes } from "react-router-dom";
-import { HomeScreen } from "./features/home/home_screen";
+import { lazy, Suspense, type ReactNode } from "react";
+import { Navigate, Outlet, Route, Routes } from "react-router-dom";
+import { EditorModeProvider } from "./features/frame/editor_mode_context";
+import { GuestsOnly, RequireSignedIn } from "./features/frame/route_guards";
+import { SignedInFrame } from "./features/frame/signed_in_frame";
+import { QuitDialog } from "./features/quit/quit_dialog";
+import { ConfirmHost } from "./features/shell/confirm_host";
+import { ErrorBoundary } from "./features/shell/error_boundary";
+import { ToastHost } from "./features/shell/toast_host";
+import { Spinner } from "./ui/spinner";
+import "./features/frame/frame.css";
+
+const HomeScreen = lazy(() => import("./features/home/home_screen").then((m) => ({ default: m.HomeScreen })));
+const SignInPlaceholder = lazy(() =>
+  import("./features/auth_placeholder/sign_in_placeholder").then((m) => ({ default: m.SignInPlaceholder })),
+);
+
+function View({ scope, children }: { scope: string; children: ReactNode }) {
+  return (
+    <ErrorBoundary scope={scope}>
+      <Suspense
+        fallback={
+          <div className="frame-centred">
+            <Spinner />
+          </div>
+        }
+      >
+        {children}
+      </Suspense>
+    </ErrorBoundary>
+  );
+}
+
+function SignedInLayout() {
+  return (
+    <RequireSignedIn>
+      <EditorModeProvider>
+        <SignedInFrame>
+          <Outlet />
+        </SignedInFrame>
+      </EditorModeProvider>
+    </RequireSignedIn>
+  );
+}
 
 export function App() {
   return (
     <>
-      <h1>Tolvane Studio</h1>
       <Routes>
-        <Route path="/" element={<HomeScreen />} />
+        <Route
+          path="/login"
+          element={
+            <GuestsOnly>
+              <View scope="auth">
+                <SignInPlaceholder />
+              </View>
+            </GuestsOnly>
+          }
+        />
+        <Route
+          path="/register"
+          element={
+            <GuestsOnly>
+              <View scope="auth">
+                <SignInPlaceholder />
+              </View>
+            </GuestsOnly>
+          }
+        />
+        <Route element={<SignedInLayout />}>
+          <Route
+            path="/"
+            element={
+              <View scope="home">
+                <HomeScreen />
+              </View>
+            }
+          />
+          <Route path="/settings" element={<View scope="settings">{null}</View>} />
+          <Route path="/project/:id/settings" element={<View scope="project-settings">{null}</View>} />
+          <Route path="/project/:id/*" element={<View scope="project">{null}</View>} />
+        </Route>
         <Route path="*" element={<Navigate to="/" replace />} />
       </Routes>
+      <ToastHost />
+      <ConfirmHost />
+      <QuitDialog />
     </>
   );
 }

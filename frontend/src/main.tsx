@@ -1,11 +1,22 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { BrowserRouter } from "react-router-dom";
+import { getTelemetryConsent } from "./bindings/commands";
 import { App } from "./app";
 import "./index.css";
+import { Session } from "./features/account/session_store";
+import { ErrorBoundary } from "./features/shell/error_boundary";
 import { applyTheme, DARK_MODE_KEY, readDarkMode } from "./features/theme/dark_mode";
+import { ThemeProvider } from "./features/theme/theme_context";
+import "./ipc/native_channel";
 
+// The stored theme applies before the first render so neither theme flashes.
 applyTheme(document.documentElement, readDarkMode(localStorage.getItem(DARK_MODE_KEY)));
+
+// Account check and consent read run side by side. No crash-report endpoint is
+// configured for this build, so the consent is read and nothing is initialised.
+void Session.initialize();
+getTelemetryConsent().catch((error: unknown) => console.warn("[telemetry] consent read failed:", error));
 
 const root = document.getElementById("root");
 if (root === null) {
@@ -14,8 +25,12 @@ if (root === null) {
 
 createRoot(root).render(
   <StrictMode>
-    <BrowserRouter>
-      <App />
-    </BrowserRouter>
+    <ErrorBoundary scope="app">
+      <ThemeProvider>
+        <BrowserRouter>
+          <App />
+        </BrowserRouter>
+      </ThemeProvider>
+    </ErrorBoundary>
   </StrictMode>,
 );

@@ -13,6 +13,7 @@
 //
 // Threads: run on the thread that calls invoke(); it never blocks on another thread.
 
+#include <array>
 #include <concepts>
 #include <exception>
 #include <expected>
@@ -149,62 +150,154 @@ void reject_escaped(Responder& responder, std::string_view command, std::excepti
 
 }  // namespace detail
 
+namespace detail {
+
+template <class P>
+inline constexpr bool is_injected_v =
+    std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+
+// What the wrapper holds per parameter: the injected state, or the decoded value.
+template <class P>
+using SlotOf = std::conditional_t<is_injected_v<P>, std::remove_reference_t<P>*,
+                                  std::optional<typename Stored<P>::type>>;
+
+// One pass of the codec's streaming reader over the arguments object, each
+// known key decoded straight into its slot; no document is built. Any
+// irregularity (not an object, a bad value, a repeated key) ends the pass, and
+// the caller falls back to the exact path, which reports in declaration order.
+template <class Params, class Slots, std::size_t N>
+class StreamingArguments final : public json::Visitor {
+public:
+    StreamingArguments(Slots& slots, std::array<bool, N>& present,
+                       const std::array<std::string, N>& keys)
+        : m_slots(slots), m_present(present), m_keys(keys) {}
+
+    void visit_map(json::MapAccess& map) override {
+        std::string key;
+        while (map.next_key(key)) {
+            bool taken = [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return (take<I>(key, map) || ...);
+            }
+            (std::make_index_sequence<N>{});
+            if (!taken) map.skip_value();
+        }
+    }
+    void visit_seq(json::SeqAccess&) override { json::fail("not an object"); }
+
+private:
+    template <std::size_t K>
+    bool take(const std::string& key, json::MapAccess& map) {
+        using P = std::tuple_element_t<K, Params>;
+        if constexpr (is_injected_v<P>) {
+            return false;
+        } else {
+            if (key != m_keys[K]) return false;
+            if (m_present[K]) json::fail(json::duplicate_field(key));
+            std::get<K>(m_slots).emplace(json::Codec<typename Stored<P>::type>::read(map.value()));
+            m_present[K] = true;
+            return true;
+        }
+    }
+
+    Slots& m_slots;
+    std::array<bool, N>& m_present;
+    const std::array<std::string, N>& m_keys;
+};
+
+template <class Params, class Slots, std::size_t N>
+bool stream_arguments(std::string_view text, const std::array<std::string, N>& keys, Slots& slots,
+                      std::array<bool, N>& present) {
+    using Visitor = StreamingArguments<Params, Slots, N>;
+    Visitor visitor(slots, present, keys);
+    auto read = [](json::Reader& reader, void* context) {
+        reader.read_container(*static_cast<Visitor*>(context), json::Accept::Map, "a map");
+    };
+    return !json::detail::decode_text(text, read, &visitor).has_value();
+}
+
+}  // namespace detail
+
 // Decodes, calls `Body` and answers. `names` are the body's parameter names in
 // order, injected ones included.
 template <auto Body>
 void invoke(CommandRequest& request, std::span<const std::string_view> names,
             const ManagedState& state) {
     using Sig = detail::Signature<decltype(Body)>;
+    using Params = typename Sig::parameters;
+    constexpr std::size_t N = Sig::arity;
     Responder& responder = request.responder;
     try {
-        std::optional<nlohmann::json> parsed;
-        auto value = nlohmann::json::parse(request.arguments.empty() ? std::string_view("{}")
-                                                                     : std::string_view(request.arguments),
-                                           nullptr, false);
-        if (!value.is_discarded()) parsed.emplace(std::move(value));
-        detail::Decoding decoding{request.name, parsed ? &*parsed : nullptr, state, std::nullopt};
+        std::string_view text = request.arguments.empty() ? std::string_view("{}")
+                                                          : std::string_view(request.arguments);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            using Slots = std::tuple<detail::SlotOf<std::tuple_element_t<I, Params>>...>;
+            Slots slots{};
+            std::array<bool, N> present{};
+            std::array<std::string, N> keys{};
+            for (std::size_t k = 0; k < N; ++k) keys[k] = ipc::argument_key(names[k]);
+            std::optional<std::string> failure;
 
-        auto call_with = [&]<std::size_t... I>(std::index_sequence<I...>) {
-            using Params = typename Sig::parameters;
-            // Each slot decodes (or injects) in declaration order; the first
-            // failure stops the rest.
-            [[maybe_unused]] auto slot = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-                using P = std::tuple_element_t<K, Params>;
-                if constexpr (std::is_lvalue_reference_v<P> &&
-                              !std::is_const_v<std::remove_reference_t<P>>) {
-                    using T = std::remove_reference_t<P>;
-                    T* injected = nullptr;
-                    if (!decoding.failure) {
-                        injected = state.get<T>();
-                        if (injected == nullptr) {
-                            decoding.failure = state_not_managed(request.name, names[K]);
+            [[maybe_unused]] auto inject =
+                [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+                    using T = std::remove_reference_t<std::tuple_element_t<K, Params>>;
+                    std::get<K>(slots) = state.get<T>();
+                    if (std::get<K>(slots) == nullptr)
+                        failure = state_not_managed(request.name, names[K]);
+                };
+            if (detail::stream_arguments<Params>(text, keys, slots, present)) {
+                // Settle in declaration order: states, then absent keys.
+                [[maybe_unused]] auto settle =
+                    [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+                        using P = std::tuple_element_t<K, Params>;
+                        if (failure) return;
+                        if constexpr (detail::is_injected_v<P>) {
+                            inject(std::integral_constant<std::size_t, K>{});
+                        } else if (!present[K]) {
+                            using S = typename detail::Stored<P>::type;
+                            if constexpr (json::detail::IsOptional<S>::value) {
+                                std::get<K>(slots).emplace();
+                            } else {
+                                failure =
+                                    invalid_argument(request.name, keys[K], "missing required key");
+                            }
                         }
-                    }
-                    return injected;
-                } else {
-                    std::optional<typename detail::Stored<P>::type> decoded;
-                    if (!decoding.failure) decoded = detail::decode<P>(decoding, names[K]);
-                    return decoded;
-                }
-            };
-            // Braces fix the order: left to right, as declared.
-            std::tuple<decltype(slot(std::integral_constant<std::size_t, I>{}))...> slots{
-                slot(std::integral_constant<std::size_t, I>{})...};
-            if (decoding.failure) {
-                responder.reject(std::move(*decoding.failure));
+                    };
+                (settle(std::integral_constant<std::size_t, I>{}), ...);
+            } else {
+                // The exact path: parse once, decode each parameter in
+                // declaration order and name the first that fails.
+                slots = Slots{};
+                auto value = nlohmann::json::parse(text, nullptr, false);
+                const nlohmann::json* parsed = value.is_discarded() ? nullptr : &value;
+                detail::Decoding decoding{request.name, parsed, state, std::nullopt};
+                [[maybe_unused]] auto decode_one =
+                    [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+                        using P = std::tuple_element_t<K, Params>;
+                        if (failure) return;
+                        if constexpr (detail::is_injected_v<P>) {
+                            inject(std::integral_constant<std::size_t, K>{});
+                        } else {
+                            std::get<K>(slots) = detail::decode<P>(decoding, names[K]);
+                            if (decoding.failure) failure = std::move(decoding.failure);
+                        }
+                    };
+                (decode_one(std::integral_constant<std::size_t, I>{}), ...);
+            }
+            if (failure) {
+                responder.reject(std::move(*failure));
                 return;
             }
-            [[maybe_unused]] auto arg = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) -> decltype(auto) {
+            [[maybe_unused]] auto arg =
+                [&]<std::size_t K>(std::integral_constant<std::size_t, K>) -> decltype(auto) {
                 using P = std::tuple_element_t<K, Params>;
                 // A pointer to an injected state or a decoded optional: both dereference.
                 return static_cast<P>(*std::get<K>(slots));
             };
-            detail::run_and_reply<typename Sig::result>(
-                responder, [&]() -> decltype(auto) {
-                    return Body(arg(std::integral_constant<std::size_t, I>{})...);
-                });
-        };
-        call_with(std::make_index_sequence<Sig::arity>{});
+            detail::run_and_reply<typename Sig::result>(responder, [&]() -> decltype(auto) {
+                return Body(arg(std::integral_constant<std::size_t, I>{})...);
+            });
+        }
+        (std::make_index_sequence<N>{});
     } catch (...) {
         detail::reject_escaped(responder, request.name, std::current_exception());
     }
@@ -223,7 +316,8 @@ std::vector<ipc::Shape> argument_shapes(ipc::TypeRegistry& registry) {
             }
         };
         (one(std::type_identity<std::tuple_element_t<I, Params>>{}), ...);
-    }(std::make_index_sequence<std::tuple_size_v<Params>>{});
+    }
+    (std::make_index_sequence<std::tuple_size_v<Params>>{});
     return out;
 }
 

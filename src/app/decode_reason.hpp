@@ -14,7 +14,8 @@ namespace tolvane::app {
 std::string redact_values(std::string_view reason);
 
 // "invalid argument `{key}` of command `{command}`: {reason}"
-std::string invalid_argument(std::string_view command, std::string_view key, std::string_view reason);
+std::string invalid_argument(std::string_view command, std::string_view key,
+                             std::string_view reason);
 
 // "state `{key}` of command `{command}` is not managed"
 std::string state_not_managed(std::string_view command, std::string_view key);

@@ -1,38 +1,77 @@
-// tolvane-studio: the desktop application. The single-instance guard, the
-// logging set-up and the shell with its main window come up from here.
+// tolvane-studio: the desktop application. The shell takes the
+// single-instance guard before anything else; then, on the first launch only:
+// the environment files, logging, the command catalogue and typed events, the
+// application context, the window, the set-up hook on the ready event and the
+// exit handling on the exit event.
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 
+#include "app/dispatcher.hpp"
+#include "app/managed_state.hpp"
+#include "app/setup_hook.hpp"
+#include "app/shell_command_bridge.hpp"
+#include "app/shutdown.hpp"
+#include "app/startup.hpp"
 #include "infra/log.hpp"
 #include "infra/log_setup.hpp"
 #include "infra/paths.hpp"
+#include "infra/runtime.hpp"
+#include "ipc/typed_events.hpp"
 #include "shell/application.hpp"
-#include "shell/command_handler.hpp"
+#include "shell/event_sink.hpp"
 #include "shell/frontend_assets.hpp"
 #include "shell/launch.hpp"
 
 namespace {
 
-// The commands the shell answers itself until the dispatcher takes over.
-class ShellCommands final : public tolvane::shell::CommandHandler {
+using namespace tolvane;
+
+// Typed events go out through the shell's events to the main window.
+class ShellEventSink final : public ipc::EventSink {
 public:
-    bool handle(std::string_view name, std::string, tolvane::shell::ReplyCallback reply) override {
-        if (name != "get_platform") return false;
-        reply(std::string("\"linux\""));
-        return true;
+    explicit ShellEventSink(shell::EventSink& events) : m_events(events) {}
+    void emit(std::string_view name, std::string json_text) override {
+        m_events.emit(name, std::move(json_text));
     }
+
+private:
+    shell::EventSink& m_events;
 };
 
-void start_logging() {
-    const auto outcome = tolvane::log::setup_logging(tolvane::log::LogSetupOptions{
-        .environment = tolvane::log::LogEnvironment::from_process(),
-        .app_dir = tolvane::paths::app_data_dir(),
+class ShellSetupHost final : public app::SetupHost {
+public:
+    ShellSetupHost(shell::Application& application, app::ManagedState& state,
+                   std::shared_ptr<ipc::EventSink> events)
+        : m_application(application), m_state(state), m_events(std::move(events)) {}
+
+    app::ManagedState& state() override { return m_state; }
+    std::shared_ptr<ipc::EventSink> events() override { return m_events; }
+    bool has_main_window() override { return m_application.window("main") != nullptr; }
+    TextResult<void> set_main_window_fullscreen() override {
+        if (auto done = m_application.fullscreen_window("main"); !done) {
+            return std::unexpected(done.error().display());
+        }
+        return {};
+    }
+
+private:
+    shell::Application& m_application;
+    app::ManagedState& m_state;
+    std::shared_ptr<ipc::EventSink> m_events;
+};
+
+void install_logging() {
+    auto logging = app::install_logging(log::LogSetupOptions{
+        .environment = log::LogEnvironment::from_process(),
+        .app_dir = paths::app_data_dir(),
     });
-    tolvane::log::info("studio_lib", "studio starting (log_level={}, env=production)",
-                       outcome.log_level);
-    if (auto ready = tolvane::paths::ensure_base_dirs(); !ready) {
-        tolvane::log::error("studio_lib", "{}", ready.error().display());
+    if (!logging) app::fatal(logging.error());
+    if (auto ready = paths::ensure_base_dirs(); !ready) {
+        log::error("studio_lib", "{}", ready.error().display());
     }
 }
 
@@ -43,13 +82,47 @@ int main(int argc, char** argv) {
         std::printf("tolvane-studio %s\n", TOLVANE_VERSION);
         return 0;
     }
-    ShellCommands commands;
-    return tolvane::shell::launch(
-        argc, argv,
-        tolvane::shell::LaunchOptions{
-            .assets = tolvane::shell::embedded_frontend(),
-            .on_primary = start_logging,
-            .make_commands = [&](tolvane::shell::Application&) { return &commands; },
-            .on_exit = {},
-        });
+
+    // The states live as long as the process: a bounded wait at exit may
+    // leave work running that still uses them.
+    auto* state = new app::ManagedState();
+    std::optional<app::TypedCommandRegistry> registry;
+    std::optional<Runtime> runtime;
+    std::optional<app::Dispatcher> dispatcher;
+    std::optional<app::ShellCommandBridge> commands;
+    app::ExitTargets exit_targets;
+    // Cleared at exit, so a late shutdown_exit on a worker finds no application.
+    auto running = std::make_shared<std::atomic<shell::Application*>>(nullptr);
+
+    shell::LaunchOptions options;
+    options.on_primary = [&] {
+        app::load_environment();
+        install_logging();
+        auto built = app::build_typed_command_registry();
+        if (!built) app::fatal(built.error());
+        registry.emplace(std::move(*built));
+        auto context =
+            app::run_on_context_thread([&] { options.assets = shell::embedded_frontend(); });
+        if (!context) app::fatal(context.error());
+    };
+    options.make_commands = [&](shell::Application& application) -> shell::CommandHandler* {
+        running->store(&application);
+        state->manage(std::make_shared<app::ExitRequest>(app::ExitRequest{[running](int code) {
+            if (shell::Application* live = running->load()) live->request_exit(code);
+        }}));
+        runtime.emplace();
+        dispatcher.emplace(*state, *runtime);
+        return &commands.emplace(*dispatcher);
+    };
+    options.on_ready = [&](shell::Application& application) {
+        ShellSetupHost host(application, *state,
+                            std::make_shared<ShellEventSink>(application.events()));
+        exit_targets = app::run_setup_hook(host, std::move(*registry)).exit_targets;
+        registry.reset();
+    };
+    options.on_exit = [&](shell::Application&) {
+        running->store(nullptr);
+        app::handle_run_event(exit_targets, shell::RunEvent::Exit);
+    };
+    return shell::launch(argc, argv, options);
 }

@@ -43,10 +43,12 @@ TextResult<std::vector<std::uint8_t>> flux_generate(std::string_view, std::uint3
                                                     std::string_view) {
     return archived();
 }
-TextResult<std::vector<std::uint8_t>> flux_generate_img2img(
-    std::string_view, std::uint32_t, std::uint32_t, std::uint32_t, std::uint64_t,
-    std::optional<float>, const std::vector<ReferenceImage>&, const std::vector<Lora>&,
-    std::string_view) {
+TextResult<std::vector<std::uint8_t>> flux_generate_img2img(std::string_view, std::uint32_t,
+                                                            std::uint32_t, std::uint32_t,
+                                                            std::uint64_t, std::optional<float>,
+                                                            const std::vector<ReferenceImage>&,
+                                                            const std::vector<Lora>&,
+                                                            std::string_view) {
     return archived();
 }
 TextResult<void> local_imagegen_unavailable() {
@@ -54,6 +56,9 @@ TextResult<void> local_imagegen_unavailable() {
 }
 TextResult<void> denoise_delete() {
     return {};
+}
+TextResult<imagegen::DenoiseStatus> denoise_status() {
+    return imagegen::DenoiseStatus{ipc::status::Idle{}};
 }
 
 }  // namespace tolvane::app::unbuilt

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "imagegen/records.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::app::unbuilt {
@@ -48,5 +49,6 @@ TextResult<std::vector<std::uint8_t>> flux_generate_img2img(
     std::string_view variant);
 TextResult<void> local_imagegen_unavailable();
 TextResult<void> denoise_delete();
+TextResult<imagegen::DenoiseStatus> denoise_status();
 
 }  // namespace tolvane::app::unbuilt

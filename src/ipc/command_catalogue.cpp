@@ -30,11 +30,11 @@ const std::vector<CommandLine>& all_lines() {
     static const std::vector<CommandLine> lines = [] {
         std::vector<CommandLine> out;
         out.reserve(COMMAND_COUNT);
-        for (auto group : {shell_commands(), projects_commands(), chat_commands(),
-                           metadata_commands(), audio_commands(), storyboard_commands(),
-                           generation_commands(), export_commands(), local_llm_commands(),
-                           speech_commands(), promptkit_commands(), knowledge_commands(),
-                           gpu_commands()}) {
+        for (auto group :
+             {shell_commands(), projects_commands(), chat_commands(), metadata_commands(),
+              audio_commands(), storyboard_commands(), generation_commands(), export_commands(),
+              local_llm_commands(), speech_commands(), promptkit_commands(), knowledge_commands(),
+              gpu_commands()}) {
             out.insert(out.end(), group.begin(), group.end());
         }
         std::ranges::sort(out, {}, &CommandLine::position);

@@ -40,8 +40,8 @@ CommandDescriptor describe(const CommandLine& line, TypeRegistry& registry) {
     if constexpr (sizeof...(A) > 0) {
         descriptor.arguments.reserve(sizeof...(A));
         std::size_t i = 0;
-        (descriptor.arguments.push_back(
-             ArgumentEntry{line.arguments[i].name, shape_of<A>(registry), line.arguments[i++].secrecy}),
+        (descriptor.arguments.push_back(ArgumentEntry{line.arguments[i].name, shape_of<A>(registry),
+                                                      line.arguments[i++].secrecy}),
          ...);
     }
     using Result = detail::ResultOf<R>;

@@ -12,10 +12,23 @@
 namespace tolvane::ipc {
 
 enum class Primitive {
-    I8, I16, I32, I64, I128, ISize,
-    U8, U16, U32, U64, U128, USize,
-    F32, F64,
-    Bool, Char, Text,
+    I8,
+    I16,
+    I32,
+    I64,
+    I128,
+    ISize,
+    U8,
+    U16,
+    U32,
+    U64,
+    U128,
+    USize,
+    F32,
+    F64,
+    Bool,
+    Char,
+    Text,
 };
 
 // The key of a named type: its name, then a fixed 64-bit identifier. Keys order
@@ -89,7 +102,9 @@ Shape list_of(Shape element);
 Shape map_of(Shape key, Shape value);
 Shape nullable(Shape inner);
 Shape tuple_of(std::vector<Shape> elements);
-inline Shape unit() { return tuple_of({}); }
+inline Shape unit() {
+    return tuple_of({});
+}
 Shape reference(TypeKey key);
 Shape deferred(std::string_view name);
 

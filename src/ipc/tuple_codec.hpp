@@ -57,9 +57,7 @@ struct Codec<std::tuple<A...>> {
         }
     }
 
-    static std::string expected() {
-        return "a tuple of size " + std::to_string(sizeof...(A));
-    }
+    static std::string expected() { return "a tuple of size " + std::to_string(sizeof...(A)); }
 };
 
 }  // namespace tolvane::json

@@ -136,15 +136,15 @@ struct IsDeferred<Deferred<N>> : std::true_type {
 template <class I>
 constexpr Primitive integer_kind() {
     if constexpr (std::is_signed_v<I>) {
-        return sizeof(I) == 1 ? Primitive::I8
-             : sizeof(I) == 2 ? Primitive::I16
-             : sizeof(I) == 4 ? Primitive::I32
-                              : Primitive::I64;
+        return sizeof(I) == 1   ? Primitive::I8
+               : sizeof(I) == 2 ? Primitive::I16
+               : sizeof(I) == 4 ? Primitive::I32
+                                : Primitive::I64;
     } else {
-        return sizeof(I) == 1 ? Primitive::U8
-             : sizeof(I) == 2 ? Primitive::U16
-             : sizeof(I) == 4 ? Primitive::U32
-                              : Primitive::U64;
+        return sizeof(I) == 1   ? Primitive::U8
+               : sizeof(I) == 2 ? Primitive::U16
+               : sizeof(I) == 4 ? Primitive::U32
+                                : Primitive::U64;
     }
 }
 
@@ -186,12 +186,13 @@ template <class T>
 Shape body_of(TypeRegistry& registry) {
     Shape shape;
     if constexpr (json::detail::TaggedUnion<T>) {
-        constexpr json::UnionSpec spec = json::detail::union_spec<T>();
+        constexpr json::UnionSpec options = json::detail::union_spec<T>();
         shape.kind = ShapeKind::Enumeration;
-        shape.representation = spec.tagging == json::Tagging::Internal ? Representation::Internal
-                                                                       : Representation::Adjacent;
-        shape.tag = spec.tag;
-        shape.content = spec.content;
+        shape.representation = options.tagging == json::Tagging::Internal
+                                   ? Representation::Internal
+                                   : Representation::Adjacent;
+        shape.tag = options.tag;
+        shape.content = options.content;
         const auto& names = json::detail::union_table<T>().names;
         std::size_t i = 0;
         boost::mp11::mp_for_each<
@@ -225,8 +226,8 @@ template <class T>
 Shape reference_to(TypeRegistry& registry) {
     TypeKey key = key_of<T>();
     if (registry.reserve(key)) {
-        TypeDefinition definition{key.name, key.id, detail::documentation_of<T>(),
-                                  detail::declaration_site<T>(), {}};
+        TypeDefinition definition{
+            key.name, key.id, detail::documentation_of<T>(), detail::declaration_site<T>(), {}};
         definition.shape = detail::body_of<T>(registry);
         registry.complete(std::move(definition));
     }

@@ -4,6 +4,11 @@
 #include <mutex>
 #include <utility>
 
+#include "auth/records.hpp"
+#include "export/records.hpp"
+#include "gpu_coordination/records.hpp"
+#include "imagegen/comfy/records.hpp"
+#include "imagegen/figcount/records.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 
 namespace tolvane::ipc {
@@ -26,8 +31,7 @@ std::string event_name_for(std::string_view payload_type_name) {
 TextResult<void> EventCollection::add_entry(std::string name, std::uint64_t id, Shape payload) {
     for (const Entry& entry : m_entries) {
         if (entry.name == name) {
-            return std::unexpected(
-                "Another event with name " + name + " is already registered!");
+            return std::unexpected("Another event with name " + name + " is already registered!");
         }
     }
     m_entries.push_back(Entry{std::move(name), id, std::move(payload)});
@@ -49,6 +53,13 @@ std::string TypedEventRegistry::name_of(std::uint64_t payload_id) const {
 }
 
 TextResult<void> register_typed_events(EventCollection& events, TypeRegistry& types) {
+    TRY(events.add<auth::AuthEvent>(types));
+    TRY(events.add<export_::VideoExportProgress>(types));
+    TRY(events.add<imagegen::comfy::ComfyProgress>(types));
+    TRY(events.add<imagegen::figcount::FigcountDownloadProgress>(types));
+    TRY(events.add<imagegen::figcount::FigcountGateNotice>(types));
+    TRY(events.add<gpu_coordination::GpuWaiting>(types));
+    TRY(events.add<gpu_coordination::GpuWaitingResolved>(types));
     return events.add<McpDataChanged>(types);
 }
 

@@ -39,15 +39,10 @@ std::string event_name_for(std::string_view payload_type_name);
 
 // The eight typed events in their registration order.
 inline constexpr std::array<std::string_view, 8> TYPED_EVENT_ORDER = {
-    "auth-event",           "video-export-progress", "comfy-progress",       "figcount-download-progress",
-    "figcount-gate-notice", "gpu:waiting",           "gpu:waiting-resolved", "mcp-data-changed",
-};
-
-// Events whose payload records their modules have not declared yet; each
-// leaves this list when its record lands and register_typed_events adds it.
-inline constexpr std::array<std::string_view, 7> EVENTS_AWAITING_PAYLOAD = {
-    "auth-event",           "video-export-progress", "comfy-progress",       "figcount-download-progress",
-    "figcount-gate-notice", "gpu:waiting",           "gpu:waiting-resolved",
+    "auth-event",           "video-export-progress",
+    "comfy-progress",       "figcount-download-progress",
+    "figcount-gate-notice", "gpu:waiting",
+    "gpu:waiting-resolved", "mcp-data-changed",
 };
 
 class TypedEventRegistry;
@@ -93,7 +88,7 @@ private:
     std::unordered_map<std::uint64_t, std::string> m_names;
 };
 
-// Adds every typed event whose payload record exists, in TYPED_EVENT_ORDER.
+// Adds the eight typed events in TYPED_EVENT_ORDER.
 TextResult<void> register_typed_events(EventCollection& events, TypeRegistry& types);
 
 }  // namespace tolvane::ipc

@@ -13,6 +13,7 @@
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "shell/app_scheme.hpp"
+#include "shell/asset_scheme.hpp"
 #include "shell/automation.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/facility_commands.hpp"
@@ -92,6 +93,7 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
                      "base-cache-directory", cache_dir.c_str(), nullptr)));
     impl.context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_app_scheme(impl.context.get(), impl.assets);
+    register_asset_scheme(impl.context.get(), paths::data_dir());
     if (impl.automation_mode == AutomationMode::On) {
         Application* self = app.get();
         impl.automation.emplace(impl.context.get(), [self]() -> WebKitWebView* {
@@ -160,6 +162,15 @@ Window* Application::window(std::string_view label) {
 
 void Application::present_main_window() {
     if (Window* main = window("main")) gtk_window_present(main->gtk_window());
+}
+
+Result<void> Application::fullscreen_window(std::string_view label) {
+    Window* found = window(label);
+    if (found == nullptr) {
+        return std::unexpected(AppError::not_found("window " + std::string(label)));
+    }
+    gtk_window_fullscreen(found->gtk_window());
+    return {};
 }
 
 ManagedState& Application::state() {

@@ -55,6 +55,8 @@ public:
     Window* window(std::string_view label);
     // Brings the main window to the front (a later launch handed over to us).
     void present_main_window();
+    // Asks the window with that label to become fullscreen; NotFound without one.
+    Result<void> fullscreen_window(std::string_view label);
 
     ManagedState& state();
     MainThreadDispatcher& dispatcher();

@@ -69,6 +69,7 @@ int launch(int argc, char** argv, const LaunchOptions& options) {
     guint watch_source = g_unix_fd_add(guard->listen_fd(), G_IO_IN, accept_hand_over, &watch);
 
     int code = (*app)->run([&](Application& running, RunEvent event) {
+        if (event == RunEvent::Ready && options.on_ready) options.on_ready(running);
         if (event == RunEvent::Exit && options.on_exit) options.on_exit(running);
     });
     g_source_remove(watch_source);

@@ -6,8 +6,9 @@
 // 2. `on_primary` (the caller's logging set-up and first log line);
 // 3. the application with the main window; `--automation` among the
 //    arguments turns automation mode on;
-// 4. the run; on the exit event `on_exit`; a requested restart starts the
-//    program again in place of this process.
+// 4. the run: on the ready event (the main window exists, no command has
+//    arrived) `on_ready`; on the exit event `on_exit`; a requested restart
+//    starts the program again in place of this process.
 // Returns the exit status of the program.
 
 #include <functional>
@@ -20,11 +21,13 @@ namespace tolvane::shell {
 class Application;
 
 struct LaunchOptions {
+    // Read after `on_primary`, which may fill it.
     FrontendAssetsTable assets;
     std::function<void()> on_primary;
     // Gives the command handler once the application exists (it may keep the
     // application's dispatcher and events); must outlive the run.
     std::function<CommandHandler*(Application&)> make_commands;
+    std::function<void(Application&)> on_ready;
     std::function<void(Application&)> on_exit;
 };
 

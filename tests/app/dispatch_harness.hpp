@@ -48,9 +48,7 @@ private:
 
 class DispatchHarness {
 public:
-    DispatchHarness() {
-        m_state.manage(std::make_shared<project::DirtyTimestamps>());
-    }
+    DispatchHarness() { m_state.manage(std::make_shared<project::DirtyTimestamps>()); }
 
     // Dispatches and waits for the one reply (asynchronous commands included).
     Reply call(const std::string& name, const std::string& arguments, bool* handled = nullptr) {

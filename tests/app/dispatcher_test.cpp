@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_wrappers.hpp"
-#include "ipc/type_registry.hpp"
 #include "dispatch_harness.hpp"
+#include "ipc/type_registry.hpp"
 
 namespace tolvane::app {
 namespace {
@@ -16,7 +16,12 @@ using testing::Reply;
 
 TEST(Dispatcher, ExactNamesOnly) {
     DispatchHarness harness;
-    const char* unknown[] = {"", "get_tre", "Get_tree", "get-tree", "get_tree ", "get_treee",
+    const char* unknown[] = {"",
+                             "get_tre",
+                             "Get_tree",
+                             "get-tree",
+                             "get_tree ",
+                             "get_treee",
                              "list_asset_reference_images_for_versionss"};
     for (const char* name : unknown) {
         bool handled = true;
@@ -33,11 +38,11 @@ TEST(Dispatcher, ExactNamesOnly) {
 TEST(Dispatcher, UnbuiltSubsystemIsRefusedByName) {
     DispatchHarness harness;
     bool handled = false;
-    Reply reply = harness.call("list_storyboard_shots", R"({"projectId":"p"})", &handled);
+    Reply reply = harness.call("knowledge_stats", R"({"projectId":"p"})", &handled);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text,
-              "command `list_storyboard_shots` is not available yet: the storyboard subsystem is "
+              "command `knowledge_stats` is not available yet: the chat and knowledge subsystem is "
               "not built");
 }
 
@@ -70,7 +75,8 @@ TEST(Dispatcher, EveryRouteIsACatalogueCommandWithItsArgumentsAndMode) {
         std::vector<ipc::Shape> shapes = route.argument_shapes(types);
         ASSERT_EQ(shapes.size(), descriptor.arguments.size()) << route.name;
         for (std::size_t i = 0; i < shapes.size(); ++i) {
-            EXPECT_EQ(same_width(shapes[i]), same_width(descriptor.arguments[i].shape)) << route.name << " " << decoded[i];
+            EXPECT_EQ(same_width(shapes[i]), same_width(descriptor.arguments[i].shape))
+                << route.name << " " << decoded[i];
         }
     }
 }

@@ -10,9 +10,9 @@
 namespace tolvane::app {
 namespace {
 
+using nlohmann::json;
 using testing::DispatchHarness;
 using testing::Reply;
-using nlohmann::json;
 
 class Routing : public ::testing::Test {
 protected:
@@ -48,23 +48,28 @@ TEST_F(Routing, Projects) {
 
 TEST_F(Routing, TreeAndContents) {
     std::string id = new_project();
-    json node = ok("create_tree_node",
-                   {{"projectId", id}, {"parentPath", nullptr}, {"name", "a.md"}, {"nodeType", "file"}});
+    json node =
+        ok("create_tree_node",
+           {{"projectId", id}, {"parentPath", nullptr}, {"name", "a.md"}, {"nodeType", "file"}});
     EXPECT_EQ(node["node_type"], "file");
     EXPECT_TRUE(node["parent_id"].is_null());
     json saved = ok("save_file_with_dual_format", {{"projectId", id},
-                                                    {"filePath", "a.md"},
-                                                    {"jsonContent", R"({"type":"doc"})"},
-                                                    {"markdownContent", "one two"}});
+                                                   {"filePath", "a.md"},
+                                                   {"jsonContent", R"({"type":"doc"})"},
+                                                   {"markdownContent", "one two"}});
     EXPECT_EQ(saved["content"], "one two");
     json read = ok("get_file_content_with_json", {{"projectId", id}, {"filePath", "a.md"}});
     EXPECT_EQ(read["json_content"], R"({"type":"doc"})");
     EXPECT_EQ(read["has_json"], true);
-    EXPECT_EQ(ok("update_file_content", {{"projectId", id}, {"filePath", "a.md"}, {"content", "x"}})["version"], 1);
+    EXPECT_EQ(ok("update_file_content",
+                 {{"projectId", id}, {"filePath", "a.md"}, {"content", "x"}})["version"],
+              1);
     EXPECT_EQ(ok("get_file_content", {{"projectId", id}, {"filePath", "a.md"}})["content"], "x");
     EXPECT_EQ(ok("list_project_files", {{"projectId", id}}).at(0)["path"], "a.md");
     EXPECT_EQ(ok("get_tree", {{"projectId", id}}).size(), 1u);
-    EXPECT_EQ(ok("update_tree_node", {{"projectId", id}, {"oldPath", "a.md"}, {"newName", "b.md"}})["name"], "b.md");
+    EXPECT_EQ(ok("update_tree_node",
+                 {{"projectId", id}, {"oldPath", "a.md"}, {"newName", "b.md"}})["name"],
+              "b.md");
     EXPECT_EQ(ok("delete_file_json", {{"projectId", id}, {"filePath", "b.md"}}), nullptr);
     EXPECT_EQ(ok("delete_tree_node", {{"projectId", id}, {"nodePath", "b.md"}}), nullptr);
     EXPECT_EQ(error("get_file_content", json{{"projectId", id}, {"filePath", "../x"}}.dump()),
@@ -96,19 +101,38 @@ TEST_F(Routing, TreeStateAndSettings) {
     EXPECT_EQ(ok("get_tree_state", {{"projectId", id}})["last_selected_file_path"], "a.md");
     EXPECT_EQ(ok("clear_tree_state", {{"projectId", id}}), nullptr);
     EXPECT_EQ(ok("get_project_settings", {{"projectId", id}}), nullptr);
-    json settings = ok("save_project_settings", {{"input", {{"projectId", id}, {"genre", "noir"}}}});
+    json settings =
+        ok("save_project_settings", {{"input", {{"projectId", id}, {"genre", "noir"}}}});
     EXPECT_EQ(settings["genre"], "noir");
     EXPECT_EQ(ok("delete_project_settings", {{"projectId", id}}), nullptr);
     EXPECT_TRUE(ok("get_writing_stats", json::object()).is_object());
+}
+
+TEST_F(Routing, SpeechText) {
+    EXPECT_EQ(ok("get_tts_content", {{"content", "One.\n\n\n\nTwo."}}), "One.\n\nTwo.");
 }
 
 TEST_F(Routing, ShellCommands) {
     EXPECT_EQ(ok("get_platform", json::object()), "linux");
     EXPECT_EQ(ok("get_platform", {{"anything", 1}}), "linux");
     EXPECT_EQ(ok("set_telemetry_consent", {{"consent", {{"crash_reporting", false}}}}), nullptr);
-    EXPECT_EQ(ok("get_telemetry_consent", json::object()), json::parse(R"({"crash_reporting":false})"));
+    EXPECT_EQ(ok("get_telemetry_consent", json::object()),
+              json::parse(R"({"crash_reporting":false})"));
     EXPECT_EQ(ok("set_telemetry_consent", {{"consent", {true}}}), nullptr);
     EXPECT_EQ(ok("get_telemetry_consent", json::object())["crash_reporting"], true);
+}
+
+TEST_F(Routing, Storyboard) {
+    std::string id = new_project();
+    EXPECT_EQ(ok("list_assets", {{"projectId", id}}), json::array());
+    EXPECT_EQ(ok("list_storyboard_shots", {{"projectId", id}, {"filePath", nullptr}}),
+              json::array());
+    EXPECT_TRUE(ok("list_asset_categories", {{"projectId", id}}).is_array());
+    EXPECT_EQ(error("get_asset", json{{"projectId", "p"}, {"assetId", "a"}}.dump()),
+              "Not found: Project database not found for 'p'");
+    EXPECT_EQ(error("create_asset", R"({"input":7})"),
+              "invalid argument `input` of command `create_asset`: invalid type: integer, expected "
+              "struct CreateAssetInput");
 }
 
 struct FixedAnswer {
@@ -119,8 +143,8 @@ struct FixedAnswer {
 };
 
 TEST_F(Routing, FeaturesNotInThisBuildAnswerAfterDecoding) {
-    const std::string mlx = "\"MLX not available (feature not enabled)\"";
-    const std::string flux = R"({"prompt":"p","width":1,"height":2,"numSteps":3,"seed":4,"loras":[["a",0.5]],"variant":"v"})";
+    const std::string flux =
+        R"({"prompt":"p","width":1,"height":2,"numSteps":3,"seed":4,"loras":[["a",0.5]],"variant":"v"})";
     const FixedAnswer cases[] = {
         {"codec_mlx_list_voices", "{}", true, "[]"},
         {"codec_mlx_check_models", "{}", false, "MLX not available (feature not enabled)"},
@@ -129,23 +153,31 @@ TEST_F(Routing, FeaturesNotInThisBuildAnswerAfterDecoding) {
         {"codec_mlx_generate", R"({"text":"t"})", false,
          "invalid argument `outputPath` of command `codec_mlx_generate`: missing required key"},
         {"flux_check_models", R"({"variant":""})", true, "false"},
-        {"flux_generate", flux, false, "Local image generation is archived in this build (cloud-only)."},
+        {"flux_generate", flux, false,
+         "Local image generation is archived in this build (cloud-only)."},
         {"flux_generate", R"({"prompt":"p","width":-1})", false,
-         "invalid argument `width` of command `flux_generate`: invalid value: integer, expected u32"},
+         "invalid argument `width` of command `flux_generate`: invalid value: integer, expected "
+         "u32"},
         {"flux_generate", R"({"prompt":"p","width":2.5})", false,
-         "invalid argument `width` of command `flux_generate`: invalid type: floating point, expected u32"},
+         "invalid argument `width` of command `flux_generate`: invalid type: floating point, "
+         "expected u32"},
         {"flux_generate", R"({"prompt":"p","width":4294967296})", false,
-         "invalid argument `width` of command `flux_generate`: invalid value: integer, expected u32"},
+         "invalid argument `width` of command `flux_generate`: invalid value: integer, expected "
+         "u32"},
         {"flux_generate",
          R"({"prompt":"p","width":1,"height":2,"numSteps":3,"seed":4,"loras":[["a",0.5,1]],"variant":"v"})",
          false,
-         "invalid argument `loras` of command `flux_generate`: invalid length 3, expected a tuple of size 2"},
+         "invalid argument `loras` of command `flux_generate`: invalid length 3, expected a tuple "
+         "of size 2"},
         {"flux_generate_img2img",
          R"({"prompt":"p","width":1,"height":2,"numSteps":3,"seed":4,"referenceImages":[[[256],1,1]],"loras":[],"variant":"v"})",
          false,
-         "invalid argument `referenceImages` of command `flux_generate_img2img`: invalid value: integer, expected u8"},
+         "invalid argument `referenceImages` of command `flux_generate_img2img`: invalid value: "
+         "integer, expected u8"},
         {"denoise_delete", "{}", true, "null"},
-        {"denoise_download", "{}", false, "Local image generation is archived in this build (cloud-only)."},
+        {"denoise_status", "{}", true, R"({"status":"idle"})"},
+        {"denoise_download", "{}", false,
+         "Local image generation is archived in this build (cloud-only)."},
     };
     for (const FixedAnswer& c : cases) {
         Reply reply = m_harness.call(c.name, c.arguments);
@@ -153,25 +185,42 @@ TEST_F(Routing, FeaturesNotInThisBuildAnswerAfterDecoding) {
         EXPECT_EQ(reply.text, c.text) << c.name << " " << c.arguments;
         EXPECT_EQ(reply.count, 1);
     }
-    (void)mlx;
 }
 
 TEST_F(Routing, DecodingRefusals) {
     const std::pair<std::string, std::string> cases[][1] = {
-        {{R"({"project_id":"p"})", "invalid argument `projectId` of command `get_project`: missing required key"}},
-        {{R"({"projectId":null})", "invalid argument `projectId` of command `get_project`: invalid type: null, expected a string"}},
-        {{R"({"projectId":5})", "invalid argument `projectId` of command `get_project`: invalid type: integer, expected a string"}},
+        {{R"({"project_id":"p"})",
+          "invalid argument `projectId` of command `get_project`: missing required key"}},
+        {{R"({"projectId":null})",
+          "invalid argument `projectId` of command `get_project`: invalid type: null, expected a "
+          "string"}},
+        {{R"({"projectId":5})",
+          "invalid argument `projectId` of command `get_project`: invalid type: integer, expected "
+          "a string"}},
         {{R"([1])", "invalid argument `projectId` of command `get_project`: missing required key"}},
-        {{R"(not json)", "invalid argument `projectId` of command `get_project`: the arguments are not JSON"}},
+        {{R"(not json)",
+          "invalid argument `projectId` of command `get_project`: the arguments are not JSON"}},
     };
     for (const auto& c : cases) EXPECT_EQ(error("get_project", c[0].first), c[0].second);
     // The first of two missing parameters is named.
     EXPECT_EQ(error("create_project", "{}"),
               "invalid argument `name` of command `create_project`: missing required key");
     // A record given as a string is refused; given as an array it reads in order.
-    EXPECT_EQ(error("set_telemetry_consent", R"({"consent":"yes"})"),
-              "invalid argument `consent` of command `set_telemetry_consent`: invalid type: string, "
-              "expected struct TelemetryConsent");
+    EXPECT_EQ(
+        error("set_telemetry_consent", R"({"consent":"yes"})"),
+        "invalid argument `consent` of command `set_telemetry_consent`: invalid type: string, "
+        "expected struct TelemetryConsent");
+}
+
+TEST_F(Routing, KeysDecodeInAnyOrderAndExtraKeysAreIgnored) {
+    json created = ok("create_project", {{"userId", "u2"}, {"extra", {1, 2}}, {"name", "Late"}});
+    EXPECT_EQ(created["name"], "Late");
+    EXPECT_EQ(created["user_id"], "u2");
+    // A repeated key reads as its last value, whichever path decodes it.
+    Reply reply = m_harness.call("get_platform", R"({"a":1,"a":2})");
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(error("get_project", R"({"projectId":"x","projectId":"y"})").find("Invalid"),
+              std::string::npos);
 }
 
 TEST_F(Routing, UnmanagedStateIsRefused) {

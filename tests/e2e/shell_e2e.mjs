@@ -7,7 +7,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
 const [mode, program, artefacts, wrapper] = process.argv.slice(2);
@@ -181,6 +181,29 @@ async function main() {
       setTimeout(() => done({ ran: window.__inlineRan === true, violated }), 200);`);
     assert.deepEqual(inline, { ran: false, violated: true });
 
+    // Project files come through the asset scheme, in byte ranges; nothing outside the data folder.
+    const media = join(env.TOLVANE_DATA_DIR, "projects", "p1", ".studio", "clip one.txt");
+    mkdirSync(dirname(media), { recursive: true });
+    writeFileSync(media, "0123456789");
+    writeFileSync(join(env.HOME, "secret.txt"), "secret");
+    const fetchAsset = (path, range) =>
+      run(
+        `const done = arguments[arguments.length - 1];
+         const init = arguments[1] ? { headers: { Range: arguments[1] } } : {};
+         fetch("asset://localhost" + encodeURI(arguments[0]), init).then(
+           async (r) => done({ status: r.status, body: await r.text() }),
+           (e) => done({ error: String(e) }));`,
+        [path, range ?? null],
+      );
+    assert.deepEqual(await fetchAsset(media), { status: 200, body: "0123456789" });
+    assert.deepEqual(await fetchAsset(media, "bytes=2-4"), { status: 206, body: "234" });
+    assert.deepEqual(await fetchAsset(media, "bytes=20-"), { status: 416, body: "" });
+    const outside = join(env.HOME, "secret.txt");
+    assert.deepEqual(await fetchAsset(outside), {
+      status: 403,
+      body: "asset protocol not configured to allow the path: " + outside,
+    });
+
     // An event emitted by the page comes back to its listener.
     const echoed = await run(`
       const done = arguments[0];
@@ -202,6 +225,8 @@ async function main() {
     const second = start(program, [], env);
     const secondStatus = await new Promise((resolve) => second.on("exit", resolve));
     assert.equal(secondStatus, 0, second.output());
+    // The guard comes before any start-up work: the second launch never starts logging.
+    assert.doesNotMatch(second.output(), /studio starting/);
     assert.deepEqual(await invoke("get_platform"), { ok: "linux" });
 
     // Navigation away from the application's origin is refused.

@@ -37,11 +37,13 @@ TEST_F(Catalogue, HoldsEveryCommandOnceInItsFixedOrder) {
     EXPECT_EQ(s_catalogue->front().name, "get_platform");
     EXPECT_EQ(s_catalogue->back().name, "shutdown_exit");
     const std::pair<std::size_t, std::string_view> positions[] = {
-        {1, "get_install_info"},      {2, "create_project"},       {22, "import_pdf_to_markdown"},
-        {23, "save_auth_tokens"},     {37, "create_conversation"}, {46, "save_tree_state"},
+        {1, "get_install_info"},           {2, "create_project"},
+        {22, "import_pdf_to_markdown"},    {23, "save_auth_tokens"},
+        {37, "create_conversation"},       {46, "save_tree_state"},
         {125, "generate_asset_reference"}, {126, "upload_asset_reference_image"},
-        {151, "format_markdown"},     {183, "download_model_file"}, {236, "get_writing_stats"},
-        {239, "export_screenplay_pdf"}, {252, "shutdown_prepare"},
+        {151, "format_markdown"},          {183, "download_model_file"},
+        {236, "get_writing_stats"},        {239, "export_screenplay_pdf"},
+        {252, "shutdown_prepare"},
     };
     for (auto [position, name] : positions) EXPECT_EQ((*s_catalogue)[position].name, name);
     std::set<std::string_view> names;
@@ -69,10 +71,12 @@ TEST_F(Catalogue, CountsOfModesArgumentsAndDocumentation) {
 TEST_F(Catalogue, SampleOfExactDocumentation) {
     const std::pair<std::string_view, std::string_view> docs[] = {
         {"get_platform",
-         " Returns the current platform as a string. Uses compile-time OS detection for 100% accuracy."},
+         " Returns the current platform as a string. Uses compile-time OS detection for 100% "
+         "accuracy."},
         {"create_project", " Creates a new project with the given name and user_id"},
         {"read_file_content_for_chat",
-         " Reads file content for chat context attachment\n Validates file size (max 1MB) and checks "
+         " Reads file content for chat context attachment\n Validates file size (max 1MB) and "
+         "checks "
          "if file is text-based"},
         {"memory_snapshot", " Get a snapshot of the current memory state."},
         {"denoise_download", ""},
@@ -90,7 +94,8 @@ TEST_F(Catalogue, ArgumentsLeaveInjectedParametersOutAndKeepNullability) {
     EXPECT_EQ(named("flux_generate_img2img").arguments.size(), 9u);
     EXPECT_EQ(named("update_project").arguments[1].shape, nullable(primitive(Primitive::Text)));
     EXPECT_EQ(named("save_tree_state").arguments[3].shape, nullable(primitive(Primitive::I32)));
-    EXPECT_EQ(named("autocomplete_prefix").arguments[1].shape, nullable(primitive(Primitive::USize)));
+    EXPECT_EQ(named("autocomplete_prefix").arguments[1].shape,
+              nullable(primitive(Primitive::USize)));
     EXPECT_EQ(named("comfy_workflow_spliceable").form, ResultForm::Value);
     EXPECT_EQ(named("codec_check_models").form, ResultForm::Fallible);
     EXPECT_TRUE(is_unit(named("delete_project").result));
@@ -109,7 +114,8 @@ TEST_F(Catalogue, ArgumentKeysAreCamelCase) {
 
 TEST_F(Catalogue, NamedTypesRegisterOnceAndEveryReferenceResolves) {
     std::size_t projects = 0;
-    for (const auto* definition : s_registry->definitions()) projects += definition->name == "Project";
+    for (const auto* definition : s_registry->definitions())
+        projects += definition->name == "Project";
     EXPECT_EQ(projects, 1u);
     std::function<void(const Shape&)> check = [&](const Shape& shape) {
         if (shape.kind == ShapeKind::Reference) {

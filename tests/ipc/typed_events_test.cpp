@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gpu_coordination/records.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 
 namespace tolvane::ipc {
@@ -38,24 +38,35 @@ TEST(TypedEvents, NamesFollowTheKebabRuleExceptTheGpuEvents) {
     for (auto [type, name] : cases) EXPECT_EQ(event_name_for(type), name) << type;
 }
 
-TEST(TypedEvents, RegisteredAndAwaitingEventsCoverTheOrderExactly) {
+TEST(TypedEvents, RegistersTheEightEventsInOrder) {
     TypeRegistry types;
     EventCollection events;
     ASSERT_TRUE(register_typed_events(events, types).has_value());
-    std::vector<std::string> registered;
+    std::vector<std::string_view> registered;
     for (const auto& entry : events.entries()) registered.push_back(entry.name);
-    std::vector<std::string> expected;
-    for (std::string_view name : TYPED_EVENT_ORDER) {
-        if (std::ranges::find(EVENTS_AWAITING_PAYLOAD, name) == EVENTS_AWAITING_PAYLOAD.end()) {
-            expected.emplace_back(name);
-        }
-    }
-    EXPECT_EQ(registered, expected);
-    EXPECT_EQ(registered.size() + EVENTS_AWAITING_PAYLOAD.size(), TYPED_EVENT_ORDER.size());
-    // Each payload is a registered record.
+    EXPECT_EQ(registered,
+              std::vector<std::string_view>(TYPED_EVENT_ORDER.begin(), TYPED_EVENT_ORDER.end()));
     for (const auto& entry : events.entries()) {
         EXPECT_NE(types.find(entry.payload.target), nullptr) << entry.name;
     }
+    EventCollection again;
+    ASSERT_TRUE(register_typed_events(again, types).has_value());
+    auto second = register_typed_events(again, types);
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error(), "Another event with name auth-event is already registered!");
+}
+
+TEST(TypedEvents, GpuEventsKeepTheirColonNames) {
+    TypeRegistry types;
+    EventCollection events;
+    ASSERT_TRUE(register_typed_events(events, types).has_value());
+    auto registry = events.mount();
+    RecordingSink sink;
+    EXPECT_TRUE(registry->emit(sink, gpu_coordination::GpuWaiting{}));
+    EXPECT_TRUE(registry->emit(sink, gpu_coordination::GpuWaitingResolved{}));
+    ASSERT_EQ(sink.sent.size(), 2u);
+    EXPECT_EQ(sink.sent[0].first, "gpu:waiting");
+    EXPECT_EQ(sink.sent[1].first, "gpu:waiting-resolved");
 }
 
 TEST(TypedEvents, SecondRegistrationOfANameIsRefused) {

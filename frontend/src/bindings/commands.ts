@@ -322,6 +322,7 @@ export function importPdfToMarkdown(projectId: string, sourcePath: string, desti
 
 /**
  * Saves the authentication tokens.
+ * @param tokens secret: never log or display it
  */
 export function saveAuthTokens(tokens: AuthTokens): Promise<Result<null>> {
   return invokeFallible<null>("save_auth_tokens", { tokens });
@@ -358,6 +359,7 @@ export function setTelemetryConsent(consent: TelemetryConsent): Promise<Result<n
 
 /**
  * Login with email and password.
+ * @param password secret: never log or display it
  */
 export function authLogin(email: string, password: string): Promise<Result<User>> {
   return invokeFallible<User>("auth_login", { email, password });
@@ -365,6 +367,7 @@ export function authLogin(email: string, password: string): Promise<Result<User>
 
 /**
  * Register a new user.
+ * @param password secret: never log or display it
  */
 export function authRegister(email: string, password: string, name: string, agreementsAccepted: boolean): Promise<Result<User>> {
   return invokeFallible<User>("auth_register", { email, password, name, agreementsAccepted });
@@ -1509,6 +1512,10 @@ export function webSearch(query: string, maxResults: number | null): Promise<Res
   return invokeFallible<Array<WebResult>>("web_search", { query, maxResults });
 }
 
+/**
+ *
+ * @param key secret: never log or display it
+ */
 export function saveBraveApiKey(key: string): Promise<Result<null>> {
   return invokeFallible<null>("save_brave_api_key", { key });
 }
@@ -1529,6 +1536,10 @@ export function deleteModelProvider(id: string): Promise<Result<null>> {
   return invokeFallible<null>("delete_model_provider", { id });
 }
 
+/**
+ *
+ * @param apiKey secret: never log or display it
+ */
 export function testModelProvider(baseUrl: string, apiKey: string | null): Promise<Result<Array<string>>> {
   return invokeFallible<Array<string>>("test_model_provider", { baseUrl, apiKey });
 }

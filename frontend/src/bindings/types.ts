@@ -8,6 +8,12 @@ export interface AddStoryboardShotItemInput {
   "role"?: string | null;
 }
 
+export interface ApiResponse {
+  "status": number;
+  "headers": Record<string, string>;
+  "body": string;
+}
+
 export interface Asset {
   "id": string;
   "projectId": string;
@@ -106,6 +112,65 @@ export interface AudioFile {
   "speed"?: number | null;
 }
 
+export interface AudioPeaks {
+  "peaks": Array<number>;
+  "durationSecs": number;
+}
+
+export interface AudiobookMetadata {
+  "title": string | null;
+  "author": string | null;
+  "bookTitle": string | null;
+  "coverImagePath": string | null;
+}
+
+export type AuthEvent =
+  | { "kind": "UserLoggedIn"; "data": { "user": User; }; }
+  | { "kind": "UserLoggedOut"; }
+  | { "kind": "UserSessionRestored"; "data": { "user": User; }; }
+  | { "kind": "UserSessionExpired"; }
+  | { "kind": "TokenRefreshed"; "data": { "expires_at": number; }; }
+  | { "kind": "TokenRefreshFailed"; "data": { "error": string; }; }
+  | { "kind": "AuthLoadingStart"; }
+  | { "kind": "AuthLoadingEnd"; }
+  | { "kind": "AuthError"; "data": { "error": string; }; }
+  | { "kind": "AuthStatusChanged"; "data": { "status": AuthStatus; }; };
+
+export type AuthStatus =
+  | "SignedIn"
+  | "ReauthRequired"
+  | "SignedOut";
+
+export interface BackendCapabilitiesPublic {
+  "providerId": string;
+  "coordinationEnabled": boolean;
+  "kind": BackendKind | null;
+  "tier": CapabilityTier;
+  "version": string | null;
+  "hasStatus": boolean;
+  "hasUnload": boolean;
+  "managementRoot": string | null;
+  "hostKey": string | null;
+  "ageSecs": number | null;
+  "error": string | null;
+}
+
+export type BackendKind =
+  | "ollama_dialect"
+  | "comfy"
+  | "opaque"
+  | "unreachable";
+
+export type BusyKind =
+  | "render"
+  | "chat_stream";
+
+export type CapabilityTier =
+  | "full"
+  | "status_only"
+  | "none"
+  | "unknown";
+
 export interface ChatMessage {
   "id": string;
   "conversation_id": string;
@@ -114,6 +179,21 @@ export interface ChatMessage {
   "created_at": string;
   "rag_sources"?: Array<RagSource> | null;
 }
+
+export interface ChatMessagePayload {
+  "role": string;
+  "content": string;
+}
+
+export interface ChatRefusalInfo {
+  "providerId": string;
+  "poolHost": string;
+  "reason": ChatRefusalReason;
+  "message": string;
+}
+
+export type ChatRefusalReason =
+  | "gpu_busy_rendering";
 
 export interface ClearStoryboardShotBindingsInput {
   "projectId": string;
@@ -124,9 +204,168 @@ export interface ClearStoryboardShotBindingsInput {
   "locationImage"?: boolean;
 }
 
+export interface ComfyBindings {
+  "hasPositive": boolean;
+  "hasNegative": boolean;
+  "paramsNodes": number;
+  "refSlots": Array<string>;
+  "frameSlots"?: Array<string>;
+  "hasOutputTag": boolean;
+  "hasTurbo"?: boolean;
+  "outputKind"?: string;
+}
+
+export interface ComfyConnectionInfo {
+  "ok": boolean;
+  "version": string | null;
+  "deviceName": string | null;
+  "vramTotalMb": number | null;
+  "vramFreeMb": number | null;
+  "torchVramTotalMb": number | null;
+  "torchVramFreeMb": number | null;
+  "devices"?: Array<ComfyDeviceInfo>;
+  "error": string | null;
+}
+
+export interface ComfyCreateWorkflowInput {
+  "name": string;
+  "family": string;
+  "unetName": string | null;
+  "clipName": string | null;
+  "vaeName": string | null;
+  "turboLoraName": string | null;
+  "ckptName": string | null;
+  "refSlots"?: Array<string>;
+}
+
+export interface ComfyDeviceInfo {
+  "name": string | null;
+  "vramTotalMb": number | null;
+  "vramFreeMb": number | null;
+  "torchVramTotalMb": number | null;
+  "torchVramFreeMb": number | null;
+}
+
+export interface ComfyGpuInfo {
+  "ok": boolean;
+  "baseUrl": string;
+  "hostKey": string | null;
+  "coordinateGpu": boolean;
+  "minFreeBeforeRenderMb": number;
+  "version": string | null;
+  "deviceName": string | null;
+  "vramTotalMb": number | null;
+  "vramFreeMb": number | null;
+  "torchVramTotalMb": number | null;
+  "devices": Array<ComfyDeviceInfo>;
+  "error": string | null;
+}
+
+export interface ComfyInstalledModels {
+  "ok": boolean;
+  "error": string | null;
+  "checkpoints": Array<string>;
+  "diffusionModels": Array<string>;
+  "textEncoders": Array<string>;
+  "vaes": Array<string>;
+  "loras": Array<string>;
+  "videoCapable"?: boolean;
+}
+
+export interface ComfyModelProfile {
+  "family": string;
+  "draftSteps": number | null;
+  "finalSteps": number | null;
+  "verified": boolean;
+  "models"?: Array<string>;
+  "nativeAudio"?: boolean;
+}
+
+export interface ComfyProgress {
+  "generationId": string;
+  "shotId": string | null;
+  "assetVersionId": string | null;
+  "stage": string;
+  "step": number | null;
+  "totalSteps": number | null;
+  "queuePosition": number | null;
+  "message": string | null;
+  "kind": string | null;
+}
+
+export type ComfyPushOutcome =
+  | "loaded"
+  | "alreadyLoaded";
+
+export interface ComfyPushResult {
+  "outcome": ComfyPushOutcome;
+  "file": string;
+}
+
+export interface ComfyPushStatus {
+  "ok": boolean;
+  "error": string | null;
+  "entries": Array<ComfyPushStatusEntry>;
+}
+
+export interface ComfyPushStatusEntry {
+  "workflowId": string;
+  "state": ComfyRemoteWorkflowState;
+}
+
 export type ComfyQuality =
   | "draft"
   | "final";
+
+export type ComfyRemoteWorkflowState =
+  | "current"
+  | "stale"
+  | "absent";
+
+export interface ComfySettings {
+  "enabled": boolean;
+  "baseUrl": string;
+  "defaultWorkflowId": string | null;
+  "defaultVideoWorkflowId": string | null;
+  "workflowOverrides"?: Record<string, ComfyWorkflowOverride>;
+  "figcountEnabled"?: boolean;
+  "configured"?: boolean;
+  "coordinateGpu"?: boolean;
+  "minFreeBeforeRenderMb": number | null;
+}
+
+export interface ComfyWorkflowInfo {
+  "id": string;
+  "name": string;
+  "sha256": string;
+  "createdAt": string;
+  "warnings": Array<string>;
+  "bindings": ComfyBindings;
+  "builtin"?: boolean;
+  "profile"?: ComfyModelProfile;
+}
+
+export interface ComfyWorkflowOverride {
+  "draftSteps": number | null;
+  "finalSteps": number | null;
+}
+
+export interface ConnectivityResult {
+  "connected": boolean;
+  "message": string;
+  "url": string;
+}
+
+export interface ContextFilePayload {
+  "name": string;
+  "type": string;
+  "content": string;
+  "size": number;
+}
+
+export type ContextType =
+  | "Inline"
+  | "Chat";
 
 export interface Conversation {
   "id": string;
@@ -189,6 +428,76 @@ export interface DeleteAssetVersionInput {
   "versionId": string;
 }
 
+export type DenoiseStatus =
+  | { "status": "idle"; }
+  | { "status": "downloading"; "pct": number; }
+  | { "status": "downloaded"; }
+  | { "status": "error"; "message": string; };
+
+export type EmbeddingStatus =
+  | { "status": "idle"; }
+  | { "status": "downloaded"; }
+  | { "status": "checking"; }
+  | { "status": "downloading"; "pct": number; }
+  | { "status": "loading"; }
+  | { "status": "ready"; }
+  | { "status": "error"; "message": string; };
+
+export interface ExportAudioInput {
+  "projectId": string;
+  "filePaths": Array<string>;
+  "outputPath": string;
+  "format": string;
+  "metadata": AudiobookMetadata | null;
+}
+
+export interface ExportAudioResult {
+  "outputPath": string;
+  "durationSecs": number;
+  "fileSize": number;
+}
+
+export interface ExportFilesInput {
+  "projectId": string;
+  "filePaths": Array<string>;
+  "outputPath": string;
+}
+
+export interface ExportFilesResult {
+  "outputPath": string;
+  "fileCount": number;
+  "fileSize": number;
+}
+
+export interface ExportPdfInput {
+  "projectId": string;
+  "filePaths": Array<string>;
+  "outputPath": string;
+  "title": string | null;
+}
+
+export interface ExportPdfResult {
+  "outputPath": string;
+  "pageCount": number;
+  "fileSize": number;
+}
+
+export interface ExportStoryboardVideoInput {
+  "projectId": string;
+  "outputPath": string;
+  "shots": Array<StoryboardVideoShot>;
+  "options"?: VideoExportOptions | null;
+  "runId"?: string | null;
+}
+
+export interface ExportStoryboardVideoResult {
+  "outputPath": string;
+  "durationSecs": number;
+  "shotCount": number;
+  "skippedCount": number;
+  "notes"?: Array<string>;
+}
+
 export interface ExportableFile {
   "filePath": string;
   "fileName": string;
@@ -212,6 +521,31 @@ export type FieldType =
   | "string"
   | "number"
   | "list";
+
+export interface FigcountDownloadProgress {
+  "file": string;
+  "fileIndex": number;
+  "fileCount": number;
+  "downloadedBytes": number;
+  "totalBytes": number;
+  "percent": number;
+}
+
+export interface FigcountGateNotice {
+  "generationId": string;
+  "shotId": string | null;
+  "assetVersionId": string | null;
+  "expected": number;
+  "attemptCounts": Array<number>;
+  "message": string;
+}
+
+export interface FigcountStatus {
+  "installed": boolean;
+  "enabled": boolean;
+  "path": string;
+  "bytesTotal": number;
+}
 
 export interface FileBidirectionalReferences {
   "file_path": string;
@@ -257,6 +591,21 @@ export interface FileReference {
   "updated_at": string;
 }
 
+export type FreeRefusal =
+  | "not_configured"
+  | "queue_busy"
+  | "queue_unknown";
+
+export interface FreeResult {
+  "ok": boolean;
+  "refused": FreeRefusal | null;
+  "freed": boolean;
+  "vramFreeBeforeMb": number | null;
+  "vramFreeAfterMb": number | null;
+  "waitedMs": number;
+  "error": string | null;
+}
+
 export interface GenerateAssetReferenceInput {
   "projectId": string;
   "assetVersionId": string;
@@ -276,6 +625,15 @@ export interface GenerateAssetReferenceInput {
   "sourceStrength"?: number | null;
   "label"?: string | null;
   "promptkit"?: boolean | null;
+}
+
+export interface GenerateParagraphTtsInput {
+  "projectId": string;
+  "filePath": string;
+  "paragraphId": string;
+  "text": string;
+  "textHash": string;
+  "speakerId": string;
 }
 
 export interface GenerateShotImageInput {
@@ -312,6 +670,37 @@ export interface GenerateShotVideoInput {
   "useReferences"?: boolean | null;
 }
 
+export interface GenerateTtsInput {
+  "projectId": string;
+  "speakerId": string;
+  "text": string;
+  "voice": string | null;
+  "exaggeration": number | null;
+  "cfgWeight": number | null;
+  "speed": number | null;
+}
+
+export interface GpuWaitOutcome {
+  "poolHost": string;
+  "resolved": boolean;
+  "cancelled": boolean;
+  "waitedMs": number;
+}
+
+export interface GpuWaiting {
+  "poolHost": string;
+  "waiting": WaitingKind;
+  "sinceMs": number;
+  "timeoutMs": number;
+}
+
+export interface GpuWaitingResolved {
+  "poolHost": string;
+  "waiting": WaitingKind;
+  "waitedMs": number;
+  "resolved": boolean;
+}
+
 export interface HandleInfo {
   "handle": string;
   "filePath": string;
@@ -322,6 +711,37 @@ export interface InstallInfo {
   "bundleType": string;
   "installSource": string;
 }
+
+export interface KnowledgeStats {
+  "total_chunks": number;
+  "file_chunks": number;
+  "chat_chunks": number;
+  "research_chunks": number;
+  "file_count": number;
+  "conversation_count": number;
+  "db_size_bytes": number;
+}
+
+export interface LlmInfo {
+  "device": string;
+  "model_name": string;
+}
+
+export type LlmStatus =
+  | { "status": "idle"; }
+  | { "status": "downloaded"; }
+  | { "status": "checking"; }
+  | { "status": "downloading"; "pct": number; }
+  | { "status": "loading"; }
+  | { "status": "ready"; }
+  | { "status": "error"; "message": string; };
+
+export type LocalModelVariant =
+  | "cloud"
+  | "cloud_rag"
+  | "rag_08b"
+  | "standard"
+  | "vllm";
 
 export interface McpDataChanged {
   "projectId": string;
@@ -335,6 +755,17 @@ export type McpDataDomain =
   | "narration"
   | "assets"
   | "shots";
+
+export interface MemorySnapshot {
+  "ram_tier": RamTier;
+  "total_ram_gb": number;
+  "available_ram_mb": number;
+  "active_heavy_service": ServiceId | null;
+  "services": Array<ServiceInfo>;
+  "mlx_active_mb": number;
+  "mlx_cache_mb": number;
+  "remote_pools"?: Array<RemotePoolInfo>;
+}
 
 export interface MetadataField {
   "id": string;
@@ -358,6 +789,19 @@ export interface MetadataTemplate {
   "updated_at": string;
 }
 
+export interface ModelProviderPublic {
+  "id": string;
+  "kind": ProviderKind;
+  "label": string;
+  "baseUrl": string;
+  "model": string;
+  "hasApiKey": boolean;
+  "enabled": boolean;
+  "coordinationEnabled": boolean | null;
+  "managementBaseUrl": string | null;
+  "sharesGpuWithComfy": boolean | null;
+}
+
 export interface ParagraphAudio {
   "id": string;
   "projectId": string;
@@ -379,6 +823,11 @@ export interface ParagraphAudio {
   "updatedAt": string;
 }
 
+export interface ParagraphSyncEntry {
+  "paragraphId": string;
+  "textHash": string;
+}
+
 export interface ParsedReference {
   "reference": string;
   "target_path": string;
@@ -390,6 +839,13 @@ export interface PdfExportableFile {
   "fileName": string;
   "wordCount": number;
   "fileType": string;
+}
+
+export interface PkAssetRow {
+  "assetId": string;
+  "name": string;
+  "assetType": string;
+  "structured": boolean;
 }
 
 export interface Project {
@@ -448,6 +904,13 @@ export interface ProjectWithTree {
   "tree": Array<TreeNode>;
 }
 
+export type ProviderKind =
+  | "vllm"
+  | "ollama"
+  | "openai"
+  | "anthropic"
+  | "openai_compatible";
+
 export interface RagSource {
   "index": number;
   "sourceType": string;
@@ -459,9 +922,97 @@ export interface RagSource {
   "contentSize"?: number | null;
 }
 
+export type RamTier =
+  | "constrained"
+  | "standard"
+  | "performance";
+
+export interface RefAudioInfo {
+  "filename": string;
+  "displayName": string;
+}
+
+export interface RefAudioValidation {
+  "durationSecs": number;
+  "fileSizeBytes": number;
+  "sampleRate": number;
+  "channels": number;
+  "bitsPerSample": number;
+}
+
+export interface RemoteBackendInfo {
+  "kind": BackendKind;
+  "label": string;
+  "baseUrl": string;
+  "status": RemoteStatus;
+  "tier": CapabilityTier;
+  "version": string | null;
+  "measuredMb": number | null;
+  "torchVramTotalMb": number | null;
+  "models": Array<RemoteModelInfo>;
+  "error": string | null;
+}
+
+export interface RemoteModelInfo {
+  "name": string;
+  "sizeVramMb": number | null;
+  "wakeVramMb": number | null;
+  "state": string | null;
+  "expiresAt": string | null;
+  "inFlight": number | null;
+}
+
+export interface RemotePoolInfo {
+  "hostKey": string;
+  "label": string;
+  "backends": Array<RemoteBackendInfo>;
+  "vramTotalMb": number | null;
+  "vramFreeMb": number | null;
+  "stale": boolean;
+  "ageSecs": number;
+  "busy": BusyKind | null;
+  "keepWarmSecs": number | null;
+}
+
+export type RemoteStatus =
+  | { "state": "unknown"; }
+  | { "state": "idle"; }
+  | { "state": "loaded"; }
+  | { "state": "loading"; }
+  | { "state": "error"; "message": string; };
+
+export type RenderRefusalDetail =
+  | { "reason": "waiting_on_chat"; "waitedS": number; }
+  | { "reason": "insufficient_vram"; "freeMb": number | null; "reclaimableMb": number | null; "chatClaimsMb": number | null; "neededMb": number; "evicted": boolean; }
+  | { "reason": "keep_warm"; "remainingS": number; };
+
+export interface RenderRefusalInfo {
+  "poolHost": string;
+  "detail": RenderRefusalDetail;
+  "message": string;
+  "retryable": boolean;
+  "shotId": string | null;
+  "assetVersionId": string | null;
+  "generationId": string | null;
+  "kind": string | null;
+}
+
 export interface ReorderAssetCategoriesInput {
   "projectId": string;
   "orderedIds": Array<string>;
+}
+
+export interface SaveModelProviderInput {
+  "id": string | null;
+  "kind": ProviderKind;
+  "label": string;
+  "baseUrl": string;
+  "model": string;
+  "apiKey": string | null;
+  "enabled": boolean | null;
+  "coordinationEnabled"?: boolean | null;
+  "managementBaseUrl"?: string | null;
+  "sharesGpuWithComfy"?: boolean | null;
 }
 
 export interface SaveProjectSettingsInput {
@@ -484,6 +1035,101 @@ export interface SaveProjectSettingsInput {
   "imageDefaultCfgScale": number | null;
   "imageDefaultSteps": number | null;
   "imageDefaultStyle": string | null;
+}
+
+export interface SaveSpeakerInput {
+  "projectId": string;
+  "id": string | null;
+  "name": string;
+  "voice": string | null;
+  "exaggeration": number | null;
+  "cfgWeight": number | null;
+  "mixVoice": string | null;
+  "mixRatio": number | null;
+  "speed": number | null;
+  "color": string | null;
+  "refAudioPath": string | null;
+  "fxReverbPreset": string | null;
+  "fxReverbMix": number | null;
+  "fxPresenceDb": number | null;
+  "fxNormalize": boolean | null;
+  "fxTrimSilence": boolean | null;
+}
+
+export interface SearchResult {
+  "source_type": string;
+  "source_id": string;
+  "chunk_index": number;
+  "content": string;
+  "heading_context": string | null;
+  "distance": number;
+  "char_offset": number;
+}
+
+export interface SendChatMessageInput {
+  "projectId": string;
+  "conversationId": string | null;
+  "conversationTitle": string | null;
+  "content": string;
+  "history": Array<ChatMessagePayload>;
+  "context": string | null;
+  "contextFiles": Array<ContextFilePayload> | null;
+  "ragFiles": boolean | null;
+  "ragWeb": boolean | null;
+  "useCloud": boolean | null;
+  "writingStyle": string | null;
+  "chatProvider"?: string | null;
+}
+
+export interface SendChatMessageResult {
+  "conversationId": string;
+  "conversation": Conversation | null;
+  "userMessage": ChatMessage;
+  "assistantMessage": ChatMessage;
+  "isLocalLlm": boolean;
+  "localModelVariant": LocalModelVariant;
+}
+
+export interface ServiceBudget {
+  "estimated_ram_mb": number;
+  "min_system_ram_gb": number;
+  "recommended_ram_gb": number;
+}
+
+export type ServiceId =
+  | "llm"
+  | "embedding"
+  | "tts_zarozav"
+  | "tts_codec"
+  | "tts_codec_mlx"
+  | "image_gen_flux"
+  | "remote_chat"
+  | "remote_comfy";
+
+export interface ServiceInfo {
+  "id": ServiceId;
+  "weight": ServiceWeight;
+  "lifecycle": ServiceLifecycle;
+  "budget": ServiceBudget;
+  "allowed": boolean;
+  "warned": boolean;
+}
+
+export type ServiceLifecycle =
+  | { "state": "unloaded"; }
+  | { "state": "loading"; }
+  | { "state": "ready"; }
+  | { "state": "active"; }
+  | { "state": "unloading"; }
+  | { "state": "error"; "message": string; };
+
+export type ServiceWeight =
+  | "heavy"
+  | "light";
+
+export interface SkippedModel {
+  "name": string;
+  "state": string | null;
 }
 
 export interface SnapshotAssetVersionInput {
@@ -613,6 +1259,19 @@ export interface StoryboardShotVideoGeneration {
   "workflowHash"?: string | null;
 }
 
+export interface StoryboardVideoClip {
+  "audioFilePath": string;
+  "pauseAfterSecs"?: number | null;
+}
+
+export interface StoryboardVideoShot {
+  "chosenGenerationId": string;
+  "endGenerationId"?: string | null;
+  "endSwitchSecs"?: number | null;
+  "endSwitchRatio"?: number | null;
+  "clips": Array<StoryboardVideoClip>;
+}
+
 export interface TelemetryConsent {
   "crash_reporting": boolean;
 }
@@ -641,6 +1300,41 @@ export interface TreeNode {
   "sort_order": number;
   "created_at": string;
   "updated_at": string;
+}
+
+export type TtsStatus =
+  | { "status": "idle"; }
+  | { "status": "checking"; }
+  | { "status": "downloading"; "pct": number; }
+  | { "status": "loading"; }
+  | { "status": "ready"; }
+  | { "status": "error"; "message": string; };
+
+export type UnloadRefusal =
+  | "provider_unknown"
+  | "not_coordinated"
+  | "no_management_root"
+  | "not_ollama_dialect"
+  | "unload_unsupported"
+  | "app_stream_in_flight"
+  | "backend_busy"
+  | "no_model"
+  | "nothing_resident";
+
+export interface UnloadResult {
+  "ok": boolean;
+  "providerId": string;
+  "refused": UnloadRefusal | null;
+  "models": Array<UnloadedModel>;
+  "skipped": Array<SkippedModel>;
+  "unloaded": number;
+  "error": string | null;
+}
+
+export interface UnloadedModel {
+  "name": string;
+  "unloaded": boolean;
+  "error": string | null;
 }
 
 export interface UpdateAssetCategoryInput {
@@ -735,6 +1429,39 @@ export interface UploadAssetReferenceImageInput {
   "label"?: string | null;
 }
 
+export interface User {
+  "id": string;
+  "email": string | null;
+  "name": string | null;
+  "pending_deletion"?: string | null;
+}
+
+export interface VideoExportOptions {
+  "width": number | null;
+  "height": number | null;
+  "fps": number | null;
+  "defaultShotSecs": number | null;
+  "videoCodec": string | null;
+  "audioCodec": string | null;
+}
+
+export interface VideoExportProgress {
+  "stage": string;
+  "percent": number;
+  "message"?: string | null;
+  "runId"?: string | null;
+}
+
+export type WaitingKind =
+  | "chat_behind_render"
+  | "render_behind_chat";
+
+export interface WebResult {
+  "title": string;
+  "url": string;
+  "snippet": string;
+}
+
 export interface WritingStats {
   "words_this_week": number;
   "words_this_month": number;
@@ -744,121 +1471,13 @@ export interface WritingStats {
 }
 
 /** Declared by name only: its native record does not exist yet. */
-export type ApiResponse = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type AudioPeaks = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
 export type AuthTokens = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type BackendCapabilitiesPublic = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ChatRefusalInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfyConnectionInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfyCreateWorkflowInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfyGpuInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfyInstalledModels = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfyPushResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfyPushStatus = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfySettings = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ComfyWorkflowInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ConnectivityResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ContextType = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type DenoiseStatus = unknown;
 
 /** Declared by name only: its native record does not exist yet. */
 export type Diagnostic = unknown;
 
 /** Declared by name only: its native record does not exist yet. */
-export type EmbeddingStatus = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportAudioInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportAudioResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportFilesInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportFilesResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportPdfInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportPdfResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportStoryboardVideoInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ExportStoryboardVideoResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type FigcountStatus = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
 export type FormSection = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type FreeResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type GenerateParagraphTtsInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type GenerateTtsInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type GpuWaitOutcome = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type KnowledgeStats = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type LlmInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type LlmStatus = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type MemorySnapshot = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ModelProviderPublic = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ParagraphSyncEntry = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type PkAssetRow = unknown;
 
 /** Declared by name only: its native record does not exist yet. */
 export type PkPreview = unknown;
@@ -867,49 +1486,4 @@ export type PkPreview = unknown;
 export type PkStylePreset = unknown;
 
 /** Declared by name only: its native record does not exist yet. */
-export type RamTier = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type RefAudioInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type RefAudioValidation = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type RemotePoolInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type RenderRefusalInfo = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type SaveModelProviderInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type SaveSpeakerInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type SearchResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type SendChatMessageInput = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type SendChatMessageResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type ServiceId = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
 export type StyleBible = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type TtsStatus = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type UnloadResult = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type User = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type WebResult = unknown;

@@ -1,0 +1,112 @@
+// The close flow of the main window: save pending work, wait for or stop work that
+// must not be cut off, then let the native side shut down.
+import { EventEmitter } from "../../ipc/event_emitter";
+
+export type QuitBlocker = "indexing" | "model-loading";
+
+export interface QuitSnapshot {
+  dialog: QuitBlocker | null;
+  pressed: "wait" | "quit" | null;
+}
+
+export interface QuitDeps {
+  flushPendingSaves: () => Promise<void>;
+  blocker: () => QuitBlocker | null;
+  waitForIdle: () => Promise<void>;
+  shutdownPrepare: () => Promise<unknown>;
+  shutdownExit: () => Promise<unknown>;
+  abortIndexing: () => Promise<unknown>;
+  destroyWindow: () => Promise<void>;
+  schedule: (run: () => void, ms: number) => void;
+}
+
+export const FALLBACK_DESTROY_MS = 2000;
+
+export class QuitFlow {
+  readonly #deps: QuitDeps;
+  readonly #events = new EventEmitter<{ changed: QuitSnapshot }>("QuitFlow");
+  #snapshot: QuitSnapshot = { dialog: null, pressed: null };
+  #bypass = false;
+  #cancelled = false;
+
+  constructor(deps: QuitDeps) {
+    this.#deps = deps;
+  }
+
+  getSnapshot = (): QuitSnapshot => this.#snapshot;
+  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
+
+  /** True when the close may go ahead untouched (the bypass is set). */
+  get bypass(): boolean {
+    return this.#bypass;
+  }
+
+  /** Handles a close request that the frame has cancelled. */
+  async onCloseRequested(): Promise<void> {
+    if (this.#bypass || this.#snapshot.dialog !== null) return;
+    await this.#deps.flushPendingSaves();
+    const blocker = this.#deps.blocker();
+    if (blocker === null) {
+      await this.#prepare();
+      await this.#proceed();
+      return;
+    }
+    this.#cancelled = false;
+    this.#set({ dialog: blocker, pressed: null });
+  }
+
+  async wait(): Promise<void> {
+    if (this.#snapshot.pressed !== null) return;
+    this.#set({ ...this.#snapshot, pressed: "wait" });
+    await this.#deps.waitForIdle();
+    if (this.#cancelled) return;
+    await this.#prepare();
+    await this.#proceed();
+  }
+
+  async quitNow(): Promise<void> {
+    if (this.#snapshot.pressed !== null) return;
+    this.#set({ ...this.#snapshot, pressed: "quit" });
+    await this.#logged("abort_indexing", this.#deps.abortIndexing);
+    if (this.#cancelled) return;
+    await this.#prepare();
+    await this.#proceed();
+  }
+
+  /** Closing the dialog cancels the attempt. */
+  cancel(): void {
+    this.#cancelled = true;
+    this.#set({ dialog: null, pressed: null });
+  }
+
+  async #prepare(): Promise<void> {
+    await this.#logged("shutdown_prepare", this.#deps.shutdownPrepare);
+  }
+
+  async #proceed(): Promise<void> {
+    await this.#deps.flushPendingSaves();
+    this.#bypass = true;
+    this.#deps.schedule(() => {
+      this.#deps.destroyWindow().catch((error: unknown) => console.error("[quit] fallback destroy failed:", error));
+    }, FALLBACK_DESTROY_MS);
+    await this.#logged("shutdown_exit", this.#deps.shutdownExit);
+  }
+
+  // Shutdown commands never stop the quit: errors, whether a failed result or a
+  // rejected call, are only logged.
+  async #logged(name: string, call: () => Promise<unknown>): Promise<void> {
+    try {
+      const result = await call();
+      if (typeof result === "object" && result !== null && "status" in result && result.status === "error") {
+        console.error(`[quit] ${name} failed:`, "error" in result ? result.error : result);
+      }
+    } catch (error) {
+      console.error(`[quit] ${name} failed:`, error);
+    }
+  }
+
+  #set(next: QuitSnapshot): void {
+    this.#snapshot = next;
+    this.#events.emit("changed", next);
+  }
+}

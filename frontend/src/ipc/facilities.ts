@@ -1,0 +1,23 @@
+// The shell's facility commands the interface uses. The access table of the main
+// window decides each of them on the native side.
+import { invoke } from "./native_channel";
+
+/** Opens a URL in the user's browser (the opener admits http, https, mailto and tel). */
+export async function openUrl(url: string): Promise<void> {
+  await invoke("plugin:opener|open_url", { url });
+}
+
+/** Shows one or more files in the file manager. */
+export async function revealItemInDir(paths: string | string[]): Promise<void> {
+  await invoke("plugin:opener|reveal_item_in_dir", { paths: Array.isArray(paths) ? paths : [paths] });
+}
+
+/** Ends the main window; the interface's own close flow runs first. */
+export async function destroyWindow(): Promise<void> {
+  await invoke("plugin:window|destroy", {});
+}
+
+/** Asks the shell to restart the application (after an installed update). */
+export async function restartProcess(): Promise<void> {
+  await invoke("plugin:process|restart", {});
+}

@@ -1,0 +1,95 @@
+// The one module that talks to the desktop shell's command channel. The shell injects
+// window.__TOLVANE_IPC__ at document start; the generated bindings and every event
+// subscription go through here, so nothing else names the channel.
+import { setInvoke } from "../bindings/commands";
+import { IPC_INSTRUMENTED, ipcTelemetry, payloadBytes } from "./ipc_telemetry";
+
+/** What the shell delivers to an event handler. */
+export interface NativeEvent<T> {
+  event: string;
+  id: number;
+  payload: T;
+}
+
+export type Unlisten = () => void;
+
+/** The object the shell injects; invoke rejects with a plain string. */
+export interface NativeChannel {
+  invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(name: string, handler: (event: NativeEvent<unknown>) => void): Promise<Unlisten>;
+  once(name: string, handler: (event: NativeEvent<unknown>) => void): Promise<Unlisten>;
+  emit(name: string, payload?: unknown): Promise<void>;
+}
+
+declare global {
+  interface Window {
+    __TOLVANE_IPC__?: NativeChannel;
+  }
+}
+
+export const CHANNEL_MISSING_TEXT =
+  "The desktop shell is not connected, so this action cannot run here.";
+
+let override: NativeChannel | null | undefined;
+
+/** Replaces the shell's channel (tests); undefined goes back to the injected one. */
+export function setNativeChannel(channel: NativeChannel | null | undefined): void {
+  override = channel;
+}
+
+function channel(): NativeChannel | null {
+  if (override !== undefined) return override;
+  return typeof window !== "undefined" ? (window.__TOLVANE_IPC__ ?? null) : null;
+}
+
+/**
+ * Sends one command. Resolves with the JSON result; rejects with the native error text,
+ * or with CHANNEL_MISSING_TEXT when the page runs outside the desktop shell (a page in
+ * a plain browser still renders its frame and shows commands as failing).
+ */
+export function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  const native = channel();
+  if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
+  if (!IPC_INSTRUMENTED) return native.invoke(name, args);
+  const started = performance.now();
+  const bytesIn = payloadBytes(args);
+  return native.invoke(name, args).then(
+    (result) => {
+      ipcTelemetry.recordCall(name, performance.now() - started, bytesIn, payloadBytes(result), false);
+      return result;
+    },
+    (error: unknown) => {
+      ipcTelemetry.recordCall(name, performance.now() - started, bytesIn, payloadBytes(error), true);
+      throw error;
+    },
+  );
+}
+
+/** Subscribes to a native event; the promise resolves with the unlisten function. */
+export function listen<T>(name: string, handler: (payload: T) => void): Promise<Unlisten> {
+  const native = channel();
+  if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
+  // The payload is the JSON the native side sent for this event name; its type is
+  // the event's record, fixed by the caller's event table.
+  return native.listen(name, (event) => {
+    if (IPC_INSTRUMENTED) ipcTelemetry.recordEvent(name, event.payload);
+    handler(event.payload as T);
+  });
+}
+
+/** Like listen, but unlistens after the first delivery. */
+export function once<T>(name: string, handler: (payload: T) => void): Promise<Unlisten> {
+  const native = channel();
+  if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
+  return native.once(name, (event) => handler(event.payload as T));
+}
+
+/** Sends an event to the native side and to every listener. */
+export function emit(name: string, payload?: unknown): Promise<void> {
+  const native = channel();
+  if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
+  return native.emit(name, payload ?? null);
+}
+
+// The generated command bindings call through this layer.
+setInvoke(invoke);

@@ -1,0 +1,27 @@
+import { useEffect, useRef } from "react";
+import { listen } from "./native_channel";
+
+/**
+ * Follows a native event while the component is mounted. When the component unmounts
+ * before the subscription resolves, the unlisten runs as soon as it arrives, so no
+ * listener outlives its view. A failed subscription is logged under the tag.
+ */
+export function useNativeEvent<T>(name: string, tag: string, handler: (payload: T) => void): void {
+  const latest = useRef(handler);
+  latest.current = handler;
+  useEffect(() => {
+    let gone = false;
+    let unlisten: (() => void) | null = null;
+    listen<T>(name, (payload) => latest.current(payload)).then(
+      (off) => {
+        if (gone) off();
+        else unlisten = off;
+      },
+      (error: unknown) => console.error(`[${tag}] failed to listen to ${name}:`, error),
+    );
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
+  }, [name, tag]);
+}

@@ -1,0 +1,149 @@
+#include "app/install_info.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "infra/log.hpp"
+#include "infra/utf8.hpp"
+
+namespace tolvane::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 6> KNOWN_SOURCES = {"apt-repo", "deb",  "aur",
+                                                           "macos",    "none", "unknown"};
+
+bool is_space(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && is_space(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool read_utf8_file(const fs::path& path, std::string& out) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return utf8::is_valid(out);
+}
+
+bool has_aur_package(const fs::path& root) {
+    std::error_code error;
+    fs::directory_iterator it(root / "var/lib/pacman/local", error);
+    if (error) return false;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        std::string name = utf8::to_lossy(it->path().filename().string());
+        if (name.starts_with("tolvane-bin-") || name.starts_with("tolvane-cuda-bin-")) return true;
+    }
+    return false;
+}
+
+bool has_apt_repository(const fs::path& root) {
+    std::vector<fs::path> candidates{root / "etc/apt/sources.list"};
+    std::error_code error;
+    fs::directory_iterator it(root / "etc/apt/sources.list.d", error);
+    if (!error) {
+        for (; it != fs::directory_iterator(); it.increment(error)) {
+            if (error) break;
+            candidates.push_back(it->path());
+        }
+    }
+    for (const fs::path& candidate : candidates) {
+        std::string text;
+        if (read_utf8_file(candidate, text) && enables_repository(text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool enables_repository(std::string_view source_text) {
+    bool matches = false;
+    bool disabled = false;
+    auto end_stanza = [&] {
+        bool counts = matches && !disabled;
+        matches = false;
+        disabled = false;
+        return counts;
+    };
+    std::size_t start = 0;
+    while (start <= source_text.size()) {
+        std::size_t end = source_text.find('\n', start);
+        if (end == std::string_view::npos) end = source_text.size();
+        std::string_view line = trim(source_text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) {
+            if (end_stanza()) return true;
+            continue;
+        }
+        if (line.front() == '#') continue;
+        if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+            if (ascii_lower(trim(line.substr(0, colon))) == "enabled") {
+                std::string value = ascii_lower(trim(line.substr(colon + 1)));
+                if (value == "0" || value == "no" || value == "off" || value == "false" ||
+                    value == "disable") {
+                    disabled = true;
+                }
+            }
+        }
+        if (line.find(APT_REPOSITORY_MARKER) != std::string_view::npos) matches = true;
+        if (end == source_text.size()) break;
+    }
+    return end_stanza();
+}
+
+std::string detect_install_source(const fs::path& root) {
+    if (has_aur_package(root)) return "aur";
+    if (has_apt_repository(root)) return "apt-repo";
+    std::error_code error;
+    if (fs::exists(root / "var/lib/dpkg/info/tolvane.list", error) ||
+        fs::exists(root / "var/lib/dpkg/info/tolvane-cuda.list", error)) {
+        return "deb";
+    }
+    return "unknown";
+}
+
+std::string install_source(const fs::path& root) {
+    if (const char* value = std::getenv("TOLVANE_UPDATE_SOURCE");
+        value != nullptr && utf8::is_valid(value)) {
+        std::string_view override(value);
+        for (std::string_view known : KNOWN_SOURCES) {
+            if (override == known) return std::string(known);
+        }
+        log::write(log::Level::Warn, "app::install_info",
+                   "ignoring unrecognised TOLVANE_UPDATE_SOURCE; falling back to detection",
+                   {{"value", override}});
+    }
+    return detect_install_source(root);
+}
+
+ipc::InstallInfo get_install_info() {
+    // This build carries no CUDA backends and no packager's bundle marker.
+    return {"cpu", "unknown", install_source("/")};
+}
+
+}  // namespace tolvane::app

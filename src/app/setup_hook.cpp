@@ -1,0 +1,137 @@
+#include "app/setup_hook.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "app/managed_state.hpp"
+#include "app/mounted_events.hpp"
+#include "infra/log.hpp"
+#include "infra/paths.hpp"
+#include "infra/sqlite_vec.hpp"
+#include "infra/telemetry_consent.hpp"
+#include "infra/utf8.hpp"
+#include "project/dirty_timestamps.hpp"
+
+namespace tolvane::app {
+namespace {
+
+constexpr std::string_view TARGET = "studio_lib";
+constexpr std::string_view WINDOW_STATE_FILE = ".window-state.json";
+
+bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> env_text(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || !utf8::is_valid(value)) return std::nullopt;
+    return std::string(value);
+}
+
+bool mcp_enabled_from(const std::optional<std::string>& value) {
+    return value && (*value == "true" || *value == "1");
+}
+
+bool is_hyprland(const std::optional<std::string>& instance_signature,
+                 const std::optional<std::string>& current_desktop) {
+    if (instance_signature && !instance_signature->empty()) return true;
+    if (!current_desktop) return false;
+    std::string_view rest = *current_desktop;
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        if (equals_ascii_case_insensitive(rest.substr(0, colon), "hyprland")) return true;
+        if (colon == std::string_view::npos) return false;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+std::optional<std::filesystem::path> app_config_dir() {
+    if (auto config = env_text("XDG_CONFIG_HOME"); config && !config->empty()) {
+        return std::filesystem::path(*config) / paths::APP_IDENTIFIER;
+    }
+    if (auto home = env_text("HOME"); home && !home->empty()) {
+        return std::filesystem::path(*home) / ".config" / paths::APP_IDENTIFIER;
+    }
+    return std::nullopt;
+}
+
+FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host) {
+    if (auto opt_out = env_text("TOLVANE_NO_AUTO_FULLSCREEN");
+        opt_out && (*opt_out == "1" || *opt_out == "true")) {
+        return FullscreenOutcome::OptedOut;
+    }
+    auto signature = env_text("HYPRLAND_INSTANCE_SIGNATURE");
+    auto desktop = env_text("XDG_CURRENT_DESKTOP");
+    if (!is_hyprland(signature, desktop)) return FullscreenOutcome::NotHyprland;
+    if (auto config = app_config_dir()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(*config / WINDOW_STATE_FILE, error)) {
+            log::debug(TARGET, "hyprland detected; deferring to saved window state");
+            return FullscreenOutcome::DeferredToSavedState;
+        }
+    }
+    if (!host.has_main_window()) {
+        log::warn(TARGET, "hyprland detected but no `main` window to fullscreen");
+        return FullscreenOutcome::NoMainWindow;
+    }
+    if (auto done = host.set_main_window_fullscreen(); !done) {
+        log::warn(TARGET, "hyprland detected but set_fullscreen failed: {}", done.error());
+        return FullscreenOutcome::Failed;
+    }
+    log::info(TARGET, "hyprland detected; opening fullscreen (first launch)");
+    return FullscreenOutcome::Fullscreen;
+}
+
+SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
+    SetupOutcome outcome;
+    ManagedState& state = host.state();
+
+    // Read now so that the crash-report client, when it lands, starts with the user's decision.
+    outcome.crash_reporting = infra::telemetry::crash_reporting_enabled();
+
+    if (auto registered = infra::register_sqlite_vec(); !registered) {
+        log::warn(TARGET, "vector search unavailable: {}", registered.error().display());
+    }
+
+    state.manage(std::make_shared<MountedEvents>(
+        MountedEvents{.registry = registry.events.mount(), .sink = host.events()}));
+
+    outcome.fullscreen = apply_first_launch_fullscreen(host);
+
+    // The account subsystem builds the cloud service's base address here.
+
+    outcome.mcp_enabled = mcp_enabled_from(env_text("STUDIO_MCP_ENABLED"));
+
+    // The local language model subsystem initialises the llama.cpp backend here
+    // (LlamaBackendHolder); the account subsystem then registers AuthState and
+    // starts the token-refresh loop when tokens are stored.
+
+    outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
+    state.manage(outcome.exit_targets.dirty);
+
+    // The tool-bridge server starts here when outcome.mcp_enabled, after
+    // AuthState, which it reads, has been registered above.
+
+    // The narration subsystem registers AudioPlaybackState here, then the
+    // embedding and language-model subsystems EmbeddingState and LlmState.
+
+    outcome.exit_targets.shutdown = std::make_shared<ShutdownState>();
+    state.manage(outcome.exit_targets.shutdown);
+
+    // Still to land, in this order: TtsState and CodecTtsState (speech
+    // engines), AutocompleteState, the memory manager with the unload actions
+    // of the language model, the embedding model and the codec engine, the
+    // memory monitor and the remote GPU poller, the engines' start-up tasks and
+    // the autocomplete word list.
+    return outcome;
+}
+
+}  // namespace tolvane::app

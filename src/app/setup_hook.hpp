@@ -1,0 +1,84 @@
+#pragma once
+// The set-up hook: runs once on the event-loop thread when the main window
+// exists and before any command arrives, and turns the empty application
+// into a working one. Steps, in order (those of subsystems not built yet are
+// marked where they go in setup_hook.cpp):
+//  - read the crash-report consent (kept for the crash-report client);
+//  - register the sqlite-vec extension for every SQLite connection opened
+//    afterwards (a failure is logged; the application runs without it);
+//  - mount the typed events (managed state MountedEvents);
+//  - the first-launch fullscreen rule on Hyprland;
+//  - read STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;
+//  - register DirtyTimestamps, then ShutdownState.
+// The single-instance guard is taken by the shell's launch before any side
+// effect of start-up, so the hook does not install it.
+//
+// Threads: event-loop thread, before the loop runs. Errors: none; every
+// failure of a step is logged and the hook goes on.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/shutdown.hpp"
+#include "app/startup.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::ipc {
+class EventSink;
+}
+
+namespace tolvane::app {
+
+class ManagedState;
+
+// What the hook needs of the application under construction.
+class SetupHost {
+public:
+    virtual ~SetupHost() = default;
+    virtual ManagedState& state() = 0;
+    // Carries events to the interface; shared with the emitters.
+    virtual std::shared_ptr<ipc::EventSink> events() = 0;
+    virtual bool has_main_window() = 0;
+    // Asks the window labelled "main" to become fullscreen; the shell's error text.
+    virtual TextResult<void> set_main_window_fullscreen() = 0;
+};
+
+enum class FullscreenOutcome {
+    OptedOut,  // TOLVANE_NO_AUTO_FULLSCREEN is "1" or "true"
+    NotHyprland,
+    DeferredToSavedState,  // .window-state.json exists
+    NoMainWindow,
+    Fullscreen,
+    Failed,
+};
+
+struct SetupOutcome {
+    bool crash_reporting = true;
+    bool mcp_enabled = false;
+    FullscreenOutcome fullscreen = FullscreenOutcome::NotHyprland;
+    ExitTargets exit_targets;  // for handle_run_event
+};
+
+// The environment variable's value, or nullopt when it is absent or not valid UTF-8.
+std::optional<std::string> env_text(const char* name);
+
+// STUDIO_MCP_ENABLED's rule: exactly "true" or "1", byte for byte.
+bool mcp_enabled_from(const std::optional<std::string>& value);
+// HYPRLAND_INSTANCE_SIGNATURE not empty, or a ":"-separated part of
+// XDG_CURRENT_DESKTOP equal to "hyprland" in any ASCII case.
+bool is_hyprland(const std::optional<std::string>& instance_signature,
+                 const std::optional<std::string>& current_desktop);
+// XDG_CONFIG_HOME, else ~/.config, joined with the application identifier.
+std::optional<std::filesystem::path> app_config_dir();
+
+// Logs under `studio_lib`: debug "hyprland detected; deferring to saved window
+// state", warn "hyprland detected but no `main` window to fullscreen", info
+// "hyprland detected; opening fullscreen (first launch)", warn "hyprland
+// detected but set_fullscreen failed: {error}".
+FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host);
+
+SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry);
+
+}  // namespace tolvane::app

@@ -1,0 +1,61 @@
+#include "app/shell_command_bridge.hpp"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tolvane::app {
+namespace {
+
+struct PendingAnswer {
+    std::mutex mutex;
+    bool decided = false;  // dispatch() has returned
+    bool taken = false;    // ... and took the call
+    std::optional<shell::CommandOutcome> held;
+    shell::ReplyCallback reply;
+};
+
+class BridgeChannel final : public ReplyChannel {
+public:
+    explicit BridgeChannel(std::shared_ptr<PendingAnswer> pending)
+        : m_pending(std::move(pending)) {}
+    void resolve(std::string json_text) override {
+        answer(shell::CommandOutcome(std::move(json_text)));
+    }
+    void reject(std::string message) override { answer(std::unexpected(std::move(message))); }
+
+private:
+    void answer(shell::CommandOutcome outcome) {
+        std::unique_lock lock(m_pending->mutex);
+        if (!m_pending->decided) {
+            m_pending->held = std::move(outcome);
+            return;
+        }
+        if (!m_pending->taken) return;
+        lock.unlock();
+        m_pending->reply(std::move(outcome));
+    }
+    std::shared_ptr<PendingAnswer> m_pending;
+};
+
+}  // namespace
+
+bool ShellCommandBridge::handle(std::string_view name, std::string args_json,
+                                shell::ReplyCallback reply) {
+    auto pending = std::make_shared<PendingAnswer>();
+    pending->reply = std::move(reply);
+    const bool taken =
+        m_dispatcher.dispatch(CommandRequest{std::string(name), std::move(args_json),
+                                             Responder(std::make_unique<BridgeChannel>(pending))});
+    std::optional<shell::CommandOutcome> held;
+    {
+        std::lock_guard lock(pending->mutex);
+        pending->decided = true;
+        pending->taken = taken;
+        held = std::move(pending->held);
+    }
+    if (taken && held) pending->reply(std::move(*held));
+    return taken;
+}
+
+}  // namespace tolvane::app

@@ -1,0 +1,67 @@
+#include "app/shutdown.hpp"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "infra/log.hpp"
+#include "project/dirty_timestamps.hpp"
+
+namespace tolvane::app {
+namespace {
+
+constexpr std::string_view TARGET = "shutdown";
+
+}  // namespace
+
+void shutdown_prepare(ShutdownState& state) {
+    log::info(TARGET, "shutdown_prepare started");
+    state.shutting_down->store(true);
+    // The language-model and embedding engines add here: their abort flags
+    // first, then each load lock awaited and the loaded models dropped.
+    log::info(TARGET, "shutdown_prepare complete");
+}
+
+void shutdown_exit(const ExitRequest& exit) {
+    log::info(TARGET, "shutdown_exit requested — exiting app");
+    exit.request_exit(0);
+}
+
+bool run_bounded(std::function<void()> work, std::chrono::milliseconds bound) {
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    std::thread([done, work = std::move(work)] {
+        work();
+        {
+            std::lock_guard lock(done->mutex);
+            done->done = true;
+        }
+        done->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(done->mutex);
+    return done->finished.wait_for(lock, bound, [&] { return done->done; });
+}
+
+bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
+                      const ExitHandlingOptions& options) {
+    if (event != shell::RunEvent::Exit) return true;
+    bool in_time = true;
+    // The tool bridge's stop handle is cancelled here first once the bridge exists.
+    if (targets.dirty != nullptr) {
+        in_time = run_bounded([dirty = targets.dirty] { dirty->flush_all(); }, options.flush_bound);
+        if (!in_time) {
+            log::warn(TARGET, "pending project timestamps not written within {} ms; exiting",
+                      options.flush_bound.count());
+        }
+    }
+    if (targets.shutdown != nullptr) targets.shutdown->shutting_down->store(true);
+    // The engines' abort flags and the release of every loaded model and
+    // speech engine are added here by their subsystems, each wait bounded.
+    return in_time;
+}
+
+}  // namespace tolvane::app

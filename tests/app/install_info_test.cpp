@@ -1,0 +1,74 @@
+#include "app/install_info.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using tolvane::testing::ScopedEnv;
+using tolvane::testing::TempDir;
+
+void put(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const std::string REPO_LINE = "deb https://apt.tolvane.studio/apt stable main\n";
+
+TEST(InstallInfo, SourceFileTest) {
+    const std::pair<std::string, bool> cases[] = {
+        {REPO_LINE, true},
+        {"# " + REPO_LINE, false},
+        {"Types: deb\nURIs: https://apt.tolvane.studio/apt\nEnabled: no\n", false},
+        {"Types: deb\nURIs: https://apt.tolvane.studio/apt\n enabled :  OFF \n", false},
+        {"Enabled: no\nURIs: https://apt.tolvane.studio/apt\n\nURIs: "
+         "https://apt.tolvane.studio/apt\n",
+         true},
+        {"URIs: https://apt.tolvane.studio/apt\r\nEnabled: yes\r\n", true},
+        {"URIs: https://apt.tolvane.studio/apt\nEnabled: disabled\n", true},
+        {"deb https://APT.TOLVANE.STUDIO/apt stable main\n", false},
+        {"", false},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(enables_repository(text), expected) << text;
+}
+
+TEST(InstallInfo, DetectionRulesInOrder) {
+    TempDir root;
+    EXPECT_EQ(detect_install_source(root.path()), "unknown");
+    put(root / "var/lib/dpkg/info/tolvane-cuda.list", "");
+    EXPECT_EQ(detect_install_source(root.path()), "deb");
+    put(root / "etc/apt/sources.list.d/old.save", REPO_LINE);
+    put(root / "etc/apt/sources.list", "\xff\xfe");
+    EXPECT_EQ(detect_install_source(root.path()), "apt-repo");
+    put(root / "var/lib/pacman/local/tolvane-1.0-1/desc", "");
+    EXPECT_EQ(detect_install_source(root.path()), "apt-repo");
+    put(root / "var/lib/pacman/local/tolvane-cuda-bin-1.0-1/desc", "");
+    EXPECT_EQ(detect_install_source(root.path()), "aur");
+}
+
+TEST(InstallInfo, OverrideIsExact) {
+    TempDir root;
+    {
+        ScopedEnv env("TOLVANE_UPDATE_SOURCE", "aur");
+        EXPECT_EQ(install_source(root.path()), "aur");
+    }
+    for (const char* ignored : {"APT-REPO", " apt-repo", ""}) {
+        ScopedEnv env("TOLVANE_UPDATE_SOURCE", ignored);
+        EXPECT_EQ(install_source(root.path()), "unknown") << ignored;
+    }
+    ScopedEnv unset("TOLVANE_UPDATE_SOURCE", std::nullopt);
+    ipc::InstallInfo info = get_install_info();
+    EXPECT_EQ(info.edition, "cpu");
+    EXPECT_EQ(info.bundle_type, "unknown");
+}
+
+}  // namespace
+}  // namespace tolvane::app

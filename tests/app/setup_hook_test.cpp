@@ -1,0 +1,211 @@
+#include "app/setup_hook.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/managed_state.hpp"
+#include "app/mounted_events.hpp"
+#include "infra/log.hpp"
+#include "infra/log_pipeline.hpp"
+#include "ipc/records/mcp_data_changed.hpp"
+#include "project/dirty_timestamps.hpp"
+#include "support/captured_stream.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::app {
+namespace {
+
+using tolvane::testing::CapturedStream;
+using tolvane::testing::ScopedEnv;
+using tolvane::testing::TempDir;
+using tolvane::testing::write_file;
+
+using Env = std::optional<std::string>;
+
+struct McpCase {
+    std::string name;
+    Env value;
+    bool enabled;
+};
+
+class McpSwitch : public ::testing::TestWithParam<McpCase> {};
+
+TEST_P(McpSwitch, IsOnOnlyForTrueOrOneExactly) {
+    EXPECT_EQ(mcp_enabled_from(GetParam().value), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, McpSwitch,
+    ::testing::Values(McpCase{"True", "true", true}, McpCase{"One", "1", true},
+                      McpCase{"Upper", "TRUE", false}, McpCase{"Yes", "yes", false},
+                      McpCase{"Zero", "0", false}, McpCase{"LeadingBlank", " 1", false},
+                      McpCase{"Empty", "", false}, McpCase{"Unset", std::nullopt, false}),
+    [](const auto& tested) { return tested.param.name; });
+
+struct DesktopCase {
+    std::string name;
+    Env signature;
+    Env desktop;
+    bool hyprland;
+};
+
+class HyprlandDetection : public ::testing::TestWithParam<DesktopCase> {};
+
+TEST_P(HyprlandDetection, FollowsTheSignatureOrAWholeDesktopPart) {
+    EXPECT_EQ(is_hyprland(GetParam().signature, GetParam().desktop), GetParam().hyprland);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HyprlandDetection,
+    ::testing::Values(DesktopCase{"Signature", "abc", std::nullopt, true},
+                      DesktopCase{"EmptySignatureAlone", "", std::nullopt, false},
+                      DesktopCase{"DesktopMixedCase", std::nullopt, "Hyprland", true},
+                      DesktopCase{"DesktopSecondPart", std::nullopt, "KDE:HYPRLAND", true},
+                      DesktopCase{"DesktopFirstPart", "", "hyprland:GNOME", true},
+                      DesktopCase{"DesktopPrefixOnly", std::nullopt, "hyprlandX", false},
+                      DesktopCase{"DesktopSuffixed", std::nullopt, "GNOME:hyprland-custom", false},
+                      DesktopCase{"Neither", std::nullopt, "GNOME", false}),
+    [](const auto& tested) { return tested.param.name; });
+
+class RecordingSink final : public ipc::EventSink {
+public:
+    void emit(std::string_view name, std::string json_text) override {
+        events.emplace_back(std::string(name), std::move(json_text));
+    }
+    std::vector<std::pair<std::string, std::string>> events;
+};
+
+class FakeHost final : public SetupHost {
+public:
+    ManagedState& state() override { return m_state; }
+    std::shared_ptr<ipc::EventSink> events() override { return sink; }
+    bool has_main_window() override { return main_window; }
+    TextResult<void> set_main_window_fullscreen() override {
+        ++fullscreen_requests;
+        if (fullscreen_error) return std::unexpected(*fullscreen_error);
+        return {};
+    }
+
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    bool main_window = true;
+    std::optional<std::string> fullscreen_error;
+    int fullscreen_requests = 0;
+
+private:
+    ManagedState m_state;
+};
+
+struct FullscreenCase {
+    std::string name;
+    Env opt_out;
+    Env signature;
+    Env desktop;
+    bool saved_state_file;    // .window-state.json is a regular file
+    bool saved_state_folder;  // a folder of that name instead
+    bool main_window;
+    Env fullscreen_error;
+    FullscreenOutcome outcome;
+    std::string log_line;  // empty: nothing logged
+};
+
+class FirstLaunchFullscreen : public ::testing::TestWithParam<FullscreenCase> {
+protected:
+    TempDir m_config;
+    ScopedEnv m_xdg{"XDG_CONFIG_HOME", m_config.path().string()};
+};
+
+TEST_P(FirstLaunchFullscreen, DecidesAndLogsAsTheRuleSays) {
+    const FullscreenCase& c = GetParam();
+    ScopedEnv opt_out("TOLVANE_NO_AUTO_FULLSCREEN", c.opt_out);
+    ScopedEnv signature("HYPRLAND_INSTANCE_SIGNATURE", c.signature);
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+    const auto state_file = m_config / "com.tolvane.studio/.window-state.json";
+    if (c.saved_state_file) write_file(state_file, "{}");
+    if (c.saved_state_folder) std::filesystem::create_directories(state_file);
+
+    FakeHost host;
+    host.main_window = c.main_window;
+    host.fullscreen_error = c.fullscreen_error;
+    CapturedStream console;
+    auto pipeline = std::make_shared<log::LogPipeline>(
+        log::LogFilter::parse("studio_lib=debug").filter, system_clock());
+    pipeline->add_console(console.get(), log::Colour::Off);
+    log::install_pipeline(pipeline);
+    const FullscreenOutcome outcome = apply_first_launch_fullscreen(host);
+    log::install_pipeline(nullptr);
+
+    EXPECT_EQ(outcome, c.outcome);
+    const bool asked =
+        c.outcome == FullscreenOutcome::Fullscreen || c.outcome == FullscreenOutcome::Failed;
+    EXPECT_EQ(host.fullscreen_requests, asked ? 1 : 0);
+    if (c.log_line.empty()) {
+        EXPECT_EQ(console.text(), "");
+    } else {
+        EXPECT_NE(console.text().find(c.log_line), std::string::npos) << console.text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstLaunchFullscreen,
+    ::testing::Values(
+        FullscreenCase{"OptedOutByOne", "1", "sig", std::nullopt, false, false, true, std::nullopt,
+                       FullscreenOutcome::OptedOut, ""},
+        FullscreenCase{"OptedOutByTrue", "true", "sig", std::nullopt, false, false, true,
+                       std::nullopt, FullscreenOutcome::OptedOut, ""},
+        FullscreenCase{"YesDoesNotOptOut", "yes", "sig", std::nullopt, false, false, true,
+                       std::nullopt, FullscreenOutcome::Fullscreen,
+                       "[INFO] [studio_lib] hyprland detected; opening fullscreen (first launch)"},
+        FullscreenCase{"EmptyDoesNotOptOut", "", std::nullopt, "Hyprland", false, false, true,
+                       std::nullopt, FullscreenOutcome::Fullscreen,
+                       "hyprland detected; opening fullscreen (first launch)"},
+        FullscreenCase{"NotHyprland", std::nullopt, std::nullopt, "GNOME", false, false, true,
+                       std::nullopt, FullscreenOutcome::NotHyprland, ""},
+        FullscreenCase{"SavedStateWins", std::nullopt, "sig", std::nullopt, true, false, true,
+                       std::nullopt, FullscreenOutcome::DeferredToSavedState,
+                       "[DEBUG] [studio_lib] hyprland detected; deferring to saved window state"},
+        FullscreenCase{"FolderIsNoSavedState", std::nullopt, "sig", std::nullopt, false, true, true,
+                       std::nullopt, FullscreenOutcome::Fullscreen,
+                       "hyprland detected; opening fullscreen (first launch)"},
+        FullscreenCase{"NoMainWindow", std::nullopt, "sig", std::nullopt, false, false, false,
+                       std::nullopt, FullscreenOutcome::NoMainWindow,
+                       "[WARN] [studio_lib] hyprland detected but no `main` window to fullscreen"},
+        FullscreenCase{"RequestFails", std::nullopt, "sig", std::nullopt, false, false, true,
+                       "no display", FullscreenOutcome::Failed,
+                       "[WARN] [studio_lib] hyprland detected but set_fullscreen failed: "
+                       "no display"}),
+    [](const auto& tested) { return tested.param.name; });
+
+TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
+    TempDir app_dir;
+    ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+    ScopedEnv mcp("STUDIO_MCP_ENABLED", "1");
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    ScopedEnv signature("HYPRLAND_INSTANCE_SIGNATURE", std::nullopt);
+    auto registry = build_typed_command_registry();
+    ASSERT_TRUE(registry.has_value());
+
+    FakeHost host;
+    SetupOutcome outcome = run_setup_hook(host, std::move(*registry));
+
+    EXPECT_TRUE(outcome.mcp_enabled);
+    EXPECT_TRUE(outcome.crash_reporting);  // no consent file: reports stay on
+    EXPECT_EQ(outcome.fullscreen, FullscreenOutcome::NotHyprland);
+    ASSERT_NE(host.state().get<ShutdownState>(), nullptr);
+    EXPECT_FALSE(host.state().get<ShutdownState>()->is_shutting_down());
+    EXPECT_EQ(host.state().get<ShutdownState>(), outcome.exit_targets.shutdown.get());
+    EXPECT_EQ(host.state().get<project::DirtyTimestamps>(), outcome.exit_targets.dirty.get());
+
+    const MountedEvents* events = host.state().get<MountedEvents>();
+    ASSERT_NE(events, nullptr);
+    EXPECT_TRUE(
+        events->emit(ipc::McpDataChanged{.project_id = "p1", .domain = ipc::McpDataDomain::Files}));
+    ASSERT_EQ(host.sink->events.size(), 1u);
+    EXPECT_EQ(host.sink->events[0].first, "mcp-data-changed");
+}
+
+}  // namespace
+}  // namespace tolvane::app
