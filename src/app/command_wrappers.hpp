@@ -226,6 +226,12 @@ void invoke(CommandRequest& request, std::span<const std::string_view> names,
     using Params = typename Sig::parameters;
     constexpr std::size_t N = Sig::arity;
     Responder& responder = request.responder;
+    if (names.size() != N) {
+        // A route whose name list does not match its body is a programming
+        // error; answer it rather than read past the list.
+        responder.reject("command `" + request.name + "` is misrouted");
+        return;
+    }
     try {
         std::string_view text = request.arguments.empty() ? std::string_view("{}")
                                                           : std::string_view(request.arguments);

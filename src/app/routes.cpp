@@ -13,6 +13,7 @@
 #include "app/command_wrappers.hpp"
 #include "app/dispatcher.hpp"
 #include "app/install_info.hpp"
+#include "app/shutdown.hpp"
 #include "app/unbuilt_features.hpp"
 #include "documents/pdf/pdf_import.hpp"
 #include "documents/speech_text.hpp"
@@ -81,6 +82,8 @@ TextResult<project::ProjectSettings> save_project_settings(
 project::WritingStats get_writing_stats(project::DirtyTimestamps& dirty) {
     return project::get_writing_stats(dirty);
 }
+// Injected states are taken by mutable reference; the exit request is only read.
+void request_shutdown_exit(ExitRequest& exit) { shutdown_exit(exit); }
 string get_platform() {
     return "linux";
 }
@@ -183,6 +186,8 @@ constexpr Names<2> SHOTS{"project_id", "file_path"};
 constexpr Names<3> SPLIT{"project_id", "shot_id", "split_secs"};
 constexpr Names<2> ITEM{"project_id", "item_id"};
 constexpr Names<1> DIRTY{"dirty"};
+constexpr Names<1> STATE{"state"};
+constexpr Names<1> APP{"app"};
 constexpr Names<1> CONSENT{"consent"};
 constexpr Names<1> VOICE_NAME{"voice_name"};
 constexpr Names<2> VOICE_DEMO{"voice_name", "r2_path"};
@@ -210,6 +215,8 @@ constexpr Route route(std::string_view name, Mode mode, std::span<const string_v
 constexpr Route ROUTES[] = {
     route("get_platform", Mode::Sync, NONE, wrap<&get_platform>),
     route("get_install_info", Mode::Sync, NONE, wrap<&get_install_info>),
+    route("shutdown_prepare", Mode::Async, STATE, wrap<&shutdown_prepare>),
+    route("shutdown_exit", Mode::Async, APP, wrap<&request_shutdown_exit>),
     route("create_project", Mode::Sync, CREATE_PROJECT, wrap<&create_project>),
     route("list_projects", Mode::Sync, NONE, wrap<&project::list_projects>),
     route("get_project", Mode::Sync, PROJECT_ID, wrap<&project::get_project>),

@@ -1,6 +1,8 @@
 #include "app/startup.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <pthread.h>
 
 #include <stdexcept>
@@ -22,8 +24,11 @@ TEST(StartupLogging, LogsTheStartLineOnceAndRefusesASecondInstall) {
     TempDir app_dir;
     CapturedStream console;
     CapturedStream notes;
+    log::LogEnvironment environment;
+    environment.log_level = "debug";
+    environment.no_color = "1";
     log::LogSetupOptions options{
-        .environment = {.log_level = "debug", .no_color = "1", .tolvane_dev = std::nullopt},
+        .environment = std::move(environment),
         .app_dir = app_dir.path(),
         .console = console.get(),
         .notes = notes.get(),
