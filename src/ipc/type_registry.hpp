@@ -186,7 +186,7 @@ template <class T>
 Shape body_of(TypeRegistry& registry) {
     Shape shape;
     if constexpr (json::detail::TaggedUnion<T>) {
-        constexpr json::UnionSpec options = json::detail::union_spec<T>();
+        constexpr json::UnionDescription options = json::detail::union_description<T>();
         shape.kind = ShapeKind::Enumeration;
         shape.representation = options.tagging == json::Tagging::Internal
                                    ? Representation::Internal

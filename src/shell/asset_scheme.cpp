@@ -145,13 +145,13 @@ RangeRequest parse_range_header(std::string_view header, std::uint64_t size) {
     bool any = false;
     while (true) {
         const std::size_t comma = set.find(',');
-        const std::string_view spec = trim(set.substr(0, comma));
+        const std::string_view range_text = trim(set.substr(0, comma));
         set = comma == std::string_view::npos ? std::string_view() : set.substr(comma + 1);
-        if (!spec.empty()) {
-            const std::size_t dash = spec.find('-');
+        if (!range_text.empty()) {
+            const std::size_t dash = range_text.find('-');
             if (dash == std::string_view::npos) return {};
-            const std::string_view from = trim(spec.substr(0, dash));
-            const std::string_view to = trim(spec.substr(dash + 1));
+            const std::string_view from = trim(range_text.substr(0, dash));
+            const std::string_view to = trim(range_text.substr(dash + 1));
             any = true;
             if (from.empty()) {
                 // "-n": the last n bytes.

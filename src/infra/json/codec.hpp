@@ -172,22 +172,22 @@ template <class T>
 inline constexpr std::size_t member_count = boost::mp11::mp_size<Members<T>>::value;
 
 template <class T>
-consteval auto record_spec() {
+consteval auto record_description() {
     if constexpr (HasRecordHook<T>) {
         return json_record(std::type_identity<T>{});
     } else {
-        return RecordSpec<0>{};
+        return RecordDescription<0>{};
     }
 }
 
 // Each member's rule, checked against the declared members.
 template <class T>
 consteval std::array<FieldRule, member_count<T>> field_rules() {
-    constexpr auto spec = record_spec<T>();
+    constexpr auto described = record_description<T>();
     std::array<FieldRule, member_count<T>> rules{};
     std::size_t i = 0;
     boost::mp11::mp_for_each<Members<T>>([&](auto d) { rules[i++].member = d.name; });
-    for (const FieldRule& rule : spec.fields) {
+    for (const FieldRule& rule : described.fields) {
         bool found = false;
         for (FieldRule& r : rules) {
             if (r.member == rule.member) {
@@ -198,7 +198,7 @@ consteval std::array<FieldRule, member_count<T>> field_rules() {
         }
         if (!found) throw "json_record names a member the record does not describe";
     }
-    if (spec.options.skip_absent) {
+    if (described.options.skip_absent) {
         for (FieldRule& r : rules) {
             if (has(r.flags, Flag::Optional)) r.flags = r.flags | Flag::SkipIfAbsent;
         }
@@ -211,24 +211,24 @@ inline constexpr std::array<FieldRule, member_count<T>> rules_of = field_rules<T
 
 template <class T>
 constexpr std::string_view record_name() {
-    constexpr auto spec = record_spec<T>();
-    if constexpr (spec.options.name.empty()) {
+    constexpr auto described = record_description<T>();
+    if constexpr (described.options.name.empty()) {
         return type_name<T>();
     } else {
-        return spec.options.name;
+        return described.options.name;
     }
 }
 
 template <class T>
 const std::array<std::string, member_count<T>>& record_keys() {
     static const auto keys = [] {
-        constexpr auto spec = record_spec<T>();
+        constexpr auto described = record_description<T>();
         std::array<std::string, member_count<T>> out;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const FieldRule& rule = rules_of<T>[i];
             if (!rule.wire_name.empty()) {
                 out[i] = rule.wire_name;
-            } else if (spec.options.casing == Casing::Camel) {
+            } else if (described.options.casing == Casing::Camel) {
                 out[i] = camel_case_key(rule.member);
             } else {
                 out[i] = rule.member;
@@ -386,34 +386,34 @@ struct UnionTable {
 };
 
 template <class T>
-consteval UnionSpec union_spec() {
+consteval UnionDescription union_description() {
     return json_union(std::type_identity<T>{});
 }
 
 template <class U>
 constexpr std::string_view union_name() {
-    constexpr UnionSpec spec = union_spec<U>();
-    if constexpr (spec.name.empty()) {
+    constexpr UnionDescription described = union_description<U>();
+    if constexpr (described.name.empty()) {
         return type_name<U>();
     } else {
-        return spec.name;
+        return described.name;
     }
 }
 
 template <class U>
 const UnionTable<U>& union_table() {
     static const UnionTable<U> table = [] {
-        constexpr UnionSpec spec = union_spec<U>();
+        constexpr UnionDescription described = union_description<U>();
         UnionTable<U> t;
         std::string name(union_name<U>());
         boost::mp11::mp_for_each<boost::mp11::mp_rename<VariantOf<U>, boost::mp11::mp_list>>(
             [&](auto alternative) {
                 std::string_view declared = record_name<decltype(alternative)>();
-                t.names.push_back(rename_variant(declared, spec.rename));
+                t.names.push_back(rename_variant(declared, described.rename));
                 t.expected.push_back("struct variant " + name + "::" + std::string(declared));
             });
         for (const std::string& n : t.names) t.views.push_back(n);
-        t.expected_union = (spec.tagging == Tagging::Internal ? "internally tagged enum "
+        t.expected_union = (described.tagging == Tagging::Internal ? "internally tagged enum "
                                                               : "adjacently tagged enum ") +
                            name;
         return t;
@@ -622,7 +622,7 @@ struct Codec<E> {
 template <detail::TaggedUnion U>
 struct Codec<U> {
     using Variant = detail::VariantOf<U>;
-    static constexpr UnionSpec spec = detail::union_spec<U>();
+    static constexpr UnionDescription described = detail::union_description<U>();
     static constexpr std::size_t count = std::variant_size_v<Variant>;
 
     template <std::size_t I>
@@ -634,12 +634,12 @@ struct Codec<U> {
             using A = Alternative<decltype(i)::value>;
             const A& alternative = std::get<decltype(i)::value>(variant);
             w.begin_object();
-            w.key(spec.tag);
+            w.key(described.tag);
             w.string(detail::union_table<U>().names[i]);
-            if constexpr (spec.tagging == Tagging::Internal) {
+            if constexpr (described.tagging == Tagging::Internal) {
                 Codec<A>::write_members(w, alternative);
             } else if constexpr (detail::member_count<A> > 0) {
-                w.key(spec.content);
+                w.key(described.content);
                 Codec<A>::write(w, alternative);
             }
             w.end_object();
@@ -647,7 +647,7 @@ struct Codec<U> {
     }
 
     static U read(Reader& r) {
-        if constexpr (spec.tagging == Tagging::Internal) {
+        if constexpr (described.tagging == Tagging::Internal) {
             return read_internal(r);
         } else {
             return read_adjacent(r);
@@ -658,7 +658,7 @@ private:
     static void read_content(std::optional<U>& out, std::size_t index, Reader& r) {
         boost::mp11::mp_with_index<count>(index, [&](auto i) {
             using A = Alternative<decltype(i)::value>;
-            if constexpr (detail::member_count<A> == 0 && spec.tagging == Tagging::Adjacent) {
+            if constexpr (detail::member_count<A> == 0 && described.tagging == Tagging::Adjacent) {
                 r.read_unit();
                 out.emplace(std::in_place_index<decltype(i)::value>);
             } else {
@@ -675,15 +675,15 @@ private:
             void visit_map(MapAccess& map) override {
                 std::string key;
                 while (map.next_key(key)) {
-                    if (key == spec.tag) {
-                        if (index) fail(duplicate_field(spec.tag));
+                    if (key == described.tag) {
+                        if (index) fail(duplicate_field(described.tag));
                         index = detail::read_tag<U>(map.value());
                     } else {
                         rest.add_member(std::move(key), map.value());
                         key.clear();
                     }
                 }
-                if (!index) fail(missing_field(spec.tag));
+                if (!index) fail(missing_field(described.tag));
             }
             void visit_seq(SeqAccess&) override {}
         } visitor;
@@ -704,11 +704,11 @@ private:
             void visit_map(MapAccess& map) override {
                 std::string key;
                 while (map.next_key(key)) {
-                    if (key == spec.tag) {
-                        if (index) fail(duplicate_field(spec.tag));
+                    if (key == described.tag) {
+                        if (index) fail(duplicate_field(described.tag));
                         index = detail::read_tag<U>(map.value());
-                    } else if (key == spec.content) {
-                        if (has_content) fail(duplicate_field(spec.content));
+                    } else if (key == described.content) {
+                        if (has_content) fail(duplicate_field(described.content));
                         has_content = true;
                         if (index) {
                             read_content(out, *index, map.value());
@@ -720,7 +720,7 @@ private:
                         map.skip_value();
                     }
                 }
-                if (!index) fail(missing_field(spec.tag));
+                if (!index) fail(missing_field(described.tag));
                 if (buffered) {
                     auto read_buffered = [&](Reader& value) { read_content(out, *index, value); };
                     content.read_with(read_buffered);
@@ -729,7 +729,7 @@ private:
                         if constexpr (detail::member_count<Alternative<decltype(i)::value>> == 0) {
                             out.emplace(std::in_place_index<decltype(i)::value>);
                         } else {
-                            fail(missing_field(spec.content));
+                            fail(missing_field(described.content));
                         }
                     });
                 }

@@ -68,13 +68,13 @@ struct RecordOptions {
 };
 
 template <std::size_t N>
-struct RecordSpec {
+struct RecordDescription {
     RecordOptions options;
     std::array<FieldRule, N> fields;
 };
 
 template <class... Rules>
-constexpr RecordSpec<sizeof...(Rules)> record(RecordOptions options, Rules... rules) {
+constexpr RecordDescription<sizeof...(Rules)> record(RecordOptions options, Rules... rules) {
     return {options, {FieldRule(rules)...}};
 }
 
@@ -90,19 +90,19 @@ constexpr EnumName name(E value, std::string_view wire_name) {
 }
 
 template <std::size_t N>
-struct EnumSpec {
+struct EnumDescription {
     Rename rename;
     std::array<EnumName, N> names;
 };
 
 template <class... Names>
-constexpr EnumSpec<sizeof...(Names)> enumeration(Rename rename, Names... names) {
+constexpr EnumDescription<sizeof...(Names)> enumeration(Rename rename, Names... names) {
     return {rename, {EnumName(names)...}};
 }
 
 enum class Tagging { Internal, Adjacent };
 
-struct UnionSpec {
+struct UnionDescription {
     Tagging tagging;
     std::string_view tag;
     std::string_view content;  // adjacent only
@@ -111,13 +111,13 @@ struct UnionSpec {
 };
 
 // {"status": "downloading", "pct": 42}
-constexpr UnionSpec internal_tag(std::string_view tag, Rename rename = Rename::AsDeclared,
+constexpr UnionDescription internal_tag(std::string_view tag, Rename rename = Rename::AsDeclared,
                                  std::string_view name = {}) {
     return {Tagging::Internal, tag, {}, rename, name};
 }
 
 // {"kind": "TokenRefreshed", "data": {"expires_at": 1}}; unit alternatives: {"kind": "X"}
-constexpr UnionSpec adjacent_tag(std::string_view tag, std::string_view content,
+constexpr UnionDescription adjacent_tag(std::string_view tag, std::string_view content,
                                  Rename rename = Rename::AsDeclared, std::string_view name = {}) {
     return {Tagging::Adjacent, tag, content, rename, name};
 }
