@@ -123,8 +123,8 @@ int Application::run(const RunEventHandler& on_event) {
     window->set_channel(CommandChannel::attach(
         content.get(), window->web_view(), settings.label, impl.dispatcher, impl.commands,
         [this, created](CommandChannel& channel, std::string_view command,
-                        const nlohmann::json& args) {
-            return run_facility_command(*this, *created, channel, command, args);
+                        const nlohmann::json& args, ReplyCallback reply) {
+            return run_facility_command(*this, *created, channel, command, args, std::move(reply));
         }));
     impl.windows.emplace(settings.label, std::move(window));
     created->show_and_load(settings.url);

@@ -129,10 +129,9 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
                 answer->answer(std::unexpected(not_allowed_message(command)));
                 return;
             }
-            std::optional<CommandOutcome> outcome =
-                m_facilities ? m_facilities(*this, command, args) : std::nullopt;
-            answer->answer(outcome ? std::move(*outcome)
-                                   : CommandOutcome(std::unexpected(not_found_message(command))));
+            const bool available =
+                m_facilities && m_facilities(*this, command, args, ReplyOnce::callback(answer));
+            if (!available) answer->answer(std::unexpected(not_found_message(command)));
             return;
         }
         const bool handled = m_commands != nullptr &&

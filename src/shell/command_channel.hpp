@@ -31,9 +31,10 @@ namespace tolvane::shell {
 
 class CommandChannel;
 
-// Runs an allowed facility command; nullopt when it is not available here.
-using FacilityRunner = std::function<std::optional<CommandOutcome>(
-    CommandChannel& channel, std::string_view command, const nlohmann::json& args)>;
+// Runs an allowed facility command and answers it through `reply`, now or
+// later from any thread; false when it is not available here (`reply` unused).
+using FacilityRunner = std::function<bool(CommandChannel& channel, std::string_view command,
+                                          const nlohmann::json& args, ReplyCallback reply)>;
 
 class CommandChannel : public std::enable_shared_from_this<CommandChannel> {
 public:
@@ -51,6 +52,7 @@ public:
     // Event listeners the page registered (plugin:event|listen / unlisten).
     void add_listener(const std::string& event, std::int64_t handler);
     void remove_listener(const std::string& event, std::int64_t handler);
+    bool has_listener(std::string_view event) const { return m_listeners.contains(event); }
     // Main thread: runs the page's listeners of `event`; nothing when none listen.
     void deliver_event(std::string_view event, std::string_view payload_json);
 

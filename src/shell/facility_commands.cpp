@@ -10,6 +10,7 @@
 #include "shell/application.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/system_opener.hpp"
+#include "shell/updater.hpp"
 #include "shell/window.hpp"
 
 namespace tolvane::shell {
@@ -115,6 +116,45 @@ std::optional<CommandOutcome> opener_command(std::string_view name, const json& 
     return value(nullptr);
 }
 
+std::optional<CommandOutcome> immediate_command(Application& app, Window& window,
+                                                CommandChannel& channel, std::string_view facility,
+                                                std::string_view name, const json& args) {
+    if (facility == "app") return app_command(name);
+    if (facility == "window") return window_command(app, window, name, args);
+    if (facility == "event") return event_command(app, channel, name, args);
+    if (facility == "opener") return opener_command(name, args);
+    if (facility == "process" && name == "restart") {
+        app.request_restart();
+        return value(nullptr);
+    }
+    return std::nullopt;
+}
+
+bool updater_command(Application& app, std::string_view name, const json& args,
+                     ReplyCallback& reply) {
+    if (name == "download" || name == "install" || name == "download_and_install") {
+        reply(failure(std::string(INSTALL_REFUSED_MESSAGE)));
+        return true;
+    }
+    if (name != "check") return false;
+    std::optional<std::string> target;
+    if (args.is_object() && args.contains("target") && !args["target"].is_null()) {
+        target = string_arg(args, "target");
+        if (!target) {
+            reply(failure("check needs a text target"));
+            return true;
+        }
+    }
+    std::shared_ptr<Updater> updater = app.state().get<Updater>();
+    if (!updater) {
+        app.state().manage(
+            std::make_shared<Updater>(UpdaterSettings::configured(), std::string(PRODUCT_VERSION)));
+        updater = app.state().get<Updater>();
+    }
+    updater->check(std::move(target), std::move(reply));
+    return true;
+}
+
 }  // namespace
 
 bool is_valid_event_name(std::string_view name) {
@@ -127,23 +167,18 @@ bool is_valid_event_name(std::string_view name) {
     return true;
 }
 
-std::optional<CommandOutcome> run_facility_command(Application& app, Window& window,
-                                                   CommandChannel& channel,
-                                                   std::string_view command, const json& args) {
+bool run_facility_command(Application& app, Window& window, CommandChannel& channel,
+                          std::string_view command, const json& args, ReplyCallback reply) {
     command.remove_prefix(FACILITY_PREFIX.size());
     const std::size_t bar = command.find('|');
-    if (bar == std::string_view::npos) return std::nullopt;
+    if (bar == std::string_view::npos) return false;
     const std::string_view facility = command.substr(0, bar);
     const std::string_view name = command.substr(bar + 1);
-    if (facility == "app") return app_command(name);
-    if (facility == "window") return window_command(app, window, name, args);
-    if (facility == "event") return event_command(app, channel, name, args);
-    if (facility == "opener") return opener_command(name, args);
-    if (facility == "process" && name == "restart") {
-        app.request_restart();
-        return value(nullptr);
-    }
-    return std::nullopt;
+    if (facility == "updater") return updater_command(app, name, args, reply);
+    std::optional<CommandOutcome> outcome =
+        immediate_command(app, window, channel, facility, name, args);
+    if (outcome) reply(std::move(*outcome));
+    return outcome.has_value();
 }
 
 }  // namespace tolvane::shell

@@ -1,10 +1,11 @@
 #pragma once
 // The shell facilities the interface may call that this build carries: the
 // window's title, size and state, the application's name, version and
-// identifier, events, opening URLs and restarting. Every other allowed
-// facility command is answered as not found until it is built.
+// identifier, events, opening URLs, restarting and the update check. Every
+// other allowed facility command is answered as not found until it is built.
 //
-// Threads: main thread (the command channel calls it).
+// Threads: main thread (the command channel calls it); `reply` may be
+// answered later from another thread (the update check).
 
 #include <optional>
 #include <string_view>
@@ -19,10 +20,10 @@ class Application;
 class CommandChannel;
 class Window;
 
-std::optional<CommandOutcome> run_facility_command(Application& app, Window& window,
-                                                   CommandChannel& channel,
-                                                   std::string_view command,
-                                                   const nlohmann::json& args);
+// False when the command is not available here; `reply` is then unused.
+bool run_facility_command(Application& app, Window& window, CommandChannel& channel,
+                          std::string_view command, const nlohmann::json& args,
+                          ReplyCallback reply);
 
 // Event names: letters, digits, "-", "/", ":" and "_", not empty.
 bool is_valid_event_name(std::string_view name);

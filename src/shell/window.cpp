@@ -2,6 +2,7 @@
 
 #include "infra/log.hpp"
 #include "shell/app_origin.hpp"
+#include "shell/command_channel.hpp"
 #include "shell/glib_handles.hpp"
 #include "shell/system_opener.hpp"
 
@@ -28,6 +29,7 @@ Window::Window(const WindowSettings& settings, const WindowParts& parts,
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 
     m_connections.emplace_back(m_window, "destroy", G_CALLBACK(handle_destroy), this);
+    m_connections.emplace_back(m_window, "delete-event", G_CALLBACK(handle_delete), this);
     m_connections.emplace_back(m_view, "decide-policy", G_CALLBACK(handle_decide_policy), this);
     m_connections.emplace_back(m_view, "close", G_CALLBACK(handle_close), this);
 }
@@ -58,6 +60,20 @@ void Window::handle_destroy(GtkWidget*, gpointer self) {
 
 void Window::handle_close(WebKitWebView*, gpointer self) {
     static_cast<Window*>(self)->destroy();
+}
+
+gboolean Window::handle_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<Window*>(self);
+    CommandChannel* channel = window->m_channel.get();
+    const bool listens = channel != nullptr && channel->has_listener(CLOSE_REQUESTED_EVENT);
+    if (window->m_close_guard.decide(std::chrono::steady_clock::now(), listens) ==
+        CloseDecision::CloseNow) {
+        log::info("shell", "window {} closes without asking the page", window->m_label);
+        return FALSE;  // GTK goes on to destroy the window
+    }
+    log::info("shell", "close of window {} passed to the page", window->m_label);
+    channel->deliver_event(CLOSE_REQUESTED_EVENT, "null");
+    return TRUE;
 }
 
 gboolean Window::handle_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

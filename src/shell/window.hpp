@@ -5,6 +5,8 @@
 // Threads: main thread only. The GTK window owns the webview; destroying the
 // window (close button, `destroy` from the interface, the automation
 // session) calls `on_destroyed` once, after which the shell drops this object.
+// The user's close request is held and passed to the page while the page
+// listens for it (close_request.hpp); the page then calls `destroy`.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/close_request.hpp"
 #include "shell/signal_connection.hpp"
 #include "shell/window_settings.hpp"
 
@@ -50,12 +53,14 @@ private:
     static gboolean handle_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                          WebKitPolicyDecisionType type, gpointer self);
     static void handle_close(WebKitWebView* view, gpointer self);
+    static gboolean handle_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
 
     std::string m_label;
     GtkWindow* m_window = nullptr;  // owned by GTK as a top-level; destroyed through destroy()
     WebKitWebView* m_view = nullptr;
     std::shared_ptr<CommandChannel> m_channel;
     std::function<void()> m_on_destroyed;
+    CloseRequestGuard m_close_guard;
     std::vector<SignalConnection> m_connections;
 };
 

@@ -1,6 +1,7 @@
 // The desktop program with a command handler made to probe the command
 // channel from the end-to-end suite: answers from worker threads, events from
-// worker threads, bodies that throw, drop or answer twice.
+// worker threads, bodies that throw, drop or answer twice, and a close request
+// on the main window as the window manager's close button makes it.
 
 #include <stdexcept>
 #include <string>
@@ -13,12 +14,13 @@
 #include "shell/command_handler.hpp"
 #include "shell/frontend_assets.hpp"
 #include "shell/launch.hpp"
+#include "shell/window.hpp"
 
 namespace {
 
 class ProbeCommands final : public tolvane::shell::CommandHandler {
 public:
-    explicit ProbeCommands(tolvane::shell::EventSink& events) : m_events(events) {}
+    explicit ProbeCommands(tolvane::shell::Application& app) : m_app(app) {}
 
     bool handle(std::string_view name, std::string args_json,
                 tolvane::shell::ReplyCallback reply) override {
@@ -28,9 +30,13 @@ public:
             const std::string event =
                 nlohmann::json::parse(args_json).at("event").get<std::string>();
             m_workers.emplace_back([this, event, reply] {
-                m_events.emit(event, R"({"thread":"worker"})");
+                m_app.events().emit(event, R"({"thread":"worker"})");
                 reply(std::string("null"));
             });
+        } else if (name == "request_close") {
+            // Delivered through GTK's event queue, like a click on the close button.
+            gtk_window_close(m_app.window("main")->gtk_window());
+            reply(std::string("null"));
         } else if (name == "throw") {
             throw std::runtime_error("the body threw");
         } else if (name == "drop") {
@@ -45,7 +51,7 @@ public:
     }
 
 private:
-    tolvane::shell::EventSink& m_events;
+    tolvane::shell::Application& m_app;
     std::vector<std::jthread> m_workers;
 };
 
@@ -59,8 +65,7 @@ int main(int argc, char** argv) {
                                       .on_primary = {},
                                       .make_commands =
                                           [&](tolvane::shell::Application& app) {
-                                              commands =
-                                                  std::make_unique<ProbeCommands>(app.events());
+                                              commands = std::make_unique<ProbeCommands>(app);
                                               return commands.get();
                                           },
                                       .on_exit = {},

@@ -159,6 +159,10 @@ async function main() {
       err: "command no_such_command not found",
       plain: true,
     });
+    assert.deepEqual(await invoke("plugin:updater|download_and_install", { version: "9.0.0" }), {
+      err: "installing updates is not supported by this build; download the new version to update",
+      plain: true,
+    });
     assert.deepEqual(await invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }), {
       err: "Not allowed to open url file:///etc/passwd",
       plain: true,
@@ -248,6 +252,16 @@ async function main() {
     assert.deepEqual(await invoke("throw"), { err: "the body threw", plain: true });
     assert.deepEqual(await invoke("drop"), { err: "command drop ended without an answer", plain: true });
     assert.deepEqual(await invoke("answer_twice"), { ok: "first" });
+
+    // A page that listens is asked instead of the window closing.
+    const asked = await run(`
+      const done = arguments[0];
+      window.__TOLVANE_IPC__.listen("window:close-requested", () => done("asked"))
+        .then(() => window.__TOLVANE_IPC__.invoke("request_close", {}));`);
+    assert.equal(asked, "asked");
+    assert.deepEqual(await invoke("echo", { still: "open" }), { ok: { still: "open" } });
+    // Asked again at once, with no answer from the page, the window closes.
+    await invoke("request_close").catch(() => {});
   }
 
   // Closing the window ends the program with status 0.

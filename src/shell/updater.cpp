@@ -1,0 +1,198 @@
+#include "shell/updater.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "infra/log.hpp"
+#include "shell/update_signature.hpp"
+
+namespace tolvane::shell {
+namespace {
+
+using nlohmann::json;
+
+struct Version {
+    std::array<unsigned long long, 3> core{};
+    std::vector<std::string_view> pre_release;
+};
+
+std::optional<unsigned long long> number_of(std::string_view text) {
+    unsigned long long value = 0;
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+std::optional<Version> parse_version(std::string_view text) {
+    if (text.starts_with('v')) text.remove_prefix(1);
+    text = text.substr(0, text.find('+'));  // build metadata does not order
+    Version version;
+    const std::size_t dash = text.find('-');
+    if (dash != std::string_view::npos) {
+        version.pre_release = split(text.substr(dash + 1), '.');
+        if (std::ranges::any_of(version.pre_release, &std::string_view::empty)) return std::nullopt;
+        text = text.substr(0, dash);
+    }
+    const std::vector<std::string_view> core = split(text, '.');
+    if (core.size() != 3) return std::nullopt;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::optional<unsigned long long> part = number_of(core[i]);
+        if (!part) return std::nullopt;
+        version.core[i] = *part;
+    }
+    return version;
+}
+
+std::strong_ordering compare_identifiers(std::string_view left, std::string_view right) {
+    const std::optional<unsigned long long> a = number_of(left);
+    const std::optional<unsigned long long> b = number_of(right);
+    if (a && b) return *a <=> *b;
+    if (a) return std::strong_ordering::less;  // numeric identifiers come first
+    if (b) return std::strong_ordering::greater;
+    return left.compare(right) <=> 0;
+}
+
+std::strong_ordering compare(const Version& left, const Version& right) {
+    if (auto order = left.core <=> right.core; order != 0) return order;
+    // A pre-release comes before its release.
+    if (left.pre_release.empty() != right.pre_release.empty()) {
+        return left.pre_release.empty() ? std::strong_ordering::greater
+                                        : std::strong_ordering::less;
+    }
+    const std::size_t common = std::min(left.pre_release.size(), right.pre_release.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (auto order = compare_identifiers(left.pre_release[i], right.pre_release[i]);
+            order != 0) {
+            return order;
+        }
+    }
+    return left.pre_release.size() <=> right.pre_release.size();
+}
+
+TextResult<std::string> fetch(const http::HttpClient& client, const std::string& url,
+                              std::chrono::milliseconds timeout) {
+    http::Request request;
+    request.url = url;
+    request.timeout = timeout;
+    request.connect_timeout = std::min(request.connect_timeout, timeout);
+    http::HttpResult<http::Response> response = client.send(request);
+    if (!response) {
+        return std::unexpected(fmt::format("update request failed: {}", response.error().message));
+    }
+    if (!response->is_success()) {
+        return std::unexpected(
+            fmt::format("update server error: {} for {}", response->status_text(), url));
+    }
+    return std::move(response->body);
+}
+
+std::optional<std::string> optional_text(const json& manifest, const char* key) {
+    if (!manifest.contains(key) || !manifest[key].is_string()) return std::nullopt;
+    return manifest[key].get<std::string>();
+}
+
+json or_null(const std::optional<std::string>& text) {
+    return text ? json(*text) : json(nullptr);
+}
+
+}  // namespace
+
+UpdaterSettings UpdaterSettings::configured() {
+    return UpdaterSettings{.endpoint = TOLVANE_UPDATE_ENDPOINT, .pubkey = TOLVANE_UPDATE_PUBKEY};
+}
+
+std::optional<std::strong_ordering> compare_versions(std::string_view left,
+                                                     std::string_view right) {
+    const std::optional<Version> a = parse_version(left);
+    const std::optional<Version> b = parse_version(right);
+    if (!a || !b) return std::nullopt;
+    return compare(*a, *b);
+}
+
+CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSettings& settings,
+                                std::string_view current_version,
+                                const std::optional<std::string>& target) {
+    if (settings.endpoint.empty()) {
+        return std::unexpected(std::string("no update endpoint is configured"));
+    }
+    if (settings.pubkey.empty()) {
+        return std::unexpected(std::string("no update verification key is configured"));
+    }
+    TextResult<std::string> manifest_text = fetch(client, settings.endpoint, settings.timeout);
+    if (!manifest_text) return std::unexpected(manifest_text.error());
+    TextResult<std::string> signature = fetch(client, settings.endpoint + ".sig", settings.timeout);
+    if (!signature) return std::unexpected(signature.error());
+    if (auto verified = verify_minisign(settings.pubkey, *signature, *manifest_text); !verified) {
+        return std::unexpected(
+            fmt::format("the update manifest was refused: {}", verified.error()));
+    }
+
+    const json manifest = json::parse(*manifest_text, nullptr, false);
+    if (!manifest.is_object()) {
+        return std::unexpected(std::string("the update manifest is not a JSON object"));
+    }
+    const std::optional<std::string> version = optional_text(manifest, "version");
+    if (!version) {
+        return std::unexpected(std::string("the update manifest has no `version`"));
+    }
+    const std::optional<std::strong_ordering> order = compare_versions(*version, current_version);
+    if (!order) {
+        return std::unexpected(
+            fmt::format("the update manifest's version `{}` is not a semantic version", *version));
+    }
+    if (*order != std::strong_ordering::greater) return std::string("null");
+
+    const bool listed = manifest.contains("platforms") && manifest["platforms"].is_object();
+    if (target) {
+        if (!listed || !manifest["platforms"].contains(*target)) {
+            return std::unexpected(fmt::format(
+                "the platform `{}` was not found in the update manifest's `platforms`", *target));
+        }
+    } else if (!listed || !manifest["platforms"].contains(DEFAULT_UPDATE_TARGET)) {
+        return std::unexpected(fmt::format(
+            "none of the fallback platforms [`{}`] were found in the update manifest's `platforms`",
+            DEFAULT_UPDATE_TARGET));
+    }
+    const json offer{{"version", *version},
+                     {"body", or_null(optional_text(manifest, "notes"))},
+                     {"date", or_null(optional_text(manifest, "pub_date"))},
+                     {"rawJson", manifest}};
+    return offer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+Updater::Updater(UpdaterSettings settings, std::string current_version)
+    : m_settings(std::move(settings)), m_current_version(std::move(current_version)) {}
+
+Updater::~Updater() {
+    std::lock_guard lock(m_mutex);
+    m_checks.clear();  // joins
+}
+
+void Updater::check(std::optional<std::string> target, ReplyCallback reply) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_checks, [](const Check& check) { return check.done->load(); });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread([this, done, target = std::move(target), reply = std::move(reply)] {
+        CommandOutcome outcome = check_for_update(m_client, m_settings, m_current_version, target);
+        if (!outcome) log::warn("updater", "update check failed: {}", outcome.error());
+        reply(std::move(outcome));
+        done->store(true);
+    });
+    m_checks.push_back(Check{std::move(done), std::move(thread)});
+}
+
+}  // namespace tolvane::shell

@@ -1,0 +1,294 @@
+#include "shell/updater.hpp"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "shell/update_signature.hpp"
+#include "support/loopback_http_server.hpp"
+
+namespace tolvane::shell {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+std::string base64(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                    reinterpret_cast<const unsigned char*>(bytes.data()),
+                    static_cast<int>(bytes.size()));
+    return out;
+}
+
+// A minisign key pair made for the test, signing the way the release tool does.
+class Signer {
+public:
+    explicit Signer(std::string key_id) : m_key_id(std::move(key_id)) {
+        m_key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+    }
+
+    std::string public_key_file_base64() const {
+        std::string raw(32, '\0');
+        std::size_t size = raw.size();
+        EVP_PKEY_get_raw_public_key(m_key.get(), reinterpret_cast<unsigned char*>(raw.data()),
+                                    &size);
+        return base64("untrusted comment: minisign public key\n" + base64("Ed" + m_key_id + raw) +
+                      "\n");
+    }
+
+    // `prehashed`: the "ED" form, signing the BLAKE2b-512 hash of the message.
+    std::string sign(std::string_view message, bool prehashed = false,
+                     std::string_view trusted = "timestamp:1766100000") const {
+        std::string signed_bytes(message);
+        if (prehashed) {
+            std::string digest(64, '\0');
+            EVP_Digest(message.data(), message.size(),
+                       reinterpret_cast<unsigned char*>(digest.data()), nullptr, EVP_blake2b512(),
+                       nullptr);
+            signed_bytes = digest;
+        }
+        const std::string signature = raw_sign(signed_bytes);
+        return "untrusted comment: signature from minisign secret key\n" +
+               base64((prehashed ? "ED" : "Ed") + m_key_id + signature) +
+               "\ntrusted comment: " + std::string(trusted) + "\n" +
+               base64(raw_sign(signature + std::string(trusted))) + "\n";
+    }
+
+private:
+    struct Deleter {
+        void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    };
+
+    std::string raw_sign(std::string_view message) const {
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+        EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, m_key.get());
+        std::string out(64, '\0');
+        std::size_t size = out.size();
+        EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &size,
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size());
+        return out;
+    }
+
+    std::string m_key_id;
+    std::unique_ptr<EVP_PKEY, Deleter> m_key;
+};
+
+struct VersionCase {
+    const char* left;
+    const char* right;
+    std::optional<std::strong_ordering> expected;
+};
+
+class VersionOrderTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionOrderTest, Orders) {
+    EXPECT_EQ(compare_versions(GetParam().left, GetParam().right), GetParam().expected)
+        << GetParam().left << " vs " << GetParam().right;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionOrderTest,
+    ::testing::Values(VersionCase{"1.4.0", "1.3.1", std::strong_ordering::greater},
+                      VersionCase{"1.3.1", "1.3.1", std::strong_ordering::equal},
+                      VersionCase{"v1.3.1", "1.3.1", std::strong_ordering::equal},
+                      VersionCase{"1.3.1+build.7", "1.3.1", std::strong_ordering::equal},
+                      VersionCase{"1.10.0", "1.9.9", std::strong_ordering::greater},
+                      VersionCase{"1.4.0-beta.1", "1.4.0", std::strong_ordering::less},
+                      VersionCase{"1.4.0-beta.2", "1.4.0-beta.10", std::strong_ordering::less},
+                      VersionCase{"1.4.0-1", "1.4.0-alpha", std::strong_ordering::less},
+                      VersionCase{"1.4.0-beta", "1.4.0-beta.1", std::strong_ordering::less},
+                      VersionCase{"1.4", "1.3.1", std::nullopt},
+                      VersionCase{"1.04.0", "1.3.1", std::nullopt},
+                      VersionCase{"1.4.0-", "1.3.1", std::nullopt},
+                      VersionCase{"latest", "1.3.1", std::nullopt}));
+
+json manifest_of(std::string_view version) {
+    return json{
+        {"version", version},
+        {"notes", "Faster exports"},
+        {"pub_date", "2026-12-01T10:00:00Z"},
+        {"platforms",
+         {{"linux-x86_64", {{"url", "https://example.invalid/a.AppImage"}, {"signature", "x"}}},
+          {"linux-x86_64-deb", {{"url", "https://example.invalid/a.deb"}, {"signature", "y"}}}}},
+        {"linux", {{"edition", "cuda"}}}};
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    UpdateCheckTest()
+        : m_server([this](const testing::LoopbackRequest& request) {
+              std::lock_guard lock(m_mutex);
+              if (request.target == "/updates/latest.json") return reply(m_manifest);
+              if (request.target == "/updates/latest.json.sig") return reply(m_signature);
+              return testing::LoopbackReply{.status = 404};
+          }) {}
+
+    static testing::LoopbackReply reply(std::string body) {
+        return testing::LoopbackReply{.body = std::move(body)};
+    }
+
+    void serve(std::string manifest, std::string signature) {
+        std::lock_guard lock(m_mutex);
+        m_manifest = std::move(manifest);
+        m_signature = std::move(signature);
+    }
+    void serve_signed(const json& manifest) {
+        const std::string text = manifest.dump(2);
+        serve(text, m_signer.sign(text));
+    }
+
+    UpdaterSettings settings() const {
+        return UpdaterSettings{.endpoint = m_server.url("/updates/latest.json"),
+                               .pubkey = m_signer.public_key_file_base64(),
+                               .timeout = std::chrono::seconds(5)};
+    }
+
+    CommandOutcome check(std::optional<std::string> target = std::nullopt) const {
+        return check_for_update(m_client, settings(), "1.3.1", target);
+    }
+
+    Signer m_signer{"KEYID-01"};
+    http::HttpClient m_client;
+    std::mutex m_mutex;
+    std::string m_manifest;
+    std::string m_signature;
+    testing::LoopbackHttpServer m_server;
+};
+
+TEST_F(UpdateCheckTest, NewerSignedManifestIsOffered) {
+    const json manifest = manifest_of("1.4.0");
+    for (const bool prehashed : {false, true}) {
+        const std::string text = manifest.dump(2);
+        serve(text, m_signer.sign(text, prehashed));
+        for (const std::optional<std::string>& target :
+             {std::optional<std::string>(), std::optional<std::string>("linux-x86_64-deb")}) {
+            CommandOutcome outcome = check(target);
+            ASSERT_TRUE(outcome) << outcome.error();
+            EXPECT_EQ(json::parse(*outcome), (json{{"version", "1.4.0"},
+                                                   {"body", "Faster exports"},
+                                                   {"date", "2026-12-01T10:00:00Z"},
+                                                   {"rawJson", manifest}}));
+        }
+    }
+}
+
+TEST_F(UpdateCheckTest, MissingNotesAndDateAreNull) {
+    json manifest = manifest_of("2.0.0");
+    manifest.erase("notes");
+    manifest.erase("pub_date");
+    serve_signed(manifest);
+    CommandOutcome outcome = check();
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_TRUE(json::parse(*outcome)["body"].is_null());
+    EXPECT_TRUE(json::parse(*outcome)["date"].is_null());
+}
+
+TEST_F(UpdateCheckTest, SameOrOlderVersionIsNoUpdate) {
+    for (const char* version : {"1.3.1", "1.3.0", "1.3.1-rc.1", "0.9.0"}) {
+        json manifest = manifest_of(version);
+        manifest.erase("platforms");  // not needed when nothing is offered
+        serve_signed(manifest);
+        CommandOutcome outcome = check("linux-x86_64-deb");
+        ASSERT_TRUE(outcome) << version << ": " << outcome.error();
+        EXPECT_EQ(*outcome, "null") << version;
+    }
+}
+
+TEST_F(UpdateCheckTest, RefusesWhatDoesNotVerify) {
+    const std::string text = manifest_of("1.4.0").dump(2);
+    std::string tampered = text;
+    tampered.replace(tampered.find("1.4.0"), 5, "9.9.9");
+    const Signer stranger("KEYID-02");
+    std::string bad_comment = m_signer.sign(text);
+    bad_comment.replace(bad_comment.find("timestamp:"), 10, "timestamp;");
+
+    const struct {
+        const char* name;
+        std::string manifest;
+        std::string signature;
+        const char* error;
+    } cases[] = {
+        {"tampered manifest", tampered, m_signer.sign(text), "does not match its content"},
+        {"another key", text, stranger.sign(text), "signed with a different key"},
+        {"altered trusted comment", text, bad_comment, "trusted comment does not verify"},
+        {"not a signature", text, "hello\n", "not a minisign signature"},
+        {"empty signature", text, "", "not a minisign signature"},
+    };
+    for (const auto& c : cases) {
+        serve(c.manifest, c.signature);
+        CommandOutcome outcome = check();
+        ASSERT_FALSE(outcome) << c.name;
+        EXPECT_THAT(outcome.error(), HasSubstr("the update manifest was refused: ")) << c.name;
+        EXPECT_THAT(outcome.error(), HasSubstr(c.error)) << c.name;
+    }
+}
+
+TEST_F(UpdateCheckTest, MissingPlatformIsReportedInTheInterfacesTerms) {
+    json manifest = manifest_of("1.4.0");
+    manifest["platforms"].erase("linux-x86_64");
+    manifest["platforms"].erase("linux-x86_64-deb");
+    serve_signed(manifest);
+    // The interface tells an unavailable target from other errors by these phrases.
+    CommandOutcome with_target = check("linux-x86_64-deb");
+    ASSERT_FALSE(with_target);
+    EXPECT_THAT(with_target.error(),
+                MatchesRegex(".*platform .*linux-x86_64-deb.* was not found.*"));
+    CommandOutcome default_target = check();
+    ASSERT_FALSE(default_target);
+    EXPECT_THAT(default_target.error(), HasSubstr("none of the fallback platforms"));
+}
+
+TEST_F(UpdateCheckTest, ReportsManifestAndTransportFaults) {
+    serve_signed(json{{"notes", "no version"}});
+    EXPECT_EQ(check().error(), "the update manifest has no `version`");
+    serve_signed(manifest_of("soon"));
+    EXPECT_EQ(check().error(), "the update manifest's version `soon` is not a semantic version");
+    const std::string array = "[1, 2]";
+    serve(array, m_signer.sign(array));
+    EXPECT_EQ(check().error(), "the update manifest is not a JSON object");
+
+    UpdaterSettings missing = settings();
+    missing.endpoint = m_server.url("/elsewhere.json");
+    EXPECT_THAT(check_for_update(m_client, missing, "1.3.1", std::nullopt).error(),
+                HasSubstr("update server error: 404 Not Found"));
+    UpdaterSettings unreachable = settings();
+    unreachable.endpoint =
+        fmt::format("http://127.0.0.1:{}/latest.json", testing::LoopbackHttpServer::unused_port());
+    EXPECT_THAT(check_for_update(m_client, unreachable, "1.3.1", std::nullopt).error(),
+                HasSubstr("update request failed: "));
+    UpdaterSettings no_key = settings();
+    no_key.pubkey.clear();
+    EXPECT_EQ(check_for_update(m_client, no_key, "1.3.1", std::nullopt).error(),
+              "no update verification key is configured");
+    UpdaterSettings bad_key = settings();
+    bad_key.pubkey = base64("untrusted comment: x\nnot-a-key\n");
+    EXPECT_THAT(check_for_update(m_client, bad_key, "1.3.1", std::nullopt).error(),
+                HasSubstr("not a minisign public key"));
+}
+
+TEST_F(UpdateCheckTest, UpdaterAnswersFromItsOwnThread) {
+    serve_signed(manifest_of("1.4.0"));
+    std::promise<std::pair<CommandOutcome, std::thread::id>> answered;
+    {
+        Updater updater(settings(), "1.3.1");
+        updater.check("linux-x86_64-deb", [&answered](CommandOutcome outcome) {
+            answered.set_value({std::move(outcome), std::this_thread::get_id()});
+        });
+    }  // waits for the check
+    auto [outcome, thread] = answered.get_future().get();
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(json::parse(*outcome)["version"], "1.4.0");
+    EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace tolvane::shell
