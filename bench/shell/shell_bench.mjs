@@ -1,47 +1,20 @@
 // Times the desktop shell against the bare WebKitGTK program in the same run,
 // both started by WebKitWebDriver under Xvfb with the same page-side scripts.
 //   node shell_bench.mjs <tolvane-studio> <bare program> <frontend dist> [launches] [calls]
-import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readdirSync, readlinkSync, realpathSync, existsSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { readdirSync, readlinkSync, realpathSync, existsSync } from "node:fs";
+
+import { Harness, until } from "../../tests/e2e/webdriver_harness.mjs";
 
 const [studio, bare, dist, launchesArg, callsArg] = process.argv.slice(2);
 const launches = Number(launchesArg ?? 10);
 const calls = Number(callsArg ?? 10000);
-const sandbox = mkdtempSync(join(tmpdir(), "tolvane-shell-bench-"));
-const children = [];
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const harness = new Harness("tolvane-shell-bench-");
 const now = () => performance.timeOrigin + performance.now();
 
 const programs = [
   { name: "tolvane-studio", binary: realpathSync(studio), args: ["--automation"], call: "studio" },
   { name: "bare webview", binary: realpathSync(bare), args: [realpathSync(dist), "--automation"], call: "bare" },
 ];
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-    server.on("error", reject);
-  });
-}
-
-async function until(what, probe, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch {}
-    if (Date.now() > end) throw new Error("timed out waiting for " + what);
-    await sleep(20);
-  }
-}
 
 function pidsOf(binary) {
   return readdirSync("/proc")
@@ -53,16 +26,6 @@ function pidsOf(binary) {
         return false;
       }
     });
-}
-
-function start(command, args, env, extraStdio = []) {
-  const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe", ...extraStdio] });
-  let output = "";
-  child.stdout?.on("data", (chunk) => (output += chunk));
-  child.stderr.on("data", (chunk) => (output += chunk));
-  child.output = () => output;
-  children.push(child);
-  return child;
 }
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))];
@@ -110,44 +73,8 @@ const ROUND_TRIPS = `
   })().catch((error) => done({ error: String(error) }));`;
 
 async function main() {
-  for (const folder of ["run", "home", "data"]) mkdirSync(join(sandbox, folder), { mode: 0o700 });
-  const env = {
-    ...process.env,
-    HOME: join(sandbox, "home"),
-    XDG_RUNTIME_DIR: join(sandbox, "run"),
-    XDG_DATA_HOME: join(sandbox, "home", ".local", "share"),
-    XDG_CONFIG_HOME: join(sandbox, "home", ".config"),
-    XDG_CACHE_HOME: join(sandbox, "home", ".cache"),
-    TOLVANE_DATA_DIR: join(sandbox, "data"),
-    NO_COLOR: "1",
-  };
-
-  // Xvfb picks a free display itself and reports its number on descriptor 3.
-  const xvfb = start("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], env, ["pipe"]);
-  const display = await new Promise((resolve, reject) => {
-    let text = "";
-    xvfb.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) resolve(text.trim());
-    });
-    xvfb.on("exit", () => reject(new Error("Xvfb did not start: " + xvfb.output())));
-  });
-  env.DISPLAY = `:${display}`;
-
-  const port = await freePort();
-  start("WebKitWebDriver", [`--port=${port}`], env);
-  const base = `http://127.0.0.1:${port}`;
-  async function call(method, path, body) {
-    const response = await fetch(base + path, {
-      method,
-      headers: { "Content-Type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const answer = await response.json();
-    if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value)}`);
-    return answer.value;
-  }
-  await until("the driver", () => call("GET", "/status").then(() => true));
+  await harness.startDisplay();
+  const { call } = await harness.startDriver();
 
   async function launch(program, withRoundTrips) {
     const started = now();
@@ -172,7 +99,9 @@ async function main() {
     await call("DELETE", `/session/${id}/window`).catch(() => {});
     await call("DELETE", `/session/${id}`).catch(() => {});
     // The next launch starts only once this one has gone (the single-instance guard).
-    await until(`${program.name} to end`, () => pids.every((pid) => !existsSync(`/proc/${pid}`)));
+    await until(`${program.name} to end`, () => pids.every((pid) => !existsSync(`/proc/${pid}`)), {
+      pollMs: 20,
+    });
     return result;
   }
 
@@ -221,21 +150,4 @@ async function main() {
   console.log(`first paints ms: ${programs.map((p) => `${p.name} [${paints.get(p.name).map((v) => v.toFixed(0)).join(" ")}]`).join("; ")}`);
 }
 
-const watchdog = setTimeout(() => {
-  console.error("benchmark run took too long");
-  process.exit(1);
-}, 900000);
-
-main()
-  .then(() => clearTimeout(watchdog))
-  .catch((error) => {
-    clearTimeout(watchdog);
-    console.error(error);
-    for (const child of children) console.error("--- output of", child.spawnargs[0], "\n" + child.output());
-    process.exitCode = 1;
-  })
-  .finally(async () => {
-    for (const child of children) if (child.exitCode === null) child.kill();
-    await sleep(300);
-    rmSync(sandbox, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-  });
+harness.run(main, { name: "benchmark run", timeoutMs: 900000 });

@@ -3,27 +3,14 @@
 // "studio" checks the application itself; "channel" checks the command channel
 // with the channel probe program, started through the wrapper that records its
 // exit status.
-import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
-const [mode, program, artefacts, wrapper] = process.argv.slice(2);
-const sandbox = mkdtempSync(join(tmpdir(), "tolvane-e2e-"));
-const children = [];
+import { Harness, until } from "./webdriver_harness.mjs";
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-    server.on("error", reject);
-  });
-}
+const [mode, program, artefacts, wrapper] = process.argv.slice(2);
+const harness = new Harness("tolvane-e2e-");
 
 // Whether a process started with this runtime folder is still alive.
 function runningWith(runtimeDir) {
@@ -38,78 +25,12 @@ function runningWith(runtimeDir) {
   return false;
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until(what, probe, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch {}
-    if (Date.now() > end) throw new Error("timed out waiting for " + what);
-    await sleep(100);
-  }
-}
-
-function start(command, args, env) {
-  const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  child.stdout.on("data", (chunk) => (output += chunk));
-  child.stderr.on("data", (chunk) => (output += chunk));
-  child.output = () => output;
-  children.push(child);
-  return child;
-}
-
 async function main() {
-  for (const folder of ["run", "home", "data"]) mkdirSync(join(sandbox, folder), { mode: 0o700 });
-  const env = {
-    ...process.env,
-    HOME: join(sandbox, "home"),
-    XDG_RUNTIME_DIR: join(sandbox, "run"),
-    XDG_DATA_HOME: join(sandbox, "home", ".local", "share"),
-    XDG_CONFIG_HOME: join(sandbox, "home", ".config"),
-    XDG_CACHE_HOME: join(sandbox, "home", ".cache"),
-    TOLVANE_DATA_DIR: join(sandbox, "data"),
-    NO_COLOR: "1",
-    TOLVANE_E2E_PROGRAM: program,
-    TOLVANE_E2E_EXIT_FILE: join(sandbox, "exit-status"),
-  };
-
-  // Xvfb picks a free display itself and reports its number on descriptor 3.
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
-    env,
-    stdio: ["ignore", "ignore", "pipe", "pipe"],
-  });
-  children.push(xvfb);
-  let xvfbErrors = "";
-  xvfb.stderr.on("data", (chunk) => (xvfbErrors += chunk));
-  xvfb.output = () => xvfbErrors;
-  const display = await new Promise((resolve, reject) => {
-    let text = "";
-    xvfb.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) resolve(text.trim());
-    });
-    xvfb.on("exit", () => reject(new Error("Xvfb did not start: " + xvfbErrors)));
-  });
-  env.DISPLAY = `:${display}`;
-
-  const port = await freePort();
-  const driver = start("WebKitWebDriver", [`--port=${port}`], env);
-  const base = `http://127.0.0.1:${port}`;
-  async function call(method, path, body) {
-    const response = await fetch(base + path, {
-      method,
-      headers: { "Content-Type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const answer = await response.json();
-    if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value)}`);
-    return answer.value;
-  }
-  await until("the driver", () => call("GET", "/status").then(() => true));
+  const env = harness.env;
+  env.TOLVANE_E2E_PROGRAM = program;
+  env.TOLVANE_E2E_EXIT_FILE = join(harness.sandbox, "exit-status");
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
 
   const binary = mode === "channel" ? wrapper : program;
   const session = await call("POST", "/session", {
@@ -226,7 +147,7 @@ async function main() {
     assert.deepEqual(shrunk, { width: 800, height: 600 });
 
     // A second launch hands over to the running one and ends with status 0.
-    const second = start(program, [], env);
+    const second = harness.start(program, []);
     const secondStatus = await new Promise((resolve) => second.on("exit", resolve));
     assert.equal(secondStatus, 0, second.output());
     // The guard comes before any start-up work: the second launch never starts logging.
@@ -279,29 +200,7 @@ async function main() {
   xvfb.kill();
 }
 
-const watchdog = setTimeout(() => {
-  console.error("end-to-end run took too long");
-  process.exit(1);
-}, 120000);
-
-main()
-  .then(() => {
-    clearTimeout(watchdog);
-    console.log(`e2e ${mode}: all checks passed`);
-  })
-  .catch((error) => {
-    clearTimeout(watchdog);
-    console.error(error);
-    for (const child of children) console.error("--- output of", child.spawnargs[0], "\n" + child.output());
-    process.exitCode = 1;
-  })
-  .finally(async () => {
-    for (const child of children) if (child.exitCode === null) child.kill();
-    // The webview's helper processes may still be writing their caches for a moment.
-    await sleep(300);
-    try {
-      rmSync(sandbox, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-    } catch (error) {
-      console.error("could not remove", sandbox, error.message);
-    }
-  });
+harness.run(async () => {
+  await main();
+  console.log(`e2e ${mode}: all checks passed`);
+}, { name: "end-to-end run", timeoutMs: 120000 });
