@@ -180,6 +180,8 @@ Result<AssetCategory> create_asset_category(const CreateAssetCategoryInput& inpu
     const std::string id = uuid_v4();
     const std::string_view icon = input.icon_key ? trimmed(*input.icon_key) : std::string_view{};
 
+    // The next position is read and taken under one write lock.
+    auto transaction = TRY(Transaction::begin_immediate(db));
     auto next = TRY(db.prepare(
         "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM asset_categories WHERE project_id = ?1"));
     TRY(next.bind(1, input.project_id));
@@ -191,6 +193,7 @@ Result<AssetCategory> create_asset_category(const CreateAssetCategoryInput& inpu
         "VALUES (?1, ?2, ?3, ?4, NULL, 0, ?5, ?6, ?6, 1)",
         id, input.project_id, label, icon.empty() ? std::string_view("shapes") : icon, position,
         now));
+    TRY(transaction.commit());
     return load_category(db, input.project_id, id);
 }
 

@@ -121,7 +121,12 @@ Result<void> first_row(sqlite::Statement& statement) {
 Result<std::int64_t> single_integer(sqlite::Statement& statement) {
     static constexpr std::array<std::string_view, 1> VALUE = {"value"};
     TRY(first_row(statement));
-    return RowReader(statement, VALUE).int64();
+    const std::int64_t value = TRY(RowReader(statement, VALUE).int64());
+    // A statement left on its row keeps its read snapshot open, and a write on
+    // the same connection after another writer would then fail at once with
+    // "database is locked" instead of waiting its turn.
+    TRY(statement.reset());
+    return value;
 }
 
 }  // namespace tolvane::storyboard

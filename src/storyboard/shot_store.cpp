@@ -199,6 +199,8 @@ Result<StoryboardShot> create_shot(const CreateStoryboardShotInput& input, const
     const std::string now = now_text(clock);
     const std::string id = uuid_v4();
 
+    // The next position is read and taken under one write lock.
+    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     auto next =
         TRY(db.prepare("SELECT COALESCE(MAX(sort_order), -1) + 1 FROM storyboard_shots "
                        "WHERE project_id = ?1 AND file_path = ?2"));
@@ -215,6 +217,7 @@ Result<StoryboardShot> create_shot(const CreateStoryboardShotInput& input, const
         input.beat_description.value_or(""), input.framing.value_or("medium"),
         input.style_asset_version_id, input.subject_asset_version_id, sort_order, now,
         input.anchor_position.value_or("start")));
+    TRY(transaction.commit());
 
     auto select =
         TRY(db.prepare("SELECT " + shot_columns() + " FROM storyboard_shots WHERE id = ?1"));
@@ -323,6 +326,8 @@ Result<void> delete_shot(std::string_view project_id, std::string_view shot_id) 
 Result<StoryboardShotItem> add_shot_item(const AddStoryboardShotItemInput& input,
                                          const Clock& clock) {
     auto db = TRY(open_project_db(input.project_id));
+    // The shot check, the next position and the insert happen under one write lock.
+    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     auto exists = TRY(
         db.prepare("SELECT COUNT(*) > 0 FROM storyboard_shots WHERE id = ?1 AND project_id = ?2"));
     TRY(exists.bind_all(input.shot_id, input.project_id));
@@ -344,6 +349,7 @@ Result<StoryboardShotItem> add_shot_item(const AddStoryboardShotItemInput& input
                    "VALUES (?1, ?2, ?3, ?4, NULL, ?5, ?6, ?7)",
                    id, input.shot_id, input.asset_id, input.asset_version_id,
                    input.role.value_or("item"), sort_order, now));
+    TRY(transaction.commit());
     return select_item(db, id);
 }
 

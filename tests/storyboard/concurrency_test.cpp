@@ -12,6 +12,7 @@
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_versions.hpp"
+#include "storyboard/shot_store.hpp"
 #include "storyboard_fixture.hpp"
 
 namespace tolvane::storyboard {
@@ -113,6 +114,31 @@ TEST_F(Concurrency, TwoFirstSectionOperationsSeedOnce) {
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM asset_categories WHERE is_builtin = 1"), "4");
     EXPECT_EQ(scalar("SELECT sort_order FROM asset_categories WHERE label = 'Props'"), "4");
+}
+
+TEST_F(Concurrency, ShotsAndItemsCreatedAtOnceTakeDistinctPositions) {
+    const StoryboardShot anchor = value_of(create_shot({.project_id = id,
+                                                        .file_path = "ch1.md",
+                                                        .start_paragraph_id = "p_a",
+                                                        .end_paragraph_id = "p_a"},
+                                                       clock));
+    const auto failures = two_writers(10, [&](int writer, int round) {
+        if (writer == 0) {
+            return failure(create_shot({.project_id = id,
+                                        .file_path = "ch1.md",
+                                        .start_paragraph_id = "p_" + std::to_string(round),
+                                        .end_paragraph_id = "p_" + std::to_string(round)},
+                                       clock));
+        }
+        return failure(add_shot_item({.project_id = id,
+                                      .shot_id = anchor.id,
+                                      .asset_id = "a" + std::to_string(round),
+                                      .asset_version_id = "v"},
+                                     clock));
+    });
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT sort_order) FROM storyboard_shots"), "11");
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT sort_order) FROM storyboard_shot_items"), "10");
 }
 
 }  // namespace
