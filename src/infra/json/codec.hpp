@@ -317,8 +317,10 @@ public:
                        has(rules_of<T>[i].flags, Flag::Default)) {
                 take_missing(i);
             } else {
+                // "with 1 element", "with 2 elements": the reader's own wording.
                 fail(invalid_length(i, std::string(m_expected) + " with " +
-                                           std::to_string(member_count<T>) + " elements"));
+                                           std::to_string(member_count<T>) +
+                                           (member_count<T> == 1 ? " element" : " elements")));
             }
         }
     }

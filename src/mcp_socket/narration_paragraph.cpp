@@ -1,0 +1,27 @@
+#include "mcp_socket/narration_paragraph.hpp"
+
+#include <utility>
+
+namespace tolvane::mcp_socket {
+
+NarrationParagraph to_narration_paragraph(audio::ParagraphAudio row,
+                                          const ParagraphHashMap& current_hashes) {
+    std::string status = std::move(row.status);
+    if (status == "rendered") {
+        const auto current = current_hashes.find(row.paragraph_id);
+        if (current != current_hashes.end() && current->second != row.text_hash) status = "stale";
+    }
+    return NarrationParagraph{
+        .paragraph_id = std::move(row.paragraph_id),
+        .status = std::move(status),
+        .text_hash = std::move(row.text_hash),
+        .audio_path = std::move(row.audio_file_path),
+        .duration_secs = row.duration_secs,
+        .error_message = std::move(row.error_message),
+        .sort_order = row.sort_order,
+        .speaker_id = std::move(row.speaker_id),
+        .pause_after_secs = row.pause_after_secs,
+    };
+}
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,31 @@
+#include "mcp_socket/shot_generation.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "storyboard/media_files.hpp"
+
+namespace tolvane::mcp_socket {
+
+ShotGeneration to_shot_generation(std::string_view project_id,
+                                  storyboard::StoryboardShotGeneration row) {
+    std::optional<std::string> image_path;
+    if (row.image_path) {
+        // On POSIX, path::operator/ is the join wanted here: a component that
+        // starts with "/" replaces the path, and an empty one leaves a
+        // trailing separator.
+        image_path =
+            (storyboard::shot_images_dir(project_id) / row.shot_id / *row.image_path).string();
+    }
+    return ShotGeneration{
+        .generation_id = std::move(row.id),
+        .status = std::move(row.status),
+        .image_path = std::move(image_path),
+        .seed = row.seed_used,
+        .backend = std::move(row.backend),
+        .error_message = std::move(row.error_message),
+        .created_at = std::move(row.created_at),
+    };
+}
+
+}  // namespace tolvane::mcp_socket
