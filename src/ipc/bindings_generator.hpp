@@ -3,8 +3,7 @@
 // catalogue, the type registry and the typed events: types.ts (one
 // declaration per named type), commands.ts (one function per command, by
 // invoke name with camelCase argument keys) and events.ts (event names and
-// payload types). Named types whose native records are still to come are
-// declared by name as unknown, never with an invented shape.
+// payload types).
 //
 // Errors: none; the output is a pure function of its inputs.
 

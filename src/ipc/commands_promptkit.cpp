@@ -9,7 +9,10 @@
 
 #include "ipc/command_catalogue.hpp"
 #include "ipc/command_describe.hpp"
+#include "promptkit/diagnostic.hpp"
+#include "promptkit/form_records.hpp"
 #include "promptkit/preview_records.hpp"
+#include "promptkit/style_bible.hpp"
 #include "storyboard/comfy_quality.hpp"
 
 namespace tolvane::ipc {
@@ -30,7 +33,7 @@ constexpr Argument promptkit_compile_asset_preview_args[] = {{"project_id"}, {"a
 constexpr CommandLine LINES[] = {
     {207, "promptkit_form_spec", Mode::Sync, "prompt kit",
      " Every form the Library and compiled-shot screens render, in display order.",
-     std::span<const Argument>(), &describe<Value<std::vector<Deferred<"FormSection">>>>},
+     std::span<const Argument>(), &describe<Value<std::vector<tolvane::promptkit::FormSection>>>},
     {208, "promptkit_lint_field", Mode::Sync, "prompt kit",
      " Lints one field as the user types. Routing is by the pair of `section_id` and `field_key`, "
      "because three fields have rules that the generic field lint does not run: a location's "
@@ -38,16 +41,17 @@ constexpr CommandLine LINES[] = {
      "markers (numeric age). The `garments` field is linted one row at a time: the form renders it "
      "as a list of text rows, and the diagnostic has to land on the row the user is typing in.",
      std::span<const Argument>(promptkit_lint_field_args),
-     &describe<Value<std::vector<Deferred<"Diagnostic">>>, std::string, std::string, std::string>},
+     &describe<Value<std::vector<tolvane::promptkit::Diagnostic>>, std::string, std::string,
+               std::string>},
     {209, "promptkit_style_presets", Mode::Sync, "prompt kit",
      " The two verified starting points for a project's style bible.", std::span<const Argument>(),
-     &describe<Value<std::vector<Deferred<"PkStylePreset">>>>},
+     &describe<Value<std::vector<tolvane::promptkit::PkStylePreset>>>},
     {210, "promptkit_get_style_bible", Mode::Sync, "prompt kit", "",
      std::span<const Argument>(promptkit_get_style_bible_args),
-     &describe<Fallible<std::optional<Deferred<"StyleBible">>>, std::string>},
+     &describe<Fallible<std::optional<tolvane::promptkit::StyleBible>>, std::string>},
     {211, "promptkit_save_style_bible", Mode::Sync, "prompt kit", "",
      std::span<const Argument>(promptkit_save_style_bible_args),
-     &describe<Fallible<Unit>, std::string, Deferred<"StyleBible">>},
+     &describe<Fallible<Unit>, std::string, tolvane::promptkit::StyleBible>},
     {212, "promptkit_set_shot", Mode::Sync, "prompt kit",
      " Persists the shot's compiled-mode flag and/or its structured payload; each of the two that "
      "is null leaves the stored value unchanged. It is a command of its own rather than two more "
@@ -82,14 +86,14 @@ constexpr CommandLine LINES[] = {
      "applied to the shot before the compile, so that the previewed canvas is the canvas that "
      "renders.",
      std::span<const Argument>(promptkit_compile_shot_preview_args),
-     &describe<Fallible<Deferred<"PkPreview">>, std::string, std::string,
+     &describe<Fallible<tolvane::promptkit::PkPreview>, std::string, std::string,
                std::optional<tolvane::storyboard::ComfyQuality>>},
     {217, "promptkit_compile_asset_preview", Mode::Sync, "prompt kit",
      " Compiles an asset version's own reference image: a character's turnaround sheet or a "
      "location's empty plate. Both always compile at the quality \"final\" inside the prompt kit, "
      "so the command takes no quality argument.",
      std::span<const Argument>(promptkit_compile_asset_preview_args),
-     &describe<Fallible<Deferred<"PkPreview">>, std::string, std::string>},
+     &describe<Fallible<tolvane::promptkit::PkPreview>, std::string, std::string>},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/records.hpp"
+#include "auth/auth_tokens.hpp"
 #include "auth/records.hpp"
 #include "infra/telemetry_consent.hpp"
 #include "ipc/command_catalogue.hpp"
@@ -37,9 +38,9 @@ constexpr CommandLine LINES[] = {
      std::span<const Argument>(), &describe<Value<tolvane::ipc::InstallInfo>>},
     {23, "save_auth_tokens", Mode::Sync, "account", " Saves the authentication tokens.",
      std::span<const Argument>(save_auth_tokens_args),
-     &describe<Fallible<Unit>, Deferred<"AuthTokens">>},
+     &describe<Fallible<Unit>, tolvane::auth::AuthTokens>},
     {24, "get_auth_tokens", Mode::Sync, "account", " Returns the stored authentication tokens.",
-     std::span<const Argument>(), &describe<Fallible<std::optional<Deferred<"AuthTokens">>>>},
+     std::span<const Argument>(), &describe<Fallible<std::optional<tolvane::auth::AuthTokens>>>},
     {25, "delete_auth_tokens", Mode::Sync, "account", " Deletes the stored authentication tokens.",
      std::span<const Argument>(), &describe<Fallible<Unit>>},
     {26, "check_has_valid_tokens", Mode::Sync, "account",

@@ -47,13 +47,6 @@ Shape reference(TypeKey key) {
     return shape;
 }
 
-Shape deferred(std::string_view name) {
-    Shape shape;
-    shape.kind = ShapeKind::Deferred;
-    shape.target = {name, 0};
-    return shape;
-}
-
 bool is_unit(const Shape& shape) {
     return shape.kind == ShapeKind::Tuple && shape.elements.empty();
 }

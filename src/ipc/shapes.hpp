@@ -52,8 +52,7 @@ enum class ShapeKind {
     Record,
     Enumeration,
     Reference,
-    Deferred,  // a named type whose native record does not exist yet: known by name only
-    Json,      // any JSON value, passed through unread
+    Json,  // any JSON value, passed through unread
 };
 
 enum class Representation { External, Internal, Adjacent };
@@ -65,7 +64,7 @@ struct Shape {
     ShapeKind kind = ShapeKind::Tuple;
     Primitive primitive = Primitive::Text;
     std::vector<Shape> elements;
-    // Reference and Deferred: the named type (Deferred has id 0).
+    // Reference: the named type.
     TypeKey target;
     // Record and Enumeration bodies.
     std::vector<FieldShape> fields;
@@ -106,7 +105,6 @@ inline Shape unit() {
     return tuple_of({});
 }
 Shape reference(TypeKey key);
-Shape deferred(std::string_view name);
 
 bool is_unit(const Shape& shape);
 

@@ -51,19 +51,6 @@ private:
     std::map<TypeKey, std::optional<TypeDefinition>> m_entries;
 };
 
-// A named type whose native record is still to be declared: described by its
-// interface name alone, never by an invented shape.
-template <std::size_t N>
-struct FixedName {
-    char text[N]{};
-    constexpr FixedName(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
-    }
-    constexpr std::string_view view() const { return {text, N - 1}; }
-};
-template <FixedName Name>
-struct Deferred {};
-
 // Pointer-width unsigned integer ("size" in signatures). std::size_t is the
 // same type as std::uint64_t here, so signatures name it through this tag.
 struct Size {};
@@ -126,12 +113,15 @@ template <class T>
 struct IsTuple : std::false_type {};
 template <class... A>
 struct IsTuple<std::tuple<A...>> : std::true_type {};
+// A value type that crosses the interface as another type declares
+// `W ipc_wire_type(std::type_identity<T>)` beside itself (never defined: only
+// its return type is read).
 template <class T>
-struct IsDeferred : std::false_type {};
-template <FixedName N>
-struct IsDeferred<Deferred<N>> : std::true_type {
-    static constexpr std::string_view name = N.view();
+concept HasWireType = requires {
+    ipc_wire_type(std::type_identity<T>{});
 };
+template <class T>
+using WireType = decltype(ipc_wire_type(std::type_identity<T>{}));
 
 template <class I>
 constexpr Primitive integer_kind() {
@@ -262,8 +252,8 @@ Shape shape_of(TypeRegistry& registry) {
         return [&]<class... A>(std::type_identity<std::tuple<A...>>) {
             return tuple_of({shape_of<A>(registry)...});
         }(std::type_identity<T>{});
-    } else if constexpr (detail::IsDeferred<T>::value) {
-        return deferred(detail::IsDeferred<T>::name);
+    } else if constexpr (detail::HasWireType<T>) {
+        return shape_of<detail::WireType<T>>(registry);
     } else if constexpr (json::detail::TaggedUnion<T> || json::detail::DescribedEnum<T> ||
                          json::detail::DescribedRecord<T>) {
         return reference_to<T>(registry);

@@ -124,6 +124,9 @@ std::vector<Row> swept_records() {
         row<imagegen::comfy::ComfyProgress>(),
         // Prompt-kit preview.
         row<promptkit::PkAssetRow>(),
+        row<promptkit::PkRefPreview>(),
+        row<promptkit::PkStylePreset>(),
+        row<promptkit::PkPreview>(),
         // GPU coordination and memory.
         row<memory::ServiceBudget>(),
         row<memory::ServiceInfo>(),
@@ -211,10 +214,6 @@ const std::set<std::string>& not_swept_yet() {
         "UpdateAssetCategoryInput",
         "UpdateAssetReferenceImageInput",
         "UploadAssetReferenceImageInput",
-        // Prompt-kit previews, which embed the prompt kit's own records.
-        "PkRefPreview",
-        "PkStylePreset",
-        "PkPreview",
     };
     return names;
 }

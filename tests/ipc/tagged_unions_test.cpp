@@ -140,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         same<promptkit::PkProblem>(R"({"type":"lintBlocked"})"),
         same<promptkit::PkProblem>(R"({"type":"nothingSelected","field":"location"})"),
         same<promptkit::PkProblem>(R"({"type":"staleBinding","kind":"character"})"),
+        // The compile failure; the findings inside keep their snake_case keys.
+        same<promptkit::PkError>(
+            R"({"type":"lint","diagnostics":[{"rule":"bounded_location_noun","field":"terrain_noun","matched":"plateau","message":"\"plateau\" — A noun with an edge makes the model draw that edge, and a bounded thing reads small.","suggestion":null,"severity":"block"}]})"),
+        same<promptkit::PkError>(R"({"type":"missingField","ty":"Item","field":"description"})"),
+        same<promptkit::PkError>(R"({"type":"unknownId","kind":"location","id":"l9"})"),
+        same<promptkit::PkError>(
+            R"({"type":"missingReference","character":"Mara","why":"a speck cannot hold described detail"})"),
         // The account event: {kind, data}, no "data" on a variant without fields.
         same<auth::AuthEvent>(
             R"({"kind":"UserLoggedIn","data":{"user":{"id":"u1","email":"a@example.org","name":null}}})"),

@@ -25,6 +25,11 @@ struct Part {
 BOOST_DESCRIBE_STRUCT(Whole, (), (id, parts))
 BOOST_DESCRIBE_STRUCT(Part, (), (owners))
 
+class Passphrase {
+    std::string m_text;
+};
+std::string ipc_wire_type(std::type_identity<Passphrase>);
+
 struct Asset {
     std::string id;
 };
@@ -194,9 +199,10 @@ TEST(TypeShapes, ContainersAndPrimitives) {
               tuple_of({primitive(Primitive::Text), primitive(Primitive::F32)}));
     EXPECT_EQ((shape_of<std::map<std::string, std::string>>(registry)),
               map_of(primitive(Primitive::Text), primitive(Primitive::Text)));
-    Shape later = shape_of<Deferred<"StoryboardShot">>(registry);
-    EXPECT_EQ(later.kind, ShapeKind::Deferred);
-    EXPECT_EQ(later.target.name, "StoryboardShot");
+    // A value type that travels as a string is described as one, not registered.
+    EXPECT_EQ(shape_of<fixture::Passphrase>(registry), primitive(Primitive::Text));
+    EXPECT_EQ(shape_of<std::optional<fixture::Passphrase>>(registry),
+              nullable(primitive(Primitive::Text)));
     EXPECT_EQ(registry.size(), 0u);
 }
 

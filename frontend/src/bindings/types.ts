@@ -14,6 +14,18 @@ export interface ApiResponse {
   "body": string;
 }
 
+/**
+ * Frame shape. Chosen per scene from the medium, never inherited as a house default —
+ * every genre tested rejected a blanket cinematic 2.40:1.
+ */
+export type Aspect =
+  | "cinema"
+  | "screen"
+  | "landscape"
+  | "poster"
+  | "plate"
+  | "square";
+
 export interface Asset {
   "id": string;
   "projectId": string;
@@ -140,6 +152,14 @@ export type AuthStatus =
   | "SignedIn"
   | "ReauthRequired"
   | "SignedOut";
+
+export interface AuthTokens {
+  "id": string;
+  "access_token": string;
+  "access_token_expiry": number;
+  "refresh_token": string;
+  "refresh_token_expiry": number;
+}
 
 export interface BackendCapabilitiesPublic {
   "providerId": string;
@@ -350,6 +370,21 @@ export interface ComfyWorkflowOverride {
   "finalSteps": number | null;
 }
 
+/**
+ * A compiled generation request; it maps one to one onto a render submission.
+ */
+export interface Compiled {
+  "prompt": string;
+  "refs": Array<RefSlot>;
+  "width": number;
+  "height": number;
+  "steps": number;
+  "guidance": number;
+  "turbo": boolean;
+  "seed": number | null;
+  "warnings": Array<Diagnostic>;
+}
+
 export interface ConnectivityResult {
   "connected": boolean;
   "message": string;
@@ -434,6 +469,15 @@ export type DenoiseStatus =
   | { "status": "downloaded"; }
   | { "status": "error"; "message": string; };
 
+export interface Diagnostic {
+  "rule": Rule;
+  "field": string;
+  "matched": string;
+  "message": string;
+  "suggestion": string | null;
+  "severity": Severity;
+}
+
 export type EmbeddingStatus =
   | { "status": "idle"; }
   | { "status": "downloaded"; }
@@ -442,6 +486,15 @@ export type EmbeddingStatus =
   | { "status": "loading"; }
   | { "status": "ready"; }
   | { "status": "error"; "message": string; };
+
+/**
+ * One selectable value in an enum field.
+ */
+export interface EnumOption {
+  "value": string;
+  "label": string;
+  "help": string | null;
+}
 
 export interface ExportAudioInput {
   "projectId": string;
@@ -517,6 +570,19 @@ export interface ExportableTrack {
   "status": string;
 }
 
+/**
+ * How the UI should render a field.
+ */
+export type FieldKind =
+  | { "kind": "text"; }
+  | { "kind": "text_area"; }
+  | { "kind": "text_list"; "add_label": string; }
+  | { "kind": "enum"; "options": Array<EnumOption>; }
+  | { "kind": "enum_list"; "options": Array<EnumOption>; }
+  | { "kind": "toggle"; }
+  | { "kind": "group"; "fields": Array<FormField>; }
+  | { "kind": "image"; };
+
 export type FieldType =
   | "string"
   | "number"
@@ -589,6 +655,26 @@ export interface FileReference {
   "context"?: string | null;
   "created_at": string;
   "updated_at": string;
+}
+
+export interface FormField {
+  "key": string;
+  "label": string;
+  "help": string;
+  "example": string;
+  "kind": FieldKind;
+  "required": boolean;
+  "lint_rules": Array<Rule>;
+}
+
+/**
+ * One form: a library type or the project settings.
+ */
+export interface FormSection {
+  "id": string;
+  "title": string;
+  "blurb": string;
+  "fields": Array<FormField>;
 }
 
 export type FreeRefusal =
@@ -848,6 +934,42 @@ export interface PkAssetRow {
   "structured": boolean;
 }
 
+export type PkError =
+  | { "type": "lint"; "diagnostics": Array<Diagnostic>; }
+  | { "type": "missingField"; "ty": string; "field": string; }
+  | { "type": "unknownId"; "kind": string; "id": string; }
+  | { "type": "missingReference"; "character": string; "why": string; };
+
+export interface PkPreview {
+  "compiled": Compiled | null;
+  "error": PkError | null;
+  "problem": PkProblem | null;
+  "predictedHeightPct": number;
+  "refs": Array<PkRefPreview>;
+}
+
+export type PkProblem =
+  | { "type": "missingStyleBible"; }
+  | { "type": "unstructuredAsset"; "assetId": string; "name": string; }
+  | { "type": "missingSheet"; "assetId": string; "name": string; }
+  | { "type": "missingPlateWarning"; "assetId": string; "name": string; }
+  | { "type": "lintBlocked"; }
+  | { "type": "nothingSelected"; "field": string; }
+  | { "type": "staleBinding"; "kind": string; };
+
+export interface PkRefPreview {
+  "role": RefRole;
+  "assetId": string;
+  "assetName": string;
+  "hasStarredImage": boolean;
+}
+
+export interface PkStylePreset {
+  "id": string;
+  "label": string;
+  "style": StyleBible;
+}
+
 export interface Project {
   "id": string;
   "user_id": string;
@@ -940,6 +1062,21 @@ export interface RefAudioValidation {
   "bitsPerSample": number;
 }
 
+export type RefRole =
+  | "location"
+  | "character"
+  | "item";
+
+/**
+ * One entry of the reference chain: location first, then the characters in cast
+ * order, so that the chain reads like the scene (the order moved the mean figure
+ * height only within seed noise: 9.7% location first, 9.4% last).
+ */
+export interface RefSlot {
+  "image": string;
+  "role": RefRole;
+}
+
 export interface RemoteBackendInfo {
   "kind": BackendKind;
   "label": string;
@@ -1001,6 +1138,18 @@ export interface ReorderAssetCategoriesInput {
   "projectId": string;
   "orderedIds": Array<string>;
 }
+
+export type Rule =
+  | "frame_fraction"
+  | "scale_adjective"
+  | "quality_adjective"
+  | "crop_description"
+  | "count_language"
+  | "bounded_location_noun"
+  | "value_bound_to_region"
+  | "film_object_noun"
+  | "period_not_garment"
+  | "numeric_age";
 
 export interface SaveModelProviderInput {
   "id": string | null;
@@ -1126,6 +1275,10 @@ export type ServiceLifecycle =
 export type ServiceWeight =
   | "heavy"
   | "light";
+
+export type Severity =
+  | "block"
+  | "warn";
 
 export interface SkippedModel {
   "name": string;
@@ -1270,6 +1423,20 @@ export interface StoryboardVideoShot {
   "endSwitchSecs"?: number | null;
   "endSwitchRatio"?: number | null;
   "clips": Array<StoryboardVideoClip>;
+}
+
+/**
+ * The project's look, set once and emitted identically into every character sheet,
+ * location plate and shot prompt: drift comes from describing the same look again in
+ * fresh words. Name substrate and mark-making, hue families and light bound to
+ * objects; quality adjectives and film-object nouns retrieve nothing.
+ */
+export interface StyleBible {
+  "medium": string;
+  "palette": string;
+  "light_logic": string;
+  "line": string | null;
+  "aspect": Aspect;
 }
 
 export interface TelemetryConsent {
@@ -1469,21 +1636,3 @@ export interface WritingStats {
   "last_edited_at": string | null;
   "daily_word_counts": Array<DailyWordCount>;
 }
-
-/** Declared by name only: its native record does not exist yet. */
-export type AuthTokens = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type Diagnostic = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type FormSection = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type PkPreview = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type PkStylePreset = unknown;
-
-/** Declared by name only: its native record does not exist yet. */
-export type StyleBible = unknown;
