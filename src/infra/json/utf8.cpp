@@ -1,5 +1,7 @@
 #include "infra/json/utf8.hpp"
 
+#include <array>
+
 namespace tolvane::json {
 
 namespace {
@@ -37,6 +39,17 @@ std::size_t sequence_at(std::string_view text, std::size_t i, std::size_t& bad) 
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
+// Bytes that go into a JSON string as they are, without escaping or checking.
+constexpr auto PLAIN_ASCII = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+    return table;
+}();
+
+constexpr bool is_plain_ascii(unsigned char c) {
+    return PLAIN_ASCII[c];
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -72,6 +85,16 @@ void append_quoted(std::string& out, std::string_view text) {
     std::size_t bad = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        // Runs of bytes that need neither escaping nor checking go over at once.
+        std::size_t plain = i;
+        while (plain < text.size() && is_plain_ascii(static_cast<unsigned char>(text[plain]))) {
+            ++plain;
+        }
+        if (plain > i) {
+            out.append(text.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             std::size_t n = sequence_at(text, i, bad);
