@@ -16,6 +16,8 @@
 #include "app/shell_command_bridge.hpp"
 #include "app/shutdown.hpp"
 #include "app/startup.hpp"
+#include "context/app_context.hpp"
+#include "context/frontend_assets.hpp"
 #include "infra/log.hpp"
 #include "infra/log_setup.hpp"
 #include "infra/paths.hpp"
@@ -23,7 +25,6 @@
 #include "ipc/typed_events.hpp"
 #include "shell/application.hpp"
 #include "shell/event_sink.hpp"
-#include "shell/frontend_assets.hpp"
 #include "shell/launch.hpp"
 
 namespace {
@@ -101,9 +102,21 @@ int main(int argc, char** argv) {
         auto built = app::build_typed_command_registry();
         if (!built) app::fatal(built.error());
         registry.emplace(std::move(*built));
-        auto context =
-            app::run_on_context_thread([&] { options.assets = shell::embedded_frontend(); });
-        if (!context) app::fatal(context.error());
+        std::optional<AppError> failure;
+        auto on_thread = app::run_on_context_thread([&] {
+            auto app_context =
+                context::build_app_context(context::FrontendAssets(context::embedded_frontend()));
+            if (!app_context) {
+                failure = std::move(app_context.error());
+                return;
+            }
+            options.context = std::make_shared<const context::AppContext>(std::move(*app_context));
+        });
+        if (!on_thread) app::fatal(on_thread.error());
+        if (failure) {
+            app::fatal("the generated application context failed during creation: " +
+                       failure->display());
+        }
     };
     options.make_commands = [&](shell::Application& application) -> shell::CommandHandler* {
         running->store(&application);

@@ -17,7 +17,6 @@ namespace tolvane::app {
 namespace {
 
 constexpr std::string_view TARGET = "studio_lib";
-constexpr std::string_view WINDOW_STATE_FILE = ".window-state.json";
 
 bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -53,16 +52,6 @@ bool is_hyprland(const std::optional<std::string>& instance_signature,
     }
 }
 
-std::optional<std::filesystem::path> app_config_dir() {
-    if (auto config = env_text("XDG_CONFIG_HOME"); config && !config->empty()) {
-        return std::filesystem::path(*config) / paths::APP_IDENTIFIER;
-    }
-    if (auto home = env_text("HOME"); home && !home->empty()) {
-        return std::filesystem::path(*home) / ".config" / paths::APP_IDENTIFIER;
-    }
-    return std::nullopt;
-}
-
 FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host) {
     if (auto opt_out = env_text("TOLVANE_NO_AUTO_FULLSCREEN");
         opt_out && (*opt_out == "1" || *opt_out == "true")) {
@@ -71,9 +60,9 @@ FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host) {
     auto signature = env_text("HYPRLAND_INSTANCE_SIGNATURE");
     auto desktop = env_text("XDG_CURRENT_DESKTOP");
     if (!is_hyprland(signature, desktop)) return FullscreenOutcome::NotHyprland;
-    if (auto config = app_config_dir()) {
+    if (auto config = paths::app_config_dir()) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(*config / WINDOW_STATE_FILE, error)) {
+        if (std::filesystem::is_regular_file(*config / paths::WINDOW_STATE_FILE_NAME, error)) {
             log::debug(TARGET, "hyprland detected; deferring to saved window state");
             return FullscreenOutcome::DeferredToSavedState;
         }

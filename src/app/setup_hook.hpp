@@ -70,8 +70,6 @@ bool mcp_enabled_from(const std::optional<std::string>& value);
 // XDG_CURRENT_DESKTOP equal to "hyprland" in any ASCII case.
 bool is_hyprland(const std::optional<std::string>& instance_signature,
                  const std::optional<std::string>& current_desktop);
-// XDG_CONFIG_HOME, else ~/.config, joined with the application identifier.
-std::optional<std::filesystem::path> app_config_dir();
 
 // Logs under `studio_lib`: debug "hyprland detected; deferring to saved window
 // state", warn "hyprland detected but no `main` window to fullscreen", info

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "infra/utf8.hpp"
+
 namespace tolvane::paths {
 
 namespace fs = std::filesystem;
@@ -71,6 +73,17 @@ fs::path app_data_dir() {
         data_local = ".";
     }
     return data_local / APP_IDENTIFIER;
+}
+
+std::optional<fs::path> app_config_dir() {
+    const auto usable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0' || !utf8::is_valid(value)) return std::nullopt;
+        return std::string(value);
+    };
+    if (auto config = usable("XDG_CONFIG_HOME")) return fs::path(*config) / APP_IDENTIFIER;
+    if (auto home = usable("HOME")) return fs::path(*home) / ".config" / APP_IDENTIFIER;
+    return std::nullopt;
 }
 
 Result<void> ensure_base_dirs() {

@@ -5,6 +5,7 @@
 // path and create nothing) except ensure_base_dirs.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ std::filesystem::path data_dir();
 // The data-local directory ($XDG_DATA_HOME when absolute, else ~/.local/share,
 // else ".") joined with the application identifier.
 std::filesystem::path app_data_dir();
+// The configuration directory: XDG_CONFIG_HOME when set, non-empty and valid
+// UTF-8, else ~/.config (HOME under the same rule), joined with the
+// application identifier; nullopt when neither is usable.
+std::optional<std::filesystem::path> app_config_dir();
+// The shell's saved window state, in app_config_dir().
+inline constexpr std::string_view WINDOW_STATE_FILE_NAME = ".window-state.json";
 // Creates data_dir()/projects with missing parents. On failure prints
 // "[ensure_base_dirs] ERROR creating directories at ..." to stdout and
 // returns the IoError.

@@ -6,14 +6,9 @@ namespace tolvane::mcp_socket {
 
 NarrationParagraph to_narration_paragraph(audio::ParagraphAudio row,
                                           const ParagraphHashMap& current_hashes) {
-    std::string status = std::move(row.status);
-    if (status == "rendered") {
-        const auto current = current_hashes.find(row.paragraph_id);
-        if (current != current_hashes.end() && current->second != row.text_hash) status = "stale";
-    }
-    return NarrationParagraph{
+    NarrationParagraph paragraph{
         .paragraph_id = std::move(row.paragraph_id),
-        .status = std::move(status),
+        .status = std::move(row.status),
         .text_hash = std::move(row.text_hash),
         .audio_path = std::move(row.audio_file_path),
         .duration_secs = row.duration_secs,
@@ -22,6 +17,13 @@ NarrationParagraph to_narration_paragraph(audio::ParagraphAudio row,
         .speaker_id = std::move(row.speaker_id),
         .pause_after_secs = row.pause_after_secs,
     };
+    if (paragraph.status == "rendered") {
+        const auto current = current_hashes.find(paragraph.paragraph_id);
+        if (current != current_hashes.end() && current->second != paragraph.text_hash) {
+            paragraph.status = "stale";
+        }
+    }
+    return paragraph;
 }
 
 }  // namespace tolvane::mcp_socket

@@ -1,6 +1,6 @@
 #include "shell/app_origin.hpp"
 
-#include "shell/access_table.hpp"
+#include "context/access_table.hpp"
 
 namespace tolvane::shell {
 
@@ -14,7 +14,7 @@ NavigationVerdict decide_navigation(std::string_view url, NavigationKind kind) {
     if (is_app_origin_url(url) || url == "about:blank" || url == "about:srcdoc") {
         return NavigationVerdict::Allow;
     }
-    if (kind == NavigationKind::LinkClicked && opener_allows_url(url)) {
+    if (kind == NavigationKind::LinkClicked && context::opener_allows_url(url)) {
         return NavigationVerdict::OpenExternally;
     }
     return NavigationVerdict::Refuse;

@@ -9,7 +9,6 @@ namespace tolvane::shell {
 
 inline constexpr std::string_view APP_SCHEME = "tolvane";
 inline constexpr std::string_view APP_ORIGIN = "tolvane://localhost";
-inline constexpr std::string_view APP_ENTRY_URL = "tolvane://localhost/index.html";
 
 // True for "tolvane://localhost" and every URL under it; false for look-alikes
 // such as "tolvane://localhost.evil/" or "tolvane://localhost@evil/".

@@ -2,18 +2,20 @@
 
 #include <string>
 
+#include "context/app_context.hpp"
+#include "context/asset_resolver.hpp"
 #include "infra/log.hpp"
 #include "shell/app_origin.hpp"
-#include "shell/asset_resolver.hpp"
 #include "shell/glib_handles.hpp"
 
 namespace tolvane::shell {
 namespace {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& assets = *static_cast<const FrontendAssets*>(data);
+    const auto& app = *static_cast<const context::AppContext*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    std::optional<ResolvedAsset> asset = resolve_asset(assets, path != nullptr ? path : "");
+    std::optional<context::ResolvedAsset> asset = context::resolve_asset(
+        *app.assets, app.configuration.security, path != nullptr ? path : "");
     if (!asset) {
         GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
                                     path != nullptr ? path : ""));
@@ -38,11 +40,11 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, const FrontendAssets& assets) {
+void register_app_scheme(WebKitWebContext* web_context, const context::AppContext& app) {
     const std::string scheme(APP_SCHEME);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
-                                           const_cast<FrontendAssets*>(&assets), nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), serve,
+                                           const_cast<context::AppContext*>(&app), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }

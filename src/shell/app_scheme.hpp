@@ -6,11 +6,13 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/frontend_assets.hpp"
+namespace tolvane::context {
+struct AppContext;
+}
 
 namespace tolvane::shell {
 
-// `assets` must outlive the context.
-void register_app_scheme(WebKitWebContext* context, const FrontendAssets& assets);
+// Serves `app`'s assets under its security policy; `app` must outlive the web context.
+void register_app_scheme(WebKitWebContext* web_context, const context::AppContext& app);
 
 }  // namespace tolvane::shell

@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "context/app_context.hpp"
 #include "infra/app_error.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "shell/app_origin.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/automation.hpp"
@@ -50,16 +52,18 @@ private:
 
 struct Application::Impl {
     explicit Impl(Application& app, ApplicationOptions options)
-        : assets(options.assets), automation_mode(options.automation), events(app, dispatcher) {}
+        : context(std::move(options.context)),
+          automation_mode(options.automation),
+          events(app, dispatcher) {}
 
-    FrontendAssets assets;
+    std::shared_ptr<const context::AppContext> context;
     CommandHandler* commands = nullptr;
     AutomationMode automation_mode;
     std::shared_ptr<GlibMainThreadDispatcher> dispatcher =
         std::make_shared<GlibMainThreadDispatcher>();
     ManagedState state;
     MainWindowEvents events;
-    GObjectPtr<WebKitWebContext> context;
+    GObjectPtr<WebKitWebContext> web_context;
     std::optional<Automation> automation;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
     GMainLoop* loop = nullptr;
@@ -78,11 +82,14 @@ Application::~Application() {
 }
 
 Result<std::unique_ptr<Application>> Application::create(ApplicationOptions options) {
+    if (!options.context) {
+        return std::unexpected(AppError::internal("no application context"));
+    }
     if (!gtk_init_check(nullptr, nullptr)) {
         return std::unexpected(AppError::internal("cannot open the display"));
     }
     std::unique_ptr<Application> app(new Application(nullptr));
-    app->m_impl = std::make_unique<Impl>(*app, options);
+    app->m_impl = std::make_unique<Impl>(*app, std::move(options));
     Impl& impl = *app->m_impl;
 
     // The interface's storage (localStorage, caches) lives with the application's own files.
@@ -91,15 +98,16 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
     GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
         g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(),
                      "base-cache-directory", cache_dir.c_str(), nullptr)));
-    impl.context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
-    register_app_scheme(impl.context.get(), impl.assets);
-    register_asset_scheme(impl.context.get(), paths::data_dir());
+    impl.web_context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    register_app_scheme(impl.web_context.get(), *impl.context);
+    register_asset_scheme(impl.web_context.get(), paths::data_dir());
     if (impl.automation_mode == AutomationMode::On) {
         Application* self = app.get();
-        impl.automation.emplace(impl.context.get(), [self]() -> WebKitWebView* {
-            Window* main = self->window("main");
-            return main != nullptr ? main->web_view() : nullptr;
-        });
+        impl.automation.emplace(impl.web_context.get(), impl.context->package.version,
+                                [self]() -> WebKitWebView* {
+                                    Window* main = self->window("main");
+                                    return main != nullptr ? main->web_view() : nullptr;
+                                });
     }
     impl.loop = g_main_loop_new(nullptr, FALSE);
     return app;
@@ -107,11 +115,12 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
 
 int Application::run(const RunEventHandler& on_event) {
     Impl& impl = *m_impl;
-    const WindowSettings settings = main_window_settings();
+    const context::MainWindowSettings& settings = impl.context->main_window();
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     auto window = std::make_unique<Window>(
         settings,
-        WindowParts{impl.context.get(), content.get(), impl.automation_mode == AutomationMode::On},
+        WindowParts{impl.web_context.get(), content.get(),
+                    impl.automation_mode == AutomationMode::On, &impl.context->default_window_icon},
         [this, label = settings.label] {
             // Dropped after the destroy signal has finished; the last window ends the run.
             m_impl->dispatcher->post([this, label] {
@@ -121,13 +130,14 @@ int Application::run(const RunEventHandler& on_event) {
         });
     Window* created = window.get();
     window->set_channel(CommandChannel::attach(
-        content.get(), window->web_view(), settings.label, impl.dispatcher, impl.commands,
+        content.get(), window->web_view(), settings.label, impl.context->access_table,
+        impl.dispatcher, impl.commands,
         [this, created](CommandChannel& channel, std::string_view command,
                         const nlohmann::json& args, ReplyCallback reply) {
             return run_facility_command(*this, *created, channel, command, args, std::move(reply));
         }));
     impl.windows.emplace(settings.label, std::move(window));
-    created->show_and_load(settings.url);
+    created->show_and_load(std::string(APP_ORIGIN) + "/" + settings.url);
 
     on_event(*this, RunEvent::Ready);
     if (!impl.exit_requested.load()) g_main_loop_run(impl.loop);
@@ -182,8 +192,8 @@ MainThreadDispatcher& Application::dispatcher() {
 EventSink& Application::events() {
     return m_impl->events;
 }
-const FrontendAssets& Application::assets() const {
-    return m_impl->assets;
+const context::AppContext& Application::context() const {
+    return *m_impl->context;
 }
 CommandHandler* Application::commands() const {
     return m_impl->commands;

@@ -4,11 +4,12 @@
 // main-thread dispatcher and the events to the interface.
 //
 // Errors: create() fails with an InternalError when the display cannot be
-// opened. Threads: create(), run() and window() on the main thread, which
-// then owns every window; request_exit(), dispatcher(), events() and state()
-// from any thread. Reply callbacks may outlive the application (their answer
-// is then dropped); dispatcher() and events() may not: background work that
-// uses them stops on the Exit event.
+// opened or no application context is given. Threads: create(), run() and
+// window() on the main thread, which then owns every window; request_exit(),
+// dispatcher(), events(), state() and context() from any thread. Reply
+// callbacks may outlive the application (their answer is then dropped);
+// dispatcher() and events() may not: background work that uses them stops on
+// the Exit event.
 
 #include <functional>
 #include <memory>
@@ -18,9 +19,12 @@
 #include "infra/result.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/event_sink.hpp"
-#include "shell/frontend_assets.hpp"
 #include "shell/managed_state.hpp"
 #include "shell/run_event.hpp"
+
+namespace tolvane::context {
+struct AppContext;
+}  // namespace tolvane::context
 
 namespace tolvane::shell {
 
@@ -29,7 +33,8 @@ class Window;
 enum class AutomationMode { Off, On };
 
 struct ApplicationOptions {
-    FrontendAssetsTable assets;
+    // Required; the application shares its ownership for the whole run.
+    std::shared_ptr<const context::AppContext> context;
     AutomationMode automation = AutomationMode::Off;
 };
 
@@ -61,7 +66,8 @@ public:
     ManagedState& state();
     MainThreadDispatcher& dispatcher();
     EventSink& events();
-    const FrontendAssets& assets() const;
+    // The application context it was built with; read-only.
+    const context::AppContext& context() const;
     CommandHandler* commands() const;
     // Main thread, before run(); `commands` must outlive the run. None: every
     // application command is answered as not found.

@@ -9,14 +9,17 @@
 #include <functional>
 #include <vector>
 
+#include "context/semantic_version.hpp"
 #include "shell/signal_connection.hpp"
 
 namespace tolvane::shell {
 
 class Automation {
 public:
-    // `main_view` gives the main window's webview, or nullptr once it is gone.
-    Automation(WebKitWebContext* context, std::function<WebKitWebView*()> main_view);
+    // `version` is the one sessions are told; `main_view` gives the main
+    // window's webview, or nullptr once it is gone.
+    Automation(WebKitWebContext* context, context::SemanticVersion version,
+               std::function<WebKitWebView*()> main_view);
     Automation(const Automation&) = delete;
     Automation& operator=(const Automation&) = delete;
 
@@ -25,6 +28,7 @@ private:
                                gpointer self);
     static WebKitWebView* handle_create_web_view(WebKitAutomationSession* session, gpointer self);
 
+    context::SemanticVersion m_version;
     std::function<WebKitWebView*()> m_main_view;
     std::vector<SignalConnection> m_connections;
 };

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "infra/log.hpp"
-#include "shell/access_table.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/ipc_shim.hpp"
 #include "shell/reply_once.hpp"
@@ -34,22 +33,23 @@ std::string envelope(const CommandOutcome& outcome) {
 
 std::shared_ptr<CommandChannel> CommandChannel::attach(
     WebKitUserContentManager* content_manager, WebKitWebView* view, std::string window_label,
-    std::shared_ptr<MainThreadDispatcher> dispatcher, CommandHandler* commands,
-    FacilityRunner facilities) {
+    const context::AccessTable& access, std::shared_ptr<MainThreadDispatcher> dispatcher,
+    CommandHandler* commands, FacilityRunner facilities) {
     std::shared_ptr<CommandChannel> channel(
-        new CommandChannel(content_manager, view, std::move(window_label), std::move(dispatcher),
-                           commands, std::move(facilities)));
+        new CommandChannel(content_manager, view, std::move(window_label), access,
+                           std::move(dispatcher), commands, std::move(facilities)));
     channel->connect();
     return channel;
 }
 
 CommandChannel::CommandChannel(WebKitUserContentManager* content_manager, WebKitWebView* view,
-                               std::string window_label,
+                               std::string window_label, const context::AccessTable& access,
                                std::shared_ptr<MainThreadDispatcher> dispatcher,
                                CommandHandler* commands, FacilityRunner facilities)
     : m_content_manager(add_ref(content_manager)),
       m_view(view),
       m_window_label(std::move(window_label)),
+      m_access(access),
       m_dispatcher(std::move(dispatcher)),
       m_commands(commands),
       m_facilities(std::move(facilities)) {}
@@ -124,9 +124,9 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
     auto answer =
         ReplyOnce::create(deliver, fmt::format("command {} ended without an answer", command));
     try {
-        if (is_facility_command(command)) {
-            if (!is_allowed(command, m_window_label, ContentOrigin::Local)) {
-                answer->answer(std::unexpected(not_allowed_message(command)));
+        if (context::is_facility_command(command)) {
+            if (!m_access.is_allowed(command, m_window_label, context::ContentOrigin::Local)) {
+                answer->answer(std::unexpected(context::not_allowed_message(command)));
                 return;
             }
             const bool available =

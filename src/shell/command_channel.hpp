@@ -22,6 +22,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "context/access_table.hpp"
 #include "infra/main_thread_dispatcher.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/glib_handles.hpp"
@@ -40,6 +41,7 @@ class CommandChannel : public std::enable_shared_from_this<CommandChannel> {
 public:
     static std::shared_ptr<CommandChannel> attach(WebKitUserContentManager* content_manager,
                                                   WebKitWebView* view, std::string window_label,
+                                                  const context::AccessTable& access,
                                                   std::shared_ptr<MainThreadDispatcher> dispatcher,
                                                   CommandHandler* commands,
                                                   FacilityRunner facilities);
@@ -58,8 +60,9 @@ public:
 
 private:
     CommandChannel(WebKitUserContentManager* content_manager, WebKitWebView* view,
-                   std::string window_label, std::shared_ptr<MainThreadDispatcher> dispatcher,
-                   CommandHandler* commands, FacilityRunner facilities);
+                   std::string window_label, const context::AccessTable& access,
+                   std::shared_ptr<MainThreadDispatcher> dispatcher, CommandHandler* commands,
+                   FacilityRunner facilities);
     void connect();
     void receive(JSCValue* message, WebKitScriptMessageReply* reply);
     void finish(std::uint64_t call, const CommandOutcome& outcome);
@@ -76,6 +79,7 @@ private:
     GObjectPtr<WebKitUserContentManager> m_content_manager;
     WebKitWebView* m_view;  // owned by its window, which owns this channel
     std::string m_window_label;
+    const context::AccessTable& m_access;  // the application context's, which outlives windows
     // Shared with every pending answer, so an answer that outlives the
     // application finds a closed dispatcher instead of a dangling one.
     std::shared_ptr<MainThreadDispatcher> m_dispatcher;

@@ -4,14 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "infra/paths.hpp"
-#include "shell/access_table.hpp"
-#include "shell/app_info.hpp"
+#include "context/app_context.hpp"
 #include "shell/application.hpp"
+#include "shell/clipboard_facility.hpp"
 #include "shell/command_channel.hpp"
+#include "shell/dialog_facility.hpp"
+#include "shell/reveal_items.hpp"
 #include "shell/system_opener.hpp"
 #include "shell/updater.hpp"
 #include "shell/window.hpp"
+#include "shell/window_state_facility.hpp"
 
 namespace tolvane::shell {
 namespace {
@@ -35,10 +37,10 @@ std::optional<std::string> string_arg(const json& args, const char* key) {
     return args[key].get<std::string>();
 }
 
-std::optional<CommandOutcome> app_command(std::string_view name) {
-    if (name == "name") return value(PRODUCT_NAME);
-    if (name == "version") return value(PRODUCT_VERSION);
-    if (name == "identifier") return value(paths::APP_IDENTIFIER);
+std::optional<CommandOutcome> app_command(const context::AppContext& app, std::string_view name) {
+    if (name == "name") return value(app.package.name);
+    if (name == "version") return value(app.package.version.to_string());
+    if (name == "identifier") return value(app.configuration.identifier);
     if (name == "shell_version") return value(TOLVANE_VERSION);
     return std::nullopt;
 }
@@ -111,7 +113,8 @@ std::optional<CommandOutcome> opener_command(std::string_view name, const json& 
     if (name != "open_url") return std::nullopt;
     std::optional<std::string> url = string_arg(args, "url");
     if (!url) return failure("open_url needs a url");
-    if (!opener_allows_url(*url)) return failure(fmt::format("Not allowed to open url {}", *url));
+    if (!context::opener_allows_url(*url))
+        return failure(fmt::format("Not allowed to open url {}", *url));
     if (auto opened = open_with_system(*url); !opened) return failure(opened.error());
     return value(nullptr);
 }
@@ -119,10 +122,11 @@ std::optional<CommandOutcome> opener_command(std::string_view name, const json& 
 std::optional<CommandOutcome> immediate_command(Application& app, Window& window,
                                                 CommandChannel& channel, std::string_view facility,
                                                 std::string_view name, const json& args) {
-    if (facility == "app") return app_command(name);
+    if (facility == "app") return app_command(app.context(), name);
     if (facility == "window") return window_command(app, window, name, args);
     if (facility == "event") return event_command(app, channel, name, args);
     if (facility == "opener") return opener_command(name, args);
+    if (facility == "window-state") return window_state_command(app, window, name, args);
     if (facility == "process" && name == "restart") {
         app.request_restart();
         return value(nullptr);
@@ -132,26 +136,60 @@ std::optional<CommandOutcome> immediate_command(Application& app, Window& window
 
 bool updater_command(Application& app, std::string_view name, const json& args,
                      ReplyCallback& reply) {
-    if (name == "download" || name == "install" || name == "download_and_install") {
+    if (name == "download" || name == "install") {
         reply(failure(std::string(INSTALL_REFUSED_MESSAGE)));
         return true;
     }
-    if (name != "check") return false;
-    std::optional<std::string> target;
-    if (args.is_object() && args.contains("target") && !args["target"].is_null()) {
-        target = string_arg(args, "target");
-        if (!target) {
+    if (name != "check" && name != "download_and_install") return false;
+    // A missing or null key reads as none; false for a value that is not text.
+    const auto text_or_none = [&args](const char* key, std::optional<std::string>& text) {
+        if (!args.is_object() || !args.contains(key) || args[key].is_null()) return true;
+        text = string_arg(args, key);
+        return text.has_value();
+    };
+    std::shared_ptr<Updater> updater = app.state().get<Updater>();
+    if (!updater) {
+        app.state().manage(std::make_shared<Updater>(UpdaterSettings::configured(app.context()),
+                                                     app.context().package.version.to_string()));
+        updater = app.state().get<Updater>();
+    }
+    if (name == "check") {
+        std::optional<std::string> target;
+        if (!text_or_none("target", target)) {
             reply(failure("check needs a text target"));
             return true;
         }
+        updater->check(std::move(target), std::move(reply));
+        return true;
     }
-    std::shared_ptr<Updater> updater = app.state().get<Updater>();
-    if (!updater) {
-        app.state().manage(
-            std::make_shared<Updater>(UpdaterSettings::configured(), std::string(PRODUCT_VERSION)));
-        updater = app.state().get<Updater>();
+
+    std::optional<std::string> version = string_arg(args, "version");
+    std::optional<std::string> progress_event;
+    if (!version) {
+        reply(failure("download_and_install needs a version"));
+        return true;
     }
-    updater->check(std::move(target), std::move(reply));
+    if (!text_or_none("progressEvent", progress_event) ||
+        (progress_event && !is_valid_event_name(*progress_event))) {
+        reply(failure("invalid event name"));
+        return true;
+    }
+    // Progress events and the answer both take two hops through the main thread, so the page
+    // sees every event before the answer; and the install thread touches only the dispatcher,
+    // which outlives the managed state that holds the Updater.
+    MainThreadDispatcher& dispatcher = app.dispatcher();
+    DownloadListener on_event = [&app, &dispatcher,
+                                 event_name = progress_event](const DownloadEvent& event) {
+        if (!event_name) return;
+        dispatcher.post([&app, event_name, payload = download_event_json(event)]() mutable {
+            app.events().emit(*event_name, std::move(payload));
+        });
+    };
+    ReplyCallback answer = [&dispatcher, reply = std::move(reply)](CommandOutcome outcome) {
+        dispatcher.post(
+            [reply, outcome = std::move(outcome)]() mutable { reply(std::move(outcome)); });
+    };
+    updater->download_and_install(std::move(*version), std::move(on_event), std::move(answer));
     return true;
 }
 
@@ -169,12 +207,18 @@ bool is_valid_event_name(std::string_view name) {
 
 bool run_facility_command(Application& app, Window& window, CommandChannel& channel,
                           std::string_view command, const json& args, ReplyCallback reply) {
-    command.remove_prefix(FACILITY_PREFIX.size());
+    command.remove_prefix(context::FACILITY_PREFIX.size());
     const std::size_t bar = command.find('|');
     if (bar == std::string_view::npos) return false;
     const std::string_view facility = command.substr(0, bar);
     const std::string_view name = command.substr(bar + 1);
     if (facility == "updater") return updater_command(app, name, args, reply);
+    if (facility == "clipboard-manager") return clipboard_command(name, args, reply);
+    if (facility == "dialog") return dialog_command(window.gtk_window(), name, args, reply);
+    if (facility == "opener" && name == "reveal_item_in_dir") {
+        reveal_items_in_dir(args, std::move(reply));
+        return true;
+    }
     std::optional<CommandOutcome> outcome =
         immediate_command(app, window, channel, facility, name, args);
     if (outcome) reply(std::move(*outcome));

@@ -1,11 +1,13 @@
 #pragma once
 // The shell facilities the interface may call that this build carries: the
 // window's title, size and state, the application's name, version and
-// identifier, events, opening URLs, restarting and the update check. Every
-// other allowed facility command is answered as not found until it is built.
+// identifier, events, opening URLs and revealing files, the clipboard,
+// dialogs, the saved window state, restarting and the update check. Every
+// other allowed facility command is answered as not found.
 //
 // Threads: main thread (the command channel calls it); `reply` may be
-// answered later from another thread (the update check).
+// answered later, on the main thread (clipboard reads, dialogs, reveal) or
+// from another thread (the update check).
 
 #include <optional>
 #include <string_view>

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ struct HandOverWatch {
     Application* app;
 };
 
+// The program's own file, taken at start: once an installed update has
+// replaced that file, /proc/self/exe still names the old, deleted image.
+std::string own_executable() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("/proc/self/exe") : path.string();
+}
+
 gboolean accept_hand_over(gint, GIOCondition, gpointer data) {
     auto* watch = static_cast<HandOverWatch*>(data);
     if (auto args = watch->guard->accept_hand_over()) {
@@ -36,6 +45,7 @@ gboolean accept_hand_over(gint, GIOCondition, gpointer data) {
 
 int launch(int argc, char** argv, const LaunchOptions& options) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string executable = own_executable();
     auto guard = SingleInstanceGuard::acquire(SingleInstanceGuard::default_runtime_dir(),
                                               paths::APP_IDENTIFIER);
     if (!guard) {
@@ -57,7 +67,7 @@ int launch(int argc, char** argv, const LaunchOptions& options) {
     for (const std::string& arg : args) {
         if (arg == AUTOMATION_FLAG) automation = AutomationMode::On;
     }
-    auto app = Application::create(ApplicationOptions{options.assets, automation});
+    auto app = Application::create(ApplicationOptions{options.context, automation});
     if (!app) {
         std::fprintf(stderr, "building the application failed: %s\n",
                      app.error().display().c_str());
@@ -79,7 +89,7 @@ int launch(int argc, char** argv, const LaunchOptions& options) {
     if (restart) {
         log::info("shell", "restarting");
         // The lock and the socket are close-on-exec: the new image takes them over.
-        ::execv("/proc/self/exe", argv);
+        ::execv(executable.c_str(), argv);
         log::error("shell", "restart failed: {}", std::strerror(errno));
     }
     return code;

@@ -12,17 +12,22 @@
 // Returns the exit status of the program.
 
 #include <functional>
+#include <memory>
 
 #include "shell/command_handler.hpp"
-#include "shell/frontend_assets.hpp"
+
+namespace tolvane::context {
+struct AppContext;
+}
 
 namespace tolvane::shell {
 
 class Application;
 
 struct LaunchOptions {
-    // Read after `on_primary`, which may fill it.
-    FrontendAssetsTable assets;
+    // The application context; read after `on_primary`, which may fill it.
+    // Without one the application is not built (status 1).
+    std::shared_ptr<const context::AppContext> context;
     std::function<void()> on_primary;
     // Gives the command handler once the application exists (it may keep the
     // application's dispatcher and events); must outlive the run.

@@ -1,12 +1,18 @@
 #include "shell/update_signature.hpp"
 
+#include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "infra/file_bytes.hpp"
 
 namespace tolvane::shell {
 namespace {
@@ -15,6 +21,7 @@ constexpr std::size_t KEY_ID_SIZE = 8;
 constexpr std::size_t PUBLIC_KEY_SIZE = 32;
 constexpr std::size_t SIGNATURE_SIZE = 64;
 constexpr std::string_view TRUSTED_PREFIX = "trusted comment: ";
+constexpr std::string_view UNTRUSTED_PREFIX = "untrusted comment:";
 
 std::optional<std::string> base64_decode(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
@@ -78,10 +85,22 @@ std::optional<std::string> blake2b512(std::string_view message) {
     return std::string(reinterpret_cast<const char*>(digest.data()), size);
 }
 
-}  // namespace
+// A signature file read against its key, ready to check a message with.
+struct ParsedSignature {
+    std::string key;        // algorithm, key id, public key
+    std::string signature;  // algorithm, key id, signature
+    std::string global;     // signature over the signature and the trusted comment
+    std::string trusted;    // the trusted comment's text
+    bool prehashed = false;
 
-TextResult<void> verify_minisign(std::string_view public_key_file_base64,
-                                 std::string_view signature_file, std::string_view message) {
+    std::string_view public_key() const { return std::string_view(key).substr(2 + KEY_ID_SIZE); }
+    std::string_view signature_bytes() const {
+        return std::string_view(signature).substr(2 + KEY_ID_SIZE);
+    }
+};
+
+TextResult<ParsedSignature> parse(std::string_view public_key_file_base64,
+                                  std::string_view signature_file) {
     const auto fail = [](std::string_view text) { return std::unexpected(std::string(text)); };
 
     const std::optional<std::string> key_file = base64_decode(public_key_file_base64);
@@ -109,23 +128,89 @@ TextResult<void> verify_minisign(std::string_view public_key_file_base64,
     if (signature->compare(2, KEY_ID_SIZE, *key, 2, KEY_ID_SIZE) != 0) {
         return fail("the update is signed with a different key");
     }
+    return ParsedSignature{.key = *key,
+                           .signature = *signature,
+                           .global = *global,
+                           .trusted = std::string(lines[2].substr(TRUSTED_PREFIX.size())),
+                           .prehashed = algorithm == "ED"};
+}
 
-    const std::string_view public_key = std::string_view(*key).substr(2 + KEY_ID_SIZE);
-    const std::string_view signature_bytes = std::string_view(*signature).substr(2 + KEY_ID_SIZE);
-    std::optional<std::string> hashed;
-    if (algorithm == "ED") {
-        hashed = blake2b512(message);
-        if (!hashed) return fail("the update signature could not be checked");
+// `signed_bytes`: the message itself, or its BLAKE2b-512 hash for a prehashed signature.
+TextResult<void> verify_parsed(const ParsedSignature& parsed, std::string_view signed_bytes) {
+    if (!ed25519_verifies(parsed.public_key(), parsed.signature_bytes(), signed_bytes)) {
+        return std::unexpected(std::string("the update signature does not match its content"));
     }
-    if (!ed25519_verifies(public_key, signature_bytes, hashed ? *hashed : message)) {
-        return fail("the update signature does not match its content");
-    }
-    const std::string trusted =
-        std::string(signature_bytes) + std::string(lines[2].substr(TRUSTED_PREFIX.size()));
-    if (!ed25519_verifies(public_key, *global, trusted)) {
-        return fail("the update signature's trusted comment does not verify");
+    const std::string trusted = std::string(parsed.signature_bytes()) + parsed.trusted;
+    if (!ed25519_verifies(parsed.public_key(), parsed.global, trusted)) {
+        return std::unexpected(
+            std::string("the update signature's trusted comment does not verify"));
     }
     return {};
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Hashes the file piece by piece, so a large package never sits in memory whole.
+TextResult<std::string> blake2b512_of_file(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
+    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
+    const auto unreadable = [&path] {
+        return std::unexpected(fmt::format("the update package {} could not be read: {}",
+                                           path.filename().string(), std::strerror(errno)));
+    };
+    if (!file) return unreadable();
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_blake2b512(), nullptr) != 1) {
+        return std::unexpected(std::string("the update signature could not be checked"));
+    }
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (read > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), read) != 1) {
+            return std::unexpected(std::string("the update signature could not be checked"));
+        }
+        if (read < buffer.size()) break;
+    }
+    if (std::ferror(file.get())) return unreadable();
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &size) != 1) {
+        return std::unexpected(std::string("the update signature could not be checked"));
+    }
+    return std::string(reinterpret_cast<const char*>(digest.data()), size);
+}
+
+}  // namespace
+
+TextResult<void> verify_minisign(std::string_view public_key_file_base64,
+                                 std::string_view signature_file, std::string_view message) {
+    const ParsedSignature parsed = TRY(parse(public_key_file_base64, signature_file));
+    if (!parsed.prehashed) return verify_parsed(parsed, message);
+    const std::optional<std::string> hashed = blake2b512(message);
+    if (!hashed) return std::unexpected(std::string("the update signature could not be checked"));
+    return verify_parsed(parsed, *hashed);
+}
+
+TextResult<void> verify_minisign_file(std::string_view public_key_file_base64,
+                                      std::string_view signature,
+                                      const std::filesystem::path& file) {
+    std::string signature_file(signature);
+    if (!signature.starts_with(UNTRUSTED_PREFIX)) {
+        signature_file = base64_decode(signature).value_or(std::string());
+    }
+    const ParsedSignature parsed = TRY(parse(public_key_file_base64, signature_file));
+    if (parsed.prehashed) {
+        const std::string hashed = TRY(blake2b512_of_file(file));
+        return verify_parsed(parsed, hashed);
+    }
+    // The legacy form signs the message itself, which Ed25519 cannot take in pieces.
+    std::expected<std::string, IoError> bytes = read_file_bytes(file);
+    if (!bytes) {
+        return std::unexpected(fmt::format("the update package {} could not be read: {}",
+                                           file.filename().string(), bytes.error().message()));
+    }
+    return verify_parsed(parsed, *bytes);
 }
 
 }  // namespace tolvane::shell

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "context/app_context.hpp"
+#include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "shell/update_signature.hpp"
 
@@ -111,8 +113,16 @@ json or_null(const std::optional<std::string>& text) {
 
 }  // namespace
 
-UpdaterSettings UpdaterSettings::configured() {
-    return UpdaterSettings{.endpoint = TOLVANE_UPDATE_ENDPOINT, .pubkey = TOLVANE_UPDATE_PUBKEY};
+UpdaterSettings UpdaterSettings::configured(const context::AppContext& app) {
+    const context::PluginSettings& plugins = app.configuration.plugins;
+    const auto found = plugins.find(std::string(context::UPDATER_PLUGIN));
+    if (found == plugins.end()) return {};
+    auto config = tolvane::json::from_value<context::UpdaterPluginConfig>(found->second);
+    if (!config || config->endpoints.empty()) {
+        log::error("updater", "the updater settings are unusable");
+        return {};
+    }
+    return UpdaterSettings{.endpoint = config->endpoints.front(), .pubkey = config->pubkey};
 }
 
 std::optional<std::strong_ordering> compare_versions(std::string_view left,
@@ -123,9 +133,10 @@ std::optional<std::strong_ordering> compare_versions(std::string_view left,
     return compare(*a, *b);
 }
 
-CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSettings& settings,
-                                std::string_view current_version,
-                                const std::optional<std::string>& target) {
+TextResult<std::optional<FoundUpdate>> find_update(const http::HttpClient& client,
+                                                   const UpdaterSettings& settings,
+                                                   std::string_view current_version,
+                                                   const std::optional<std::string>& target) {
     if (settings.endpoint.empty()) {
         return std::unexpected(std::string("no update endpoint is configured"));
     }
@@ -154,7 +165,7 @@ CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSet
         return std::unexpected(
             fmt::format("the update manifest's version `{}` is not a semantic version", *version));
     }
-    if (*order != std::strong_ordering::greater) return std::string("null");
+    if (*order != std::strong_ordering::greater) return std::nullopt;
 
     const bool listed = manifest.contains("platforms") && manifest["platforms"].is_object();
     if (target) {
@@ -167,32 +178,100 @@ CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSet
             "none of the fallback platforms [`{}`] were found in the update manifest's `platforms`",
             DEFAULT_UPDATE_TARGET));
     }
+    const std::string chosen = target ? *target : std::string(DEFAULT_UPDATE_TARGET);
+    const json& entry = manifest["platforms"][chosen];
     const json offer{{"version", *version},
                      {"body", or_null(optional_text(manifest, "notes"))},
                      {"date", or_null(optional_text(manifest, "pub_date"))},
                      {"rawJson", manifest}};
-    return offer.dump(-1, ' ', false, json::error_handler_t::replace);
+    return FoundUpdate{
+        .answer_json = offer.dump(-1, ' ', false, json::error_handler_t::replace),
+        .offer = UpdateOffer{
+            .version = *version,
+            .target = chosen,
+            .url = entry.is_object() ? optional_text(entry, "url") : std::nullopt,
+            .signature = entry.is_object() ? optional_text(entry, "signature") : std::nullopt}};
+}
+
+CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSettings& settings,
+                                std::string_view current_version,
+                                const std::optional<std::string>& target) {
+    TextResult<std::optional<FoundUpdate>> found =
+        find_update(client, settings, current_version, target);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return *found ? std::move((*found)->answer_json) : std::string("null");
 }
 
 Updater::Updater(UpdaterSettings settings, std::string current_version)
     : m_settings(std::move(settings)), m_current_version(std::move(current_version)) {}
 
 Updater::~Updater() {
+    std::vector<Job> jobs;
+    {
+        std::lock_guard lock(m_mutex);
+        jobs = std::move(m_jobs);
+    }
+    jobs.clear();  // asks each to stop, then joins
+}
+
+void Updater::start(std::function<void(std::stop_token)> job) {
     std::lock_guard lock(m_mutex);
-    m_checks.clear();  // joins
+    std::erase_if(m_jobs, [](const Job& finished) { return finished.done->load(); });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread([done, job = std::move(job)](std::stop_token stop) {
+        job(std::move(stop));
+        done->store(true);
+    });
+    m_jobs.push_back(Job{std::move(done), std::move(thread)});
 }
 
 void Updater::check(std::optional<std::string> target, ReplyCallback reply) {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_checks, [](const Check& check) { return check.done->load(); });
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::jthread thread([this, done, target = std::move(target), reply = std::move(reply)] {
-        CommandOutcome outcome = check_for_update(m_client, m_settings, m_current_version, target);
-        if (!outcome) log::warn("updater", "update check failed: {}", outcome.error());
-        reply(std::move(outcome));
-        done->store(true);
+    start([this, target = std::move(target), reply = std::move(reply)](std::stop_token) {
+        TextResult<std::optional<FoundUpdate>> found =
+            find_update(m_client, m_settings, m_current_version, target);
+        if (!found) {
+            log::warn("updater", "update check failed: {}", found.error());
+            reply(std::unexpected(std::move(found.error())));
+            return;
+        }
+        std::string answer = *found ? std::move((*found)->answer_json) : std::string("null");
+        {
+            std::lock_guard lock(m_mutex);
+            m_offer =
+                *found ? std::optional<UpdateOffer>(std::move((*found)->offer)) : std::nullopt;
+        }
+        reply(std::move(answer));
     });
-    m_checks.push_back(Check{std::move(done), std::move(thread)});
+}
+
+void Updater::download_and_install(std::string version, DownloadListener on_event,
+                                   ReplyCallback reply) {
+    std::optional<UpdateOffer> offer;
+    {
+        std::lock_guard lock(m_mutex);
+        offer = m_offer;
+    }
+    if (!offer || offer->version != version) {
+        reply(std::unexpected(
+            fmt::format("update {} is not on offer; check for updates again", version)));
+        return;
+    }
+    if (m_installing.exchange(true)) {
+        reply(std::unexpected(std::string("an update is already being installed")));
+        return;
+    }
+    start([this, offer = std::move(*offer), on_event = std::move(on_event),
+           reply = std::move(reply)](std::stop_token stop) {
+        TextResult<void> installed = install_update(m_client, m_settings, offer, on_event, stop);
+        m_installing.store(false);
+        if (!installed) {
+            log::warn("updater", "installing update {} failed: {}", offer.version,
+                      installed.error());
+            reply(std::unexpected(std::move(installed.error())));
+            return;
+        }
+        reply(std::string("null"));
+    });
 }
 
 }  // namespace tolvane::shell

@@ -1,31 +1,66 @@
 #include "shell/window.hpp"
 
+#include <cmath>
+
 #include "infra/log.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/glib_handles.hpp"
 #include "shell/system_opener.hpp"
+#include "shell/window_state_tracker.hpp"
 
 namespace tolvane::shell {
+namespace {
 
-Window::Window(const WindowSettings& settings, const WindowParts& parts,
+int pixels(double logical) {
+    return static_cast<int>(std::lround(logical));
+}
+
+void set_icon(GtkWindow* window, const context::RgbaImage& icon) {
+    GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+    const auto width = static_cast<int>(icon.width);
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, width, static_cast<int>(icon.height), width * 4));
+    gtk_window_set_icon(window, pixbuf.get());
+}
+
+}  // namespace
+
+// Maximisable, minimisable, shadow and transparency have no GTK 3 switch: the
+// ordinary GTK window is maximisable, minimisable, shadowed and opaque, as
+// configured.
+Window::Window(const context::MainWindowSettings& settings, const WindowParts& parts,
                std::function<void()> on_destroyed)
     : m_label(settings.label), m_on_destroyed(std::move(on_destroyed)) {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, settings.title.c_str());
-    gtk_window_set_default_size(m_window, settings.width, settings.height);
+    gtk_window_set_default_size(m_window, pixels(settings.width), pixels(settings.height));
     GdkGeometry minimum{};
-    minimum.min_width = settings.min_width;
-    minimum.min_height = settings.min_height;
+    minimum.min_width = pixels(settings.min_width);
+    minimum.min_height = pixels(settings.min_height);
     gtk_window_set_geometry_hints(m_window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
-    gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
+    if (settings.center) gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(m_window, settings.resizable ? TRUE : FALSE);
+    gtk_window_set_decorated(m_window, settings.decorations ? TRUE : FALSE);
+    gtk_window_set_deletable(m_window, settings.closable ? TRUE : FALSE);
+    gtk_window_set_focus_on_map(m_window, settings.focus ? TRUE : FALSE);
+    gtk_window_set_skip_taskbar_hint(m_window, settings.skip_taskbar ? TRUE : FALSE);
+    gtk_window_set_keep_above(m_window, settings.always_on_top ? TRUE : FALSE);
+    gtk_window_set_keep_below(m_window, settings.always_on_bottom ? TRUE : FALSE);
+    if (settings.maximized) gtk_window_maximize(m_window);
+    if (settings.fullscreen) gtk_window_fullscreen(m_window);
+    if (parts.icon != nullptr) set_icon(m_window, *parts.icon);
+    // The saved state goes on before the window is first shown.
+    WindowStateTracker::attach(m_window, m_label,
+                               WindowSize{pixels(settings.min_width), pixels(settings.min_height)},
+                               window_state_path());
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.context,
                                           "user-content-manager", parts.content_manager,
                                           "is-controlled-by-automation",
                                           parts.controlled_by_automation ? TRUE : FALSE, nullptr));
     WebKitSettings* view_settings = webkit_web_view_get_settings(m_view);
-    webkit_settings_set_enable_developer_extras(view_settings, TRUE);
+    webkit_settings_set_enable_developer_extras(view_settings, settings.devtools ? TRUE : FALSE);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 
     m_connections.emplace_back(m_window, "destroy", G_CALLBACK(handle_destroy), this);

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "context/main_window_settings.hpp"
+#include "context/window_icon.hpp"
 #include "shell/close_request.hpp"
 #include "shell/signal_connection.hpp"
-#include "shell/window_settings.hpp"
 
 namespace tolvane::shell {
 
@@ -28,11 +29,12 @@ struct WindowParts {
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* content_manager = nullptr;  // the window takes a reference
     bool controlled_by_automation = false;
+    const context::RgbaImage* icon = nullptr;  // none: the desktop's default icon
 };
 
 class Window {
 public:
-    Window(const WindowSettings& settings, const WindowParts& parts,
+    Window(const context::MainWindowSettings& settings, const WindowParts& parts,
            std::function<void()> on_destroyed);
     ~Window();
     Window(const Window&) = delete;

@@ -3,6 +3,7 @@
 // worker threads, bodies that throw, drop or answer twice, and a close request
 // on the main window as the window manager's close button makes it.
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -10,9 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "context/app_context.hpp"
+#include "context/frontend_assets.hpp"
 #include "shell/application.hpp"
 #include "shell/command_handler.hpp"
-#include "shell/frontend_assets.hpp"
 #include "shell/launch.hpp"
 #include "shell/window.hpp"
 
@@ -58,16 +60,23 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto context = tolvane::context::build_app_context(
+        tolvane::context::FrontendAssets(tolvane::context::embedded_frontend()));
+    if (!context) {
+        std::fprintf(stderr, "%s\n", context.error().display().c_str());
+        return 1;
+    }
     std::unique_ptr<ProbeCommands> commands;
-    return tolvane::shell::launch(argc, argv,
-                                  tolvane::shell::LaunchOptions{
-                                      .assets = tolvane::shell::embedded_frontend(),
-                                      .on_primary = {},
-                                      .make_commands =
-                                          [&](tolvane::shell::Application& app) {
-                                              commands = std::make_unique<ProbeCommands>(app);
-                                              return commands.get();
-                                          },
-                                      .on_exit = {},
-                                  });
+    return tolvane::shell::launch(
+        argc, argv,
+        tolvane::shell::LaunchOptions{
+            .context = std::make_shared<const tolvane::context::AppContext>(std::move(*context)),
+            .on_primary = {},
+            .make_commands =
+                [&](tolvane::shell::Application& app) {
+                    commands = std::make_unique<ProbeCommands>(app);
+                    return commands.get();
+                },
+            .on_exit = {},
+        });
 }

@@ -4,6 +4,7 @@
 // with the channel probe program, started through the wrapper that records its
 // exit status.
 import { mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -25,14 +26,8 @@ function runningWith(runtimeDir) {
   return false;
 }
 
-async function main() {
-  const env = harness.env;
-  env.TOLVANE_E2E_PROGRAM = program;
-  env.TOLVANE_E2E_EXIT_FILE = join(harness.sandbox, "exit-status");
-  const xvfb = await harness.startDisplay();
-  const { driver, call } = await harness.startDriver();
-
-  const binary = mode === "channel" ? wrapper : program;
+// Starts the program through the driver and waits for its interface.
+async function openSession(call, binary) {
   const session = await call("POST", "/session", {
     capabilities: {
       alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
@@ -47,10 +42,137 @@ async function main() {
          (value) => done({ ok: value }), (error) => done({ err: error, plain: typeof error === "string" }));`,
       [name, args ?? {}],
     );
-
   await until("the interface", () =>
     run(`arguments[0](document.readyState === "complete" && !!document.querySelector("#root h1"))`),
   );
+  return { id, run, invoke };
+}
+
+// Focuses the window titled `title` once it shows, then runs the xdotool `steps`
+// as a person's typing (sent to the focused window, not to one window id).
+function inWindow(env, title, steps) {
+  const xdotool = (args) => execFileSync("xdotool", args, { env, timeout: 10000 });
+  xdotool(["search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1"]);
+  xdotool(steps);
+}
+
+// The clipboard, dialogs and reveal, through the real window.
+async function checkFacilities({ run, invoke, env }) {
+  // Nothing has been copied on this display yet.
+  assert.deepEqual(await invoke("plugin:clipboard-manager|read_text"), {
+    err: "the clipboard holds no text",
+    plain: true,
+  });
+  assert.deepEqual(await invoke("plugin:clipboard-manager|write_text", { text: "héllo\nclipboard" }), { ok: null });
+  assert.deepEqual(await invoke("plugin:clipboard-manager|read_text"), { ok: "héllo\nclipboard" });
+  assert.deepEqual(await invoke("plugin:clipboard-manager|write_text", {}), {
+    err: "invalid arguments of write_text: missing field `text`",
+    plain: true,
+  });
+
+  // A dialog's call stays open until the dialog closes: start it, answer the dialog, then read the answer.
+  const startDialog = (name, args) =>
+    run(
+      `const done = arguments[arguments.length - 1];
+       window.__dialogAnswer = undefined;
+       window.__TOLVANE_IPC__.invoke(arguments[0], arguments[1]).then(
+         (value) => (window.__dialogAnswer = { ok: value }), (error) => (window.__dialogAnswer = { err: error }));
+       done(true);`,
+      [name, args],
+    );
+  const dialogAnswer = () => until("the dialog's answer", () => run(`arguments[0](window.__dialogAnswer)`));
+
+  const exports = join(env.TOLVANE_DATA_DIR, "exports");
+  mkdirSync(exports, { recursive: true });
+  await startDialog("plugin:dialog|save", {
+    title: "Export as PDF",
+    defaultPath: join(exports, "export.pdf"),
+    filters: [{ name: "PDF", extensions: ["pdf"] }],
+  });
+  inWindow(env, "Export as PDF", ["sleep", "1"]);
+  // For a person to look at: the dialog as it shows.
+  execFileSync("import", ["-window", "root", join(artefacts, "save-dialog.png")], { env, timeout: 10000 });
+  inWindow(env, "Export as PDF", ["key", "ctrl+a", "type", "--delay", "20", "chosen.pdf"]);
+  inWindow(env, "Export as PDF", ["key", "Return"]);
+  assert.deepEqual(await dialogAnswer(), { ok: join(exports, "chosen.pdf") });
+
+  await startDialog("plugin:dialog|open", {
+    title: "Pick a script",
+    filters: [{ name: "Fountain", extensions: ["fountain"] }],
+    multiple: true,
+  });
+  inWindow(env, "Pick a script", ["sleep", "0.5", "key", "Escape"]);
+  assert.deepEqual(await dialogAnswer(), { ok: null });
+
+  await startDialog("plugin:dialog|ask", {
+    message: "You have unsaved changes.",
+    title: "Unsaved changes",
+    kind: "warning",
+    okLabel: "Save",
+    cancelLabel: "Discard",
+  });
+  inWindow(env, "Unsaved changes", ["sleep", "0.5", "key", "Escape"]);
+  assert.deepEqual(await dialogAnswer(), { ok: false });
+  await startDialog("plugin:dialog|confirm", { message: "Delete this clip?", title: "Delete clip", kind: "warning" });
+  inWindow(env, "Delete clip", ["sleep", "0.5", "key", "Return"]);
+  assert.deepEqual(await dialogAnswer(), { ok: true });
+  assert.deepEqual(await invoke("plugin:dialog|confirm", { message: "Sure?", kind: "fatal" }), {
+    err: "invalid arguments of confirm: unknown variant `fatal`, expected one of `info`, `warning`, `error`",
+    plain: true,
+  });
+
+  assert.deepEqual(await invoke("plugin:opener|reveal_item_in_dir", { paths: ["exports/chosen.pdf"] }), {
+    err: "path exports/chosen.pdf is not absolute",
+    plain: true,
+  });
+  const missing = join(exports, "missing.pdf");
+  assert.deepEqual(await invoke("plugin:opener|reveal_item_in_dir", { paths: [missing] }), {
+    err: `path ${missing} does not exist`,
+    plain: true,
+  });
+}
+
+// The state saved when the program ended, and the window it gives at the next launch.
+async function checkRestoredLaunch(call, binary, env) {
+  const file = join(env.XDG_CONFIG_HOME, "com.tolvane.studio", ".window-state.json");
+  const saved = JSON.parse(readFileSync(file, "utf8"));
+  assert.deepEqual(
+    { ...saved.main, x: 0, y: 0 },
+    { width: 1000, height: 700, x: 0, y: 0, maximized: false, visible: true, decorated: true, fullscreen: false },
+  );
+
+  const { id, invoke } = await openSession(call, binary);
+  assert.deepEqual(await invoke("plugin:window|inner_size"), { ok: { width: 1000, height: 700 } });
+  assert.deepEqual(await invoke("plugin:window-state|filename"), { ok: ".window-state.json" });
+  assert.deepEqual(await invoke("plugin:window-state|restore_state", { label: "other", flags: 1 }), {
+    err: "window other not found",
+    plain: true,
+  });
+  assert.deepEqual(await invoke("plugin:window-state|save_window_state", { flags: 64 }), {
+    err: "invalid window-state flags 64",
+    plain: true,
+  });
+  // Saving only the size leaves the saved position as it was.
+  await invoke("plugin:window|set_size", { width: 900, height: 650 });
+  await until("the resize", async () => (await invoke("plugin:window|inner_size")).ok.width === 900);
+  assert.deepEqual(await invoke("plugin:window-state|save_window_state", { flags: 1 }), { ok: null });
+  const resaved = JSON.parse(readFileSync(file, "utf8")).main;
+  assert.deepEqual([resaved.width, resaved.height, resaved.x, resaved.y], [900, 650, saved.main.x, saved.main.y]);
+
+  await call("DELETE", `/session/${id}/window`).catch(() => {});
+  await until("the program to end", () => !runningWith(env.XDG_RUNTIME_DIR));
+  await call("DELETE", `/session/${id}`).catch(() => {});
+}
+
+async function main() {
+  const env = harness.env;
+  env.TOLVANE_E2E_PROGRAM = program;
+  env.TOLVANE_E2E_EXIT_FILE = join(harness.sandbox, "exit-status");
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
+
+  const binary = mode === "channel" ? wrapper : program;
+  const { id, run, invoke } = await openSession(call, binary);
   // The interface's router may rewrite the entry document's path; the origin stays.
   const appUrl = await call("GET", `/session/${id}/url`);
   assert.match(appUrl, /^tolvane:\/\/localhost\//);
@@ -81,7 +203,7 @@ async function main() {
       plain: true,
     });
     assert.deepEqual(await invoke("plugin:updater|download_and_install", { version: "9.0.0" }), {
-      err: "installing updates is not supported by this build; download the new version to update",
+      err: "update 9.0.0 is not on offer; check for updates again",
       plain: true,
     });
     assert.deepEqual(await invoke("plugin:opener|open_url", { url: "file:///etc/passwd" }), {
@@ -146,6 +268,12 @@ async function main() {
     });
     assert.deepEqual(shrunk, { width: 800, height: 600 });
 
+    await checkFacilities({ run, invoke, env });
+
+    // The size the window has when the program ends comes back at the next launch.
+    await invoke("plugin:window|set_size", { width: 1000, height: 700 });
+    await until("the resize", async () => (await invoke("plugin:window|inner_size")).ok.width === 1000);
+
     // A second launch hands over to the running one and ends with status 0.
     const second = harness.start(program, []);
     const secondStatus = await new Promise((resolve) => second.on("exit", resolve));
@@ -196,6 +324,7 @@ async function main() {
     await until("the program to end", () => !runningWith(env.XDG_RUNTIME_DIR));
   }
   await call("DELETE", `/session/${id}`).catch(() => {});
+  if (mode === "studio") await checkRestoredLaunch(call, program, env);
   driver.kill();
   xvfb.kill();
 }

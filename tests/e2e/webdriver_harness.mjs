@@ -48,6 +48,8 @@ export class Harness {
       XDG_CACHE_HOME: join(this.sandbox, "home", ".cache"),
       TOLVANE_DATA_DIR: join(this.sandbox, "data"),
       NO_COLOR: "1",
+      // Settings that dialogs remember stay in the run, not in the user's database.
+      GSETTINGS_BACKEND: "memory",
     };
   }
 

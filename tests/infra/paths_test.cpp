@@ -93,6 +93,28 @@ TEST(DataDir, EnvironmentRules) {
     }
 }
 
+TEST(ConfigDir, FollowsXdgConfigHomeThenHome) {
+    struct Case {
+        std::optional<std::string> xdg_config_home;
+        std::optional<std::string> home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/writer", fs::path("/cfg") / APP_IDENTIFIER},
+        {"", "/home/writer", fs::path("/home/writer/.config") / APP_IDENTIFIER},
+        {std::nullopt, "/home/writer", fs::path("/home/writer/.config") / APP_IDENTIFIER},
+        {"\xff", "/home/writer", fs::path("/home/writer/.config") / APP_IDENTIFIER},
+        {std::nullopt, "", std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg_config_home);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(app_config_dir(), c.expected)
+            << c.xdg_config_home.value_or("(unset)") << " / " << c.home.value_or("(unset)");
+    }
+}
+
 TEST(ProjectIds, OnlyPlainComponentsNameProjects) {
     for (const char* bad : {"", ".", "..", "a/b", "/x"}) EXPECT_FALSE(is_valid_project_id(bad)) << bad;
     EXPECT_FALSE(is_valid_project_id(std::string_view("a\0b", 3)));

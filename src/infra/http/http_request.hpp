@@ -47,6 +47,9 @@ struct Request {
     std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
     // The whole exchange, body included; nullopt: no limit (long downloads, streams).
     std::optional<std::chrono::milliseconds> timeout;
+    // Fails the exchange as a Timeout once no byte has arrived for this long
+    // (whole seconds); nullopt: no limit. Bounds a long download that stalls.
+    std::optional<std::chrono::seconds> stall_timeout;
     FollowRedirects follow_redirects = FollowRedirects::No;
 };
 

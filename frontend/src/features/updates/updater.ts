@@ -1,5 +1,5 @@
 // The shell's updater facility as the update service uses it.
-import { invoke } from "../../ipc/native_channel";
+import { invoke, listen } from "../../ipc/native_channel";
 
 export interface PendingUpdate {
   version: string;
@@ -20,6 +20,26 @@ export interface Updater {
   restart(): Promise<void>;
 }
 
+/** A progress event as the shell sends it; null for anything else. */
+export function asDownloadEvent(payload: unknown): DownloadEvent | null {
+  if (typeof payload !== "object" || payload === null) return null;
+  const record = payload as Record<string, unknown>;
+  const isSize = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value) && value >= 0;
+  switch (record.event) {
+    case "Started":
+      return { event: "Started", contentLength: isSize(record.contentLength) ? record.contentLength : null };
+    case "Progress":
+      return isSize(record.chunkLength) ? { event: "Progress", chunkLength: record.chunkLength } : null;
+    case "Finished":
+      return { event: "Finished" };
+    default:
+      return null;
+  }
+}
+
+// Each install listens on an event name of its own, so a late event of an earlier one is not counted.
+let installs = 0;
+
 function asPendingUpdate(value: unknown): PendingUpdate | null {
   if (typeof value !== "object" || value === null) return null;
   const record = value as Record<string, unknown>;
@@ -37,9 +57,17 @@ export const shellUpdater: Updater = {
     return asPendingUpdate(await invoke("plugin:updater|check", target === null ? {} : { target }));
   },
   async downloadAndInstall(update, onEvent) {
-    onEvent({ event: "Started", contentLength: null });
-    await invoke("plugin:updater|download_and_install", { version: update.version });
-    onEvent({ event: "Finished" });
+    installs += 1;
+    const progressEvent = `updater:progress-${installs}`;
+    const unlisten = await listen<unknown>(progressEvent, (payload) => {
+      const event = asDownloadEvent(payload);
+      if (event !== null) onEvent(event);
+    });
+    try {
+      await invoke("plugin:updater|download_and_install", { version: update.version, progressEvent });
+    } finally {
+      unlisten();
+    }
   },
   async restart() {
     await invoke("plugin:process|restart", {});

@@ -1,0 +1,68 @@
+#include "context/asset_resolver.hpp"
+
+#include <array>
+
+#include "infra/log.hpp"
+
+namespace tolvane::context {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = hex_value(text[i + 1]);
+            int low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
+
+std::optional<ResolvedAsset> resolve_asset(const FrontendAssets& assets,
+                                           const SecurityPolicy& policy,
+                                           std::string_view request_path) {
+    if (request_path.ends_with('/')) request_path.remove_suffix(1);
+    std::string path = percent_decode(request_path);
+    std::string name =
+        path.empty() ? std::string("index.html") : (path.starts_with('/') ? path.substr(1) : path);
+
+    const std::array<std::string, 4> candidates = {"/" + name, "/" + name + ".html",
+                                                   "/" + name + "/index.html", "/index.html"};
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::optional<std::string> body = assets.get(candidates[i]);
+        if (!body) {
+            if (i + 1 < candidates.size()) {
+                log::debug("shell", "asset {} not found; trying {}", candidates[i],
+                           candidates[i + 1]);
+            }
+            continue;
+        }
+        ResolvedAsset resolved{candidates[i], std::move(*body), "", std::nullopt};
+        const EmbeddedAsset* entry = assets.find(resolved.key);
+        resolved.content_type = std::string(entry->content_type);
+        if (resolved.key.ends_with(".html")) {
+            std::vector<std::string_view> hashes = assets.csp_hashes(resolved.key);
+            resolved.content_security_policy = completed_policy(policy, hashes);
+        }
+        return resolved;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tolvane::context
