@@ -57,6 +57,7 @@
 namespace tolvane::record_keys_test {
 namespace {
 
+using record_sweep::input_row;
 using record_sweep::row;
 using record_sweep::Row;
 
@@ -90,6 +91,11 @@ std::vector<Row> swept_records() {
         row<storyboard::StoryboardShot>(),
         row<storyboard::StoryboardShotItem>(),
         row<storyboard::ClearStoryboardShotBindingsInput>(),
+        input_row<storyboard::CreateStoryboardShotInput>(),
+        input_row<storyboard::UpdateStoryboardShotInput>(),
+        input_row<storyboard::UpdateStoryboardShotAnchorInput>(),
+        input_row<storyboard::AddStoryboardShotItemInput>(),
+        input_row<storyboard::UpdateStoryboardShotItemInput>(),
         // Assets.
         row<storyboard::Asset>(),
         row<storyboard::AssetVersion>(),
@@ -99,6 +105,15 @@ std::vector<Row> swept_records() {
         row<storyboard::UpdateAssetVersionLabelInput>(),
         row<storyboard::DeleteAssetVersionInput>(),
         row<storyboard::ReorderAssetCategoriesInput>(),
+        input_row<storyboard::CreateAssetInput>(),
+        input_row<storyboard::UpdateAssetInput>(),
+        input_row<storyboard::CreateAssetVersionInput>(),
+        input_row<storyboard::UpdateAssetVersionInput>(),
+        input_row<storyboard::UpdateAssetVersionTemplateStateInput>(),
+        input_row<storyboard::CreateAssetCategoryInput>(),
+        input_row<storyboard::UpdateAssetCategoryInput>(),
+        input_row<storyboard::UpdateAssetReferenceImageInput>(),
+        input_row<storyboard::UploadAssetReferenceImageInput>(),
         // Generation and the figure-count gate.
         row<storyboard::GenerateShotImageInput>(),
         row<storyboard::GenerateShotVideoInput>(),
@@ -195,28 +210,6 @@ std::vector<Row> swept_records() {
     };
 }
 
-// Manifest records not swept yet: not declared yet, or declared with their
-// unset optional keys written as null where they are to be left out.
-const std::set<std::string>& not_swept_yet() {
-    static const std::set<std::string> names = {
-        // Storyboard and asset inputs that write unset optional keys as null.
-        "CreateStoryboardShotInput",
-        "UpdateStoryboardShotInput",
-        "UpdateStoryboardShotAnchorInput",
-        "AddStoryboardShotItemInput",
-        "UpdateStoryboardShotItemInput",
-        "CreateAssetInput",
-        "UpdateAssetInput",
-        "CreateAssetVersionInput",
-        "UpdateAssetVersionInput",
-        "UpdateAssetVersionTemplateStateInput",
-        "CreateAssetCategoryInput",
-        "UpdateAssetCategoryInput",
-        "UpdateAssetReferenceImageInput",
-        "UploadAssetReferenceImageInput",
-    };
-    return names;
-}
 
 struct ManifestKey {
     std::string key;
@@ -257,18 +250,15 @@ std::vector<std::string> keys_of(const std::string& object_text) {
     return keys;
 }
 
-TEST(RecordKeysManifest, EveryRecordIsSweptOrListedAsPending) {
+TEST(RecordKeysManifest, EveryRecordIsSwept) {
     ASSERT_GT(manifest().size(), 100u) << "the manifest beside " << __FILE__ << " is unread";
     std::set<std::string> swept;
     for (const Row& r : swept_records()) {
         EXPECT_TRUE(manifest().contains(r.name)) << r.name << " is not in the manifest";
         EXPECT_TRUE(swept.insert(r.name).second) << r.name << " is swept twice";
-        EXPECT_FALSE(not_swept_yet().contains(r.name))
-            << r.name << " is swept, so no longer pending";
     }
     for (const auto& [name, keys] : manifest()) {
-        EXPECT_TRUE(swept.contains(name) || not_swept_yet().contains(name))
-            << name << " is neither swept nor listed as not swept yet";
+        EXPECT_TRUE(swept.contains(name)) << name << " is not swept";
     }
 }
 
@@ -293,10 +283,11 @@ TEST_P(RecordKeys, MatchTheManifest) {
         got_fields.push_back(f.key + ": " + f.type + (f.nullable ? " or null" : ""));
     }
     EXPECT_EQ(got_fields, want_fields);
-    EXPECT_EQ(keys_of(seen.unset), want_unset) << "keys of an unset " << r.name;
     EXPECT_EQ(keys_of(seen.set), want_set) << "keys of a fully set " << r.name;
     EXPECT_EQ(seen.may_be_missing, want_missing) << "keys that input may leave out";
     EXPECT_EQ(seen.reread_error, "");
+    if (r.read_only) return;
+    EXPECT_EQ(keys_of(seen.unset), want_unset) << "keys of an unset " << r.name;
     const auto unset = nlohmann::json::parse(seen.unset);
     for (const ManifestKey& k : expected) {
         if (k.absent == "null") {

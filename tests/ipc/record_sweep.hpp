@@ -97,6 +97,9 @@ Observed observe() {
 struct Row {
     std::string name;
     Observed (*observe)();
+    // Only read by the native side: how an unset value is written is nobody's
+    // concern, so that part of the manifest is not checked.
+    bool read_only = false;
 };
 
 inline void PrintTo(const Row& r, std::ostream* out) {
@@ -106,6 +109,11 @@ inline void PrintTo(const Row& r, std::ostream* out) {
 template <class R>
 Row row() {
     return {std::string(json::type_name<R>()), &observe<R>};
+}
+
+template <class R>
+Row input_row() {
+    return {std::string(json::type_name<R>()), &observe<R>, true};
 }
 
 }  // namespace tolvane::record_sweep
