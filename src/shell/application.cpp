@@ -18,6 +18,7 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/automation.hpp"
 #include "shell/command_channel.hpp"
+#include "shell/facilities.hpp"
 #include "shell/facility_commands.hpp"
 #include "shell/glib_handles.hpp"
 #include "shell/glib_main_thread_dispatcher.hpp"
@@ -109,6 +110,7 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
                                     return main != nullptr ? main->web_view() : nullptr;
                                 });
     }
+    add_facilities(app->state(), *impl.context);
     impl.loop = g_main_loop_new(nullptr, FALSE);
     return app;
 }

@@ -147,12 +147,8 @@ bool updater_command(Application& app, std::string_view name, const json& args,
         text = string_arg(args, key);
         return text.has_value();
     };
+    // Managed since the updater facility was added.
     std::shared_ptr<Updater> updater = app.state().get<Updater>();
-    if (!updater) {
-        app.state().manage(std::make_shared<Updater>(UpdaterSettings::configured(app.context()),
-                                                     app.context().package.version.to_string()));
-        updater = app.state().get<Updater>();
-    }
     if (name == "check") {
         std::optional<std::string> target;
         if (!text_or_none("target", target)) {
