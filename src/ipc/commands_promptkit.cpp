@@ -70,7 +70,7 @@ constexpr CommandLine LINES[] = {
      &describe<Fallible<std::vector<tolvane::promptkit::PkAssetRow>>, std::string>},
     {214, "promptkit_get_asset", Mode::Sync, "prompt kit",
      " Returns the version's raw `promptkit_json`, or the empty text when the version has never "
-     "been structured. The composer renders the form specification against this object and posts "
+     "been structured. The composer renders the structured form against this object and posts "
      "it straight back.",
      std::span<const Argument>(promptkit_get_asset_args),
      &describe<Fallible<std::string>, std::string, std::string>},

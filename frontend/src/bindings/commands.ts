@@ -1422,7 +1422,7 @@ export function promptkitListAssets(projectId: string): Promise<Result<Array<PkA
 }
 
 /**
- * Returns the version's raw `promptkit_json`, or the empty text when the version has never been structured. The composer renders the form specification against this object and posts it straight back.
+ * Returns the version's raw `promptkit_json`, or the empty text when the version has never been structured. The composer renders the structured form against this object and posts it straight back.
  */
 export function promptkitGetAsset(projectId: string, assetVersionId: string): Promise<Result<string>> {
   return invokeFallible<string>("promptkit_get_asset", { projectId, assetVersionId });
