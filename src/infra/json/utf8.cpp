@@ -50,6 +50,19 @@ constexpr bool is_plain_ascii(unsigned char c) {
     return PLAIN_ASCII[c];
 }
 
+// Appends the sequence at `i`, or U+FFFD for its maximal invalid prefix;
+// returns the bytes taken.
+std::size_t append_sequence(std::string& out, std::string_view text, std::size_t i) {
+    std::size_t bad = 0;
+    const std::size_t n = sequence_at(text, i, bad);
+    if (n == 0) {
+        out += REPLACEMENT;
+        return bad;
+    }
+    out.append(text, i, n);
+    return n;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -65,24 +78,13 @@ bool is_valid_utf8(std::string_view text) {
 std::string to_valid_utf8(std::string_view text) {
     if (is_valid_utf8(text)) return std::string(text);
     std::string out;
-    std::size_t bad = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = sequence_at(text, i, bad);
-        if (n == 0) {
-            out += REPLACEMENT;
-            i += bad;
-        } else {
-            out.append(text, i, n);
-            i += n;
-        }
-    }
+    for (std::size_t i = 0; i < text.size();) i += append_sequence(out, text, i);
     return out;
 }
 
 void append_quoted(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
     out += '"';
-    std::size_t bad = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         // Runs of bytes that need neither escaping nor checking go over at once.
@@ -97,14 +99,7 @@ void append_quoted(std::string& out, std::string_view text) {
         }
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            std::size_t n = sequence_at(text, i, bad);
-            if (n == 0) {
-                out += REPLACEMENT;
-                i += bad;
-            } else {
-                out.append(text, i, n);
-                i += n;
-            }
+            i += append_sequence(out, text, i);
             continue;
         }
         switch (c) {
