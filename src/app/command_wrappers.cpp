@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "infra/exception_text.hpp"
+
 namespace tolvane::app {
 
 bool is_injected_parameter(std::string_view name) {
@@ -18,14 +20,8 @@ namespace detail {
 void reject_escaped(Responder& responder, std::string_view command, std::exception_ptr error) {
     // The exception's own text may quote user data, so it goes to the log
     // only, never into the reply.
-    std::string what = "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    log::error("app::dispatch", "command {} failed unexpectedly: {}", command, what);
+    log::error("app::dispatch", "command {} failed unexpectedly: {}", command,
+               exception_text(error));
     responder.reject("command `" + std::string(command) + "` failed unexpectedly");
 }
 

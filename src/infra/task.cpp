@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "infra/exception_text.hpp"
 #include "infra/log.hpp"
 
 namespace tolvane {
@@ -17,14 +18,7 @@ void run_reporting_exceptions(const std::function<void()>& work) noexcept {
 namespace detail {
 
 AppError report_task_exception(std::exception_ptr error) noexcept {
-    std::string what = "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    std::string text = "task failed with an exception: " + what;
+    std::string text = "task failed with an exception: " + exception_text(error);
     log::write(log::Level::Error, "runtime", text);
     return AppError::internal(std::move(text));
 }
