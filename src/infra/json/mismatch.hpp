@@ -16,6 +16,19 @@ struct Number {
     std::uint64_t u = 0;
     std::int64_t i = 0;  // negative values only
     double f = 0;
+
+    // The value as a float, whichever way it was written.
+    double as_double() const {
+        switch (kind) {
+            case Kind::Unsigned:
+                return static_cast<double>(u);
+            case Kind::Signed:
+                return static_cast<double>(i);
+            case Kind::Float:
+                break;
+        }
+        return f;
+    }
 };
 
 // "integer `5`", "floating point `1.5`"

@@ -393,15 +393,7 @@ double TextReader::read_float(bool single_precision) {
     if (c < 0) peek_error(EOF_VALUE);
     if (c != '-' && !is_digit(c)) invalid_type_here(single_precision ? "f32" : "f64");
     Number n = number(single_precision);
-    switch (n.kind) {
-        case Number::Kind::Unsigned:
-            return static_cast<double>(n.u);
-        case Number::Kind::Signed:
-            return static_cast<double>(n.i);
-        case Number::Kind::Float:
-            break;
-    }
-    return n.f;
+    return n.as_double();
 }
 
 void TextReader::read_string(std::string& out, std::string_view expected) {

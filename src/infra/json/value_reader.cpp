@@ -123,15 +123,7 @@ std::uint64_t ValueReader::read_uint(IntKind kind) {
 double ValueReader::read_float(bool single_precision) {
     Number n;
     if (!as_number(*m_value, n)) invalid(single_precision ? "f32" : "f64");
-    switch (n.kind) {
-        case Number::Kind::Unsigned:
-            return static_cast<double>(n.u);
-        case Number::Kind::Signed:
-            return static_cast<double>(n.i);
-        case Number::Kind::Float:
-            break;
-    }
-    return n.f;
+    return n.as_double();
 }
 
 void ValueReader::read_string(std::string& out, std::string_view expected) {
