@@ -11,7 +11,8 @@
 #include "ipc/typed_events.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // An option-like argument is a mistaken call, not a folder to create.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: tolvane-bindgen <output folder>\n");
         return 2;
     }
