@@ -1,6 +1,9 @@
-// Every interface record against the key manifest: its keys and their order,
-// the type words of each value, which values may be null, which keys an unset
-// value leaves out, and which keys input may leave out.
+// Every interface record against the key manifest, key_manifest.tsv beside
+// this file: a checked-in fixture that pins, per record, the keys the interface
+// and stored files rely on and their order, the type word of each value, which
+// values may be null, which keys an unset value leaves out, and which keys
+// input may leave out. A change to a record's JSON form that is not also made
+// in the manifest fails here.
 
 #include <gtest/gtest.h>
 
@@ -231,12 +234,13 @@ const std::map<std::string, std::vector<ManifestKey>>& manifest() {
             std::vector<std::string> cells;
             std::stringstream fields(line);
             for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
-            if (cells.size() != 8) {
+            // record, key, type, presence, nullable, missing, absent
+            if (cells.size() != 7) {
                 ADD_FAILURE() << "malformed manifest line: " << line;
                 continue;
             }
-            out[cells[1]].push_back(
-                {cells[2], cells[3], cells[5] == "yes", cells[6] == "ok", cells[7]});
+            out[cells[0]].push_back(
+                {cells[1], cells[2], cells[4] == "yes", cells[5] == "ok", cells[6]});
         }
         return out;
     }();

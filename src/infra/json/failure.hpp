@@ -1,7 +1,7 @@
 #pragma once
 // The codec's internal failure and the reader error texts shared by both
-// readers and the templates. The texts are the system's own and are compared
-// byte for byte by callers, so they are built in one place.
+// readers and the templates. These are the texts callers compare byte for
+// byte, so they are built in one place.
 
 #include <cstddef>
 #include <span>

@@ -1,6 +1,7 @@
 #pragma once
 // Float texts in the shortest form that reads back as the same value, laid
-// out as the system's writer lays them out: "1.0", "0.1", "1e20", "1.5e-7".
+// out the way the interface and stored files expect: "1.0", "0.1", "1e20",
+// "1.5e-7".
 
 #include <string>
 
