@@ -58,7 +58,7 @@ TextResult<void> denoise_delete() {
     return {};
 }
 TextResult<imagegen::DenoiseStatus> denoise_status() {
-    return imagegen::DenoiseStatus{ipc::status::Idle{}};
+    return imagegen::DenoiseStatus{status::Idle{}};
 }
 
 }  // namespace tolvane::app::unbuilt

@@ -1,10 +1,8 @@
 #include "documents/paragraph_ids.hpp"
 
-#include <openssl/rand.h>
-
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+
+#include "infra/crypto/random_bytes.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -12,35 +10,17 @@ namespace {
 
 static_assert(PARAGRAPH_ID_ALPHABET.size() == 64, "one random byte masks to an alphabet index");
 
-// OpenSSL keeps a per-thread DRBG seeded from the OS; a buffer per thread
-// saves a call per id.
-class OsSeededSource final : public RandomSource {
+// The random bytes every id of the application draws on.
+class CryptoSource final : public RandomSource {
 public:
-    void fill(std::span<unsigned char> bytes) override {
-        for (unsigned char& byte : bytes) {
-            if (m_used == m_buffer.size()) refill();
-            byte = m_buffer[m_used++];
-        }
-    }
-
-private:
-    void refill() {
-        if (RAND_bytes(m_buffer.data(), static_cast<int>(m_buffer.size())) != 1) {
-            std::fputs("the operating system's random source failed\n", stderr);
-            std::abort();
-        }
-        m_used = 0;
-    }
-
-    std::array<unsigned char, 256> m_buffer{};
-    std::size_t m_used = m_buffer.size();
+    void fill(std::span<unsigned char> bytes) override { crypto::fill_random_bytes(bytes); }
 };
 
-thread_local OsSeededSource t_os_source;
+CryptoSource s_crypto_source;
 thread_local RandomSource* t_source = nullptr;
 
 RandomSource& current_source() {
-    return t_source ? *t_source : t_os_source;
+    return t_source ? *t_source : s_crypto_source;
 }
 
 }  // namespace

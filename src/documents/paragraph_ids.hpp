@@ -2,10 +2,11 @@
 // Paragraph ids: "p_" and 8 characters drawn uniformly from a 64-character
 // URL-safe alphabet, unique within the document being built.
 //
-// Randomness comes from a cryptographically secure generator kept per thread
-// and seeded from the operating system; a test may put its own source in
-// place for the calling thread. Never fails (a failing OS random source stops
-// the program: no id could be trusted after it).
+// Randomness comes from infra/crypto's random bytes (a cryptographically
+// secure generator kept per thread, seeded from the operating system), as for
+// UUIDs; a test may put its own source in place for the calling thread. Never
+// fails (a failing OS random source stops the program: no id could be trusted
+// after it).
 
 #include <span>
 #include <string>

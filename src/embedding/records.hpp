@@ -6,14 +6,13 @@
 #include <variant>
 
 #include "infra/json/options.hpp"
-#include "ipc/records/status_variants.hpp"
+#include "status/variants.hpp"
 
 namespace tolvane::embedding {
 
 struct EmbeddingStatus
-    : std::variant<ipc::status::Idle, ipc::status::Downloaded, ipc::status::Checking,
-                   ipc::status::Downloading, ipc::status::Loading, ipc::status::Ready,
-                   ipc::status::Error> {
+    : std::variant<status::Idle, status::Downloaded, status::Checking, status::Downloading,
+                   status::Loading, status::Ready, status::Error> {
     using variant::variant;
 };
 

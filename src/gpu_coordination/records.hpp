@@ -19,7 +19,7 @@
 
 #include "imagegen/comfy/records.hpp"
 #include "infra/json/options.hpp"
-#include "ipc/records/status_variants.hpp"
+#include "status/variants.hpp"
 
 namespace tolvane::gpu_coordination {
 
@@ -96,8 +96,8 @@ constexpr auto json_record(std::type_identity<BackendCapabilitiesPublic>) {
 
 // Display state of one remote backend: {"state": "loaded"}, {"state":
 // "error", "message": ...}. "loading" is never produced by the pool reading.
-struct RemoteStatus : std::variant<ipc::status::Unknown, ipc::status::Idle, ipc::status::Loaded,
-                                   ipc::status::Loading, ipc::status::Error> {
+struct RemoteStatus
+    : std::variant<status::Unknown, status::Idle, status::Loaded, status::Loading, status::Error> {
     using variant::variant;
 };
 

@@ -8,14 +8,14 @@
 #include <variant>
 
 #include "infra/json/options.hpp"
-#include "ipc/records/status_variants.hpp"
+#include "status/variants.hpp"
 
 namespace tolvane::imagegen {
 
 // The status of the optional denoise download: {"status": "idle"},
 // {"status": "downloading", "pct": 42}, ...
-struct DenoiseStatus : std::variant<ipc::status::Idle, ipc::status::Downloading,
-                                    ipc::status::Downloaded, ipc::status::Error> {
+struct DenoiseStatus
+    : std::variant<status::Idle, status::Downloading, status::Downloaded, status::Error> {
     using variant::variant;
 };
 

@@ -1,25 +1,15 @@
 #include "infra/uuid.hpp"
 
 #include <array>
-#include <cstdint>
-#include <random>
+
+#include "infra/crypto/random_bytes.hpp"
 
 namespace tolvane {
 
 std::string uuid_v4() {
-    thread_local std::mt19937_64 generator{[] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }()};
-    std::array<std::uint8_t, 16> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); i += 8) {
-        std::uint64_t word = generator();
-        for (std::size_t j = 0; j < 8; ++j)
-            bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
-    }
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    std::array<unsigned char, 16> bytes = crypto::random_bytes<16>();
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
 
     static constexpr char HEX[] = "0123456789abcdef";
     std::string text;

@@ -1,6 +1,6 @@
 #pragma once
 // Random (version 4) UUIDs in their 36-character hyphenated lowercase form.
-// The generator is kept per thread and seeded from the operating system.
+// The bytes come from infra/crypto's random bytes. Never fails; any thread.
 
 #include <string>
 

@@ -10,14 +10,14 @@
 #include <boost/describe/class.hpp>
 
 #include "infra/json/options.hpp"
-#include "ipc/records/status_variants.hpp"
+#include "status/variants.hpp"
 
 namespace tolvane::local_llm {
 
 // {"status": "ready"}, {"status": "downloading", "pct": 42}, ...
-struct LlmStatus : std::variant<ipc::status::Idle, ipc::status::Downloaded, ipc::status::Checking,
-                                ipc::status::Downloading, ipc::status::Loading, ipc::status::Ready,
-                                ipc::status::Error> {
+struct LlmStatus
+    : std::variant<status::Idle, status::Downloaded, status::Checking, status::Downloading,
+                   status::Loading, status::Ready, status::Error> {
     using variant::variant;
 };
 

@@ -7,12 +7,12 @@
 #include <variant>
 
 #include "infra/json/options.hpp"
-#include "ipc/records/status_variants.hpp"
+#include "status/variants.hpp"
 
 namespace tolvane::local_tts {
 
-struct TtsStatus : std::variant<ipc::status::Idle, ipc::status::Checking, ipc::status::Downloading,
-                                ipc::status::Loading, ipc::status::Ready, ipc::status::Error> {
+struct TtsStatus : std::variant<status::Idle, status::Checking, status::Downloading,
+                                status::Loading, status::Ready, status::Error> {
     using variant::variant;
 };
 

@@ -17,7 +17,7 @@
 
 #include "gpu_coordination/records.hpp"
 #include "infra/json/options.hpp"
-#include "ipc/records/status_variants.hpp"
+#include "status/variants.hpp"
 
 namespace tolvane::memory {
 
@@ -70,9 +70,8 @@ constexpr auto json_enum(std::type_identity<ServiceWeight>) {
 
 // Lifecycle of a managed local service: {"state": "ready"}, {"state":
 // "error", "message": ...}.
-struct ServiceLifecycle
-    : std::variant<ipc::status::Unloaded, ipc::status::Loading, ipc::status::Ready,
-                   ipc::status::Active, ipc::status::Unloading, ipc::status::Error> {
+struct ServiceLifecycle : std::variant<status::Unloaded, status::Loading, status::Ready,
+                                       status::Active, status::Unloading, status::Error> {
     using variant::variant;
 };
 

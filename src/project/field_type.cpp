@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <fmt/format.h>
+#include "infra/sqlite_row_reader.hpp"
 
 namespace tolvane::project {
 
@@ -26,8 +26,8 @@ Result<FieldType> field_type_from_column(std::string_view stored, int column) {
     for (const FieldType type : {FieldType::String, FieldType::Number, FieldType::List}) {
         if (lower == field_type_word(type)) return type;
     }
-    return std::unexpected(AppError::database(
-        fmt::format("Invalid column type Text at index: {}, name: field_type", column)));
+    return std::unexpected(
+        sqlite::invalid_column_type(sqlite::ColumnType::Text, column, "field_type"));
 }
 
 }  // namespace tolvane::project

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "infra/sqlite.hpp"
+#include "infra/sqlite_row_reader.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
 #include "project/file_metadata.hpp"
@@ -48,9 +49,7 @@ Result<std::string> handle_text(const sqlite::Statement& row, int column) {
     const sqlite::ColumnType type = row.column_type(column);
     if (type != sqlite::ColumnType::Text) {
         // value_text has text affinity: only NULL and blobs are stored as other types.
-        return std::unexpected(AppError::database(
-            fmt::format("Invalid column type {} at index: {}, name: value_text",
-                        type == sqlite::ColumnType::Null ? "Null" : "Blob", column)));
+        return std::unexpected(sqlite::invalid_column_type(type, column, "value_text"));
     }
     return row.column_text(column);
 }

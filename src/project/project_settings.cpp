@@ -1,11 +1,7 @@
 #include "project/project_settings.hpp"
 
-#include <limits>
-
-#include <fmt/format.h>
-
+#include "infra/sqlite_row_reader.hpp"
 #include "infra/time_format.hpp"
-#include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
 #include "project/project_db.hpp"
 
@@ -13,7 +9,6 @@ namespace tolvane::project {
 
 namespace {
 
-using sqlite::ColumnType;
 using sqlite::Statement;
 
 constexpr std::string_view SELECT_SQL =
@@ -35,90 +30,8 @@ constexpr std::string_view UPSERT_SQL =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
     "?19, COALESCE((SELECT created_at FROM project_settings WHERE project_id = ?1), ?20), ?20)";
 
-std::string_view type_name(ColumnType type) {
-    switch (type) {
-        case ColumnType::Integer:
-            return "Integer";
-        case ColumnType::Float:
-            return "Real";
-        case ColumnType::Text:
-            return "Text";
-        case ColumnType::Blob:
-            return "Blob";
-        case ColumnType::Null:
-            return "Null";
-    }
-    return "Null";
-}
-
-// Reads the columns of one row in order, refusing a value of a storage class
-// that the field does not accept.
-class RowReader {
-public:
-    explicit RowReader(const Statement& row) : m_row(row) {}
-
-    Result<std::string> text() {
-        const int column = m_next++;
-        if (m_row.column_type(column) != ColumnType::Text) return type_error(column);
-        return checked_text(column);
-    }
-    Result<std::optional<std::string>> optional_text() {
-        if (m_row.is_null(m_next)) return skip_null();
-        return text();
-    }
-    Result<std::int32_t> int32() {
-        const int column = m_next++;
-        if (m_row.column_type(column) != ColumnType::Integer) return type_error(column);
-        const std::int64_t value = m_row.column_int64(column);
-        if (value < std::numeric_limits<std::int32_t>::min() ||
-            value > std::numeric_limits<std::int32_t>::max()) {
-            return std::unexpected(AppError::database(
-                fmt::format("Integer {} out of range at index {}", value, column)));
-        }
-        return static_cast<std::int32_t>(value);
-    }
-    Result<std::optional<std::int32_t>> optional_int32() {
-        if (m_row.is_null(m_next)) return skip_null();
-        return int32();
-    }
-    Result<bool> flag() { return TRY(int32()) != 0; }
-    Result<std::optional<double>> optional_float() {
-        const int column = m_next++;
-        switch (m_row.column_type(column)) {
-            case ColumnType::Null:
-                return std::nullopt;
-            case ColumnType::Integer:
-            case ColumnType::Float:
-                return m_row.column_double(column);
-            default:
-                return type_error(column);
-        }
-    }
-
-private:
-    std::nullopt_t skip_null() {
-        ++m_next;
-        return std::nullopt;
-    }
-    std::unexpected<AppError> type_error(int column) const {
-        return std::unexpected(AppError::database(fmt::format(
-            "Invalid column type {} at index: {}", type_name(m_row.column_type(column)), column)));
-    }
-    Result<std::string> checked_text(int column) const {
-        std::string value = m_row.column_text(column);
-        if (!utf8::is_valid(value)) {
-            return std::unexpected(
-                AppError::database(fmt::format("Invalid UTF-8 text at index: {}", column)));
-        }
-        return value;
-    }
-
-    const Statement& m_row;
-    int m_next = 0;
-};
-
 Result<ProjectSettings> read_settings(const Statement& row) {
-    RowReader read(row);
+    sqlite::RowReader read(row, sqlite::RefusalWording::ByIndex);
     ProjectSettings settings;
     settings.project_id = TRY(read.text());
     settings.description = TRY(read.optional_text());
@@ -128,15 +41,16 @@ Result<ProjectSettings> read_settings(const Statement& row) {
     settings.template_ = TRY(read.optional_text());
     settings.ai_model = TRY(read.optional_text());
     settings.ai_style = TRY(read.optional_text());
-    settings.enable_auto_suggestions = TRY(read.flag());
-    settings.enable_tts = TRY(read.flag());
-    settings.enable_image_gen = TRY(read.flag());
-    settings.enable_audio_enhancement = TRY(read.flag());
+    // The flags are 32-bit integers here: a wider value is refused, not read as true.
+    settings.enable_auto_suggestions = TRY(read.int32()) != 0;
+    settings.enable_tts = TRY(read.int32()) != 0;
+    settings.enable_image_gen = TRY(read.int32()) != 0;
+    settings.enable_audio_enhancement = TRY(read.int32()) != 0;
     settings.editor_page_width = TRY(read.optional_text());
     settings.image_default_positive = TRY(read.optional_text());
     settings.image_default_negative = TRY(read.optional_text());
     settings.image_default_aspect_ratio = TRY(read.optional_text());
-    settings.image_default_cfg_scale = TRY(read.optional_float());
+    settings.image_default_cfg_scale = TRY(read.optional_number());
     settings.image_default_steps = TRY(read.optional_int32());
     settings.image_default_style = TRY(read.optional_text());
     settings.created_at = TRY(read.text());

@@ -59,11 +59,10 @@ void CommandChannel::connect() {
     webkit_user_content_manager_register_script_message_handler_with_reply(
         m_content_manager.get(), handler.c_str(), nullptr);
     const std::string source(ipc_shim_source());
-    WebKitUserScript* shim =
+    const UserScriptPtr shim(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_content_manager.get(), shim);
-    webkit_user_script_unref(shim);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(m_content_manager.get(), shim.get());
     const std::string signal = "script-message-with-reply-received::" + handler;
     m_message_connection =
         SignalConnection(m_content_manager.get(), signal.c_str(), G_CALLBACK(handle_message), this);
@@ -74,7 +73,8 @@ void CommandChannel::connect() {
 CommandChannel::~CommandChannel() {
     m_message_connection.disconnect();
     m_load_connection.disconnect();
-    for (auto& [call, pending] : m_pending) webkit_script_message_reply_unref(pending.reply);
+    // The unanswered replies go while their handler is still registered.
+    m_pending.clear();
     const std::string handler(IPC_HANDLER_NAME);
     webkit_user_content_manager_unregister_script_message_handler(m_content_manager.get(),
                                                                   handler.c_str());
@@ -93,8 +93,7 @@ void CommandChannel::handle_load_changed(WebKitWebView*, WebKitLoadEvent event, 
 
 void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
     const std::uint64_t call = m_next_call++;
-    m_pending.emplace(call, PendingCall{add_ref(jsc_value_get_context(message)),
-                                        webkit_script_message_reply_ref(reply)});
+    m_pending.emplace(call, PendingCall{add_ref(jsc_value_get_context(message)), add_ref(reply)});
 
     std::weak_ptr<CommandChannel> weak = weak_from_this();
     auto deliver = [weak, dispatcher = m_dispatcher, call](CommandOutcome outcome) {
@@ -153,8 +152,7 @@ void CommandChannel::finish(std::uint64_t call, const CommandOutcome& outcome) {
     m_pending.erase(found);
     const std::string text = envelope(outcome);
     GObjectPtr<JSCValue> value(jsc_value_new_string(pending.context.get(), text.c_str()));
-    webkit_script_message_reply_return_value(pending.reply, value.get());
-    webkit_script_message_reply_unref(pending.reply);
+    webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 
 void CommandChannel::add_listener(const std::string& event, std::int64_t handler) {

@@ -73,7 +73,7 @@ private:
 
     struct PendingCall {
         GObjectPtr<JSCContext> context;
-        WebKitScriptMessageReply* reply = nullptr;  // one reference, released when answered
+        ScriptMessageReplyPtr reply;
     };
 
     GObjectPtr<WebKitUserContentManager> m_content_manager;

@@ -1,9 +1,7 @@
 #include "shell/update_signature.hpp"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "infra/crypto/base64.hpp"
+#include "infra/crypto/digest.hpp"
+#include "infra/crypto/ed25519.hpp"
 #include "infra/file_bytes.hpp"
 
 namespace tolvane::shell {
@@ -23,22 +24,15 @@ constexpr std::size_t SIGNATURE_SIZE = 64;
 constexpr std::string_view TRUSTED_PREFIX = "trusted comment: ";
 constexpr std::string_view UNTRUSTED_PREFIX = "untrusted comment:";
 
+// A line of a minisign file, or a manifest's field, in Base64; trailing white
+// space is no part of it.
 std::optional<std::string> base64_decode(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.remove_suffix(1);
     }
-    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-    std::string out(text.size() / 4 * 3, '\0');
-    const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                        reinterpret_cast<const unsigned char*>(text.data()),
-                                        static_cast<int>(text.size()));
-    if (written < 0) return std::nullopt;
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    std::size_t padding = 0;
-    if (text.back() == '=') ++padding;
-    if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
-    out.resize(static_cast<std::size_t>(written) - padding);
-    return out;
+    std::expected<std::string, crypto::Base64Error> bytes = crypto::base64_decode(text);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    return std::move(*bytes);
 }
 
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -54,35 +48,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
 bool ed25519_verifies(std::string_view public_key, std::string_view signature,
                       std::string_view message) {
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(public_key.data()),
-        public_key.size()));
-    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-    if (!key || !ctx) return false;
-    if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                            signature.size(),
-                            reinterpret_cast<const unsigned char*>(message.data()),
-                            message.size()) == 1;
-}
-
-std::optional<std::string> blake2b512(std::string_view message) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    if (EVP_Digest(message.data(), message.size(), digest.data(), &size, EVP_blake2b512(),
-                   nullptr) != 1) {
-        return std::nullopt;
-    }
-    return std::string(reinterpret_cast<const char*>(digest.data()), size);
+    return crypto::ed25519_verify(public_key, signature, message) == crypto::SignatureCheck::Valid;
 }
 
 // A signature file read against its key, ready to check a message with.
@@ -153,32 +121,22 @@ struct FileCloser {
 };
 
 // Hashes the file piece by piece, so a large package never sits in memory whole.
-TextResult<std::string> blake2b512_of_file(const std::filesystem::path& path) {
+TextResult<crypto::Blake2b512Digest> blake2b512_of_file(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
-    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
     const auto unreadable = [&path] {
         return std::unexpected(fmt::format("the update package {} could not be read: {}",
                                            path.filename().string(), std::strerror(errno)));
     };
     if (!file) return unreadable();
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_blake2b512(), nullptr) != 1) {
-        return std::unexpected(std::string("the update signature could not be checked"));
-    }
+    crypto::Blake2b512Hasher hasher;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (read > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), read) != 1) {
-            return std::unexpected(std::string("the update signature could not be checked"));
-        }
+        hasher.update(std::string_view(buffer.data(), read));
         if (read < buffer.size()) break;
     }
     if (std::ferror(file.get())) return unreadable();
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &size) != 1) {
-        return std::unexpected(std::string("the update signature could not be checked"));
-    }
-    return std::string(reinterpret_cast<const char*>(digest.data()), size);
+    return hasher.finish();
 }
 
 }  // namespace
@@ -187,9 +145,8 @@ TextResult<void> verify_minisign(std::string_view public_key_file_base64,
                                  std::string_view signature_file, std::string_view message) {
     const ParsedSignature parsed = TRY(parse(public_key_file_base64, signature_file));
     if (!parsed.prehashed) return verify_parsed(parsed, message);
-    const std::optional<std::string> hashed = blake2b512(message);
-    if (!hashed) return std::unexpected(std::string("the update signature could not be checked"));
-    return verify_parsed(parsed, *hashed);
+    const crypto::Blake2b512Digest hashed = crypto::blake2b512(message);
+    return verify_parsed(parsed, crypto::digest_bytes(hashed));
 }
 
 TextResult<void> verify_minisign_file(std::string_view public_key_file_base64,
@@ -201,8 +158,8 @@ TextResult<void> verify_minisign_file(std::string_view public_key_file_base64,
     }
     const ParsedSignature parsed = TRY(parse(public_key_file_base64, signature_file));
     if (parsed.prehashed) {
-        const std::string hashed = TRY(blake2b512_of_file(file));
-        return verify_parsed(parsed, hashed);
+        const crypto::Blake2b512Digest hashed = TRY(blake2b512_of_file(file));
+        return verify_parsed(parsed, crypto::digest_bytes(hashed));
     }
     // The legacy form signs the message itself, which Ed25519 cannot take in pieces.
     std::expected<std::string, IoError> bytes = read_file_bytes(file);

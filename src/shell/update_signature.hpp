@@ -1,5 +1,5 @@
 #pragma once
-// Verification of a detached minisign signature with Ed25519 (OpenSSL).
+// Verification of a detached minisign signature with Ed25519.
 // The public key is given as the Base64 text of a minisign public key file
 // (a comment line, then the key line); the signature as the text of a
 // minisign signature file. Both the signature of the message (plain or over

@@ -1,49 +1,26 @@
 #pragma once
-// Reads the columns of one result row in order, refusing a value whose storage
-// class does not fit the field. Every refusal is a DatabaseError naming the
-// column, so a bad stored value says where it is.
+// The storyboard's row reading: the shared row reader with refusals that name
+// the column ("invalid value in column `title`: expected text, found an
+// integer"), and the query helpers around it.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "infra/sqlite_row_reader.hpp"
 
 namespace tolvane::storyboard {
 
-class RowReader {
+class RowReader : public sqlite::RowReader {
 public:
     // `columns` names the row's columns from `first` on, in select order; the
     // reader keeps the span, which must outlive it.
     RowReader(const sqlite::Statement& row, std::span<const std::string_view> columns,
               int first = 0)
-        : m_row(row), m_columns(columns), m_first(first), m_next(first) {}
-
-    // Text in UTF-8; NULL or another storage class is refused.
-    Result<std::string> text();
-    // NULL gives none; otherwise as text().
-    Result<std::optional<std::string>> optional_text();
-    Result<std::int64_t> int64();
-    // An integer within the 32-bit signed range.
-    Result<std::int32_t> int32();
-    // An integer; non-zero is true.
-    Result<bool> flag();
-    // NULL gives none; a real or an integer is read as a 64-bit float.
-    Result<std::optional<double>> optional_number();
-    // Whether the next column holds NULL, without moving on.
-    bool next_is_null() const;
-
-private:
-    std::string_view name(int column) const;
-    std::unexpected<AppError> type_error(int column, std::string_view expected) const;
-
-    const sqlite::Statement& m_row;
-    std::span<const std::string_view> m_columns;
-    int m_first;
-    int m_next;
+        : sqlite::RowReader(row, sqlite::RefusalWording::ByColumnName, columns, first) {}
 };
 
 // "a, b, c": the select list of a table of column names.

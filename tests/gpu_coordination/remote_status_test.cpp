@@ -36,11 +36,11 @@ TEST(RemoteStatusJson, WritesAnEmptyMessageAndTheBackendsStatusMember) {
     };
     const Case cases[] = {
         // An empty diagnostic is still written.
-        {"error without text", json::to_text(RemoteStatus{ipc::status::Error{""}}),
+        {"error without text", json::to_text(RemoteStatus{status::Error{""}}),
          R"({"state":"error","message":""})"},
-        {"backend loaded", json::to_text(backend(ipc::status::Loaded{})),
+        {"backend loaded", json::to_text(backend(status::Loaded{})),
          BACKEND_HEAD + R"({"state":"loaded"})" + BACKEND_TAIL},
-        {"backend error", json::to_text(backend(ipc::status::Error{"connect timed out"})),
+        {"backend error", json::to_text(backend(status::Error{"connect timed out"})),
          BACKEND_HEAD + R"({"state":"error","message":"connect timed out"})" + BACKEND_TAIL},
     };
     for (const Case& c : cases) EXPECT_EQ(c.written, c.expected) << c.what;

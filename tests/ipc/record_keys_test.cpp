@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -227,7 +226,7 @@ const std::map<std::string, std::vector<ManifestKey>>& manifest() {
     static const auto records = [] {
         std::map<std::string, std::vector<ManifestKey>> out;
         // The manifest sits beside this file.
-        std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "key_manifest.tsv");
+        std::ifstream in(TOLVANE_KEY_MANIFEST);
         std::string line;
         std::getline(in, line);  // the header
         while (std::getline(in, line)) {

@@ -5,8 +5,6 @@
 //   asset_embedder <dist folder> <output .cpp>
 
 #include <brotli/encode.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +16,8 @@
 #include <vector>
 
 #include "context/content_type.hpp"
+#include "infra/crypto/base64.hpp"
+#include "infra/crypto/digest.hpp"
 
 namespace {
 
@@ -50,11 +50,9 @@ std::string compress(const std::string& bytes) {
 }
 
 std::string script_hash(const std::string& bytes) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-    unsigned char base64[64] = {};
-    EVP_EncodeBlock(base64, digest, SHA256_DIGEST_LENGTH);
-    return "'sha256-" + std::string(reinterpret_cast<const char*>(base64)) + "'";
+    namespace crypto = tolvane::crypto;
+    const crypto::Sha256Digest digest = crypto::sha256(bytes);
+    return "'sha256-" + crypto::base64_encode(crypto::digest_bytes(digest)) + "'";
 }
 
 // Every byte as a three-digit octal escape: no escape can swallow the next byte.

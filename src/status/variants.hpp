@@ -9,7 +9,7 @@
 
 #include <boost/describe/class.hpp>
 
-namespace tolvane::ipc::status {
+namespace tolvane::status {
 
 struct Idle {};
 BOOST_DESCRIBE_STRUCT(Idle, (), ())
@@ -53,4 +53,4 @@ struct Error {
 };
 BOOST_DESCRIBE_STRUCT(Error, (), (message))
 
-}  // namespace tolvane::ipc::status
+}  // namespace tolvane::status
