@@ -25,7 +25,6 @@
 #include "gpu_coordination/records.hpp"
 #include "imagegen/comfy/records.hpp"
 #include "imagegen/figcount/records.hpp"
-#include "infra/telemetry_consent.hpp"
 #include "ipc/records/install_info.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 #include "knowledge/records.hpp"
@@ -53,6 +52,7 @@
 #include "storyboard/reference_image_records.hpp"
 #include "storyboard/shot_inputs.hpp"
 #include "storyboard/shot_records.hpp"
+#include "telemetry/telemetry_consent.hpp"
 
 namespace tolvane::record_keys_test {
 namespace {
@@ -162,7 +162,7 @@ std::vector<Row> swept_records() {
         row<gpu_coordination::RenderRefusalInfo>(),
         // Account and cloud.
         row<ipc::InstallInfo>(),
-        row<infra::telemetry::TelemetryConsent>(),
+        row<telemetry::TelemetryConsent>(),
         row<auth::ApiResponse>(),
         row<auth::ConnectivityResult>(),
         row<auth::GenerateTtsInput>(),
@@ -209,7 +209,6 @@ std::vector<Row> swept_records() {
         row<export_::ExportFilesResult>(),
     };
 }
-
 
 struct ManifestKey {
     std::string key;
