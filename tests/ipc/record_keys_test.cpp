@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -222,8 +221,8 @@ struct ManifestKey {
 const std::map<std::string, std::vector<ManifestKey>>& manifest() {
     static const auto records = [] {
         std::map<std::string, std::vector<ManifestKey>> out;
-        // The manifest sits beside this file.
-        std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "key_manifest.tsv");
+        // The manifest sits beside this file; the build names its path.
+        std::ifstream in(TOLVANE_KEY_MANIFEST);
         std::string line;
         std::getline(in, line);  // the header
         while (std::getline(in, line)) {
@@ -250,7 +249,7 @@ std::vector<std::string> keys_of(const std::string& object_text) {
 }
 
 TEST(RecordKeysManifest, EveryRecordIsSwept) {
-    ASSERT_GT(manifest().size(), 100u) << "the manifest beside " << __FILE__ << " is unread";
+    ASSERT_GT(manifest().size(), 100u) << "the manifest " << TOLVANE_KEY_MANIFEST << " is unread";
     std::set<std::string> swept;
     for (const Row& r : swept_records()) {
         EXPECT_TRUE(manifest().contains(r.name)) << r.name << " is not in the manifest";
