@@ -9,21 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/command_wrappers.hpp"
+#include "app/startup.hpp"
 #include "audio/records.hpp"
-#include "ipc/command_catalogue.hpp"
-#include "ipc/type_registry.hpp"
-#include "ipc/typed_events.hpp"
+#include "command/routed.hpp"
 
 namespace {
 
 void fill_registry_and_catalogue(benchmark::State& state) {
     for (auto _ : state) {
-        tolvane::ipc::TypeRegistry types;
-        auto catalogue = tolvane::ipc::command_signatures(types);
-        tolvane::ipc::EventCollection events;
-        (void)tolvane::ipc::register_typed_events(events, types);
-        benchmark::DoNotOptimize(catalogue.data());
+        auto registry = tolvane::app::build_typed_command_registry();
+        benchmark::DoNotOptimize(registry->catalogue.data());
     }
 }
 BENCHMARK(fill_registry_and_catalogue)->Unit(benchmark::kMillisecond);
@@ -32,7 +27,7 @@ std::size_t take_document(std::string_view project_id, std::string_view json_con
     return project_id.size() + json_content.size();
 }
 
-struct Sink final : tolvane::app::ReplyChannel {
+struct Sink final : tolvane::command::ReplyChannel {
     void resolve(std::string text) override { benchmark::DoNotOptimize(text.data()); }
     void reject(std::string text) override { benchmark::DoNotOptimize(text.data()); }
 };
@@ -46,12 +41,14 @@ void decode_two_megabyte_editor_json(benchmark::State& state) {
              {"content", {{{"type", "text"}, {"text", std::string(200, 'w')}}}}});
     }
     std::string arguments = nlohmann::json{{"projectId", "p"}, {"jsonContent", doc.dump()}}.dump();
-    static constexpr std::string_view NAMES[] = {"project_id", "json_content"};
-    tolvane::app::ManagedState managed;
+    using tolvane::command::Mode;
+    static constexpr tolvane::command::Command SAVE = tolvane::command::routed<&take_document>(
+        0, "save", Mode::Sync, "", {"project_id", "json_content"});
+    tolvane::command::ManagedState managed;
     for (auto _ : state) {
-        tolvane::app::CommandRequest request{"save", arguments,
-                                             tolvane::app::Responder(std::make_unique<Sink>())};
-        tolvane::app::invoke<&take_document>(request, NAMES, managed);
+        tolvane::command::CommandRequest request{
+            "save", arguments, tolvane::command::Responder(std::make_unique<Sink>())};
+        SAVE.wrapper(request, SAVE, managed);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * arguments.size()));
 }
@@ -92,7 +89,9 @@ const std::string& data_url() {
     return url;
 }
 
-std::string return_data_url() { return data_url(); }
+std::string return_data_url() {
+    return data_url();
+}
 
 std::vector<tolvane::audio::ParagraphAudio> narration_rows() {
     std::vector<tolvane::audio::ParagraphAudio> rows(10'000);
@@ -124,14 +123,18 @@ std::vector<tolvane::audio::ParagraphAudio> return_narration_rows() {
 
 template <auto Body>
 void encode_result(benchmark::State& state) {
-    tolvane::app::ManagedState managed;
+    static constexpr tolvane::command::Command RESULT =
+        tolvane::command::routed<Body>(0, "result", tolvane::command::Mode::Sync, "", {});
+    tolvane::command::ManagedState managed;
     for (auto _ : state) {
-        tolvane::app::CommandRequest request{"result", "{}",
-                                             tolvane::app::Responder(std::make_unique<Sink>())};
-        tolvane::app::invoke<Body>(request, {}, managed);
+        tolvane::command::CommandRequest request{
+            "result", "{}", tolvane::command::Responder(std::make_unique<Sink>())};
+        RESULT.wrapper(request, RESULT, managed);
     }
 }
-BENCHMARK(encode_result<&return_data_url>)->Name("encode_20mb_data_url")->Unit(benchmark::kMillisecond);
+BENCHMARK(encode_result<&return_data_url>)
+    ->Name("encode_20mb_data_url")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(encode_result<&return_narration_rows>)
     ->Name("encode_10000_paragraph_audio_rows")
     ->Unit(benchmark::kMillisecond);

@@ -3,42 +3,32 @@
 #include <memory>
 #include <utility>
 
+#include "command/command.hpp"
 #include "infra/runtime.hpp"
+#include "ipc/command_catalogue.hpp"
 
 namespace tolvane::app {
 
-namespace {
-
-const Route* find_route(std::string_view name) {
-    for (const Route& route : routes()) {
-        if (route.name.size() == name.size() && route.name == name) return &route;
+bool Dispatcher::dispatch(command::CommandRequest request) {
+    const command::Command* found = m_commands.find(request.name);
+    if (found == nullptr) {
+        request.responder.reject("command " + request.name + " not found");
+        return false;
     }
-    return nullptr;
-}
-
-}  // namespace
-
-bool Dispatcher::dispatch(CommandRequest request) {
-    const Route* route = find_route(request.name);
-    if (route == nullptr) {
-        const ipc::CommandLine* line = ipc::find_command(request.name);
-        if (line == nullptr) {
-            request.responder.reject("command " + request.name + " not found");
-            return false;
-        }
+    if (found->wrapper == nullptr) {
         request.responder.reject("command `" + request.name + "` is not available yet: the " +
-                                 std::string(line->owner) + " subsystem is not built");
+                                 std::string(found->owner) + " subsystem is not built");
         return true;
     }
-    if (route->mode == ipc::Mode::Sync) {
-        route->wrapper(request, route->parameters, m_state);
+    if (found->mode == command::Mode::Sync) {
+        found->wrapper(request, *found, m_state);
         return true;
     }
     // The task owns the request; if the runtime drops it unrun, the responder
     // still answers when the task is destroyed.
-    auto owned = std::make_shared<CommandRequest>(std::move(request));
-    const ManagedState* state = &m_state;
-    m_runtime.spawn([owned, route, state] { route->wrapper(*owned, route->parameters, *state); });
+    auto owned = std::make_shared<command::CommandRequest>(std::move(request));
+    const command::ManagedState* state = &m_state;
+    m_runtime.spawn([owned, found, state] { found->wrapper(*owned, *found, *state); });
     return true;
 }
 

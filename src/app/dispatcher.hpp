@@ -1,33 +1,26 @@
 #pragma once
-// The command dispatcher: finds a command by its exact name and moves the
-// request into the command's wrapper. Synchronous commands run inside
-// dispatch() on the calling (event-loop) thread; asynchronous ones are handed
-// to the runtime's async pool at once and decode, run and reply there.
+// The command dispatcher: finds a command by its exact name in the merged
+// command table and moves the request into the command's wrapper.
+// Synchronous commands run inside dispatch() on the calling (event-loop)
+// thread; asynchronous ones are handed to the runtime's async pool at once
+// and decode, run and reply there.
 //
 // Every request gets exactly one reply:
-// - a routed command answers through its wrapper (a body that throws is
+// - a command with a body answers through its wrapper (a body that throws is
 //   answered with an error text);
-// - a command of the catalogue whose subsystem is not built yet is refused
-//   with "command `{name}` is not available yet: the {owner} subsystem is not
-//   built";
+// - a command whose subsystem is not built yet is refused with "command
+//   `{name}` is not available yet: the {owner} subsystem is not built";
 // - a name that selects no command answers false and is rejected with
 //   "command {name} not found".
 //
 // Threads: dispatch() may be called from any thread; the shell calls it on the
 // event-loop thread.
 
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "app/command_request.hpp"
-#include "app/managed_state.hpp"
-#include "ipc/command_catalogue.hpp"
-#include "ipc/shapes.hpp"
+#include "command/command_request.hpp"
+#include "command/managed_state.hpp"
 
 namespace tolvane::ipc {
-class TypeRegistry;
+class CommandTable;
 }
 
 namespace tolvane {
@@ -36,31 +29,19 @@ class Runtime;
 
 namespace tolvane::app {
 
-using WrapperFn = void (*)(CommandRequest&, std::span<const std::string_view>, const ManagedState&);
-// The shapes of the decoded parameters, for checking a route against the catalogue.
-using ArgumentShapesFn = std::vector<ipc::Shape> (*)(ipc::TypeRegistry&);
-
-// One routed command: its wrapper and the body's parameter names in order.
-struct Route {
-    std::string_view name;
-    ipc::Mode mode;
-    std::span<const std::string_view> parameters;
-    WrapperFn wrapper;
-    ArgumentShapesFn argument_shapes;
-};
-
-// Every command whose body exists in this build.
-std::span<const Route> routes();
-
 class Dispatcher {
 public:
-    Dispatcher(const ManagedState& state, Runtime& runtime) : m_state(state), m_runtime(runtime) {}
+    // The table, the state and the runtime outlive the dispatcher.
+    Dispatcher(const ipc::CommandTable& commands, const command::ManagedState& state,
+               Runtime& runtime)
+        : m_commands(commands), m_state(state), m_runtime(runtime) {}
 
-    // True when the name selected a command of the catalogue.
-    bool dispatch(CommandRequest request);
+    // True when the name selected a command of the table.
+    bool dispatch(command::CommandRequest request);
 
 private:
-    const ManagedState& m_state;
+    const ipc::CommandTable& m_commands;
+    const command::ManagedState& m_state;
     Runtime& m_runtime;
 };
 

@@ -10,12 +10,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/command_tables.hpp"
 #include "app/dispatcher.hpp"
-#include "app/managed_state.hpp"
 #include "app/setup_hook.hpp"
 #include "app/shell_command_bridge.hpp"
 #include "app/shutdown.hpp"
 #include "app/startup.hpp"
+#include "command/managed_state.hpp"
 #include "context/app_context.hpp"
 #include "context/frontend_assets.hpp"
 #include "infra/log.hpp"
@@ -45,11 +46,11 @@ private:
 
 class ShellSetupHost final : public app::SetupHost {
 public:
-    ShellSetupHost(shell::Application& application, app::ManagedState& state,
+    ShellSetupHost(shell::Application& application, command::ManagedState& state,
                    std::shared_ptr<ipc::EventSink> events)
         : m_application(application), m_state(state), m_events(std::move(events)) {}
 
-    app::ManagedState& state() override { return m_state; }
+    command::ManagedState& state() override { return m_state; }
     std::shared_ptr<ipc::EventSink> events() override { return m_events; }
     bool has_main_window() override { return m_application.window("main") != nullptr; }
     TextResult<void> set_main_window_fullscreen() override {
@@ -61,7 +62,7 @@ public:
 
 private:
     shell::Application& m_application;
-    app::ManagedState& m_state;
+    command::ManagedState& m_state;
     std::shared_ptr<ipc::EventSink> m_events;
 };
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
 
     // The states live as long as the process: a bounded wait at exit may
     // leave work running that still uses them.
-    auto* state = new app::ManagedState();
+    auto* state = new command::ManagedState();
     std::optional<app::TypedCommandRegistry> registry;
     std::optional<Runtime> runtime;
     std::optional<app::Dispatcher> dispatcher;
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
             if (shell::Application* live = running->load()) live->request_exit(code);
         }}));
         runtime.emplace();
-        dispatcher.emplace(*state, *runtime);
+        dispatcher.emplace(app::all_commands(), *state, *runtime);
         return &commands.emplace(*dispatcher);
     };
     options.on_ready = [&](shell::Application& application) {

@@ -4,14 +4,14 @@
 #include <memory>
 #include <system_error>
 
-#include "app/managed_state.hpp"
 #include "app/mounted_events.hpp"
+#include "command/managed_state.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite_vec.hpp"
-#include "infra/telemetry_consent.hpp"
 #include "infra/utf8.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "telemetry/telemetry_consent.hpp"
 
 namespace tolvane::app {
 namespace {
@@ -81,10 +81,10 @@ FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host) {
 
 SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     SetupOutcome outcome;
-    ManagedState& state = host.state();
+    command::ManagedState& state = host.state();
 
     // Read now so that the crash-report client, when it lands, starts with the user's decision.
-    outcome.crash_reporting = infra::telemetry::crash_reporting_enabled();
+    outcome.crash_reporting = telemetry::crash_reporting_enabled();
 
     if (auto registered = infra::register_sqlite_vec(); !registered) {
         log::warn(TARGET, "vector search unavailable: {}", registered.error().display());

@@ -29,15 +29,17 @@ namespace tolvane::ipc {
 class EventSink;
 }
 
-namespace tolvane::app {
-
+namespace tolvane::command {
 class ManagedState;
+}
+
+namespace tolvane::app {
 
 // What the hook needs of the application under construction.
 class SetupHost {
 public:
     virtual ~SetupHost() = default;
-    virtual ManagedState& state() = 0;
+    virtual command::ManagedState& state() = 0;
     // Carries events to the interface; shared with the emitters.
     virtual std::shared_ptr<ipc::EventSink> events() = 0;
     virtual bool has_main_window() = 0;

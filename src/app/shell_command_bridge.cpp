@@ -15,7 +15,7 @@ struct PendingAnswer {
     shell::ReplyCallback reply;
 };
 
-class BridgeChannel final : public ReplyChannel {
+class BridgeChannel final : public command::ReplyChannel {
 public:
     explicit BridgeChannel(std::shared_ptr<PendingAnswer> pending)
         : m_pending(std::move(pending)) {}
@@ -44,9 +44,9 @@ bool ShellCommandBridge::handle(std::string_view name, std::string args_json,
                                 shell::ReplyCallback reply) {
     auto pending = std::make_shared<PendingAnswer>();
     pending->reply = std::move(reply);
-    const bool taken =
-        m_dispatcher.dispatch(CommandRequest{std::string(name), std::move(args_json),
-                                             Responder(std::make_unique<BridgeChannel>(pending))});
+    const bool taken = m_dispatcher.dispatch(
+        command::CommandRequest{std::string(name), std::move(args_json),
+                                command::Responder(std::make_unique<BridgeChannel>(pending))});
     std::optional<shell::CommandOutcome> held;
     {
         std::lock_guard lock(pending->mutex);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "app/command_tables.hpp"
 #include "app/env_files.hpp"
 #include "infra/log.hpp"
 
@@ -61,7 +62,7 @@ TextResult<log::LogSetupOutcome> install_logging(const log::LogSetupOptions& opt
 
 TextResult<TypedCommandRegistry> build_typed_command_registry() {
     TypedCommandRegistry registry;
-    registry.catalogue = ipc::command_signatures(registry.types);
+    registry.catalogue = all_commands().describe(registry.types);
     TRY(ipc::register_typed_events(registry.events, registry.types));
     return registry;
 }

@@ -18,10 +18,10 @@
 #include <functional>
 #include <string_view>
 
+#include "command/type_registry.hpp"
 #include "infra/log_setup.hpp"
 #include "infra/result.hpp"
 #include "ipc/command_catalogue.hpp"
-#include "ipc/type_registry.hpp"
 #include "ipc/typed_events.hpp"
 
 namespace tolvane::app {
@@ -43,7 +43,7 @@ TextResult<log::LogSetupOutcome> install_logging(const log::LogSetupOptions& opt
 // The command catalogue and the typed events, registered as start-up does it.
 // The set-up hook takes the events from here and mounts them.
 struct TypedCommandRegistry {
-    ipc::TypeRegistry types;
+    command::TypeRegistry types;
     ipc::CommandCatalogue catalogue;
     ipc::EventCollection events;
 };

@@ -10,15 +10,15 @@
 #include <map>
 #include <string>
 
+#include "command/type_registry.hpp"
 #include "ipc/command_catalogue.hpp"
-#include "ipc/type_registry.hpp"
 #include "ipc/typed_events.hpp"
 
 namespace tolvane::ipc {
 
 // File name (relative to the bindings folder) -> content.
 std::map<std::string, std::string> generate_bindings(const CommandCatalogue& catalogue,
-                                                     const TypeRegistry& types,
+                                                     const command::TypeRegistry& types,
                                                      const EventCollection& events);
 
 }  // namespace tolvane::ipc

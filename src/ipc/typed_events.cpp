@@ -28,7 +28,8 @@ std::string event_name_for(std::string_view payload_type_name) {
     return out;
 }
 
-TextResult<void> EventCollection::add_entry(std::string name, std::uint64_t id, Shape payload) {
+TextResult<void> EventCollection::add_entry(std::string name, std::uint64_t id,
+                                            command::Shape payload) {
     for (const Entry& entry : m_entries) {
         if (entry.name == name) {
             return std::unexpected("Another event with name " + name + " is already registered!");
@@ -52,7 +53,7 @@ std::string TypedEventRegistry::name_of(std::uint64_t payload_id) const {
     return it == m_names.end() ? std::string() : it->second;
 }
 
-TextResult<void> register_typed_events(EventCollection& events, TypeRegistry& types) {
+TextResult<void> register_typed_events(EventCollection& events, command::TypeRegistry& types) {
     TRY(events.add<auth::AuthEvent>(types));
     TRY(events.add<export_::VideoExportProgress>(types));
     TRY(events.add<imagegen::comfy::ComfyProgress>(types));

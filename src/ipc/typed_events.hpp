@@ -19,9 +19,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "command/type_registry.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/result.hpp"
-#include "ipc/type_registry.hpp"
 
 namespace tolvane::ipc {
 
@@ -52,19 +52,20 @@ public:
     struct Entry {
         std::string name;
         std::uint64_t payload_id = 0;
-        Shape payload;  // a reference to the payload record
+        command::Shape payload;  // a reference to the payload record
     };
 
     template <class P>
-    TextResult<void> add(TypeRegistry& types) {
-        return add_entry(event_name_for(key_of<P>().name), key_of<P>().id, reference_to<P>(types));
+    TextResult<void> add(command::TypeRegistry& types) {
+        return add_entry(event_name_for(command::key_of<P>().name), command::key_of<P>().id,
+                         command::reference_to<P>(types));
     }
 
     const std::vector<Entry>& entries() const { return m_entries; }
     std::shared_ptr<const TypedEventRegistry> mount() const;
 
 private:
-    TextResult<void> add_entry(std::string name, std::uint64_t id, Shape payload);
+    TextResult<void> add_entry(std::string name, std::uint64_t id, command::Shape payload);
     std::vector<Entry> m_entries;
 };
 
@@ -77,7 +78,7 @@ public:
 
     template <class P>
     bool emit(EventSink& sink, const P& payload) const {
-        std::string name = name_of(key_of<P>().id);
+        std::string name = name_of(command::key_of<P>().id);
         if (name.empty()) return false;
         sink.emit(name, json::to_text(payload));
         return true;
@@ -89,6 +90,6 @@ private:
 };
 
 // Adds the eight typed events in TYPED_EVENT_ORDER.
-TextResult<void> register_typed_events(EventCollection& events, TypeRegistry& types);
+TextResult<void> register_typed_events(EventCollection& events, command::TypeRegistry& types);
 
 }  // namespace tolvane::ipc

@@ -1,5 +1,14 @@
+// The storyboard's command table. The bodies here bind the store operations'
+// clock or give an operation the command's name.
+
 #include "storyboard/commands.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command/routed.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
@@ -7,121 +16,169 @@
 #include "storyboard/shot_store.hpp"
 
 namespace tolvane::storyboard::commands {
-
 namespace {
 
-// The command's error road: the AppError's full display text.
-template <class T>
-TextResult<T> answer(Result<T> result) {
-    if (!result) return std::unexpected(result.error().display());
-    if constexpr (std::is_void_v<T>) {
-        return {};
-    } else {
-        return std::move(*result);
-    }
+using command::ErrorRoad;
+using command::Mode;
+using command::routed;
+using std::string_view;
+
+Result<Asset> create_asset(const CreateAssetInput& input) {
+    return storyboard::create_asset(input);
+}
+Result<AssetVersion> create_asset_version(const CreateAssetVersionInput& input) {
+    return storyboard::create_asset_version(input);
+}
+Result<AssetVersion> snapshot_asset_version(const SnapshotAssetVersionInput& input) {
+    return storyboard::snapshot_asset_version(input);
+}
+Result<Asset> update_asset(const UpdateAssetInput& input) {
+    return storyboard::update_asset(input);
+}
+Result<AssetVersion> update_asset_version(const UpdateAssetVersionInput& input) {
+    return storyboard::update_asset_version(input);
+}
+Result<void> delete_asset_version(const DeleteAssetVersionInput& input) {
+    return storyboard::delete_asset_version(input);
 }
 
-}  // namespace
-
-TextResult<std::vector<Asset>> list_assets(const std::string& project_id) {
-    return answer(storyboard::list_assets(project_id));
+Result<std::vector<AssetCategory>> list_asset_categories(string_view project_id) {
+    return list_categories(project_id);
 }
-TextResult<Asset> get_asset(const std::string& project_id, const std::string& asset_id) {
-    return answer(storyboard::get_asset(project_id, asset_id));
+Result<AssetCategory> create_asset_category(const CreateAssetCategoryInput& input) {
+    return storyboard::create_asset_category(input);
 }
-TextResult<Asset> create_asset(const CreateAssetInput& input) {
-    return answer(storyboard::create_asset(input));
+Result<AssetCategory> update_asset_category(const UpdateAssetCategoryInput& input) {
+    return storyboard::update_asset_category(input);
 }
-TextResult<AssetVersion> create_asset_version(const CreateAssetVersionInput& input) {
-    return answer(storyboard::create_asset_version(input));
+Result<void> reorder_asset_categories(const ReorderAssetCategoriesInput& input) {
+    return storyboard::reorder_asset_categories(input);
 }
-TextResult<AssetVersion> snapshot_asset_version(const SnapshotAssetVersionInput& input) {
-    return answer(storyboard::snapshot_asset_version(input));
-}
-TextResult<Asset> update_asset(const UpdateAssetInput& input) {
-    return answer(storyboard::update_asset(input));
-}
-TextResult<AssetVersion> update_asset_version(const UpdateAssetVersionInput& input) {
-    return answer(storyboard::update_asset_version(input));
-}
-TextResult<AssetVersion> update_asset_version_template_state(
-    const UpdateAssetVersionTemplateStateInput& input) {
-    return answer(storyboard::update_asset_version_template_state(input));
-}
-TextResult<AssetVersion> update_asset_version_label(const UpdateAssetVersionLabelInput& input) {
-    return answer(storyboard::update_asset_version_label(input));
-}
-TextResult<void> delete_asset(const std::string& project_id, const std::string& asset_id) {
-    return answer(storyboard::delete_asset(project_id, asset_id));
-}
-TextResult<void> delete_asset_version(const DeleteAssetVersionInput& input) {
-    return answer(storyboard::delete_asset_version(input));
+Result<void> delete_asset_category(string_view project_id, string_view id) {
+    return storyboard::delete_asset_category(project_id, id);
 }
 
-TextResult<std::vector<AssetCategory>> list_asset_categories(const std::string& project_id) {
-    return answer(list_categories(project_id));
+// A null or absent filePath lists the whole project.
+Result<std::vector<StoryboardShot>> list_storyboard_shots(
+    string_view project_id, const std::optional<std::string>& file_path) {
+    return list_shots(project_id, file_path);
 }
-TextResult<AssetCategory> create_asset_category(const CreateAssetCategoryInput& input) {
-    return answer(storyboard::create_asset_category(input));
+Result<StoryboardShot> get_storyboard_shot(string_view project_id, string_view shot_id) {
+    return load_shot(project_id, shot_id);
 }
-TextResult<AssetCategory> update_asset_category(const UpdateAssetCategoryInput& input) {
-    return answer(storyboard::update_asset_category(input));
+Result<StoryboardShot> create_storyboard_shot(const CreateStoryboardShotInput& input) {
+    return create_shot(input);
 }
-TextResult<void> reorder_asset_categories(const ReorderAssetCategoriesInput& input) {
-    return answer(storyboard::reorder_asset_categories(input));
+Result<StoryboardShot> update_storyboard_shot(const UpdateStoryboardShotInput& input) {
+    return update_shot(input);
 }
-TextResult<void> delete_asset_category(const std::string& project_id, const std::string& id) {
-    return answer(storyboard::delete_asset_category(project_id, id));
-}
-
-TextResult<std::vector<StoryboardShot>> list_storyboard_shots(
-    const std::string& project_id, const std::optional<std::string>& file_path) {
-    return answer(list_shots(project_id, file_path));
-}
-TextResult<StoryboardShot> get_storyboard_shot(const std::string& project_id,
-                                               const std::string& shot_id) {
-    return answer(load_shot(project_id, shot_id));
-}
-TextResult<StoryboardShot> create_storyboard_shot(const CreateStoryboardShotInput& input) {
-    return answer(create_shot(input));
-}
-TextResult<StoryboardShot> update_storyboard_shot(const UpdateStoryboardShotInput& input) {
-    return answer(update_shot(input));
-}
-TextResult<StoryboardShot> clear_storyboard_shot_bindings(
+Result<StoryboardShot> clear_storyboard_shot_bindings(
     const ClearStoryboardShotBindingsInput& input) {
-    return answer(clear_shot_bindings(input));
+    return clear_shot_bindings(input);
 }
-TextResult<StoryboardShot> set_shot_pair_split(const std::string& project_id,
-                                               const std::string& shot_id,
+// A null or absent splitSecs clears the pair's turn-over point.
+TextResult<StoryboardShot> set_shot_pair_split(string_view project_id, string_view shot_id,
                                                std::optional<double> split_secs) {
     return storyboard::set_shot_pair_split(project_id, shot_id, split_secs);
 }
-TextResult<StoryboardShot> update_storyboard_shot_anchor(
-    const UpdateStoryboardShotAnchorInput& input) {
-    return answer(update_shot_anchor(input));
+Result<StoryboardShot> update_storyboard_shot_anchor(const UpdateStoryboardShotAnchorInput& input) {
+    return update_shot_anchor(input);
 }
-TextResult<void> delete_storyboard_shot(const std::string& project_id, const std::string& shot_id) {
-    return answer(delete_shot(project_id, shot_id));
-}
-
-TextResult<std::vector<StoryboardShotItem>> list_storyboard_shot_items(
-    const std::string& project_id, const std::string& shot_id) {
-    return answer([&]() -> Result<std::vector<StoryboardShotItem>> {
-        auto db = TRY(project::open_project_db(project_id));
-        return list_shot_items(db, project_id, shot_id);
-    }());
-}
-TextResult<StoryboardShotItem> add_storyboard_shot_item(const AddStoryboardShotItemInput& input) {
-    return answer(add_shot_item(input));
-}
-TextResult<StoryboardShotItem> update_storyboard_shot_item(
-    const UpdateStoryboardShotItemInput& input) {
-    return answer(update_shot_item(input));
-}
-TextResult<void> delete_storyboard_shot_item(const std::string& project_id,
-                                             const std::string& item_id) {
-    return answer(delete_shot_item(project_id, item_id));
+Result<void> delete_storyboard_shot(string_view project_id, string_view shot_id) {
+    return delete_shot(project_id, shot_id);
 }
 
+Result<std::vector<StoryboardShotItem>> list_storyboard_shot_items(string_view project_id,
+                                                                   string_view shot_id) {
+    auto db = TRY(project::open_project_db(project_id));
+    return list_shot_items(db, project_id, shot_id);
+}
+Result<StoryboardShotItem> add_storyboard_shot_item(const AddStoryboardShotItemInput& input) {
+    return add_shot_item(input);
+}
+Result<StoryboardShotItem> update_storyboard_shot_item(const UpdateStoryboardShotItemInput& input) {
+    return update_shot_item(input);
+}
+Result<void> delete_storyboard_shot_item(string_view project_id, string_view item_id) {
+    return delete_shot_item(project_id, item_id);
+}
+
+constexpr command::Command COMMANDS[] = {
+    routed<&storyboard::list_assets>(92, "list_assets", Mode::Sync, "", {"project_id"},
+                                     ErrorRoad::DisplayText),
+    routed<&storyboard::get_asset>(93, "get_asset", Mode::Sync, "", {"project_id", "asset_id"},
+                                   ErrorRoad::DisplayText),
+    routed<&create_asset>(94, "create_asset", Mode::Sync, "", {"input"}, ErrorRoad::DisplayText),
+    routed<&create_asset_version>(95, "create_asset_version", Mode::Sync, "", {"input"},
+                                  ErrorRoad::DisplayText),
+    routed<&snapshot_asset_version>(96, "snapshot_asset_version", Mode::Sync, "", {"input"},
+                                    ErrorRoad::DisplayText),
+    routed<&update_asset>(97, "update_asset", Mode::Sync, "", {"input"}, ErrorRoad::DisplayText),
+    routed<&update_asset_version>(98, "update_asset_version", Mode::Sync, "", {"input"},
+                                  ErrorRoad::DisplayText),
+    routed<&storyboard::update_asset_version_template_state>(
+        99, "update_asset_version_template_state", Mode::Sync, "", {"input"},
+        ErrorRoad::DisplayText),
+    routed<&storyboard::update_asset_version_label>(100, "update_asset_version_label", Mode::Sync,
+                                                    "", {"input"}, ErrorRoad::DisplayText),
+    routed<&storyboard::delete_asset>(101, "delete_asset", Mode::Sync, "",
+                                      {"project_id", "asset_id"}, ErrorRoad::DisplayText),
+    routed<&delete_asset_version>(102, "delete_asset_version", Mode::Sync, "", {"input"},
+                                  ErrorRoad::DisplayText),
+    routed<&list_asset_categories>(103, "list_asset_categories", Mode::Sync, "", {"project_id"},
+                                   ErrorRoad::DisplayText),
+    routed<&create_asset_category>(104, "create_asset_category", Mode::Sync, "", {"input"},
+                                   ErrorRoad::DisplayText),
+    routed<&update_asset_category>(105, "update_asset_category", Mode::Sync, "", {"input"},
+                                   ErrorRoad::DisplayText),
+    routed<&reorder_asset_categories>(106, "reorder_asset_categories", Mode::Sync, "", {"input"},
+                                      ErrorRoad::DisplayText),
+    routed<&delete_asset_category>(107, "delete_asset_category", Mode::Sync, "",
+                                   {"project_id", "id"}, ErrorRoad::DisplayText),
+    routed<&list_storyboard_shots>(108, "list_storyboard_shots", Mode::Sync, "",
+                                   {"project_id", "file_path"}, ErrorRoad::DisplayText),
+    routed<&get_storyboard_shot>(109, "get_storyboard_shot", Mode::Sync, "",
+                                 {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+    routed<&create_storyboard_shot>(110, "create_storyboard_shot", Mode::Sync, "", {"input"},
+                                    ErrorRoad::DisplayText),
+    routed<&update_storyboard_shot>(111, "update_storyboard_shot", Mode::Sync, "", {"input"},
+                                    ErrorRoad::DisplayText),
+    routed<&clear_storyboard_shot_bindings>(
+        112, "clear_storyboard_shot_bindings", Mode::Sync,
+        " Un-bind a shot's subject / location (and their pinned reference images). Additive "
+        "companion to the frozen `update_storyboard_shot`, which can only ever set a binding, "
+        "never clear one.",
+        {"input"}, ErrorRoad::DisplayText),
+    routed<&set_shot_pair_split>(
+        113, "set_shot_pair_split", Mode::Sync,
+        " Set (or clear, with `null`) where this pair's images turn over, in on-screen "
+        "seconds.\n It is a companion of `update_storyboard_shot` for the same reason as "
+        "`clear_storyboard_shot_bindings`: an update that reads null as leave-unchanged "
+        "cannot make a column null, and null here is the meaningful \"back to half\". It "
+        "always addresses the pair's start shot: the value means nothing on any other row, "
+        "and the video screen writes the start shot's id from either half.",
+        {"project_id", "shot_id", "split_secs"}),
+    routed<&update_storyboard_shot_anchor>(114, "update_storyboard_shot_anchor", Mode::Sync, "",
+                                           {"input"}, ErrorRoad::DisplayText),
+    routed<&delete_storyboard_shot>(115, "delete_storyboard_shot", Mode::Sync, "",
+                                    {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+    routed<&list_storyboard_shot_items>(116, "list_storyboard_shot_items", Mode::Sync, "",
+                                        {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+    routed<&add_storyboard_shot_item>(117, "add_storyboard_shot_item", Mode::Sync, "", {"input"},
+                                      ErrorRoad::DisplayText),
+    routed<&update_storyboard_shot_item>(118, "update_storyboard_shot_item", Mode::Sync, "",
+                                         {"input"}, ErrorRoad::DisplayText),
+    routed<&delete_storyboard_shot_item>(119, "delete_storyboard_shot_item", Mode::Sync, "",
+                                         {"project_id", "item_id"}, ErrorRoad::DisplayText),
+};
+
+}  // namespace
 }  // namespace tolvane::storyboard::commands
+
+namespace tolvane::storyboard {
+
+std::span<const command::Command> command_table() {
+    return commands::COMMANDS;
+}
+
+}  // namespace tolvane::storyboard

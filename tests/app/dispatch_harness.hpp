@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "app/command_tables.hpp"
 #include "app/dispatcher.hpp"
+#include "command/command_request.hpp"
+#include "command/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "support/scoped_env.hpp"
@@ -23,7 +26,7 @@ struct Reply {
     int count = 0;
 };
 
-class RecordingChannel final : public ReplyChannel {
+class RecordingChannel final : public command::ReplyChannel {
 public:
     explicit RecordingChannel(std::shared_ptr<Reply> reply, std::shared_ptr<std::mutex> mutex,
                               std::shared_ptr<std::condition_variable> ready)
@@ -55,8 +58,9 @@ public:
         auto reply = std::make_shared<Reply>();
         auto mutex = std::make_shared<std::mutex>();
         auto ready = std::make_shared<std::condition_variable>();
-        CommandRequest request{name, arguments,
-                               Responder(std::make_unique<RecordingChannel>(reply, mutex, ready))};
+        command::CommandRequest request{
+            name, arguments,
+            command::Responder(std::make_unique<RecordingChannel>(reply, mutex, ready))};
         bool result = m_dispatcher.dispatch(std::move(request));
         if (handled != nullptr) *handled = result;
         std::unique_lock lock(*mutex);
@@ -65,16 +69,16 @@ public:
     }
 
     const TempDir& data() const { return m_data; }
-    ManagedState& state() { return m_state; }
+    command::ManagedState& state() { return m_state; }
 
 private:
     TempDir m_data;
     TempDir m_app;
     ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
     ScopedEnv m_xdg{"XDG_DATA_HOME", m_app.path().string()};
-    ManagedState m_state;
+    command::ManagedState m_state;
     Runtime m_runtime{RuntimeOptions{2, 2}};
-    Dispatcher m_dispatcher{m_state, m_runtime};
+    Dispatcher m_dispatcher{all_commands(), m_state, m_runtime};
 };
 
 }  // namespace tolvane::app::testing

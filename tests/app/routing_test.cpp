@@ -225,15 +225,15 @@ TEST_F(Routing, KeysDecodeInAnyOrderAndExtraKeysAreIgnored) {
 
 TEST_F(Routing, UnmanagedStateIsRefused) {
     // A dispatcher whose state registry lacks DirtyTimestamps.
-    ManagedState empty;
+    command::ManagedState empty;
     Runtime runtime{RuntimeOptions{1, 1}};
-    Dispatcher dispatcher(empty, runtime);
+    Dispatcher dispatcher(all_commands(), empty, runtime);
     auto reply = std::make_shared<testing::Reply>();
     auto mutex = std::make_shared<std::mutex>();
     auto ready = std::make_shared<std::condition_variable>();
-    dispatcher.dispatch(CommandRequest{
+    dispatcher.dispatch(command::CommandRequest{
         "get_writing_stats", "{}",
-        Responder(std::make_unique<testing::RecordingChannel>(reply, mutex, ready))});
+        command::Responder(std::make_unique<testing::RecordingChannel>(reply, mutex, ready))});
     EXPECT_FALSE(reply->ok);
     EXPECT_EQ(reply->text, "state `dirty` of command `get_writing_stats` is not managed");
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/managed_state.hpp"
 #include "app/mounted_events.hpp"
+#include "command/managed_state.hpp"
 #include "infra/log.hpp"
 #include "infra/log_pipeline.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
@@ -81,7 +81,7 @@ public:
 
 class FakeHost final : public SetupHost {
 public:
-    ManagedState& state() override { return m_state; }
+    command::ManagedState& state() override { return m_state; }
     std::shared_ptr<ipc::EventSink> events() override { return sink; }
     bool has_main_window() override { return main_window; }
     TextResult<void> set_main_window_fullscreen() override {
@@ -96,7 +96,7 @@ public:
     int fullscreen_requests = 0;
 
 private:
-    ManagedState m_state;
+    command::ManagedState m_state;
 };
 
 struct FullscreenCase {

@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/managed_state.hpp"
+#include "app/command_tables.hpp"
+#include "command/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "project/dirty_timestamps.hpp"
 
@@ -47,9 +48,9 @@ private:
 class ShellCommandBridgeTest : public ::testing::Test {
 protected:
     ShellCommandBridgeTest() { m_state.manage(std::make_shared<project::DirtyTimestamps>()); }
-    ManagedState m_state;
+    command::ManagedState m_state;
     Runtime m_runtime{RuntimeOptions{2, 2}};
-    Dispatcher m_dispatcher{m_state, m_runtime};
+    Dispatcher m_dispatcher{all_commands(), m_state, m_runtime};
     ShellCommandBridge m_bridge{m_dispatcher};
 };
 

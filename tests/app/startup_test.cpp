@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "app/command_tables.hpp"
 #include "infra/log.hpp"
 #include "infra/log_pipeline.hpp"
 #include "support/captured_stream.hpp"
@@ -51,7 +52,7 @@ TEST(StartupLogging, LogsTheStartLineOnceAndRefusesASecondInstall) {
 TEST(StartupRegistry, HoldsTheWholeCatalogueAndTheTypedEventsInOrder) {
     auto registry = build_typed_command_registry();
     ASSERT_TRUE(registry.has_value()) << registry.error();
-    EXPECT_EQ(registry->catalogue.size(), ipc::COMMAND_COUNT);
+    EXPECT_EQ(registry->catalogue.size(), all_commands().in_order().size());
     ASSERT_FALSE(registry->events.entries().empty());
     // Registered events keep the fixed order, whichever of them exist so far.
     std::size_t next = 0;

@@ -27,7 +27,6 @@
 #include "gpu_coordination/records.hpp"
 #include "imagegen/comfy/records.hpp"
 #include "imagegen/figcount/records.hpp"
-#include "infra/telemetry_consent.hpp"
 #include "ipc/records/install_info.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 #include "knowledge/records.hpp"
@@ -55,6 +54,7 @@
 #include "storyboard/reference_image_records.hpp"
 #include "storyboard/shot_inputs.hpp"
 #include "storyboard/shot_records.hpp"
+#include "telemetry/telemetry_consent.hpp"
 
 namespace tolvane::record_keys_test {
 namespace {
@@ -164,7 +164,7 @@ std::vector<Row> swept_records() {
         row<gpu_coordination::RenderRefusalInfo>(),
         // Account and cloud.
         row<ipc::InstallInfo>(),
-        row<infra::telemetry::TelemetryConsent>(),
+        row<telemetry::TelemetryConsent>(),
         row<auth::ApiResponse>(),
         row<auth::ConnectivityResult>(),
         row<auth::GenerateTtsInput>(),
@@ -212,7 +212,6 @@ std::vector<Row> swept_records() {
     };
 }
 
-
 struct ManifestKey {
     std::string key;
     std::string type;
@@ -225,7 +224,7 @@ struct ManifestKey {
 const std::map<std::string, std::vector<ManifestKey>>& manifest() {
     static const auto records = [] {
         std::map<std::string, std::vector<ManifestKey>> out;
-        // The manifest sits beside this file.
+        // The manifest sits beside this file; the build names its path.
         std::ifstream in(TOLVANE_KEY_MANIFEST);
         std::string line;
         std::getline(in, line);  // the header
@@ -254,7 +253,7 @@ std::vector<std::string> keys_of(const std::string& object_text) {
 }
 
 TEST(RecordKeysManifest, EveryRecordIsSwept) {
-    ASSERT_GT(manifest().size(), 100u) << "the manifest beside " << __FILE__ << " is unread";
+    ASSERT_GT(manifest().size(), 100u) << "the manifest " << TOLVANE_KEY_MANIFEST << " is unread";
     std::set<std::string> swept;
     for (const Row& r : swept_records()) {
         EXPECT_TRUE(manifest().contains(r.name)) << r.name << " is not in the manifest";

@@ -39,7 +39,7 @@ TEST(TypedEvents, NamesFollowTheKebabRuleExceptTheGpuEvents) {
 }
 
 TEST(TypedEvents, RegistersTheEightEventsInOrder) {
-    TypeRegistry types;
+    command::TypeRegistry types;
     EventCollection events;
     ASSERT_TRUE(register_typed_events(events, types).has_value());
     std::vector<std::string_view> registered;
@@ -57,7 +57,7 @@ TEST(TypedEvents, RegistersTheEightEventsInOrder) {
 }
 
 TEST(TypedEvents, GpuEventsKeepTheirColonNames) {
-    TypeRegistry types;
+    command::TypeRegistry types;
     EventCollection events;
     ASSERT_TRUE(register_typed_events(events, types).has_value());
     auto registry = events.mount();
@@ -70,7 +70,7 @@ TEST(TypedEvents, GpuEventsKeepTheirColonNames) {
 }
 
 TEST(TypedEvents, SecondRegistrationOfANameIsRefused) {
-    TypeRegistry types;
+    command::TypeRegistry types;
     EventCollection events;
     ASSERT_TRUE(events.add<McpDataChanged>(types).has_value());
     auto again = events.add<McpDataChanged>(types);
@@ -79,7 +79,7 @@ TEST(TypedEvents, SecondRegistrationOfANameIsRefused) {
 }
 
 TEST(TypedEvents, EmitWritesThePayloadUnderItsTypesName) {
-    TypeRegistry types;
+    command::TypeRegistry types;
     EventCollection events;
     ASSERT_TRUE(register_typed_events(events, types).has_value());
     auto registry = events.mount();

@@ -1,50 +1,72 @@
-// The commands answer with the record or with the AppError's full display text.
+// The commands answer with the record or with the AppError's full display
+// text, called through their declarations as the dispatcher calls them.
 
 #include "storyboard/commands.hpp"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "storyboard_fixture.hpp"
+#include "support/command_call.hpp"
 
 namespace tolvane::storyboard {
 namespace {
 
+using nlohmann::json;
 using Commands = StoryboardTest;
 
-template <class T>
-std::string text_error(const TextResult<T>& result) {
-    EXPECT_FALSE(result);
-    return result ? std::string() : result.error();
+testing::CommandReply call(std::string_view name, const json& arguments) {
+    return testing::call_command(testing::command_named(command_table(), name), arguments.dump());
+}
+
+std::string text_error(std::string_view name, const json& arguments) {
+    testing::CommandReply reply = call(name, arguments);
+    EXPECT_FALSE(reply.ok) << name << ": " << reply.text;
+    return reply.text;
+}
+
+json ok(std::string_view name, const json& arguments) {
+    testing::CommandReply reply = call(name, arguments);
+    EXPECT_TRUE(reply.ok) << name << ": " << reply.text;
+    return reply.ok ? json::parse(reply.text) : json();
 }
 
 TEST_F(Commands, ErrorsArriveAsDisplayText) {
     const std::string missing_db = "Not found: Project database not found for 'ghost'";
-    EXPECT_EQ(text_error(commands::get_storyboard_shot("ghost", "s")), missing_db);
-    EXPECT_EQ(text_error(commands::list_assets("ghost")), missing_db);
-    EXPECT_EQ(text_error(commands::list_asset_categories("ghost")), missing_db);
-    EXPECT_EQ(text_error(commands::list_storyboard_shot_items("ghost", "s")), missing_db);
-    EXPECT_EQ(text_error(commands::get_storyboard_shot(id, "s9")),
+    EXPECT_EQ(text_error("get_storyboard_shot", {{"projectId", "ghost"}, {"shotId", "s"}}),
+              missing_db);
+    EXPECT_EQ(text_error("list_assets", {{"projectId", "ghost"}}), missing_db);
+    EXPECT_EQ(text_error("list_asset_categories", {{"projectId", "ghost"}}), missing_db);
+    EXPECT_EQ(text_error("list_storyboard_shot_items", {{"projectId", "ghost"}, {"shotId", "s"}}),
+              missing_db);
+    EXPECT_EQ(text_error("get_storyboard_shot", {{"projectId", id}, {"shotId", "s9"}}),
               "Database error: shot s9 not found");
-    EXPECT_EQ(text_error(commands::get_asset(id, "a9")), "Database error: Query returned no rows");
-    EXPECT_EQ(text_error(commands::set_shot_pair_split(id, "s9", -1.0)),
+    EXPECT_EQ(text_error("get_asset", {{"projectId", id}, {"assetId", "a9"}}),
+              "Database error: Query returned no rows");
+    EXPECT_EQ(text_error("set_shot_pair_split",
+                         {{"projectId", id}, {"shotId", "s9"}, {"splitSecs", -1.0}}),
               "Invalid input: a pair split must be a number of seconds at or above zero");
-    EXPECT_EQ(text_error(commands::delete_storyboard_shot_item(id, "i9")),
+    EXPECT_EQ(text_error("delete_storyboard_shot_item", {{"projectId", id}, {"itemId", "i9"}}),
               "Database error: item i9 not found");
 }
 
 TEST_F(Commands, RoundTripThroughTheCommands) {
-    auto shot = commands::create_storyboard_shot(
-        {.project_id = id, .file_path = "f", .start_paragraph_id = "a", .end_paragraph_id = "b"});
-    ASSERT_TRUE(shot) << shot.error();
-    auto listed = commands::list_storyboard_shots(id, std::nullopt);
-    ASSERT_TRUE(listed) << listed.error();
-    ASSERT_EQ(listed->size(), 1u);
-    auto split = commands::set_shot_pair_split(id, shot->id, 1.5);
-    ASSERT_TRUE(split) << split.error();
-    EXPECT_EQ(split->pair_split_secs, 1.5);
-    EXPECT_TRUE(commands::list_storyboard_shot_items(id, shot->id)->empty());
-    EXPECT_TRUE(commands::delete_storyboard_shot(id, shot->id));
-    EXPECT_TRUE(commands::delete_asset(id, "never-there"));
+    json shot = ok("create_storyboard_shot", {{"input",
+                                               {{"projectId", id},
+                                                {"filePath", "f"},
+                                                {"startParagraphId", "a"},
+                                                {"endParagraphId", "b"}}}});
+    ASSERT_TRUE(shot.contains("id")) << shot;
+    const std::string shot_id = shot["id"];
+    EXPECT_EQ(ok("list_storyboard_shots", {{"projectId", id}, {"filePath", nullptr}}).size(), 1u);
+    json split =
+        ok("set_shot_pair_split", {{"projectId", id}, {"shotId", shot_id}, {"splitSecs", 1.5}});
+    EXPECT_EQ(split["pairSplitSecs"], 1.5);
+    EXPECT_EQ(ok("list_storyboard_shot_items", {{"projectId", id}, {"shotId", shot_id}}),
+              json::array());
+    EXPECT_EQ(ok("delete_storyboard_shot", {{"projectId", id}, {"shotId", shot_id}}), nullptr);
+    EXPECT_EQ(ok("delete_asset", {{"projectId", id}, {"assetId", "never-there"}}), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "app/decode_reason.hpp"
+#include "command/decode_reason.hpp"
 
-namespace tolvane::app {
+namespace tolvane::command {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string state_not_managed(std::string_view command, std::string_view key) {
     return out;
 }
 
-}  // namespace tolvane::app
+}  // namespace tolvane::command

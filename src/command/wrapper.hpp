@@ -1,24 +1,25 @@
 #pragma once
-// The command wrappers: one rule, instantiated per body, that decodes each of
+// The command wrapper: one rule, instantiated per body, that decodes each of
 // the body's parameters by key from the arguments object (or injects it from
 // managed state), calls the body and encodes its outcome as the one reply.
+// The keys and the injected states' names come from the command's declared
+// arguments, which match the body's parameters (command/routed.hpp).
 //
-// Error roads, chosen by the body's return type:
-// - TextResult<T>: the body's own text (or an AppError display text the body
-//   already turned into text) is the rejection, unchanged;
-// - Result<T>: app_error_to_ipc logs the display text and the kind's user
-//   sentence is the rejection;
-// - a plain T: the command cannot fail.
-// Decoding refusals name the key and the expected type, never the value.
+// Error roads:
+// - TextResult<T>: the body's own text is the rejection, unchanged;
+// - Result<T>: the declared road, the AppError's display text or, through
+//   app_error_to_ipc, the kind's user sentence (the display text is logged);
+// - a plain T or void: the command cannot fail.
+// Decoding refusals name the key and the expected type, never the value. A
+// body that throws is answered "command `{name}` failed unexpectedly".
 //
-// Threads: run on the thread that calls invoke(); it never blocks on another thread.
+// Threads: runs on the thread that calls the wrapper; it never blocks on another thread.
 
 #include <array>
 #include <concepts>
 #include <exception>
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -27,21 +28,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/command_request.hpp"
-#include "app/decode_reason.hpp"
-#include "app/managed_state.hpp"
+#include "command/command.hpp"
+#include "command/command_request.hpp"
+#include "command/decode_reason.hpp"
+#include "command/managed_state.hpp"
+#include "command/tuple_codec.hpp"
 #include "infra/app_error.hpp"
 #include "infra/json/codec.hpp"
-#include "infra/log.hpp"
 #include "infra/result.hpp"
-#include "ipc/command_catalogue.hpp"
-#include "ipc/tuple_codec.hpp"
-#include "ipc/type_registry.hpp"
 
-namespace tolvane::app {
-
-// Parameters the shell supplies itself; their names are never keys.
-bool is_injected_parameter(std::string_view name);
+namespace tolvane::command {
 
 namespace detail {
 
@@ -86,7 +82,7 @@ struct Decoding {
 template <class P>
 auto decode(Decoding& d, std::string_view name) -> std::optional<typename Stored<P>::type> {
     using S = typename Stored<P>::type;
-    std::string key = ipc::argument_key(name);
+    std::string key = argument_key(name);
     if (d.arguments == nullptr) {
         d.failure = invalid_argument(d.command, key, "the arguments are not JSON");
         return std::nullopt;
@@ -122,12 +118,14 @@ void resolve_value(Responder& responder, const T& value) {
 }
 
 template <class R, class Call>
-void run_and_reply(Responder& responder, Call&& call) {
+void run_and_reply(Responder& responder, ErrorRoad road, Call&& call) {
     if constexpr (IsExpected<R>::value) {
         R outcome = call();
         if (!outcome) {
             if constexpr (std::same_as<typename IsExpected<R>::failure, AppError>) {
-                responder.reject(app_error_to_ipc(std::move(outcome).error()));
+                responder.reject(road == ErrorRoad::DisplayText
+                                     ? std::move(outcome).error().display()
+                                     : app_error_to_ipc(std::move(outcome).error()));
             } else {
                 responder.reject(std::string(std::move(outcome).error()));
             }
@@ -147,10 +145,6 @@ void run_and_reply(Responder& responder, Call&& call) {
 }
 
 void reject_escaped(Responder& responder, std::string_view command, std::exception_ptr error);
-
-}  // namespace detail
-
-namespace detail {
 
 template <class P>
 inline constexpr bool is_injected_v =
@@ -217,21 +211,13 @@ bool stream_arguments(std::string_view text, const std::array<std::string, N>& k
 
 }  // namespace detail
 
-// Decodes, calls `Body` and answers. `names` are the body's parameter names in
-// order, injected ones included.
+// Decodes, calls `Body` and answers. `command` is Body's declaration.
 template <auto Body>
-void invoke(CommandRequest& request, std::span<const std::string_view> names,
-            const ManagedState& state) {
+void invoke(CommandRequest& request, const Command& command, const ManagedState& state) {
     using Sig = detail::Signature<decltype(Body)>;
     using Params = typename Sig::parameters;
     constexpr std::size_t N = Sig::arity;
     Responder& responder = request.responder;
-    if (names.size() != N) {
-        // A route whose name list does not match its body is a programming
-        // error; answer it rather than read past the list.
-        responder.reject("command `" + request.name + "` is misrouted");
-        return;
-    }
     try {
         std::string_view text = request.arguments.empty() ? std::string_view("{}")
                                                           : std::string_view(request.arguments);
@@ -240,7 +226,7 @@ void invoke(CommandRequest& request, std::span<const std::string_view> names,
             Slots slots{};
             std::array<bool, N> present{};
             std::array<std::string, N> keys{};
-            for (std::size_t k = 0; k < N; ++k) keys[k] = ipc::argument_key(names[k]);
+            for (std::size_t k = 0; k < N; ++k) keys[k] = argument_key(command.arguments[k].name);
             std::optional<std::string> failure;
 
             [[maybe_unused]] auto inject =
@@ -248,7 +234,7 @@ void invoke(CommandRequest& request, std::span<const std::string_view> names,
                     using T = std::remove_reference_t<std::tuple_element_t<K, Params>>;
                     std::get<K>(slots) = state.get<T>();
                     if (std::get<K>(slots) == nullptr)
-                        failure = state_not_managed(request.name, names[K]);
+                        failure = state_not_managed(request.name, command.arguments[K].name);
                 };
             if (detail::stream_arguments<Params>(text, keys, slots, present)) {
                 // Settle in declaration order: states, then absent keys.
@@ -276,17 +262,17 @@ void invoke(CommandRequest& request, std::span<const std::string_view> names,
                 auto value = nlohmann::json::parse(text, nullptr, false);
                 const nlohmann::json* parsed = value.is_discarded() ? nullptr : &value;
                 detail::Decoding decoding{request.name, parsed, state, std::nullopt};
-                [[maybe_unused]] auto decode_one =
-                    [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-                        using P = std::tuple_element_t<K, Params>;
-                        if (failure) return;
-                        if constexpr (detail::is_injected_v<P>) {
-                            inject(std::integral_constant<std::size_t, K>{});
-                        } else {
-                            std::get<K>(slots) = detail::decode<P>(decoding, names[K]);
-                            if (decoding.failure) failure = std::move(decoding.failure);
-                        }
-                    };
+                [[maybe_unused]] auto decode_one = [&]<std::size_t K>(
+                                                       std::integral_constant<std::size_t, K>) {
+                    using P = std::tuple_element_t<K, Params>;
+                    if (failure) return;
+                    if constexpr (detail::is_injected_v<P>) {
+                        inject(std::integral_constant<std::size_t, K>{});
+                    } else {
+                        std::get<K>(slots) = detail::decode<P>(decoding, command.arguments[K].name);
+                        if (decoding.failure) failure = std::move(decoding.failure);
+                    }
+                };
                 (decode_one(std::integral_constant<std::size_t, I>{}), ...);
             }
             if (failure) {
@@ -299,9 +285,10 @@ void invoke(CommandRequest& request, std::span<const std::string_view> names,
                 // A pointer to an injected state or a decoded optional: both dereference.
                 return static_cast<P>(*std::get<K>(slots));
             };
-            detail::run_and_reply<typename Sig::result>(responder, [&]() -> decltype(auto) {
-                return Body(arg(std::integral_constant<std::size_t, I>{})...);
-            });
+            detail::run_and_reply<typename Sig::result>(
+                responder, command.road, [&]() -> decltype(auto) {
+                    return Body(arg(std::integral_constant<std::size_t, I>{})...);
+                });
         }
         (std::make_index_sequence<N>{});
     } catch (...) {
@@ -309,22 +296,4 @@ void invoke(CommandRequest& request, std::span<const std::string_view> names,
     }
 }
 
-// The shapes of Body's decoded parameters (injected ones left out), in order.
-template <auto Body>
-std::vector<ipc::Shape> argument_shapes(ipc::TypeRegistry& registry) {
-    using Params = typename detail::Signature<decltype(Body)>::parameters;
-    std::vector<ipc::Shape> out;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        [[maybe_unused]] auto one = [&]<class P>(std::type_identity<P>) {
-            if constexpr (!(std::is_lvalue_reference_v<P> &&
-                            !std::is_const_v<std::remove_reference_t<P>>)) {
-                out.push_back(ipc::shape_of<typename detail::Stored<P>::type>(registry));
-            }
-        };
-        (one(std::type_identity<std::tuple_element_t<I, Params>>{}), ...);
-    }
-    (std::make_index_sequence<std::tuple_size_v<Params>>{});
-    return out;
-}
-
-}  // namespace tolvane::app
+}  // namespace tolvane::command

@@ -10,7 +10,7 @@
 
 #include "infra/result.hpp"
 
-namespace tolvane::infra::telemetry {
+namespace tolvane::telemetry {
 
 struct TelemetryConsent {
     bool crash_reporting = true;
@@ -28,4 +28,4 @@ bool crash_reporting_enabled();
 TelemetryConsent get_telemetry_consent();
 TextResult<void> set_telemetry_consent(const TelemetryConsent& consent);
 
-}  // namespace tolvane::infra::telemetry
+}  // namespace tolvane::telemetry

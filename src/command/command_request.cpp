@@ -1,8 +1,8 @@
-#include "app/command_request.hpp"
+#include "command/command_request.hpp"
 
 #include <utility>
 
-namespace tolvane::app {
+namespace tolvane::command {
 
 Responder::~Responder() {
     if (m_channel) m_channel->reject("the command ended without an answer");
@@ -16,4 +16,4 @@ void Responder::reject(std::string message) {
     if (auto channel = std::move(m_channel)) channel->reject(std::move(message));
 }
 
-}  // namespace tolvane::app
+}  // namespace tolvane::command

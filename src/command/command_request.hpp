@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane::app {
+namespace tolvane::command {
 
 // The shell's side of the reply: resolve with JSON text, or reject with a
 // message that the shell delivers as a JSON string.
@@ -45,4 +45,4 @@ struct CommandRequest {
     Responder responder;
 };
 
-}  // namespace tolvane::app
+}  // namespace tolvane::command

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane::app {
+namespace tolvane::command {
 
 // "invalid type: string \"x\", expected u32" -> "invalid type: string, expected u32";
 // "unknown variant `x`, expected one of ..." -> "unknown variant, expected one of ...".
@@ -20,4 +20,4 @@ std::string invalid_argument(std::string_view command, std::string_view key,
 // "state `{key}` of command `{command}` is not managed"
 std::string state_not_managed(std::string_view command, std::string_view key);
 
-}  // namespace tolvane::app
+}  // namespace tolvane::command

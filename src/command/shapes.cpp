@@ -1,8 +1,8 @@
-#include "ipc/shapes.hpp"
+#include "command/shapes.hpp"
 
 #include <utility>
 
-namespace tolvane::ipc {
+namespace tolvane::command {
 
 Shape primitive(Primitive kind) {
     Shape shape;
@@ -51,4 +51,4 @@ bool is_unit(const Shape& shape) {
     return shape.kind == ShapeKind::Tuple && shape.elements.empty();
 }
 
-}  // namespace tolvane::ipc
+}  // namespace tolvane::command

@@ -1,4 +1,4 @@
-#include "infra/telemetry_consent.hpp"
+#include "telemetry/telemetry_consent.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
-namespace tolvane::infra::telemetry {
+namespace tolvane::telemetry {
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,4 +101,4 @@ TEST_F(TelemetryConsentTest, FailuresAreTextsAndLeaveThePreviousState) {
 }
 
 }  // namespace
-}  // namespace tolvane::infra::telemetry
+}  // namespace tolvane::telemetry

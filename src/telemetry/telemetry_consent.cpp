@@ -1,4 +1,4 @@
-#include "infra/telemetry_consent.hpp"
+#include "telemetry/telemetry_consent.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -8,7 +8,7 @@
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
 
-namespace tolvane::infra::telemetry {
+namespace tolvane::telemetry {
 
 namespace {
 
@@ -46,4 +46,4 @@ TextResult<void> set_telemetry_consent(const TelemetryConsent& consent) {
     return {};
 }
 
-}  // namespace tolvane::infra::telemetry
+}  // namespace tolvane::telemetry

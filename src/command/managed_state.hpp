@@ -9,7 +9,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-namespace tolvane::app {
+namespace tolvane::command {
 
 class ManagedState {
 public:
@@ -30,4 +30,4 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_values;
 };
 
-}  // namespace tolvane::app
+}  // namespace tolvane::command

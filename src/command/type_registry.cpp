@@ -1,9 +1,9 @@
-#include "ipc/type_registry.hpp"
+#include "command/type_registry.hpp"
 
 #include <cassert>
 #include <utility>
 
-namespace tolvane::ipc {
+namespace tolvane::command {
 
 bool TypeRegistry::reserve(TypeKey key) {
     return m_entries.try_emplace(key).second;
@@ -30,4 +30,4 @@ std::vector<const TypeDefinition*> TypeRegistry::definitions() const {
     return out;
 }
 
-}  // namespace tolvane::ipc
+}  // namespace tolvane::command

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane::ipc {
+namespace tolvane::command {
 
 enum class Primitive {
     I8,
@@ -108,4 +108,4 @@ Shape reference(TypeKey key);
 
 bool is_unit(const Shape& shape);
 
-}  // namespace tolvane::ipc
+}  // namespace tolvane::command

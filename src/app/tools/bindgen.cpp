@@ -1,14 +1,14 @@
 // tolvane-bindgen <folder>: writes the web interface's typed bindings
-// (types.ts, commands.ts, events.ts) into <folder>, creating it.
+// (types.ts, commands.ts, events.ts) into <folder>, creating it. The
+// catalogue and the typed events are built as the application's start-up
+// builds them.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "app/startup.hpp"
 #include "ipc/bindings_generator.hpp"
-#include "ipc/command_catalogue.hpp"
-#include "ipc/type_registry.hpp"
-#include "ipc/typed_events.hpp"
 
 int main(int argc, char** argv) {
     // An option-like argument is a mistaken call, not a folder to create.
@@ -16,18 +16,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tolvane-bindgen <output folder>\n");
         return 2;
     }
-    using namespace tolvane::ipc;
-    TypeRegistry types;
-    CommandCatalogue catalogue = command_signatures(types);
-    EventCollection events;
-    if (auto added = register_typed_events(events, types); !added) {
-        std::fprintf(stderr, "%s\n", added.error().c_str());
+    auto registry = tolvane::app::build_typed_command_registry();
+    if (!registry) {
+        std::fprintf(stderr, "%s\n", registry.error().c_str());
         return 1;
     }
     std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    for (const auto& [name, content] : generate_bindings(catalogue, types, events)) {
+    for (const auto& [name, content] :
+         tolvane::ipc::generate_bindings(registry->catalogue, registry->types, registry->events)) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out << content;
         if (!out) {

@@ -18,10 +18,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "command/shapes.hpp"
 #include "infra/json/codec.hpp"
-#include "ipc/shapes.hpp"
 
-namespace tolvane::ipc {
+namespace tolvane::command {
 
 struct TypeDefinition {
     std::string_view name;
@@ -262,4 +262,4 @@ Shape shape_of(TypeRegistry& registry) {
     }
 }
 
-}  // namespace tolvane::ipc
+}  // namespace tolvane::command

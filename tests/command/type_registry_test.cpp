@@ -1,4 +1,4 @@
-#include "ipc/type_registry.hpp"
+#include "command/type_registry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ struct Asset {
 BOOST_DESCRIBE_STRUCT(Asset, (), (count))
 }  // namespace other
 
-namespace tolvane::ipc {
+namespace tolvane::command {
 namespace {
 
 TEST(TypeRegistry, ReferencingTwiceGivesEqualReferencesAndOneDefinition) {
@@ -207,4 +207,4 @@ TEST(TypeShapes, ContainersAndPrimitives) {
 }
 
 }  // namespace
-}  // namespace tolvane::ipc
+}  // namespace tolvane::command

@@ -1,0 +1,37 @@
+#include "app/command_tables.hpp"
+
+#include <vector>
+
+#include "app/commands.hpp"
+#include "app/startup.hpp"
+#include "documents/commands.hpp"
+#include "ipc/command_catalogue.hpp"
+#include "ipc/unbuilt_commands.hpp"
+#include "project/commands.hpp"
+#include "storyboard/commands.hpp"
+#include "telemetry/commands.hpp"
+
+namespace tolvane::app {
+
+std::span<const std::span<const command::Command>> command_tables() {
+    static const std::vector<std::span<const command::Command>> tables = [] {
+        std::vector<std::span<const command::Command>> out = {
+            app::command_table(),        project::command_table(),   documents::command_table(),
+            storyboard::command_table(), telemetry::command_table(),
+        };
+        for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
+        return out;
+    }();
+    return tables;
+}
+
+const ipc::CommandTable& all_commands() {
+    static const ipc::CommandTable table = [] {
+        auto merged = ipc::CommandTable::merge(command_tables());
+        if (!merged) fatal("the command tables do not merge: " + merged.error());
+        return std::move(*merged);
+    }();
+    return table;
+}
+
+}  // namespace tolvane::app

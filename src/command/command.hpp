@@ -1,0 +1,51 @@
+#pragma once
+// One interface command, declared once in the table of the module that
+// carries its body: catalogue position, name, mode, documentation, the
+// arguments in the body's parameter order, the error road, and the two
+// functions made from the body (its catalogue descriptor and its wrapper).
+// A command whose subsystem is not built yet has no wrapper and names the
+// subsystem that will carry it.
+//
+// Declarations are constants: `routed<&body>(...)` (command/routed.hpp)
+// builds one and refuses, at compile time, a declaration that does not fit
+// its body.
+
+#include <cstddef>
+#include <string_view>
+
+#include "command/argument.hpp"
+
+namespace tolvane::command {
+
+struct CommandRequest;
+class ManagedState;
+class TypeRegistry;
+struct CommandDescriptor;
+
+// Sync: runs on the calling (event-loop) thread. Async: on the async pool.
+enum class Mode { Sync, Async };
+
+// How a body that fails with an AppError answers the interface.
+enum class ErrorRoad {
+    OwnText,       // the body's own text (TextResult), or a body that cannot fail
+    DisplayText,   // the AppError's display text ("Not found: ...")
+    UserSentence,  // the kind's user sentence; the display text goes to the log
+};
+
+struct Command;
+using DescribeFn = CommandDescriptor (*)(const Command&, TypeRegistry&);
+using WrapperFn = void (*)(CommandRequest&, const Command&, const ManagedState&);
+
+struct Command {
+    std::size_t position = 0;
+    std::string_view name;
+    Mode mode = Mode::Sync;
+    std::string_view documentation;  // each line keeps its leading blank; may be empty
+    Arguments arguments;
+    ErrorRoad road = ErrorRoad::OwnText;
+    DescribeFn describe = nullptr;
+    WrapperFn wrapper = nullptr;  // nullptr: the body is not built yet
+    std::string_view owner;       // the subsystem to carry a body not built yet
+};
+
+}  // namespace tolvane::command

@@ -1,0 +1,16 @@
+#include "command/wrapper.hpp"
+
+#include "infra/exception_text.hpp"
+#include "infra/log.hpp"
+
+namespace tolvane::command::detail {
+
+void reject_escaped(Responder& responder, std::string_view command, std::exception_ptr error) {
+    // The exception's own text may quote user data, so it goes to the log
+    // only, never into the reply.
+    log::error("app::dispatch", "command {} failed unexpectedly: {}", command,
+               exception_text(error));
+    responder.reject("command `" + std::string(command) + "` failed unexpectedly");
+}
+
+}  // namespace tolvane::command::detail

@@ -1,0 +1,324 @@
+// The project store's command table. The bodies here bind the store
+// functions' defaulted parameters (the clock) or give a store function the
+// form its command has on the interface.
+
+#include "project/commands.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "command/routed.hpp"
+#include "infra/paths.hpp"
+#include "infra/utf8.hpp"
+#include "project/chapters.hpp"
+#include "project/dirty_timestamps.hpp"
+#include "project/file_contents.hpp"
+#include "project/file_handles.hpp"
+#include "project/file_listing.hpp"
+#include "project/file_metadata.hpp"
+#include "project/file_references.hpp"
+#include "project/file_tree.hpp"
+#include "project/metadata_templates.hpp"
+#include "project/project_images.hpp"
+#include "project/project_settings.hpp"
+#include "project/projects.hpp"
+#include "project/tree_ui_state.hpp"
+#include "project/writing_stats.hpp"
+
+namespace tolvane::project::commands {
+namespace {
+
+namespace files = project::files;
+using command::ErrorRoad;
+using command::managed;
+using command::Mode;
+using command::routed;
+using std::optional;
+using std::string;
+using std::string_view;
+
+TextResult<Project> create_project(string_view name, string_view user_id) {
+    return project::create_project(name, user_id);
+}
+TextResult<Project> update_project(string_view project_id, const optional<string>& name) {
+    return project::update_project(project_id, name);
+}
+TextResult<TreeNode> create_tree_node(string_view project_id, optional<string_view> parent_path,
+                                      string_view name, string_view node_type) {
+    return files::create_tree_node(project_id, parent_path, name, node_type);
+}
+TextResult<TreeNode> update_tree_node(string_view project_id, string_view old_path,
+                                      string_view new_name) {
+    return files::update_tree_node(project_id, old_path, new_name);
+}
+// The listing itself cannot fail; the interface treats the command as one that can.
+TextResult<std::vector<files::ProjectFile>> list_project_files(string_view project_id) {
+    return files::list_project_files(project_id);
+}
+TextResult<files::FileContentResponse> save_file_with_dual_format(string_view project_id,
+                                                                  string_view file_path,
+                                                                  string_view json_content,
+                                                                  string_view markdown_content,
+                                                                  DirtyTimestamps& dirty) {
+    return files::save_file_with_dual_format(project_id, file_path, json_content, markdown_content,
+                                             dirty);
+}
+TextResult<ProjectUiState> save_tree_state(string_view project_id,
+                                           optional<string> last_selected_file_path,
+                                           optional<std::vector<string>> expanded_folder_paths,
+                                           optional<std::int32_t> scroll_position) {
+    return project::save_tree_state(project_id, std::move(last_selected_file_path),
+                                    std::move(expanded_folder_paths), scroll_position);
+}
+TextResult<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input) {
+    return project::save_project_settings(input);
+}
+// As list_project_files: never fails, fallible on the interface.
+TextResult<WritingStats> get_writing_stats(DirtyTimestamps& dirty) {
+    return project::get_writing_stats(dirty);
+}
+// The absolute path of a project file; the file need not exist.
+TextResult<string> get_project_file_path(string_view project_id, string_view file_path) {
+    if (!paths::is_valid_project_id(project_id)) {
+        return std::unexpected("Invalid project id '" + string(project_id) + "'");
+    }
+    auto resolved = TRY(paths::resolve_project_path(paths::project_dir(project_id), file_path));
+    return utf8::to_lossy(resolved.string());
+}
+Result<MetadataTemplate> create_template(string_view project_id, string_view name,
+                                         optional<string> description) {
+    return project::create_template(project_id, name, std::move(description));
+}
+Result<TemplateField> add_template_field(string_view project_id, string_view template_id,
+                                         string_view field_name, FieldType field_type,
+                                         optional<string> default_value,
+                                         optional<std::int32_t> sort_order) {
+    return project::add_template_field(project_id, template_id, field_name, field_type,
+                                       std::move(default_value), sort_order);
+}
+Result<FileMetadata> save_file_metadata(string_view project_id, string_view file_path,
+                                        optional<string> template_id) {
+    return project::save_file_metadata(project_id, file_path, std::move(template_id));
+}
+Result<MetadataField> save_metadata_field(string_view project_id, string_view file_path,
+                                          string_view field_name, FieldType field_type,
+                                          optional<string> value_text,
+                                          optional<double> value_number,
+                                          optional<string> value_json) {
+    return project::save_metadata_field(project_id, file_path, field_name, field_type,
+                                        std::move(value_text), value_number, std::move(value_json));
+}
+Result<FileReference> save_file_reference(string_view project_id, string_view source_file,
+                                          string_view target_file, string_view reference_type,
+                                          optional<string> context) {
+    return project::save_file_reference(project_id, source_file, target_file, reference_type,
+                                        std::move(context));
+}
+Result<std::vector<ParsedReference>> scan_file_references(string_view project_id,
+                                                          string_view file_path,
+                                                          string_view content) {
+    return project::scan_file_references(project_id, file_path, content);
+}
+Result<void> save_file_handle(string_view project_id, string_view file_path, string_view handle) {
+    return project::save_file_handle(project_id, file_path, handle);
+}
+TextResult<void> reorder_chapters(string_view project_id, const std::vector<string>& file_paths) {
+    return project::reorder_chapters(project_id, file_paths);
+}
+TextResult<void> update_chapter_name(string_view project_id, string_view file_path,
+                                     string_view chapter_name) {
+    return project::update_chapter_name(project_id, file_path, chapter_name);
+}
+
+constexpr command::Command COMMANDS[] = {
+    routed<&create_project>(2, "create_project", Mode::Sync,
+                            " Creates a new project with the given name and user_id",
+                            {"name", "user_id"}),
+    routed<&project::list_projects>(3, "list_projects", Mode::Sync,
+                                    " Lists all projects on this device", {}),
+    routed<&project::get_project>(4, "get_project", Mode::Sync, " Gets a single project by ID",
+                                  {"project_id"}),
+    routed<&project::get_project_with_tree>(5, "get_project_with_tree", Mode::Sync,
+                                            " Gets a project with its complete file tree",
+                                            {"project_id"}),
+    routed<&update_project>(6, "update_project", Mode::Sync,
+                            " Updates project metadata (currently only name)",
+                            {"project_id", "name"}),
+    routed<&project::delete_project>(7, "delete_project", Mode::Sync,
+                                     " Deletes a project and all its contents", {"project_id"}),
+    routed<&create_tree_node>(8, "create_tree_node", Mode::Sync,
+                              " Creates a new file or folder in the project tree",
+                              {"project_id", "parent_path", "name", "node_type"}),
+    routed<&update_tree_node>(9, "update_tree_node", Mode::Sync,
+                              " Renames a file or folder in the project tree",
+                              {"project_id", "old_path", "new_name"}),
+    routed<&files::delete_tree_node>(10, "delete_tree_node", Mode::Sync,
+                                     " Deletes a file or folder from the project tree",
+                                     {"project_id", "node_path"}),
+    routed<&files::get_tree>(11, "get_tree", Mode::Sync, " Gets the file tree for a project",
+                             {"project_id"}),
+    routed<&files::get_file_content>(
+        12, "get_file_content", Mode::Sync,
+        " Reads the content of a file in a project\n The response's `node_id` is a version 4 "
+        "UUID generated anew on every call, and its `version` is always 1.",
+        {"project_id", "file_path"}),
+    routed<&files::update_file_content>(
+        13, "update_file_content", Mode::Sync,
+        " Updates the content of a file in a project\n The response carries the written "
+        "content, a version 4 UUID generated anew as `node_id`, and `version` 1.",
+        {"project_id", "file_path", "content"}),
+    routed<&files::read_file_content_for_chat>(
+        14, "read_file_content_for_chat", Mode::Sync,
+        " Reads file content for chat context attachment\n Validates file size (max 1MB) and "
+        "checks if file is text-based",
+        {"file_path"}),
+    routed<&get_project_file_path>(15, "get_project_file_path", Mode::Sync,
+                                   " Gets the full absolute path for a file in a project",
+                                   {"project_id", "file_path"}),
+    routed<&list_project_files>(16, "list_project_files", Mode::Sync,
+                                " Lists all files in a project for context attachment",
+                                {"project_id"}),
+    routed<&files::get_file_content_with_json>(
+        17, "get_file_content_with_json", Mode::Sync,
+        " Reads file content along with its JSON representation if available\n Returns both "
+        "the human-readable file (markdown) and the Tiptap JSON.\n When the file has no JSON "
+        "(a legacy file), `has_json` is false and `json_content` is null.",
+        {"project_id", "file_path"}),
+    routed<&save_file_with_dual_format>(
+        18, "save_file_with_dual_format", Mode::Sync,
+        " Saves file in dual format: JSON (for editor) and Markdown (for humans)\n The JSON "
+        "is saved to \".studio/content/{hash}.json\" in the project and the markdown to the "
+        "file's own path. As side effects that are best-effort and never fail the save, it "
+        "adds the increase in word count (nothing when the new text has no more words than "
+        "the old) to the project's writing-activity records for activity tracking, and it "
+        "bumps the project's `updated_at` at most once per 30 seconds through "
+        "`DirtyTimestamps`.",
+        {"project_id", "file_path", "json_content", "markdown_content", managed("dirty")}),
+    routed<&files::delete_file_json>(
+        19, "delete_file_json", Mode::Sync,
+        " Deletes the JSON file associated with a markdown file\n Called when a file is "
+        "deleted to clean up the JSON storage",
+        {"project_id", "file_path"}),
+    routed<&project::ensure_assets_folder>(
+        20, "ensure_assets_folder", Mode::Sync,
+        " Ensures the assets/images directory exists in the project", {"project_id"}),
+    routed<&project::copy_image_to_project>(
+        21, "copy_image_to_project", Mode::Sync,
+        " Copies an image file to the project's assets/images folder\n The result is the "
+        "relative path to use in markdown, \"assets/images/{filename}\".",
+        {"project_id", "source_path"}),
+    routed<&save_tree_state>(
+        46, "save_tree_state", Mode::Sync, " Save or update the UI state for a project's file tree",
+        {"project_id", "last_selected_file_path", "expanded_folder_paths", "scroll_position"}),
+    routed<&project::get_tree_state>(47, "get_tree_state", Mode::Sync,
+                                     " Get the saved UI state for a project's file tree",
+                                     {"project_id"}),
+    routed<&project::clear_tree_state>(48, "clear_tree_state", Mode::Sync,
+                                       " Clear the saved UI state for a project's file tree",
+                                       {"project_id"}),
+    routed<&save_project_settings>(49, "save_project_settings", Mode::Sync,
+                                   " Save or update project settings (from wizard or settings UI)",
+                                   {"input"}),
+    routed<&project::get_project_settings>(50, "get_project_settings", Mode::Sync,
+                                           " Get project settings", {"project_id"}),
+    routed<&project::delete_project_settings>(51, "delete_project_settings", Mode::Sync,
+                                              " Delete project settings", {"project_id"}),
+    routed<&create_template>(52, "create_template", Mode::Sync, " Create a new metadata template",
+                             {"project_id", "name", "description"}, ErrorRoad::UserSentence),
+    routed<&project::get_templates>(
+        53, "get_templates", Mode::Sync,
+        " Get all templates for a project Auto-seeds templates if none exist", {"project_id"},
+        ErrorRoad::UserSentence),
+    routed<&project::get_template_with_fields>(
+        54, "get_template_with_fields", Mode::Sync, " Get a template with all its fields",
+        {"project_id", "template_id"}, ErrorRoad::UserSentence),
+    routed<&add_template_field>(
+        55, "add_template_field", Mode::Sync, " Add a field to a template",
+        {"project_id", "template_id", "field_name", "field_type", "default_value", "sort_order"},
+        ErrorRoad::UserSentence),
+    routed<&project::delete_template>(56, "delete_template", Mode::Sync,
+                                      " Delete a template and all its fields",
+                                      {"project_id", "template_id"}, ErrorRoad::UserSentence),
+    routed<&save_file_metadata>(
+        57, "save_file_metadata", Mode::Sync, " Create or update file metadata entry",
+        {"project_id", "file_path", "template_id"}, ErrorRoad::UserSentence),
+    routed<&project::get_file_metadata>(58, "get_file_metadata", Mode::Sync,
+                                        " Get file metadata with all field values",
+                                        {"project_id", "file_path"}, ErrorRoad::UserSentence),
+    routed<&save_metadata_field>(59, "save_metadata_field", Mode::Sync,
+                                 " Save or update a metadata field value",
+                                 {"project_id", "file_path", "field_name", "field_type",
+                                  "value_text", "value_number", "value_json"},
+                                 ErrorRoad::UserSentence),
+    routed<&project::delete_metadata_field>(
+        60, "delete_metadata_field", Mode::Sync, " Delete a metadata field",
+        {"project_id", "file_path", "field_name"}, ErrorRoad::UserSentence),
+    routed<&project::delete_file_metadata>(61, "delete_file_metadata", Mode::Sync,
+                                           " Delete all metadata for a file",
+                                           {"project_id", "file_path"}, ErrorRoad::UserSentence),
+    routed<&save_file_reference>(
+        62, "save_file_reference", Mode::Sync, " Save a file reference",
+        {"project_id", "source_file", "target_file", "reference_type", "context"},
+        ErrorRoad::UserSentence),
+    routed<&project::get_file_references>(
+        63, "get_file_references", Mode::Sync,
+        " Get all references for a file (both incoming and outgoing)", {"project_id", "file_path"},
+        ErrorRoad::UserSentence),
+    routed<&project::delete_file_references>(64, "delete_file_references", Mode::Sync,
+                                             " Delete all references for a specific file",
+                                             {"project_id", "file_path"}, ErrorRoad::UserSentence),
+    routed<&project::has_incoming_references>(
+        65, "has_incoming_references", Mode::Sync,
+        " Check if a file has incoming references (used for delete validation)",
+        {"project_id", "file_path"}, ErrorRoad::UserSentence),
+    routed<&project::get_file_handle>(66, "get_file_handle", Mode::Sync,
+                                      " Get the handle for a specific file",
+                                      {"project_id", "file_path"}, ErrorRoad::UserSentence),
+    routed<&save_file_handle>(67, "save_file_handle", Mode::Sync,
+                              " Save or update the handle for a file",
+                              {"project_id", "file_path", "handle"}, ErrorRoad::UserSentence),
+    routed<&project::delete_file_handle>(68, "delete_file_handle", Mode::Sync,
+                                         " Delete the handle for a file",
+                                         {"project_id", "file_path"}, ErrorRoad::UserSentence),
+    routed<&project::get_all_project_handles>(
+        69, "get_all_project_handles", Mode::Sync,
+        " Get all handles in the project with their file paths", {"project_id"},
+        ErrorRoad::UserSentence),
+    routed<&project::validate_handle_unique>(70, "validate_handle_unique", Mode::Sync,
+                                             " Validate if a handle is unique (case-insensitive)",
+                                             {"project_id", "handle", "current_file_path"},
+                                             ErrorRoad::UserSentence),
+    routed<&scan_file_references>(
+        71, "scan_file_references", Mode::Sync,
+        " Scan file content and update references in database This should be called whenever "
+        "a file is saved",
+        {"project_id", "file_path", "content"}, ErrorRoad::UserSentence),
+    routed<&update_chapter_name>(145, "update_chapter_name", Mode::Sync,
+                                 " Update the chapter name for a file",
+                                 {"project_id", "file_path", "chapter_name"}),
+    routed<&reorder_chapters>(
+        146, "reorder_chapters", Mode::Sync,
+        " Reorder chapters for export. Accepts file_paths in the desired order.",
+        {"project_id", "file_paths"}),
+    routed<&get_writing_stats>(
+        236, "get_writing_stats", Mode::Sync,
+        " Returns aggregated writing activity stats across all projects for the dashboard.\n "
+        "Flushes pending project.updated_at bumps before reading metadata so the result is "
+        "current.\n It opens the database of every project once per call.",
+        {managed("dirty")}),
+};
+
+}  // namespace
+}  // namespace tolvane::project::commands
+
+namespace tolvane::project {
+
+std::span<const command::Command> command_table() {
+    return commands::COMMANDS;
+}
+
+}  // namespace tolvane::project

@@ -1,0 +1,154 @@
+// The wrapper around a declared body: decoding by the declared keys,
+// injection of managed state by type, the declared error road, the encoder,
+// and exactly one answer whatever the body does.
+
+#include "command/wrapper.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "command/routed.hpp"
+#include "support/command_call.hpp"
+
+namespace tolvane::command {
+namespace {
+
+using tolvane::testing::call_command;
+using tolvane::testing::CapturingChannel;
+using tolvane::testing::CommandReply;
+
+struct Measure {
+    double value = 0;
+    float ratio = 0;
+    std::string label;
+};
+BOOST_DESCRIBE_STRUCT(Measure, (), (value, ratio, label))
+
+Measure odd_measure() {
+    return {std::numeric_limits<double>::infinity(), std::nanf(""), "bad \xff byte"};
+}
+TextResult<int> throwing_body() {
+    throw std::runtime_error("secret detail");
+}
+
+TEST(Wrapper, EncoderWritesValidJsonForNonFiniteFloatsAndBadUtf8) {
+    CommandReply reply = call_command(routed<&odd_measure>(0, "odd", Mode::Sync, "", {}), "{}");
+    ASSERT_TRUE(reply.ok);
+    nlohmann::json parsed = nlohmann::json::parse(reply.text);  // throws on invalid UTF-8
+    EXPECT_TRUE(parsed["value"].is_null());
+    EXPECT_TRUE(parsed["ratio"].is_null());
+    EXPECT_EQ(parsed["label"], "bad \xEF\xBF\xBD byte");
+}
+
+TEST(Wrapper, ThrowingBodyAnswersOnceWithoutItsText) {
+    CommandReply reply = call_command(routed<&throwing_body>(0, "boom", Mode::Sync, "", {}), "{}");
+    EXPECT_EQ(reply.count, 1);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "command `boom` failed unexpectedly");
+}
+
+TEST(Wrapper, ResponderThatNeverAnsweredRejectsOnce) {
+    CommandReply reply;
+    { Responder responder(std::make_unique<CapturingChannel>(reply)); }
+    EXPECT_EQ(reply.count, 1);
+    EXPECT_FALSE(reply.ok);
+    CommandReply twice;
+    Responder responder(std::make_unique<CapturingChannel>(twice));
+    responder.resolve("1");
+    responder.reject("again");
+    EXPECT_EQ(twice.count, 1);
+    EXPECT_TRUE(twice.ok);
+}
+
+// Bodies that fail as their argument says; the same AppError takes either road.
+Result<int> fail_with_app_error(bool fail) {
+    if (fail) return std::unexpected(AppError::not_found("Project 'p' not found"));
+    return 7;
+}
+TextResult<int> fail_with_text(bool fail) {
+    if (fail) return std::unexpected(std::string("Invalid name 'x/y'"));
+    return 7;
+}
+Result<void> fail_or_nothing(bool fail) {
+    if (fail) return std::unexpected(AppError::invalid_input("a pair split must be positive"));
+    return {};
+}
+
+constexpr Command DISPLAY_TEXT =
+    routed<&fail_with_app_error>(0, "display", Mode::Sync, "", {"fail"}, ErrorRoad::DisplayText);
+constexpr Command USER_SENTENCE =
+    routed<&fail_with_app_error>(0, "sentence", Mode::Sync, "", {"fail"}, ErrorRoad::UserSentence);
+constexpr Command OWN_TEXT = routed<&fail_with_text>(0, "text", Mode::Sync, "", {"fail"});
+constexpr Command INVALID_INPUT =
+    routed<&fail_or_nothing>(0, "input", Mode::Sync, "", {"fail"}, ErrorRoad::UserSentence);
+
+struct RoadCase {
+    const Command* declared;
+    std::string_view arguments;
+    bool ok;
+    std::string_view text;
+};
+
+TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
+    const RoadCase cases[] = {
+        {&DISPLAY_TEXT, R"({"fail":true})", false, "Not found: Project 'p' not found"},
+        {&USER_SENTENCE, R"({"fail":true})", false, "The requested item could not be found."},
+        {&OWN_TEXT, R"({"fail":true})", false, "Invalid name 'x/y'"},
+        {&INVALID_INPUT, R"({"fail":true})", false, "a pair split must be positive"},
+        {&DISPLAY_TEXT, R"({"fail":false})", true, "7"},
+        {&USER_SENTENCE, R"({"fail":false})", true, "7"},
+        {&OWN_TEXT, R"({"fail":false})", true, "7"},
+        {&INVALID_INPUT, R"({"fail":false})", true, "null"},
+    };
+    for (const RoadCase& c : cases) {
+        CommandReply reply = call_command(*c.declared, std::string(c.arguments));
+        EXPECT_EQ(reply.ok, c.ok) << c.declared->name << " " << c.arguments;
+        EXPECT_EQ(reply.text, c.text) << c.declared->name << " " << c.arguments;
+        EXPECT_EQ(reply.count, 1);
+    }
+}
+
+// A managed state between two interface arguments: the keys are the declared
+// names of the decoded parameters only.
+struct Tally {
+    int total = 0;
+};
+int add_to_tally(int amount, Tally& tally, std::string_view label) {
+    tally.total += amount;
+    return tally.total + static_cast<int>(label.size());
+}
+constexpr Command ADD_TO_TALLY = routed<&add_to_tally>(0, "add_to_tally", Mode::Sync, "",
+                                                       {"amount", managed("tally"), "label_text"});
+
+TEST(Wrapper, ManagedStateIsInjectedByTypeAndNamedWhenMissing) {
+    ManagedState state;
+    auto tally = std::make_shared<Tally>();
+    state.manage(tally);
+    CommandReply added = call_command(ADD_TO_TALLY, R"({"labelText":"ab","amount":3})", state);
+    EXPECT_TRUE(added.ok) << added.text;
+    EXPECT_EQ(added.text, "5");
+    EXPECT_EQ(tally->total, 3);
+    // The managed parameter's name is no key: sent as one, it is ignored.
+    CommandReply extra =
+        call_command(ADD_TO_TALLY, R"({"amount":1,"tally":{"total":99},"labelText":""})", state);
+    EXPECT_EQ(extra.text, "4");
+
+    CommandReply missing = call_command(ADD_TO_TALLY, R"({"amount":3,"labelText":"ab"})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.text, "state `tally` of command `add_to_tally` is not managed");
+    // Decoding goes in parameter order, so a bad first argument is named before the state.
+    CommandReply first = call_command(ADD_TO_TALLY, R"({"amount":"x","labelText":"ab"})");
+    EXPECT_EQ(first.text,
+              "invalid argument `amount` of command `add_to_tally`: invalid type: string, "
+              "expected i32");
+}
+
+}  // namespace
+}  // namespace tolvane::command
