@@ -1,5 +1,6 @@
 #include "app/shutdown.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,9 @@ namespace tolvane::app {
 namespace {
 
 constexpr std::string_view TARGET = "shutdown";
+// The longest real sleep between two readings of the clock, so that a clock
+// other than the real one is seen to move.
+constexpr auto CLOCK_READING_INTERVAL = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -27,12 +31,14 @@ void shutdown_exit(const ExitRequest& exit) {
     exit.request_exit(0);
 }
 
-bool run_bounded(std::function<void()> work, std::chrono::milliseconds bound) {
+bool run_bounded(std::function<void()> work, std::chrono::milliseconds bound, const Clock& clock) {
     struct Done {
         std::mutex mutex;
         std::condition_variable finished;
         bool done = false;
     };
+    // The bound starts before the work does.
+    const Clock::Instant deadline = clock.monotonic_now() + bound;
     auto done = std::make_shared<Done>();
     std::thread([done, work = std::move(work)] {
         work();
@@ -43,7 +49,13 @@ bool run_bounded(std::function<void()> work, std::chrono::milliseconds bound) {
         done->finished.notify_all();
     }).detach();
     std::unique_lock lock(done->mutex);
-    return done->finished.wait_for(lock, bound, [&] { return done->done; });
+    while (!done->done) {
+        const auto left = deadline - clock.monotonic_now();
+        if (left <= Clock::Instant::duration::zero()) return false;
+        done->finished.wait_for(lock,
+                                std::min<Clock::Instant::duration>(left, CLOCK_READING_INTERVAL));
+    }
+    return true;
 }
 
 bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
@@ -52,7 +64,8 @@ bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
     bool in_time = true;
     // The tool bridge's stop handle is cancelled here first once the bridge exists.
     if (targets.dirty != nullptr) {
-        in_time = run_bounded([dirty = targets.dirty] { dirty->flush_all(); }, options.flush_bound);
+        in_time = run_bounded([dirty = targets.dirty] { dirty->flush_all(); }, options.flush_bound,
+                              *options.clock);
         if (!in_time) {
             log::warn(TARGET, "pending project timestamps not written within {} ms; exiting",
                       options.flush_bound.count());

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "infra/clock.hpp"
 #include "shell/run_event.hpp"
 
 namespace tolvane::project {
@@ -50,6 +51,8 @@ void shutdown_exit(const ExitRequest& exit);
 struct ExitHandlingOptions {
     // How long the exit waits for the pending project timestamps to be written.
     std::chrono::milliseconds flush_bound{5000};
+    // The clock the bound is measured on.
+    const Clock* clock = &system_clock();
 };
 
 // What the exit handling acts on: the states the set-up hook registered, held
@@ -67,8 +70,10 @@ struct ExitTargets {
 bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
                       const ExitHandlingOptions& options = {});
 
-// Runs `work` on a thread of its own and waits up to `bound` for it; false when
-// it was still running then (it goes on, detached, owning what it captured).
-bool run_bounded(std::function<void()> work, std::chrono::milliseconds bound);
+// Runs `work` on a thread of its own and waits up to `bound` on `clock` for it;
+// false when it was still running then (it goes on, detached, owning what it
+// captured).
+bool run_bounded(std::function<void()> work, std::chrono::milliseconds bound,
+                 const Clock& clock = system_clock());
 
 }  // namespace tolvane::app

@@ -21,12 +21,20 @@ namespace {
 constexpr int CONNECT_ATTEMPTS = 20;
 constexpr auto CONNECT_RETRY = std::chrono::milliseconds(50);
 
+// sun_path holds the path and its terminating NUL.
+constexpr std::size_t MAX_SOCKET_PATH_BYTES = sizeof(sockaddr_un::sun_path) - 1;
+
 Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string text = path.string();
-    if (text.size() >= sizeof(address.sun_path))
-        return std::unexpected(IoError::from_os(ENAMETOOLONG));
+    if (text.size() > MAX_SOCKET_PATH_BYTES) {
+        // A bare ENAMETOOLONG would not tell the user which folder to shorten.
+        return std::unexpected(IoError::custom(
+            IoErrorKind::InvalidFilename, "The runtime folder " + path.parent_path().string() +
+                                              " is too long for a socket path (at most " +
+                                              std::to_string(MAX_SOCKET_PATH_BYTES) + " bytes)"));
+    }
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return address;
 }
@@ -64,11 +72,14 @@ SingleInstanceGuard::~SingleInstanceGuard() {
 
 Result<SingleInstanceGuard> SingleInstanceGuard::acquire(const std::filesystem::path& runtime_dir,
                                                          std::string_view name) {
+    const auto lock_path = runtime_dir / (std::string(name) + ".lock");
+    const auto socket_path = runtime_dir / (std::string(name) + ".sock");
+    // Checked before anything is created, so a folder too deep for the socket keeps nothing of
+    // ours.
+    const sockaddr_un address = TRY(socket_address(socket_path));
     std::error_code created;
     std::filesystem::create_directories(runtime_dir, created);
     if (created) return std::unexpected(IoError::from_os(created.value()));
-    const auto lock_path = runtime_dir / (std::string(name) + ".lock");
-    const auto socket_path = runtime_dir / (std::string(name) + ".sock");
 
     int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock_fd < 0) return std::unexpected(IoError::from_errno());
@@ -79,16 +90,11 @@ Result<SingleInstanceGuard> SingleInstanceGuard::acquire(const std::filesystem::
         return SingleInstanceGuard(-1, -1, socket_path);
     }
 
-    auto address = socket_address(socket_path);
-    if (!address) {
-        ::close(lock_fd);
-        return std::unexpected(address.error());
-    }
     // Holding the lock means any socket file left here belongs to a dead run.
     ::unlink(socket_path.c_str());
     int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd < 0 ||
-        ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+        ::bind(listen_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(listen_fd, 8) != 0) {
         int error = errno;
         if (listen_fd >= 0) ::close(listen_fd);

@@ -6,7 +6,9 @@
 // drops it with the process), and its stale socket file is replaced.
 //
 // Errors: acquire() fails with the IoError of creating the folder, opening the
-// lock or binding the socket; hand_over() with the IoError of connecting or
+// lock or binding the socket, and with "The runtime folder {folder} is too
+// long for a socket path (at most 107 bytes)" when "<name>.sock" there would
+// not fit a Unix socket address; hand_over() with the IoError of connecting or
 // writing. Threads: one owner thread.
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/command_tables.hpp"
@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 class Answers {
 public:
     shell::ReplyCallback callback() {
-        return [this](shell::CommandOutcome outcome) {
+        return [this, alive = m_alive](shell::CommandOutcome outcome) {
             {
                 std::lock_guard lock(m_mutex);
                 m_outcomes.push_back(std::move(outcome));
@@ -38,8 +38,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_outcomes;
     }
+    // Whether anyone still holds a callback handed out: once none does, no
+    // answer can come any more.
+    bool callback_held() const { return m_alive.use_count() > 1; }
 
 private:
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::vector<shell::CommandOutcome> m_outcomes;
@@ -57,7 +61,9 @@ protected:
 TEST_F(ShellCommandBridgeTest, AnUnknownNameIsLeftToTheShellUnanswered) {
     Answers answers;
     EXPECT_FALSE(m_bridge.handle("no_such_command", "{}", answers.callback()));
-    std::this_thread::sleep_for(20ms);
+    // The dispatcher's refusal was dropped and the callback released before
+    // handle() returned, so nothing can answer later.
+    EXPECT_FALSE(answers.callback_held());
     EXPECT_TRUE(answers.now().empty());
 }
 
@@ -68,6 +74,7 @@ TEST_F(ShellCommandBridgeTest, ASynchronousCommandIsAnsweredOnce) {
     ASSERT_EQ(outcomes.size(), 1u);
     ASSERT_TRUE(outcomes[0].has_value());
     EXPECT_EQ(*outcomes[0], "\"linux\"");
+    EXPECT_FALSE(answers.callback_held());  // no second answer can follow
 }
 
 TEST_F(ShellCommandBridgeTest, AnAsynchronousCommandIsAnsweredFromTheRuntime) {

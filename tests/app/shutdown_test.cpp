@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <future>
 #include <thread>
 
 #include "infra/clock.hpp"
@@ -102,6 +105,18 @@ TEST_F(ExitHandling, FlushesThePendingProjectTimestamps) {
     EXPECT_NE(updated_at(project->id), before);
 }
 
+// Opens the FIFO's writing end once the flush is blocked reading it: before
+// that, a non-blocking open finds no reader.
+int open_when_read(const std::filesystem::path& fifo) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0 || errno != ENXIO) return fd;
+        std::this_thread::sleep_for(1ms);
+    }
+    return -1;
+}
+
 TEST_F(ExitHandling, AFlushThatBlocksCannotHoldTheExit) {
     auto project = project::create_project("Film", "user");
     ASSERT_TRUE(project.has_value()) << project.error();
@@ -113,19 +128,25 @@ TEST_F(ExitHandling, AFlushThatBlocksCannotHoldTheExit) {
     std::filesystem::remove(json_path);
     ASSERT_EQ(::mkfifo(json_path.c_str(), 0600), 0);
     auto shutdown = std::make_shared<ShutdownState>();
+    ManualClock clock;
+    const ExitHandlingOptions options{.flush_bound = 60s, .clock = &clock};
 
-    const auto started = std::chrono::steady_clock::now();
-    const bool in_time = handle_run_event(ExitTargets{.dirty = dirty, .shutdown = shutdown},
-                                          shell::RunEvent::Exit, {.flush_bound = 50ms});
-    const auto waited = std::chrono::steady_clock::now() - started;
-
-    EXPECT_FALSE(in_time);
+    auto exit = std::async(std::launch::async, [&] {
+        return handle_run_event(ExitTargets{.dirty = dirty, .shutdown = shutdown},
+                                shell::RunEvent::Exit, options);
+    });
+    const int fd = open_when_read(json_path);
+    // The flush is stuck and the injected clock has not moved: the exit waits.
+    const std::future_status before_the_bound = exit.wait_for(0s);
+    clock.advance(options.flush_bound);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(before_the_bound, std::future_status::timeout);
+    // Ten real seconds are far less than the bound: only the injected clock ends the wait.
+    ASSERT_EQ(exit.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(exit.get());
     EXPECT_TRUE(shutdown->is_shutting_down());
-    EXPECT_LT(waited, 2s);
 
     // Let the stuck flush finish before the folder goes away.
-    const int fd = ::open(json_path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, saved.data(), saved.size()), static_cast<ssize_t>(saved.size()));
     ::close(fd);
     const auto deadline = std::chrono::steady_clock::now() + 5s;

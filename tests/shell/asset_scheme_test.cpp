@@ -198,7 +198,8 @@ TEST_F(AssetAnswers, RefusalsCarryTheirStatusAndText) {
 
     AssetAnswer traversal = answer_asset_request(m_root.path(), "/a/../etc/passwd", "");
     EXPECT_EQ(traversal.status, 403);
-    EXPECT_EQ(traversal.body, TRAVERSAL_REFUSAL);
+    EXPECT_EQ(traversal.body,
+              "cannot traverse directory, rewrite the path without the use of `../`");
 
     AssetAnswer outside = answer_asset_request(m_root.path(), "/etc/passwd", "bytes=0-1");
     EXPECT_EQ(outside.status, 403);

@@ -11,9 +11,10 @@ namespace tolvane::shell {
 namespace {
 
 using testing::TempDir;
+using testing::TempRoot;
 
 TEST(SingleInstanceGuard, ALaterLaunchHandsItsArgumentsToTheFirst) {
-    TempDir runtime;
+    TempDir runtime{TempRoot::Short};  // the socket fits however deep the checkout is
     auto first = SingleInstanceGuard::acquire(runtime / "run", "app");
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->role(), InstanceRole::Primary);
@@ -31,7 +32,7 @@ TEST(SingleInstanceGuard, ALaterLaunchHandsItsArgumentsToTheFirst) {
 }
 
 TEST(SingleInstanceGuard, TheLockIsFreeAgainOnceTheFirstHasGone) {
-    TempDir runtime;
+    TempDir runtime{TempRoot::Short};
     {
         auto first = SingleInstanceGuard::acquire(runtime.path(), "app");
         ASSERT_TRUE(first.has_value());
@@ -44,7 +45,7 @@ TEST(SingleInstanceGuard, TheLockIsFreeAgainOnceTheFirstHasGone) {
 }
 
 TEST(SingleInstanceGuard, HandOverWithoutAListenerFails) {
-    TempDir runtime;
+    TempDir runtime{TempRoot::Short};
     auto first = SingleInstanceGuard::acquire(runtime.path(), "app");
     ASSERT_TRUE(first.has_value());
     auto second = SingleInstanceGuard::acquire(runtime.path(), "app");
@@ -52,6 +53,38 @@ TEST(SingleInstanceGuard, HandOverWithoutAListenerFails) {
     std::filesystem::remove(runtime / "app.sock");
     EXPECT_FALSE(second->hand_over({}).has_value());
 }
+
+struct PathLengthCase {
+    std::size_t socket_path_bytes;
+    bool fits;
+};
+
+class SocketPathLength : public ::testing::TestWithParam<PathLengthCase> {};
+
+TEST_P(SocketPathLength, AFolderTooDeepForTheSocketIsNamedAndLeftUncreated) {
+    TempDir runtime{TempRoot::Short};
+    const std::size_t around = runtime.path().string().size() + std::string("//app.sock").size();
+    const auto folder = runtime / std::string(GetParam().socket_path_bytes - around, 'd');
+    ASSERT_EQ((folder / "app.sock").string().size(), GetParam().socket_path_bytes);
+
+    auto guard = SingleInstanceGuard::acquire(folder, "app");
+    if (GetParam().fits) {
+        ASSERT_TRUE(guard.has_value()) << guard.error().display();
+        EXPECT_EQ(guard->role(), InstanceRole::Primary);
+        return;
+    }
+    ASSERT_FALSE(guard.has_value());
+    EXPECT_EQ(guard.error().display(), "I/O error: The runtime folder " + folder.string() +
+                                           " is too long for a socket path (at most 107 bytes)");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, SocketPathLength,
+                         ::testing::Values(PathLengthCase{107, true}, PathLengthCase{108, false},
+                                           PathLengthCase{200, false}),
+                         [](const ::testing::TestParamInfo<PathLengthCase>& param_info) {
+                             return std::to_string(param_info.param.socket_path_bytes);
+                         });
 
 }  // namespace
 }  // namespace tolvane::shell

@@ -303,7 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateInstallTest, OnlyDebTargetsAreInstalledHere) {
     TextResult<void> installed = install(offer(std::nullopt), settings());
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error(), INSTALL_REFUSED_MESSAGE);
+    EXPECT_EQ(installed.error(),
+              "installing updates is not supported by this build; download the new version to "
+              "update");
     EXPECT_TRUE(m_events.empty());
 }
 

@@ -188,33 +188,69 @@ TEST_F(UpdateCheckTest, MissingPlatformIsReportedInTheInterfacesTerms) {
     EXPECT_THAT(default_target.error(), HasSubstr("none of the fallback platforms"));
 }
 
-TEST_F(UpdateCheckTest, ReportsManifestAndTransportFaults) {
-    serve_signed(json{{"notes", "no version"}});
-    EXPECT_EQ(check().error(), "the update manifest has no `version`");
-    serve_signed(manifest_of("soon"));
-    EXPECT_EQ(check().error(), "the update manifest's version `soon` is not a semantic version");
-    const std::string array = "[1, 2]";
-    serve(array, m_signer.sign(array));
-    EXPECT_EQ(check().error(), "the update manifest is not a JSON object");
+enum class Match { Exact, Contains };
 
-    UpdaterSettings missing = settings();
-    missing.endpoint = m_server.url("/elsewhere.json");
-    EXPECT_THAT(check_for_update(m_client, missing, "1.3.1", std::nullopt).error(),
-                HasSubstr("update server error: 404 Not Found"));
-    UpdaterSettings unreachable = settings();
-    unreachable.endpoint =
-        fmt::format("http://127.0.0.1:{}/latest.json", testing::LoopbackHttpServer::unused_port());
-    EXPECT_THAT(check_for_update(m_client, unreachable, "1.3.1", std::nullopt).error(),
-                HasSubstr("update request failed: "));
-    UpdaterSettings no_key = settings();
-    no_key.pubkey.clear();
-    EXPECT_EQ(check_for_update(m_client, no_key, "1.3.1", std::nullopt).error(),
-              "no update verification key is configured");
-    UpdaterSettings bad_key = settings();
-    bad_key.pubkey = base64("untrusted comment: x\nnot-a-key\n");
-    EXPECT_THAT(check_for_update(m_client, bad_key, "1.3.1", std::nullopt).error(),
-                HasSubstr("not a minisign public key"));
+// One fault at a time: the manifest served (signed with the trusted key) and a
+// change to the settings, against the text the check reports.
+struct FaultCase {
+    const char* name;
+    json manifest;
+    void (*adjust)(UpdaterSettings&, const testing::LoopbackHttpServer&);
+    const char* expected;
+    Match match;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class UpdateCheckFault : public UpdateCheckTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UpdateCheckFault, IsReportedWithItsText) {
+    const FaultCase& c = GetParam();
+    serve_signed(c.manifest);
+    UpdaterSettings adjusted = settings();
+    if (c.adjust != nullptr) c.adjust(adjusted, m_server);
+    CommandOutcome outcome = check_for_update(m_client, adjusted, "1.3.1", std::nullopt);
+    ASSERT_FALSE(outcome) << *outcome;
+    if (c.match == Match::Exact) {
+        EXPECT_EQ(outcome.error(), c.expected);
+    } else {
+        EXPECT_THAT(outcome.error(), HasSubstr(c.expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ManifestAndTransport, UpdateCheckFault,
+    ::testing::Values(
+        FaultCase{"no_version", json{{"notes", "no version"}}, nullptr,
+                  "the update manifest has no `version`", Match::Exact},
+        FaultCase{"version_not_semantic", manifest_of("soon"), nullptr,
+                  "the update manifest's version `soon` is not a semantic version", Match::Exact},
+        FaultCase{"not_an_object", json::array({1, 2}), nullptr,
+                  "the update manifest is not a JSON object", Match::Exact},
+        FaultCase{"not_found", manifest_of("1.4.0"),
+                  [](UpdaterSettings& s, const testing::LoopbackHttpServer& server) {
+                      s.endpoint = server.url("/elsewhere.json");
+                  },
+                  "update server error: 404 Not Found", Match::Contains},
+        FaultCase{"unreachable", manifest_of("1.4.0"),
+                  [](UpdaterSettings& s, const testing::LoopbackHttpServer&) {
+                      s.endpoint = fmt::format("http://127.0.0.1:{}/latest.json",
+                                               testing::LoopbackHttpServer::unused_port());
+                  },
+                  "update request failed: ", Match::Contains},
+        FaultCase{"no_key", manifest_of("1.4.0"),
+                  [](UpdaterSettings& s, const testing::LoopbackHttpServer&) { s.pubkey.clear(); },
+                  "no update verification key is configured", Match::Exact},
+        FaultCase{"bad_key", manifest_of("1.4.0"),
+                  [](UpdaterSettings& s, const testing::LoopbackHttpServer&) {
+                      s.pubkey = base64("untrusted comment: x\nnot-a-key\n");
+                  },
+                  "not a minisign public key", Match::Contains}),
+    [](const ::testing::TestParamInfo<FaultCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST_F(UpdateCheckTest, UpdaterAnswersFromItsOwnThread) {
     serve_signed(manifest_of("1.4.0"));

@@ -8,9 +8,18 @@
 
 namespace tolvane::testing {
 
-TempDir::TempDir() {
-    const char* root = std::getenv("TOLVANE_TEST_TMP");
-    std::filesystem::path base = root && *root ? root : std::filesystem::temp_directory_path();
+namespace {
+
+std::filesystem::path base_folder(TempRoot root) {
+    if (root == TempRoot::Short) return "/tmp";
+    const char* suite = std::getenv("TOLVANE_TEST_TMP");
+    return suite && *suite ? suite : std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
+TempDir::TempDir(TempRoot root) {
+    const std::filesystem::path base = base_folder(root);
     std::filesystem::create_directories(base);
     std::string pattern = (base / "t-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -6,9 +6,15 @@
 
 namespace tolvane::testing {
 
+// Where a test folder is made. Suite: under TOLVANE_TEST_TMP (the build
+// folder's test-tmp) when set, so leftovers stay with the build. Short: right
+// under /tmp, for Unix socket paths, which must fit 107 bytes however deep the
+// checkout sits.
+enum class TempRoot { Suite, Short };
+
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(TempRoot root = TempRoot::Suite);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

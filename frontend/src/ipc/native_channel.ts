@@ -3,6 +3,7 @@
 // subscription go through here, so nothing else names the channel.
 import { setInvoke } from "../bindings/commands";
 import { IPC_INSTRUMENTED, ipcTelemetry, payloadBytes } from "./ipc_telemetry";
+import { wellFormedValue } from "./well_formed";
 
 /** What the shell delivers to an event handler. */
 export interface NativeEvent<T> {
@@ -45,15 +46,17 @@ function channel(): NativeChannel | null {
 /**
  * Sends one command. Resolves with the JSON result; rejects with the native error text,
  * or with CHANNEL_MISSING_TEXT when the page runs outside the desktop shell (a page in
- * a plain browser still renders its frame and shows commands as failing).
+ * a plain browser still renders its frame and shows commands as failing). Lone
+ * surrogates in the arguments are sent as U+FFFD (see well_formed.ts).
  */
 export function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const native = channel();
   if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
-  if (!IPC_INSTRUMENTED) return native.invoke(name, args);
+  const sent = wellFormedValue(args);
+  if (!IPC_INSTRUMENTED) return native.invoke(name, sent);
   const started = performance.now();
-  const bytesIn = payloadBytes(args);
-  return native.invoke(name, args).then(
+  const bytesIn = payloadBytes(sent);
+  return native.invoke(name, sent).then(
     (result) => {
       ipcTelemetry.recordCall(name, performance.now() - started, bytesIn, payloadBytes(result), false);
       return result;
@@ -84,11 +87,11 @@ export function once<T>(name: string, handler: (payload: T) => void): Promise<Un
   return native.once(name, (event) => handler(event.payload as T));
 }
 
-/** Sends an event to the native side and to every listener. */
+/** Sends an event to the native side and to every listener; its strings go well formed too. */
 export function emit(name: string, payload?: unknown): Promise<void> {
   const native = channel();
   if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
-  return native.emit(name, payload ?? null);
+  return native.emit(name, wellFormedValue(payload ?? null));
 }
 
 // The generated command bindings call through this layer.

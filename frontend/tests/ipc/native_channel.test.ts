@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { getPlatform, listProjects } from "../../src/bindings/commands";
-import { CHANNEL_MISSING_TEXT, listen, setNativeChannel } from "../../src/ipc/native_channel";
+import { createAsset, getPlatform, listProjects, updateFileContent } from "../../src/bindings/commands";
+import { emit, listen, setNativeChannel } from "../../src/ipc/native_channel";
 import { installFakeIpc } from "../support/fake_ipc";
 
 afterEach(() => setNativeChannel(undefined));
@@ -21,9 +21,33 @@ describe("generated commands through the layer", () => {
 
   it("reports every command as failing with a clear text when the shell is absent", async () => {
     setNativeChannel(null);
-    expect(await listProjects()).toEqual({ status: "error", error: CHANNEL_MISSING_TEXT });
-    await expect(getPlatform()).rejects.toBe(CHANNEL_MISSING_TEXT);
-    await expect(listen("logit:status", () => {})).rejects.toBe(CHANNEL_MISSING_TEXT);
+    const missing = "The desktop shell is not connected, so this action cannot run here.";
+    expect(await listProjects()).toEqual({ status: "error", error: missing });
+    await expect(getPlatform()).rejects.toBe(missing);
+    await expect(listen("logit:status", () => {})).rejects.toBe(missing);
+  });
+
+  it("sends every string of the arguments as well-formed text", async () => {
+    const fake = installFakeIpc()
+      .answer("update_file_content", () => ({}))
+      .answer("create_asset", () => ({}));
+    await updateFileContent("p1", "a.md", "pasted \uD83D here");
+    await createAsset({ projectId: "p1", assetType: "character", name: "Ann\uDE00", tags: ["\uD83D\uDE00", "x\uD800"] });
+    expect(fake.calls).toEqual([
+      { name: "update_file_content", args: { projectId: "p1", filePath: "a.md", content: "pasted \uFFFD here" } },
+      {
+        name: "create_asset",
+        args: { input: { projectId: "p1", assetType: "character", name: "Ann\uFFFD", tags: ["\uD83D\uDE00", "x\uFFFD"] } },
+      },
+    ]);
+  });
+
+  it("sends an event payload as well-formed text", async () => {
+    installFakeIpc();
+    const seen: unknown[] = [];
+    await listen<unknown>("probe:status", (payload) => seen.push(payload));
+    await emit("probe:status", { notes: ["\uDE00x"] });
+    expect(seen).toEqual([{ notes: ["\uFFFDx"] }]);
   });
 });
 
