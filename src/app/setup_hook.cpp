@@ -6,11 +6,13 @@
 
 #include "app/managed_state.hpp"
 #include "app/mounted_events.hpp"
+#include "audio/paragraph_audio_cleanup.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite_vec.hpp"
 #include "infra/telemetry_consent.hpp"
 #include "infra/utf8.hpp"
+#include "local_llm/llm_context.hpp"
 #include "project/dirty_timestamps.hpp"
 
 namespace tolvane::app {
@@ -82,6 +84,10 @@ FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host) {
 SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     SetupOutcome outcome;
     ManagedState& state = host.state();
+
+    // The project store's steps, before anything (the tool bridge included) can run a command.
+    audio::register_paragraph_audio_cleanup();
+    local_llm::llm_context::register_context_files_on_settings_save();
 
     // Read now so that the crash-report client, when it lands, starts with the user's decision.
     outcome.crash_reporting = infra::telemetry::crash_reporting_enabled();

@@ -19,6 +19,7 @@
 #include "infra/text_file.hpp"
 #include "infra/utf8.hpp"
 #include "project/directory_walk.hpp"
+#include "project/existing_project.hpp"
 
 namespace tolvane::project::files {
 
@@ -104,8 +105,9 @@ private:
 }  // namespace
 
 std::vector<ProjectFile> list_project_files(std::string_view project_id) {
-    if (!paths::is_valid_project_id(project_id)) return {};
-    const fs::path root = paths::project_dir(project_id);
+    auto found = existing_project_dir(project_id);
+    if (!found) return {};
+    const fs::path root = std::move(*found);
     std::error_code error;
     log::write(log::Level::Debug, LOG_TARGET, "list_project_files",
                {{"project_id", std::string(project_id)},

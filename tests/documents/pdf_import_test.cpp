@@ -16,6 +16,7 @@
 #include "documents/pdf/pdf_import.hpp"
 #include "infra/paths.hpp"
 #include "pdf_fixture.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -60,7 +61,7 @@ PdfLayout one_line(std::string_view text) {
 
 class PdfImportTest : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(project()); }
+    void SetUp() override { testing::make_bare_project(id); }
 
     fs::path project() const { return paths::project_dir(id); }
     std::string pdf(const PdfLayout& layout, std::string_view name = "source.pdf") const {
@@ -69,10 +70,12 @@ protected:
         return path.string();
     }
     std::string sources(std::string_view name) const { return (m_sources / name).string(); }
+    // The user's entries of the project folder: its private store left out.
     std::set<std::string> project_entries() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(project()))
             names.insert(entry.path().filename().string());
+        names.erase(std::string(paths::STUDIO_DIR_NAME));
         return names;
     }
 

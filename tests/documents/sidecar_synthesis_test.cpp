@@ -9,6 +9,7 @@
 #include "documents/sidecar_synthesis.hpp"
 #include "infra/paths.hpp"
 #include "project/sidecar_path.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,6 +21,8 @@ using ::testing::StartsWith;
 class SidecarSynthesis : public ::testing::Test {
 protected:
     static constexpr std::string_view PROJECT = "proj-1";
+
+    void SetUp() override { testing::make_bare_project(PROJECT); }
 
     void write_document(std::string_view path, std::string_view text) {
         testing::write_file(paths::project_dir(PROJECT) / path, text);
