@@ -110,6 +110,11 @@ TextResult<FileContentResponse> save_markdown_and_sidecar(
     const Clock& clock) {
     const fs::path target = TRY(write_target(project_id, file_path));
     const fs::path sidecar = sidecar_json_path(project_id, file_path);
+    // A sidecar that reads back as absent would drop the formatting while the save
+    // reports success; neither file is written.
+    if (auto reason = tiptap::absent_sidecar_reason(json_content)) {
+        return std::unexpected(fmt::format("Invalid JSON content: {}", *reason));
+    }
 
     std::int64_t old_words = 0;
     if (record_words == RecordWords::Yes) {

@@ -60,9 +60,12 @@ TextResult<FileContentResponse> update_file_content(std::string_view project_id,
                                                     std::string_view file_path,
                                                     std::string_view content);
 
-// Writes the sidecar, then the markdown. With RecordWords::Yes the words gained
-// over the previous text are recorded (a failure is logged, the save stands);
-// `activity`, when given, marks the project active.
+// Writes the sidecar, then the markdown. A json_content that would read back
+// as no sidecar (blank, a leading byte-order mark, not JSON) is refused with
+// "Invalid JSON content: {reason}" and neither file is written. With
+// RecordWords::Yes the words gained over the previous text are recorded (a
+// failure is logged, the save stands); `activity`, when given, marks the
+// project active.
 TextResult<FileContentResponse> save_markdown_and_sidecar(
     std::string_view project_id, std::string_view file_path, std::string_view json_content,
     std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
