@@ -188,6 +188,17 @@ TEST_F(PdfImportTest, AcceptsAnUpperCaseExtension) {
     EXPECT_EQ(*written, "scan.md");
 }
 
+TEST_F(PdfImportTest, RefusesARelativeSourcePath) {
+    const fs::path source = pdf(one_line("Body."));
+    // It names the very file, but only against the working folder of the moment.
+    const std::string relative = fs::relative(source).string();
+    ASSERT_TRUE(fs::path(relative).is_relative());
+    const auto written = import_pdf_to_markdown(id, relative, "d");
+    ASSERT_FALSE(written) << *written;
+    EXPECT_EQ(written.error(), "Source path must be absolute: " + relative);
+    EXPECT_TRUE(project_entries().empty());
+}
+
 struct RefusalCase {
     std::string name;
     // Prepares the source under `path` (in a folder of its own) and the project.
@@ -264,6 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "huge.pdf", "p1", "d", "PDF file is too large to import (limit 100 MiB)"},
         RefusalCase{"MissingProject", write_pdf, "a.pdf", "missing", "d",
+                    "Failed to write markdown file: No such file or directory (os error 2)"},
+        RefusalCase{"FolderWithoutProjectJson",
+                    [](const std::string& path, const fs::path& project) {
+                        write_pdf(path, project);
+                        fs::remove(project / ".studio/project.json");
+                    },
+                    "a.pdf", "p1", "d",
                     "Failed to write markdown file: No such file or directory (os error 2)"},
         RefusalCase{"ProjectIdThatIsAPath", write_pdf, "a.pdf", "..", "d",
                     "Failed to write markdown file: No such file or directory (os error 2)"},

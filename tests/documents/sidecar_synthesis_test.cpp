@@ -106,6 +106,15 @@ TEST_F(SidecarSynthesis, ReportsEachFailureWithItsText) {
     EXPECT_EQ(not_text.error(), "Failed to read file: stream did not contain valid UTF-8");
 }
 
+TEST_F(SidecarSynthesis, AFolderWithoutProjectJsonGetsNoSidecar) {
+    write_document("a.md", "Hello");
+    std::filesystem::remove(paths::project_json_path(PROJECT));
+    const auto result = ensure_sidecar_paragraphs(PROJECT, "a.md");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Failed to read file: No such file or directory (os error 2)");
+    EXPECT_FALSE(std::filesystem::exists(paths::project_content_dir(PROJECT)));
+}
+
 TEST_F(SidecarSynthesis, ReportsAContentFolderThatCannotBeMade) {
     write_document("a.md", "Hello");
     testing::write_file(paths::project_content_dir(PROJECT), "a file where the folder goes");
