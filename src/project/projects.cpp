@@ -19,6 +19,7 @@
 #include "project/hooks.hpp"
 #include "project/metadata_templates.hpp"
 #include "project/project_db.hpp"
+#include "project/stale_temporaries.hpp"
 
 namespace tolvane::project {
 
@@ -158,6 +159,8 @@ TextResult<Project> get_project(std::string_view project_id) {
 TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
     auto project = read_project_metadata(project_id);
     if (!project) return std::unexpected(project.error().display());
+    // This is the project's opening: the leftovers of saves a crash interrupted go now.
+    sweep_stale_temporaries(project_id, system_clock());
     auto tree = files::build_file_tree(project_id);
     if (!tree) return std::unexpected(tree.error().display());
     return ProjectWithTree{std::move(project->id),         std::move(project->user_id),

@@ -55,6 +55,8 @@ TextResult<Project> create_project(std::string_view name, std::string_view user_
 // Every readable project, most recently updated first (stable on equal times).
 TextResult<std::vector<Project>> list_projects();
 TextResult<Project> get_project(std::string_view project_id);
+// The interface opens a project with it, so it first sweeps the temporaries
+// that interrupted saves left in the project (project/stale_temporaries.hpp).
 TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id);
 // Renames (when a name is given) and sets updated_at to now.
 TextResult<Project> update_project(std::string_view project_id,
