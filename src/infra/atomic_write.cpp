@@ -118,7 +118,8 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 Clock::WallTime modification_time(const struct stat& info) {
     return Clock::WallTime(std::chrono::duration_cast<Clock::WallTime::duration>(
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        std::chrono::seconds(info.st_mtim.tv_sec) +
+        std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
 }
 
 // Age rather than a lock decides: a lock taken after creating the temporary

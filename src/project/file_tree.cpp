@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <span>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -363,7 +363,8 @@ TextResult<void> delete_tree_node(std::string_view project_id, std::string_view 
         fs::remove_all(full, error);
         if (error)
             return std::unexpected(fmt::format("Failed to delete folder: {}", io_text(error)));
-        for (const std::string& document : documents) remove_sidecar(project_id, document, document);
+        for (const std::string& document : documents)
+            remove_sidecar(project_id, document, document);
         announce_removed(project_id, documents);
         delete_rows(project_id, join_components(parts, parts.size()));
         return {};

@@ -14,18 +14,18 @@ std::size_t sweep_stale_temporaries(std::string_view project_id, const Clock& cl
     if (!root) return 0;
     const Clock::WallTime now = clock.now();
     std::size_t removed = 0;
-    (void)files::walk_directory(
-        *root, files::OnWalkError::Skip,
-        [&](const files::WalkEntry& entry) -> Result<files::Descend> {
-            if (entry.type() != files::EntryType::Regular) return files::Descend::Yes;
-            // A regular entry is no link, so following changes nothing.
-            const auto info = entry.stat_following();
-            if (info && is_stale_temporary(entry.name(), *info, now)) {
-                std::error_code error;
-                if (std::filesystem::remove(entry.path(), error)) ++removed;
-            }
-            return files::Descend::Yes;
-        });
+    (void)files::walk_directory(*root, files::OnWalkError::Skip,
+                                [&](const files::WalkEntry& entry) -> Result<files::Descend> {
+                                    if (entry.type() != files::EntryType::Regular)
+                                        return files::Descend::Yes;
+                                    // A regular entry is no link, so following changes nothing.
+                                    const auto info = entry.stat_following();
+                                    if (info && is_stale_temporary(entry.name(), *info, now)) {
+                                        std::error_code error;
+                                        if (std::filesystem::remove(entry.path(), error)) ++removed;
+                                    }
+                                    return files::Descend::Yes;
+                                });
     return removed;
 }
 

@@ -29,7 +29,8 @@ struct CommandCase {
 };
 
 std::string filled(std::string text, std::string_view key, std::string_view value) {
-    for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+        text.replace(at, key.size(), value);
     return text;
 }
 
@@ -50,11 +51,11 @@ protected:
         Reply created = m_harness.call("create_project", R"({"name":"Novel","userId":"u1"})");
         ASSERT_TRUE(created.ok) << created.text;
         m_id = json::parse(created.text)["id"];
-        const std::string node = json{{"projectId", m_id},
-                                      {"parentPath", nullptr},
-                                      {"name", "a.md"},
-                                      {"nodeType", "file"}}
-                                     .dump();
+        const std::string node = json{
+            {"projectId", m_id},
+            {"parentPath", nullptr},
+            {"name", "a.md"},
+            {"nodeType", "file"}}.dump();
         ASSERT_TRUE(m_harness.call("create_tree_node", node).ok);
         tolvane::testing::write_file(paths::project_dir(m_id) / "a.md", "draft");
         tolvane::testing::write_file(m_harness.data() / "picked.png", "png bytes");
@@ -99,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, FolderWithoutProjectJson,
     ::testing::Values(
         CommandCase{"get_project", R"({"projectId":"{id}"})", false, PROJECT_NOT_FOUND},
-        CommandCase{"get_project_with_tree", R"({"projectId":"{id}"})", false,
-                    PROJECT_NOT_FOUND},
+        CommandCase{"get_project_with_tree", R"({"projectId":"{id}"})", false, PROJECT_NOT_FOUND},
         CommandCase{"update_project", R"({"projectId":"{id}","name":"Saga"})", false,
                     PROJECT_NOT_FOUND},
         CommandCase{"delete_project", R"({"projectId":"{id}"})", true, "null"},
@@ -113,9 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"create_tree_node",
                     R"({"projectId":"{id}","parentPath":"x","name":"y","nodeType":"folder"})",
                     false, PROJECT_NOT_FOUND},
-        CommandCase{"update_tree_node",
-                    R"({"projectId":"{id}","oldPath":"a.md","newName":"b.md"})", false,
-                    PROJECT_NOT_FOUND},
+        CommandCase{"update_tree_node", R"({"projectId":"{id}","oldPath":"a.md","newName":"b.md"})",
+                    false, PROJECT_NOT_FOUND},
         CommandCase{"delete_tree_node", R"({"projectId":"{id}","nodePath":"a.md"})", false,
                     PROJECT_NOT_FOUND},
         CommandCase{"get_file_content", R"({"projectId":"{id}","filePath":"a.md"})", false,
@@ -129,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"projectId":"{id}","filePath":"a.md","jsonContent":"{}",)"
                     R"("markdownContent":"x"})",
                     false, PROJECT_NOT_FOUND},
-        CommandCase{"delete_file_json", R"({"projectId":"{id}","filePath":"a.md"})", true,
-                    "null"},
+        CommandCase{"delete_file_json", R"({"projectId":"{id}","filePath":"a.md"})", true, "null"},
         CommandCase{"list_project_files", R"({"projectId":"{id}"})", true, "[]"},
         CommandCase{"save_tree_state",
                     R"({"projectId":"{id}","lastSelectedFilePath":"a.md",)"
@@ -140,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"clear_tree_state", R"({"projectId":"{id}"})", false, DATABASE_NOT_FOUND},
         CommandCase{"save_project_settings", R"({"input":{"projectId":"{id}","genre":"noir"}})",
                     false, DATABASE_NOT_FOUND},
-        CommandCase{"get_project_settings", R"({"projectId":"{id}"})", false,
-                    DATABASE_NOT_FOUND},
+        CommandCase{"get_project_settings", R"({"projectId":"{id}"})", false, DATABASE_NOT_FOUND},
         CommandCase{"delete_project_settings", R"({"projectId":"{id}"})", false,
                     DATABASE_NOT_FOUND},
         CommandCase{"ensure_assets_folder", R"({"projectId":"{id}"})", false, PROJECT_NOT_FOUND},

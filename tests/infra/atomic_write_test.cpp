@@ -234,7 +234,8 @@ TEST(AtomicWriteLeftoversOnFailure, AFailedWriteLeavesThemForTheNextOne) {
     write_file(dir / ".doc.json.tmp-a1b2c3d4e5f6", "half a save");
     testing::set_modification_time(dir / ".doc.json.tmp-a1b2c3d4e5f6", clock.now() - 1h);
     EXPECT_FALSE(write_file_atomically(dir / "doc.json", "x", IfExists::Refuse, clock));
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{".doc.json.tmp-a1b2c3d4e5f6", "doc.json"}));
+    EXPECT_EQ(entries(dir.path()),
+              (std::set<std::string>{".doc.json.tmp-a1b2c3d4e5f6", "doc.json"}));
     EXPECT_TRUE(write_file_atomically(dir / "doc.json", "x", IfExists::Replace, clock));
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"doc.json"});
 }

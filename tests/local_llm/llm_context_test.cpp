@@ -153,9 +153,9 @@ TEST_F(EnsureContextFile, AWriteRefusedInTheProjectIsLoggedAndDropped) {
     // create-only write will not replace it.
     fs::create_symlink("nowhere", file("p1", ContextType::Chat));
     ensure_context_file("p1", ContextType::Chat);
-    EXPECT_NE(m_log.text().find(
-                  "[llm_context] failed to create llm_chat_context.md for p1: File exists"),
-              std::string::npos)
+    EXPECT_NE(
+        m_log.text().find("[llm_context] failed to create llm_chat_context.md for p1: File exists"),
+        std::string::npos)
         << m_log.text();
     EXPECT_TRUE(fs::is_symlink(file("p1", ContextType::Chat)));
 }

@@ -144,15 +144,15 @@ TEST_P(FileContentsRefusedJson, WritesNeitherFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileContentsRefusedJson,
-    ::testing::Values(
-        RefusedJson{"NotJson", "# Heading, not JSON",
-                    "Invalid JSON content: expected value at line 1 column 1"},
-        RefusedJson{"Truncated", R"({"type":"doc")",
-                    "Invalid JSON content: EOF while parsing an object at line 1 column 13"},
-        RefusedJson{"Empty", "", "Invalid JSON content: it is blank"},
-        RefusedJson{"Blank", " \n\t", "Invalid JSON content: it is blank"},
-        RefusedJson{"ByteOrderMark", "\xEF\xBB\xBF{}",
-                    "Invalid JSON content: it begins with a byte-order mark"}),
+    ::testing::Values(RefusedJson{"NotJson", "# Heading, not JSON",
+                                  "Invalid JSON content: expected value at line 1 column 1"},
+                      RefusedJson{
+                          "Truncated", R"({"type":"doc")",
+                          "Invalid JSON content: EOF while parsing an object at line 1 column 13"},
+                      RefusedJson{"Empty", "", "Invalid JSON content: it is blank"},
+                      RefusedJson{"Blank", " \n\t", "Invalid JSON content: it is blank"},
+                      RefusedJson{"ByteOrderMark", "\xEF\xBB\xBF{}",
+                                  "Invalid JSON content: it begins with a byte-order mark"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FileContents, DualSaveOfANewDocumentCreatesEverythingAndRecordsItsWords) {

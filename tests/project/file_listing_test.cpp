@@ -220,13 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto&, auto&) { return paths::projects_dir() / "loose/notes.md"; },
                     NOT_IN_A_PROJECT},
         ChatRefusal{"BesideTheProjects",
-                    [](auto&, auto&) { return paths::data_dir() / "stray.md"; },
-                    NOT_IN_A_PROJECT},
-        ChatRefusal{"InTheStore",
-                    [](const fs::path& project, auto&) {
-                        return project / ".studio/content/1a2b.json";
-                    },
-                    IN_THE_STORE},
+                    [](auto&, auto&) { return paths::data_dir() / "stray.md"; }, NOT_IN_A_PROJECT},
+        ChatRefusal{
+            "InTheStore",
+            [](const fs::path& project, auto&) { return project / ".studio/content/1a2b.json"; },
+            IN_THE_STORE},
         ChatRefusal{"ProjectRecord",
                     [](const fs::path& project, auto&) { return project / ".studio/project.json"; },
                     IN_THE_STORE},

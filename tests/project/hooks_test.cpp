@@ -23,7 +23,7 @@ using files::delete_tree_node;
 struct Seen {
     RemovalScope scope = RemovalScope::Documents;
     std::vector<std::string> file_paths;
-    bool files_present = false;     // any announced document still on disk
+    bool files_present = false;      // any announced document still on disk
     std::int64_t metadata_rows = 0;  // file_metadata rows of the project
     bool database_present = false;
     std::optional<std::string> stored_genre;
@@ -88,10 +88,10 @@ protected:
         write(path, "text");
         auto db = open_project_db(id);
         ASSERT_TRUE(db);
-        ASSERT_TRUE(db->execute(
-            "INSERT INTO file_metadata (project_id, file_path, created_at, updated_at) "
-            "VALUES (?1, ?2, 't', 't')",
-            id, path));
+        ASSERT_TRUE(
+            db->execute("INSERT INTO file_metadata (project_id, file_path, created_at, updated_at) "
+                        "VALUES (?1, ?2, 't', 't')",
+                        id, path));
     }
 
     std::vector<Seen> m_seen;
