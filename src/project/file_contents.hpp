@@ -8,8 +8,8 @@
 // text; the path guard's refusals pass through unchanged. Writes go through
 // the atomic-write helper, so a failure never leaves a half-written file; a
 // later step's failure does not undo an earlier step. A project id that names
-// no existing project folder is refused ("Not found: Project '{id}' not
-// found") by the writes, which then create nothing.
+// no existing project (no project.json) is refused ("Not found: Project '{id}'
+// not found") by the writes, which then create nothing.
 
 #include <cstdint>
 #include <optional>

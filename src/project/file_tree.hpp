@@ -8,8 +8,8 @@
 // Threads: synchronous, on the caller's thread; nothing is locked or kept open.
 // Errors: build_file_tree returns AppError; the other operations return the
 // command's error text (the path guard's refusals pass through unchanged).
-// A project id that names no existing project folder is refused with
-// "Not found: Project '{id}' not found" by the changing operations.
+// A project id that names no existing project (no project.json) is refused
+// with "Not found: Project '{id}' not found" by the changing operations.
 
 #include <optional>
 #include <string_view>
