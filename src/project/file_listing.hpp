@@ -44,10 +44,12 @@ std::vector<ProjectFile> list_project_files(std::string_view project_id);
 //   "Files in the application data directory cannot be attached" (credential
 //   stores live there)
 //   "Failed to read file (may not be a text file): {reason}" for a folder, a
-//   FIFO, a device or a file that is not UTF-8
+//   FIFO or a device
 //   "Only files inside a project can be attached"
 //   "Files in a project's .studio folder cannot be attached"
 //   "File size ({n} bytes) exceeds maximum allowed size (1MB)"
+//   "Failed to read file (may not be a text file): {reason}" for a file that
+//   is not UTF-8
 TextResult<ChatFileContent> read_file_content_for_chat(std::string_view file_path);
 
 }  // namespace tolvane::project::files
