@@ -5,11 +5,13 @@
 #include <system_error>
 
 #include "app/mounted_events.hpp"
+#include "audio/paragraph_audio_cleanup.hpp"
 #include "command/managed_state.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite_vec.hpp"
 #include "infra/utf8.hpp"
+#include "local_llm/llm_context.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "telemetry/telemetry_consent.hpp"
 
@@ -82,6 +84,10 @@ FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host) {
 SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     SetupOutcome outcome;
     command::ManagedState& state = host.state();
+
+    // The project store's steps, before anything (the tool bridge included) can run a command.
+    audio::register_paragraph_audio_cleanup();
+    local_llm::llm_context::register_context_files_on_settings_save();
 
     // Read now so that the crash-report client, when it lands, starts with the user's decision.
     outcome.crash_reporting = telemetry::crash_reporting_enabled();

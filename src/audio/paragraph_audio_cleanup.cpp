@@ -12,6 +12,7 @@
 #include "infra/io_error.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite.hpp"
+#include "project/hooks.hpp"
 #include "project/project_db.hpp"
 
 namespace tolvane::audio {
@@ -56,6 +57,16 @@ void print_stderr(const std::string& line) {
     std::fputs(line.c_str(), stderr);
 }
 
+void on_documents_removed(const project::DocumentsRemoved& removed) {
+    if (removed.scope == project::RemovalScope::WholeProject) {
+        delete_project_paragraph_audio_files(removed.project_id);
+        return;
+    }
+    for (const std::string& file_path : removed.file_paths) {
+        delete_file_paragraph_audio(removed.project_id, file_path);
+    }
+}
+
 }  // namespace
 
 void delete_file_paragraph_audio(std::string_view project_id, std::string_view file_path) {
@@ -97,6 +108,10 @@ void delete_project_paragraph_audio_files(std::string_view project_id) {
         (void)remove_file(paths::project_audio_file_path(project_id, name));
         (void)remove_file(paths::project_audio_file_path(project_id, intermediate_name(name)));
     }
+}
+
+void register_paragraph_audio_cleanup() {
+    project::add_documents_removed_step(&on_documents_removed);
 }
 
 }  // namespace tolvane::audio

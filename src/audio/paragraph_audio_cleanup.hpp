@@ -17,4 +17,9 @@ void delete_file_paragraph_audio(std::string_view project_id, std::string_view f
 // go). A project without a database is left alone.
 void delete_project_paragraph_audio_files(std::string_view project_id);
 
+// Has the project store run the two deletions above when a tree deletion
+// removes documents and before a project's folder goes. Any thread; repeated
+// calls register once.
+void register_paragraph_audio_cleanup();
+
 }  // namespace tolvane::audio

@@ -11,6 +11,7 @@
 #include "infra/json/codec.hpp"
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
+#include "project/existing_project.hpp"
 #include "project/sidecar_path.hpp"
 #include "project/sidecar_reader.hpp"
 
@@ -28,7 +29,8 @@ TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project
                                                         std::string_view file_path) {
     if (!is_markdown_path(file_path)) return EnsuredParagraphs{};
     // An id that names no project reads like a project without the document.
-    if (!paths::is_valid_project_id(project_id))
+    auto base = existing_project_dir(project_id);
+    if (!base)
         return std::unexpected(
             fmt::format("Failed to read file: {}", IoError::from_os(ENOENT).message()));
 
@@ -37,8 +39,7 @@ TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project
     if (const auto sidecar = read_sidecar(sidecar_path))
         return EnsuredParagraphs{extract_paragraphs(*sidecar), false};
 
-    const std::filesystem::path document =
-        TRY(paths::resolve_project_path(paths::project_dir(project_id), file_path));
+    const std::filesystem::path document = TRY(paths::resolve_project_path(*base, file_path));
     const auto markdown = read_text_file(document);
     if (!markdown)
         return std::unexpected(fmt::format("Failed to read file: {}", markdown.error().message()));

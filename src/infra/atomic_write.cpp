@@ -1,5 +1,6 @@
 #include "infra/atomic_write.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
 #include <sys/random.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -38,9 +40,20 @@ private:
     int m_fd;
 };
 
+constexpr std::string_view SUFFIX_ALPHABET = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t SUFFIX_LENGTH = 12;
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+
+std::string temporary_name(std::string_view final_name, std::string_view suffix) {
+    std::string name;
+    name.reserve(1 + final_name.size() + TEMPORARY_MARK.size() + suffix.size());
+    name.append(".").append(final_name).append(TEMPORARY_MARK).append(suffix);
+    return name;
+}
+
 std::string random_suffix() {
-    static constexpr std::string_view ALPHABET = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char raw[12];
+    static constexpr std::string_view ALPHABET = SUFFIX_ALPHABET;
+    unsigned char raw[SUFFIX_LENGTH];
     size_t filled = 0;
     while (filled < sizeof raw) {
         ssize_t got = ::getrandom(raw + filled, sizeof raw - filled, 0);
@@ -68,7 +81,7 @@ class TemporaryFile {
 public:
     static Result<TemporaryFile> create(int dir_fd, const std::string& final_name) {
         for (int attempt = 0;; ++attempt) {
-            std::string name = "." + final_name + ".tmp-" + random_suffix();
+            std::string name = temporary_name(final_name, random_suffix());
             int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) return TemporaryFile(dir_fd, std::move(name), FileDescriptor(fd));
             if (errno != EEXIST || attempt == 8) return os_error();
@@ -98,10 +111,63 @@ private:
     bool m_committed = false;
 };
 
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+Clock::WallTime modification_time(const struct stat& info) {
+    return Clock::WallTime(std::chrono::duration_cast<Clock::WallTime::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) +
+        std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+// Age rather than a lock decides: a lock taken after creating the temporary
+// leaves a moment in which a fresh temporary looks abandoned, while a writer's
+// temporary is always younger than STALE_TEMPORARY_AGE. Should a writer ever
+// stall that long, its rename fails and the write reports it; the final file
+// is never touched. Best effort: an unreadable folder or entry is passed over.
+void remove_stale_temporaries_of(int dir_fd, std::string_view final_name, const Clock& clock) {
+    // The listing gets its own descriptor: closing it must leave the writer's open.
+    const int listing_fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+    if (listing_fd < 0) return;
+    const DirHandle listing(::fdopendir(listing_fd));
+    if (!listing) {
+        ::close(listing_fd);
+        return;
+    }
+    const std::string prefix = temporary_name(final_name, "");
+    const Clock::WallTime now = clock.now();
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        struct stat info {};
+        if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (is_stale_temporary(name, info, now, final_name)) {
+            ::unlinkat(dir_fd, entry->d_name, 0);
+        }
+    }
+}
+
 }  // namespace
 
+bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clock::WallTime now,
+                        std::optional<std::string_view> final_name) {
+    if (!S_ISREG(info.st_mode) || now - modification_time(info) < STALE_TEMPORARY_AGE) return false;
+    if (file_name.size() < 1 + TEMPORARY_MARK.size() + SUFFIX_LENGTH || !file_name.starts_with('.'))
+        return false;
+    const std::string_view suffix = file_name.substr(file_name.size() - SUFFIX_LENGTH);
+    if (suffix.find_first_not_of(SUFFIX_ALPHABET) != std::string_view::npos) return false;
+    std::string_view rest = file_name.substr(1, file_name.size() - 1 - SUFFIX_LENGTH);
+    if (!rest.ends_with(TEMPORARY_MARK)) return false;
+    rest.remove_suffix(TEMPORARY_MARK.size());
+    // The final name is one whole file name: never empty, "." or "..".
+    if (rest.empty() || rest == "." || rest == "..") return false;
+    return !final_name || rest == *final_name;
+}
+
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                   IfExists if_exists) {
+                                   IfExists if_exists, const Clock& clock) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(
@@ -137,6 +203,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
     temporary.commit();
 
     if (::fsync(dir.get()) != 0) return os_error();
+    remove_stale_temporaries_of(dir.get(), name, clock);
     return {};
 }
 

@@ -4,16 +4,27 @@
 // which is flushed to disk, renamed over the final name, and the folder is
 // flushed so the rename itself survives a power cut.
 //
+// A writer killed between creating its temporary and the rename leaves the
+// temporary behind. Such leftovers are recognised by name and age: a later
+// successful write of the same final name removes the stale temporaries of
+// that name (is_stale_temporary), and a project's opening sweeps its folders.
+//
 // Errors: every failure is an IoError carrying the OS error (the folder cannot
 // be opened, the write or fsync fails, the rename fails). On any failure the
 // temporary file is removed and the existing file, if any, is untouched.
+// Removing stale temporaries is best effort and never fails a write.
 // Threads: safe from any thread; concurrent writers of the same path each
 // rename a complete file, and the last rename wins. Blocking (fsync): keep it
 // off the main thread for anything but small files.
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
+#include "infra/clock.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane {
@@ -24,8 +35,23 @@ enum class IfExists {
 };
 
 // A replaced file keeps its permission bits; a new file gets 0666 less the umask.
+// `clock` dates the stale temporaries that a successful write removes.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                   IfExists if_exists = IfExists::Replace);
+                                   IfExists if_exists = IfExists::Replace,
+                                   const Clock& clock = system_clock());
+
+// How long a temporary must have gone unwritten before it counts as a crash's
+// leftover. A live writer writes, flushes and renames its temporary within
+// moments, and every write refreshes its modification time, so no temporary
+// still in use is anywhere near this old.
+inline constexpr std::chrono::minutes STALE_TEMPORARY_AGE{5};
+
+// Whether an entry of this name and metadata (not following links) is a
+// temporary of this writer left behind: a regular file named
+// ".<final>.tmp-<12 of [a-z0-9]>" (with <final> equal to `final_name` when one
+// is given) last modified STALE_TEMPORARY_AGE or longer before `now`.
+bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clock::WallTime now,
+                        std::optional<std::string_view> final_name = std::nullopt);
 
 // Renames `from` to `to` (files or folders) and never replaces anything already
 // at `to`: that case is IoError AlreadyExists and both stay as they were.

@@ -8,6 +8,7 @@
 #include "infra/paths.hpp"
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
+#include "project/hooks.hpp"
 #include "project/project_settings.hpp"
 
 namespace tolvane::local_llm::llm_context {
@@ -88,6 +89,11 @@ Result<void> create_context_file(std::string_view project_id, ContextType type) 
     return write_file_atomically(file, text, IfExists::Refuse);
 }
 
+void on_settings_saved(const project::ProjectSettings& saved) {
+    ensure_context_file(saved.project_id, ContextType::Inline);
+    ensure_context_file(saved.project_id, ContextType::Chat);
+}
+
 }  // namespace
 
 std::string_view context_file_name(ContextType type) {
@@ -134,6 +140,10 @@ void ensure_context_file(std::string_view project_id, ContextType type) {
         log::warn(LOG_TARGET, "[llm_context] failed to create {} for {}: {}",
                   context_file_name(type), project_id, project::files::io_text(created.error()));
     }
+}
+
+void register_context_files_on_settings_save() {
+    project::add_settings_saved_step(&on_settings_saved);
 }
 
 }  // namespace tolvane::local_llm::llm_context

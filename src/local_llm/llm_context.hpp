@@ -38,4 +38,8 @@ std::string default_context_text(ContextType type,
 // project's own folder.
 void ensure_context_file(std::string_view project_id, ContextType type);
 
+// Has the project store ensure both files after every settings save, so that a
+// new file reflects the saved settings. Any thread; repeated calls register once.
+void register_context_files_on_settings_save();
+
 }  // namespace tolvane::local_llm::llm_context

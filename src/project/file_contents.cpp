@@ -30,12 +30,12 @@ constexpr std::string_view LOG_TARGET = "studio_lib::project::files";
 // Reads the document at the caller's path. An id that names no project reads
 // like a missing file.
 TextResult<std::string> read_document(std::string_view project_id, std::string_view file_path) {
-    if (!paths::is_valid_project_id(project_id)) {
+    auto base = existing_project_dir(project_id);
+    if (!base) {
         return std::unexpected(
             fmt::format("Failed to read file: {}", IoError::from_os(ENOENT).message()));
     }
-    const fs::path full =
-        TRY(paths::resolve_project_path(paths::project_dir(project_id), file_path));
+    const fs::path full = TRY(paths::resolve_project_path(*base, file_path));
     auto text = read_text_file(full);
     if (!text)
         return std::unexpected(fmt::format("Failed to read file: {}", text.error().message()));
@@ -110,6 +110,11 @@ TextResult<FileContentResponse> save_markdown_and_sidecar(
     const Clock& clock) {
     const fs::path target = TRY(write_target(project_id, file_path));
     const fs::path sidecar = sidecar_json_path(project_id, file_path);
+    // A sidecar that reads back as absent would drop the formatting while the save
+    // reports success; neither file is written.
+    if (auto reason = tiptap::absent_sidecar_reason(json_content)) {
+        return std::unexpected(fmt::format("Invalid JSON content: {}", *reason));
+    }
 
     std::int64_t old_words = 0;
     if (record_words == RecordWords::Yes) {
@@ -156,7 +161,7 @@ TextResult<FileContentResponse> save_file_with_dual_format(
 
 TextResult<void> delete_file_json(std::string_view project_id, std::string_view file_path) {
     // An id that names no project has no sidecars to delete.
-    if (!paths::is_valid_project_id(project_id)) return {};
+    if (!existing_project_dir(project_id)) return {};
     const fs::path sidecar = sidecar_json_path(project_id, file_path);
     std::error_code error;
     if (!fs::exists(sidecar, error)) return {};

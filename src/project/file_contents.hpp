@@ -8,8 +8,8 @@
 // text; the path guard's refusals pass through unchanged. Writes go through
 // the atomic-write helper, so a failure never leaves a half-written file; a
 // later step's failure does not undo an earlier step. A project id that names
-// no existing project folder is refused ("Not found: Project '{id}' not
-// found") by the writes, which then create nothing.
+// no existing project (no project.json) is refused ("Not found: Project '{id}'
+// not found") by the writes, which then create nothing.
 
 #include <cstdint>
 #include <optional>
@@ -60,9 +60,12 @@ TextResult<FileContentResponse> update_file_content(std::string_view project_id,
                                                     std::string_view file_path,
                                                     std::string_view content);
 
-// Writes the sidecar, then the markdown. With RecordWords::Yes the words gained
-// over the previous text are recorded (a failure is logged, the save stands);
-// `activity`, when given, marks the project active.
+// Writes the sidecar, then the markdown. A json_content that would read back
+// as no sidecar (blank, a leading byte-order mark, not JSON) is refused with
+// "Invalid JSON content: {reason}" and neither file is written. With
+// RecordWords::Yes the words gained over the previous text are recorded (a
+// failure is logged, the save stands); `activity`, when given, marks the
+// project active.
 TextResult<FileContentResponse> save_markdown_and_sidecar(
     std::string_view project_id, std::string_view file_path, std::string_view json_content,
     std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,

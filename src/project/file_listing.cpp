@@ -19,6 +19,7 @@
 #include "infra/text_file.hpp"
 #include "infra/utf8.hpp"
 #include "project/directory_walk.hpp"
+#include "project/existing_project.hpp"
 
 namespace tolvane::project::files {
 
@@ -87,6 +88,28 @@ std::string_view text_of(bool value) {
     return value ? "true" : "false";
 }
 
+// Why a resolved path is not a file of a project, or nullopt when it is one:
+// below a folder of the projects folder that holds a project.json, and not in
+// that project's private store. A link from one project into another leads to
+// the other's file, which is a project's own all the same.
+std::optional<std::string_view> outside_project_reason(const fs::path& resolved) {
+    std::error_code error;
+    const fs::path projects = fs::canonical(paths::projects_dir(), error);
+    if (!error) {
+        const fs::path relative = resolved.lexically_relative(projects);
+        auto part = relative.begin();
+        if (part != relative.end() && *part != ".." && *part != ".") {
+            const std::string project_id = part->string();
+            if (++part != relative.end() && existing_project_dir(project_id)) {
+                if (*part == paths::STUDIO_DIR_NAME)
+                    return "Files in a project's .studio folder cannot be attached";
+                return std::nullopt;
+            }
+        }
+    }
+    return "Only files inside a project can be attached";
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
@@ -104,8 +127,9 @@ private:
 }  // namespace
 
 std::vector<ProjectFile> list_project_files(std::string_view project_id) {
-    if (!paths::is_valid_project_id(project_id)) return {};
-    const fs::path root = paths::project_dir(project_id);
+    auto found = existing_project_dir(project_id);
+    if (!found) return {};
+    const fs::path root = std::move(*found);
     std::error_code error;
     log::write(log::Level::Debug, LOG_TARGET, "list_project_files",
                {{"project_id", std::string(project_id)},
@@ -152,6 +176,12 @@ std::vector<ProjectFile> list_project_files(std::string_view project_id) {
 
 TextResult<ChatFileContent> read_file_content_for_chat(std::string_view file_path) {
     const fs::path path(file_path);
+    // A relative path would be read against whatever the working folder is.
+    if (!path.is_absolute()) {
+        log::write(log::Level::Warn, LOG_TARGET, "read_file_content_for_chat: relative path",
+                   {{"path", scrub_path(path)}});
+        return std::unexpected(std::string("The file path must be absolute"));
+    }
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
     log::write(log::Level::Debug, LOG_TARGET, "read_file_content_for_chat",
@@ -185,6 +215,13 @@ TextResult<ChatFileContent> read_file_content_for_chat(std::string_view file_pat
     // regular files are opened at all.
     if (S_ISDIR(info.st_mode)) return refuse_content(IoError::from_os(EISDIR).message());
     if (!S_ISREG(info.st_mode)) return refuse_content("not a regular file");
+    // The chat attaches only a project's own documents; the links are resolved
+    // already, so one leading out of the project is judged by where it leads.
+    if (const auto reason = outside_project_reason(resolved)) {
+        log::write(log::Level::Warn, LOG_TARGET, "read_file_content_for_chat: refused",
+                   {{"path", scrub_path(path)}});
+        return std::unexpected(std::string(*reason));
+    }
 
     FileDescriptor file(::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0) return refuse_content(IoError::from_errno().message());

@@ -35,9 +35,21 @@ inline constexpr std::uint64_t MAX_CHAT_FILE_BYTES = 1024 * 1024;
 // unreadable entries are skipped and unreadable sizes read as 0.
 std::vector<ProjectFile> list_project_files(std::string_view project_id);
 
-// Reads the file at an absolute path of the user's choosing, at most
-// MAX_CHAT_FILE_BYTES. Refuses anything but a regular file and anything under
-// the application directory (credential stores live there), links followed.
+// Reads the file at an absolute path, at most MAX_CHAT_FILE_BYTES, as the chat
+// attaches it: only a regular file inside a project folder of the data
+// directory and outside that project's .studio, links resolved. Refusals, in
+// the order of the checks:
+//   "The file path must be absolute"
+//   "File does not exist" (a dangling link included)
+//   "Files in the application data directory cannot be attached" (credential
+//   stores live there)
+//   "Failed to read file (may not be a text file): {reason}" for a folder, a
+//   FIFO or a device
+//   "Only files inside a project can be attached"
+//   "Files in a project's .studio folder cannot be attached"
+//   "File size ({n} bytes) exceeds maximum allowed size (1MB)"
+//   "Failed to read file (may not be a text file): {reason}" for a file that
+//   is not UTF-8
 TextResult<ChatFileContent> read_file_content_for_chat(std::string_view file_path);
 
 }  // namespace tolvane::project::files

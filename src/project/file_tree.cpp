@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "audio/paragraph_audio_cleanup.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/paths.hpp"
 #include "infra/time_format.hpp"
@@ -20,6 +20,7 @@
 #include "project/document_rows.hpp"
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
+#include "project/hooks.hpp"
 #include "project/project_db.hpp"
 #include "project/sidecar_path.hpp"
 
@@ -138,21 +139,23 @@ void move_sidecar(std::string_view project_id, std::string_view old_path, std::s
 }
 
 // `member` names the document in the warning when it went with its folder.
-void remove_document_traces(std::string_view project_id, std::string_view file_path,
-                            std::optional<std::string_view> member) {
+void remove_sidecar(std::string_view project_id, std::string_view file_path,
+                    std::optional<std::string_view> member) {
     const fs::path sidecar = sidecar_json_path(project_id, file_path);
-    if (exists_following_links(sidecar)) {
-        std::error_code error;
-        fs::remove(sidecar, error);
-        if (error && member) {
-            fmt::print(stderr, "[tree_ops] Warning: Failed to delete JSON file for {}: {}\n",
-                       *member, io_text(error));
-        } else if (error) {
-            fmt::print(stderr, "[tree_ops] Warning: Failed to delete JSON file: {}\n",
-                       io_text(error));
-        }
+    if (!exists_following_links(sidecar)) return;
+    std::error_code error;
+    fs::remove(sidecar, error);
+    if (error && member) {
+        fmt::print(stderr, "[tree_ops] Warning: Failed to delete JSON file for {}: {}\n", *member,
+                   io_text(error));
+    } else if (error) {
+        fmt::print(stderr, "[tree_ops] Warning: Failed to delete JSON file: {}\n", io_text(error));
     }
-    audio::delete_file_paragraph_audio(project_id, file_path);
+}
+
+void announce_removed(std::string_view project_id, std::span<const std::string> documents) {
+    if (documents.empty()) return;
+    announce_documents_removed({.project_id = project_id, .file_paths = documents});
 }
 
 // The metadata, handle and reference rows follow the entry; the entry has
@@ -183,11 +186,33 @@ TextResult<fs::path> guarded_path(std::string_view project_id, std::string_view 
     return paths::resolve_project_path(base, relative, allow_studio);
 }
 
+// The caller's path when it names a symbolic link whose folder the guard
+// accepts. The guard refuses a link that leads out of the project, yet the
+// link itself is the project's and must be removable.
+std::optional<fs::path> link_in_project(const fs::path& base, std::string_view relative) {
+    std::string_view trimmed = relative;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+    const std::size_t slash = trimmed.rfind('/');
+    // The folder part keeps its "/", so that "/x" stays absolute for the guard.
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : trimmed.substr(0, slash + 1);
+    const std::string_view name =
+        slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    auto parent = paths::resolve_project_path(base, folder, paths::AllowStudio::Yes);
+    if (!parent) return std::nullopt;
+    fs::path link = *parent / name;
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(link, error))) return std::nullopt;
+    return link;
+}
+
 }  // namespace
 
 Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id) {
     const fs::path root = paths::project_dir(project_id);
-    if (!paths::is_valid_project_id(project_id)) {
+    if (!existing_project_dir(project_id)) {
         return std::unexpected(WalkError::io(root, IoError::from_os(ENOENT)));
     }
     std::vector<TreeNode> nodes;
@@ -307,12 +332,20 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
 }
 
 TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path) {
+    const fs::path base = TRY(project_base(project_id));
     // The .studio refusal below has its own text, so the guard lets it through.
-    const fs::path full = TRY(guarded_path(project_id, node_path, paths::AllowStudio::Yes));
+    auto guarded = paths::resolve_project_path(base, node_path, paths::AllowStudio::Yes);
+    if (!guarded) {
+        auto link = link_in_project(base, node_path);
+        if (!link) return std::unexpected(std::move(guarded).error());
+        guarded = std::move(*link);
+    }
+    const fs::path full = std::move(*guarded);
 
     std::error_code error;
+    const bool is_link = fs::is_symlink(fs::symlink_status(full, error));
     const fs::file_status status = fs::status(full, error);
-    if (error || !fs::exists(status)) {
+    if (!is_link && (error || !fs::exists(status))) {
         return std::unexpected(fmt::format("Path does not exist: {}", debug_quote(full.native())));
     }
     const auto parts = named_components(node_path);
@@ -323,22 +356,27 @@ TextResult<void> delete_tree_node(std::string_view project_id, std::string_view 
     }
     if (parts.empty()) return std::unexpected(std::string("Cannot delete the project folder"));
 
-    if (fs::is_directory(status)) {
+    // A link goes as itself: never what it points to, never through it into a folder.
+    if (fs::is_directory(status) && !is_link) {
         const std::vector<std::string> documents =
             regular_files_below(full, join_components(parts, parts.size()));
         fs::remove_all(full, error);
         if (error)
             return std::unexpected(fmt::format("Failed to delete folder: {}", io_text(error)));
-        for (const std::string& document : documents) {
-            remove_document_traces(project_id, document, document);
-        }
+        for (const std::string& document : documents)
+            remove_sidecar(project_id, document, document);
+        announce_removed(project_id, documents);
         delete_rows(project_id, join_components(parts, parts.size()));
         return {};
     }
 
     fs::remove(full, error);
     if (error) return std::unexpected(fmt::format("Failed to delete file: {}", io_text(error)));
-    if (fs::is_regular_file(status)) remove_document_traces(project_id, node_path, std::nullopt);
+    if (fs::is_regular_file(status)) {
+        remove_sidecar(project_id, node_path, std::nullopt);
+        const std::string document(node_path);
+        announce_removed(project_id, std::span(&document, 1));
+    }
     delete_rows(project_id, node_path);
     return {};
 }

@@ -2,14 +2,14 @@
 // The document tree: a project folder seen as files and folders, read afresh
 // on every call (no table stores it), and the operations that change it.
 // A rename moves the TipTap sidecars and the metadata, handle and reference
-// rows of the documents it moves; a deletion removes them and has their
-// paragraph audio removed.
+// rows of the documents it moves; a deletion removes them and announces the
+// removed documents to the steps registered in project/hooks.hpp.
 //
 // Threads: synchronous, on the caller's thread; nothing is locked or kept open.
 // Errors: build_file_tree returns AppError; the other operations return the
 // command's error text (the path guard's refusals pass through unchanged).
-// A project id that names no existing project folder is refused with
-// "Not found: Project '{id}' not found" by the changing operations.
+// A project id that names no existing project (no project.json) is refused
+// with "Not found: Project '{id}' not found" by the changing operations.
 
 #include <optional>
 #include <string_view>
@@ -43,8 +43,11 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
                                       std::string_view new_name,
                                       const Clock& clock = system_clock());
 
-// Deletes a file or a folder with its contents, then the sidecars and the
-// paragraph audio of every regular file it held. Refuses .studio in any letter
+// Deletes a file or a folder with its contents, then the sidecars of every
+// regular file it held, then runs the steps registered for removed documents
+// (project/hooks.hpp: their paragraph audio) before their rows go. A symbolic
+// link is removed itself, never what it points to and never through it, also
+// one that leads out of the project or nowhere. Refuses .studio in any letter
 // case and the project folder itself.
 TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
 

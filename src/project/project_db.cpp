@@ -233,7 +233,7 @@ Result<sqlite::Connection> open_project_db(std::string_view project_id) {
         return std::unexpected(
             AppError::not_found(fmt::format("Project database not found for '{}'", project_id)));
     };
-    if (!paths::is_valid_project_id(project_id)) return missing();
+    if (!existing_project_dir(project_id)) return missing();
     const fs::path path = paths::project_db_path(project_id);
     std::error_code error;
     (void)fs::status(path, error);

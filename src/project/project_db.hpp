@@ -16,7 +16,8 @@ namespace tolvane::project {
 // journal, a 5000 ms busy timeout and foreign keys on. The caller owns the
 // connection.
 // Errors: NotFound "Project database not found for '{id}'" when the database
-// file cannot be examined (or the id names no project); nothing is created.
+// file cannot be examined or the id names no project (project.json missing);
+// nothing is created.
 // Any error of the schema pass unchanged; DatabaseError when the connection
 // cannot be opened or a pragma fails.
 Result<sqlite::Connection> open_project_db(std::string_view project_id);

@@ -2,7 +2,7 @@
 
 #include "infra/sqlite_row_reader.hpp"
 #include "infra/time_format.hpp"
-#include "local_llm/llm_context.hpp"
+#include "project/hooks.hpp"
 #include "project/project_db.hpp"
 
 namespace tolvane::project {
@@ -125,10 +125,8 @@ TextResult<ProjectSettings> save_project_settings(const SaveProjectSettingsInput
     if (auto stored = store_settings(saved); !stored) {
         return std::unexpected(stored.error().display());
     }
-    // After the row is stored, so that a new context file reflects these settings.
-    using local_llm::llm_context::ContextType;
-    local_llm::llm_context::ensure_context_file(input.project_id, ContextType::Inline);
-    local_llm::llm_context::ensure_context_file(input.project_id, ContextType::Chat);
+    // After the row is stored, so that whatever follows the settings sees these.
+    announce_settings_saved(saved);
     return saved;
 }
 

@@ -121,8 +121,9 @@ Result<std::optional<ProjectSettings>> load_project_settings(std::string_view pr
 // Command bodies (text road).
 TextResult<std::optional<ProjectSettings>> get_project_settings(std::string_view project_id);
 // Stores every column in one statement (keeping the row's first created_at),
-// then makes sure the two writing-context files exist. The answer carries this
-// save's time as both created_at and updated_at.
+// then runs the steps registered for saved settings (project/hooks.hpp: the
+// writing-context files). The answer carries this save's time as both
+// created_at and updated_at.
 TextResult<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
                                                   const Clock& clock = system_clock());
 TextResult<void> delete_project_settings(std::string_view project_id);

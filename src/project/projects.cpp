@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "audio/paragraph_audio_cleanup.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
@@ -15,9 +14,12 @@
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
+#include "project/existing_project.hpp"
 #include "project/file_tree.hpp"
+#include "project/hooks.hpp"
 #include "project/metadata_templates.hpp"
 #include "project/project_db.hpp"
+#include "project/stale_temporaries.hpp"
 
 namespace tolvane::project {
 
@@ -44,11 +46,8 @@ void log_error(std::string_view message, const AppError& error) {
 }  // namespace
 
 Result<Project> read_project_metadata(std::string_view project_id) {
-    if (!paths::is_valid_project_id(project_id))
-        return std::unexpected(project_not_found(project_id));
-    const fs::path path = paths::project_json_path(project_id);
-    if (!can_examine(path)) return std::unexpected(project_not_found(project_id));
-    const std::string text = TRY(read_text_file(path));
+    TRY(existing_project_dir(project_id));
+    const std::string text = TRY(read_text_file(paths::project_json_path(project_id)));
     return TRY(json::from_text<Project>(text));
 }
 
@@ -160,6 +159,8 @@ TextResult<Project> get_project(std::string_view project_id) {
 TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
     auto project = read_project_metadata(project_id);
     if (!project) return std::unexpected(project.error().display());
+    // This is the project's opening: the leftovers of saves a crash interrupted go now.
+    sweep_stale_temporaries(project_id, system_clock());
     auto tree = files::build_file_tree(project_id);
     if (!tree) return std::unexpected(tree.error().display());
     return ProjectWithTree{std::move(project->id),         std::move(project->user_id),
@@ -180,10 +181,11 @@ TextResult<Project> update_project(std::string_view project_id,
 }
 
 TextResult<void> delete_project(std::string_view project_id) {
-    if (!paths::is_valid_project_id(project_id)) return {};
-    const fs::path folder = paths::project_dir(project_id);
-    if (!can_examine(folder)) return {};
-    audio::delete_project_paragraph_audio_files(project_id);
+    // A folder that is not a project is no more this command's to remove than a missing one.
+    auto found = existing_project_dir(project_id);
+    if (!found) return {};
+    const fs::path folder = std::move(*found);
+    announce_documents_removed({.project_id = project_id, .scope = RemovalScope::WholeProject});
     std::error_code error;
     fs::remove_all(folder, error);
     if (error) {

@@ -55,12 +55,16 @@ TextResult<Project> create_project(std::string_view name, std::string_view user_
 // Every readable project, most recently updated first (stable on equal times).
 TextResult<std::vector<Project>> list_projects();
 TextResult<Project> get_project(std::string_view project_id);
+// The interface opens a project with it, so it first sweeps the temporaries
+// that interrupted saves left in the project (project/stale_temporaries.hpp).
 TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id);
 // Renames (when a name is given) and sets updated_at to now.
 TextResult<Project> update_project(std::string_view project_id,
                                    const std::optional<std::string>& name,
                                    const Clock& clock = system_clock());
-// Removes the project's narration audio, then its folder. A missing project is success.
+// Runs the steps registered for a removed project (project/hooks.hpp: the
+// narration audio), then removes its folder. A missing project is success and
+// removes nothing, also a folder without project.json.
 TextResult<void> delete_project(std::string_view project_id);
 
 }  // namespace tolvane::project

@@ -28,6 +28,14 @@ bool only_trimmable(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string> absent_sidecar_reason(std::string_view text) {
+    if (only_trimmable(text)) return std::string("it is blank");
+    // A leading byte-order mark is not JSON white space, whatever a reader may skip.
+    if (text.starts_with(BYTE_ORDER_MARK)) return std::string("it begins with a byte-order mark");
+    if (auto parsed = json::parse(text); !parsed) return parsed.error().display();
+    return std::nullopt;
+}
+
 std::optional<std::string> read_sidecar(const std::filesystem::path& path) {
     auto content = read_text_file(path);
     if (!content) return std::nullopt;
@@ -36,8 +44,7 @@ std::optional<std::string> read_sidecar(const std::filesystem::path& path) {
                   "empty TipTap sidecar; treating it as absent and synthesizing a fresh one");
         return std::nullopt;
     }
-    // A leading byte-order mark is not JSON white space, whatever a reader may skip.
-    if (content->starts_with(BYTE_ORDER_MARK) || !json::parse(*content)) {
+    if (absent_sidecar_reason(*content)) {
         log::warn(LOG_TARGET,
                   "unparseable TipTap sidecar; treating it as absent and synthesizing a fresh one");
         return std::nullopt;

@@ -2,7 +2,7 @@
 // Writing-session recording: the words a save added to a document, summed per
 // document and local calendar day in the project's writing_sessions table.
 //
-// Errors: NotFound when the project folder does not exist (nothing is
+// Errors: NotFound when the project does not exist (nothing is
 // created then); DatabaseError with SQLite's message otherwise. Threads: any;
 // each call uses its own connection and one statement, so concurrent
 // recordings for the same document and day add up.

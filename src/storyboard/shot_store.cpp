@@ -355,6 +355,8 @@ Result<StoryboardShotItem> add_shot_item(const AddStoryboardShotItemInput& input
 
 Result<StoryboardShotItem> update_shot_item(const UpdateStoryboardShotItemInput& input) {
     auto db = TRY(open_project_db(input.project_id));
+    // The binding and the placement change together or not at all.
+    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     auto require_row = [&]() -> Result<void> {
         if (db.changes() == 0) return std::unexpected(item_not_found(input.item_id));
         return {};
@@ -377,6 +379,7 @@ Result<StoryboardShotItem> update_shot_item(const UpdateStoryboardShotItemInput&
                        input.placement, input.pose, input.item_id));
         TRY(require_row());
     }
+    TRY(transaction.commit());
     return select_item(db, input.item_id);
 }
 

@@ -84,7 +84,8 @@ Result<StoryboardShotItem> add_shot_item(const AddStoryboardShotItemInput& input
                                          const Clock& clock = system_clock());
 
 // The item is matched by id alone. The version arm and the staging arm run as
-// separate statements; when the second fails the first stays.
+// separate statements in one transaction; when the second fails the first is
+// undone.
 Result<StoryboardShotItem> update_shot_item(const UpdateStoryboardShotItemInput& input);
 
 Result<void> delete_shot_item(std::string_view project_id, std::string_view item_id);

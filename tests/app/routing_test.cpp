@@ -80,7 +80,8 @@ TEST_F(Routing, TreeAndContents) {
 }
 
 TEST_F(Routing, ChatFileIsATriple) {
-    std::string path = (m_harness.data() / "note.md").string();
+    // The chat attaches only a project's files.
+    std::string path = (m_harness.data() / "projects" / new_project() / "note.md").string();
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
         std::fputs("hello", f);

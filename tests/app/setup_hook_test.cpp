@@ -10,8 +10,13 @@
 #include "command/managed_state.hpp"
 #include "infra/log.hpp"
 #include "infra/log_pipeline.hpp"
+#include "infra/paths.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "project/file_tree.hpp"
+#include "project/project_db.hpp"
+#include "project/project_settings.hpp"
+#include "project/projects.hpp"
 #include "support/captured_stream.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -205,6 +210,40 @@ TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
         events->emit(ipc::McpDataChanged{.project_id = "p1", .domain = ipc::McpDataDomain::Files}));
     ASSERT_EQ(host.sink->events.size(), 1u);
     EXPECT_EQ(host.sink->events[0].first, "mcp-data-changed");
+}
+
+// After set-up the project store's operations carry the steps of the modules
+// above it: a settings save writes the context files, a document's deletion
+// removes its narration audio.
+TEST(SetupHook, GivesTheProjectStoreItsSteps) {
+    TempDir app_dir;
+    TempDir data_dir;
+    ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+    ScopedEnv data("TOLVANE_DATA_DIR", data_dir.path().string());
+    auto registry = build_typed_command_registry();
+    ASSERT_TRUE(registry.has_value());
+    FakeHost host;
+    (void)run_setup_hook(host, std::move(*registry));
+
+    auto made = project::create_project("Novel", "u1");
+    ASSERT_TRUE(made) << made.error();
+    ASSERT_TRUE(project::save_project_settings({.project_id = made->id}));
+    EXPECT_TRUE(
+        std::filesystem::exists(paths::project_studio_dir(made->id) / "llm_chat_context.md"));
+
+    write_file(paths::project_audio_file_path(made->id, "p_a1.wav"), "RIFF");
+    {
+        auto db = project::open_project_db(made->id);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->execute(
+            "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
+            "audio_file_path, created_at, updated_at) VALUES ('a1', ?1, 'one.md', 'p', 'h', "
+            "'p_a1.wav', 't', 't')",
+            made->id));
+    }
+    write_file(paths::project_dir(made->id) / "one.md", "text");
+    ASSERT_TRUE(project::files::delete_tree_node(made->id, "one.md"));
+    EXPECT_FALSE(std::filesystem::exists(paths::project_audio_file_path(made->id, "p_a1.wav")));
 }
 
 }  // namespace

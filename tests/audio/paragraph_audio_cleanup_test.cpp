@@ -9,6 +9,7 @@
 
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -23,7 +24,7 @@ using testing::write_file;
 class ParagraphAudioCleanup : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(paths::project_dir(m_id));
+        testing::make_bare_project(m_id);
         ASSERT_TRUE(project::init_project_db(m_id));
     }
     void add_row(const std::string& row_id, const std::string& file_path,

@@ -16,6 +16,7 @@
 #include "documents/pdf/pdf_import.hpp"
 #include "infra/paths.hpp"
 #include "pdf_fixture.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -60,7 +61,7 @@ PdfLayout one_line(std::string_view text) {
 
 class PdfImportTest : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(project()); }
+    void SetUp() override { testing::make_bare_project(id); }
 
     fs::path project() const { return paths::project_dir(id); }
     std::string pdf(const PdfLayout& layout, std::string_view name = "source.pdf") const {
@@ -69,10 +70,12 @@ protected:
         return path.string();
     }
     std::string sources(std::string_view name) const { return (m_sources / name).string(); }
+    // The user's entries of the project folder: its private store left out.
     std::set<std::string> project_entries() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(project()))
             names.insert(entry.path().filename().string());
+        names.erase(std::string(paths::STUDIO_DIR_NAME));
         return names;
     }
 
@@ -185,6 +188,17 @@ TEST_F(PdfImportTest, AcceptsAnUpperCaseExtension) {
     EXPECT_EQ(*written, "scan.md");
 }
 
+TEST_F(PdfImportTest, RefusesARelativeSourcePath) {
+    const fs::path source = pdf(one_line("Body."));
+    // It names the very file, but only against the working folder of the moment.
+    const std::string relative = fs::relative(source).string();
+    ASSERT_TRUE(fs::path(relative).is_relative());
+    const auto written = import_pdf_to_markdown(id, relative, "d");
+    ASSERT_FALSE(written) << *written;
+    EXPECT_EQ(written.error(), "Source path must be absolute: " + relative);
+    EXPECT_TRUE(project_entries().empty());
+}
+
 struct RefusalCase {
     std::string name;
     // Prepares the source under `path` (in a folder of its own) and the project.
@@ -261,6 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "huge.pdf", "p1", "d", "PDF file is too large to import (limit 100 MiB)"},
         RefusalCase{"MissingProject", write_pdf, "a.pdf", "missing", "d",
+                    "Failed to write markdown file: No such file or directory (os error 2)"},
+        RefusalCase{"FolderWithoutProjectJson",
+                    [](const std::string& path, const fs::path& project) {
+                        write_pdf(path, project);
+                        fs::remove(project / ".studio/project.json");
+                    },
+                    "a.pdf", "p1", "d",
                     "Failed to write markdown file: No such file or directory (os error 2)"},
         RefusalCase{"ProjectIdThatIsAPath", write_pdf, "a.pdf", "..", "d",
                     "Failed to write markdown file: No such file or directory (os error 2)"},

@@ -9,6 +9,7 @@
 #include "documents/sidecar_synthesis.hpp"
 #include "infra/paths.hpp"
 #include "project/sidecar_path.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,6 +21,8 @@ using ::testing::StartsWith;
 class SidecarSynthesis : public ::testing::Test {
 protected:
     static constexpr std::string_view PROJECT = "proj-1";
+
+    void SetUp() override { testing::make_bare_project(PROJECT); }
 
     void write_document(std::string_view path, std::string_view text) {
         testing::write_file(paths::project_dir(PROJECT) / path, text);
@@ -101,6 +104,15 @@ TEST_F(SidecarSynthesis, ReportsEachFailureWithItsText) {
     const auto not_text = ensure_sidecar_paragraphs(PROJECT, "bytes.md");
     ASSERT_FALSE(not_text.has_value());
     EXPECT_EQ(not_text.error(), "Failed to read file: stream did not contain valid UTF-8");
+}
+
+TEST_F(SidecarSynthesis, AFolderWithoutProjectJsonGetsNoSidecar) {
+    write_document("a.md", "Hello");
+    std::filesystem::remove(paths::project_json_path(PROJECT));
+    const auto result = ensure_sidecar_paragraphs(PROJECT, "a.md");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Failed to read file: No such file or directory (os error 2)");
+    EXPECT_FALSE(std::filesystem::exists(paths::project_content_dir(PROJECT)));
 }
 
 TEST_F(SidecarSynthesis, ReportsAContentFolderThatCannotBeMade) {

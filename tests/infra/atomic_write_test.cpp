@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <set>
@@ -12,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_times.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -163,6 +166,78 @@ TEST(AtomicWriteConcurrency, RacingWritersNeverMixPayloads) {
     std::string content = read_file(target);
     EXPECT_NE(std::find(payloads.begin(), payloads.end(), content), payloads.end());
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"shared.json"});
+}
+
+// What lies beside the final file before a write, and whether the write's
+// tidying leaves it. Ages are how long before the clock's now the entry was
+// last modified.
+enum class EntryKind { File, Link, Folder };
+
+struct LeftoverCase {
+    const char* name;
+    const char* entry;
+    EntryKind kind;
+    std::chrono::seconds age;
+    bool kept;
+};
+
+class AtomicWriteLeftovers : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(AtomicWriteLeftovers, RemovesOnlyStaleTemporariesOfTheSameName) {
+    const LeftoverCase& c = GetParam();
+    TempDir dir;
+    ManualClock clock;
+    const fs::path entry = dir / c.entry;
+    switch (c.kind) {
+        case EntryKind::File:
+            write_file(entry, "half a save");
+            break;
+        case EntryKind::Link:
+            write_file(dir / "elsewhere", "kept");
+            fs::create_symlink(dir / "elsewhere", entry);
+            break;
+        case EntryKind::Folder:
+            fs::create_directory(entry);
+            break;
+    }
+    testing::set_modification_time(entry, clock.now() - c.age);
+
+    ASSERT_TRUE(write_file_atomically(dir / "doc.json", "new bytes", IfExists::Replace, clock));
+    EXPECT_EQ(read_file(dir / "doc.json"), "new bytes");
+    EXPECT_EQ(fs::exists(fs::symlink_status(entry)), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicWriteLeftovers,
+    ::testing::Values(
+        LeftoverCase{"stale", ".doc.json.tmp-a1b2c3d4e5f6", EntryKind::File, 3600s, false},
+        LeftoverCase{"just_old_enough", ".doc.json.tmp-000000000000", EntryKind::File,
+                     STALE_TEMPORARY_AGE, false},
+        // Another writer of the same file may be using it right now.
+        LeftoverCase{"in_use", ".doc.json.tmp-a1b2c3d4e5f6", EntryKind::File,
+                     STALE_TEMPORARY_AGE - 1s, true},
+        LeftoverCase{"other_file", ".other.json.tmp-a1b2c3d4e5f6", EntryKind::File, 3600s, true},
+        LeftoverCase{"longer_name", ".doc.json.tmp-a1b2c3d4e5f6.tmp-a1b2c3d4e5f6", EntryKind::File,
+                     3600s, true},
+        LeftoverCase{"short_suffix", ".doc.json.tmp-a1b2c3", EntryKind::File, 3600s, true},
+        LeftoverCase{"upper_case_suffix", ".doc.json.tmp-A1B2C3D4E5F6", EntryKind::File, 3600s,
+                     true},
+        LeftoverCase{"not_hidden", "doc.json.tmp-a1b2c3d4e5f6", EntryKind::File, 3600s, true},
+        LeftoverCase{"link", ".doc.json.tmp-a1b2c3d4e5f6", EntryKind::Link, 3600s, true},
+        LeftoverCase{"folder", ".doc.json.tmp-a1b2c3d4e5f6", EntryKind::Folder, 3600s, true}),
+    [](const auto& p) { return p.param.name; });
+
+TEST(AtomicWriteLeftoversOnFailure, AFailedWriteLeavesThemForTheNextOne) {
+    TempDir dir;
+    ManualClock clock;
+    write_file(dir / "doc.json", "old");
+    write_file(dir / ".doc.json.tmp-a1b2c3d4e5f6", "half a save");
+    testing::set_modification_time(dir / ".doc.json.tmp-a1b2c3d4e5f6", clock.now() - 1h);
+    EXPECT_FALSE(write_file_atomically(dir / "doc.json", "x", IfExists::Refuse, clock));
+    EXPECT_EQ(entries(dir.path()),
+              (std::set<std::string>{".doc.json.tmp-a1b2c3d4e5f6", "doc.json"}));
+    EXPECT_TRUE(write_file_atomically(dir / "doc.json", "x", IfExists::Replace, clock));
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"doc.json"});
 }
 
 struct RenameCase {

@@ -11,6 +11,7 @@
 #include "infra/log_pipeline.hpp"
 #include "infra/paths.hpp"
 #include "project/project_settings.hpp"
+#include "support/bare_project.hpp"
 #include "support/captured_stream.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -83,12 +84,12 @@ TEST(DefaultInlineText, WrapsTheLinesInThePromptTemplate) {
         "<think>\n\n</think>\n\n");
 }
 
-// A data directory with one project folder "p1" and no database, and the WARN
-// lines of the context-file target.
+// A data directory with one project "p1" (its project.json only, no database),
+// and the WARN lines of the context-file target.
 class EnsureContextFile : public ::testing::Test {
 protected:
     EnsureContextFile() {
-        fs::create_directories(paths::project_dir("p1"));
+        testing::make_bare_project("p1");
         auto pipeline = std::make_shared<log::LogPipeline>(
             log::LogFilter::parse("off,studio_lib::local_llm::llm_context=warn").filter,
             system_clock());
@@ -136,13 +137,27 @@ TEST_F(EnsureContextFile, NeverCreatesAProjectFolder) {
 }
 
 TEST_F(EnsureContextFile, AFailedWriteIsLoggedAndDropped) {
-    // A file where the folder should be: the folder cannot be created.
+    // A file where the folder should be: the folder cannot be created (and,
+    // without its project.json, the folder is no longer a project).
+    fs::remove_all(paths::project_dir("p1") / ".studio");
     testing::write_file(paths::project_dir("p1") / ".studio", "not a folder");
     ensure_context_file("p1", ContextType::Chat);
     EXPECT_NE(m_log.text().find("[llm_context] failed to create llm_chat_context.md for p1: "),
               std::string::npos)
         << m_log.text();
     EXPECT_EQ(testing::read_file(paths::project_dir("p1") / ".studio"), "not a folder");
+}
+
+TEST_F(EnsureContextFile, AWriteRefusedInTheProjectIsLoggedAndDropped) {
+    // A dangling link under the file's name reads as no file, and the
+    // create-only write will not replace it.
+    fs::create_symlink("nowhere", file("p1", ContextType::Chat));
+    ensure_context_file("p1", ContextType::Chat);
+    EXPECT_NE(
+        m_log.text().find("[llm_context] failed to create llm_chat_context.md for p1: File exists"),
+        std::string::npos)
+        << m_log.text();
+    EXPECT_TRUE(fs::is_symlink(file("p1", ContextType::Chat)));
 }
 
 }  // namespace

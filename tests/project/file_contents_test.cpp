@@ -111,6 +111,50 @@ TEST_F(FileContents, SidecarIsReturnedOnlyWhenItHoldsJson) {
     }
 }
 
+struct RefusedJson {
+    const char* name;
+    const char* json_content;
+    const char* error;
+};
+
+class FileContentsRefusedJson : public FileContents,
+                                public ::testing::WithParamInterface<RefusedJson> {};
+
+// A sidecar that would read back as absent loses the formatting: the save is
+// refused and both files stay as they were (an existing document, and a new one).
+TEST_P(FileContentsRefusedJson, WritesNeitherFile) {
+    write("kept.md", "old text");
+    testing::write_file(sidecar_json_path(id, "kept.md"), DOC_JSON);
+
+    auto saved = save_file_with_dual_format(id, "kept.md", GetParam().json_content, "new text",
+                                            m_activity, m_clock);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), GetParam().error);
+    EXPECT_EQ(read("kept.md"), "old text");
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "kept.md")), DOC_JSON);
+
+    auto fresh = save_file_with_dual_format(id, "new/fresh.md", GetParam().json_content, "text",
+                                            m_activity, m_clock);
+    ASSERT_FALSE(fresh);
+    EXPECT_EQ(fresh.error(), GetParam().error);
+    EXPECT_FALSE(fs::exists(at("new/fresh.md")));
+    EXPECT_FALSE(fs::exists(sidecar_json_path(id, "new/fresh.md")));
+    EXPECT_TRUE(sessions("kept.md").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileContentsRefusedJson,
+    ::testing::Values(RefusedJson{"NotJson", "# Heading, not JSON",
+                                  "Invalid JSON content: expected value at line 1 column 1"},
+                      RefusedJson{
+                          "Truncated", R"({"type":"doc")",
+                          "Invalid JSON content: EOF while parsing an object at line 1 column 13"},
+                      RefusedJson{"Empty", "", "Invalid JSON content: it is blank"},
+                      RefusedJson{"Blank", " \n\t", "Invalid JSON content: it is blank"},
+                      RefusedJson{"ByteOrderMark", "\xEF\xBB\xBF{}",
+                                  "Invalid JSON content: it begins with a byte-order mark"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST_F(FileContents, DualSaveOfANewDocumentCreatesEverythingAndRecordsItsWords) {
     auto saved = save("act1/scenes/opening.md", "## Act one\n\nIt begins.");
     ASSERT_TRUE(saved) << saved.error();

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "file_store_fixture.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -72,8 +74,11 @@ TEST_F(FileListing, MissingOrInvalidProjectListsNothing) {
     EXPECT_TRUE(list_project_files("..").empty());
 }
 
+// The chat attaches files of a project: m_dir is the folder of project "p1".
 class ChatFileReading : public ::testing::Test {
 protected:
+    ChatFileReading() { testing::make_bare_project("p1"); }
+
     fs::path file(std::string_view name, std::string_view content) {
         testing::write_file(m_dir / name, content);
         return m_dir / name;
@@ -82,9 +87,11 @@ protected:
         return read_file_content_for_chat(path.string());
     }
 
-    testing::TempDir m_dir;
+    testing::TempDir m_data;
+    testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
     testing::TempDir m_app_home;
     testing::ScopedEnv m_xdg{"XDG_DATA_HOME", m_app_home.path().string()};
+    const fs::path m_dir = paths::project_dir("p1");
 };
 
 TEST_F(ChatFileReading, AnswersTextMimeTypeAndSize) {
@@ -150,6 +157,91 @@ TEST_F(ChatFileReading, NeverReadsTheApplicationDirectory) {
         ASSERT_FALSE(read_back) << path;
         EXPECT_EQ(read_back.error(), "Files in the application data directory cannot be attached");
     }
+}
+
+struct ChatRefusal {
+    const char* name;
+    std::function<std::string(const fs::path& project, const fs::path& outside)> path;
+    const char* error;
+};
+
+class ChatFileOutsideAProject : public ChatFileReading,
+                                public ::testing::WithParamInterface<ChatRefusal> {
+protected:
+    ChatFileOutsideAProject() {
+        testing::write_file(m_outside / "home/.bashrc", "export SECRET=1");
+        testing::write_file(m_outside / "elsewhere.md", "not a project's");
+        testing::write_file(m_dir / ".studio/content/1a2b.json", "{}");
+        testing::write_file(paths::projects_dir() / "loose/notes.md", "no project.json");
+        testing::write_file(paths::data_dir() / "stray.md", "beside the projects");
+        fs::create_symlink(m_outside / "elsewhere.md", m_dir / "link-out.md");
+        fs::create_directory_symlink(m_outside / "home", m_dir / "home-link");
+        fs::create_symlink(m_dir / ".studio/project.json", m_dir / "record.json");
+    }
+    testing::TempDir m_outside;
+};
+
+TEST_P(ChatFileOutsideAProject, IsRefused) {
+    auto read_back = read_file_content_for_chat(GetParam().path(m_dir, m_outside.path()));
+    ASSERT_FALSE(read_back) << std::get<0>(*read_back);
+    EXPECT_EQ(read_back.error(), GetParam().error);
+}
+
+constexpr const char* NOT_IN_A_PROJECT = "Only files inside a project can be attached";
+constexpr const char* IN_THE_STORE = "Files in a project's .studio folder cannot be attached";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ChatFileOutsideAProject,
+    ::testing::Values(
+        ChatRefusal{"EtcPasswd", [](auto&, auto&) { return "/etc/passwd"; }, NOT_IN_A_PROJECT},
+        ChatRefusal{"ProcCmdline", [](auto&, auto&) { return "/proc/self/cmdline"; },
+                    NOT_IN_A_PROJECT},
+        ChatRefusal{"HomeBashrc",
+                    [](auto&, const fs::path& outside) { return outside / "home/.bashrc"; },
+                    NOT_IN_A_PROJECT},
+        ChatRefusal{"Relative", [](auto&, auto&) { return "../../etc/passwd"; },
+                    "The file path must be absolute"},
+        ChatRefusal{"RelativeInsideTheProject", [](auto&, auto&) { return "notes.md"; },
+                    "The file path must be absolute"},
+        ChatRefusal{"LinkOut",
+                    [](const fs::path& project, auto&) { return project / "link-out.md"; },
+                    NOT_IN_A_PROJECT},
+        ChatRefusal{"ThroughAFolderLinkOut",
+                    [](const fs::path& project, auto&) { return project / "home-link/.bashrc"; },
+                    NOT_IN_A_PROJECT},
+        ChatRefusal{"DotDotOutOfTheProject",
+                    [](const fs::path& project, const fs::path& outside) {
+                        // Up from p1, projects and the data folder to where both temporary
+                        // folders live.
+                        return project / "../../.." / outside.filename() / "elsewhere.md";
+                    },
+                    NOT_IN_A_PROJECT},
+        ChatRefusal{"FolderWithoutProjectJson",
+                    [](auto&, auto&) { return paths::projects_dir() / "loose/notes.md"; },
+                    NOT_IN_A_PROJECT},
+        ChatRefusal{"BesideTheProjects",
+                    [](auto&, auto&) { return paths::data_dir() / "stray.md"; }, NOT_IN_A_PROJECT},
+        ChatRefusal{
+            "InTheStore",
+            [](const fs::path& project, auto&) { return project / ".studio/content/1a2b.json"; },
+            IN_THE_STORE},
+        ChatRefusal{"ProjectRecord",
+                    [](const fs::path& project, auto&) { return project / ".studio/project.json"; },
+                    IN_THE_STORE},
+        ChatRefusal{"LinkIntoTheStore",
+                    [](const fs::path& project, auto&) { return project / "record.json"; },
+                    IN_THE_STORE}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(ChatFileReading, ReadsAProjectFileAlsoThroughALinkInsideTheProject) {
+    file("drafts/one.md", "one");
+    fs::create_symlink(m_dir / "drafts/one.md", m_dir / "alias.md");
+    EXPECT_EQ(read(m_dir / "drafts/one.md").value_or(ChatFileContent{}),
+              (ChatFileContent{"one", "text/markdown", 3}));
+    EXPECT_EQ(read(m_dir / "alias.md").value_or(ChatFileContent{}),
+              (ChatFileContent{"one", "text/markdown", 3}));
+    EXPECT_EQ(read(m_dir / "drafts/../drafts/./one.md").value_or(ChatFileContent{}),
+              (ChatFileContent{"one", "text/markdown", 3}));
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #pragma once
 // A data directory in a temporary folder holding one project "p1" with its
-// database, for the document-tree and file-content suites.
+// project.json and database, for the document-tree and file-content suites.
+// The steps the application registers at set-up (narration clean-up, context
+// files) are registered too.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "audio/paragraph_audio_cleanup.hpp"
 #include "infra/paths.hpp"
+#include "local_llm/llm_context.hpp"
 #include "project/project_db.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -17,7 +22,9 @@ namespace tolvane::project::files {
 class FileStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(project());
+        audio::register_paragraph_audio_cleanup();
+        local_llm::llm_context::register_context_files_on_settings_save();
+        testing::make_bare_project(id);
         auto initialised = init_project_db(id);
         ASSERT_TRUE(initialised) << initialised.error().display();
     }

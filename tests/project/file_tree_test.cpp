@@ -366,6 +366,80 @@ TEST_F(FileTree, DeletingALinkRemovesOnlyTheLink) {
     EXPECT_EQ(read("target.md"), "kept");
 }
 
+// Where a link in the project leads; every target must survive the link's deletion.
+enum class LinkTarget { FileOutside, FolderOutside, FolderInside, Nowhere };
+
+struct LinkDeletion {
+    const char* name;
+    LinkTarget target;
+};
+
+class FileTreeLinkDeletion : public FileTree, public ::testing::WithParamInterface<LinkDeletion> {
+protected:
+    testing::TempDir m_outside;
+};
+
+TEST_P(FileTreeLinkDeletion, RemovesTheLinkAndNeverWhatItLeadsTo) {
+    testing::write_file(m_outside / "secret.txt", "outside");
+    testing::write_file(m_outside / "folder/inner.md", "outside");
+    write("shared/inner.md", "inside");
+    write_sidecar("shared/inner.md");
+    switch (GetParam().target) {
+        case LinkTarget::FileOutside:
+            fs::create_symlink(m_outside / "secret.txt", at("link"));
+            break;
+        case LinkTarget::FolderOutside:
+            fs::create_directory_symlink(m_outside / "folder", at("link"));
+            break;
+        case LinkTarget::FolderInside:
+            fs::create_directory_symlink("shared", at("link"));
+            break;
+        case LinkTarget::Nowhere:
+            fs::create_symlink(m_outside / "gone.md", at("link"));
+            break;
+    }
+
+    auto deleted = delete_tree_node(id, "link");
+    ASSERT_TRUE(deleted) << deleted.error();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("link"))));
+    EXPECT_EQ(testing::read_file(m_outside / "secret.txt"), "outside");
+    EXPECT_EQ(testing::read_file(m_outside / "folder/inner.md"), "outside");
+    EXPECT_EQ(read("shared/inner.md"), "inside");
+    EXPECT_TRUE(has_sidecar("shared/inner.md"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FileTreeLinkDeletion,
+                         ::testing::Values(LinkDeletion{"FileOutside", LinkTarget::FileOutside},
+                                           LinkDeletion{"FolderOutside", LinkTarget::FolderOutside},
+                                           LinkDeletion{"FolderInside", LinkTarget::FolderInside},
+                                           LinkDeletion{"Nowhere", LinkTarget::Nowhere}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(FileTree, ALinkOutInsideAFolderIsRemovedByItsPath) {
+    testing::TempDir outside;
+    testing::write_file(outside / "secret.txt", "outside");
+    write("notes/keep.md", "k");
+    fs::create_symlink(outside / "secret.txt", at("notes/link.txt"));
+    ASSERT_TRUE(delete_tree_node(id, "notes/link.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("notes/link.txt"))));
+    EXPECT_EQ(read("notes/keep.md"), "k");
+    EXPECT_EQ(testing::read_file(outside / "secret.txt"), "outside");
+}
+
+TEST_F(FileTree, ThePathBeyondALinkOutIsStillRefused) {
+    testing::TempDir outside;
+    testing::write_file(outside / "folder/inner.md", "outside");
+    fs::create_directory_symlink(outside / "folder", at("link"));
+    for (const char* path : {"link/inner.md", "/link", "link/../link"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(delete_tree_node(id, path));
+    }
+    EXPECT_EQ(delete_tree_node(id, "link/inner.md").error(),
+              "Invalid path 'link/inner.md': it leads outside the project");
+    EXPECT_EQ(testing::read_file(outside / "folder/inner.md"), "outside");
+    EXPECT_TRUE(fs::is_symlink(at("link")));
+}
+
 struct RefusedDelete {
     const char* path;
     const char* error_prefix;

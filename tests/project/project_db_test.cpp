@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "infra/paths.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -333,9 +334,9 @@ std::set<std::string> tree_of(const fs::path& root) {
 
 class ProjectDb : public ::testing::Test {
 protected:
-    // A project folder with nothing in it; the tests decide what its .studio holds.
+    // A project folder with only its project.json; the tests decide what else its .studio holds.
     std::string make_project_folder(const std::string& id = "p1") {
-        fs::create_directories(paths::project_dir(id));
+        testing::make_bare_project(id);
         return id;
     }
     sqlite::Connection raw_connection(const std::string& id) {

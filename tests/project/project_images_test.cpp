@@ -12,6 +12,7 @@
 
 #include "infra/paths.hpp"
 #include "project/project_images.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 class ProjectImagesTest : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(paths::project_dir(id)); }
+    void SetUp() override { testing::make_bare_project(id); }
 
     fs::path images() const { return paths::project_dir(id) / "assets" / "images"; }
     // A picked file in a folder outside the data directory.

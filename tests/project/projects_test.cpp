@@ -9,6 +9,7 @@
 
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
+#include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -253,7 +254,7 @@ TEST_F(Projects, UpdateRenamesAndMovesUpdatedAt) {
 TEST_F(Projects, DeleteRemovesTheFolderAndIgnoresMissingOrInvalidIds) {
     const Project project = create();
     write_file(paths::project_dir(project.id) / "chapters/one.md", "text");
-    fs::create_directories(paths::project_dir("no_database"));
+    testing::make_bare_project("no_database");
     const Project keeper = create("keeper");
 
     for (const std::string id : {"absent", "", ".", "..", "a/b"}) {

@@ -64,7 +64,7 @@ TEST_F(Rollback, InjectedFailuresLeaveNoTrace) {
     const StoryboardShot shot = value_of(create_shot(
         {.project_id = id, .file_path = "f", .start_paragraph_id = "a", .end_paragraph_id = "b"},
         clock));
-    ASSERT_TRUE(add_shot_item(
+    const StoryboardShotItem item = value_of(add_shot_item(
         {.project_id = id, .shot_id = shot.id, .asset_id = asset.id, .asset_version_id = current},
         clock));
 
@@ -99,6 +99,14 @@ TEST_F(Rollback, InjectedFailuresLeaveNoTrace) {
          }},
         {{"delete asset", "AFTER DELETE ON asset_reference_images"},
          [&] { return bool(delete_asset(id, asset.id)); }},
+        {{"update shot item", "BEFORE UPDATE OF placement ON storyboard_shot_items"},
+         [&] {
+             // The binding's update runs first and must go with the placement's failure.
+             return bool(update_shot_item({.project_id = id,
+                                           .item_id = item.id,
+                                           .reference_image_id = "r1",
+                                           .placement = "left"}));
+         }},
         {{"delete shot", "BEFORE DELETE ON storyboard_shots"},
          [&] { return bool(delete_shot(id, shot.id)); }},
         {{"reorder", "BEFORE UPDATE ON asset_categories WHEN NEW.sort_order = 1"},

@@ -14,6 +14,7 @@
 #include "infra/atomic_write.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/paths.hpp"
+#include "project/existing_project.hpp"
 
 namespace tolvane::documents {
 
@@ -70,9 +71,9 @@ TextResult<std::string> write_new_document(std::string_view project_id,
     while (stem.ends_with(".md")) stem.remove_suffix(3);
 
     // An id that names no project is a missing project: its folder is never joined.
-    if (!paths::is_valid_project_id(project_id))
-        return std::unexpected(write_failure(IoError::from_os(ENOENT)));
-    const fs::path base = paths::project_dir(project_id);
+    auto found = project::existing_project_dir(project_id);
+    if (!found) return std::unexpected(write_failure(IoError::from_os(ENOENT)));
+    const fs::path base = std::move(*found);
     for (int n = 0; n < MAX_NAME_CANDIDATES; ++n) {
         const std::string candidate = n == 0 ? name : fmt::format("{}-{}.md", stem, n);
         const fs::path path = TRY(paths::resolve_project_path(base, candidate));
@@ -103,6 +104,10 @@ TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
                                                std::string_view source_path,
                                                std::string_view destination_name) {
     const fs::path source{std::string(source_path)};
+    // The picker gives an absolute path; a relative one would be read against
+    // whatever the working folder happens to be.
+    if (!source.is_absolute())
+        return std::unexpected(fmt::format("Source path must be absolute: {}", source_path));
     struct stat info {};
     if (::stat(source.c_str(), &info) != 0)
         return std::unexpected(

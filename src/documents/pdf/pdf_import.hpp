@@ -10,6 +10,7 @@
 // on the main thread. It keeps no state; concurrent imports are safe.
 //
 // Errors are the command's texts, in the order the checks run:
+//   "Source path must be absolute: {sourcePath}"
 //   "Source PDF file does not exist at path: {sourcePath}"
 //   "Source path is not a file"
 //   "File must be a PDF (.pdf extension)"
