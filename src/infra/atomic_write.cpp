@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "infra/crypto/random_bytes.hpp"
 
 namespace tolvane {
 namespace {
@@ -52,15 +53,10 @@ std::string temporary_name(std::string_view final_name, std::string_view suffix)
 }
 
 std::string random_suffix() {
-    static constexpr std::string_view ALPHABET = SUFFIX_ALPHABET;
-    unsigned char raw[SUFFIX_LENGTH];
-    size_t filled = 0;
-    while (filled < sizeof raw) {
-        ssize_t got = ::getrandom(raw + filled, sizeof raw - filled, 0);
-        if (got > 0) filled += static_cast<size_t>(got);
-    }
     std::string suffix;
-    for (unsigned char byte : raw) suffix.push_back(ALPHABET[byte % ALPHABET.size()]);
+    for (unsigned char byte : crypto::random_bytes<SUFFIX_LENGTH>()) {
+        suffix.push_back(SUFFIX_ALPHABET[byte % SUFFIX_ALPHABET.size()]);
+    }
     return suffix;
 }
 
