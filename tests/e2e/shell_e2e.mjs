@@ -211,6 +211,22 @@ async function main() {
       plain: true,
     });
 
+    // A chat attachment is one of a project's own files; nothing else is read through it.
+    for (const [filePath, err] of [
+      ["/etc/passwd", "Only files inside a project can be attached"],
+      ["/proc/self/cmdline", "Only files inside a project can be attached"],
+      ["../../etc/passwd", "The file path must be absolute"],
+    ]) {
+      assert.deepEqual(await invoke("read_file_content_for_chat", { filePath }), { err, plain: true });
+    }
+    // A save whose formatting cannot be read back is refused, and nothing is written.
+    const { ok: project } = await invoke("create_project", { name: "Window check", userId: "e2e" });
+    const saved = await invoke("save_file_with_dual_format", {
+      projectId: project.id, filePath: "notes.md", jsonContent: "not json", markdownContent: "# Notes",
+    });
+    assert.match(saved.err, /^Invalid JSON content: /);
+    assert.deepEqual(await invoke("list_project_files", { projectId: project.id }), { ok: [] });
+
     // The document comes with its policy; an inline script is blocked by it.
     const policy = await run(
       `fetch("/index.html").then((r) => arguments[0](r.headers.get("content-security-policy")))`,
