@@ -43,4 +43,16 @@ void make_pdf(const PdfLayout& layout, const std::filesystem::path& output) {
     std::filesystem::remove(description_path);
 }
 
+void typeset_pdf(const std::filesystem::path& ms_source, const std::filesystem::path& output) {
+    // groff writes PostScript to standard output, which the runner shares with
+    // standard error: -Ww keeps warnings out of it.
+    const auto typeset = run_program({TOLVANE_GROFF, "-Ww", "-ms", "-Tps", ms_source.string()});
+    ASSERT_EQ(typeset.exit_code, 0) << typeset.output;
+    const auto postscript = output.parent_path() / (output.filename().string() + ".ps");
+    write_file(postscript, typeset.output);
+    const auto converted = run_program({TOLVANE_PS2PDF, postscript.string(), output.string()});
+    ASSERT_EQ(converted.exit_code, 0) << converted.output;
+    std::filesystem::remove(postscript);
+}
+
 }  // namespace tolvane::testing

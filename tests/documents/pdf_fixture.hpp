@@ -1,6 +1,7 @@
 #pragma once
 // Small PDF files made at test time: a layout of text runs placed on pages,
-// written out by tests/generators/make_pdf.py.
+// written out by tests/generators/make_pdf.py, or a groff -ms document
+// typeset by groff and ps2pdf as a real typesetter lays it out.
 
 #include <filesystem>
 #include <initializer_list>
@@ -33,5 +34,8 @@ struct PdfLayout {
 
 // Writes the PDF of the layout to `output`; a failing generator fails the test.
 void make_pdf(const PdfLayout& layout, const std::filesystem::path& output);
+
+// Typesets the -ms source to PDF at `output`; a failing tool fails the test.
+void typeset_pdf(const std::filesystem::path& ms_source, const std::filesystem::path& output);
 
 }  // namespace tolvane::testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "documents/pdf/pdf_layout.hpp"
@@ -105,6 +106,76 @@ TEST(ReconstructPageLines, AWideGapWithinOneLineIsNoGutter) {
     add_lines(words, 72, 114, {"a body line below it"});
     EXPECT_EQ(read(words), "Contents 3\na body line below it\n");
 }
+
+// Pages around a set of columns: which bands belong to it, and which stay
+// outside it in their own place.
+struct ColumnSetCase {
+    const char* name;
+    std::vector<PdfWord> words;
+    std::string expected;
+};
+
+void PrintTo(const ColumnSetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<PdfWord> layout(
+    std::initializer_list<std::tuple<double, double, std::string_view>> lines) {
+    std::vector<PdfWord> words;
+    for (const auto& [x, y, text] : lines) add_line(words, x, y, text);
+    return words;
+}
+
+class ColumnSets : public ::testing::TestWithParam<ColumnSetCase> {};
+
+TEST_P(ColumnSets, ReadInReadingOrder) {
+    EXPECT_EQ(read(GetParam().words), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ColumnSets,
+    ::testing::Values(
+        // The second column ends first; the first runs on below it after a
+        // paragraph gap, and is read whole before the second.
+        ColumnSetCase{"FirstColumnRunsOnBelowTheSecond",
+                      layout({{72, 100, "left a1"},
+                              {72, 114, "left a2"},
+                              {72, 145, "left b1"},
+                              {72, 159, "left b2"},
+                              {320, 100, "right one"},
+                              {320, 114, "right two"}}),
+                      "left a1\nleft a2\n\nleft b1\nleft b2\nright one\nright two\n"},
+        // A heading beside the second column's second line, with a gap below
+        // both: not one line, and not read after the second column.
+        ColumnSetCase{"HeadingLevelWithTheOtherColumn",
+                      layout({{320, 100, "right one"},
+                              {72, 114, "Heading"},
+                              {320, 114, "right two"},
+                              {72, 145, "left one"},
+                              {72, 159, "left two"}}),
+                      "Heading\n\nleft one\nleft two\nright one\nright two\n"},
+        // Short terms beside their descriptions are a list, read entry by entry.
+        ColumnSetCase{"TermsBesideDescriptions",
+                      layout({{72, 100, "-a"},
+                              {150, 100, "first option text"},
+                              {150, 114, "runs on here"},
+                              {72, 140, "-b"},
+                              {150, 140, "second option text"},
+                              {150, 154, "runs on too"}}),
+                      "-a first option text\nruns on here\n\n-b second option text\nruns on "
+                      "too\n"},
+        // A running header whose halves sit over the two columns stays above them.
+        ColumnSetCase{"HeaderHalvesOverTheColumns",
+                      layout({{72, 50, "Running title"},
+                              {320, 50, "Author"},
+                              {72, 100, "left one"},
+                              {72, 114, "left two"},
+                              {320, 100, "right one"},
+                              {320, 114, "right two"}}),
+                      "Running title Author\n\nleft one\nleft two\nright one\nright two\n"}),
+    [](const ::testing::TestParamInfo<ColumnSetCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(ReconstructPageLines, JoinsWordsByTheirSpacing) {
     std::vector<PdfWord> words;

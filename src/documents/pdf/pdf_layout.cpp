@@ -11,20 +11,63 @@ namespace {
 // hold at any font size.
 constexpr double GUTTER_HEIGHTS = 1.0;
 constexpr double PARAGRAPH_GAP_HEIGHTS = 0.6;
+// The widest white space, beyond the narrowest gap between lines, over which
+// a band without columns of its own still belongs to the columns beside it.
+constexpr double COLUMN_JOIN_HEIGHTS = 2.0;
 constexpr double WORD_GAP_HEIGHTS = 0.2;
 constexpr std::size_t MIN_COLUMN_LINES = 2;
+// The narrowest column of a set, as a share of the widest.
+constexpr double MIN_COLUMN_WIDTH_SHARE = 0.5;
 
 using Words = std::vector<const PdfWord*>;
+// The horizontal extents of a region's columns, left to right.
+using Segments = std::vector<std::pair<double, double>>;
 
 double center_y(const PdfWord& word) {
     return (word.top + word.bottom) / 2;
 }
 
+double top_of(const Words& words) {
+    double top = words.front()->top;
+    for (const PdfWord* word : words) top = std::min(top, word->top);
+    return top;
+}
+
+double bottom_of(const Words& words) {
+    double bottom = words.front()->bottom;
+    for (const PdfWord* word : words) bottom = std::max(bottom, word->bottom);
+    return bottom;
+}
+
+// How a band's text lies about its own gutters.
+enum class BandShape {
+    Single,     // no gutter
+    Scattered,  // gutters, but too few lines in every column: a table row, a running header
+    Lopsided,   // gutters, and lines enough in some columns only
+    Columns,    // lines enough in every column
+};
+
+// Words between two wide horizontal gaps, their vertical extent and shape.
+struct Band {
+    Words words;
+    double top = 0;
+    double bottom = 0;
+    BandShape shape = BandShape::Single;
+};
+
+// Consecutive bands read as one set of columns, and the columns' words.
+struct ColumnRun {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<Words> columns;
+};
+
 class PageReader {
 public:
     explicit PageReader(const Words& words)
         : m_height(text_height(words)),
-          m_paragraph_gap(line_gap(words) + m_height * PARAGRAPH_GAP_HEIGHTS) {}
+          m_paragraph_gap(line_gap(words) + m_height * PARAGRAPH_GAP_HEIGHTS),
+          m_join_gap(line_gap(words) + m_height * COLUMN_JOIN_HEIGHTS) {}
 
     void read_region(Words words, bool gap_before) {
         auto bands = split_bands(words);
@@ -36,30 +79,23 @@ public:
             }
             return;
         }
-        std::size_t first = 0;
-        while (first < bands.size()) {
-            std::size_t end = first + 1;
-            std::optional<std::vector<Words>> columns;
-            if (split_columns(bands[first])) {
-                Words group = bands[first];
-                while (end < bands.size() && split_columns(bands[end])) {
-                    Words merged = group;
-                    merged.insert(merged.end(), bands[end].begin(), bands[end].end());
-                    auto merged_columns = split_columns(merged);
-                    if (!merged_columns) break;
-                    group = std::move(merged);
-                    columns = std::move(merged_columns);
-                    ++end;
-                }
+        auto described = describe_bands(std::move(bands));
+        const auto read_band = [&](std::size_t index) {
+            read_region(std::move(described[index].words), index == 0 ? gap_before : true);
+        };
+        std::size_t unread = 0;
+        std::size_t seed = 0;
+        while (seed < described.size()) {
+            auto run = column_run(described, unread, seed);
+            if (!run) {
+                ++seed;
+                continue;
             }
-            const bool gap = first == 0 ? gap_before : true;
-            if (columns) {
-                read_columns(std::move(*columns), gap);
-            } else {
-                read_region(std::move(bands[first]), gap);
-            }
-            first = end;
+            for (; unread < run->begin; ++unread) read_band(unread);
+            read_columns(std::move(run->columns), run->begin == 0 ? gap_before : true);
+            unread = seed = run->end;
         }
+        for (; unread < described.size(); ++unread) read_band(unread);
     }
 
     std::vector<PdfLine> take() { return std::move(m_lines); }
@@ -99,10 +135,10 @@ private:
 
     // The horizontal extents of the region's text, split wherever a gutter
     // runs from its top to its bottom.
-    std::vector<std::pair<double, double>> column_segments(Words words) const {
+    Segments column_segments(Words words) const {
         std::sort(words.begin(), words.end(),
                   [](const PdfWord* a, const PdfWord* b) { return a->left < b->left; });
-        std::vector<std::pair<double, double>> segments;
+        Segments segments;
         for (const PdfWord* word : words) {
             if (segments.empty() ||
                 word->left >= segments.back().second + m_height * GUTTER_HEIGHTS) {
@@ -117,6 +153,61 @@ private:
     std::optional<std::vector<Words>> split_columns(const Words& words) const {
         const auto segments = column_segments(words);
         if (segments.size() < 2) return std::nullopt;
+        auto columns = words_by_column(words, segments);
+        for (const auto& column : columns)
+            if (group_lines(column).size() < MIN_COLUMN_LINES) return std::nullopt;
+        return columns;
+    }
+
+    // The set of columns grown from a band with a gutter over its neighbours,
+    // back to `first`. Two bands that each have columns of their own join
+    // across any gap while the whole still has columns. Any other band joins
+    // its neighbour across a paragraph gap at most, keeping the gutters as
+    // they are: text in one column alone (a column running on below a shorter
+    // one), or lines enough on one side only (a heading level with the other
+    // column's text). A band with too few lines on every side (a running
+    // header split over the columns, a table row) never joins, nor does a
+    // line set apart by a wider gap. A set that holds such a weaker band must
+    // have columns alike in width, so that short terms beside their
+    // descriptions stay a list. None when the seed has too few lines on every
+    // side or a column of the whole set has too few lines.
+    std::optional<ColumnRun> column_run(const std::vector<Band>& bands, std::size_t first,
+                                        std::size_t seed) const {
+        if (bands[seed].shape != BandShape::Columns && bands[seed].shape != BandShape::Lopsided)
+            return std::nullopt;
+        std::size_t count = column_segments(bands[seed].words).size();
+        ColumnRun run{seed, seed + 1, {}};
+        Words group = bands[seed].words;
+        bool all_columns = bands[seed].shape == BandShape::Columns;
+        const auto joins = [&](const Band& band, const Band& neighbour, double gap) {
+            Words merged = group;
+            merged.insert(merged.end(), band.words.begin(), band.words.end());
+            if (band.shape == BandShape::Columns && neighbour.shape == BandShape::Columns) {
+                const auto columns = split_columns(merged);
+                if (!columns) return false;
+                count = columns->size();
+            } else if (band.shape == BandShape::Scattered || gap > m_join_gap ||
+                       column_segments(merged).size() != count) {
+                return false;
+            }
+            group = std::move(merged);
+            all_columns = all_columns && band.shape == BandShape::Columns;
+            return true;
+        };
+        while (run.end < bands.size() && joins(bands[run.end], bands[run.end - 1],
+                                               bands[run.end].top - bands[run.end - 1].bottom))
+            ++run.end;
+        while (run.begin > first && joins(bands[run.begin - 1], bands[run.begin],
+                                          bands[run.begin].top - bands[run.begin - 1].bottom))
+            --run.begin;
+        auto columns = split_columns(group);
+        if (!columns || columns->size() != count) return std::nullopt;
+        if (!all_columns && !alike_in_width(column_segments(group))) return std::nullopt;
+        run.columns = std::move(*columns);
+        return run;
+    }
+
+    static std::vector<Words> words_by_column(const Words& words, const Segments& segments) {
         std::vector<Words> columns(segments.size());
         for (const PdfWord* word : words) {
             std::size_t column = 0;
@@ -124,9 +215,39 @@ private:
                 ++column;
             columns[column].push_back(word);
         }
-        for (const auto& column : columns)
-            if (group_lines(column).size() < MIN_COLUMN_LINES) return std::nullopt;
         return columns;
+    }
+
+    static bool alike_in_width(const Segments& segments) {
+        double narrowest = segments.front().second - segments.front().first;
+        double widest = narrowest;
+        for (const auto& [left, right] : segments) {
+            narrowest = std::min(narrowest, right - left);
+            widest = std::max(widest, right - left);
+        }
+        return narrowest >= widest * MIN_COLUMN_WIDTH_SHARE;
+    }
+
+    std::vector<Band> describe_bands(std::vector<Words> bands) const {
+        std::vector<Band> described;
+        described.reserve(bands.size());
+        for (auto& words : bands) {
+            const BandShape shape = shape_of(words);
+            const double top = top_of(words);
+            const double bottom = bottom_of(words);
+            described.push_back({std::move(words), top, bottom, shape});
+        }
+        return described;
+    }
+
+    BandShape shape_of(const Words& words) const {
+        const Segments segments = column_segments(words);
+        if (segments.size() < 2) return BandShape::Single;
+        std::size_t full = 0;
+        for (const auto& column : words_by_column(words, segments))
+            if (group_lines(column).size() >= MIN_COLUMN_LINES) ++full;
+        if (full == segments.size()) return BandShape::Columns;
+        return full > 0 ? BandShape::Lopsided : BandShape::Scattered;
     }
 
     std::vector<Words> split_bands(Words words) const {
@@ -203,6 +324,7 @@ private:
 
     double m_height;
     double m_paragraph_gap;
+    double m_join_gap;
     std::vector<PdfLine> m_lines;
 };
 
