@@ -1,6 +1,7 @@
 #include "shell/launch.hpp"
 
 #include <glib-unix.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,40 @@ std::string own_executable() {
     return error ? std::string("/proc/self/exe") : path.string();
 }
 
+// A stop signal (Ctrl+C, `pkill`) ends the run as closing the window does, so
+// the exit steps (pending writes among them) still run. The handlers are in
+// place from the moment this launch is the primary one; a signal that comes
+// before the application exists is kept for it.
+class StopSignals {
+public:
+    StopSignals()
+        : m_sources{g_unix_signal_add(SIGTERM, on_signal, this),
+                    g_unix_signal_add(SIGINT, on_signal, this)} {}
+    ~StopSignals() {
+        for (const guint source : m_sources) g_source_remove(source);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    void attach(Application& app) {
+        m_app = &app;
+        if (m_requested) app.request_exit(0);
+    }
+    void detach() { m_app = nullptr; }
+
+private:
+    static gboolean on_signal(gpointer data) {
+        auto* self = static_cast<StopSignals*>(data);
+        self->m_requested = true;
+        if (self->m_app != nullptr) self->m_app->request_exit(0);
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint m_sources[2];
+    Application* m_app = nullptr;
+    bool m_requested = false;
+};
+
 gboolean accept_hand_over(gint, GIOCondition, gpointer data) {
     auto* watch = static_cast<HandOverWatch*>(data);
     if (auto args = watch->guard->accept_hand_over()) {
@@ -61,6 +96,7 @@ int launch(int argc, char** argv, const LaunchOptions& options) {
         return 0;
     }
 
+    StopSignals stop_signals;
     if (options.on_primary) options.on_primary();
 
     AutomationMode automation = AutomationMode::Off;
@@ -77,6 +113,7 @@ int launch(int argc, char** argv, const LaunchOptions& options) {
 
     HandOverWatch watch{&*guard, app->get()};
     guint watch_source = g_unix_fd_add(guard->listen_fd(), G_IO_IN, accept_hand_over, &watch);
+    stop_signals.attach(**app);
 
     int code = (*app)->run([&](Application& running, RunEvent event) {
         if (event == RunEvent::Ready && options.on_ready) options.on_ready(running);
@@ -84,6 +121,7 @@ int launch(int argc, char** argv, const LaunchOptions& options) {
     });
     g_source_remove(watch_source);
     const bool restart = (*app)->restart_requested();
+    stop_signals.detach();
     app->reset();
 
     if (restart) {

@@ -164,6 +164,18 @@ async function checkRestoredLaunch(call, binary, env) {
   await call("DELETE", `/session/${id}`).catch(() => {});
 }
 
+async function checkStopSignals(program, env) {
+  // Ctrl+C or `pkill` ends the program as closing its window does: its exit steps run and it
+  // ends with status 0, not killed by the signal.
+  for (const signal of ["SIGTERM", "SIGINT"]) {
+    const child = harness.start(program, []);
+    const ended = new Promise((resolve) => child.on("exit", (code, by) => resolve({ code, by })));
+    await until("the program to start", () => /studio starting/.test(child.output()));
+    child.kill(signal);
+    assert.deepEqual(await ended, { code: 0, by: null }, child.output());
+  }
+}
+
 async function main() {
   const env = harness.env;
   env.TOLVANE_E2E_PROGRAM = program;
@@ -340,7 +352,10 @@ async function main() {
     await until("the program to end", () => !runningWith(env.XDG_RUNTIME_DIR));
   }
   await call("DELETE", `/session/${id}`).catch(() => {});
-  if (mode === "studio") await checkRestoredLaunch(call, program, env);
+  if (mode === "studio") {
+    await checkRestoredLaunch(call, program, env);
+    await checkStopSignals(program, env);
+  }
   driver.kill();
   xvfb.kill();
 }
