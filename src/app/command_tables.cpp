@@ -4,6 +4,7 @@
 
 #include "app/commands.hpp"
 #include "app/startup.hpp"
+#include "auth/commands.hpp"
 #include "documents/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
@@ -17,7 +18,7 @@ std::span<const std::span<const command::Command>> command_tables() {
     static const std::vector<std::span<const command::Command>> tables = [] {
         std::vector<std::span<const command::Command>> out = {
             app::command_table(),        project::command_table(),   documents::command_table(),
-            storyboard::command_table(), telemetry::command_table(),
+            storyboard::command_table(), telemetry::command_table(), auth::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

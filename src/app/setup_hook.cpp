@@ -6,6 +6,7 @@
 
 #include "app/mounted_events.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
+#include "auth/auth_state.hpp"
 #include "command/managed_state.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
@@ -101,13 +102,17 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
 
     outcome.fullscreen = apply_first_launch_fullscreen(host);
 
-    // The account subsystem builds the cloud service's base address here.
+    // An unset address leaves the account's cloud calls unconfigured; nothing else waits on it.
+    const std::optional<std::string> api_base_url = env_text(auth::API_BASE_URL_VARIABLE);
 
     outcome.mcp_enabled = mcp_enabled_from(env_text("STUDIO_MCP_ENABLED"));
 
     // The local language model subsystem initialises the llama.cpp backend here
-    // (LlamaBackendHolder); the account subsystem then registers AuthState and
-    // starts the token-refresh loop when tokens are stored.
+    // (LlamaBackendHolder).
+
+    state.manage(std::make_shared<auth::AuthState>(auth::make_auth_config(api_base_url)));
+
+    // The token-refresh loop starts here when tokens are stored.
 
     outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
     state.manage(outcome.exit_targets.dirty);

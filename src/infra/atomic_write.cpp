@@ -75,10 +75,10 @@ Result<void> write_all(int fd, std::string_view bytes) {
 // The temporary sibling of the final file; removed again unless committed.
 class TemporaryFile {
 public:
-    static Result<TemporaryFile> create(int dir_fd, const std::string& final_name) {
+    static Result<TemporaryFile> create(int dir_fd, const std::string& final_name, mode_t mode) {
         for (int attempt = 0;; ++attempt) {
             std::string name = temporary_name(final_name, random_suffix());
-            int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) return TemporaryFile(dir_fd, std::move(name), FileDescriptor(fd));
             if (errno != EEXIST || attempt == 8) return os_error();
         }
@@ -163,7 +163,7 @@ bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clo
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                   IfExists if_exists, const Clock& clock) {
+                                   IfExists if_exists, const Clock& clock, FileAccess access) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(
@@ -174,14 +174,20 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
     if (raw_dir < 0) return os_error();
     FileDescriptor dir(raw_dir);
 
-    TemporaryFile temporary = TRY(TemporaryFile::create(dir.get(), name));
+    const bool owner_only = access == FileAccess::OwnerOnly;
+    TemporaryFile temporary = TRY(TemporaryFile::create(dir.get(), name, owner_only ? 0600 : 0666));
     FileDescriptor& file = temporary.file();
 
-    // The temporary was created 0666 less the umask; a replaced file keeps its own bits.
-    struct stat existing {};
-    if (if_exists == IfExists::Replace && ::fstatat(dir.get(), name.c_str(), &existing, 0) == 0 &&
-        S_ISREG(existing.st_mode)) {
-        if (::fchmod(file.get(), existing.st_mode & 07777) != 0) return os_error();
+    if (owner_only) {
+        // The umask can only take bits away; this states the bits exactly.
+        if (::fchmod(file.get(), 0600) != 0) return os_error();
+    } else {
+        // The temporary was created 0666 less the umask; a replaced file keeps its own bits.
+        struct stat existing {};
+        if (if_exists == IfExists::Replace &&
+            ::fstatat(dir.get(), name.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode)) {
+            if (::fchmod(file.get(), existing.st_mode & 07777) != 0) return os_error();
+        }
     }
 
     TRY(write_all(file.get(), bytes));

@@ -34,11 +34,16 @@ enum class IfExists {
     Refuse,   // create only: an existing file is IoError AlreadyExists
 };
 
-// A replaced file keeps its permission bits; a new file gets 0666 less the umask.
+enum class FileAccess {
+    Default,    // a new file gets 0666 less the umask; a replaced file keeps its bits
+    OwnerOnly,  // 0600 from the moment the temporary exists, whatever the umask (secrets)
+};
+
 // `clock` dates the stale temporaries that a successful write removes.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                    IfExists if_exists = IfExists::Replace,
-                                   const Clock& clock = system_clock());
+                                   const Clock& clock = system_clock(),
+                                   FileAccess access = FileAccess::Default);
 
 // How long a temporary must have gone unwritten before it counts as a crash's
 // leftover. A live writer writes, flushes and renames its temporary within

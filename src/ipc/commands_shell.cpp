@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "audio/records.hpp"
-#include "auth/auth_tokens.hpp"
 #include "auth/records.hpp"
 #include "ipc/unbuilt_commands.hpp"
 
@@ -20,16 +19,6 @@ using command::Secrecy;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<Unit>, tolvane::auth::AuthTokens>(
-        23, "save_auth_tokens", Mode::Sync, "account", " Saves the authentication tokens.",
-        {{"tokens", Secrecy::Secret}}),
-    unbuilt<Fallible<std::optional<tolvane::auth::AuthTokens>>>(
-        24, "get_auth_tokens", Mode::Sync, "account", " Returns the stored authentication tokens.",
-        {}),
-    unbuilt<Fallible<Unit>>(25, "delete_auth_tokens", Mode::Sync, "account",
-                            " Deletes the stored authentication tokens.", {}),
-    unbuilt<Fallible<bool>>(26, "check_has_valid_tokens", Mode::Sync, "account",
-                            " Tells whether valid authentication tokens exist.", {}),
     unbuilt<Fallible<tolvane::auth::User>, std::string, std::string>(
         29, "auth_login", Mode::Async, "account", " Login with email and password.",
         {"email", {"password", Secrecy::Secret}}),

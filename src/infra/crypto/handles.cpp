@@ -4,6 +4,10 @@
 
 namespace tolvane::crypto {
 
+void CipherContextDeleter::operator()(evp_cipher_ctx_st* context) const {
+    EVP_CIPHER_CTX_free(context);
+}
+
 void DigestContextDeleter::operator()(evp_md_ctx_st* context) const {
     EVP_MD_CTX_free(context);
 }

@@ -5,11 +5,15 @@
 
 #include <memory>
 
+struct evp_cipher_ctx_st;
 struct evp_md_ctx_st;
 struct evp_pkey_st;
 
 namespace tolvane::crypto {
 
+struct CipherContextDeleter {
+    void operator()(evp_cipher_ctx_st* context) const;
+};
 struct DigestContextDeleter {
     void operator()(evp_md_ctx_st* context) const;
 };
@@ -17,6 +21,7 @@ struct KeyDeleter {
     void operator()(evp_pkey_st* key) const;
 };
 
+using CipherContextPtr = std::unique_ptr<evp_cipher_ctx_st, CipherContextDeleter>;
 using DigestContextPtr = std::unique_ptr<evp_md_ctx_st, DigestContextDeleter>;
 using KeyPtr = std::unique_ptr<evp_pkey_st, KeyDeleter>;
 

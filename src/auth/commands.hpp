@@ -1,0 +1,14 @@
+#pragma once
+// The account module's command table: the four token commands.
+
+#include <span>
+
+namespace tolvane::command {
+struct Command;
+}
+
+namespace tolvane::auth {
+
+std::span<const command::Command> command_table();
+
+}  // namespace tolvane::auth
