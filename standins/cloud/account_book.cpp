@@ -36,7 +36,8 @@ std::optional<Account> AccountBook::find_by_id(std::string_view id) const {
 Result<void> AccountBook::add(Account account) {
     m_accounts.push_back(std::move(account));
     if (!m_data_file) return {};
-    auto written = write_file_atomically(*m_data_file, json::to_pretty_text(AccountFile{m_accounts}));
+    auto written =
+        write_file_atomically(*m_data_file, json::to_pretty_text(AccountFile{m_accounts}));
     if (!written) m_accounts.pop_back();
     return written;
 }

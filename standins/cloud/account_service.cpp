@@ -13,9 +13,13 @@ StandinReply refusal(int status, std::string message) {
     return StandinReply::json(status, json::to_text(CloudErrorResponse{{std::move(message)}}));
 }
 
-StandinReply bad_body() { return refusal(400, "Invalid request body"); }
+StandinReply bad_body() {
+    return refusal(400, "Invalid request body");
+}
 
-StandinReply bad_bearer() { return refusal(401, "Invalid or expired access token"); }
+StandinReply bad_bearer() {
+    return refusal(401, "Invalid or expired access token");
+}
 
 // The token after "Bearer ", or empty when the header is missing or of another scheme.
 std::string_view bearer_token(const StandinRequest& request) {
@@ -27,9 +31,12 @@ std::string_view bearer_token(const StandinRequest& request) {
 
 std::string refusal_message(RefreshRefusal refusal) {
     switch (refusal) {
-        case RefreshRefusal::Unknown: return "Invalid refresh token";
-        case RefreshRefusal::Reused: return "Refresh token already used";
-        case RefreshRefusal::Expired: return "Refresh token expired";
+        case RefreshRefusal::Unknown:
+            return "Invalid refresh token";
+        case RefreshRefusal::Reused:
+            return "Refresh token already used";
+        case RefreshRefusal::Expired:
+            return "Refresh token expired";
     }
     std::unreachable();
 }
@@ -44,7 +51,8 @@ CloudUserResponse user_of(const Account& account) {
 AccountService::AccountService(AccountBook accounts, TokenLifetimes lifetimes, const Clock& clock)
     : m_accounts(std::move(accounts)), m_tokens(lifetimes, clock) {}
 
-StandinReply AccountService::token_answer(const Account& account, const IssuedTokens& tokens) const {
+StandinReply AccountService::token_answer(const Account& account,
+                                          const IssuedTokens& tokens) const {
     CloudAuthResponse answer{tokens.access_token, tokens.refresh_token, tokens.expires_in,
                              tokens.expires_at,   user_of(account),     std::nullopt};
     if (account.deletion) {
@@ -65,7 +73,8 @@ StandinReply AccountService::signup(const StandinRequest& request) {
     if (m_accounts.find_by_email(body->email)) {
         return refusal(409, "An account with this email already exists");
     }
-    Account account{uuid_v4(), body->email, body->name, hash_password(body->password), std::nullopt};
+    Account account{uuid_v4(), body->email, body->name, hash_password(body->password),
+                    std::nullopt};
     if (!m_accounts.add(account)) return refusal(500, "Could not save the account");
     return token_answer(account, m_tokens.open_session(account.id));
 }

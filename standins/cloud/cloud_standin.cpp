@@ -8,9 +8,8 @@ namespace {
 
 void add_account_routes(RouteTable& routes, const std::shared_ptr<AccountService>& service) {
     auto bind = [service](StandinReply (AccountService::*route)(const StandinRequest&)) {
-        return [service, route](const StandinRequest& request) {
-            return (*service.*route)(request);
-        };
+        return
+            [service, route](const StandinRequest& request) { return (*service.*route)(request); };
     };
     routes.add("POST", "/v1/auth/signup", bind(&AccountService::signup));
     routes.add("POST", "/v1/auth/login", bind(&AccountService::login));
@@ -23,8 +22,8 @@ void add_account_routes(RouteTable& routes, const std::shared_ptr<AccountService
 
 Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions options) {
     auto accounts = TRY(AccountBook::open(std::move(options.data_file)));
-    auto service = std::make_shared<AccountService>(std::move(accounts), options.lifetimes,
-                                                    *options.clock);
+    auto service =
+        std::make_shared<AccountService>(std::move(accounts), options.lifetimes, *options.clock);
     RouteTable routes;
     add_account_routes(routes, service);
     // The image, chat, speech and model routes join the table here, each group

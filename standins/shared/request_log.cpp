@@ -8,8 +8,8 @@ namespace tolvane::standins {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> SECRET_HEADERS = {
-    "authorization", "proxy-authorization", "cookie", "set-cookie", "x-api-key"};
+constexpr std::array<std::string_view, 5> SECRET_HEADERS = {"authorization", "proxy-authorization",
+                                                            "cookie", "set-cookie", "x-api-key"};
 
 bool is_secret(std::string_view name) {
     std::string lower(name);
@@ -23,7 +23,8 @@ bool is_secret(std::string_view name) {
 void RequestLog::record(const StandinRequest& request) {
     LoggedRequest entry{request.method, request.path, {}, request.body.size()};
     for (const auto& [name, value] : request.headers) {
-        entry.headers.emplace_back(name, is_secret(name) ? std::string(HIDDEN_HEADER_VALUE) : value);
+        entry.headers.emplace_back(name,
+                                   is_secret(name) ? std::string(HIDDEN_HEADER_VALUE) : value);
     }
     std::lock_guard lock(m_mutex);
     m_entries.push_back(std::move(entry));

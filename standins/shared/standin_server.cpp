@@ -137,11 +137,11 @@ void accept_next(const std::shared_ptr<State>& state) {
 }  // namespace
 
 Result<std::unique_ptr<StandinServer>> StandinServer::start(RouteTable routes,
-                                                           ServerOptions options) {
+                                                            ServerOptions options) {
     auto state = std::make_shared<State>();
     state->routes = std::move(routes);
-    state->delay_timer = options.delay_timer ? std::move(options.delay_timer)
-                                             : std::make_shared<SteadyDelayTimer>();
+    state->delay_timer =
+        options.delay_timer ? std::move(options.delay_timer) : std::make_shared<SteadyDelayTimer>();
     boost::system::error_code error;
     tcp::endpoint endpoint{asio::ip::address_v4::loopback(), options.port};
     state->acceptor.open(endpoint.protocol(), error);
@@ -157,17 +157,25 @@ Result<std::unique_ptr<StandinServer>> StandinServer::start(RouteTable routes,
 StandinServer::StandinServer(std::shared_ptr<State> state)
     : m_state(std::move(state)), m_accept_thread([state = m_state] { state->io.run(); }) {}
 
-StandinServer::~StandinServer() { stop(); }
+StandinServer::~StandinServer() {
+    stop();
+}
 
-unsigned short StandinServer::port() const { return m_state->port; }
+unsigned short StandinServer::port() const {
+    return m_state->port;
+}
 
 std::string StandinServer::url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(m_state->port) + std::string(path);
 }
 
-RequestLog& StandinServer::request_log() { return m_state->log; }
+RequestLog& StandinServer::request_log() {
+    return m_state->log;
+}
 
-FaultScript& StandinServer::faults() { return m_state->faults; }
+FaultScript& StandinServer::faults() {
+    return m_state->faults;
+}
 
 void StandinServer::stop() {
     if (!m_accept_thread.joinable()) return;

@@ -31,7 +31,8 @@ struct ServerOptions {
 class StandinServer {
 public:
     // Errors: IoError when the address cannot be bound (the port is taken).
-    static Result<std::unique_ptr<StandinServer>> start(RouteTable routes, ServerOptions options = {});
+    static Result<std::unique_ptr<StandinServer>> start(RouteTable routes,
+                                                        ServerOptions options = {});
 
     ~StandinServer();
     StandinServer(const StandinServer&) = delete;

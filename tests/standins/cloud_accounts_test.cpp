@@ -67,7 +67,8 @@ TEST_F(CloudAccounts, AccountLivesThroughRegisterLoginMeRefreshAndLogout) {
     EXPECT_EQ(m_cloud.post_bearer("/v1/auth/logout", token).status, 204);
     EXPECT_EQ(m_cloud.get_bearer("/v1/auth/me", token).status, 401);
     EXPECT_EQ(m_cloud.post_bearer("/v1/auth/logout", token).status, 401);
-    auto after_logout = m_cloud.post("/v1/auth/refresh", {{"refreshToken", registered["refreshToken"]}});
+    auto after_logout =
+        m_cloud.post("/v1/auth/refresh", {{"refreshToken", registered["refreshToken"]}});
     EXPECT_EQ(error_message(after_logout), "Invalid refresh token");
 }
 
@@ -76,9 +77,11 @@ TEST_F(CloudAccounts, ReusedRefreshTokenEndsTheSessionItBelongedTo) {
     auto second = nlohmann::json::parse(
         m_cloud.post("/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}}).body);
 
-    EXPECT_EQ(m_cloud.post("/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}}).status, 401);
+    EXPECT_EQ(m_cloud.post("/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}}).status,
+              401);
 
-    EXPECT_EQ(m_cloud.get_bearer("/v1/auth/me", second["accessToken"].get<std::string>()).status, 401);
+    EXPECT_EQ(m_cloud.get_bearer("/v1/auth/me", second["accessToken"].get<std::string>()).status,
+              401);
     auto newest = m_cloud.post("/v1/auth/refresh", {{"refreshToken", second["refreshToken"]}});
     EXPECT_EQ(error_message(newest), "Invalid refresh token");
 }
@@ -145,16 +148,25 @@ nlohmann::json signup_body(bool accepted, std::string email, std::string passwor
 INSTANTIATE_TEST_SUITE_P(
     Table, CloudRefusals,
     ::testing::Values(
-        Refusal{"WrongPassword", "/v1/auth/login",
-                {{"email", "ann@example.org"}, {"password", "secret-2"}}, 401,
+        Refusal{"WrongPassword",
+                "/v1/auth/login",
+                {{"email", "ann@example.org"}, {"password", "secret-2"}},
+                401,
                 "Invalid email or password"},
-        Refusal{"UnknownEmail", "/v1/auth/login",
-                {{"email", "bo@example.org"}, {"password", "secret-1"}}, 401,
+        Refusal{"UnknownEmail",
+                "/v1/auth/login",
+                {{"email", "bo@example.org"}, {"password", "secret-1"}},
+                401,
                 "Invalid email or password"},
-        Refusal{"EmailInOtherCase", "/v1/auth/login",
-                {{"email", "Ann@example.org"}, {"password", "secret-1"}}, 401,
+        Refusal{"EmailInOtherCase",
+                "/v1/auth/login",
+                {{"email", "Ann@example.org"}, {"password", "secret-1"}},
+                401,
                 "Invalid email or password"},
-        Refusal{"LoginWithoutPassword", "/v1/auth/login", {{"email", "ann@example.org"}}, 400,
+        Refusal{"LoginWithoutPassword",
+                "/v1/auth/login",
+                {{"email", "ann@example.org"}},
+                400,
                 "Invalid request body"},
         Refusal{"DuplicateRegistration", "/v1/auth/signup",
                 signup_body(true, "ann@example.org", "other-pw"), 409,
@@ -166,12 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "Invalid email address"},
         Refusal{"EmptyPassword", "/v1/auth/signup", signup_body(true, "bo@example.org", ""), 400,
                 "Password is required"},
-        Refusal{"AgreementsAsText", "/v1/auth/signup",
+        Refusal{"AgreementsAsText",
+                "/v1/auth/signup",
                 {{"agreements_accepted", "true"}, {"email", "bo@example.org"}, {"password", "x"}},
-                400, "Invalid request body"},
-        Refusal{"UnknownRefreshToken", "/v1/auth/refresh", {{"refreshToken", "rt_nothing"}}, 401,
+                400,
+                "Invalid request body"},
+        Refusal{"UnknownRefreshToken",
+                "/v1/auth/refresh",
+                {{"refreshToken", "rt_nothing"}},
+                401,
                 "Invalid refresh token"},
-        Refusal{"RefreshInSnakeCase", "/v1/auth/refresh", {{"refresh_token", "rt_nothing"}}, 400,
+        Refusal{"RefreshInSnakeCase",
+                "/v1/auth/refresh",
+                {{"refresh_token", "rt_nothing"}},
+                400,
                 "Invalid request body"},
         Refusal{"UnknownPath", "/v1/auth/delete", nlohmann::json::object(), 404, "Not found"},
         Refusal{"CurrentUserByPost", "/v1/auth/me", nlohmann::json::object(), 405,
@@ -204,7 +224,8 @@ TEST_P(CloudBearer, RefusesCurrentUserAndSignOut) {
         EXPECT_EQ(error_message(*answer), "Invalid or expired access token");
     }
     // None of the refused sign-outs ended the session.
-    EXPECT_EQ(m_cloud.get_bearer("/v1/auth/me", pair["accessToken"].get<std::string>()).status, 200);
+    EXPECT_EQ(m_cloud.get_bearer("/v1/auth/me", pair["accessToken"].get<std::string>()).status,
+              200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CloudBearer,
@@ -235,8 +256,8 @@ TEST_F(CloudAccounts, DataFileAccountsSignInAndShowPendingDeletion) {
 
     auto bo = cloud.login("bo@example.org", "secret-2");
     EXPECT_EQ(bo["deletion"], (nlohmann::json{{"pending", true},
-                                               {"deletedAt", "2024-05-01T10:00:00Z"},
-                                               {"purgeAfter", "2024-05-31T10:00:00Z"}}));
+                                              {"deletedAt", "2024-05-01T10:00:00Z"},
+                                              {"purgeAfter", "2024-05-31T10:00:00Z"}}));
     auto me = cloud.get_bearer("/v1/auth/me", bo["accessToken"].get<std::string>());
     EXPECT_EQ(nlohmann::json::parse(me.body)["deletion"],
               (nlohmann::json{{"pending", true}, {"purge_after", "2024-05-31T10:00:00Z"}}));

@@ -41,10 +41,9 @@ nlohmann::json token_answer(const http::Response& response) {
 
 nlohmann::json CloudClient::signup(std::string_view email, std::string_view password,
                                    std::string_view name) const {
-    return token_answer(post("/v1/auth/signup", {{"agreements_accepted", true},
-                                                 {"email", email},
-                                                 {"name", name},
-                                                 {"password", password}}));
+    return token_answer(post(
+        "/v1/auth/signup",
+        {{"agreements_accepted", true}, {"email", email}, {"name", name}, {"password", password}}));
 }
 
 nlohmann::json CloudClient::login(std::string_view email, std::string_view password) const {

@@ -108,18 +108,37 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StandinFaultTable,
     ::testing::Values(
         FaultCase{"NoFault", {}, 200, {}, std::string(BODY), 1},
-        FaultCase{"StatusOverride", {.status = 503, .body = R"({"error":"down"})"}, 503, {},
-                  R"({"error":"down"})", 0},
+        FaultCase{"StatusOverride",
+                  {.status = 503, .body = R"({"error":"down"})"},
+                  503,
+                  {},
+                  R"({"error":"down"})",
+                  0},
         FaultCase{"Delay", {.delay = 2500ms}, 200, {}, std::string(BODY), 1},
-        FaultCase{"DroppedConnection", {.break_answer = BreakAnswer::DropConnection}, {},
-                  http::HttpErrorKind::Other, "", 0},
-        FaultCase{"TruncatedBody", {.break_answer = BreakAnswer::TruncateBody}, {},
-                  http::HttpErrorKind::Other, std::string(BODY.substr(0, 11)), 1},
-        FaultCase{"StalledBody", {.break_answer = BreakAnswer::StallBody}, {},
-                  http::HttpErrorKind::Timeout, std::string(BODY.substr(0, 11)), 1},
+        FaultCase{"DroppedConnection",
+                  {.break_answer = BreakAnswer::DropConnection},
+                  {},
+                  http::HttpErrorKind::Other,
+                  "",
+                  0},
+        FaultCase{"TruncatedBody",
+                  {.break_answer = BreakAnswer::TruncateBody},
+                  {},
+                  http::HttpErrorKind::Other,
+                  std::string(BODY.substr(0, 11)),
+                  1},
+        FaultCase{"StalledBody",
+                  {.break_answer = BreakAnswer::StallBody},
+                  {},
+                  http::HttpErrorKind::Timeout,
+                  std::string(BODY.substr(0, 11)),
+                  1},
         FaultCase{"TruncatedScriptedStatus",
                   {.status = 500, .body = R"({"e":1})", .break_answer = BreakAnswer::TruncateBody},
-                  {}, http::HttpErrorKind::Other, R"({"e)", 0}),
+                  {},
+                  http::HttpErrorKind::Other,
+                  R"({"e)",
+                  0}),
     [](const auto& test_case) { return test_case.param.name; });
 
 TEST_F(StandinFaults, DelayGoesThroughTheInjectedTimer) {
@@ -159,10 +178,10 @@ TEST_F(StandinFaults, StopEndsAStalledAnswer) {
 }
 
 TEST_F(StandinFaults, LogKeepsThePathWithoutQueryAndHidesCredentials) {
-    http::Request request{.url = m_server->url("/word?token=abc"),
-                          .headers = {{"X-Api-Key", "key-value"},
-                                      {"Authorization", "Bearer tok"},
-                                      {"X-Trace", "seen"}}};
+    http::Request request{
+        .url = m_server->url("/word?token=abc"),
+        .headers = {
+            {"X-Api-Key", "key-value"}, {"Authorization", "Bearer tok"}, {"X-Trace", "seen"}}};
     ASSERT_TRUE(http::HttpClient().send(request).has_value());
 
     auto entries = m_server->request_log().entries();
@@ -184,7 +203,8 @@ TEST(StandinServerStart, BusyPortIsAnError) {
     ASSERT_TRUE(first.has_value());
     auto second = StandinServer::start({}, {.port = (*first)->port()});
     ASSERT_FALSE(second.has_value());
-    EXPECT_NE(second.error().display().find("in use"), std::string::npos) << second.error().display();
+    EXPECT_NE(second.error().display().find("in use"), std::string::npos)
+        << second.error().display();
 }
 
 }  // namespace
