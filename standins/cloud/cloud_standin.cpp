@@ -1,0 +1,34 @@
+#include "cloud/cloud_standin.hpp"
+
+#include "cloud/account_service.hpp"
+
+namespace tolvane::standins::cloud {
+
+namespace {
+
+void add_account_routes(RouteTable& routes, const std::shared_ptr<AccountService>& service) {
+    auto bind = [service](StandinReply (AccountService::*route)(const StandinRequest&)) {
+        return
+            [service, route](const StandinRequest& request) { return (*service.*route)(request); };
+    };
+    routes.add("POST", "/v1/auth/signup", bind(&AccountService::signup));
+    routes.add("POST", "/v1/auth/login", bind(&AccountService::login));
+    routes.add("POST", "/v1/auth/refresh", bind(&AccountService::refresh));
+    routes.add("POST", "/v1/auth/logout", bind(&AccountService::logout));
+    routes.add("GET", "/v1/auth/me", bind(&AccountService::me));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions options) {
+    auto accounts = TRY(AccountBook::open(std::move(options.data_file)));
+    auto service =
+        std::make_shared<AccountService>(std::move(accounts), options.lifetimes, *options.clock);
+    RouteTable routes;
+    add_account_routes(routes, service);
+    // The image, chat, speech and model routes join the table here, each group
+    // added by a function of its own beside add_account_routes.
+    return StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)});
+}
+
+}  // namespace tolvane::standins::cloud

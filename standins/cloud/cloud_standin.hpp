@@ -1,0 +1,29 @@
+#pragma once
+// The cloud stand-in: the account routes on a stand-in server, started in the
+// calling process (tests) or by tolvane-cloud-standin (the run command).
+//
+// Errors: the AccountBook's errors of reading the data file, the server's
+// IoError when the port cannot be bound. `clock` must outlive the server.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "cloud/token_book.hpp"
+#include "infra/clock.hpp"
+#include "infra/result.hpp"
+#include "shared/standin_server.hpp"
+
+namespace tolvane::standins::cloud {
+
+struct CloudStandinOptions {
+    unsigned short port = 0;
+    std::optional<std::filesystem::path> data_file;
+    TokenLifetimes lifetimes;
+    const Clock* clock = &system_clock();
+    std::shared_ptr<DelayTimer> delay_timer;  // null: the steady clock
+};
+
+Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions options);
+
+}  // namespace tolvane::standins::cloud

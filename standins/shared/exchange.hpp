@@ -1,0 +1,34 @@
+#pragma once
+// What a stand-in's route sees of a request and what it answers. Plain values
+// owned by the connection that read the request.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tolvane::standins {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct StandinRequest {
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // the target without its query
+    HeaderList headers;
+    std::string body;
+
+    // The first header of that name, compared without regard to case.
+    std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct StandinReply {
+    int status = 200;
+    HeaderList headers;
+    std::string body;
+
+    // A reply with a JSON body and its content type.
+    static StandinReply json(int status, std::string body);
+};
+
+}  // namespace tolvane::standins

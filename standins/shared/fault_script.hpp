@@ -1,0 +1,50 @@
+#pragma once
+// Scripted answers and faults per route, set by tests while the server runs.
+// A fault is taken by each request to its method and path until its count runs
+// out; a fault without a count stays until cleared. Faults are kept per route:
+// scripting a route again replaces what it had.
+//
+// Threads: any; every member takes the script's lock.
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tolvane::standins {
+
+// How the answer's bytes go wrong, if at all.
+enum class BreakAnswer {
+    No,
+    DropConnection,  // the connection closes without a byte of answer
+    StallBody,       // the head and half the body are sent, then nothing until the server stops
+    TruncateBody,    // the head promises the whole body; half is sent, then the connection closes
+};
+
+struct Fault {
+    // When set, the route's handler is not called: this status and `body`
+    // (as JSON) are the answer.
+    std::optional<int> status;
+    std::string body;
+    // Waited, through the server's delay timer, before anything is answered.
+    std::chrono::milliseconds delay{0};
+    BreakAnswer break_answer = BreakAnswer::No;
+    // How many requests the fault applies to; nullopt: every one until cleared.
+    std::optional<int> count;
+};
+
+class FaultScript {
+public:
+    void set(std::string method, std::string path, Fault fault);
+    // The fault the next request to this route meets, if any, spending one of its count.
+    std::optional<Fault> take(const std::string& method, const std::string& path);
+    void clear();
+
+private:
+    std::mutex m_mutex;
+    std::map<std::pair<std::string, std::string>, Fault> m_faults;
+};
+
+}  // namespace tolvane::standins

@@ -1,0 +1,31 @@
+#pragma once
+// The routes of a stand-in: an exact method and path lead to a handler. A path
+// that no route serves is answered 404, a known path asked with another method
+// 405, both with a JSON error body.
+//
+// Filled before the server starts and read-only afterwards, so handlers may be
+// called from every connection thread at once; a handler guards its own state.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "shared/exchange.hpp"
+
+namespace tolvane::standins {
+
+class RouteTable {
+public:
+    using Handler = std::function<StandinReply(const StandinRequest&)>;
+
+    // A second handler for the same method and path replaces the first.
+    void add(std::string method, std::string path, Handler handler);
+
+    StandinReply answer(const StandinRequest& request) const;
+
+private:
+    std::map<std::pair<std::string, std::string>, Handler> m_routes;
+};
+
+}  // namespace tolvane::standins

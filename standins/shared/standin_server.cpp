@@ -1,0 +1,193 @@
+#include "shared/standin_server.hpp"
+
+#include <sys/socket.h>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "infra/io_error.hpp"
+
+namespace tolvane::standins {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+struct StandinServer::State {
+    RouteTable routes;
+    std::shared_ptr<DelayTimer> delay_timer;
+    RequestLog log;
+    FaultScript faults;
+    StopSignal stop;
+
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    unsigned short port = 0;
+
+    // Open connections by socket handle, so stop() can cut the blocking reads.
+    std::mutex connections_mutex;
+    std::condition_variable connections_done;
+    std::set<int> open_sockets;
+    int running_connections = 0;
+};
+
+namespace {
+
+using State = StandinServer::State;
+
+StandinRequest to_request(const http::request<http::string_body>& message) {
+    std::string_view target = message.target();
+    StandinRequest request{std::string(message.method_string()),
+                           std::string(target.substr(0, target.find('?'))),
+                           {},
+                           message.body()};
+    for (const auto& field : message) {
+        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    return request;
+}
+
+http::response<http::string_body> to_message(const StandinReply& reply, unsigned version,
+                                             bool keep_alive) {
+    http::response<http::string_body> message{static_cast<http::status>(reply.status), version};
+    for (const auto& [name, value] : reply.headers) message.set(name, value);
+    message.body() = reply.body;
+    message.keep_alive(keep_alive);
+    message.prepare_payload();
+    return message;
+}
+
+// The head in full and the first half of the body, for the faults that break an answer.
+void write_half(tcp::socket& socket, const http::response<http::string_body>& message,
+                boost::system::error_code& error) {
+    http::response<http::empty_body> head{message.result(), message.version()};
+    for (const auto& field : message.base()) head.set(field.name_string(), field.value());
+    head.content_length(message.body().size());
+    http::response_serializer<http::empty_body> serializer{head};
+    http::write_header(socket, serializer, error);
+    if (error) return;
+    asio::write(socket, asio::buffer(message.body().data(), message.body().size() / 2), error);
+}
+
+// Answers one request; false when the connection must close afterwards.
+bool serve_one(State& state, tcp::socket& socket, const http::request<http::string_body>& message) {
+    StandinRequest request = to_request(message);
+    state.log.record(request);
+    std::optional<Fault> fault = state.faults.take(request.method, request.path);
+    if (fault && fault->delay.count() > 0) {
+        state.delay_timer->wait(fault->delay, state.stop);
+        if (state.stop.raised()) return false;
+    }
+    if (fault && fault->break_answer == BreakAnswer::DropConnection) return false;
+
+    StandinReply reply = fault && fault->status ? StandinReply::json(*fault->status, fault->body)
+                                                : state.routes.answer(request);
+    auto answer = to_message(reply, message.version(), message.keep_alive());
+    boost::system::error_code error;
+    if (fault && fault->break_answer == BreakAnswer::StallBody) {
+        write_half(socket, answer, error);
+        if (!error) state.stop.wait();
+        return false;
+    }
+    if (fault && fault->break_answer == BreakAnswer::TruncateBody) {
+        write_half(socket, answer, error);
+        return false;
+    }
+    http::write(socket, answer, error);
+    return !error && message.keep_alive();
+}
+
+void serve_connection(const std::shared_ptr<State>& state, tcp::socket socket) {
+    boost::beast::flat_buffer buffer;
+    for (;;) {
+        http::request<http::string_body> message;
+        boost::system::error_code error;
+        http::read(socket, buffer, message, error);
+        if (error || !serve_one(*state, socket, message)) break;
+    }
+    std::lock_guard lock(state->connections_mutex);
+    state->open_sockets.erase(socket.native_handle());
+    boost::system::error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+    --state->running_connections;
+    state->connections_done.notify_all();
+}
+
+void accept_next(const std::shared_ptr<State>& state) {
+    state->acceptor.async_accept([state](boost::system::error_code error, tcp::socket socket) {
+        if (error) return;  // the listener closed
+        {
+            std::lock_guard lock(state->connections_mutex);
+            state->open_sockets.insert(socket.native_handle());
+            ++state->running_connections;
+        }
+        std::thread(serve_connection, state, std::move(socket)).detach();
+        accept_next(state);
+    });
+}
+
+}  // namespace
+
+Result<std::unique_ptr<StandinServer>> StandinServer::start(RouteTable routes,
+                                                            ServerOptions options) {
+    auto state = std::make_shared<State>();
+    state->routes = std::move(routes);
+    state->delay_timer =
+        options.delay_timer ? std::move(options.delay_timer) : std::make_shared<SteadyDelayTimer>();
+    boost::system::error_code error;
+    tcp::endpoint endpoint{asio::ip::address_v4::loopback(), options.port};
+    state->acceptor.open(endpoint.protocol(), error);
+    if (!error) state->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error) state->acceptor.bind(endpoint, error);
+    if (!error) state->acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) return std::unexpected(IoError::from_error_code(error));
+    state->port = state->acceptor.local_endpoint().port();
+    accept_next(state);
+    return std::unique_ptr<StandinServer>(new StandinServer(std::move(state)));
+}
+
+StandinServer::StandinServer(std::shared_ptr<State> state)
+    : m_state(std::move(state)), m_accept_thread([state = m_state] { state->io.run(); }) {}
+
+StandinServer::~StandinServer() {
+    stop();
+}
+
+unsigned short StandinServer::port() const {
+    return m_state->port;
+}
+
+std::string StandinServer::url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(m_state->port) + std::string(path);
+}
+
+RequestLog& StandinServer::request_log() {
+    return m_state->log;
+}
+
+FaultScript& StandinServer::faults() {
+    return m_state->faults;
+}
+
+void StandinServer::stop() {
+    if (!m_accept_thread.joinable()) return;
+    asio::post(m_state->io, [state = m_state] {
+        boost::system::error_code ignored;
+        state->acceptor.close(ignored);
+    });
+    m_accept_thread.join();
+    std::unique_lock lock(m_state->connections_mutex);
+    m_state->stop.raise();
+    for (int handle : m_state->open_sockets) ::shutdown(handle, SHUT_RDWR);
+    m_state->connections_done.wait(lock, [this] { return m_state->running_connections == 0; });
+}
+
+}  // namespace tolvane::standins
