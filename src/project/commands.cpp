@@ -44,7 +44,7 @@ using std::string_view;
 TextResult<Project> create_project(string_view name, string_view user_id) {
     return project::create_project(name, user_id);
 }
-TextResult<Project> update_project(string_view project_id, const optional<string>& name) {
+Result<Project> update_project(string_view project_id, const optional<string>& name) {
     return project::update_project(project_id, name);
 }
 TextResult<TreeNode> create_tree_node(string_view project_id, optional<string_view> parent_path,
@@ -67,14 +67,14 @@ TextResult<files::FileContentResponse> save_file_with_dual_format(string_view pr
     return files::save_file_with_dual_format(project_id, file_path, json_content, markdown_content,
                                              dirty);
 }
-TextResult<ProjectUiState> save_tree_state(string_view project_id,
-                                           optional<string> last_selected_file_path,
-                                           optional<std::vector<string>> expanded_folder_paths,
-                                           optional<std::int32_t> scroll_position) {
+Result<ProjectUiState> save_tree_state(string_view project_id,
+                                       optional<string> last_selected_file_path,
+                                       optional<std::vector<string>> expanded_folder_paths,
+                                       optional<std::int32_t> scroll_position) {
     return project::save_tree_state(project_id, std::move(last_selected_file_path),
                                     std::move(expanded_folder_paths), scroll_position);
 }
-TextResult<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input) {
+Result<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input) {
     return project::save_project_settings(input);
 }
 // As list_project_files: never fails, fallible on the interface.
@@ -140,14 +140,15 @@ constexpr command::Command COMMANDS[] = {
                             {"name", "user_id"}),
     routed<&project::list_projects>(3, "list_projects", Mode::Sync,
                                     " Lists all projects on this device", {}),
-    routed<&project::get_project>(4, "get_project", Mode::Sync, " Gets a single project by ID",
-                                  {"project_id"}),
+    routed<&project::read_project_metadata>(4, "get_project", Mode::Sync,
+                                            " Gets a single project by ID", {"project_id"},
+                                            ErrorRoad::DisplayText),
     routed<&project::get_project_with_tree>(5, "get_project_with_tree", Mode::Sync,
                                             " Gets a project with its complete file tree",
-                                            {"project_id"}),
+                                            {"project_id"}, ErrorRoad::DisplayText),
     routed<&update_project>(6, "update_project", Mode::Sync,
                             " Updates project metadata (currently only name)",
-                            {"project_id", "name"}),
+                            {"project_id", "name"}, ErrorRoad::DisplayText),
     routed<&project::delete_project>(7, "delete_project", Mode::Sync,
                                      " Deletes a project and all its contents", {"project_id"}),
     routed<&create_tree_node>(8, "create_tree_node", Mode::Sync,
@@ -159,8 +160,8 @@ constexpr command::Command COMMANDS[] = {
     routed<&files::delete_tree_node>(10, "delete_tree_node", Mode::Sync,
                                      " Deletes a file or folder from the project tree",
                                      {"project_id", "node_path"}),
-    routed<&files::get_tree>(11, "get_tree", Mode::Sync, " Gets the file tree for a project",
-                             {"project_id"}),
+    routed<&files::build_file_tree>(11, "get_tree", Mode::Sync, " Gets the file tree for a project",
+                                    {"project_id"}, ErrorRoad::DisplayText),
     routed<&files::get_file_content>(
         12, "get_file_content", Mode::Sync,
         " Reads the content of a file in a project\n The response's `node_id` is a version 4 "
@@ -213,20 +214,23 @@ constexpr command::Command COMMANDS[] = {
         {"project_id", "source_path"}),
     routed<&save_tree_state>(
         46, "save_tree_state", Mode::Sync, " Save or update the UI state for a project's file tree",
-        {"project_id", "last_selected_file_path", "expanded_folder_paths", "scroll_position"}),
+        {"project_id", "last_selected_file_path", "expanded_folder_paths", "scroll_position"},
+        ErrorRoad::DisplayText),
     routed<&project::get_tree_state>(47, "get_tree_state", Mode::Sync,
                                      " Get the saved UI state for a project's file tree",
-                                     {"project_id"}),
+                                     {"project_id"}, ErrorRoad::DisplayText),
     routed<&project::clear_tree_state>(48, "clear_tree_state", Mode::Sync,
                                        " Clear the saved UI state for a project's file tree",
-                                       {"project_id"}),
+                                       {"project_id"}, ErrorRoad::DisplayText),
     routed<&save_project_settings>(49, "save_project_settings", Mode::Sync,
                                    " Save or update project settings (from wizard or settings UI)",
-                                   {"input"}),
-    routed<&project::get_project_settings>(50, "get_project_settings", Mode::Sync,
-                                           " Get project settings", {"project_id"}),
+                                   {"input"}, ErrorRoad::DisplayText),
+    routed<&project::load_project_settings>(50, "get_project_settings", Mode::Sync,
+                                            " Get project settings", {"project_id"},
+                                            ErrorRoad::DisplayText),
     routed<&project::delete_project_settings>(51, "delete_project_settings", Mode::Sync,
-                                              " Delete project settings", {"project_id"}),
+                                              " Delete project settings", {"project_id"},
+                                              ErrorRoad::DisplayText),
     routed<&create_template>(52, "create_template", Mode::Sync, " Create a new metadata template",
                              {"project_id", "name", "description"}, ErrorRoad::UserSentence),
     routed<&project::get_templates>(

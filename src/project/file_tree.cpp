@@ -240,12 +240,6 @@ Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id) {
     return nodes;
 }
 
-TextResult<std::vector<TreeNode>> get_tree(std::string_view project_id) {
-    auto tree = build_file_tree(project_id);
-    if (!tree) return std::unexpected(tree.error().display());
-    return std::move(*tree);
-}
-
 TextResult<TreeNode> create_tree_node(std::string_view project_id,
                                       std::optional<std::string_view> parent_path,
                                       std::string_view name, std::string_view node_type,

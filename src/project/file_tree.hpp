@@ -6,7 +6,7 @@
 // removed documents to the steps registered in project/hooks.hpp.
 //
 // Threads: synchronous, on the caller's thread; nothing is locked or kept open.
-// Errors: build_file_tree returns AppError; the other operations return the
+// Errors: build_file_tree returns AppError; the changing operations return the
 // command's error text (the path guard's refusals pass through unchanged).
 // A project id that names no existing project (no project.json) is refused
 // with "Not found: Project '{id}' not found" by the changing operations.
@@ -21,10 +21,10 @@
 
 namespace tolvane::project::files {
 
-// Every visible entry (names beginning with "." are left out with their
-// contents) in walk order, flat, parents before children. WalkDirError when
-// the folder cannot be walked, IoError when an entry's metadata (links
-// followed) cannot be read.
+// The command get_tree. Every visible entry (names beginning with "." are
+// left out with their contents) in walk order, flat, parents before children.
+// WalkDirError when the folder cannot be walked, IoError when an entry's
+// metadata (links followed) cannot be read.
 Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id);
 
 // Creates a folder (with missing parents; an existing one is fine) when
@@ -50,8 +50,5 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
 // one that leads out of the project or nowhere. Refuses .studio in any letter
 // case and the project folder itself.
 TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
-
-// The command get_tree: build_file_tree with the error as its display text.
-TextResult<std::vector<TreeNode>> get_tree(std::string_view project_id);
 
 }  // namespace tolvane::project::files

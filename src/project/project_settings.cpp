@@ -97,12 +97,6 @@ Result<void> store_settings(const ProjectSettings& s) {
     return {};
 }
 
-Result<void> remove_settings(std::string_view project_id) {
-    sqlite::Connection db = TRY(open_project_db(project_id));
-    TRY(db.execute("DELETE FROM project_settings WHERE project_id = ?1", project_id));
-    return {};
-}
-
 }  // namespace
 
 Result<std::optional<ProjectSettings>> load_project_settings(std::string_view project_id) {
@@ -113,27 +107,18 @@ Result<std::optional<ProjectSettings>> load_project_settings(std::string_view pr
     return TRY(read_settings(select));
 }
 
-TextResult<std::optional<ProjectSettings>> get_project_settings(std::string_view project_id) {
-    auto settings = load_project_settings(project_id);
-    if (!settings) return std::unexpected(settings.error().display());
-    return std::move(*settings);
-}
-
-TextResult<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
-                                                  const Clock& clock) {
+Result<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
+                                              const Clock& clock) {
     ProjectSettings saved = settings_from_input(input, rfc3339_utc(clock.now()));
-    if (auto stored = store_settings(saved); !stored) {
-        return std::unexpected(stored.error().display());
-    }
+    TRY(store_settings(saved));
     // After the row is stored, so that whatever follows the settings sees these.
     announce_settings_saved(saved);
     return saved;
 }
 
-TextResult<void> delete_project_settings(std::string_view project_id) {
-    if (auto removed = remove_settings(project_id); !removed) {
-        return std::unexpected(removed.error().display());
-    }
+Result<void> delete_project_settings(std::string_view project_id) {
+    sqlite::Connection db = TRY(open_project_db(project_id));
+    TRY(db.execute("DELETE FROM project_settings WHERE project_id = ?1", project_id));
     return {};
 }
 

@@ -8,9 +8,9 @@
 // Errors: load_project_settings returns the AppError of open_project_db
 // unchanged (NotFound "Project database not found for '{}'" when the project
 // has no database) and DatabaseError with SQLite's message for a failing
-// statement or a row that breaks the reading rules. The command bodies give the
-// error's display text ("Not found: ...", "Database error: ..."). A save for a
-// project without a database writes nothing and creates nothing.
+// statement or a row that breaks the reading rules; the save and the deletion
+// fail the same way. A save for a project without a database writes nothing
+// and creates nothing.
 // Threads: any thread; every call opens its own connection and closes it.
 
 #include <cstdint>
@@ -115,17 +115,16 @@ constexpr auto json_record(std::type_identity<SaveProjectSettingsInput>) {
                         json::field("template_", "template"));
 }
 
-// The stored row, or nullopt when the project has none.
+// The command get_project_settings: the stored row, or nullopt when the
+// project has none.
 Result<std::optional<ProjectSettings>> load_project_settings(std::string_view project_id);
 
-// Command bodies (text road).
-TextResult<std::optional<ProjectSettings>> get_project_settings(std::string_view project_id);
 // Stores every column in one statement (keeping the row's first created_at),
 // then runs the steps registered for saved settings (project/hooks.hpp: the
 // writing-context files). The answer carries this save's time as both
 // created_at and updated_at.
-TextResult<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
-                                                  const Clock& clock = system_clock());
-TextResult<void> delete_project_settings(std::string_view project_id);
+Result<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
+                                              const Clock& clock = system_clock());
+Result<void> delete_project_settings(std::string_view project_id);
 
 }  // namespace tolvane::project

@@ -150,34 +150,23 @@ TextResult<std::vector<Project>> list_projects() {
     return projects;
 }
 
-TextResult<Project> get_project(std::string_view project_id) {
-    auto project = read_project_metadata(project_id);
-    if (!project) return std::unexpected(project.error().display());
-    return std::move(*project);
-}
-
-TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
-    auto project = read_project_metadata(project_id);
-    if (!project) return std::unexpected(project.error().display());
+Result<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
+    Project project = TRY(read_project_metadata(project_id));
     // This is the project's opening: the leftovers of saves a crash interrupted go now.
     sweep_stale_temporaries(project_id, system_clock());
-    auto tree = files::build_file_tree(project_id);
-    if (!tree) return std::unexpected(tree.error().display());
-    return ProjectWithTree{std::move(project->id),         std::move(project->user_id),
-                           std::move(project->name),       std::move(project->created_at),
-                           std::move(project->updated_at), std::move(*tree)};
+    std::vector<TreeNode> tree = TRY(files::build_file_tree(project_id));
+    return ProjectWithTree{std::move(project.id),         std::move(project.user_id),
+                           std::move(project.name),       std::move(project.created_at),
+                           std::move(project.updated_at), std::move(tree)};
 }
 
-TextResult<Project> update_project(std::string_view project_id,
-                                   const std::optional<std::string>& name, const Clock& clock) {
-    auto project = read_project_metadata(project_id);
-    if (!project) return std::unexpected(project.error().display());
-    if (name) project->name = *name;
-    project->updated_at = rfc3339_utc(clock.now());
-    if (auto saved = save_project_metadata(*project); !saved) {
-        return std::unexpected(saved.error().display());
-    }
-    return std::move(*project);
+Result<Project> update_project(std::string_view project_id, const std::optional<std::string>& name,
+                               const Clock& clock) {
+    Project project = TRY(read_project_metadata(project_id));
+    if (name) project.name = *name;
+    project.updated_at = rfc3339_utc(clock.now());
+    TRY(save_project_metadata(project));
+    return project;
 }
 
 TextResult<void> delete_project(std::string_view project_id) {

@@ -5,10 +5,10 @@
 //
 // Threads: any thread; no lock is taken. Two writers of one project.json each
 // rewrite the whole file (atomically); the later one wins.
-// Errors: the file operations return AppError. The commands return their text:
-// the display text of an AppError ("Not found: Project '{id}' not found") or
-// one of their own messages. An id that is not a single path component is a
-// missing project everywhere.
+// Errors: AppError, except where a command has messages of its own (creating,
+// listing and deleting): those return their text, the display text of an
+// AppError ("Not found: Project '{id}' not found") or one of their own. An id
+// that is not a single path component is a missing project everywhere.
 
 #include <optional>
 #include <string>
@@ -35,9 +35,10 @@ struct ProjectWithTree {
 };
 BOOST_DESCRIBE_STRUCT(ProjectWithTree, (), (id, user_id, name, created_at, updated_at, tree))
 
-// NotFound "Project '{id}' not found" when project.json cannot be examined;
-// IoError when it cannot be read or is not UTF-8; SerializationError with the
-// JSON reader's message when it is not a Project.
+// The command get_project. NotFound "Project '{id}' not found" when
+// project.json cannot be examined; IoError when it cannot be read or is not
+// UTF-8; SerializationError with the JSON reader's message when it is not a
+// Project.
 Result<Project> read_project_metadata(std::string_view project_id);
 
 // Writes project.json of project.id atomically, creating .studio when missing.
@@ -45,7 +46,7 @@ Result<Project> read_project_metadata(std::string_view project_id);
 // (nothing is created); IoError when .studio or the file cannot be written.
 Result<void> save_project_metadata(const Project& project);
 
-// The commands (display texts as errors).
+// The commands.
 
 // A new project with a random id, its folder, project.json, database and the
 // default metadata templates. A failure after the folder exists leaves what
@@ -54,14 +55,14 @@ TextResult<Project> create_project(std::string_view name, std::string_view user_
                                    const Clock& clock = system_clock());
 // Every readable project, most recently updated first (stable on equal times).
 TextResult<std::vector<Project>> list_projects();
-TextResult<Project> get_project(std::string_view project_id);
 // The interface opens a project with it, so it first sweeps the temporaries
 // that interrupted saves left in the project (project/stale_temporaries.hpp).
-TextResult<ProjectWithTree> get_project_with_tree(std::string_view project_id);
-// Renames (when a name is given) and sets updated_at to now.
-TextResult<Project> update_project(std::string_view project_id,
-                                   const std::optional<std::string>& name,
-                                   const Clock& clock = system_clock());
+// The errors of read_project_metadata, then of build_file_tree.
+Result<ProjectWithTree> get_project_with_tree(std::string_view project_id);
+// Renames (when a name is given) and sets updated_at to now. The errors of
+// read_project_metadata, then of save_project_metadata.
+Result<Project> update_project(std::string_view project_id, const std::optional<std::string>& name,
+                               const Clock& clock = system_clock());
 // Runs the steps registered for a removed project (project/hooks.hpp: the
 // narration audio), then removes its folder. A missing project is success and
 // removes nothing, also a folder without project.json.

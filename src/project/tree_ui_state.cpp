@@ -7,19 +7,7 @@
 
 namespace tolvane::project {
 
-namespace {
-
-template <class T>
-TextResult<T> as_text(Result<T> result) {
-    if (!result) return std::unexpected(result.error().display());
-    if constexpr (std::is_void_v<T>) {
-        return {};
-    } else {
-        return std::move(*result);
-    }
-}
-
-Result<std::optional<ProjectUiState>> load(std::string_view project_id) {
+Result<std::optional<ProjectUiState>> get_tree_state(std::string_view project_id) {
     sqlite::Connection db = TRY(open_project_db(project_id));
     sqlite::Statement select = TRY(db.prepare(
         "SELECT project_id, last_selected_file_path, expanded_folder_paths, scroll_position, "
@@ -44,7 +32,15 @@ Result<std::optional<ProjectUiState>> load(std::string_view project_id) {
     return state;
 }
 
-Result<ProjectUiState> store(ProjectUiState state) {
+Result<ProjectUiState> save_tree_state(
+    std::string_view project_id, std::optional<std::string> last_selected_file_path,
+    std::optional<std::vector<std::string>> expanded_folder_paths,
+    std::optional<std::int32_t> scroll_position, const Clock& clock) {
+    ProjectUiState state{.project_id = std::string(project_id),
+                         .last_selected_file_path = std::move(last_selected_file_path),
+                         .expanded_folder_paths = std::move(expanded_folder_paths),
+                         .scroll_position = scroll_position,
+                         .updated_at = rfc3339_utc(clock.now())};
     sqlite::Connection db = TRY(open_project_db(state.project_id));
     std::optional<std::string> folders;
     if (state.expanded_folder_paths) folders = json::to_text(*state.expanded_folder_paths);
@@ -56,32 +52,10 @@ Result<ProjectUiState> store(ProjectUiState state) {
     return state;
 }
 
-Result<void> remove(std::string_view project_id) {
+Result<void> clear_tree_state(std::string_view project_id) {
     sqlite::Connection db = TRY(open_project_db(project_id));
     TRY(db.execute("DELETE FROM project_ui_state WHERE project_id = ?1", project_id));
     return {};
-}
-
-}  // namespace
-
-TextResult<std::optional<ProjectUiState>> get_tree_state(std::string_view project_id) {
-    return as_text(load(project_id));
-}
-
-TextResult<ProjectUiState> save_tree_state(
-    std::string_view project_id, std::optional<std::string> last_selected_file_path,
-    std::optional<std::vector<std::string>> expanded_folder_paths,
-    std::optional<std::int32_t> scroll_position, const Clock& clock) {
-    return as_text(
-        store(ProjectUiState{.project_id = std::string(project_id),
-                             .last_selected_file_path = std::move(last_selected_file_path),
-                             .expanded_folder_paths = std::move(expanded_folder_paths),
-                             .scroll_position = scroll_position,
-                             .updated_at = rfc3339_utc(clock.now())}));
-}
-
-TextResult<void> clear_tree_state(std::string_view project_id) {
-    return as_text(remove(project_id));
 }
 
 }  // namespace tolvane::project

@@ -4,8 +4,8 @@
 // cleared by the interface so that reopening the project restores the view.
 //
 // Threads: any; each call opens its own connection through open_project_db.
-// Errors: the display text of the AppError ("Not found: Project database not
-// found for '{id}'", "Database error: ..."). A stored folder list that is not
+// Errors: AppError, NotFound ("Project database not found for '{id}'") or
+// DatabaseError. A stored folder list that is not
 // a JSON array of strings is dropped silently when read.
 
 #include <cstdint>
@@ -42,16 +42,16 @@ constexpr auto json_record(std::type_identity<ProjectUiState>) {
 }
 
 // The saved state, or nullopt when the project has none.
-TextResult<std::optional<ProjectUiState>> get_tree_state(std::string_view project_id);
+Result<std::optional<ProjectUiState>> get_tree_state(std::string_view project_id);
 
 // Replaces the project's row with exactly these values (absent ones stored as
 // NULL) and answers them with the time of the save.
-TextResult<ProjectUiState> save_tree_state(
+Result<ProjectUiState> save_tree_state(
     std::string_view project_id, std::optional<std::string> last_selected_file_path,
     std::optional<std::vector<std::string>> expanded_folder_paths,
     std::optional<std::int32_t> scroll_position, const Clock& clock = system_clock());
 
 // Deletes the project's row; none there is success.
-TextResult<void> clear_tree_state(std::string_view project_id);
+Result<void> clear_tree_state(std::string_view project_id);
 
 }  // namespace tolvane::project

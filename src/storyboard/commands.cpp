@@ -77,8 +77,8 @@ Result<StoryboardShot> clear_storyboard_shot_bindings(
     return clear_shot_bindings(input);
 }
 // A null or absent splitSecs clears the pair's turn-over point.
-TextResult<StoryboardShot> set_shot_pair_split(string_view project_id, string_view shot_id,
-                                               std::optional<double> split_secs) {
+Result<StoryboardShot> set_shot_pair_split(string_view project_id, string_view shot_id,
+                                           std::optional<double> split_secs) {
     return storyboard::set_shot_pair_split(project_id, shot_id, split_secs);
 }
 Result<StoryboardShot> update_storyboard_shot_anchor(const UpdateStoryboardShotAnchorInput& input) {
@@ -157,7 +157,7 @@ constexpr command::Command COMMANDS[] = {
         "cannot make a column null, and null here is the meaningful \"back to half\". It "
         "always addresses the pair's start shot: the value means nothing on any other row, "
         "and the video screen writes the start shot's id from either half.",
-        {"project_id", "shot_id", "split_secs"}),
+        {"project_id", "shot_id", "split_secs"}, ErrorRoad::DisplayText),
     routed<&update_storyboard_shot_anchor>(114, "update_storyboard_shot_anchor", Mode::Sync, "",
                                            {"input"}, ErrorRoad::DisplayText),
     routed<&delete_storyboard_shot>(115, "delete_storyboard_shot", Mode::Sync, "",

@@ -287,25 +287,17 @@ Result<StoryboardShot> update_shot_anchor(const UpdateStoryboardShotAnchorInput&
         input.anchor_position, now_text(clock), input.shot_id, input.project_id);
 }
 
-TextResult<StoryboardShot> set_shot_pair_split(std::string_view project_id,
-                                               std::string_view shot_id,
-                                               std::optional<double> split_secs,
-                                               const Clock& clock) {
+Result<StoryboardShot> set_shot_pair_split(std::string_view project_id, std::string_view shot_id,
+                                           std::optional<double> split_secs, const Clock& clock) {
     if (split_secs && (!std::isfinite(*split_secs) || *split_secs < 0)) {
         return std::unexpected(
-            AppError::invalid_input("a pair split must be a number of seconds at or above zero")
-                .display());
+            AppError::invalid_input("a pair split must be a number of seconds at or above zero"));
     }
-    auto written = [&]() -> Result<StoryboardShot> {
-        auto db = TRY(open_project_db(project_id));
-        return update_and_reload(
-            db,
-            "UPDATE storyboard_shots SET pair_split_secs = ?1, updated_at = ?2 "
-            "WHERE id = ?3 AND project_id = ?4",
-            project_id, shot_id, split_secs, now_text(clock), shot_id, project_id);
-    }();
-    if (!written) return std::unexpected(written.error().display());
-    return std::move(*written);
+    auto db = TRY(open_project_db(project_id));
+    return update_and_reload(db,
+                             "UPDATE storyboard_shots SET pair_split_secs = ?1, updated_at = ?2 "
+                             "WHERE id = ?3 AND project_id = ?4",
+                             project_id, shot_id, split_secs, now_text(clock), shot_id, project_id);
 }
 
 Result<void> delete_shot(std::string_view project_id, std::string_view shot_id) {

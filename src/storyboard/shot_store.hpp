@@ -64,14 +64,12 @@ Result<StoryboardShot> clear_shot_bindings(const ClearStoryboardShotBindingsInpu
 Result<StoryboardShot> update_shot_anchor(const UpdateStoryboardShotAnchorInput& input,
                                           const Clock& clock = system_clock());
 
-// Sets (or, without seconds, clears) where a pair turns over. Returns the
-// display text of the error, since it serves as the command's body:
-// "Invalid input: a pair split must be a number of seconds at or above zero"
-// for NaN, an infinity or a negative value (-0 passes), before any database access.
-TextResult<StoryboardShot> set_shot_pair_split(std::string_view project_id,
-                                               std::string_view shot_id,
-                                               std::optional<double> split_secs,
-                                               const Clock& clock = system_clock());
+// Sets (or, without seconds, clears) where a pair turns over. InvalidInput
+// "a pair split must be a number of seconds at or above zero" for NaN, an
+// infinity or a negative value (-0 passes), before any database access.
+Result<StoryboardShot> set_shot_pair_split(std::string_view project_id, std::string_view shot_id,
+                                           std::optional<double> split_secs,
+                                           const Clock& clock = system_clock());
 
 // Deletes the shot and its items in one transaction (its generation rows go
 // by cascade), then removes its generation folder; a folder that cannot be

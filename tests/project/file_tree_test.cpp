@@ -126,20 +126,21 @@ TEST_F(FileTree, LinkToAFolderIsAFolderThatIsNotEntered) {
 }
 
 TEST_F(FileTree, ReadFailuresKeepTheirKinds) {
-    auto missing = get_tree("no-such-project");
+    auto missing = build_file_tree("no-such-project");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "Directory traversal error: IO error for operation on " +
-                                   paths::project_dir("no-such-project").string() +
-                                   ": No such file or directory (os error 2)");
+    EXPECT_EQ(missing.error().display(), "Directory traversal error: IO error for operation on " +
+                                             paths::project_dir("no-such-project").string() +
+                                             ": No such file or directory (os error 2)");
 
-    auto invalid = get_tree("..");
+    auto invalid = build_file_tree("..");
     ASSERT_FALSE(invalid);
-    EXPECT_TRUE(invalid.error().starts_with("Directory traversal error: ")) << invalid.error();
+    EXPECT_TRUE(invalid.error().display().starts_with("Directory traversal error: "))
+        << invalid.error().display();
 
     fs::create_symlink("nowhere.md", at("broken.md"));
-    auto broken = get_tree(id);
+    auto broken = build_file_tree(id);
     ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error(), "I/O error: No such file or directory (os error 2)");
+    EXPECT_EQ(broken.error().display(), "I/O error: No such file or directory (os error 2)");
 }
 
 TEST_F(FileTree, CreateFileMakesItsFoldersAndMetadataRow) {

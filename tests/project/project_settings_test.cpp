@@ -48,7 +48,7 @@ SaveProjectSettingsInput full_input(std::string project_id) {
 
 class ProjectSettingsTest : public files::FileStoreTest {
 protected:
-    TextResult<ProjectSettings> save(const SaveProjectSettingsInput& input) {
+    Result<ProjectSettings> save(const SaveProjectSettingsInput& input) {
         return save_project_settings(input, m_clock);
     }
     // What the table holds, column by column, as SQLite's text of each value.
@@ -62,10 +62,10 @@ protected:
         EXPECT_EQ(select->step(), sqlite::Step::Row);
         return select->column_text(0);
     }
-    // The settings get_project_settings answers; an error fails the test.
+    // The settings load_project_settings answers; an error fails the test.
     std::optional<ProjectSettings> got() const {
-        auto settings = get_project_settings(id);
-        EXPECT_TRUE(settings) << settings.error();
+        auto settings = load_project_settings(id);
+        EXPECT_TRUE(settings) << settings.error().display();
         return settings.value_or(std::nullopt);
     }
     fs::path context_file(ContextType type) const {
@@ -83,7 +83,7 @@ TEST_F(ProjectSettingsTest, NoRowIsNullAndDeletingItSucceeds) {
 
 TEST_F(ProjectSettingsTest, EveryColumnRoundTrips) {
     auto saved = save(full_input(id));
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().display();
     EXPECT_EQ(saved->created_at, "2025-03-01T09:00:00+00:00");
     EXPECT_EQ(saved->updated_at, "2025-03-01T09:00:00+00:00");
 
@@ -155,9 +155,10 @@ TEST_F(ProjectSettingsTest, RowBreakingTheReadingRulesIsADatabaseError) {
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->exec(
             fmt::format("UPDATE project_settings SET {} = {}", bad.column, bad.sql_value)));
-        auto loaded = get_project_settings(id);
+        auto loaded = load_project_settings(id);
         ASSERT_FALSE(loaded);
-        EXPECT_TRUE(loaded.error().starts_with("Database error: ")) << loaded.error();
+        EXPECT_TRUE(loaded.error().display().starts_with("Database error: "))
+            << loaded.error().display();
     }
 }
 
@@ -206,10 +207,10 @@ TEST_F(ProjectSettingsTest, MissingProjectIsNotFoundAndNothingIsCreated) {
         const auto before = fs::directory_entry(paths::projects_dir()).last_write_time();
         auto saved = save({.project_id = missing, .genre = "Drama"});
         ASSERT_FALSE(saved);
-        EXPECT_EQ(saved.error(),
+        EXPECT_EQ(saved.error().display(),
                   fmt::format("Not found: Project database not found for '{}'", missing));
-        EXPECT_EQ(get_project_settings(missing).error(), saved.error());
-        EXPECT_EQ(delete_project_settings(missing).error(), saved.error());
+        EXPECT_EQ(load_project_settings(missing).error().display(), saved.error().display());
+        EXPECT_EQ(delete_project_settings(missing).error().display(), saved.error().display());
         EXPECT_FALSE(fs::exists(paths::projects_dir() / "nope"));
         EXPECT_FALSE(fs::exists(paths::data_dir() / "a"));
         EXPECT_EQ(fs::directory_entry(paths::projects_dir()).last_write_time(), before);
@@ -220,7 +221,7 @@ TEST_F(ProjectSettingsTest, ProjectWithoutDatabaseGetsNoContextFile) {
     fs::create_directories(paths::project_dir("bare"));
     auto saved = save({.project_id = "bare"});
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Not found: Project database not found for 'bare'");
+    EXPECT_EQ(saved.error().display(), "Not found: Project database not found for 'bare'");
     EXPECT_FALSE(fs::exists(paths::project_dir("bare") / ".studio"));
 }
 
@@ -248,7 +249,7 @@ TEST_P(SaveInputDecoding, DecodesOrRefuses) {
     EXPECT_EQ(input->project_id, "p1");
     ManualClock clock;
     auto resolved = save_project_settings(*input, clock);
-    ASSERT_TRUE(resolved) << resolved.error();
+    ASSERT_TRUE(resolved) << resolved.error().display();
     EXPECT_EQ(resolved->enable_auto_suggestions, c.auto_suggestions);
     EXPECT_EQ(resolved->enable_tts, c.tts);
 }

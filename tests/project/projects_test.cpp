@@ -112,16 +112,16 @@ TEST_F(Projects, NamesKeepTheirTextAndEscapeOnlyWhatJsonNeeds) {
                         "\xc3\xa9t\xc3\xa9 </b>\""),
               std::string::npos)
         << text;
-    auto read = get_project(project.id);
-    ASSERT_TRUE(read) << read.error();
+    auto read = read_project_metadata(project.id);
+    ASSERT_TRUE(read) << read.error().display();
     EXPECT_EQ(read->name, name);
 }
 
 TEST_F(Projects, ReadsAnyKeyOrderAndIgnoresUnknownKeys) {
     plant("p1", R"({"updated_at": "u", "extra": [1, {"x": null}], "name": "N",
                     "created_at": "c", "user_id": "who", "id": "p1"})");
-    auto project = get_project("p1");
-    ASSERT_TRUE(project) << project.error();
+    auto project = read_project_metadata("p1");
+    ASSERT_TRUE(project) << project.error().display();
     EXPECT_EQ(json_of(*project), json_of(Project{"p1", "who", "N", "c", "u"}));
 }
 
@@ -137,9 +137,9 @@ class BadRecord : public Projects, public ::testing::WithParamInterface<BadRecor
 // project out of the list.
 TEST_P(BadRecord, FailsReadingAndIsLeftOutOfTheList) {
     plant("p1", GetParam().contents);
-    auto project = get_project("p1");
+    auto project = read_project_metadata("p1");
     ASSERT_FALSE(project);
-    EXPECT_EQ(project.error(), GetParam().error);
+    EXPECT_EQ(project.error().display(), GetParam().error);
 
     auto listed = list_projects();
     ASSERT_TRUE(listed) << listed.error();
@@ -179,9 +179,13 @@ TEST_F(Projects, MissingAndInvalidIdsAreNotFound) {
     plant("p1", "{}");
     fs::remove(paths::project_json_path("p1"));
     for (const std::string id : {"p1", "absent", "", ".", "..", "a/b"}) {
-        EXPECT_EQ(get_project(id).error(), "Not found: Project '" + id + "' not found") << id;
-        EXPECT_EQ(update_project(id, "x").error(), "Not found: Project '" + id + "' not found");
-        EXPECT_EQ(get_project_with_tree(id).error(), "Not found: Project '" + id + "' not found");
+        EXPECT_EQ(read_project_metadata(id).error().display(),
+                  "Not found: Project '" + id + "' not found")
+            << id;
+        EXPECT_EQ(update_project(id, "x").error().display(),
+                  "Not found: Project '" + id + "' not found");
+        EXPECT_EQ(get_project_with_tree(id).error().display(),
+                  "Not found: Project '" + id + "' not found");
     }
     // Nothing was made for them, not even a .studio folder.
     EXPECT_EQ(entries_of(paths::project_studio_dir("p1")), std::vector<std::string>{});
@@ -237,15 +241,15 @@ TEST_F(Projects, UpdateRenamesAndMovesUpdatedAt) {
     const Project project = create("First");
     m_clock.advance(90s);
     auto kept = update_project(project.id, std::nullopt, m_clock);
-    ASSERT_TRUE(kept) << kept.error();
+    ASSERT_TRUE(kept) << kept.error().display();
     EXPECT_EQ(kept->name, "First");
     EXPECT_EQ(kept->created_at, project.created_at);
     EXPECT_EQ(kept->updated_at, "2023-11-14T22:14:50.123456789+00:00");
 
     auto renamed = update_project(project.id, "", m_clock);
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().display();
     EXPECT_EQ(renamed->name, "");
-    EXPECT_EQ(json_of(*get_project(project.id)), json_of(*renamed));
+    EXPECT_EQ(json_of(*read_project_metadata(project.id)), json_of(*renamed));
     // The atomic write leaves no temporary file behind.
     EXPECT_EQ(entries_of(paths::project_studio_dir(project.id)),
               (std::vector<std::string>{"project.db", "project.json"}));
@@ -263,14 +267,14 @@ TEST_F(Projects, DeleteRemovesTheFolderAndIgnoresMissingOrInvalidIds) {
     EXPECT_TRUE(delete_project(project.id));
     EXPECT_TRUE(delete_project("no_database"));
     EXPECT_EQ(entries_of(paths::projects_dir()), std::vector<std::string>{keeper.id});
-    EXPECT_TRUE(get_project(keeper.id));
+    EXPECT_TRUE(read_project_metadata(keeper.id));
 }
 
 TEST_F(Projects, WithTreeCarriesTheRecordAndTheDocuments) {
     const Project project = create();
     write_file(paths::project_dir(project.id) / "chapters/one.md", "text");
     auto with_tree = get_project_with_tree(project.id);
-    ASSERT_TRUE(with_tree) << with_tree.error();
+    ASSERT_TRUE(with_tree) << with_tree.error().display();
     EXPECT_EQ(with_tree->id, project.id);
     EXPECT_EQ(with_tree->updated_at, project.updated_at);
     std::vector<std::string> names;

@@ -97,7 +97,7 @@ TEST_F(StaleTemporaries, OpeningTheProjectSweepsIt) {
     testing::set_modification_time(at(".a.md.tmp-b1b2c3d4e5f6"), real_now);
 
     auto opened = get_project_with_tree(id);
-    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE(opened) << opened.error().display();
     EXPECT_FALSE(fs::exists(at(".a.md.tmp-a1b2c3d4e5f6")));
     EXPECT_TRUE(fs::exists(at(".a.md.tmp-b1b2c3d4e5f6")));
     EXPECT_EQ(read("a.md"), "text");

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(TreeUiState, NothingSavedAnswersNullAgainAfterClear) {
     auto none = get_tree_state(id);
-    ASSERT_TRUE(none) << none.error();
+    ASSERT_TRUE(none) << none.error().display();
     EXPECT_FALSE(*none);
 
     ASSERT_TRUE(save_tree_state(id, "a.md", std::nullopt, 3, m_clock));
@@ -47,7 +47,7 @@ TEST_F(TreeUiState, NothingSavedAnswersNullAgainAfterClear) {
 TEST_F(TreeUiState, SavedValuesReadBackAndAbsentOnesAreOmitted) {
     auto saved = save_tree_state(id, "act1/one.md", std::vector<std::string>{"act1", "act1/deep"},
                                  0, m_clock);
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().display();
     EXPECT_EQ(stored_row(),
               (std::vector<std::string>{"act1/one.md", R"(["act1","act1/deep"])", "0", "1"}));
     EXPECT_EQ(json::to_text(*saved),
@@ -56,7 +56,7 @@ TEST_F(TreeUiState, SavedValuesReadBackAndAbsentOnesAreOmitted) {
               R"("updated_at":"2025-03-01T00:00:00+00:00"})");
 
     auto read = get_tree_state(id);
-    ASSERT_TRUE(read && *read) << read.error();
+    ASSERT_TRUE(read && *read) << read.error().display();
     EXPECT_EQ(json::to_text(**read), json::to_text(*saved));
 }
 
@@ -101,11 +101,11 @@ TEST_F(TreeUiState, MissingDatabaseIsNotFound) {
     for (const char* project : {"ghost", ".."}) {
         auto read = get_tree_state(project);
         ASSERT_FALSE(read);
-        EXPECT_TRUE(read.error().starts_with("Not found: ")) << read.error();
+        EXPECT_TRUE(read.error().display().starts_with("Not found: ")) << read.error().display();
         auto saved = save_tree_state(project, std::nullopt, std::nullopt, std::nullopt, m_clock);
         ASSERT_FALSE(saved);
-        EXPECT_TRUE(saved.error().starts_with("Not found: ")) << saved.error();
-        EXPECT_TRUE(clear_tree_state(project).error().starts_with("Not found: "));
+        EXPECT_TRUE(saved.error().display().starts_with("Not found: ")) << saved.error().display();
+        EXPECT_TRUE(clear_tree_state(project).error().display().starts_with("Not found: "));
     }
     EXPECT_FALSE(std::filesystem::exists(paths::project_dir("ghost")));
 }

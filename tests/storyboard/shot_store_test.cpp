@@ -185,15 +185,15 @@ TEST_F(ShotStore, PairSplitRefusesBadSecondsBeforeTheDatabase) {
     for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         auto result = set_shot_pair_split("no-such-project", shot.id, bad, clock);
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error(), refused);
+        EXPECT_EQ(result.error().display(), refused);
     }
     auto zero = set_shot_pair_split(id, shot.id, -0.0, clock);
-    ASSERT_TRUE(zero) << zero.error();
+    ASSERT_TRUE(zero) << zero.error().display();
     EXPECT_EQ(zero->pair_split_secs, 0.0);
     auto cleared = set_shot_pair_split(id, shot.id, std::nullopt, clock);
-    ASSERT_TRUE(cleared) << cleared.error();
+    ASSERT_TRUE(cleared) << cleared.error().display();
     EXPECT_FALSE(cleared->pair_split_secs);
-    EXPECT_EQ(set_shot_pair_split(id, "nope", 1.0, clock).error(),
+    EXPECT_EQ(set_shot_pair_split(id, "nope", 1.0, clock).error().display(),
               "Database error: shot nope not found");
 }
 
