@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, and starts the application.
+# Sets the machine up, builds, and starts the application. Unless
+# TOLVANE_API_BASE_URL names a cloud service already, the cloud stand-in runs
+# beside it on a free loopback port, keeping its accounts in the data folder,
+# and stops with it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh" "$root/build/app"
-app="$root/build/app/bin/tolvane-studio"
+bin="$root/build/app/bin"
+
+if [ -z "${TOLVANE_API_BASE_URL:-}" ]; then
+  data_dir="${TOLVANE_DATA_DIR:-$HOME/tolvane/studio}"
+  mkdir -p "$data_dir/standins"
+  # The stand-in ends when its standard input closes: this script holds the
+  # pipe's other end until the application is gone.
+  coproc cloud { exec "$bin/tolvane-cloud-standin" --port 0 --data "$data_dir/standins/cloud.json"; }
+  trap 'kill "$cloud_PID" 2>/dev/null || true' EXIT
+  read -r -t 30 announced <&"${cloud[0]}" || { echo "the cloud stand-in did not start" >&2; exit 1; }
+  port="${announced##*:}"
+  export TOLVANE_API_BASE_URL="http://127.0.0.1:$port"
+  echo "cloud stand-in at $TOLVANE_API_BASE_URL" >&2
+fi
+
+app="$bin/tolvane-studio"
 # Without a display (a fresh server, a container) the window opens on a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a "$app" "$@"
+  xvfb-run -a "$app" "$@"
+else
+  "$app" "$@"
 fi
-exec "$app" "$@"
