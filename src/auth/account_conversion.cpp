@@ -60,8 +60,8 @@ TextResult<SignedInAccount> account_from_auth_response(CloudAuthResponse respons
         .email = std::move(response.user.email),
         .name = response.user.name ? std::move(response.user.name)
                                    : std::optional<std::string>(fallback_name),
-        .pending_deletion = response.deletion ? std::move(response.deletion->purge_after)
-                                              : std::nullopt,
+        .pending_deletion =
+            response.deletion ? std::move(response.deletion->purge_after) : std::nullopt,
     };
     return SignedInAccount{std::move(*tokens), std::move(user)};
 }
@@ -76,7 +76,8 @@ User user_from_me_response(const MeResponse& response) {
     std::optional<std::string> name = response.user.name;
     if (!name && response.user.email) name = std::string(local_part(*response.user.email));
     std::optional<std::string> purge_date;
-    if (response.deletion && response.deletion->pending) purge_date = response.deletion->purge_after;
+    if (response.deletion && response.deletion->pending)
+        purge_date = response.deletion->purge_after;
     return User{response.user.id, response.user.email, std::move(name), std::move(purge_date)};
 }
 

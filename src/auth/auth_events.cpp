@@ -34,8 +34,8 @@ void emit_auth_event(AuthEvent event) {
         const std::lock_guard lock(installed().mutex);
         emitter = installed().emitter;
     }
-    TextResult<void> sent = emitter ? (*emitter)(event)
-                                    : std::unexpected<std::string>("no event emitter installed");
+    TextResult<void> sent =
+        emitter ? (*emitter)(event) : std::unexpected<std::string>("no event emitter installed");
     if (!sent) auth_log("ERROR", "EVENT_EMIT_FAILED", sent.error());
 }
 

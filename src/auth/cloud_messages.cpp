@@ -53,7 +53,8 @@ TextResult<std::variant<CloudAuthResponse, SessionlessRegistration>> read_regist
         }
     }
     auto answer = read_auth_response(body);
-    if (!answer) return std::unexpected("Failed to parse auth response: " + answer.error().display());
+    if (!answer)
+        return std::unexpected("Failed to parse auth response: " + answer.error().display());
     return std::move(*answer);
 }
 

@@ -34,7 +34,8 @@ http::HttpResult<http::Response> send(const http::HttpClient& client, http::Requ
 
 TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view path) {
     const std::string& base = config.api_base_url;
-    if (base.empty()) return std::unexpected<std::string>("Cloud service address is not configured");
+    if (base.empty())
+        return std::unexpected<std::string>("Cloud service address is not configured");
     if (!base.starts_with("https://") && !is_loopback_http(base)) {
         return std::unexpected("Cloud service address must use https: " + base);
     }
@@ -55,9 +56,10 @@ TextResult<http::Response> post_json_text(const http::HttpClient& client, const 
     return std::unexpected("Network error: " + response.error().message);
 }
 
-http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client, const std::string& url,
-                                            const SecretText& access_token,
-                                            std::uint64_t timeout_ms) {
+http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client,
+                                                  const std::string& url,
+                                                  const SecretText& access_token,
+                                                  std::uint64_t timeout_ms) {
     http::Request request{.method = http::Method::Post,
                           .url = url,
                           .headers = {{"Authorization", "Bearer " + access_token.reveal()}}};

@@ -33,16 +33,16 @@ TextResult<http::Response> post_json_text(const http::HttpClient& client, const 
                                           std::string json_body, std::uint64_t timeout_ms);
 
 template <class Body>
-TextResult<http::Response> post_json_request(const http::HttpClient& client,
-                                             const std::string& url, const Body& body,
-                                             std::uint64_t timeout_ms) {
+TextResult<http::Response> post_json_request(const http::HttpClient& client, const std::string& url,
+                                             const Body& body, std::uint64_t timeout_ms) {
     return post_json_text(client, url, json::to_text(body), timeout_ms);
 }
 
 // One POST without a body and with "Authorization: Bearer <token>". The
 // transport failure comes back as the client's own error, for the caller's log.
-http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client, const std::string& url,
-                                            const SecretText& access_token,
-                                            std::uint64_t timeout_ms);
+http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client,
+                                                  const std::string& url,
+                                                  const SecretText& access_token,
+                                                  std::uint64_t timeout_ms);
 
 }  // namespace tolvane::auth

@@ -16,8 +16,12 @@ constexpr std::int64_t NOW = 1'700'000'000;  // ManualClock's start
 constexpr std::int64_t YEAR = 31'536'000;
 
 CloudAuthResponse answer(std::uint64_t expires_at, std::optional<std::string> name = std::nullopt) {
-    return CloudAuthResponse{SecretText("at"), SecretText("rt"), 3600, expires_at,
-                             CloudUserResponse{"u1", "ann@x.io", std::move(name)}, std::nullopt};
+    return CloudAuthResponse{SecretText("at"),
+                             SecretText("rt"),
+                             3600,
+                             expires_at,
+                             CloudUserResponse{"u1", "ann@x.io", std::move(name)},
+                             std::nullopt};
 }
 
 struct ExpiryCase {
@@ -44,18 +48,17 @@ TEST_P(AccessExpiry, IsAcceptedOnlyInsideTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AccessExpiry,
-    ::testing::Values(
-        ExpiryCase{"an_hour", NOW + 3600, false, std::to_string(NOW + 3600)},
-        ExpiryCase{"at_the_horizon", NOW + YEAR, false, std::to_string(NOW + YEAR)},
-        ExpiryCase{"past_the_horizon", NOW + YEAR + 1, false,
-                   "Invalid access token expiry from server"},
-        ExpiryCase{"zero", 0, false, "Invalid access token expiry from server"},
-        ExpiryCase{"milliseconds", (NOW + 3600) * 1000, false,
-                   "Invalid access token expiry from server"},
-        ExpiryCase{"beyond_signed_range", 1ull << 63, false,
-                   "Invalid access token expiry from server"},
-        ExpiryCase{"milliseconds_with_short_expiry", (NOW + 3600) * 1000, true,
-                   std::to_string(NOW + 60)}),
+    ::testing::Values(ExpiryCase{"an_hour", NOW + 3600, false, std::to_string(NOW + 3600)},
+                      ExpiryCase{"at_the_horizon", NOW + YEAR, false, std::to_string(NOW + YEAR)},
+                      ExpiryCase{"past_the_horizon", NOW + YEAR + 1, false,
+                                 "Invalid access token expiry from server"},
+                      ExpiryCase{"zero", 0, false, "Invalid access token expiry from server"},
+                      ExpiryCase{"milliseconds", (NOW + 3600) * 1000, false,
+                                 "Invalid access token expiry from server"},
+                      ExpiryCase{"beyond_signed_range", 1ull << 63, false,
+                                 "Invalid access token expiry from server"},
+                      ExpiryCase{"milliseconds_with_short_expiry", (NOW + 3600) * 1000, true,
+                                 std::to_string(NOW + 60)}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(AccountFromAuthResponse, RefusesARefreshLifetimePastTheHorizon) {
@@ -113,13 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, MeConversion,
     ::testing::Values(
         MeCase{"named", {{"u1", "ann@x.io", "Ann"}, std::nullopt}, "Ann", std::nullopt},
-        MeCase{"address_fallback", {{"u1", "ann@x.io", std::nullopt}, std::nullopt}, "ann",
+        MeCase{"address_fallback",
+               {{"u1", "ann@x.io", std::nullopt}, std::nullopt},
+               "ann",
                std::nullopt},
-        MeCase{"nothing_to_fall_back_on", {{"u1", std::nullopt, std::nullopt}, std::nullopt},
-               std::nullopt, std::nullopt},
-        MeCase{"pending", {{"u1", "a@x", "A"}, MeDeletion{true, "2030-01-01"}}, "A",
-               "2030-01-01"},
-        MeCase{"not_pending", {{"u1", "a@x", "A"}, MeDeletion{false, "2030-01-01"}}, "A",
+        MeCase{"nothing_to_fall_back_on",
+               {{"u1", std::nullopt, std::nullopt}, std::nullopt},
+               std::nullopt,
+               std::nullopt},
+        MeCase{"pending", {{"u1", "a@x", "A"}, MeDeletion{true, "2030-01-01"}}, "A", "2030-01-01"},
+        MeCase{"not_pending",
+               {{"u1", "a@x", "A"}, MeDeletion{false, "2030-01-01"}},
+               "A",
                std::nullopt}),
     [](const auto& param_info) { return param_info.param.name; });
 

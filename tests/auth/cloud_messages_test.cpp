@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"deletion_without_pending",
                  token_answer(R"(,"deletion":{"purgeAfter":"2030-01-01"})"),
                  "missing field `pending`"},
-        ReadCase{"no_expires_in",
-                 R"({"accessToken":"at","refreshToken":"rt","expiresAt":1,)" + std::string(USER) +
-                     "}",
-                 "missing field `expiresIn`"},
+        ReadCase{
+            "no_expires_in",
+            R"({"accessToken":"at","refreshToken":"rt","expiresAt":1,)" + std::string(USER) + "}",
+            "missing field `expiresIn`"},
         ReadCase{"repeated_named_key", token_answer(R"(,"accessToken":"again")"),
                  "duplicate field `accessToken`"},
         ReadCase{"negative_expiry",

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "auth/cloud_request.hpp"
 #include "auth/cloud_messages.hpp"
+#include "auth/cloud_request.hpp"
 #include "shared/standin_server.hpp"
 
 namespace tolvane::auth {
@@ -31,19 +31,19 @@ TEST_P(CloudUrl, AllowsHttpsAndLoopbackOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bases, CloudUrl,
-    ::testing::Values(
-        UrlCase{"https://api.example.com", "https://api.example.com/v1/auth/login"},
-        UrlCase{"http://127.0.0.1:8787", "http://127.0.0.1:8787/v1/auth/login"},
-        UrlCase{"http://localhost", "http://localhost/v1/auth/login"},
-        UrlCase{"http://[::1]:9", "http://[::1]:9/v1/auth/login"},
-        UrlCase{"", "Cloud service address is not configured"},
-        UrlCase{"http://api.example.com",
-                "Cloud service address must use https: http://api.example.com"},
-        UrlCase{"http://localhost.example.com",
-                "Cloud service address must use https: http://localhost.example.com"},
-        UrlCase{"http://127.0.0.1.example.com",
-                "Cloud service address must use https: http://127.0.0.1.example.com"},
-        UrlCase{"ftp://127.0.0.1", "Cloud service address must use https: ftp://127.0.0.1"}));
+    ::testing::Values(UrlCase{"https://api.example.com", "https://api.example.com/v1/auth/login"},
+                      UrlCase{"http://127.0.0.1:8787", "http://127.0.0.1:8787/v1/auth/login"},
+                      UrlCase{"http://localhost", "http://localhost/v1/auth/login"},
+                      UrlCase{"http://[::1]:9", "http://[::1]:9/v1/auth/login"},
+                      UrlCase{"", "Cloud service address is not configured"},
+                      UrlCase{"http://api.example.com",
+                              "Cloud service address must use https: http://api.example.com"},
+                      UrlCase{"http://localhost.example.com",
+                              "Cloud service address must use https: http://localhost.example.com"},
+                      UrlCase{"http://127.0.0.1.example.com",
+                              "Cloud service address must use https: http://127.0.0.1.example.com"},
+                      UrlCase{"ftp://127.0.0.1",
+                              "Cloud service address must use https: ftp://127.0.0.1"}));
 
 class PostJsonRequest : public ::testing::Test {
 protected:
@@ -51,8 +51,8 @@ protected:
         standins::RouteTable routes;
         routes.add("POST", "/echo", [](const standins::StandinRequest& request) {
             std::string type(request.header("Content-Type").value_or("none"));
-            return standins::StandinReply::json(500, R"({"type":")" + type + R"(","body":)" +
-                                                         request.body + "}");
+            return standins::StandinReply::json(
+                500, R"({"type":")" + type + R"(","body":)" + request.body + "}");
         });
         auto server = standins::StandinServer::start(std::move(routes));
         ASSERT_TRUE(server.has_value()) << server.error().display();
