@@ -6,6 +6,7 @@
 
 #include "app/mounted_events.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
+#include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
 #include "command/managed_state.hpp"
 #include "infra/log.hpp"
@@ -97,8 +98,14 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         log::warn(TARGET, "vector search unavailable: {}", registered.error().display());
     }
 
-    state.manage(std::make_shared<MountedEvents>(
-        MountedEvents{.registry = registry.events.mount(), .sink = host.events()}));
+    auto events = std::make_shared<MountedEvents>(
+        MountedEvents{.registry = registry.events.mount(), .sink = host.events()});
+    state.manage(events);
+    // The account ranks below the typed events and reaches them through its hook.
+    auth::set_auth_event_emitter([events](const auth::AuthEvent& event) -> TextResult<void> {
+        if (events->emit(event)) return {};
+        return std::unexpected<std::string>("the auth event has no registered name");
+    });
 
     outcome.fullscreen = apply_first_launch_fullscreen(host);
 

@@ -1,8 +1,10 @@
-// The account module's command table. The bodies bind the token commands to
-// the application directory and the real clock.
+// The account module's command table. The bodies bind the token commands and
+// the account flows to the application directory and the real clock.
 
 #include "auth/commands.hpp"
 
+#include "auth/sign_in.hpp"
+#include "auth/sign_out.hpp"
 #include "auth/token_commands.hpp"
 #include "command/routed.hpp"
 #include "infra/paths.hpp"
@@ -10,6 +12,7 @@
 namespace tolvane::auth {
 namespace {
 
+using command::managed;
 using command::Mode;
 using command::routed;
 using command::Secrecy;
@@ -27,6 +30,18 @@ TextResult<bool> check_has_valid_tokens() {
     return token_commands::check_has_valid_tokens(paths::app_data_dir(), system_clock());
 }
 
+TextResult<User> auth_login(std::string_view email, const SecretText& password, AuthState& state) {
+    return sign_in(state, email, password, {paths::app_data_dir(), system_clock()});
+}
+TextResult<User> auth_register(std::string_view email, const SecretText& password,
+                               std::string_view name, bool agreements_accepted, AuthState& state) {
+    return register_account(state, email, password, name, agreements_accepted,
+                            {paths::app_data_dir(), system_clock()});
+}
+TextResult<void> auth_logout(AuthState& state) {
+    return sign_out(state, paths::app_data_dir());
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&save_auth_tokens>(23, "save_auth_tokens", Mode::Sync,
                               " Saves the authentication tokens.", {{"tokens", Secrecy::Secret}}),
@@ -36,6 +51,13 @@ constexpr command::Command COMMANDS[] = {
                                 " Deletes the stored authentication tokens.", {}),
     routed<&check_has_valid_tokens>(26, "check_has_valid_tokens", Mode::Sync,
                                     " Tells whether valid authentication tokens exist.", {}),
+    routed<&auth_login>(29, "auth_login", Mode::Async, " Login with email and password.",
+                        {"email", {"password", Secrecy::Secret}, managed("state")}),
+    routed<&auth_register>(
+        30, "auth_register", Mode::Async, " Register a new user.",
+        {"email", {"password", Secrecy::Secret}, "name", "agreements_accepted", managed("state")}),
+    routed<&auth_logout>(31, "auth_logout", Mode::Async, " Logout the current user.",
+                         {managed("state")}),
 };
 
 }  // namespace

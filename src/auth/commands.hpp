@@ -1,5 +1,6 @@
 #pragma once
-// The account module's command table: the four token commands.
+// The account module's command table: the four token commands, sign-in,
+// registration and sign-out.
 
 #include <span>
 

@@ -19,14 +19,6 @@ using command::Secrecy;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<tolvane::auth::User>, std::string, std::string>(
-        29, "auth_login", Mode::Async, "account", " Login with email and password.",
-        {"email", {"password", Secrecy::Secret}}),
-    unbuilt<Fallible<tolvane::auth::User>, std::string, std::string, std::string, bool>(
-        30, "auth_register", Mode::Async, "account", " Register a new user.",
-        {"email", {"password", Secrecy::Secret}, "name", "agreements_accepted"}),
-    unbuilt<Fallible<Unit>>(31, "auth_logout", Mode::Async, "account", " Logout the current user.",
-                            {}),
     unbuilt<Fallible<bool>>(
         32, "auth_refresh_token", Mode::Async, "account",
         " Refreshes the access token. The account subsystem's refresh outcome reaches the web "

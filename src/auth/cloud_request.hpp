@@ -1,0 +1,48 @@
+#pragma once
+// The account's requests to the cloud service. Every URL is the configured
+// base address with a path appended; the base must be https, or plain http
+// on loopback only (the stand-in), so that passwords and bearer tokens never
+// cross a network in the clear. Redirects are never followed: a token is
+// sent to the configured host and nowhere else.
+//
+// Errors (texts):
+// - cloud_url: "Cloud service address is not configured" when the base is
+//   empty, "Cloud service address must use https: {base}" otherwise;
+// - post_json_request: "Request timeout after {}ms" with the time limit when it ran
+//   out, "Network error: {}" with the HTTP client's text for any other
+//   transport failure. Any status the service answers is a Response.
+// Threads: any; the calls block for the whole exchange (blocking pool).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "auth/auth_state.hpp"
+#include "auth/secret_text.hpp"
+#include "infra/http/http_client.hpp"
+#include "infra/json/codec.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::auth {
+
+TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view path);
+
+// One POST of `json_body` (content type application/json), the whole exchange
+// limited to `timeout_ms`.
+TextResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
+                                          std::string json_body, std::uint64_t timeout_ms);
+
+template <class Body>
+TextResult<http::Response> post_json_request(const http::HttpClient& client, const std::string& url,
+                                             const Body& body, std::uint64_t timeout_ms) {
+    return post_json_text(client, url, json::to_text(body), timeout_ms);
+}
+
+// One POST without a body and with "Authorization: Bearer <token>". The
+// transport failure comes back as the client's own error, for the caller's log.
+http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client,
+                                                  const std::string& url,
+                                                  const SecretText& access_token,
+                                                  std::uint64_t timeout_ms);
+
+}  // namespace tolvane::auth
