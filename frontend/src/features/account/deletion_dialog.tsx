@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
 import { userMessage } from "../shell/error_sentences";
@@ -20,6 +20,7 @@ export function DeletionDialog({ user, onKept, onSignedOut }: DeletionDialogProp
   const { logout } = useAuth();
   const [busy, setBusy] = useState<"keep" | "leave" | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const keepButton = useRef<HTMLButtonElement>(null);
 
   const keep = async () => {
     setBusy("keep");
@@ -57,6 +58,7 @@ export function DeletionDialog({ user, onKept, onSignedOut }: DeletionDialogProp
       title="Account Scheduled for Deletion"
       closeOnBackdrop={false}
       closeOnEscape={busy === null}
+      initialFocus={keepButton}
     >
       <p className="account-dialog__text">
         {deletionNotice(user?.pending_deletion ?? null, (date) => date.toLocaleDateString())}
@@ -69,7 +71,7 @@ export function DeletionDialog({ user, onKept, onSignedOut }: DeletionDialogProp
         <Button variant="secondary" onClick={() => void leave()} loading={busy === "leave"} disabled={busy === "keep"}>
           Continue Deletion
         </Button>
-        <Button onClick={() => void keep()} loading={busy === "keep"} disabled={busy === "leave"}>
+        <Button ref={keepButton} onClick={() => void keep()} loading={busy === "keep"} disabled={busy === "leave"}>
           Keep My Account
         </Button>
       </div>
