@@ -11,9 +11,8 @@ import { Spinner } from "./ui/spinner";
 import "./features/frame/frame.css";
 
 const HomeScreen = lazy(() => import("./features/home/home_screen").then((m) => ({ default: m.HomeScreen })));
-const SignInPlaceholder = lazy(() =>
-  import("./features/auth_placeholder/sign_in_placeholder").then((m) => ({ default: m.SignInPlaceholder })),
-);
+const LoginScreen = lazy(() => import("./features/account/login_screen").then((m) => ({ default: m.LoginScreen })));
+const RegisterScreen = lazy(() => import("./features/account/register_screen").then((m) => ({ default: m.RegisterScreen })));
 
 function View({ scope, children }: { scope: string; children: ReactNode }) {
   return (
@@ -52,7 +51,7 @@ export function App() {
           element={
             <GuestsOnly>
               <View scope="auth">
-                <SignInPlaceholder />
+                <LoginScreen />
               </View>
             </GuestsOnly>
           }
@@ -62,7 +61,7 @@ export function App() {
           element={
             <GuestsOnly>
               <View scope="auth">
-                <SignInPlaceholder />
+                <RegisterScreen />
               </View>
             </GuestsOnly>
           }

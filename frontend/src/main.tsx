@@ -4,7 +4,7 @@ import { BrowserRouter } from "react-router-dom";
 import { getTelemetryConsent } from "./bindings/commands";
 import { App } from "./app";
 import "./index.css";
-import { Session } from "./features/account/session_store";
+import { Auth } from "./features/account/auth";
 import { ErrorBoundary } from "./features/shell/error_boundary";
 import { applyTheme, DARK_MODE_KEY, readDarkMode } from "./features/theme/dark_mode";
 import { ThemeProvider } from "./features/theme/theme_context";
@@ -15,7 +15,7 @@ applyTheme(document.documentElement, readDarkMode(localStorage.getItem(DARK_MODE
 
 // Account check and consent read run side by side. No crash-report endpoint is
 // configured for this build, so the consent is read and nothing is initialised.
-void Session.initialize();
+void Auth.initialize();
 getTelemetryConsent().catch((error: unknown) => console.warn("[telemetry] consent read failed:", error));
 
 const root = document.getElementById("root");

@@ -56,6 +56,41 @@ function inWindow(env, title, steps) {
   xdotool(steps);
 }
 
+// The guest screens as a person uses them: the native sign-in command is not wired in
+// this build, so its refusal must reach the error line instead of breaking the page.
+async function checkAccountScreens({ id, run, call }) {
+  const text = () => run(`arguments[0](document.body.innerText)`);
+  const find = async (css) => {
+    const found = await call("POST", `/session/${id}/element`, { using: "css selector", value: css });
+    return Object.values(found)[0];
+  };
+  const type = async (css, keys) => call("POST", `/session/${id}/element/${await find(css)}/value`, { text: keys });
+  const click = async (css) => call("POST", `/session/${id}/element/${await find(css)}/click`, {});
+  const shoot = async (name) => {
+    await run(`requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))`);
+    writeFileSync(join(artefacts, name), Buffer.from(await call("GET", `/session/${id}/screenshot`), "base64"));
+  };
+
+  await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
+  await type('input[type="email"]', "ada@example.com");
+  await type('input[type="password"]', "Secret-pass1");
+  await click('button[type="submit"]');
+  const line = await until("the error line", () => run(`arguments[0](document.querySelector('[role="alert"]')?.textContent)`));
+  assert.match(line, /^Something went wrong: command `auth_login` is not available yet/);
+  await shoot("login-error.png");
+
+  await click('a[href="/register"]');
+  await until("the registration screen", async () => /Create Account/.test(await text()));
+  await type('input[autocomplete="new-password"]', "abcdefgh");
+  const rules = await run(`arguments[0]([...document.querySelectorAll(".account-rules li")].map((li) => li.textContent))`);
+  assert.deepEqual(rules, ["✓ At least 8 characters", "✗ One uppercase letter", "✓ One lowercase letter", "✗ One number",
+                           "✗ One special character"]);
+  assert.equal(await run(`arguments[0](document.querySelector('button[type="submit"]').disabled)`), true);
+  await shoot("register-screen.png");
+  await click('a[href="/login"]');
+  await until("the sign-in screen again", async () => /Welcome Back/.test(await text()));
+}
+
 // The clipboard, dialogs and reveal, through the real window.
 async function checkFacilities({ run, invoke, env }) {
   // Nothing has been copied on this display yet.
@@ -196,6 +231,7 @@ async function main() {
     mkdirSync(artefacts, { recursive: true });
     const png = await call("GET", `/session/${id}/screenshot`);
     writeFileSync(join(artefacts, "first-screen.png"), Buffer.from(png, "base64"));
+    await checkAccountScreens({ id, run, call });
 
     assert.deepEqual(await invoke("plugin:window|title"), { ok: "Tolvane" });
     assert.equal(await call("GET", `/session/${id}/title`), "Tolvane Studio");

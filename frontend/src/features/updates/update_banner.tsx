@@ -1,13 +1,11 @@
 import { useState, useSyncExternalStore } from "react";
 import { Button } from "../../ui/button";
+import { MAKER_DOMAIN } from "../shell/maker_domain";
 import { bannerKey, bannerShown, downloadPercent, HINT_SENTENCES } from "./banner_state";
 import { openExternalUrl } from "./open_external_url";
 import { formatBytes } from "./update_policy";
 import { updateService } from "./update_service";
 import "./update_banner.css";
-
-// The maker's domain that download pages may live on (a build setting).
-const MAKER_DOMAIN: string = import.meta.env.VITE_TOLVANE_MAKER_DOMAIN ?? "tolvane.app";
 
 export function UpdateBanner() {
   const status = useSyncExternalStore(updateService.subscribe, updateService.getStatus);

@@ -1,0 +1,162 @@
+// The interface's side of the account: the signed-in user, the start-up check, sign-in,
+// registration and sign-out through the native side (which alone holds the tokens),
+// and the account events it pushes. Views read the snapshot, which changes only with
+// the six events the account hook follows, so a sign-in held back by a pending
+// deletion does not yet count as signed in for the route guards.
+import { authInitialize, authLogin, authLogout, authRegister } from "../../bindings/commands";
+import type { EventPayloads } from "../../bindings/events";
+import { EventEmitter, type Handler } from "../../ipc/event_emitter";
+import { listen, type Unlisten } from "../../ipc/native_channel";
+import { toAccountUser, type AccountUser } from "./account_user";
+import { AuthError } from "./auth_error";
+import { applyAuthEvent, VIEW_EVENTS, type AuthServiceEvents } from "./auth_events";
+
+export interface AuthSnapshot {
+  user: AccountUser | null;
+  isAuthenticated: boolean;
+  isLoading: boolean;
+}
+
+export class AuthService {
+  readonly #events = new EventEmitter<AuthServiceEvents>("AuthService");
+  #user: AccountUser | null = null;
+  #loading = true;
+  #view: AuthSnapshot = { user: null, isAuthenticated: false, isLoading: true };
+  #subscription: Promise<void> | null = null;
+  #unlisten: Unlisten | null = null;
+  #destroyed = false;
+
+  constructor() {
+    void this.subscribeToAuthEvents();
+  }
+
+  /** Follows "auth-event"; a call while one subscription is pending or held reuses it. */
+  subscribeToAuthEvents(): Promise<void> {
+    this.#subscription ??= listen<EventPayloads["auth-event"]>("auth-event", (event) => {
+      const outcome = applyAuthEvent(this.#user, event);
+      this.#user = outcome.user;
+      if (outcome.announce !== null) this.#announce(outcome.announce);
+    }).then(
+      (unlisten) => {
+        // Destroyed while the subscription was on its way: release it at once.
+        if (this.#destroyed) unlisten();
+        else this.#unlisten = unlisten;
+      },
+      (error: unknown) => {
+        console.error("[AuthService] failed to listen to auth-event:", error);
+        this.#subscription = null;
+      },
+    );
+    return this.#subscription;
+  }
+
+  /** The start-up check of the stored sign-in; a failure leaves the user signed out and raises "auth:error". */
+  initialize = async (): Promise<void> => {
+    this.#loading = true;
+    this.#announce({ event: "auth:loading-start", payload: undefined });
+    const result = await authInitialize();
+    if (result.status === "error") {
+      console.error("[AuthService] initialize failed:", result.error);
+      this.#announce({ event: "auth:error", payload: { error: result.error } });
+    } else if (result.data !== null) {
+      this.#user = toAccountUser(result.data);
+      this.#announce({ event: "user:session-restored", payload: { user: this.#user } });
+    }
+    this.#loading = false;
+    this.#announce({ event: "auth:loading-end", payload: undefined });
+  };
+
+  /**
+   * Signs in; rejects with an AuthError carrying the native text and its kind. An
+   * account scheduled for deletion is stored but not announced until completeLogin.
+   */
+  login = async (email: string, password: string): Promise<AccountUser> => {
+    const result = await authLogin(email, password);
+    if (result.status === "error") throw new AuthError(result.error);
+    const user = toAccountUser(result.data);
+    this.#user = user;
+    if (user.pending_deletion === null) this.#announce({ event: "user:logged-in", payload: { user } });
+    return user;
+  };
+
+  /** Announces the stored user as signed in (after a pending deletion was cancelled). */
+  completeLogin = (): void => {
+    if (this.#user !== null) this.#announce({ event: "user:logged-in", payload: { user: this.#user } });
+  };
+
+  /** Creates the account and signs in; rejects with the native error text. */
+  register = async (email: string, password: string, name: string): Promise<AccountUser> => {
+    const result = await authRegister(email, password, name, true);
+    if (result.status === "error") throw new Error(result.error);
+    const user = toAccountUser(result.data);
+    this.#user = user;
+    this.#announce({ event: "user:logged-in", payload: { user } });
+    return user;
+  };
+
+  /** Signs out; rejects with the native error text and keeps the user. */
+  logout = async (): Promise<void> => {
+    const result = await authLogout();
+    if (result.status === "error") throw new Error(result.error);
+    this.#user = null;
+    this.#announce({ event: "user:logged-out", payload: undefined });
+  };
+
+  getUser(): AccountUser | null {
+    return this.#user;
+  }
+
+  isAuthenticated(): boolean {
+    return this.#user !== null;
+  }
+
+  getIsLoading(): boolean {
+    return this.#loading;
+  }
+
+  on<K extends keyof AuthServiceEvents>(event: K, handler: Handler<AuthServiceEvents[K]>): () => void {
+    return this.#events.on(event, handler);
+  }
+
+  off<K extends keyof AuthServiceEvents>(event: K, handler: Handler<AuthServiceEvents[K]>): void {
+    this.#events.off(event, handler);
+  }
+
+  once<K extends keyof AuthServiceEvents>(event: K, handler: Handler<AuthServiceEvents[K]>): () => void {
+    return this.#events.once(event, handler);
+  }
+
+  /** Forgets the user, marks loading and drops every listener. */
+  reset(): void {
+    this.#user = null;
+    this.#loading = true;
+    this.#events.removeAllListeners();
+    this.#refreshView();
+  }
+
+  destroy(): void {
+    this.#destroyed = true;
+    this.#unlisten?.();
+    this.#unlisten = null;
+    this.#events.removeAllListeners();
+  }
+
+  getSnapshot = (): AuthSnapshot => this.#view;
+
+  /** Calls the handler on each of the events the views follow. */
+  subscribe = (handler: () => void): (() => void) => {
+    const offs = VIEW_EVENTS.map((event) => this.#events.on(event, handler));
+    return () => {
+      for (const off of offs) off();
+    };
+  };
+
+  #refreshView(): void {
+    this.#view = { user: this.#user, isAuthenticated: this.#user !== null, isLoading: this.#loading };
+  }
+
+  #announce<K extends keyof AuthServiceEvents>(announcement: { event: K; payload: AuthServiceEvents[K] }): void {
+    if ((VIEW_EVENTS as ReadonlyArray<keyof AuthServiceEvents>).includes(announcement.event)) this.#refreshView();
+    this.#events.emit(announcement.event, announcement.payload);
+  }
+}
