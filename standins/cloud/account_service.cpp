@@ -86,7 +86,7 @@ StandinReply AccountService::login(const StandinRequest& request) {
     std::lock_guard lock(m_mutex);
     auto account = m_accounts.find_by_email(body->email);
     if (!account || !password_matches(account->password, body->password)) {
-        return refusal(401, "Invalid email or password");
+        return refusal(401, "Invalid login credentials");
     }
     return token_answer(*account, m_tokens.open_session(account->id));
 }

@@ -162,7 +162,7 @@ TEST_P(Refusals, ReturnTheCloudsTextAndStoreNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, Refusals,
     ::testing::Values(
-        RefusalCase{"wrong_password", "", 0, "", true, false, "Invalid email or password",
+        RefusalCase{"wrong_password", "", 0, "", true, false, "Invalid login credentials",
                     "[ERROR] [auth] email=***@example.org, status=401, error=Invalid email or "
                     "password event=LOGIN_FAILED"},
         RefusalCase{"duplicate_registration", "", 0, "", true, true,

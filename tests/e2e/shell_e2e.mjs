@@ -56,8 +56,16 @@ function inWindow(env, title, steps) {
   xdotool(steps);
 }
 
-// The guest screens as a person uses them: the native sign-in command is not wired in
-// this build, so its refusal must reach the error line instead of breaking the page.
+// The account service: the cloud stand-in on a free loopback port, which ends when its
+// standard input closes.
+async function startCloudStandin(env) {
+  const cloud = harness.start(join(dirname(program), "tolvane-cloud-standin"), ["--port", "0"], [], { stdin: "pipe" });
+  const port = await until("the cloud stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(cloud.output())?.[1]);
+  env.TOLVANE_API_BASE_URL = `http://127.0.0.1:${port}`;
+}
+
+// The guest screens as a person uses them, against the cloud stand-in: a wrong password
+// shows its sentence, the password rules follow the typing, and a new account is signed in.
 async function checkAccountScreens({ id, run, call }) {
   const text = () => run(`arguments[0](document.body.innerText)`);
   const find = async (css) => {
@@ -76,7 +84,7 @@ async function checkAccountScreens({ id, run, call }) {
   await type('input[type="password"]', "Secret-pass1");
   await click('button[type="submit"]');
   const line = await until("the error line", () => run(`arguments[0](document.querySelector('[role="alert"]')?.textContent)`));
-  assert.match(line, /^Something went wrong: command `auth_login` is not available yet/);
+  assert.equal(line, "Incorrect email or password. Please try again.");
   await shoot("login-error.png");
 
   await click('a[href="/register"]');
@@ -87,8 +95,22 @@ async function checkAccountScreens({ id, run, call }) {
                            "✗ One special character"]);
   assert.equal(await run(`arguments[0](document.querySelector('button[type="submit"]').disabled)`), true);
   await shoot("register-screen.png");
-  await click('a[href="/login"]');
-  await until("the sign-in screen again", async () => /Welcome Back/.test(await text()));
+
+  const password = 'input[autocomplete="new-password"]';
+  await call("POST", `/session/${id}/element/${await find(password)}/clear`, {});
+  await type(password, "Secret-pass1");
+  for (const [css, keys] of [['input[autocomplete="name"]', "Ada"], ['input[type="email"]', "ada@example.com"]]) {
+    await type(css, keys);
+  }
+  const passwordFields = await call("POST", `/session/${id}/elements`, { using: "css selector", value: password });
+  assert.equal(passwordFields.length, 2);
+  const confirm = Object.values(passwordFields[1])[0];
+  await call("POST", `/session/${id}/element/${confirm}/value`, { text: "Secret-pass1" });
+  await click('input[type="checkbox"]');
+  await click('button[type="submit"]');
+  await until("the signed-in home", async () => (await run(`arguments[0](location.pathname)`)) === "/" &&
+    !/Create Account|Welcome Back/.test(await text()));
+  await shoot("signed-in.png");
 }
 
 // The clipboard, dialogs and reveal, through the real window.
@@ -215,6 +237,7 @@ async function main() {
   const env = harness.env;
   env.TOLVANE_E2E_PROGRAM = program;
   env.TOLVANE_E2E_EXIT_FILE = join(harness.sandbox, "exit-status");
+  if (mode === "studio") await startCloudStandin(env);
   const xvfb = await harness.startDisplay();
   const { driver, call } = await harness.startDriver();
 

@@ -54,8 +54,8 @@ export class Harness {
   }
 
   // Starts a program whose standard output and error are kept for the report.
-  start(command, args, extraStdio = []) {
-    const child = spawn(command, args, { env: this.env, stdio: ["ignore", "pipe", "pipe", ...extraStdio] });
+  start(command, args, extraStdio = [], { stdin = "ignore" } = {}) {
+    const child = spawn(command, args, { env: this.env, stdio: [stdin, "pipe", "pipe", ...extraStdio] });
     let output = "";
     child.stdout.on("data", (chunk) => (output += chunk));
     child.stderr.on("data", (chunk) => (output += chunk));
