@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, Refusals,
     ::testing::Values(
         RefusalCase{"wrong_password", "", 0, "", true, false, "Invalid login credentials",
-                    "[ERROR] [auth] email=***@example.org, status=401, error=Invalid email or "
-                    "password event=LOGIN_FAILED"},
+                    "[ERROR] [auth] email=***@example.org, status=401, error=Invalid login "
+                    "credentials event=LOGIN_FAILED"},
         RefusalCase{"duplicate_registration", "", 0, "", true, true,
                     "An account with this email already exists",
                     "status=409, error=An account with this email already exists "
