@@ -56,10 +56,9 @@ std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpCli
     if (kind == http::HttpErrorKind::Timeout) {
         return std::unexpected(SendFailure{fmt::format("Request timeout after {}ms", timeout_ms)});
     }
-    return std::unexpected(
-        SendFailure{.text = "Network error: " + response.error().message,
-                    .never_sent = kind == http::HttpErrorKind::Connect ||
-                                  kind == http::HttpErrorKind::Tls});
+    return std::unexpected(SendFailure{
+        .text = "Network error: " + response.error().message,
+        .never_sent = kind == http::HttpErrorKind::Connect || kind == http::HttpErrorKind::Tls});
 }
 
 TextResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
