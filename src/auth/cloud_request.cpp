@@ -42,18 +42,30 @@ TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view pat
     return base + std::string(path);
 }
 
-TextResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
-                                          std::string json_body, std::uint64_t timeout_ms) {
+std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpClient& client,
+                                                             const std::string& url,
+                                                             std::string json_body,
+                                                             std::uint64_t timeout_ms) {
     http::Request request{.method = http::Method::Post,
                           .url = url,
                           .headers = {{"Content-Type", "application/json"}},
                           .body = std::move(json_body)};
     auto response = send(client, std::move(request), timeout_ms);
     if (response) return std::move(*response);
-    if (response.error().kind == http::HttpErrorKind::Timeout) {
-        return std::unexpected(fmt::format("Request timeout after {}ms", timeout_ms));
+    const http::HttpErrorKind kind = response.error().kind;
+    if (kind == http::HttpErrorKind::Timeout) {
+        return std::unexpected(SendFailure{fmt::format("Request timeout after {}ms", timeout_ms)});
     }
-    return std::unexpected("Network error: " + response.error().message);
+    return std::unexpected(SendFailure{
+        .text = "Network error: " + response.error().message,
+        .never_sent = kind == http::HttpErrorKind::Connect || kind == http::HttpErrorKind::Tls});
+}
+
+TextResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
+                                          std::string json_body, std::uint64_t timeout_ms) {
+    auto response = post_json_attempt(client, url, std::move(json_body), timeout_ms);
+    if (!response) return std::unexpected(std::move(response.error().text));
+    return std::move(*response);
 }
 
 http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client,

@@ -14,6 +14,7 @@
 // Threads: any; the calls block for the whole exchange (blocking pool).
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,19 @@
 namespace tolvane::auth {
 
 TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view path);
+
+// A POST that got no answer: its text as post_json_request words it, and
+// whether the request provably never reached the service (no connection, or
+// the TLS handshake failed), so that a single-use token in it was not spent.
+struct SendFailure {
+    std::string text;
+    bool never_sent = false;
+};
+
+std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpClient& client,
+                                                             const std::string& url,
+                                                             std::string json_body,
+                                                             std::uint64_t timeout_ms);
 
 // One POST of `json_body` (content type application/json), the whole exchange
 // limited to `timeout_ms`.

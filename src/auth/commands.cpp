@@ -6,6 +6,7 @@
 #include "auth/sign_in.hpp"
 #include "auth/sign_out.hpp"
 #include "auth/token_commands.hpp"
+#include "auth/token_refresh.hpp"
 #include "command/routed.hpp"
 #include "infra/paths.hpp"
 
@@ -41,6 +42,10 @@ TextResult<User> auth_register(std::string_view email, const SecretText& passwor
 TextResult<void> auth_logout(AuthState& state) {
     return sign_out(state, paths::app_data_dir());
 }
+TextResult<bool> auth_refresh_token(AuthState& state) {
+    auto outcome = TRY(refresh_tokens(state, {paths::app_data_dir(), system_clock()}));
+    return refresh_outcome_to_bool(outcome);
+}
 
 constexpr command::Command COMMANDS[] = {
     routed<&save_auth_tokens>(23, "save_auth_tokens", Mode::Sync,
@@ -58,6 +63,11 @@ constexpr command::Command COMMANDS[] = {
         {"email", {"password", Secrecy::Secret}, "name", "agreements_accepted", managed("state")}),
     routed<&auth_logout>(31, "auth_logout", Mode::Async, " Logout the current user.",
                          {managed("state")}),
+    routed<&auth_refresh_token>(
+        32, "auth_refresh_token", Mode::Async,
+        " Refreshes the access token. The account subsystem's refresh outcome reaches the web "
+        "interface reduced to a boolean.",
+        {managed("state")}),
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The account module's command table: the four token commands, sign-in,
-// registration and sign-out.
+// registration, sign-out and the token refresh.
 
 #include <span>
 

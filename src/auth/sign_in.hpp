@@ -18,22 +18,15 @@
 // - "Failed to save authentication tokens" (the store's own text is logged).
 // Threads: any but the main thread; blocks for the whole exchange.
 
-#include <filesystem>
 #include <string_view>
 
+#include "auth/account_places.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/records.hpp"
 #include "auth/secret_text.hpp"
-#include "infra/clock.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
-
-// Where the account's pair is kept and the clock its expiries are read on.
-struct AccountPlaces {
-    std::filesystem::path app_dir;
-    const Clock& clock;
-};
 
 TextResult<User> sign_in(AuthState& state, std::string_view email, const SecretText& password,
                          const AccountPlaces& places);

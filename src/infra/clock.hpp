@@ -1,10 +1,12 @@
 #pragma once
 // The injected clock: every wait, timeout, poll and retention reads time through
 // a Clock so tests can drive it. SystemClock is the real one; ManualClock only
-// moves when a test says so. Both are safe to read from any thread.
+// moves when a test says so, and a pause on it moves it at once instead of
+// waiting. Both are safe to use from any thread.
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace tolvane {
 
@@ -18,12 +20,17 @@ public:
     virtual WallTime now() const = 0;
     // A monotonic reading for elapsed-time decisions.
     virtual Instant monotonic_now() const = 0;
+    // Blocks the calling thread for `pause` (a retry's backoff).
+    virtual void sleep_for(std::chrono::nanoseconds pause) const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
     Instant monotonic_now() const override { return std::chrono::steady_clock::now(); }
+    void sleep_for(std::chrono::nanoseconds pause) const override {
+        std::this_thread::sleep_for(pause);
+    }
 };
 
 // The process-wide real clock.
@@ -38,15 +45,20 @@ public:
     Instant monotonic_now() const override { return Instant{Instant::duration{m_mono.load()}}; }
 
     // Moves both readings forward together.
-    void advance(std::chrono::nanoseconds step) {
-        m_wall += std::chrono::duration_cast<WallTime::duration>(step).count();
-        m_mono += std::chrono::duration_cast<Instant::duration>(step).count();
-    }
+    void advance(std::chrono::nanoseconds step) { step_forward(step); }
+    // Spends the pause by advancing, so a retry loop runs without real waiting.
+    void sleep_for(std::chrono::nanoseconds pause) const override { step_forward(pause); }
     void set_wall(WallTime when) { m_wall = when.time_since_epoch().count(); }
 
 private:
-    std::atomic<WallTime::rep> m_wall;
-    std::atomic<Instant::rep> m_mono{0};
+    void step_forward(std::chrono::nanoseconds step) const {
+        m_wall += std::chrono::duration_cast<WallTime::duration>(step).count();
+        m_mono += std::chrono::duration_cast<Instant::duration>(step).count();
+    }
+
+    // Mutable: a pause on a clock handed out as const still moves it.
+    mutable std::atomic<WallTime::rep> m_wall;
+    mutable std::atomic<Instant::rep> m_mono{0};
 };
 
 }  // namespace tolvane

@@ -19,11 +19,6 @@ using command::Secrecy;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<bool>>(
-        32, "auth_refresh_token", Mode::Async, "account",
-        " Refreshes the access token. The account subsystem's refresh outcome reaches the web "
-        "interface reduced to a boolean.",
-        {}),
     unbuilt<Fallible<std::optional<tolvane::auth::User>>>(
         33, "auth_initialize", Mode::Async, "account",
         " Initialize auth by checking for existing session. Call once on app startup.", {}),

@@ -108,6 +108,13 @@ HttpErrorKind error_kind(CURLcode code, bool aborted) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             return HttpErrorKind::Connect;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return HttpErrorKind::Tls;
         case CURLE_WRITE_ERROR:
             return aborted ? HttpErrorKind::Aborted : HttpErrorKind::Other;
         default:

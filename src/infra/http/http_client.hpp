@@ -4,7 +4,7 @@
 // when the request asks. Bodies come back whole (send) or chunk by chunk to
 // a handler (send_streaming) for downloads and server-sent events.
 //
-// Errors: a transport failure is an HttpError (Timeout, Connect, Aborted,
+// Errors: a transport failure is an HttpError (Timeout, Connect, Tls, Aborted,
 // Other) with libcurl's message; any status the server answers with,
 // 4xx and 5xx included, is a Response. Requests are logged at DEBUG under
 // target "http_client" with the method, the URL without its query and the

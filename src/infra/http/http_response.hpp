@@ -26,8 +26,9 @@ struct Response {
 enum class HttpErrorKind {
     Timeout,  // the connect or the whole-exchange timeout ran out
     Connect,  // no connection: refused, unreachable, name not resolved
+    Tls,      // the TLS handshake failed: nothing of the request was sent
     Aborted,  // the stream handler asked to stop
-    Other,    // TLS, protocol, read or write failures
+    Other,    // protocol, read or write failures
 };
 
 struct HttpError {
