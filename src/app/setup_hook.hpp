@@ -3,13 +3,17 @@
 // exists and before any command arrives, and turns the empty application
 // into a working one. Steps, in order (those of subsystems not built yet are
 // marked where they go in setup_hook.cpp):
+//  - give the project store its steps: the narration clean-up when documents
+//    go, the context files when settings are saved;
 //  - read the crash-report consent (kept for the crash-report client);
 //  - register the sqlite-vec extension for every SQLite connection opened
 //    afterwards (a failure is logged; the application runs without it);
-//  - mount the typed events (managed state MountedEvents);
+//  - mount the typed events (managed state MountedEvents) and give the
+//    account its "auth-event" emitter;
 //  - the first-launch fullscreen rule on Hyprland;
-//  - read STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;
-//  - register DirtyTimestamps, then ShutdownState.
+//  - read the cloud service's address (TOLVANE_API_BASE_URL) and
+//    STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;
+//  - register AuthState, then DirtyTimestamps, then ShutdownState.
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //
