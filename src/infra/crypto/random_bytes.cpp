@@ -1,8 +1,11 @@
 #include "infra/crypto/random_bytes.hpp"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
-#include "infra/crypto/library_failure.hpp"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace tolvane::crypto {
 
@@ -20,9 +23,19 @@ public:
     }
 
 private:
+    // Straight from the kernel: no library state per thread, so a thread that
+    // never ends (a write stuck on a FIFO at exit) holds nothing but this buffer.
     void refill() {
-        if (RAND_bytes(m_buffer.data(), static_cast<int>(m_buffer.size())) != 1) {
-            detail::library_failure("draw random bytes from the operating system's source");
+        std::size_t filled = 0;
+        while (filled < m_buffer.size()) {
+            const ssize_t got = ::getrandom(m_buffer.data() + filled, m_buffer.size() - filled, 0);
+            if (got > 0) {
+                filled += static_cast<std::size_t>(got);
+            } else if (got < 0 && errno != EINTR) {
+                std::fprintf(stderr, "the operating system's random source failed: %s\n",
+                             std::strerror(errno));
+                std::abort();
+            }
         }
         m_used = 0;
     }

@@ -1,11 +1,10 @@
 #pragma once
-// The one source of random bytes (UUIDs, paragraph ids): OpenSSL's
-// cryptographically secure generator, kept per thread and seeded from the
-// operating system.
+// The one source of random bytes (UUIDs, paragraph ids, temporary names): the
+// kernel's generator (getrandom), buffered per thread.
 //
 // Never fails: when the operating system's random source fails the program
-// stops (see library_failure.hpp), since no id drawn after it could be
-// trusted to be unique. Threads: any.
+// stops, since no id drawn after it could be trusted to be unique.
+// Threads: any.
 
 #include <array>
 #include <cstddef>
