@@ -3,50 +3,16 @@
 // "studio" checks the application itself; "channel" checks the command channel
 // with the channel probe program, started through the wrapper that records its
 // exit status.
-import { mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
+import { openSession, runningWith, startCloudStandin } from "./window_session.mjs";
 
 const [mode, program, artefacts, wrapper] = process.argv.slice(2);
 const harness = new Harness("tolvane-e2e-");
-
-// Whether a process started with this runtime folder is still alive.
-function runningWith(runtimeDir) {
-  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      const environ = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
-      if (environ.includes(`XDG_RUNTIME_DIR=${runtimeDir}`) && readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("tolvane-studio")) {
-        return true;
-      }
-    } catch {}
-  }
-  return false;
-}
-
-// Starts the program through the driver and waits for its interface.
-async function openSession(call, binary) {
-  const session = await call("POST", "/session", {
-    capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
-    },
-  });
-  const id = session.sessionId;
-  const run = (script, args = []) => call("POST", `/session/${id}/execute/async`, { script, args });
-  const invoke = (name, args) =>
-    run(
-      `const done = arguments[arguments.length - 1];
-       window.__TOLVANE_IPC__.invoke(arguments[0], arguments[1]).then(
-         (value) => done({ ok: value }), (error) => done({ err: error, plain: typeof error === "string" }));`,
-      [name, args ?? {}],
-    );
-  await until("the interface", () =>
-    run(`arguments[0](document.readyState === "complete" && !!document.querySelector("#root h1"))`),
-  );
-  return { id, run, invoke };
-}
 
 // Focuses the window titled `title` once it shows, then runs the xdotool `steps`
 // as a person's typing (sent to the focused window, not to one window id).
@@ -56,29 +22,9 @@ function inWindow(env, title, steps) {
   xdotool(steps);
 }
 
-// The account service: the cloud stand-in on a free loopback port, which ends when its
-// standard input closes.
-async function startCloudStandin(env) {
-  const cloud = harness.start(join(dirname(program), "tolvane-cloud-standin"), ["--port", "0"], [], { stdin: "pipe" });
-  const port = await until("the cloud stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(cloud.output())?.[1]);
-  env.TOLVANE_API_BASE_URL = `http://127.0.0.1:${port}`;
-}
-
 // The guest screens as a person uses them, against the cloud stand-in: a wrong password
 // shows its sentence, the password rules follow the typing, and a new account is signed in.
-async function checkAccountScreens({ id, run, call }) {
-  const text = () => run(`arguments[0](document.body.innerText)`);
-  const find = async (css) => {
-    const found = await call("POST", `/session/${id}/element`, { using: "css selector", value: css });
-    return Object.values(found)[0];
-  };
-  const type = async (css, keys) => call("POST", `/session/${id}/element/${await find(css)}/value`, { text: keys });
-  const click = async (css) => call("POST", `/session/${id}/element/${await find(css)}/click`, {});
-  const shoot = async (name) => {
-    await run(`requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))`);
-    writeFileSync(join(artefacts, name), Buffer.from(await call("GET", `/session/${id}/screenshot`), "base64"));
-  };
-
+async function checkAccountScreens({ id, run, call, text, find, type, click, shoot }) {
   await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
   await type('input[type="email"]', "ada@example.com");
   await type('input[type="password"]', "Secret-pass1");
@@ -198,7 +144,7 @@ async function checkRestoredLaunch(call, binary, env) {
     { width: 1000, height: 700, x: 0, y: 0, maximized: false, visible: true, decorated: true, fullscreen: false },
   );
 
-  const { id, invoke } = await openSession(call, binary);
+  const { id, invoke } = await openSession(call, binary, artefacts);
   assert.deepEqual(await invoke("plugin:window|inner_size"), { ok: { width: 1000, height: 700 } });
   assert.deepEqual(await invoke("plugin:window-state|filename"), { ok: ".window-state.json" });
   assert.deepEqual(await invoke("plugin:window-state|restore_state", { label: "other", flags: 1 }), {
@@ -237,24 +183,23 @@ async function main() {
   const env = harness.env;
   env.TOLVANE_E2E_PROGRAM = program;
   env.TOLVANE_E2E_EXIT_FILE = join(harness.sandbox, "exit-status");
-  if (mode === "studio") await startCloudStandin(env);
+  if (mode === "studio") await startCloudStandin(harness, program, env);
   const xvfb = await harness.startDisplay();
   const { driver, call } = await harness.startDriver();
 
   const binary = mode === "channel" ? wrapper : program;
-  const { id, run, invoke } = await openSession(call, binary);
+  mkdirSync(artefacts, { recursive: true });
+  const session = await openSession(call, binary, artefacts);
+  const { id, run, invoke } = session;
   // The interface's router may rewrite the entry document's path; the origin stays.
   const appUrl = await call("GET", `/session/${id}/url`);
   assert.match(appUrl, /^tolvane:\/\/localhost\//);
 
   if (mode === "studio") {
-    // The first screen, for a person to look at, once it has been painted.
-    await run(`requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))`);
-    assert.match(await run(`arguments[0](document.body.innerText)`), /Tolvane Studio/);
-    mkdirSync(artefacts, { recursive: true });
-    const png = await call("GET", `/session/${id}/screenshot`);
-    writeFileSync(join(artefacts, "first-screen.png"), Buffer.from(png, "base64"));
-    await checkAccountScreens({ id, run, call });
+    // The first screen, for a person to look at.
+    assert.match(await session.text(), /Tolvane Studio/);
+    await session.shoot("first-screen.png");
+    await checkAccountScreens(session);
 
     assert.deepEqual(await invoke("plugin:window|title"), { ok: "Tolvane" });
     assert.equal(await call("GET", `/session/${id}/title`), "Tolvane Studio");
