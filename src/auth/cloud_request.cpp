@@ -54,11 +54,13 @@ std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpCli
     if (response) return std::move(*response);
     const http::HttpErrorKind kind = response.error().kind;
     if (kind == http::HttpErrorKind::Timeout) {
-        return std::unexpected(SendFailure{fmt::format("Request timeout after {}ms", timeout_ms)});
+        return std::unexpected(SendFailure{.text = fmt::format("Request timeout after {}ms", timeout_ms),
+                                           .cause = std::move(response.error())});
     }
     return std::unexpected(SendFailure{
         .text = "Network error: " + response.error().message,
-        .never_sent = kind == http::HttpErrorKind::Connect || kind == http::HttpErrorKind::Tls});
+        .never_sent = kind == http::HttpErrorKind::Connect || kind == http::HttpErrorKind::Tls,
+        .cause = std::move(response.error())});
 }
 
 TextResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,

@@ -28,12 +28,14 @@ namespace tolvane::auth {
 
 TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view path);
 
-// A POST that got no answer: its text as post_json_request words it, and
+// A POST that got no whole answer: its text as post_json_request words it,
 // whether the request provably never reached the service (no connection, or
-// the TLS handshake failed), so that a single-use token in it was not spent.
+// the TLS handshake failed), so that a single-use token in it was not spent,
+// and the client's own failure (with the status, when one had arrived).
 struct SendFailure {
     std::string text;
     bool never_sent = false;
+    http::HttpError cause;
 };
 
 std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpClient& client,

@@ -1,5 +1,6 @@
 #include "auth/token_refresh.hpp"
 
+#include <expected>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,13 +44,26 @@ TextResult<void> drop_spent_pair(AuthState& state, const AccountPlaces& places,
     return {};
 }
 
-// The answer of the first attempt that got one; Cancelled or Transient when
+// How a refresh ends when there is no whole answer to read: an outcome, or an
+// error text.
+using EarlyEnd = TextResult<RefreshOutcome>;
+
+// A 2xx answer whose body cannot be used: the cloud retired `sent_token` all the same.
+EarlyEnd unusable_success(AuthState& state, const AccountPlaces& places,
+                          const std::string& sent_token, const std::string& reader_error) {
+    // The reader's text may quote the answer, tokens included: it goes to the caller only.
+    auth_log("ERROR", "REFRESH_FAILED", "unreadable refresh answer, stored pair removed");
+    TRY(drop_spent_pair(state, places, sent_token));
+    return std::unexpected("Failed to parse refresh response: " + reader_error);
+}
+
+// The answer of the first attempt that got one, or how the refresh ends when
 // none did. Only a request that never left is sent again: any other failure
 // may have reached the cloud, which then spent the token.
-std::expected<http::Response, RefreshOutcome> send_refresh(AuthState& state,
-                                                           const AccountPlaces& places,
-                                                           const std::string& url,
-                                                           const std::string& body) {
+std::expected<http::Response, EarlyEnd> send_refresh(AuthState& state, const AccountPlaces& places,
+                                                     const std::string& url,
+                                                     const std::string& body,
+                                                     const std::string& sent_token) {
     for (int attempt = 1;; ++attempt) {
         if (signing_out(state)) {
             auth_log("WARN", "REFRESH_BLOCKED", "logout during refresh");
@@ -57,15 +71,19 @@ std::expected<http::Response, RefreshOutcome> send_refresh(AuthState& state,
         }
         auto sent = post_json_attempt(state.http_client, url, body, state.config.long_timeout_ms);
         if (sent) return std::move(*sent);
-        const std::string& error = sent.error().text;
-        if (sent.error().never_sent && attempt < REFRESH_ATTEMPTS) {
+        const SendFailure& failure = sent.error();
+        const int answered = failure.cause.answered_status;
+        if (answered >= 200 && answered <= 299) {
+            return std::unexpected(unusable_success(state, places, sent_token, failure.cause.message));
+        }
+        if (failure.never_sent && attempt < REFRESH_ATTEMPTS) {
             auth_log("WARN", "REFRESH_RETRY",
-                     fmt::format("attempt={}/{}, error={}", attempt, REFRESH_ATTEMPTS, error));
+                     fmt::format("attempt={}/{}, error={}", attempt, REFRESH_ATTEMPTS, failure.text));
             places.clock.sleep_for(REFRESH_RETRY_PAUSE);
             continue;
         }
-        auth_log("ERROR", "REFRESH_FAILED", fmt::format("after {} attempts: {}", attempt, error));
-        emit_auth_event(TokenRefreshFailed{error});
+        auth_log("ERROR", "REFRESH_FAILED", fmt::format("after {} attempts: {}", attempt, failure.text));
+        emit_auth_event(TokenRefreshFailed{failure.text});
         return std::unexpected(Transient{});
     }
 }
@@ -86,12 +104,7 @@ TextResult<RefreshOutcome> take_answer(AuthState& state, const AccountPlaces& pl
         return Transient{};
     }
     auto answer = read_auth_response(response.body);
-    if (!answer) {
-        // The reader's text may quote the answer, tokens included: it goes to the caller only.
-        auth_log("ERROR", "REFRESH_FAILED", "unreadable refresh answer, stored pair removed");
-        TRY(drop_spent_pair(state, places, sent_token));
-        return std::unexpected("Failed to parse refresh response: " + answer.error().display());
-    }
+    if (!answer) return unusable_success(state, places, sent_token, answer.error().display());
     auto tokens = tokens_from_refresh_answer(std::move(*answer), state.config, places.clock);
     if (!tokens) {
         auth_log("ERROR", "REFRESH_FAILED",
@@ -140,8 +153,8 @@ TextResult<RefreshOutcome> refresh_under_lock(AuthState& state, const AccountPla
         return Unauthorized{};
     }
     auto url = TRY(cloud_url(state.config, "/v1/auth/refresh"));
-    auto response =
-        send_refresh(state, places, url, json::to_text(RefreshBody{stored->refresh_token}));
+    auto response = send_refresh(state, places, url,
+                                 json::to_text(RefreshBody{stored->refresh_token}), sent_token);
     if (!response) return std::move(response.error());
     return take_answer(state, places, *response, sent_token);
 }

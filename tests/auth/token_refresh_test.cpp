@@ -378,6 +378,17 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {REAUTH},
                    "unreadable refresh answer, stored pair removed event=REFRESH_FAILED"},
+        // The cloud answered 2xx, so it retired the token, but the body was cut short.
+        AnswerCase{"success_cut_short",
+                   {.status = 200,
+                    .body = R"({"accessToken":"at_x","refreshToken":"rt_x","expiresIn":3600,)"
+                            R"("expiresAt":4102444800,"user":{"id":"u1","email":null,"name":null}})",
+                    .break_answer = standins::BreakAnswer::TruncateBody},
+                   -1,
+                   "Failed to parse refresh response: ",
+                   false,
+                   {REAUTH},
+                   "unreadable refresh answer, stored pair removed event=REFRESH_FAILED"},
         AnswerCase{"success_with_expiry_zero",
                    {.status = 200,
                     .body = R"({"accessToken":"at_x","refreshToken":"rt_x","expiresIn":1,)"

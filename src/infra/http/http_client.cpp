@@ -226,6 +226,9 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
         HttpError error{error_kind(code, exchange.aborted),
                         error_text[0] ? error_text : curl_easy_strerror(code)};
         if (exchange.aborted) error.message = "the stream handler aborted the transfer";
+        long answered = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
+        error.answered_status = static_cast<int>(answered);
         if (logging) {
             log::write(log::Level::Debug, LOG_TARGET, "request failed",
                        {{"url", without_query(request.url)}, {"error", error.message}});

@@ -34,6 +34,9 @@ enum class HttpErrorKind {
 struct HttpError {
     HttpErrorKind kind;
     std::string message;  // libcurl's description of the failure
+    // The status the server had already answered when the body then failed
+    // (cut short, stalled, aborted); 0 when no answer arrived.
+    int answered_status = 0;
 };
 
 template <class T>
