@@ -24,13 +24,18 @@ struct LoopRun {
     CancellationToken token;
 };
 
-bool cancelled_during(const LoopRun& run, std::uint64_t wait_s) {
-    // Waits beyond what the clock can count never end by themselves.
-    constexpr std::uint64_t LONGEST_S =
-        std::chrono::duration_cast<seconds>(std::chrono::nanoseconds::max()).count();
-    const auto wait = wait_s >= LONGEST_S ? std::chrono::nanoseconds::max()
-                                          : std::chrono::nanoseconds(seconds(wait_s));
-    return run.token.wait_for(wait, run.places.clock, run.places.clock_reading_interval) ==
+// `wait_s` after the clock's present reading; waits beyond what the clock can
+// count never end by themselves. Each deadline is fixed before its log line is
+// written, so a wait counts from the moment it was decided.
+Clock::Instant deadline_after(const Clock& clock, std::uint64_t wait_s) {
+    const Clock::Instant now = clock.monotonic_now();
+    const auto room = std::chrono::duration_cast<seconds>(Clock::Instant::max() - now).count();
+    if (wait_s >= static_cast<std::uint64_t>(room)) return Clock::Instant::max();
+    return now + seconds(wait_s);
+}
+
+bool cancelled_before(const LoopRun& run, Clock::Instant deadline) {
+    return run.token.wait_until(deadline, run.places.clock, run.places.clock_reading_interval) ==
            WaitEnd::Cancelled;
 }
 
@@ -59,17 +64,19 @@ void run_refresh_loop(const LoopRun& run) {
         const std::uint64_t wait =
             seconds_until_due((*stored)->access_token_expiry, run.state.config.refresh_lead_s,
                               now_unix_secs(run.places.clock));
+        const Clock::Instant due = deadline_after(run.places.clock, wait);
         if (wait > 0) {
             auth_log("INFO", "REFRESH_SCHEDULED", "next refresh scheduled",
                      log::Field("user_id", user_id), log::Field("sleep_seconds", wait));
         }
-        if (cancelled_during(run, wait)) {
+        if (cancelled_before(run, due)) {
             auth_log("INFO", "REFRESH_LOOP_CANCELLED", "task cancelled");
             return;
         }
         // Once started, a refresh runs to its end; a sign-out meanwhile is its business.
         auto outcome = refresh_tokens(run.state, run.places);
         const std::uint64_t backoff = REFRESH_BACKOFF[failures].count();
+        const Clock::Instant backoff_end = deadline_after(run.places.clock, backoff);
         if (!outcome) {
             auth_log("WARN", "REFRESH_ERR_BACKOFF", "refresh error, backing off",
                      log::Field("user_id", user_id), log::Field("error", outcome.error()),
@@ -86,7 +93,7 @@ void run_refresh_loop(const LoopRun& run) {
             failures = 0;
             continue;
         }
-        if (cancelled_during(run, backoff)) return;
+        if (cancelled_before(run, backoff_end)) return;
         failures = std::min(failures + 1, REFRESH_BACKOFF.size() - 1);
     }
 }
@@ -112,10 +119,12 @@ void refresh_supervisor(const LoopRun& run) {
             fault = fault_text(std::current_exception());
         }
         if (!fault) break;
+        const Clock::Instant restart =
+            deadline_after(run.places.clock, REFRESH_RESTART_DELAY.count());
         auth_log("ERROR", "REFRESH_LOOP_PANIC",
                  "background refresh task panicked, restarting in 60s",
                  log::Field("error", *fault));
-        if (cancelled_during(run, REFRESH_RESTART_DELAY.count())) break;
+        if (cancelled_before(run, restart)) break;
     }
     run.state.refresh_loop_cancel.exchange(std::nullopt);
     run.state.refresh_loop_running.store(false);

@@ -27,17 +27,13 @@ bool CancellationToken::is_cancelled() const {
     return m_shared->cancelled;
 }
 
-WaitEnd CancellationToken::wait_for(std::chrono::nanoseconds duration, const Clock& clock,
-                                    std::chrono::nanoseconds reading_interval) const {
-    using Instant = Clock::Instant;
-    const Instant start = clock.monotonic_now();
-    // Saturates instead of wrapping: such a deadline is never reached.
-    const Instant deadline = duration >= Instant::max() - start ? Instant::max() : start + duration;
+WaitEnd CancellationToken::wait_until(Clock::Instant deadline, const Clock& clock,
+                                      std::chrono::nanoseconds reading_interval) const {
     const auto slice = std::max(reading_interval, std::chrono::nanoseconds(1));
     std::unique_lock lock(m_shared->mutex);
     for (;;) {
         if (m_shared->cancelled) return WaitEnd::Cancelled;
-        const Instant now = clock.monotonic_now();
+        const Clock::Instant now = clock.monotonic_now();
         if (now >= deadline) return WaitEnd::Elapsed;
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
         m_shared->cancelled_signal.wait_for(lock, std::min(left, slice));

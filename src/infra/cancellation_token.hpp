@@ -26,12 +26,11 @@ public:
     void cancel() const;
     bool is_cancelled() const;
 
-    // Blocks until the token is cancelled or `duration` has passed on `clock`,
-    // whichever comes first; a token already cancelled wins over a duration
-    // that has already passed (zero included). Durations too long for the
-    // clock wait until cancelled.
-    WaitEnd wait_for(std::chrono::nanoseconds duration, const Clock& clock,
-                     std::chrono::nanoseconds reading_interval) const;
+    // Blocks until the token is cancelled or `clock` reaches `deadline`,
+    // whichever comes first; a token already cancelled wins over a deadline
+    // already reached. Instant::max() waits until cancelled.
+    WaitEnd wait_until(Clock::Instant deadline, const Clock& clock,
+                       std::chrono::nanoseconds reading_interval) const;
 
 private:
     struct Shared;
