@@ -152,10 +152,10 @@ struct RefreshLoopTest : ::testing::Test {
         });
     }
     void fail_refreshes(int status, std::optional<int> count) {
-        cloud->faults().set("POST", "/v1/auth/refresh",
-                            standins::Fault{.status = status,
-                                            .body = R"({"error":{"message":"no"}})",
-                                            .count = count});
+        cloud->faults().set(
+            "POST", "/v1/auth/refresh",
+            standins::Fault{
+                .status = status, .body = R"({"error":{"message":"no"}})", .count = count});
     }
 
     ManualClock clock;
@@ -209,8 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DueCase{"ExactlyTheLeadLeft", [](std::int64_t now) { return now + 60; }},
                       DueCase{"ASecondLeft", [](std::int64_t now) { return now + 1; }},
                       DueCase{"AlreadyExpired", [](std::int64_t now) { return now - 600; }},
-                      DueCase{"TooEarlyToCount",
-                              [](std::int64_t) { return std::numeric_limits<std::int64_t>::min(); }}),
+                      DueCase{
+                          "TooEarlyToCount",
+                          [](std::int64_t) { return std::numeric_limits<std::int64_t>::min(); }}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(RefreshLoopTest, TransientFailuresBackOffFurtherUntilARefreshSucceeds) {
@@ -238,8 +239,8 @@ TEST_F(RefreshLoopTest, ErrorTextsBackOffUpToFiveMinutesAndStayThere) {
     // Without a cloud address every refresh of a due pair is an error text.
     state = std::make_unique<AuthState>(make_auth_config(std::nullopt));
     const std::int64_t now = now_unix_secs(clock);
-    ASSERT_TRUE(write_stored_tokens({"u7", SecretText("at"), now - 1, SecretText("rt"), now + 86400},
-                                    app.path())
+    ASSERT_TRUE(write_stored_tokens(
+                    {"u7", SecretText("at"), now - 1, SecretText("rt"), now + 86400}, app.path())
                     .has_value());
     spawn();
     const std::vector<std::string> delays = {"5", "10", "30", "60", "300", "300", "300"};
@@ -288,51 +289,51 @@ TEST_P(EndsForGood, ClearsTheGuardSoThatTheNextSignInStartsANewLoop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, EndsForGood,
-    ::testing::Values(
-        EndCase{"NoPairStored",
-                [](RefreshLoopTest& fixture) {
-                    fixture.signed_up_quietly();
-                    ASSERT_TRUE(remove_stored_tokens(fixture.app.path()).has_value());
-                    fixture.spawn();
-                },
-                NO_TOKENS},
-        EndCase{"UnreadableTokenFile",
-                [](RefreshLoopTest& fixture) {
-                    fixture.signed_up_quietly();
-                    tolvane::testing::write_file(fixture.app / TOKEN_FILE_NAME, "garbage bytes");
-                    fixture.spawn();
-                },
-                NO_TOKENS},
-        EndCase{"RefreshTokenRefused",
-                [](RefreshLoopTest& fixture) {
-                    const AuthTokens tokens = fixture.signed_up_quietly();
-                    fixture.clock.advance(3600s);
-                    fixture.fail_refreshes(401, std::nullopt);
-                    fixture.spawn();
-                    ASSERT_TRUE(fixture.logged_times(
-                        "[ERROR] [auth] " + TERMINAL +
-                            " event=REFRESH_INVALID_GRANT user_id=" + tokens.id,
-                        1));
-                },
-                TERMINAL},
-        EndCase{"SignOutDuringTheScheduledWait",
-                [](RefreshLoopTest& fixture) {
-                    ASSERT_TRUE(fixture.signup(fixture.places()).has_value());
-                    ASSERT_TRUE(fixture.logged_times(SCHEDULED, 1));
-                    fixture.sign_out_now();
-                },
-                CANCELLED},
-        // Cancelled in a backoff, the run ends without a word of its own.
-        EndCase{"SignOutDuringABackoff",
-                [](RefreshLoopTest& fixture) {
-                    fixture.signed_up_quietly();
-                    fixture.clock.advance(3600s);
-                    fixture.fail_refreshes(503, std::nullopt);
-                    fixture.spawn();
-                    ASSERT_TRUE(fixture.logged_times(TRANSIENT, 1));
-                    fixture.sign_out_now();
-                },
-                ""}),
+    ::testing::Values(EndCase{"NoPairStored",
+                              [](RefreshLoopTest& fixture) {
+                                  fixture.signed_up_quietly();
+                                  ASSERT_TRUE(remove_stored_tokens(fixture.app.path()).has_value());
+                                  fixture.spawn();
+                              },
+                              NO_TOKENS},
+                      EndCase{"UnreadableTokenFile",
+                              [](RefreshLoopTest& fixture) {
+                                  fixture.signed_up_quietly();
+                                  tolvane::testing::write_file(fixture.app / TOKEN_FILE_NAME,
+                                                               "garbage bytes");
+                                  fixture.spawn();
+                              },
+                              NO_TOKENS},
+                      EndCase{"RefreshTokenRefused",
+                              [](RefreshLoopTest& fixture) {
+                                  const AuthTokens tokens = fixture.signed_up_quietly();
+                                  fixture.clock.advance(3600s);
+                                  fixture.fail_refreshes(401, std::nullopt);
+                                  fixture.spawn();
+                                  ASSERT_TRUE(fixture.logged_times(
+                                      "[ERROR] [auth] " + TERMINAL +
+                                          " event=REFRESH_INVALID_GRANT user_id=" + tokens.id,
+                                      1));
+                              },
+                              TERMINAL},
+                      EndCase{"SignOutDuringTheScheduledWait",
+                              [](RefreshLoopTest& fixture) {
+                                  ASSERT_TRUE(fixture.signup(fixture.places()).has_value());
+                                  ASSERT_TRUE(fixture.logged_times(SCHEDULED, 1));
+                                  fixture.sign_out_now();
+                              },
+                              CANCELLED},
+                      // Cancelled in a backoff, the run ends without a word of its own.
+                      EndCase{"SignOutDuringABackoff",
+                              [](RefreshLoopTest& fixture) {
+                                  fixture.signed_up_quietly();
+                                  fixture.clock.advance(3600s);
+                                  fixture.fail_refreshes(503, std::nullopt);
+                                  fixture.spawn();
+                                  ASSERT_TRUE(fixture.logged_times(TRANSIENT, 1));
+                                  fixture.sign_out_now();
+                              },
+                              ""}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(RefreshLoopTest, ASecondStartWhileRunningStartsNothing) {
@@ -371,7 +372,7 @@ TEST_P(AFault, IsLoggedAndAFreshRunStartsAMinuteLater) {
 INSTANTIATE_TEST_SUITE_P(Faults, AFault, ::testing::Values(Fault::Text, Fault::NoText),
                          [](const auto& param_info) {
                              return param_info.param == Fault::Text ? std::string("WithText")
-                                                              : std::string("WithoutText");
+                                                                    : std::string("WithoutText");
                          });
 
 TEST_F(RefreshLoopTest, ASignOutDuringTheRestartWaitEndsTheSupervisor) {

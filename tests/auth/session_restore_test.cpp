@@ -68,8 +68,8 @@ struct SessionRestoreTest : ::testing::Test {
         cloud = std::move(*started);
         // The earlier run: a registration that stored its pair.
         AuthState earlier(make_auth_config(cloud->url("")));
-        auto user = register_account(earlier, "ann@example.org", SecretText("pw-12345678"),
-                                     "Ann", true, places());
+        auto user = register_account(earlier, "ann@example.org", SecretText("pw-12345678"), "Ann",
+                                     true, places());
         ASSERT_TRUE(user.has_value()) << user.error();
         registered = *user;
         set_crash_report_user(std::nullopt);
@@ -163,18 +163,16 @@ TEST_P(Restore, RestoresKeepsOrSignsOutAsTheCloudAnswers) {
     const std::vector<std::string> heard = take_events();
     ASSERT_EQ(heard.size(), c.events.size()) << ::testing::PrintToString(heard);
     for (std::size_t i = 0; i < heard.size(); ++i) {
-        const std::string begins =
-            c.events[i] == RESTORED && expected
-                ? json::to_text(AuthEvent(UserSessionRestored{*expected}))
-                : c.events[i];
+        const std::string begins = c.events[i] == RESTORED && expected
+                                       ? json::to_text(AuthEvent(UserSessionRestored{*expected}))
+                                       : c.events[i];
         EXPECT_TRUE(heard[i].starts_with(begins)) << heard[i] << " vs " << begins;
     }
     if (!c.log_line.empty()) {
         EXPECT_EQ(log_count(with_id(c.log_line, registered.id)), 1U) << log_stream.text();
     }
-    EXPECT_EQ(log_count("event=INITIALIZE"), c.log_line.find("INITIALIZE") == std::string::npos
-                                                  ? 0U
-                                                  : 1U)
+    EXPECT_EQ(log_count("event=INITIALIZE"),
+              c.log_line.find("INITIALIZE") == std::string::npos ? 0U : 1U)
         << log_stream.text();
 
     // Done once: a later call answers from memory without a request or an event.
@@ -194,16 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, Restore,
     ::testing::Values(
         RestoreCase{"NoPairStored",
-                    [](SessionRestoreTest& fixture) { ASSERT_TRUE(remove_stored_tokens(fixture.app.path())); },
-                    Restores::Nobody, false, {START, END},
+                    [](SessionRestoreTest& fixture) {
+                        ASSERT_TRUE(remove_stored_tokens(fixture.app.path()));
+                    },
+                    Restores::Nobody,
+                    false,
+                    {START, END},
                     "[INFO] [auth] no tokens found event=INITIALIZE"},
-        RestoreCase{"ValidPair", nullptr, Restores::FullUser, true,
+        RestoreCase{"ValidPair",
+                    nullptr,
+                    Restores::FullUser,
+                    true,
                     {START, RESTORED, SIGNED_IN, END},
                     "[INFO] [auth] userId={id} event=SESSION_RESTORED"},
         // The stand-in refuses the expired access token: the user proves the new one was sent.
         RestoreCase{"AccessExpiredIsRefreshedFirst",
                     [](SessionRestoreTest& fixture) { fixture.clock.advance(3600s); },
-                    Restores::FullUser, true,
+                    Restores::FullUser,
+                    true,
                     {START, REFRESHED, SIGNED_IN, RESTORED, END},
                     "[INFO] [auth] access expired, refreshing, userId={id} event=INITIALIZE"},
         RestoreCase{"AccessExpiredAndTheRefreshUnanswered",
@@ -211,47 +217,73 @@ INSTANTIATE_TEST_SUITE_P(
                         fixture.clock.advance(3600s);
                         fixture.cloud->faults().set("POST", "/v1/auth/refresh", answer(503));
                     },
-                    Restores::Nobody, true, {START, END},
+                    Restores::Nobody,
+                    true,
+                    {START, END},
                     "[INFO] [auth] access expired, refreshing, userId={id} event=INITIALIZE"},
         RestoreCase{"RefreshTokenRunOut",
                     [](SessionRestoreTest& fixture) { fixture.clock.advance(7'776'000s); },
-                    Restores::Nobody, false, {START, EXPIRED, END},
+                    Restores::Nobody,
+                    false,
+                    {START, EXPIRED, END},
                     "[WARN] [auth] refresh token expired, userId={id} event=INITIALIZE"},
         RestoreCase{"Refused401",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(401)); },
-                    Restores::Nobody, false, {START, END},
+                    Restores::Nobody,
+                    false,
+                    {START, END},
                     "[ERROR] [auth] /v1/auth/me failed, userId={id} event=INITIALIZE"},
         RestoreCase{"Refused403",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(403)); },
-                    Restores::Nobody, false, {START, END},
+                    Restores::Nobody,
+                    false,
+                    {START, END},
                     "[ERROR] [auth] /v1/auth/me failed, userId={id} event=INITIALIZE"},
         // A cloud that is down is not a refusal: the session stays, offline.
         RestoreCase{"ServerError500",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(500)); },
-                    Restores::IdOnly, true, {START, RESTORED, SIGNED_IN, END}, ""},
+                    Restores::IdOnly,
+                    true,
+                    {START, RESTORED, SIGNED_IN, END},
+                    ""},
         RestoreCase{"ServiceUnavailable503",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(503)); },
-                    Restores::IdOnly, true, {START, RESTORED, SIGNED_IN, END}, ""},
+                    Restores::IdOnly,
+                    true,
+                    {START, RESTORED, SIGNED_IN, END},
+                    ""},
         RestoreCase{"ConnectionDropped",
                     [](SessionRestoreTest& fixture) {
                         fixture.script_me({.break_answer = standins::BreakAnswer::DropConnection});
                     },
-                    Restores::IdOnly, true, {START, RESTORED, SIGNED_IN, END}, ""},
-        RestoreCase{"CloudUnreachable", [](SessionRestoreTest& fixture) { fixture.cloud->stop(); },
-                    Restores::IdOnly, true, {START, RESTORED, SIGNED_IN, END}, ""},
+                    Restores::IdOnly,
+                    true,
+                    {START, RESTORED, SIGNED_IN, END},
+                    ""},
+        RestoreCase{"CloudUnreachable",
+                    [](SessionRestoreTest& fixture) { fixture.cloud->stop(); },
+                    Restores::IdOnly,
+                    true,
+                    {START, RESTORED, SIGNED_IN, END},
+                    ""},
         RestoreCase{"AnswerNotJson",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(200, "<html>")); },
-                    Restores::IdOnly, true, {START, RESTORED, SIGNED_IN, END}, ""},
-        RestoreCase{"PendingDeletion",
-                    [](SessionRestoreTest& fixture) {
-                        fixture.script_me(answer(
-                            200,
-                            R"({"user":{"id":"u9","email":"bo@example.org","name":null},)"
-                            R"("deletion":{"pending":true,"purge_after":"2030-01-01T00:00:00Z"}})"));
-                    },
-                    Restores::FullUser, true, {START, RESTORED, SIGNED_IN, END},
-                    "[INFO] [auth] userId=u9 event=SESSION_RESTORED",
-                    User{"u9", "bo@example.org", "bo", "2030-01-01T00:00:00Z"}}),
+                    Restores::IdOnly,
+                    true,
+                    {START, RESTORED, SIGNED_IN, END},
+                    ""},
+        RestoreCase{
+            "PendingDeletion",
+            [](SessionRestoreTest& fixture) {
+                fixture.script_me(answer(
+                    200, R"({"user":{"id":"u9","email":"bo@example.org","name":null},)"
+                         R"("deletion":{"pending":true,"purge_after":"2030-01-01T00:00:00Z"}})"));
+            },
+            Restores::FullUser,
+            true,
+            {START, RESTORED, SIGNED_IN, END},
+            "[INFO] [auth] userId=u9 event=SESSION_RESTORED",
+            User{"u9", "bo@example.org", "bo", "2030-01-01T00:00:00Z"}}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(SessionRestoreTest, AnUnreadablePairIsAnErrorAndTheNextCallTriesAgain) {

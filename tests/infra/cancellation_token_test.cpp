@@ -50,8 +50,8 @@ TEST(CancellationToken, TheDeadlineIsReadOnTheInjectedClock) {
     ManualClock clock;
     const CancellationToken token;
     const Clock::Instant deadline = clock.monotonic_now() + 3600s;
-    auto waiter = std::async(std::launch::async,
-                             [&] { return token.wait_until(deadline, clock, READING); });
+    auto waiter =
+        std::async(std::launch::async, [&] { return token.wait_until(deadline, clock, READING); });
     clock.advance(3599s);
     EXPECT_EQ(waiter.wait_for(20ms), std::future_status::timeout) << "ended before its deadline";
     clock.advance(1s);
