@@ -1,5 +1,6 @@
 import { lazy, Suspense, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router-dom";
+import { LogoutButton } from "./features/account/logout_button";
 import { EditorModeProvider } from "./features/frame/editor_mode_context";
 import { GuestsOnly, RequireSignedIn } from "./features/frame/route_guards";
 import { SignedInFrame } from "./features/frame/signed_in_frame";
@@ -75,7 +76,14 @@ export function App() {
               </View>
             }
           />
-          <Route path="/settings" element={<View scope="settings">{null}</View>} />
+          <Route
+            path="/settings"
+            element={
+              <View scope="settings">
+                <LogoutButton />
+              </View>
+            }
+          />
           <Route path="/project/:id/settings" element={<View scope="project-settings">{null}</View>} />
           <Route path="/project/:id/*" element={<View scope="project">{null}</View>} />
         </Route>

@@ -8,6 +8,8 @@
 #include "audio/paragraph_audio_cleanup.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
+#include "auth/refresh_loop.hpp"
+#include "auth/token_store.hpp"
 #include "command/managed_state.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
@@ -117,9 +119,15 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     // The local language model subsystem initialises the llama.cpp backend here
     // (LlamaBackendHolder).
 
-    state.manage(std::make_shared<auth::AuthState>(auth::make_auth_config(api_base_url)));
+    auto auth_state = std::make_shared<auth::AuthState>(auth::make_auth_config(api_base_url));
+    state.manage(auth_state);
 
-    // The token-refresh loop starts here when tokens are stored.
+    // Only a stored pair starts the background refresh; none and an unreadable file alike
+    // mean signed out.
+    const auth::AccountPlaces places = auth::application_places();
+    if (auto stored = auth::read_stored_tokens(places.app_dir); stored && *stored) {
+        auth::spawn_refresh_loop(*auth_state, places);
+    }
 
     outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
     state.manage(outcome.exit_targets.dirty);

@@ -9,8 +9,10 @@
 // replacement only); refresh_lock is held for a whole refresh, across its
 // requests, and operation_lock for a whole sign-in or registration (taken
 // with try_lock: a second one is refused, not queued). Both are taken on the
-// blocking pool, never on the main thread.
+// blocking pool, never on the main thread. refresh_loop_running is the
+// background refresh's once-per-process guard (refresh_loop.hpp).
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -18,6 +20,7 @@
 
 #include "auth/locked.hpp"
 #include "auth/records.hpp"
+#include "infra/cancellation_token.hpp"
 #include "infra/http/http_client.hpp"
 
 namespace tolvane::auth {
@@ -60,6 +63,10 @@ struct AuthState {
     std::mutex operation_lock;
     Locked<std::optional<std::string>> last_sent_refresh_token;
     Locked<AuthStatus> status{AuthStatus::SignedOut};
+    // There is one AuthState per process, so this is the process's one guard.
+    std::atomic<bool> refresh_loop_running{false};
+    // The running loop's token; sign-out takes it out and cancels it.
+    Locked<std::optional<CancellationToken>> refresh_loop_cancel;
 };
 
 }  // namespace tolvane::auth

@@ -30,6 +30,13 @@ http::HttpResult<http::Response> send(const http::HttpClient& client, http::Requ
     return client.send(request);
 }
 
+http::Request bearer_request(http::Method method, const std::string& url,
+                             const SecretText& access_token) {
+    return {.method = method,
+            .url = url,
+            .headers = {{"Authorization", "Bearer " + access_token.reveal()}}};
+}
+
 }  // namespace
 
 TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view path) {
@@ -74,10 +81,14 @@ http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client
                                                   const std::string& url,
                                                   const SecretText& access_token,
                                                   std::uint64_t timeout_ms) {
-    http::Request request{.method = http::Method::Post,
-                          .url = url,
-                          .headers = {{"Authorization", "Bearer " + access_token.reveal()}}};
-    return send(client, std::move(request), timeout_ms);
+    return send(client, bearer_request(http::Method::Post, url, access_token), timeout_ms);
+}
+
+http::HttpResult<http::Response> get_with_bearer(const http::HttpClient& client,
+                                                 const std::string& url,
+                                                 const SecretText& access_token,
+                                                 std::uint64_t timeout_ms) {
+    return send(client, bearer_request(http::Method::Get, url, access_token), timeout_ms);
 }
 
 }  // namespace tolvane::auth

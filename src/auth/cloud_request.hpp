@@ -61,4 +61,10 @@ http::HttpResult<http::Response> post_with_bearer(const http::HttpClient& client
                                                   const SecretText& access_token,
                                                   std::uint64_t timeout_ms);
 
+// One GET with "Authorization: Bearer <token>"; errors as post_with_bearer.
+http::HttpResult<http::Response> get_with_bearer(const http::HttpClient& client,
+                                                 const std::string& url,
+                                                 const SecretText& access_token,
+                                                 std::uint64_t timeout_ms);
+
 }  // namespace tolvane::auth

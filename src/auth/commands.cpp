@@ -1,8 +1,10 @@
 // The account module's command table. The bodies bind the token commands and
-// the account flows to the application directory and the real clock.
+// the account flows to the application directory and the real clock, and the
+// background refresh to a thread of its own.
 
 #include "auth/commands.hpp"
 
+#include "auth/session_restore.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/sign_out.hpp"
 #include "auth/token_commands.hpp"
@@ -32,19 +34,22 @@ TextResult<bool> check_has_valid_tokens() {
 }
 
 TextResult<User> auth_login(std::string_view email, const SecretText& password, AuthState& state) {
-    return sign_in(state, email, password, {paths::app_data_dir(), system_clock()});
+    return sign_in(state, email, password, application_places());
 }
 TextResult<User> auth_register(std::string_view email, const SecretText& password,
                                std::string_view name, bool agreements_accepted, AuthState& state) {
     return register_account(state, email, password, name, agreements_accepted,
-                            {paths::app_data_dir(), system_clock()});
+                            application_places());
 }
 TextResult<void> auth_logout(AuthState& state) {
     return sign_out(state, paths::app_data_dir());
 }
 TextResult<bool> auth_refresh_token(AuthState& state) {
-    auto outcome = TRY(refresh_tokens(state, {paths::app_data_dir(), system_clock()}));
+    auto outcome = TRY(refresh_tokens(state, application_places()));
     return refresh_outcome_to_bool(outcome);
+}
+TextResult<std::optional<User>> auth_initialize(AuthState& state) {
+    return restore_session(state, application_places());
 }
 
 constexpr command::Command COMMANDS[] = {
@@ -67,6 +72,10 @@ constexpr command::Command COMMANDS[] = {
         32, "auth_refresh_token", Mode::Async,
         " Refreshes the access token. The account subsystem's refresh outcome reaches the web "
         "interface reduced to a boolean.",
+        {managed("state")}),
+    routed<&auth_initialize>(
+        33, "auth_initialize", Mode::Async,
+        " Initialize auth by checking for existing session. Call once on app startup.",
         {managed("state")}),
 };
 

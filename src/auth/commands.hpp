@@ -1,6 +1,6 @@
 #pragma once
 // The account module's command table: the four token commands, sign-in,
-// registration, sign-out and the token refresh.
+// registration, sign-out, the token refresh and the session restore.
 
 #include <span>
 

@@ -11,6 +11,8 @@
 #include "auth/auth_status.hpp"
 #include "auth/cloud_messages.hpp"
 #include "auth/cloud_request.hpp"
+#include "auth/crash_report_user.hpp"
+#include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 
 namespace tolvane::auth {
@@ -75,9 +77,12 @@ TextResult<User> keep_account(AuthState& state, Flow flow, SignedInAccount accou
         auth_log("INFO", "REGISTER_SUCCESS", "userId=" + user.id);
     }
     state.current_user.exchange(user);
+    set_crash_report_user(user.id);
     // An account pending deletion signs in quietly; the interface learns of it from the result.
     if (flow == Flow::Registration || !user.pending_deletion) emit_auth_event(UserLoggedIn{user});
     set_auth_status(state, AuthStatus::SignedIn);
+    // Already running (signed in again): the one loop reads the new pair at its next cycle.
+    spawn_refresh_loop(state, places);
     return std::move(user);
 }
 

@@ -6,6 +6,7 @@
 #include "auth/auth_log.hpp"
 #include "auth/auth_status.hpp"
 #include "auth/cloud_request.hpp"
+#include "auth/crash_report_user.hpp"
 #include "auth/token_store.hpp"
 #include "infra/http/status_text.hpp"
 
@@ -38,7 +39,10 @@ TextResult<void> clear_session(AuthState& state, const std::filesystem::path& ap
     if (auto stored = read_stored_tokens(app_dir); stored && *stored) tell_cloud(state, **stored);
     TRY(remove_stored_tokens(app_dir));
     state.current_user.exchange(std::nullopt);
+    set_crash_report_user(std::nullopt);
     state.last_sent_refresh_token.exchange(std::nullopt);
+    // The loop ends at its next wait; a refresh it has in flight saw logout_in_progress.
+    if (auto loop = state.refresh_loop_cancel.exchange(std::nullopt)) loop->cancel();
     auth_log("INFO", "LOGOUT_SUCCESS", "local tokens cleared");
     emit_auth_event(UserLoggedOut{});
     set_auth_status(state, AuthStatus::SignedOut);

@@ -1,7 +1,8 @@
 #pragma once
 // Sign-out: tells the cloud service (its answer only logged), removes the
-// token file and returns AuthState to signed out, then emits UserLoggedOut
-// and AuthStatusChanged. It waits once for a refresh in flight so that no
+// token file, returns AuthState to signed out (the crash-report user cleared,
+// the background refresh cancelled), then emits UserLoggedOut and
+// AuthStatusChanged. It waits once for a refresh in flight so that no
 // refresh stores a pair after the file is gone; a second sign-out meanwhile
 // returns success at once (WARN "LOGOUT" "already in progress").
 //

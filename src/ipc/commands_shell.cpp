@@ -19,9 +19,6 @@ using command::Secrecy;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<std::optional<tolvane::auth::User>>>(
-        33, "auth_initialize", Mode::Async, "account",
-        " Initialize auth by checking for existing session. Call once on app startup.", {}),
     unbuilt<Fallible<tolvane::auth::ApiResponse>, std::string, std::string,
             std::optional<std::string>>(
         34, "api_request", Mode::Async,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "auth/auth_events.hpp"
+#include "auth/crash_report_user.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/sign_out.hpp"
 #include "auth/token_store.hpp"
@@ -93,6 +94,7 @@ TEST_F(AccountFlows, RegisterSignOutSignInKeepsTheSessionAndNoSecretInTheLog) {
     ASSERT_TRUE(registered.has_value()) << registered.error();
     EXPECT_EQ(registered->name, "Ann");
     EXPECT_EQ(take_events(), (std::vector{START, logged_in(registered->id), SIGNED_IN, END}));
+    EXPECT_EQ(crash_report_user(), registered->id);
     auto first = read_stored_tokens(m_app.path());
     ASSERT_TRUE(first.has_value() && first->has_value());
 
@@ -100,6 +102,7 @@ TEST_F(AccountFlows, RegisterSignOutSignInKeepsTheSessionAndNoSecretInTheLog) {
     EXPECT_EQ(take_events(), (std::vector{LOGGED_OUT, SIGNED_OUT}));
     EXPECT_FALSE(std::filesystem::exists(m_app.path() / TOKEN_FILE_NAME));
     EXPECT_EQ(m_state->current_user.get(), std::nullopt);
+    EXPECT_EQ(crash_report_user(), std::nullopt);
 
     auto signed_in = login();
     ASSERT_TRUE(signed_in.has_value()) << signed_in.error();

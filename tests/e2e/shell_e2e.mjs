@@ -59,6 +59,28 @@ async function checkAccountScreens({ id, run, call, text, find, type, click, sho
   await shoot("signed-in.png");
 }
 
+// After a restart with the same data folder and the same cloud: still signed in, on the
+// dashboard; signing out through the window leads back to the sign-in screen.
+async function checkRestoredSession({ id, run, call, text, shoot }) {
+  const at = () => run(`arguments[0](location.pathname)`);
+  const clickXPath = async (xpath) => {
+    const found = await call("POST", `/session/${id}/element`, { using: "xpath", value: xpath });
+    await call("POST", `/session/${id}/element/${Object.values(found)[0]}/click`, {});
+  };
+
+  await until("the restored dashboard", async () =>
+    (await at()) === "/" && (await run(`arguments[0](!!document.querySelector('main[aria-label="Dashboard"]'))`)));
+  assert.doesNotMatch(await text(), /Welcome Back/);
+  await shoot("restored-session.png");
+
+  await clickXPath("//a[normalize-space()='Settings']");
+  await until("the settings page", async () => (await at()) === "/settings");
+  await clickXPath("//button[normalize-space()='Logout']");
+  await until("the sign-in screen after signing out", async () =>
+    (await at()) === "/login" && /Welcome Back/.test(await text()));
+  await shoot("signed-out.png");
+}
+
 // The clipboard, dialogs and reveal, through the real window.
 async function checkFacilities({ run, invoke, env }) {
   // Nothing has been copied on this display yet.
@@ -135,7 +157,7 @@ async function checkFacilities({ run, invoke, env }) {
   });
 }
 
-// The state saved when the program ended, and the window it gives at the next launch.
+// The state saved when the program ended, and the window and session it gives at the next launch.
 async function checkRestoredLaunch(call, binary, env) {
   const file = join(env.XDG_CONFIG_HOME, "com.tolvane.studio", ".window-state.json");
   const saved = JSON.parse(readFileSync(file, "utf8"));
@@ -144,7 +166,9 @@ async function checkRestoredLaunch(call, binary, env) {
     { width: 1000, height: 700, x: 0, y: 0, maximized: false, visible: true, decorated: true, fullscreen: false },
   );
 
-  const { id, invoke } = await openSession(call, binary, artefacts);
+  const session = await openSession(call, binary, artefacts);
+  const { id, invoke } = session;
+  await checkRestoredSession(session);
   assert.deepEqual(await invoke("plugin:window|inner_size"), { ok: { width: 1000, height: 700 } });
   assert.deepEqual(await invoke("plugin:window-state|filename"), { ok: ".window-state.json" });
   assert.deepEqual(await invoke("plugin:window-state|restore_state", { label: "other", flags: 1 }), {

@@ -39,7 +39,7 @@ export async function openSession(call, binary, artefacts) {
       [name, args ?? {}],
     );
   await until("the interface", () =>
-    run(`arguments[0](document.readyState === "complete" && !!document.querySelector("#root h1"))`),
+    run(`arguments[0](document.readyState === "complete" && !!document.querySelector("#root h1, #root main"))`),
   );
   const text = () => run(`arguments[0](document.body.innerText)`);
   const find = async (css) => {

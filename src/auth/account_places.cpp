@@ -1,0 +1,12 @@
+#include "auth/account_places.hpp"
+
+#include "infra/own_thread_executor.hpp"
+#include "infra/paths.hpp"
+
+namespace tolvane::auth {
+
+AccountPlaces application_places() {
+    return {paths::app_data_dir(), system_clock(), &own_thread_executor()};
+}
+
+}  // namespace tolvane::auth
