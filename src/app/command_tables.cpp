@@ -4,6 +4,7 @@
 
 #include "app/commands.hpp"
 #include "app/startup.hpp"
+#include "audio/commands.hpp"
 #include "auth/commands.hpp"
 #include "documents/commands.hpp"
 #include "ipc/command_catalogue.hpp"
@@ -19,6 +20,7 @@ std::span<const std::span<const command::Command>> command_tables() {
         std::vector<std::span<const command::Command>> out = {
             app::command_table(),        project::command_table(),   documents::command_table(),
             storyboard::command_table(), telemetry::command_table(), auth::command_table(),
+            audio::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

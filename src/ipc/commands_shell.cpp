@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "audio/records.hpp"
 #include "auth/records.hpp"
 #include "ipc/unbuilt_commands.hpp"
 
@@ -29,13 +28,6 @@ constexpr command::Command LINES[] = {
         "(status, headers, body), which the web interface wraps into a response object of its "
         "own so that existing consumers work unchanged.",
         {"endpoint", "method", "body"}),
-    unbuilt<Fallible<tolvane::audio::AudioFile>, tolvane::auth::GenerateTtsInput>(
-        35, "generate_tts", Mode::Async, "account",
-        " Generates speech audio through the cloud service, saves it to disk and inserts its "
-        "database record, all in one command, so that audio bytes never cross the command "
-        "boundary; the web interface plays the audio from the file path of the returned "
-        "record.",
-        {"input"}),
     unbuilt<Fallible<tolvane::auth::ConnectivityResult>>(
         36, "check_cloud_server_connectivity", Mode::Async, "account",
         " Pings the health endpoint of the cloud service from the native side, so that the "

@@ -119,4 +119,9 @@ StandinReply AccountService::me(const StandinRequest& request) {
     return StandinReply::json(200, json::to_text(answer));
 }
 
+std::optional<std::string> AccountService::bearer_user(const StandinRequest& request) {
+    std::lock_guard lock(m_mutex);
+    return m_tokens.user_of(bearer_token(request));
+}
+
 }  // namespace tolvane::standins::cloud

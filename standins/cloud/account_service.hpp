@@ -18,6 +18,8 @@
 // outlive the service.
 
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "cloud/account_book.hpp"
 #include "cloud/token_book.hpp"
@@ -34,6 +36,10 @@ public:
     StandinReply refresh(const StandinRequest& request);
     StandinReply logout(const StandinRequest& request);
     StandinReply me(const StandinRequest& request);
+
+    // The user whose live access token the request carries as its bearer, for
+    // the routes of the other services.
+    std::optional<std::string> bearer_user(const StandinRequest& request);
 
 private:
     StandinReply token_answer(const Account& account, const IssuedTokens& tokens) const;

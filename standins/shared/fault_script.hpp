@@ -21,6 +21,8 @@ enum class BreakAnswer {
     DropConnection,  // the connection closes without a byte of answer
     StallBody,       // the head and half the body are sent, then nothing until the server stops
     TruncateBody,    // the head promises the whole body; half is sent, then the connection closes
+    HoldOpen,        // the head names no length; the whole body is sent, then nothing until the
+                     // server stops (a stream that never ends)
 };
 
 struct Fault {

@@ -3,17 +3,42 @@
 #include <algorithm>
 
 namespace tolvane::standins {
+namespace {
+
+bool path_matches(std::string_view pattern, std::string_view path) {
+    for (;;) {
+        const std::size_t pattern_end = pattern.find('/');
+        const std::size_t path_end = path.find('/');
+        std::string_view segment = pattern.substr(0, pattern_end);
+        if (segment != "*" && segment != path.substr(0, path_end)) return false;
+        if (pattern_end == std::string_view::npos || path_end == std::string_view::npos) {
+            return pattern_end == path_end;
+        }
+        pattern.remove_prefix(pattern_end + 1);
+        path.remove_prefix(path_end + 1);
+    }
+}
+
+}  // namespace
 
 void RouteTable::add(std::string method, std::string path, Handler handler) {
     m_routes[{std::move(method), std::move(path)}] = std::move(handler);
 }
 
-StandinReply RouteTable::answer(const StandinRequest& request) const {
-    if (auto found = m_routes.find({request.method, request.path}); found != m_routes.end()) {
-        return found->second(request);
+const RouteTable::Handler* RouteTable::find(const std::string& method,
+                                            const std::string& path) const {
+    if (auto found = m_routes.find({method, path}); found != m_routes.end()) return &found->second;
+    for (const auto& [route, handler] : m_routes) {
+        if (route.first == method && path_matches(route.second, path)) return &handler;
     }
-    bool path_known = std::ranges::any_of(
-        m_routes, [&](const auto& route) { return route.first.second == request.path; });
+    return nullptr;
+}
+
+StandinReply RouteTable::answer(const StandinRequest& request) const {
+    if (const Handler* handler = find(request.method, request.path)) return (*handler)(request);
+    bool path_known = std::ranges::any_of(m_routes, [&](const auto& route) {
+        return path_matches(route.first.second, request.path);
+    });
     if (path_known) return StandinReply::json(405, R"({"error":{"message":"Method not allowed"}})");
     return StandinReply::json(404, R"({"error":{"message":"Not found"}})");
 }

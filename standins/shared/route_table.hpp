@@ -1,7 +1,8 @@
 #pragma once
-// The routes of a stand-in: an exact method and path lead to a handler. A path
-// that no route serves is answered 404, a known path asked with another method
-// 405, both with a JSON error body.
+// The routes of a stand-in: an exact method and path lead to a handler. A "*"
+// segment of a route's path matches any one segment (a job id); an exact route
+// wins over such a pattern. A path that no route serves is answered 404, a
+// known path asked with another method 405, both with a JSON error body.
 //
 // Filled before the server starts and read-only afterwards, so handlers may be
 // called from every connection thread at once; a handler guards its own state.
@@ -25,6 +26,8 @@ public:
     StandinReply answer(const StandinRequest& request) const;
 
 private:
+    const Handler* find(const std::string& method, const std::string& path) const;
+
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
 };
 

@@ -76,6 +76,22 @@ void write_half(tcp::socket& socket, const http::response<http::string_body>& me
     asio::write(socket, asio::buffer(message.body().data(), message.body().size() / 2), error);
 }
 
+// The head without a length and the whole body: the client cannot tell where
+// the body ends until the connection closes.
+void write_unbounded(tcp::socket& socket, const http::response<http::string_body>& message,
+                     boost::system::error_code& error) {
+    http::response<http::empty_body> head{message.result(), message.version()};
+    for (const auto& field : message.base()) {
+        if (field.name() != http::field::content_length)
+            head.set(field.name_string(), field.value());
+    }
+    head.keep_alive(false);
+    http::response_serializer<http::empty_body> serializer{head};
+    http::write_header(socket, serializer, error);
+    if (error) return;
+    asio::write(socket, asio::buffer(message.body().data(), message.body().size()), error);
+}
+
 // Answers one request; false when the connection must close afterwards.
 bool serve_one(State& state, tcp::socket& socket, const http::request<http::string_body>& message) {
     StandinRequest request = to_request(message);
@@ -93,6 +109,11 @@ bool serve_one(State& state, tcp::socket& socket, const http::request<http::stri
     boost::system::error_code error;
     if (fault && fault->break_answer == BreakAnswer::StallBody) {
         write_half(socket, answer, error);
+        if (!error) state.stop.wait();
+        return false;
+    }
+    if (fault && fault->break_answer == BreakAnswer::HoldOpen) {
+        write_unbounded(socket, answer, error);
         if (!error) state.stop.wait();
         return false;
     }

@@ -86,10 +86,11 @@ class StandinFaultTable : public StandinFaults, public ::testing::WithParamInter
 TEST_P(StandinFaultTable, ClientSeesTheScriptedAnswer) {
     const FaultCase& expected = GetParam();
     m_server->faults().set("GET", "/word", expected.fault);
-    // A stalled body would wait for the server's stop; the client gives up first.
-    auto timeout = expected.fault.break_answer == BreakAnswer::StallBody
-                       ? std::optional<std::chrono::milliseconds>(300ms)
-                       : std::optional<std::chrono::milliseconds>(10s);
+    // A stalled or held body would wait for the server's stop; the client gives up first.
+    const bool never_ends = expected.fault.break_answer == BreakAnswer::StallBody ||
+                            expected.fault.break_answer == BreakAnswer::HoldOpen;
+    auto timeout = never_ends ? std::optional<std::chrono::milliseconds>(300ms)
+                              : std::optional<std::chrono::milliseconds>(10s);
     Received received = get("/word", timeout);
 
     if (expected.status) {
@@ -132,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   http::HttpErrorKind::Timeout,
                   std::string(BODY.substr(0, 11)),
+                  1},
+        FaultCase{"HeldOpenAfterTheWholeBody",
+                  {.break_answer = BreakAnswer::HoldOpen},
+                  {},
+                  http::HttpErrorKind::Timeout,
+                  std::string(BODY),
                   1},
         FaultCase{"TruncatedScriptedStatus",
                   {.status = 500, .body = R"({"e":1})", .break_answer = BreakAnswer::TruncateBody},
@@ -197,6 +204,48 @@ TEST_F(StandinFaults, LogKeepsThePathWithoutQueryAndHidesCredentials) {
     EXPECT_EQ(value_of("Authorization"), HIDDEN_HEADER_VALUE);
     EXPECT_EQ(value_of("X-Trace"), "seen");
 }
+
+struct PatternCase {
+    std::string method;
+    std::string path;
+    int status;
+    std::string body;  // the serving route's name, or empty for a refusal
+};
+
+class StandinPatternRoutes : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(StandinPatternRoutes, StarMatchesOneSegmentAndExactRoutesWin) {
+    RouteTable routes;
+    auto named = [](std::string name) {
+        return [name](const StandinRequest&) { return StandinReply{200, {}, name}; };
+    };
+    routes.add("GET", "/jobs/*/stream", named("stream"));
+    routes.add("GET", "/jobs/fixed/stream", named("fixed"));
+    routes.add("GET", "/jobs/*", named("job"));
+    auto server = StandinServer::start(std::move(routes));
+    ASSERT_TRUE(server.has_value()) << server.error().display();
+
+    const PatternCase& expected = GetParam();
+    http::Request request{
+        .method = expected.method == "POST" ? http::Method::Post : http::Method::Get,
+        .url = (*server)->url(expected.path)};
+    auto response = http::HttpClient().send(request);
+    ASSERT_TRUE(response.has_value()) << response.error().message;
+    EXPECT_EQ(response->status, expected.status);
+    if (!expected.body.empty()) {
+        EXPECT_EQ(response->body, expected.body);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StandinPatternRoutes,
+                         ::testing::Values(PatternCase{"GET", "/jobs/a1/stream", 200, "stream"},
+                                           PatternCase{"GET", "/jobs/fixed/stream", 200, "fixed"},
+                                           PatternCase{"GET", "/jobs/a1", 200, "job"},
+                                           PatternCase{"GET", "/jobs//stream", 200, "stream"},
+                                           PatternCase{"GET", "/jobs/a1/stream/x", 404, ""},
+                                           PatternCase{"GET", "/jobs/a1/audio", 404, ""},
+                                           PatternCase{"GET", "/jobs", 404, ""},
+                                           PatternCase{"POST", "/jobs/a1/stream", 405, ""}));
 
 TEST(StandinServerStart, BusyPortIsAnError) {
     auto first = StandinServer::start({});

@@ -1,0 +1,62 @@
+#include "auth/cloud_speech.hpp"
+
+#include <optional>
+#include <variant>
+
+#include "auth/auth_log.hpp"
+#include "auth/token_refresh.hpp"
+#include "auth/token_store.hpp"
+#include "infra/log.hpp"
+
+namespace tolvane::auth {
+namespace {
+
+// The stored access token; none when nothing is stored or the store cannot be read.
+std::optional<SecretText> stored_access_token(const AccountPlaces& places) {
+    auto tokens = read_stored_tokens(places.app_dir);
+    if (!tokens || !*tokens) return std::nullopt;
+    return (*tokens)->access_token;
+}
+
+TextResult<std::string> audio_with_retry(AuthState& state, const std::string& body,
+                                         const AccountPlaces& places, const TtsLimits& limits) {
+    const std::optional<SecretText> token = stored_access_token(places);
+    log::write(log::Level::Info, TTS_LOG_TARGET, "sending async TTS request",
+               {{"has_token", token.has_value()}});
+    auto audio = run_tts_job(state.http_client, state.config, body, token, limits);
+    if (audio) {
+        log::write(log::Level::Info, TTS_LOG_TARGET, "received audio bytes",
+                   {{"size", audio->size()}});
+        return audio;
+    }
+    // Whichever request of the job answered 401, the retry is a whole new job.
+    if (!token || audio.error().find("401") == std::string::npos) {
+        log::write(log::Level::Error, TTS_LOG_TARGET, "TTS request failed",
+                   {{"error", audio.error()}});
+        return audio;
+    }
+    auth_log("INFO", "TTS_401_DETECTED", "retrying after refresh");
+    const RefreshOutcome outcome = TRY(refresh_tokens(state, places));
+    if (std::holds_alternative<Unauthorized>(outcome) ||
+        std::holds_alternative<Transient>(outcome)) {
+        return std::unexpected<std::string>("Authentication failed");
+    }
+    return run_tts_job(state.http_client, state.config, body, stored_access_token(places), limits);
+}
+
+}  // namespace
+
+TextResult<std::string> fetch_cloud_speech(AuthState& state, const GenerateTtsInput& input,
+                                           const AccountPlaces& places, const TtsLimits& limits) {
+    log::write(log::Level::Info, TTS_LOG_TARGET, "generate_tts called",
+               {{"text_len", input.text.size()}, {"speaker_id", input.speaker_id}});
+    const std::string body = tts_request_body(input);
+    std::string audio = TRY(audio_with_retry(state, body, places, limits));
+    if (audio.empty()) {
+        log::write(log::Level::Error, TTS_LOG_TARGET, "empty audio data received");
+        return std::unexpected<std::string>("No audio data received from TTS server");
+    }
+    return audio;
+}
+
+}  // namespace tolvane::auth
