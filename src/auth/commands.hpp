@@ -1,6 +1,7 @@
 #pragma once
 // The account module's command table: the four token commands, sign-in,
-// registration, sign-out and the token refresh.
+// registration, sign-out, the token refresh, the authenticated API request
+// and the connectivity check.
 
 #include <span>
 
