@@ -47,7 +47,8 @@ std::string lower_case(std::string_view name) {
 std::map<std::string, std::string> header_map(const std::vector<http::Header>& headers) {
     std::map<std::string, std::string> map;
     for (const http::Header& header : headers) {
-        if (is_text_value(header.value)) map.insert_or_assign(lower_case(header.name), header.value);
+        if (is_text_value(header.value))
+            map.insert_or_assign(lower_case(header.name), header.value);
     }
     return map;
 }
@@ -67,7 +68,8 @@ TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
     http::Request request{.method = known->method, .url = url};
     request.timeout = std::chrono::milliseconds(limit_ms);
     request.follow_redirects = http::FollowRedirects::No;
-    if (access_token) request.headers.push_back({"Authorization", "Bearer " + access_token->reveal()});
+    if (access_token)
+        request.headers.push_back({"Authorization", "Bearer " + access_token->reveal()});
     if (body) {
         request.headers.push_back({"Content-Type", "application/json"});
         request.body = *body;
@@ -77,11 +79,12 @@ TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
     // apart by whether it came before the answer's body or while reading it.
     std::string received;
     bool body_begun = false;
-    auto response = client.send_streaming(request, [&](const http::Response&, std::string_view chunk) {
-        body_begun = true;
-        received.append(chunk);
-        return http::StreamControl::Continue;
-    });
+    auto response =
+        client.send_streaming(request, [&](const http::Response&, std::string_view chunk) {
+            body_begun = true;
+            received.append(chunk);
+            return http::StreamControl::Continue;
+        });
     if (!response) {
         const http::HttpError& error = response.error();
         if (body_begun) return std::unexpected("Failed to read response body: " + error.message);

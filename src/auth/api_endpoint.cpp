@@ -45,7 +45,8 @@ TextResult<void> check_api_endpoint(std::string_view endpoint) {
     const bool refused =
         !endpoint.starts_with('/') || endpoint.starts_with("//") ||
         endpoint.find('\\') != std::string_view::npos ||
-        std::ranges::any_of(endpoint, [](char c) { return is_control(static_cast<unsigned char>(c)); }) ||
+        std::ranges::any_of(endpoint,
+                            [](char c) { return is_control(static_cast<unsigned char>(c)); }) ||
         has_parent_segment(path);
     if (refused) return std::unexpected("Invalid endpoint: " + std::string(endpoint));
     return {};

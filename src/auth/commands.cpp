@@ -51,7 +51,8 @@ TextResult<bool> auth_refresh_token(AuthState& state) {
 
 TextResult<ApiResponse> api_request(std::string_view endpoint, std::string_view method,
                                     const std::optional<std::string>& body, AuthState& state) {
-    return request_cloud_api(state, endpoint, method, body, {paths::app_data_dir(), system_clock()});
+    return request_cloud_api(state, endpoint, method, body,
+                             {paths::app_data_dir(), system_clock()});
 }
 // Every failure is told inside the result; the interface still declares it fallible.
 TextResult<ConnectivityResult> check_cloud_server_connectivity(AuthState& state) {

@@ -31,8 +31,8 @@ ConnectivityResult check_cloud_connectivity(const AuthState& state,
     // A body that stalls or breaks after a 2xx head still counts as an answer.
     std::optional<int> status;
     std::string body;
-    auto response =
-        state.http_client.send_streaming(request, [&](const http::Response& head, std::string_view chunk) {
+    auto response = state.http_client.send_streaming(
+        request, [&](const http::Response& head, std::string_view chunk) {
             status = head.status;
             if (!head.is_success()) return http::StreamControl::Abort;
             body.append(chunk);

@@ -64,16 +64,16 @@ TEST_P(ApiMethods, OnlyTheFiveExactNamesAreSent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ApiMethods,
-    ::testing::Values(MethodCase{"GET", "GET"}, MethodCase{"DELETE", "DELETE"},
-                      MethodCase{"POST", "POST"}, MethodCase{"PUT", "PUT"},
-                      MethodCase{"PATCH", "PATCH"},
-                      MethodCase{"get", "Unsupported HTTP method: get"},
-                      MethodCase{"Post", "Unsupported HTTP method: Post"},
-                      MethodCase{"HEAD", "Unsupported HTTP method: HEAD"},
-                      MethodCase{"OPTIONS", "Unsupported HTTP method: OPTIONS"},
-                      MethodCase{"", "Unsupported HTTP method: "}));
+INSTANTIATE_TEST_SUITE_P(Names, ApiMethods,
+                         ::testing::Values(MethodCase{"GET", "GET"}, MethodCase{"DELETE", "DELETE"},
+                                           MethodCase{"POST", "POST"}, MethodCase{"PUT", "PUT"},
+                                           MethodCase{"PATCH", "PATCH"},
+                                           MethodCase{"get", "Unsupported HTTP method: get"},
+                                           MethodCase{"Post", "Unsupported HTTP method: Post"},
+                                           MethodCase{"HEAD", "Unsupported HTTP method: HEAD"},
+                                           MethodCase{"OPTIONS",
+                                                      "Unsupported HTTP method: OPTIONS"},
+                                           MethodCase{"", "Unsupported HTTP method: "}));
 
 struct LimitCase {
     std::string method;
@@ -150,9 +150,8 @@ TEST(ApiResponseHeaders, KeepTheLastTextValueOfEachLowerCaseName) {
 TEST(ApiResponseStatus, AnyStatusIsAnAnswerWithItsBody) {
     const std::string error_body = R"({"error":{"message":"boom"}})";
     LoopbackHttpServer server([&](const LoopbackRequest&) {
-        return LoopbackReply{.status = 500,
-                             .headers = {{"Content-Type", "application/json"}},
-                             .body = error_body};
+        return LoopbackReply{
+            .status = 500, .headers = {{"Content-Type", "application/json"}}, .body = error_body};
     });
     auto response = send(server.url("/v1/fail"), "POST", "at_x", "{}");
     ASSERT_TRUE(response) << response.error();
@@ -197,14 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
     Charsets, ApiResponseBody,
     ::testing::Values(
         CharsetCase{"none_named_is_utf8", "", "caf\xC3\xA9", "caf\xC3\xA9"},
-        CharsetCase{"bad_utf8_byte", "application/json", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        CharsetCase{"bad_utf8_byte", "application/json",
+                    "a\xFF"
+                    "b",
+                    "a\xEF\xBF\xBD"
+                    "b"},
         CharsetCase{"cut_utf8_sequence", "text/plain; charset=UTF-8", "ab\xE2\x82",
                     "ab\xEF\xBF\xBD"},
         CharsetCase{"latin1", "text/plain; charset=ISO-8859-1", "caf\xE9", "caf\xC3\xA9"},
         CharsetCase{"quoted_windows_1252", "text/html; Charset=\"windows-1252\"", "\x80 5",
                     "\xE2\x82\xAC 5"},
-        CharsetCase{"utf16le", "application/json;charset=utf-16le", std::string("h\0i\0", 4),
-                    "hi"},
+        CharsetCase{"utf16le", "application/json;charset=utf-16le", std::string("h\0i\0", 4), "hi"},
         CharsetCase{"shift_jis", "text/plain; charset=Shift_JIS", "\x82\xA0", "\xE3\x81\x82"},
         CharsetCase{"ascii_high_byte", "text/plain; charset=us-ascii", "a\xE9", "a\xEF\xBF\xBD"},
         // ICU would write U+001A for this unmapped byte by itself; the promise is U+FFFD.

@@ -123,10 +123,10 @@ bool carries_token(const standins::LoggedRequest& request) {
 struct RetryCase {
     std::string name;
     std::function<void(ApiRequest&)> arrange;
-    int status;                // the result's status; 0: an error text
-    std::string outcome;       // the result's body, or the error text's beginning
-    std::size_t attempts;      // requests to the current-user route
-    std::size_t refreshes;     // requests to the refresh route
+    int status;             // the result's status; 0: an error text
+    std::string outcome;    // the result's body, or the error text's beginning
+    std::size_t attempts;   // requests to the current-user route
+    std::size_t refreshes;  // requests to the refresh route
 };
 
 class ApiRetries : public ApiRequest, public ::testing::WithParamInterface<RetryCase> {};
@@ -163,11 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, ApiRetries,
     ::testing::Values(
         RetryCase{"live_token", [](auto&) {}, 200, R"({"user":{"id":")", 1, 0},
-        RetryCase{"expired_token_is_refreshed", [](auto& test) { test.let_access_expire(); },
-                  200, R"({"user":{"id":")", 2, 1},
+        RetryCase{"expired_token_is_refreshed", [](auto& test) { test.let_access_expire(); }, 200,
+                  R"({"user":{"id":")", 2, 1},
         // Without a token there is nothing to refresh.
-        RetryCase{"no_tokens", [](auto& test) { test.forget_tokens(); }, 401, EXPIRED_BEARER, 1,
-                  0},
+        RetryCase{"no_tokens", [](auto& test) { test.forget_tokens(); }, 401, EXPIRED_BEARER, 1, 0},
         // The refresh finds the token still fresh (Cancelled): the same token again.
         RetryCase{"refused_though_fresh",
                   [](auto& test) {
@@ -309,8 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndpointCase{"?q=1", false},
                       // A second slash reads as an authority to some resolvers.
                       EndpointCase{"//evil.example/x", false},
-                      EndpointCase{"/\\evil.example/x", false},
-                      EndpointCase{"/v1\\..\\x", false},
+                      EndpointCase{"/\\evil.example/x", false}, EndpointCase{"/v1\\..\\x", false},
                       EndpointCase{"/v1/../admin", false}, EndpointCase{"/..", false},
                       EndpointCase{"/v1/%2e%2e/admin", false},
                       EndpointCase{"/v1/%2E./admin", false}, EndpointCase{"/v1/.%2E", false},

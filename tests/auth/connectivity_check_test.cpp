@@ -67,16 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "Cloud server connected (2)"},
         AnswerCase{"unavailable", json_reply(503, R"({"version":"1.4.2"})"), false,
                    "Cloud server responded with status 503 Service Unavailable"},
-        AnswerCase{"redirect_is_not_followed", {.status = 301, .headers = {{"Location", "/x"}}},
-                   false, "Cloud server responded with status 301 Moved Permanently"},
+        AnswerCase{"redirect_is_not_followed",
+                   {.status = 301, .headers = {{"Location", "/x"}}},
+                   false,
+                   "Cloud server responded with status 301 Moved Permanently"},
         AnswerCase{"status_without_phrase", json_reply(599, "{}"), false,
                    "Cloud server responded with status 599 <unknown status code>"},
-        AnswerCase{"no_answer_in_time", {.status = 200, .stall = 2s}, false,
+        AnswerCase{"no_answer_in_time",
+                   {.status = 200, .stall = 2s},
+                   false,
                    "Cloud server connection timeout"},
         // The service answered; a body that never finishes names no version.
         AnswerCase{"body_stalls_after_it_began",
                    {.status = 200, .chunks = {R"({"version":)", R"("9"})"}, .chunk_gap = 200ms},
-                   true, "Cloud server connected (unknown)"}),
+                   true,
+                   "Cloud server connected (unknown)"}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(ConnectivityCheck, RefusedConnectionIsUnreachable) {
