@@ -5,6 +5,8 @@
 #include "auth/commands.hpp"
 
 #include "auth/session_restore.hpp"
+#include "auth/api_request.hpp"
+#include "auth/connectivity_check.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/sign_out.hpp"
 #include "auth/token_commands.hpp"
@@ -52,6 +54,16 @@ TextResult<std::optional<User>> auth_initialize(AuthState& state) {
     return restore_session(state, application_places());
 }
 
+TextResult<ApiResponse> api_request(std::string_view endpoint, std::string_view method,
+                                    const std::optional<std::string>& body, AuthState& state) {
+    return request_cloud_api(state, endpoint, method, body,
+                             {paths::app_data_dir(), system_clock()});
+}
+// Every failure is told inside the result; the interface still declares it fallible.
+TextResult<ConnectivityResult> check_cloud_server_connectivity(AuthState& state) {
+    return check_cloud_connectivity(state);
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&save_auth_tokens>(23, "save_auth_tokens", Mode::Sync,
                               " Saves the authentication tokens.", {{"tokens", Secrecy::Secret}}),
@@ -76,6 +88,19 @@ constexpr command::Command COMMANDS[] = {
     routed<&auth_initialize>(
         33, "auth_initialize", Mode::Async,
         " Initialize auth by checking for existing session. Call once on app startup.",
+        {managed("state")}),
+    routed<&api_request>(
+        34, "api_request", Mode::Async,
+        " Makes an authenticated request to the cloud service. It adds the Authorization "
+        "header with the access token from the encrypted token store and, on a 401 answer, "
+        "refreshes the token and retries the request once. It returns the raw response "
+        "(status, headers, body), which the web interface wraps into a response object of its "
+        "own so that existing consumers work unchanged.",
+        {"endpoint", "method", "body", managed("state")}),
+    routed<&check_cloud_server_connectivity>(
+        36, "check_cloud_server_connectivity", Mode::Async,
+        " Pings the health endpoint of the cloud service from the native side, so that the "
+        "web interface never needs to know the server's address.",
         {managed("state")}),
 };
 

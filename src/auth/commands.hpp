@@ -1,6 +1,7 @@
 #pragma once
 // The account module's command table: the four token commands, sign-in,
-// registration, sign-out, the token refresh and the session restore.
+// registration, sign-out, the token refresh, the session restore, the
+// authenticated API request and the connectivity check.
 
 #include <span>
 

@@ -2,6 +2,7 @@
 
 #include "cloud/account_service.hpp"
 #include "cloud/speech_service.hpp"
+#include "cloud/service_info.hpp"
 
 namespace tolvane::standins::cloud {
 
@@ -28,6 +29,7 @@ Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions o
     RouteTable routes;
     add_account_routes(routes, service);
     add_speech_routes(routes, service);
+    add_service_info_routes(routes);
     // The image, chat, speech and model routes join the table here, each group
     // added by a function of its own beside add_account_routes.
     return StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)});

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MethodCase{"post_large", Method::Post, std::string(2 << 20, 'b'), "POST"},
                       MethodCase{"put", Method::Put, "replacement", "PUT"},
                       MethodCase{"put_empty", Method::Put, "", "PUT"},
+                      MethodCase{"patch", Method::Patch, R"({"name":"b"})", "PATCH"},
+                      MethodCase{"patch_empty", Method::Patch, "", "PATCH"},
                       MethodCase{"delete", Method::Delete, "", "DELETE"},
                       MethodCase{"delete_with_body", Method::Delete, "{\"ids\":[1]}", "DELETE"}),
     [](const auto& p) { return p.param.name; });

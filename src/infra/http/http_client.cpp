@@ -22,6 +22,8 @@ std::string_view method_name(Method method) {
             return "POST";
         case Method::Put:
             return "PUT";
+        case Method::Patch:
+            return "PATCH";
         case Method::Delete:
             return "DELETE";
     }
@@ -174,7 +176,7 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
 
     CurlMime mime;
     bool sends_body = !request.form.empty() || request.method == Method::Post ||
-                      request.method == Method::Put ||
+                      request.method == Method::Put || request.method == Method::Patch ||
                       (request.method == Method::Delete && !request.body.empty());
     if (!request.form.empty()) {
         mime = build_form(h, request.form);
@@ -184,7 +186,8 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));
     }
-    if (request.method == Method::Put || request.method == Method::Delete) {
+    if (request.method == Method::Put || request.method == Method::Patch ||
+        request.method == Method::Delete) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
     } else if (request.method == Method::Get && request.form.empty()) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
