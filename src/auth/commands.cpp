@@ -4,9 +4,9 @@
 
 #include "auth/commands.hpp"
 
-#include "auth/session_restore.hpp"
 #include "auth/api_request.hpp"
 #include "auth/connectivity_check.hpp"
+#include "auth/session_restore.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/sign_out.hpp"
 #include "auth/token_commands.hpp"
