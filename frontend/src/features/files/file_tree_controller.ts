@@ -3,11 +3,14 @@
 // the tree operations. The text and audio panels show the same controller, so the tree
 // is read and its state saved once however many panels draw it.
 import { createTreeNode, deleteTreeNode, getTree, getTreeState, saveTreeState, updateTreeNode, type Result } from "../../bindings/commands";
-import type { TreeNode } from "../../bindings/types";
+import type { McpDataChanged, TreeNode } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
+import { listen } from "../../ipc/native_channel";
 import { userMessage } from "../shell/error_sentences";
 import { buildTreeIndex, type ItemType, type TreeIndex, type TreeItem } from "./tree_items";
 
+export const FILE_TREE_REFRESH = "file-tree-refresh";
+export const OPEN_ADD_DIALOG = "open-add-dialog";
 export const SAVE_DELAY_MS = 500;
 export const SAVE_SUPPRESSED_AFTER_RESTORE_MS = 1000;
 
@@ -80,6 +83,7 @@ export class FileTreeController {
   #disposed = false;
   #snapshot: FileTreeSnapshot | null = null;
   #opening: Promise<RestoredFile> | null = null;
+  #unfollow: Array<() => void> = [];
 
   constructor(projectId: string, timers: Timers = REAL_TIMERS) {
     this.projectId = projectId;
@@ -207,9 +211,30 @@ export class FileTreeController {
     return result;
   }
 
-  /** Stops timers and ignores answers still on their way. */
+  /**
+   * Reloads, keeping the expansion, on "file-tree-refresh", which a change of this
+   * project's files by an agent ("mcp-data-changed", domain "files") dispatches.
+   */
+  follow(): void {
+    const refresh = () => void this.load(true);
+    window.addEventListener(FILE_TREE_REFRESH, refresh);
+    this.#unfollow.push(() => window.removeEventListener(FILE_TREE_REFRESH, refresh));
+    listen<McpDataChanged>("mcp-data-changed", (payload) => {
+      if (payload.projectId === this.projectId && payload.domain === "files") window.dispatchEvent(new Event(FILE_TREE_REFRESH));
+    }).then(
+      (off) => {
+        if (this.#disposed) off();
+        else this.#unfollow.push(off);
+      },
+      (error: unknown) => console.error("[ProjectSidebarContent] mcpDataChanged registration failed:", error),
+    );
+  }
+
+  /** Stops timers and listeners and ignores answers still on their way. */
   dispose(): void {
     this.#disposed = true;
+    for (const off of this.#unfollow) off();
+    this.#unfollow = [];
     this.#timers.clearTimeout(this.#pendingSave);
     this.#timers.clearTimeout(this.#allowTimer);
   }
@@ -249,6 +274,7 @@ export function acquireFileTree(projectId: string): FileTreeController {
   if (current?.controller.projectId !== projectId) {
     current?.controller.dispose();
     current = { controller: new FileTreeController(projectId), users: 0 };
+    current.controller.follow();
   }
   current.users += 1;
   return current.controller;
@@ -260,9 +286,4 @@ export function releaseFileTree(controller: FileTreeController): void {
   if (current.users > 0) return;
   controller.dispose();
   current = null;
-}
-
-/** The controller of the open project, if a view holds one. */
-export function currentFileTree(projectId: string): FileTreeController | null {
-  return current?.controller.projectId === projectId ? current.controller : null;
 }
