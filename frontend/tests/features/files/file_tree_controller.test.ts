@@ -196,3 +196,25 @@ describe("loading and the tree operations", () => {
     expect(controller.getSnapshot().index?.idByPath.has("Outline.md")).toBe(false);
   });
 });
+
+describe("live refresh", () => {
+  it("reloads on this project's file changes by an agent, keeping the open folders", async () => {
+    vi.stubGlobal("window", new EventTarget());
+    const controller = new FileTreeController("p1", timers);
+    controller.follow();
+    await controller.open();
+    controller.toggle("Chapters");
+    for (const [projectId, domain] of [["p2", "files"], ["p1", "shots"]]) fake.send("mcp-data-changed", { projectId, domain });
+    await settle();
+    expect(fake.callsOf("get_tree")).toBe(1);
+    tree = [...tree, node("e", "a", "file", "Two.md")];
+    fake.send("mcp-data-changed", { projectId: "p1", domain: "files" });
+    await settle();
+    expect(fake.callsOf("get_tree")).toBe(2);
+    expect(controller.getSnapshot().index?.idByPath.has("Chapters/Two.md")).toBe(true);
+    expect([...controller.getSnapshot().expanded]).toEqual(["Chapters"]);
+    controller.dispose();
+    expect(fake.listenerCount("mcp-data-changed")).toBe(0);
+    vi.unstubAllGlobals();
+  });
+});
