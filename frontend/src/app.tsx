@@ -4,6 +4,7 @@ import { LogoutButton } from "./features/account/logout_button";
 import { EditorModeProvider } from "./features/frame/editor_mode_context";
 import { GuestsOnly, RequireSignedIn } from "./features/frame/route_guards";
 import { SignedInFrame } from "./features/frame/signed_in_frame";
+import { PROJECT_SLOTS } from "./features/project/project_sidebar";
 import { QuitDialog } from "./features/quit/quit_dialog";
 import { ConfirmHost } from "./features/shell/confirm_host";
 import { ErrorBoundary } from "./features/shell/error_boundary";
@@ -14,6 +15,8 @@ import "./features/frame/frame.css";
 const HomeScreen = lazy(() => import("./features/home/home_screen").then((m) => ({ default: m.HomeScreen })));
 const LoginScreen = lazy(() => import("./features/account/login_screen").then((m) => ({ default: m.LoginScreen })));
 const RegisterScreen = lazy(() => import("./features/account/register_screen").then((m) => ({ default: m.RegisterScreen })));
+const FileView = lazy(() => import("./features/files/file_view").then((m) => ({ default: m.FileView })));
+const ProjectSettingsScreen = lazy(() => import("./features/project/project_settings_screen").then((m) => ({ default: m.ProjectSettingsScreen })));
 
 function View({ scope, children }: { scope: string; children: ReactNode }) {
   return (
@@ -35,7 +38,7 @@ function SignedInLayout() {
   return (
     <RequireSignedIn>
       <EditorModeProvider>
-        <SignedInFrame>
+        <SignedInFrame slots={PROJECT_SLOTS}>
           <Outlet />
         </SignedInFrame>
       </EditorModeProvider>
@@ -84,8 +87,22 @@ export function App() {
               </View>
             }
           />
-          <Route path="/project/:id/settings" element={<View scope="project-settings">{null}</View>} />
-          <Route path="/project/:id/*" element={<View scope="project">{null}</View>} />
+          <Route
+            path="/project/:id/settings"
+            element={
+              <View scope="project-settings">
+                <ProjectSettingsScreen />
+              </View>
+            }
+          />
+          <Route
+            path="/project/:id/*"
+            element={
+              <View scope="project">
+                <FileView />
+              </View>
+            }
+          />
         </Route>
         <Route path="*" element={<Navigate to="/" replace />} />
       </Routes>

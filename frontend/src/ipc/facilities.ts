@@ -21,3 +21,22 @@ export async function destroyWindow(): Promise<void> {
 export async function restartProcess(): Promise<void> {
   await invoke("plugin:process|restart", {});
 }
+
+export type DialogKind = "info" | "warning" | "error";
+
+/** The shell's yes/no question; true for yes, false for no or a dismissed dialog. */
+export async function ask(message: string, options: { title: string; kind?: DialogKind }): Promise<boolean> {
+  return (await invoke("plugin:dialog|ask", { message, ...options })) === true;
+}
+
+export interface OpenDialogOptions {
+  title: string;
+  filters?: Array<{ name: string; extensions: string[] }>;
+  multiple?: boolean;
+  directory?: boolean;
+}
+
+/** The shell's open-file dialog: the chosen path (or list of paths), null when cancelled. */
+export function openDialog(options: OpenDialogOptions): Promise<unknown> {
+  return invoke("plugin:dialog|open", { ...options });
+}

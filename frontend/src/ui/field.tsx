@@ -1,6 +1,6 @@
 // Text input, text area and select share the label and the error line tied to the
 // control for assistive technology.
-import { useId, type InputHTMLAttributes, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
+import { useId, type InputHTMLAttributes, type ReactNode, type Ref, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
 import "./ui.css";
 
 interface FieldFrameProps {
@@ -37,6 +37,7 @@ function errorProps(id: string, error: string | undefined) {
 export interface TextInputProps extends InputHTMLAttributes<HTMLInputElement> {
   label?: string;
   error?: string;
+  ref?: Ref<HTMLInputElement>;
 }
 
 export function TextInput({ label, error, id, className, ...rest }: TextInputProps) {

@@ -1,0 +1,37 @@
+// What the frame shows on a project route: the header and mode switch at the top of
+// the project sidebar, and the file tree as the left panel of the text and audio modes.
+import { useLocation } from "react-router-dom";
+import type { FrameSlots } from "../frame/signed_in_frame";
+import { projectIdFromPath } from "../frame/editor_mode";
+import { useEditorMode } from "../frame/editor_mode_context";
+import type { EditorMode } from "../frame/sidebar_prefs";
+import { FileTree } from "../files/file_tree";
+import { EditorModeSwitch } from "./editor_mode_switch";
+import { ProjectHeader } from "./project_header";
+
+function useProjectId(): string | null {
+  return projectIdFromPath(useLocation().pathname);
+}
+
+function ProjectTop() {
+  const projectId = useProjectId();
+  if (projectId === null) return null;
+  return (
+    <>
+      <ProjectHeader key={`header-${projectId}`} projectId={projectId} />
+      <EditorModeSwitch key={`modes-${projectId}`} projectId={projectId} />
+    </>
+  );
+}
+
+function TreePanel({ mode }: { mode: EditorMode }) {
+  const projectId = useProjectId();
+  const { editorMode } = useEditorMode();
+  if (projectId === null) return null;
+  return <FileTree key={projectId} projectId={projectId} active={editorMode === mode} />;
+}
+
+export const PROJECT_SLOTS: FrameSlots = {
+  projectHeader: <ProjectTop />,
+  leftPanels: { text: <TreePanel mode="text" />, audio: <TreePanel mode="audio" /> },
+};
