@@ -227,10 +227,7 @@ async function checkProject(session, env, user) {
 async function checkRestored(call, env, project) {
   const session = await openSession(call, program, artefacts);
   const page = projectPage(session);
-  // The restart asks for the account again; the project's view state is the point here.
-  if (/Welcome Back/.test(await until("a first screen", async () => { const text = await session.text(); return /Welcome Back|Dashboard/.test(text) && text; }))) {
-    assert.ok((await session.invoke("auth_login", { email: "ada@example.com", password: "Secret-pass1" })).ok);
-  }
+  // The account stays signed in across the restart.
   await until("the signed-in frame", async () => /Dashboard/.test(await session.text()));
   await page.go(`/project/${project.id}`);
   await until("the restored tree", async () => (await page.rows()).includes("Chapters/Chapter 1.md"));
