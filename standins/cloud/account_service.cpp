@@ -119,4 +119,9 @@ StandinReply AccountService::me(const StandinRequest& request) {
     return StandinReply::json(200, json::to_text(answer));
 }
 
+bool AccountService::accepts_bearer(const StandinRequest& request) {
+    std::lock_guard lock(m_mutex);
+    return m_tokens.user_of(bearer_token(request)).has_value();
+}
+
 }  // namespace tolvane::standins::cloud

@@ -35,6 +35,10 @@ public:
     StandinReply logout(const StandinRequest& request);
     StandinReply me(const StandinRequest& request);
 
+    // Whether the request's bearer token is a live, unexpired access token
+    // (the check of the other cloud routes).
+    bool accepts_bearer(const StandinRequest& request);
+
 private:
     StandinReply token_answer(const Account& account, const IssuedTokens& tokens) const;
 

@@ -1,6 +1,7 @@
 #include "cloud/cloud_standin.hpp"
 
 #include "cloud/account_service.hpp"
+#include "cloud/model_service.hpp"
 
 namespace tolvane::standins::cloud {
 
@@ -26,6 +27,12 @@ Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions o
         std::make_shared<AccountService>(std::move(accounts), options.lifetimes, *options.clock);
     RouteTable routes;
     add_account_routes(routes, service);
+    add_model_routes(routes, std::make_shared<const ModelService>(
+                                 std::move(options.files_dir),
+                                 [service](const StandinRequest& request) {
+                                     return service->accepts_bearer(request);
+                                 },
+                                 *options.clock));
     // The image, chat, speech and model routes join the table here, each group
     // added by a function of its own beside add_account_routes.
     return StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)});

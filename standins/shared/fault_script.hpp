@@ -21,6 +21,10 @@ enum class BreakAnswer {
     DropConnection,  // the connection closes without a byte of answer
     StallBody,       // the head and half the body are sent, then nothing until the server stops
     TruncateBody,    // the head promises the whole body; half is sent, then the connection closes
+    // The head gives the whole body's Content-Length but the body goes out
+    // chunked and holds only half, properly ended: a client that trusts the
+    // chunking sees a complete answer of the wrong length.
+    WrongLength,
 };
 
 struct Fault {
