@@ -44,12 +44,6 @@ constexpr command::Command LINES[] = {
         " Pings the health endpoint of the cloud service from the native side, so that the "
         "web interface never needs to know the server's address.",
         {}),
-    unbuilt<Fallible<Unit>, std::string, std::string, std::string>(
-        183, "download_model_file", Mode::Async, "account",
-        " Download a single model file from R2 via a cloud-server presigned URL. Emits "
-        "`model-download-progress` events as bytes arrive. Writes atomically: streams to "
-        "`<dest_path>.tmp`, renames on completion.",
-        {"model_id", "file_path", "dest_path"}),
 };
 
 }  // namespace
