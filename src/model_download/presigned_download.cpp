@@ -24,7 +24,8 @@ std::uint64_t elapsed_ms(const Clock& clock, Clock::Instant since) {
             .count());
 }
 
-// The whole percent of the window that `downloaded` of `total` reaches.
+}  // namespace
+
 std::uint8_t window_percent(ProgressWindow window, std::uint64_t downloaded, std::uint64_t total) {
     const double fraction =
         std::min(1.0, static_cast<double>(downloaded) / static_cast<double>(total));
@@ -32,8 +33,6 @@ std::uint8_t window_percent(ProgressWindow window, std::uint64_t downloaded, std
     const int value = static_cast<int>(std::clamp(span * fraction, 0.0, 255.0));
     return static_cast<std::uint8_t>(std::min(255, window.start + value));
 }
-
-}  // namespace
 
 TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrlResponse& source,
                                     const std::filesystem::path& dest, ProgressWindow window,

@@ -43,6 +43,10 @@ struct ProgressWindow {
 
 using ProgressCallback = std::function<void(std::uint8_t percent)>;
 
+// The percent of the window that `downloaded` of `total` (not 0) reaches:
+// start + (end − start) × min(1, downloaded ÷ total), truncated.
+std::uint8_t window_percent(ProgressWindow window, std::uint64_t downloaded, std::uint64_t total);
+
 inline constexpr std::string_view DOWNLOAD_FORBIDDEN =
     "Download refused: this account may not fetch this model file";
 
