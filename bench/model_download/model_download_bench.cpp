@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto bytes = std::filesystem::file_size(argv[5]);
-    std::printf("result bytes=%ju seconds=%.3f mib_per_s=%.1f vmhwm_kib_at_10pct=%ld "
-                "vmhwm_kib_end=%ld\n",
-                static_cast<std::uintmax_t>(bytes), seconds,
-                static_cast<double>(bytes) / 1048576.0 / seconds, hwm_at_tenth, vm_hwm_kib());
+    std::printf(
+        "result bytes=%ju seconds=%.3f mib_per_s=%.1f vmhwm_kib_at_10pct=%ld "
+        "vmhwm_kib_end=%ld\n",
+        static_cast<std::uintmax_t>(bytes), seconds,
+        static_cast<double>(bytes) / 1048576.0 / seconds, hwm_at_tenth, vm_hwm_kib());
     return 0;
 }

@@ -18,8 +18,12 @@ namespace tolvane::app {
 std::span<const std::span<const command::Command>> command_tables() {
     static const std::vector<std::span<const command::Command>> tables = [] {
         std::vector<std::span<const command::Command>> out = {
-            app::command_table(),        project::command_table(),   documents::command_table(),
-            storyboard::command_table(), telemetry::command_table(), auth::command_table(),
+            app::command_table(),
+            project::command_table(),
+            documents::command_table(),
+            storyboard::command_table(),
+            telemetry::command_table(),
+            auth::command_table(),
             model_download::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);

@@ -38,8 +38,7 @@ TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrl
                                     const std::filesystem::path& dest, ProgressWindow window,
                                     const ProgressCallback& on_progress) {
     const std::string dest_text = dest.string();
-    const auto target =
-        TRY(resolve_download_destination(ckpt_dir(context.places.app_dir), dest));
+    const auto target = TRY(resolve_download_destination(ckpt_dir(context.places.app_dir), dest));
     const Clock& clock = context.places.clock;
     Clock::Instant started = clock.monotonic_now();
     std::uint8_t last_percent = window.start;
@@ -123,16 +122,14 @@ TextResult<void> stream_from_r2(DownloadContext& context, std::string_view model
         context, client,
         auth::cloud_url(context.state.config,
                         fmt::format("/v1/models/{}/{}", model_id, r2_file_path)),
-        {.method = http::Method::Get}, [] {
-            download_log(Level::Info, "presign 401, refreshing token and retrying");
-        });
+        {.method = http::Method::Get},
+        [] { download_log(Level::Info, "presign 401, refreshing token and retrying"); });
     if (!answer) {
         const BearerFailure& failure = answer.error();
         if (!failure.sent) return std::unexpected(failure.text);
-        return std::unexpected(
-            (failure.attempt == Attempt::First ? "presign request failed: "
-                                               : "presign retry failed: ") +
-            failure.text);
+        return std::unexpected((failure.attempt == Attempt::First ? "presign request failed: "
+                                                                  : "presign retry failed: ") +
+                               failure.text);
     }
     if (answer->status == 403) {
         download_log(Level::Error, "download forbidden",
@@ -154,10 +151,9 @@ TextResult<void> stream_from_r2(DownloadContext& context, std::string_view model
 
     auto streamed = stream_url_to_file(context, *presigned, dest, window, on_progress);
     if (!streamed) {
-        download_log(Level::Error, "download stream failed",
-                     {{"model_id", model_id},
-                      {"r2_file_path", r2_file_path},
-                      {"error", streamed.error()}});
+        download_log(
+            Level::Error, "download stream failed",
+            {{"model_id", model_id}, {"r2_file_path", r2_file_path}, {"error", streamed.error()}});
         return streamed;
     }
     download_log(Level::Info, "download complete",
@@ -176,11 +172,9 @@ TextResult<std::vector<PresignedUrlResponse>> presign_batch(DownloadContext& con
                           .body = json::to_text(BatchPresignRequest{files})};
     auto answer = send_with_bearer(
         context, client,
-        auth::cloud_url(context.state.config,
-                        fmt::format("/v1/models/{}/presign-batch", model_id)),
-        std::move(request), [] {
-            download_log(Level::Info, "batch presign 401, refreshing token and retrying");
-        });
+        auth::cloud_url(context.state.config, fmt::format("/v1/models/{}/presign-batch", model_id)),
+        std::move(request),
+        [] { download_log(Level::Info, "batch presign 401, refreshing token and retrying"); });
     if (!answer) {
         const BearerFailure& failure = answer.error();
         if (!failure.sent) return std::unexpected(failure.text);

@@ -23,7 +23,8 @@ InstalledEmitter& installed() {
 }  // namespace
 
 void set_progress_event_emitter(ProgressEventEmitter emitter) {
-    auto shared = emitter ? std::make_shared<const ProgressEventEmitter>(std::move(emitter)) : nullptr;
+    auto shared =
+        emitter ? std::make_shared<const ProgressEventEmitter>(std::move(emitter)) : nullptr;
     const std::lock_guard lock(installed().mutex);
     installed().emitter = std::move(shared);
 }
@@ -34,8 +35,8 @@ void emit_progress_event(const ModelDownloadProgress& progress) {
         const std::lock_guard lock(installed().mutex);
         emitter = installed().emitter;
     }
-    TextResult<void> sent = emitter ? (*emitter)(progress)
-                                    : std::unexpected<std::string>("no event emitter installed");
+    TextResult<void> sent =
+        emitter ? (*emitter)(progress) : std::unexpected<std::string>("no event emitter installed");
     // One event follows every piece; a lost one is replaced by the next.
     if (!sent) download_log(log::Level::Debug, "progress event dropped", {{"error", sent.error()}});
 }

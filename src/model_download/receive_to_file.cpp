@@ -107,9 +107,9 @@ public:
         if (m_plan.sha256) {
             std::string actual = lower_hex(m_hasher.finish());
             if (!same_hex(actual, *m_plan.sha256)) {
-                return failure(ReceiveStep::Checksum, "SHA-256 " + actual +
-                                                          " does not match the expected " +
-                                                          *m_plan.sha256);
+                return failure(
+                    ReceiveStep::Checksum,
+                    "SHA-256 " + actual + " does not match the expected " + *m_plan.sha256);
             }
         }
         if (::fsync(m_fd) != 0) return failure(ReceiveStep::Flush, os_text(errno));
@@ -155,12 +155,11 @@ private:
 }  // namespace
 
 std::expected<std::uint64_t, ReceiveFailure> receive_to_file(const ReceivePlan& plan,
-                                                            const ReceiveHooks& hooks) {
+                                                             const ReceiveHooks& hooks) {
     Run run(plan, hooks);
     http::Request request{.url = plan.url, .stall_timeout = plan.stall_timeout};
     auto result = http::HttpClient().send_streaming(
-        request,
-        [&run](const http::Response& head, std::string_view chunk) {
+        request, [&run](const http::Response& head, std::string_view chunk) {
             return run.on_chunk(head, chunk);
         });
     return run.finish(std::move(result));

@@ -73,6 +73,6 @@ struct ReceiveHooks {
 
 // The number of bytes now at the destination.
 std::expected<std::uint64_t, ReceiveFailure> receive_to_file(const ReceivePlan& plan,
-                                                            const ReceiveHooks& hooks);
+                                                             const ReceiveHooks& hooks);
 
 }  // namespace tolvane::model_download

@@ -66,7 +66,8 @@ TextResult<void> download_single_model_file(DownloadContext& context, std::strin
         return std::unexpected("Server error " + answer->status_text() + ": " + answer->body);
     }
     auto presigned = read_presigned_url_response(answer->body);
-    if (!presigned) return std::unexpected("Invalid presign response: " + presigned.error().display());
+    if (!presigned)
+        return std::unexpected("Invalid presign response: " + presigned.error().display());
 
     const auto dest = TRY(resolve_download_destination(ckpt_dir(context.places.app_dir),
                                                        std::filesystem::path(dest_path)));

@@ -56,14 +56,13 @@ StandinReply ModelService::presign(const StandinRequest& request) const {
     std::string_view model_and_path = std::string_view(request.path).substr(MODELS_PREFIX.size());
     auto file = stored_file(model_and_path);
     if (!file) return refusal(404, "Model file not found");
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         m_clock.now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(m_clock.now().time_since_epoch()).count();
     const std::int64_t expires_at = now + URL_LIFETIME.count();
     std::string host(request.header("Host").value_or("127.0.0.1"));
     PresignAnswer answer{"http://" + host + std::string(FILES_PREFIX) +
-                             std::string(model_and_path) + "?expires=" +
-                             std::to_string(expires_at) + "&signature=standin",
+                             std::string(model_and_path) +
+                             "?expires=" + std::to_string(expires_at) + "&signature=standin",
                          expires_at, stored_digest(*file)};
     return StandinReply::json(200, json::to_text(answer));
 }

@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -103,8 +103,8 @@ private:
 };
 
 // Writes the head and `source` as the fault asks; false when the connection must close.
-bool write_streamed(State& state, tcp::socket& socket, const StandinReply& reply,
-                    unsigned version, bool keep_alive, BodySource& source, BreakAnswer fault) {
+bool write_streamed(State& state, tcp::socket& socket, const StandinReply& reply, unsigned version,
+                    bool keep_alive, BodySource& source, BreakAnswer fault) {
     http::response<http::empty_body> head{static_cast<http::status>(reply.status), version};
     for (const auto& [name, value] : reply.headers) head.set(name, value);
     head.content_length(source.size());
@@ -185,8 +185,8 @@ bool serve_one(State& state, tcp::socket& socket, const http::request<http::stri
     }
     if (break_answer != BreakAnswer::No) {
         BodySource source(reply.body);
-        return write_streamed(state, socket, reply, message.version(), message.keep_alive(),
-                              source, break_answer);
+        return write_streamed(state, socket, reply, message.version(), message.keep_alive(), source,
+                              break_answer);
     }
     boost::system::error_code error;
     http::write(socket, to_message(reply, message.version(), message.keep_alive()), error);

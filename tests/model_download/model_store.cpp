@@ -63,8 +63,9 @@ bool ModelStore::any_authorization(std::string_view prefix) const {
     auto entries = m_cloud->request_log().entries();
     return std::ranges::any_of(entries, [&](const standins::LoggedRequest& entry) {
         return entry.path.starts_with(prefix) &&
-               std::ranges::any_of(entry.headers,
-                                   [](const auto& header) { return header.first == "Authorization"; });
+               std::ranges::any_of(entry.headers, [](const auto& header) {
+                   return header.first == "Authorization";
+               });
     });
 }
 

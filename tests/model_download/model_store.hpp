@@ -58,8 +58,8 @@ public:
     bool any_authorization(std::string_view prefix) const;
 
 private:
-    ManualClock m_clock{std::chrono::time_point_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now())};
+    ManualClock m_clock{
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
     std::shared_ptr<StepTimer> m_timer = std::make_shared<StepTimer>();
     tolvane::testing::TempDir m_app;
     tolvane::testing::TempDir m_files;

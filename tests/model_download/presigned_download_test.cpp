@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"DigestMismatch",
                    {},
                    std::string(64, 'a'),
-                   "SHA-256 " + sha256_hex(pattern(FILE_SIZE)) +
-                       " does not match the expected " + std::string(64, 'a')},
+                   "SHA-256 " + sha256_hex(pattern(FILE_SIZE)) + " does not match the expected " +
+                       std::string(64, 'a')},
         StreamCase{"NotFound", {.status = 404, .body = "{}"}, {}, "R2 error 404 Not Found"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 

@@ -38,9 +38,13 @@ TEST(WholePercent, TruncatesTheDoubleQuotient) {
         std::uint64_t total;
         int expected;
     } cases[] = {
-        {300, 1000, 30}, {600, 1000, 60}, {1000, 1000, 100},
+        {300, 1000, 30},
+        {600, 1000, 60},
+        {1000, 1000, 100},
         // 0.29 × 100 is just under 29 in double precision.
-        {290, 1000, 28}, {5, 0, 0},       {1500, 1000, 100},
+        {290, 1000, 28},
+        {5, 0, 0},
+        {1500, 1000, 100},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(whole_percent(c.downloaded, c.total), c.expected) << c.downloaded;

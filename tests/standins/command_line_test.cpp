@@ -13,8 +13,8 @@ using namespace std::chrono_literals;
 
 TEST(CloudCommandLine, ReadsEveryOption) {
     std::vector<std::string_view> arguments = {
-        "--data",  "/tmp/a.json", "--port", "8123", "--access-token-seconds", "60",
-        "--files", "/tmp/store"};
+        "--data", "/tmp/a.json", "--port",    "8123", "--access-token-seconds",
+        "60",     "--files",     "/tmp/store"};
     auto options = parse_command_line(arguments);
     ASSERT_TRUE(options.has_value()) << options.error();
     EXPECT_EQ(options->port, 8123);
