@@ -9,6 +9,7 @@
 #include "documents/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
+#include "model_download/commands.hpp"
 #include "project/commands.hpp"
 #include "storyboard/commands.hpp"
 #include "telemetry/commands.hpp"
@@ -18,9 +19,14 @@ namespace tolvane::app {
 std::span<const std::span<const command::Command>> command_tables() {
     static const std::vector<std::span<const command::Command>> tables = [] {
         std::vector<std::span<const command::Command>> out = {
-            app::command_table(),        project::command_table(),   documents::command_table(),
-            storyboard::command_table(), telemetry::command_table(), auth::command_table(),
+            app::command_table(),
+            project::command_table(),
+            documents::command_table(),
+            storyboard::command_table(),
+            telemetry::command_table(),
+            auth::command_table(),
             audio::command_table(),
+            model_download::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

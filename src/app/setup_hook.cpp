@@ -11,11 +11,13 @@
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 #include "command/managed_state.hpp"
+#include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite_vec.hpp"
 #include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
+#include "model_download/progress_events.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "telemetry/telemetry_consent.hpp"
 
@@ -108,6 +110,14 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         if (events->emit(event)) return {};
         return std::unexpected<std::string>("the auth event has no registered name");
     });
+    // The single-file download's progress goes out by name, as the interface listens for it.
+    model_download::set_progress_event_emitter(
+        [events](const model_download::ModelDownloadProgress& progress) -> TextResult<void> {
+            if (!events->sink) return std::unexpected<std::string>("no event sink");
+            events->sink->emit(model_download::MODEL_DOWNLOAD_PROGRESS_EVENT,
+                               json::to_text(progress));
+            return {};
+        });
 
     outcome.fullscreen = apply_first_launch_fullscreen(host);
 

@@ -9,7 +9,8 @@
 //  - register the sqlite-vec extension for every SQLite connection opened
 //    afterwards (a failure is logged; the application runs without it);
 //  - mount the typed events (managed state MountedEvents) and give the
-//    account its "auth-event" emitter;
+//    account its "auth-event" emitter and the model download its
+//    "model-download-progress" emitter;
 //  - the first-launch fullscreen rule on Hyprland;
 //  - read the cloud service's address (TOLVANE_API_BASE_URL) and
 //    STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;

@@ -11,4 +11,8 @@ std::expected<BatchPresignResponse, JsonError> read_batch_presign_response(std::
     return json::from_text<BatchPresignResponse>(body);
 }
 
+std::expected<PresignedUrlResponse, JsonError> read_presigned_url_response(std::string_view body) {
+    return json::from_text<PresignedUrlResponse>(body);
+}
+
 }  // namespace tolvane::model_download

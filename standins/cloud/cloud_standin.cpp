@@ -1,8 +1,9 @@
 #include "cloud/cloud_standin.hpp"
 
 #include "cloud/account_service.hpp"
-#include "cloud/speech_service.hpp"
+#include "cloud/model_service.hpp"
 #include "cloud/service_info.hpp"
+#include "cloud/speech_service.hpp"
 
 namespace tolvane::standins::cloud {
 
@@ -30,8 +31,14 @@ Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions o
     add_account_routes(routes, service);
     add_speech_routes(routes, service);
     add_service_info_routes(routes);
-    // The image, chat, speech and model routes join the table here, each group
-    // added by a function of its own beside add_account_routes.
+    add_model_routes(routes, std::make_shared<const ModelService>(
+                                 std::move(options.files_dir),
+                                 [service](const StandinRequest& request) {
+                                     return service->bearer_user(request).has_value();
+                                 },
+                                 *options.clock));
+    // The image and chat routes join the table here, each group added by a
+    // function of its own.
     return StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)});
 }
 

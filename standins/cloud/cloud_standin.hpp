@@ -1,5 +1,5 @@
 #pragma once
-// The cloud stand-in: the account routes on a stand-in server, started in the
+// The cloud stand-in: the account and model store routes on a stand-in server, started in the
 // calling process (tests) or by tolvane-cloud-standin (the run command).
 //
 // Errors: the AccountBook's errors of reading the data file, the server's
@@ -19,6 +19,8 @@ namespace tolvane::standins::cloud {
 struct CloudStandinOptions {
     unsigned short port = 0;
     std::optional<std::filesystem::path> data_file;
+    // The model store's folder: {model}/{path} files; none serves no file.
+    std::optional<std::filesystem::path> files_dir;
     TokenLifetimes lifetimes;
     const Clock* clock = &system_clock();
     std::shared_ptr<DelayTimer> delay_timer;  // null: the steady clock

@@ -26,7 +26,8 @@ TextResult<CloudStandinOptions> parse_command_line(std::span<const std::string_v
     CloudStandinOptions options;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         std::string_view option = arguments[i];
-        if (option != "--port" && option != "--data" && option != "--access-token-seconds") {
+        if (option != "--port" && option != "--data" && option != "--files" &&
+            option != "--access-token-seconds") {
             return std::unexpected("unknown option \"" + std::string(option) + "\"");
         }
         if (i + 1 == arguments.size()) {
@@ -37,6 +38,8 @@ TextResult<CloudStandinOptions> parse_command_line(std::span<const std::string_v
             options.port = static_cast<unsigned short>(TRY(whole_number(option, value, 0, 65535)));
         } else if (option == "--data") {
             options.data_file = std::filesystem::path(value);
+        } else if (option == "--files") {
+            options.files_dir = std::filesystem::path(value);
         } else {
             options.lifetimes.access =
                 std::chrono::seconds(TRY(whole_number(option, value, 1, 31'536'000)));

@@ -3,6 +3,7 @@
 //
 //   --port N                   listen on N (default 0: a free port)
 //   --data FILE                keep the accounts in this JSON file
+//   --files DIR                serve the model store's files from this folder
 //   --access-token-seconds N   lifetime of an access token (default 3600)
 //
 // Errors: the text to print for an unknown option, a missing value or a value

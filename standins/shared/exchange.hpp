@@ -2,6 +2,7 @@
 // What a stand-in's route sees of a request and what it answers. Plain values
 // owned by the connection that read the request.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct StandinReply {
     int status = 200;
     HeaderList headers;
     std::string body;
+    // When set, the body is this file's content instead of `body`, read from
+    // disk piece by piece while it is sent, so a large file never sits in memory.
+    std::optional<std::filesystem::path> body_file;
 
     // A reply with a JSON body and its content type.
     static StandinReply json(int status, std::string body);

@@ -23,6 +23,10 @@ enum class BreakAnswer {
     TruncateBody,    // the head promises the whole body; half is sent, then the connection closes
     HoldOpen,        // the head names no length; the whole body is sent, then nothing until the
                      // server stops (a stream that never ends)
+    // The head gives the whole body's Content-Length but the body goes out
+    // chunked and holds only half, properly ended: a client that trusts the
+    // chunking sees a complete answer of the wrong length.
+    WrongLength,
 };
 
 struct Fault {

@@ -1,8 +1,10 @@
 #pragma once
 // The routes of a stand-in: an exact method and path lead to a handler. A "*"
-// segment of a route's path matches any one segment (a job id); an exact route
-// wins over such a pattern. A path that no route serves is answered 404, a
-// known path asked with another method 405, both with a JSON error body.
+// segment of a route's path matches any one segment (a job id); failing both,
+// the longest path prefix added for the method serves (routes whose paths carry
+// names, such as a file's path). An exact route wins over a pattern. A path
+// that no route serves is answered 404, a known path asked with another method
+// 405, both with a JSON error body.
 //
 // Filled before the server starts and read-only afterwards, so handlers may be
 // called from every connection thread at once; a handler guards its own state.
@@ -22,13 +24,17 @@ public:
 
     // A second handler for the same method and path replaces the first.
     void add(std::string method, std::string path, Handler handler);
+    // Serves every path that begins with `prefix` and has no exact route.
+    void add_prefix(std::string method, std::string prefix, Handler handler);
 
     StandinReply answer(const StandinRequest& request) const;
 
 private:
     const Handler* find(const std::string& method, const std::string& path) const;
+    const Handler* prefix_route(const std::string& method, std::string_view path) const;
 
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
+    std::map<std::pair<std::string, std::string>, Handler> m_prefix_routes;
 };
 
 }  // namespace tolvane::standins

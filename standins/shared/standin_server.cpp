@@ -1,7 +1,11 @@
 #include "shared/standin_server.hpp"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -11,6 +15,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "infra/io_error.hpp"
 
@@ -64,32 +70,103 @@ http::response<http::string_body> to_message(const StandinReply& reply, unsigned
     return message;
 }
 
-// The head in full and the first half of the body, for the faults that break an answer.
-void write_half(tcp::socket& socket, const http::response<http::string_body>& message,
-                boost::system::error_code& error) {
-    http::response<http::empty_body> head{message.result(), message.version()};
-    for (const auto& field : message.base()) head.set(field.name_string(), field.value());
-    head.content_length(message.body().size());
+// Where the bytes of an answer's body come from: a text already in memory or a
+// file read piece by piece.
+class BodySource {
+public:
+    explicit BodySource(std::string_view text) : m_text(text), m_size(text.size()) {}
+    BodySource(int fd, std::size_t size) : m_fd(fd), m_size(size) {}
+    BodySource(const BodySource&) = delete;
+    BodySource& operator=(const BodySource&) = delete;
+    ~BodySource() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    std::size_t size() const { return m_size; }
+    // The next piece, empty at the end or when the file cannot be read.
+    std::string_view next(std::array<char, 65536>& buffer) {
+        if (m_fd < 0) {
+            std::string_view piece = m_text.substr(m_offset, buffer.size());
+            m_offset += piece.size();
+            return piece;
+        }
+        ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
+        return got > 0 ? std::string_view(buffer.data(), static_cast<std::size_t>(got))
+                       : std::string_view();
+    }
+
+private:
+    std::string_view m_text;
+    int m_fd = -1;
+    std::size_t m_size = 0;
+    std::size_t m_offset = 0;
+};
+
+// Writes the head and `source` as the fault asks; false when the connection must close.
+bool write_streamed(State& state, tcp::socket& socket, const StandinReply& reply, unsigned version,
+                    bool keep_alive, BodySource& source, BreakAnswer fault) {
+    http::response<http::empty_body> head{static_cast<http::status>(reply.status), version};
+    for (const auto& [name, value] : reply.headers) head.set(name, value);
+    // Held open, the head names no length: the client cannot tell where the body
+    // ends until the connection closes.
+    if (fault != BreakAnswer::HoldOpen) head.content_length(source.size());
+    if (fault == BreakAnswer::WrongLength) {
+        head.set(http::field::transfer_encoding, "chunked");
+        head.set(http::field::content_length, std::to_string(source.size()));
+    }
+    head.keep_alive(keep_alive && fault == BreakAnswer::No);
+    boost::system::error_code error;
     http::response_serializer<http::empty_body> serializer{head};
     http::write_header(socket, serializer, error);
-    if (error) return;
-    asio::write(socket, asio::buffer(message.body().data(), message.body().size() / 2), error);
+    const bool whole = fault == BreakAnswer::No || fault == BreakAnswer::HoldOpen;
+    std::size_t left = whole ? source.size() : source.size() / 2;
+    std::array<char, 65536> buffer;
+    while (!error && left > 0) {
+        std::string_view piece = source.next(buffer).substr(0, left);
+        if (piece.empty()) return false;
+        left -= piece.size();
+        if (fault == BreakAnswer::WrongLength) {
+            asio::write(socket, asio::buffer(fmt::format("{:x}\r\n", piece.size())), error);
+            if (!error) asio::write(socket, asio::buffer(piece.data(), piece.size()), error);
+            if (!error) asio::write(socket, asio::buffer(std::string_view("\r\n")), error);
+        } else {
+            asio::write(socket, asio::buffer(piece.data(), piece.size()), error);
+        }
+    }
+    if (error) return false;
+    switch (fault) {
+        case BreakAnswer::StallBody:
+        case BreakAnswer::HoldOpen:
+            state.stop.wait();
+            return false;
+        case BreakAnswer::WrongLength:
+            asio::write(socket, asio::buffer(std::string_view("0\r\n\r\n")), error);
+            return false;
+        case BreakAnswer::No:
+            return keep_alive;
+        case BreakAnswer::DropConnection:
+        case BreakAnswer::TruncateBody:
+            return false;
+    }
+    return false;
 }
 
-// The head without a length and the whole body: the client cannot tell where
-// the body ends until the connection closes.
-void write_unbounded(tcp::socket& socket, const http::response<http::string_body>& message,
-                     boost::system::error_code& error) {
-    http::response<http::empty_body> head{message.result(), message.version()};
-    for (const auto& field : message.base()) {
-        if (field.name() != http::field::content_length)
-            head.set(field.name_string(), field.value());
+// A file answer from `reply.body_file`; a file that cannot be opened is answered 404.
+bool write_file(State& state, tcp::socket& socket, const StandinReply& reply, unsigned version,
+                bool keep_alive, BreakAnswer fault) {
+    int fd = ::open(reply.body_file->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        boost::system::error_code error;
+        http::write(socket,
+                    to_message(StandinReply::json(404, R"({"error":{"message":"Not found"}})"),
+                               version, keep_alive),
+                    error);
+        return !error && keep_alive;
     }
-    head.keep_alive(false);
-    http::response_serializer<http::empty_body> serializer{head};
-    http::write_header(socket, serializer, error);
-    if (error) return;
-    asio::write(socket, asio::buffer(message.body().data(), message.body().size()), error);
+    BodySource source(fd, static_cast<std::size_t>(info.st_size));
+    return write_streamed(state, socket, reply, version, keep_alive, source, fault);
 }
 
 // Answers one request; false when the connection must close afterwards.
@@ -105,23 +182,18 @@ bool serve_one(State& state, tcp::socket& socket, const http::request<http::stri
 
     StandinReply reply = fault && fault->status ? StandinReply::json(*fault->status, fault->body)
                                                 : state.routes.answer(request);
-    auto answer = to_message(reply, message.version(), message.keep_alive());
+    const BreakAnswer break_answer = fault ? fault->break_answer : BreakAnswer::No;
+    if (reply.body_file) {
+        return write_file(state, socket, reply, message.version(), message.keep_alive(),
+                          break_answer);
+    }
+    if (break_answer != BreakAnswer::No) {
+        BodySource source(reply.body);
+        return write_streamed(state, socket, reply, message.version(), message.keep_alive(), source,
+                              break_answer);
+    }
     boost::system::error_code error;
-    if (fault && fault->break_answer == BreakAnswer::StallBody) {
-        write_half(socket, answer, error);
-        if (!error) state.stop.wait();
-        return false;
-    }
-    if (fault && fault->break_answer == BreakAnswer::HoldOpen) {
-        write_unbounded(socket, answer, error);
-        if (!error) state.stop.wait();
-        return false;
-    }
-    if (fault && fault->break_answer == BreakAnswer::TruncateBody) {
-        write_half(socket, answer, error);
-        return false;
-    }
-    http::write(socket, answer, error);
+    http::write(socket, to_message(reply, message.version(), message.keep_alive()), error);
     return !error && message.keep_alive();
 }
 

@@ -61,7 +61,7 @@ TEST(Blake2b512, KnownVectors) {
 }
 
 // However the message is cut, the pieces hash to the digest of the whole.
-TEST(Blake2b512Hasher, PiecesGiveTheDigestOfTheWhole) {
+TEST(Hasher, PiecesGiveTheDigestOfTheWhole) {
     const struct {
         const char* name;
         std::vector<std::size_t> cuts;  // piece lengths; the last piece takes the rest
@@ -73,13 +73,19 @@ TEST(Blake2b512Hasher, PiecesGiveTheDigestOfTheWhole) {
     };
     for (const auto& c : cases) {
         Blake2b512Hasher hasher;
+        Sha256Hasher sha;
         std::string_view rest = TWO_BLOCKS;
         for (const std::size_t cut : c.cuts) {
             hasher.update(rest.substr(0, cut));
+            sha.update(rest.substr(0, cut));
             rest.remove_prefix(cut);
         }
         hasher.update(rest);
+        sha.update(rest);
         EXPECT_EQ(hex(hasher.finish()), BLAKE2B_OF_TWO_BLOCKS) << c.name;
+        EXPECT_EQ(hex(sha.finish()),
+                  "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1")
+            << c.name;
     }
 }
 

@@ -13,11 +13,13 @@ using namespace std::chrono_literals;
 
 TEST(CloudCommandLine, ReadsEveryOption) {
     std::vector<std::string_view> arguments = {
-        "--data", "/tmp/a.json", "--port", "8123", "--access-token-seconds", "60"};
+        "--data", "/tmp/a.json", "--port",    "8123", "--access-token-seconds",
+        "60",     "--files",     "/tmp/store"};
     auto options = parse_command_line(arguments);
     ASSERT_TRUE(options.has_value()) << options.error();
     EXPECT_EQ(options->port, 8123);
     EXPECT_EQ(options->data_file, std::filesystem::path("/tmp/a.json"));
+    EXPECT_EQ(options->files_dir, std::filesystem::path("/tmp/store"));
     EXPECT_EQ(options->lifetimes.access, 60s);
     EXPECT_EQ(options->lifetimes.refresh, TokenLifetimes{}.refresh);
 }
@@ -27,6 +29,7 @@ TEST(CloudCommandLine, DefaultsToAFreePortInMemory) {
     ASSERT_TRUE(options.has_value());
     EXPECT_EQ(options->port, 0);
     EXPECT_FALSE(options->data_file);
+    EXPECT_FALSE(options->files_dir);
     EXPECT_EQ(options->lifetimes.access, 3600s);
 }
 

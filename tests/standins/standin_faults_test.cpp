@@ -140,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                   http::HttpErrorKind::Timeout,
                   std::string(BODY),
                   1},
+        // The client trusts the chunking: a whole answer, half the announced length.
+        FaultCase{"WrongLength",
+                  {.break_answer = BreakAnswer::WrongLength},
+                  200,
+                  {},
+                  std::string(BODY.substr(0, 11)),
+                  1},
         FaultCase{"TruncatedScriptedStatus",
                   {.status = 500, .body = R"({"e":1})", .break_answer = BreakAnswer::TruncateBody},
                   {},

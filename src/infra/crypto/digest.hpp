@@ -4,8 +4,8 @@
 //
 // None of these fails: OpenSSL refuses a digest of memory only when it is
 // broken or memory is exhausted, and then the program stops (see
-// library_failure.hpp). Threads: any; a Blake2b512Hasher belongs to one
-// thread at a time.
+// library_failure.hpp). Threads: any; a Hasher belongs to one thread at a
+// time.
 
 #include <array>
 #include <cstddef>
@@ -28,18 +28,22 @@ std::string_view digest_bytes(const std::array<unsigned char, N>& digest) {
     return {reinterpret_cast<const char*>(digest.data()), N};
 }
 
-// BLAKE2b-512 over bytes given in pieces, so a large file never sits in
-// memory whole. finish() ends it; update() or finish() after that is a
-// programmer's mistake.
-class Blake2b512Hasher {
+// A digest over bytes given in pieces, so a large file never sits in memory
+// whole. finish() ends it; update() or finish() after that is a programmer's
+// mistake. Defined for Sha256Digest and Blake2b512Digest.
+template <class Digest>
+class Hasher {
 public:
-    Blake2b512Hasher();
+    Hasher();
 
     void update(std::string_view bytes);
-    Blake2b512Digest finish();
+    Digest finish();
 
 private:
     DigestContextPtr m_context;
 };
+
+using Sha256Hasher = Hasher<Sha256Digest>;
+using Blake2b512Hasher = Hasher<Blake2b512Digest>;
 
 }  // namespace tolvane::crypto

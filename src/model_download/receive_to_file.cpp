@@ -1,0 +1,168 @@
+#include "model_download/receive_to_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <utility>
+
+#include "infra/crypto/digest.hpp"
+#include "infra/io_error.hpp"
+
+namespace tolvane::model_download {
+
+namespace {
+
+std::string os_text(int code) {
+    return IoError::from_os(code).message();
+}
+
+std::string lower_hex(const crypto::Sha256Digest& digest) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char byte : digest) {
+        out += DIGITS[byte >> 4];
+        out += DIGITS[byte & 0x0F];
+    }
+    return out;
+}
+
+bool same_hex(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::optional<std::uint64_t> content_length(const http::Response& head) {
+    auto text = head.header("Content-Length");
+    if (!text) return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc{} || end != text->data() + text->size()) return std::nullopt;
+    return value;
+}
+
+// One run: the open temporary file, what has been counted and hashed, and
+// the failure a handler saw. Removes the temporary file when the run ends
+// before the rename, unless the caller keeps it.
+class Run {
+public:
+    Run(const ReceivePlan& plan, const ReceiveHooks& hooks) : m_plan(plan), m_hooks(hooks) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (m_armed) ::unlink(m_plan.temporary.c_str());
+    }
+
+    // False when the failure is recorded.
+    bool start(const http::Response& head) {
+        m_started = true;
+        if (!head.is_success()) return fail(ReceiveStep::Status, head.status_text(), head.status);
+        m_length = content_length(head);
+        if (m_hooks.on_started) m_hooks.on_started(m_length.value_or(0));
+        m_armed = m_plan.on_failure == OnFailure::RemoveTemporary;
+        m_fd = ::open(m_plan.temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0) return fail(ReceiveStep::Create, os_text(errno));
+        return true;
+    }
+
+    http::StreamControl on_chunk(const http::Response& head, std::string_view chunk) {
+        if (!m_started && !start(head)) return http::StreamControl::Abort;
+        if (m_plan.stop.stop_requested()) {
+            fail(ReceiveStep::Abandoned, "download abandoned");
+            return http::StreamControl::Abort;
+        }
+        while (!chunk.empty()) {
+            ssize_t wrote = ::write(m_fd, chunk.data(), chunk.size());
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                fail(ReceiveStep::Write, wrote == 0 ? "write accepted no bytes" : os_text(errno));
+                return http::StreamControl::Abort;
+            }
+            if (m_plan.sha256) m_hasher.update(chunk.substr(0, static_cast<std::size_t>(wrote)));
+            m_downloaded += static_cast<std::uint64_t>(wrote);
+            chunk.remove_prefix(static_cast<std::size_t>(wrote));
+        }
+        if (m_hooks.on_written) m_hooks.on_written(m_downloaded, m_length.value_or(0));
+        return http::StreamControl::Continue;
+    }
+
+    std::expected<std::uint64_t, ReceiveFailure> finish(http::HttpResult<http::Response> result) {
+        if (m_failure) return std::unexpected(std::move(*m_failure));
+        if (!result) {
+            return failure(m_started ? ReceiveStep::Chunk : ReceiveStep::Request,
+                           result.error().message);
+        }
+        // An empty body calls no handler: the head is seen here.
+        if (!m_started && !start(*result)) return std::unexpected(std::move(*m_failure));
+        if (m_length && *m_length != m_downloaded) {
+            return failure(ReceiveStep::Length, "received " + std::to_string(m_downloaded) +
+                                                    " of " + std::to_string(*m_length) + " bytes");
+        }
+        if (m_plan.sha256) {
+            std::string actual = lower_hex(m_hasher.finish());
+            if (!same_hex(actual, *m_plan.sha256)) {
+                return failure(
+                    ReceiveStep::Checksum,
+                    "SHA-256 " + actual + " does not match the expected " + *m_plan.sha256);
+            }
+        }
+        if (::fsync(m_fd) != 0) return failure(ReceiveStep::Flush, os_text(errno));
+        int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0) return failure(ReceiveStep::Flush, os_text(errno));
+        if (::rename(m_plan.temporary.c_str(), m_plan.destination.c_str()) != 0) {
+            return failure(ReceiveStep::Rename, os_text(errno));
+        }
+        m_armed = false;
+        sync_folder();
+        return m_downloaded;
+    }
+
+private:
+    bool fail(ReceiveStep step, std::string text, int status = 0) {
+        m_failure = ReceiveFailure{step, std::move(text), status, m_downloaded};
+        return false;
+    }
+    std::unexpected<ReceiveFailure> failure(ReceiveStep step, std::string text) {
+        return std::unexpected(ReceiveFailure{step, std::move(text), 0, m_downloaded});
+    }
+    // The rename is durable once the folder is flushed; the file is already in
+    // place and complete, so a folder that cannot be flushed does not fail it.
+    void sync_folder() const {
+        std::filesystem::path folder = m_plan.destination.parent_path();
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+
+    const ReceivePlan& m_plan;
+    const ReceiveHooks& m_hooks;
+    bool m_started = false;
+    bool m_armed = false;
+    int m_fd = -1;
+    std::optional<std::uint64_t> m_length;
+    std::uint64_t m_downloaded = 0;
+    crypto::Sha256Hasher m_hasher;
+    std::optional<ReceiveFailure> m_failure;
+};
+
+}  // namespace
+
+std::expected<std::uint64_t, ReceiveFailure> receive_to_file(const ReceivePlan& plan,
+                                                             const ReceiveHooks& hooks) {
+    Run run(plan, hooks);
+    http::Request request{.url = plan.url, .stall_timeout = plan.stall_timeout};
+    auto result = http::HttpClient().send_streaming(
+        request, [&run](const http::Response& head, std::string_view chunk) {
+            return run.on_chunk(head, chunk);
+        });
+    return run.finish(std::move(result));
+}
+
+}  // namespace tolvane::model_download

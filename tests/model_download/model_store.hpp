@@ -1,0 +1,78 @@
+#pragma once
+// The cloud stand-in with a model store in a temporary folder, a signed-up
+// user whose pair is stored in a temporary application directory, and the
+// download context over both. The clock is manual (starting at the real time,
+// so the command, which reads the real one, agrees with it); a scripted delay
+// on the stand-in runs the test's step instead of waiting.
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "auth/auth_state.hpp"
+#include "infra/clock.hpp"
+#include "model_download/download_context.hpp"
+#include "shared/standin_server.hpp"
+#include "support/captured_stream.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::model_download::testing {
+
+class StepTimer final : public standins::DelayTimer {
+public:
+    void wait(std::chrono::milliseconds, const standins::StopSignal&) override {
+        if (step) step();
+    }
+    std::function<void()> step;
+};
+
+class ModelStore {
+public:
+    ModelStore();
+    ~ModelStore();
+
+    // Puts a file into the store as {model}/{path}; with `sha256`, the store
+    // names that digest in its presign answers.
+    void put(std::string_view model, std::string_view path, std::string_view bytes,
+             std::optional<std::string_view> sha256 = std::nullopt);
+
+    DownloadContext context();
+    // Where a destination inside the application's ckpt folder lies.
+    std::filesystem::path ckpt(std::string_view relative) const;
+    std::filesystem::path app_dir() const { return m_app.path(); }
+    std::filesystem::path outside() const { return m_outside.path(); }
+
+    standins::StandinServer& cloud() { return *m_cloud; }
+    std::shared_ptr<auth::AuthState> state() { return m_state; }
+    ManualClock& clock() { return m_clock; }
+    StepTimer& timer() { return *m_timer; }
+    std::string log() const { return m_log.text(); }
+    // Requests the stand-in received to paths beginning with `prefix`.
+    std::size_t requests(std::string_view method, std::string_view prefix) const;
+    // Whether any request to a path beginning with `prefix` carried an Authorization header.
+    bool any_authorization(std::string_view prefix) const;
+
+private:
+    ManualClock m_clock{
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
+    std::shared_ptr<StepTimer> m_timer = std::make_shared<StepTimer>();
+    tolvane::testing::TempDir m_app;
+    tolvane::testing::TempDir m_files;
+    tolvane::testing::TempDir m_outside;
+    tolvane::testing::CapturedStream m_log;
+    std::unique_ptr<standins::StandinServer> m_cloud;
+    std::shared_ptr<auth::AuthState> m_state;
+};
+
+// Bytes of a given size that differ from piece to piece, so a piece written
+// twice or out of place shows.
+std::string pattern(std::size_t size);
+
+std::string sha256_hex(std::string_view bytes);
+
+}  // namespace tolvane::model_download::testing
