@@ -5,7 +5,6 @@
 namespace tolvane::ipc {
 
 // The group tables, one per feature file.
-std::span<const command::Command> shell_commands();
 std::span<const command::Command> projects_commands();
 std::span<const command::Command> chat_commands();
 std::span<const command::Command> audio_commands();
@@ -20,9 +19,10 @@ std::span<const command::Command> gpu_commands();
 
 std::span<const std::span<const command::Command>> unbuilt_command_tables() {
     static const std::array TABLES = {
-        shell_commands(),      projects_commands(),   chat_commands(),      audio_commands(),
-        storyboard_commands(), generation_commands(), export_commands(),    local_llm_commands(),
-        speech_commands(),     promptkit_commands(),  knowledge_commands(), gpu_commands(),
+        projects_commands(),   chat_commands(),        audio_commands(),
+        storyboard_commands(), generation_commands(),  export_commands(),
+        local_llm_commands(),  speech_commands(),      promptkit_commands(),
+        knowledge_commands(),  gpu_commands(),
     };
     return TABLES;
 }
