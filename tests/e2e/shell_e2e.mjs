@@ -3,7 +3,7 @@
 // "studio" checks the application itself; "channel" checks the command channel
 // with the channel probe program, started through the wrapper that records its
 // exit status.
-import { mkdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
@@ -22,9 +22,32 @@ function inWindow(env, title, steps) {
   xdotool(steps);
 }
 
+// The account's secrets seen in this run: the password typed and every token pair the
+// application held. No log may carry any of them.
+const secrets = new Set(["Secret-pass1"]);
+async function noteTokens(invoke) {
+  const { ok: tokens } = await invoke("get_auth_tokens");
+  assert.ok(tokens, "a signed-in application holds a token pair");
+  secrets.add(tokens.access_token).add(tokens.refresh_token);
+}
+
+// Every log the runs left: the programs' output and the application's log files.
+function checkLogsHoldNoSecret(env) {
+  const logs = harness.children.map((child) => ({ name: child.spawnargs.join(" "), text: child.output() }));
+  const folder = join(env.XDG_DATA_HOME, "com.tolvane.studio", "logs");
+  for (const entry of readdirSync(folder, { recursive: true, withFileTypes: true })) {
+    if (entry.isFile()) logs.push({ name: entry.name, text: readFileSync(join(entry.parentPath, entry.name), "utf8") });
+  }
+  // The account's own log heard the sign-up, the restore and the sign-out: the scan is not of empty files.
+  assert.match(logs.map((log) => log.text).join("\n"), /event=LOGOUT/);
+  for (const secret of secrets) {
+    for (const log of logs) assert.ok(!log.text.includes(secret), `a secret reached the log ${log.name}`);
+  }
+}
+
 // The guest screens as a person uses them, against the cloud stand-in: a wrong password
 // shows its sentence, the password rules follow the typing, and a new account is signed in.
-async function checkAccountScreens({ id, run, call, text, find, type, click, shoot }) {
+async function checkAccountScreens({ id, run, call, invoke, text, find, type, click, shoot }) {
   await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
   await type('input[type="email"]', "ada@example.com");
   await type('input[type="password"]', "Secret-pass1");
@@ -57,11 +80,12 @@ async function checkAccountScreens({ id, run, call, text, find, type, click, sho
   await until("the signed-in home", async () => (await run(`arguments[0](location.pathname)`)) === "/" &&
     !/Create Account|Welcome Back/.test(await text()));
   await shoot("signed-in.png");
+  await noteTokens(invoke);
 }
 
 // After a restart with the same data folder and the same cloud: still signed in, on the
 // dashboard; signing out through the window leads back to the sign-in screen.
-async function checkRestoredSession({ id, run, call, text, shoot }) {
+async function checkRestoredSession({ id, run, call, invoke, text, shoot }) {
   const at = () => run(`arguments[0](location.pathname)`);
   const clickXPath = async (xpath) => {
     const found = await call("POST", `/session/${id}/element`, { using: "xpath", value: xpath });
@@ -72,6 +96,7 @@ async function checkRestoredSession({ id, run, call, text, shoot }) {
     (await at()) === "/" && (await run(`arguments[0](!!document.querySelector('main[aria-label="Dashboard"]'))`)));
   assert.doesNotMatch(await text(), /Welcome Back/);
   await shoot("restored-session.png");
+  await noteTokens(invoke);
 
   await clickXPath("//a[normalize-space()='Settings']");
   await until("the settings page", async () => (await at()) === "/settings");
@@ -207,6 +232,9 @@ async function main() {
   const env = harness.env;
   env.TOLVANE_E2E_PROGRAM = program;
   env.TOLVANE_E2E_EXIT_FILE = join(harness.sandbox, "exit-status");
+  // Everything the application logs, in files of their own too, for the secret scan.
+  env.LOG_LEVEL = "debug";
+  env.TOLVANE_DEV = "1";
   if (mode === "studio") await startCloudStandin(harness, program, env);
   const xvfb = await harness.startDisplay();
   const { driver, call } = await harness.startDriver();
@@ -382,6 +410,7 @@ async function main() {
   await call("DELETE", `/session/${id}`).catch(() => {});
   if (mode === "studio") {
     await checkRestoredLaunch(call, program, env);
+    checkLogsHoldNoSecret(env);
     await checkStopSignals(program, env);
   }
   driver.kill();
