@@ -12,6 +12,7 @@ import "./features/frame/frame.css";
 
 const HomeScreen = lazy(() => import("./features/home/home_screen").then((m) => ({ default: m.HomeScreen })));
 const LoginScreen = lazy(() => import("./features/account/login_screen").then((m) => ({ default: m.LoginScreen })));
+const SettingsScreen = lazy(() => import("./features/settings/settings_screen").then((m) => ({ default: m.SettingsScreen })));
 const RegisterScreen = lazy(() => import("./features/account/register_screen").then((m) => ({ default: m.RegisterScreen })));
 
 function View({ scope, children }: { scope: string; children: ReactNode }) {
@@ -75,7 +76,14 @@ export function App() {
               </View>
             }
           />
-          <Route path="/settings" element={<View scope="settings">{null}</View>} />
+          <Route
+            path="/settings"
+            element={
+              <View scope="settings">
+                <SettingsScreen />
+              </View>
+            }
+          />
           <Route path="/project/:id/settings" element={<View scope="project-settings">{null}</View>} />
           <Route path="/project/:id/*" element={<View scope="project">{null}</View>} />
         </Route>

@@ -21,3 +21,8 @@ export async function destroyWindow(): Promise<void> {
 export async function restartProcess(): Promise<void> {
   await invoke("plugin:process|restart", {});
 }
+
+/** The application's version as its configuration states it. */
+export async function appVersion(): Promise<string> {
+  return (await invoke("plugin:app|version", {})) as string;
+}
