@@ -1,6 +1,6 @@
 // The dashboard at "/": greeting, model set-up, the latest project, today's writing,
 // the model backends and every project.
-import { lazy, Suspense, useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { Project } from "../../bindings/types";
 import { useAuth } from "../account/use_auth";
 import { ModelsSetupBanner } from "./models_setup_banner";
@@ -37,6 +37,23 @@ function useProgressiveCount(total: number): [number, (node: HTMLElement | null)
   return [Math.min(shown, total), marker];
 }
 
+/** True from the frame after `ready` first became true. */
+function useAfterPaint(ready: boolean): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    if (!ready || painted) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPainted(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [ready, painted]);
+  return painted;
+}
+
 export function HomeScreen() {
   const { user } = useAuth();
   const [projects, setProjects] = useState<Project[] | null>(null);
@@ -45,17 +62,22 @@ export function HomeScreen() {
 
   const reload = useCallback(async () => {
     const list = await loadProjects();
-    if (list === null) {
-      setProjects((current) => current ?? []);
-      return;
-    }
-    setProjects(list);
-    await projectTypes.fill(list);
+    setProjects((current) => list ?? current ?? []);
   }, []);
 
-  useEffect(() => {
+  // A layout effect, so the list is asked for before the cards' own reads: the native
+  // side answers in order, and the writing statistics take longest.
+  useLayoutEffect(() => {
     void reload();
   }, [reload]);
+
+  // The native side answers on the window's own thread: the types (one read per project)
+  // and the writing statistics are asked for only once the list is on screen, so that
+  // they never hold up its first paint.
+  const painted = useAfterPaint(projects !== null);
+  useEffect(() => {
+    if (painted && projects !== null) void projectTypes.fill(projects);
+  }, [painted, projects]);
 
   const rest = projects?.slice(1) ?? [];
   const [shown, marker] = useProgressiveCount(rest.length);
@@ -95,7 +117,7 @@ export function HomeScreen() {
           )}
         </section>
         <div className="home-side">
-          <WritingStatsCard />
+          <WritingStatsCard load={painted} />
           <ModelsStatusCard />
         </div>
       </div>

@@ -18,10 +18,10 @@ import {
   type Bar,
 } from "./writing_stats";
 
-const CHART_HEIGHT = 56;
-const LABEL_HEIGHT = 14;
-const BAR_WIDTH = 16;
-const BAR_GAP = 8;
+const CHART_HEIGHT = 60;
+const LABEL_HEIGHT = 16;
+const BAR_WIDTH = 32;
+const BAR_GAP = 10;
 const MIN_BAR_PX = 2;
 
 function readGoal(): number {
@@ -66,8 +66,8 @@ function WeekChart({ series }: { series: Bar[] }) {
   );
 }
 
-/** Today's words against the daily goal, the week as bars, the streak and the month. */
-export function WritingStatsCard() {
+/** Today's words against the daily goal, the week as bars, the streak and the month; read once `load` is true. */
+export function WritingStatsCard({ load }: { load: boolean }) {
   const [stats, setStats] = useState<WritingStats | null>(null);
   const [goal, setGoal] = useState(readGoal);
   const [editing, setEditing] = useState<string | null>(null);
@@ -75,6 +75,7 @@ export function WritingStatsCard() {
   const cancelled = useRef(false);
 
   useEffect(() => {
+    if (!load) return;
     let live = true;
     void getWritingStats()
       .then((answer) => {
@@ -84,7 +85,7 @@ export function WritingStatsCard() {
     return () => {
       live = false;
     };
-  }, []);
+  }, [load]);
 
   const days = sevenDays(stats);
   const today = days[days.length - 1]?.words ?? 0;

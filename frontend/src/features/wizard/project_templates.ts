@@ -2,16 +2,15 @@
 export interface ProjectTemplate {
   id: string;
   name: string;
-  icon: string;
   description: string;
 }
 
 export const TEMPLATES: readonly ProjectTemplate[] = [
-  { id: "novel", name: "Novel/Story", icon: "📖", description: "Long-form fiction with chapters and character development" },
-  { id: "screenplay", name: "Screenplay", icon: "🎬", description: "Scripts for film or TV with acts and scenes" },
-  { id: "research", name: "Research/Documentation", icon: "🔬", description: "Research notes, documentation, and knowledge base" },
-  { id: "selfcare", name: "Self-Care", icon: "🌿", description: "Meditation, gratitude, goals, and habit tracking" },
-  { id: "blank", name: "Blank Project", icon: "✨", description: "Start from scratch with no predefined structure" },
+  { id: "novel", name: "Novel/Story", description: "Long-form fiction with chapters and character development" },
+  { id: "screenplay", name: "Screenplay", description: "Scripts for film or TV with acts and scenes" },
+  { id: "research", name: "Research/Documentation", description: "Research notes, documentation, and knowledge base" },
+  { id: "selfcare", name: "Self-Care", description: "Meditation, gratitude, goals, and habit tracking" },
+  { id: "blank", name: "Blank Project", description: "Start from scratch with no predefined structure" },
 ];
 
 export const BLANK_TEMPLATE = "blank";

@@ -10,6 +10,7 @@ import { PROJECT_TYPES } from "../project/project_types";
 import { createFromWizard } from "./create_project_flow";
 import { BLANK_TEMPLATE, previewStructure, TEMPLATES, type StarterNode } from "./project_templates";
 import { clearDraft, DESCRIPTION_MAX, NAME_MAX, restoreDraft, saveDraft, type WizardState, DRAFT_KEY } from "./wizard_draft";
+import { WizardIcon } from "./wizard_icons";
 import { WizardProgress } from "./wizard_progress";
 import { canProceed, GENRES, reviewText, STEP_COUNT, STEP_LABELS, TARGET_PRESETS, WRITING_STYLES } from "./wizard_rules";
 import "./wizard.css";
@@ -29,7 +30,8 @@ function Preview({ nodes, depth = 0 }: { nodes: readonly StarterNode[]; depth?: 
       {nodes.map((node) => (
         <div key={node.name}>
           <div className="wizard-preview__row" style={{ paddingLeft: depth * 20 }}>
-            <span aria-hidden="true">{node.children !== undefined ? "📁" : "📄"}</span> {node.name}
+            <WizardIcon name={node.children !== undefined ? "folder" : "file"} size={16} />
+            {node.name}
           </div>
           {node.children !== undefined && <Preview nodes={node.children} depth={depth + 1} />}
         </div>
@@ -130,8 +132,8 @@ export function ProjectWizard({ userId, onClose }: { userId: string; onClose: ()
                         setStep(2);
                       }}
                     >
-                      <span className="wizard-option__icon" aria-hidden="true">
-                        {template.icon}
+                      <span className="wizard-option__icon">
+                        <WizardIcon name={template.id} />
                       </span>
                       <span className="wizard-option__name">{template.name}</span>
                       <span className="wizard-option__text">{template.description}</span>
