@@ -1,6 +1,5 @@
 import { lazy, Suspense, type ReactNode } from "react";
 import { Navigate, Outlet, Route, Routes } from "react-router-dom";
-import { LogoutButton } from "./features/account/logout_button";
 import { EditorModeProvider } from "./features/frame/editor_mode_context";
 import { GuestsOnly, RequireSignedIn } from "./features/frame/route_guards";
 import { SignedInFrame } from "./features/frame/signed_in_frame";
@@ -14,6 +13,7 @@ import "./features/frame/frame.css";
 
 const HomeScreen = lazy(() => import("./features/home/home_screen").then((m) => ({ default: m.HomeScreen })));
 const LoginScreen = lazy(() => import("./features/account/login_screen").then((m) => ({ default: m.LoginScreen })));
+const SettingsScreen = lazy(() => import("./features/settings/settings_screen").then((m) => ({ default: m.SettingsScreen })));
 const RegisterScreen = lazy(() => import("./features/account/register_screen").then((m) => ({ default: m.RegisterScreen })));
 const FileView = lazy(() => import("./features/files/file_view").then((m) => ({ default: m.FileView })));
 const ProjectSettingsScreen = lazy(() => import("./features/project/project_settings_screen").then((m) => ({ default: m.ProjectSettingsScreen })));
@@ -83,7 +83,7 @@ export function App() {
             path="/settings"
             element={
               <View scope="settings">
-                <LogoutButton />
+                <SettingsScreen />
               </View>
             }
           />

@@ -40,3 +40,8 @@ export interface OpenDialogOptions {
 export function openDialog(options: OpenDialogOptions): Promise<unknown> {
   return invoke("plugin:dialog|open", { ...options });
 }
+
+/** The application's version as its configuration states it. */
+export async function appVersion(): Promise<string> {
+  return (await invoke("plugin:app|version", {})) as string;
+}

@@ -7,7 +7,7 @@ import {
   zarozavStatus,
 } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
-import { parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
+import { isNotBuilt, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "./service_base";
 
 export interface FineTunedVoice {
@@ -26,6 +26,9 @@ export interface LocalTtsSnapshot {
   isDownloading: boolean;
   vcGenerating: boolean;
   error: string | null;
+  /** Engines that are not part of this build: nothing to download or run. */
+  zarozavAbsent: boolean;
+  voiceCloneAbsent: boolean;
 }
 
 export interface VoiceCloneRequest {
@@ -44,6 +47,8 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
   #vcGenerating = false;
   #fineTuned: FineTunedVoice[] = [];
   #voiceDownloads: Record<string, number> = {};
+  #zarozavAbsent = false;
+  #voiceCloneAbsent = false;
 
   constructor() {
     super("local-tts-service");
@@ -62,6 +67,8 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
       isDownloading: this.#zarozav.status === "downloading" || this.#voiceClone.status === "downloading",
       vcGenerating: this.#vcGenerating,
       error: errorOf(this.#zarozav) ?? errorOf(this.#voiceClone),
+      zarozavAbsent: this.#zarozavAbsent,
+      voiceCloneAbsent: this.#voiceCloneAbsent,
     };
   }
 
@@ -80,12 +87,16 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
     if (zarozav.status === "ok") {
       this.#zarozav = sanitiseStatus(parseEngineStatus(zarozav.data));
       this.#zarozavReady = this.#zarozav.status === "ready";
+    } else if (isNotBuilt(zarozav.error)) {
+      this.#zarozavAbsent = true;
     } else {
       console.error("[local-tts-service] Failed to get initial Zarozav status:", zarozav.error);
     }
     const models = await codecCheckModels().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
     if (models.status === "ok") {
       if (models.data) this.#markVoiceCloneReady();
+    } else if (isNotBuilt(models.error)) {
+      this.#voiceCloneAbsent = true;
     } else {
       console.error("[local-tts-service] Failed to check voice clone models:", models.error);
     }

@@ -1,16 +1,25 @@
-// The project types a project's settings can hold, in the order every form offers them.
-export interface ProjectTypeChoice {
+// The project types a project can have, in the order every picker offers them. The
+// wizard's blank-project row and the project settings screen read this one table, so a
+// type chosen in one is always shown and editable in the other.
+export interface ProjectTypeOption {
   id: string;
   label: string;
 }
 
-export const PROJECT_TYPES: ProjectTypeChoice[] = [
+export const PROJECT_TYPES: readonly ProjectTypeOption[] = [
+  { id: "blank", label: "Blank" },
   { id: "novel", label: "Novel" },
   { id: "screenplay", label: "Screenplay" },
-  { id: "blog", label: "Blog" },
   { id: "research", label: "Research" },
-  { id: "blank", label: "Blank" },
+  { id: "selfcare", label: "Self-Care" },
+  { id: "blog", label: "Blog" },
 ];
 
-/** Narration is off for a settings row that never said otherwise. */
+/** The label of a type id, or null for an id outside the table. */
+export function projectTypeLabel(id: string | null | undefined): string | null {
+  return PROJECT_TYPES.find((type) => type.id === id)?.label ?? null;
+}
+
+/** Narration of a project whose settings do not say: off, as the native store keeps it,
+ *  wherever a form fills the gap. */
 export const ENABLE_TTS_DEFAULT = false;

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { EmbeddingService } from "../../../src/features/engines/embedding_service";
 import { KnowledgeBaseService } from "../../../src/features/engines/knowledge_base_service";
 import { LocalLlmService } from "../../../src/features/engines/local_llm_service";
 import { LocalTtsService } from "../../../src/features/engines/local_tts_service";
@@ -140,5 +141,49 @@ describe("KnowledgeBaseService", () => {
     expect(service.getSnapshot().indexingProgress).toEqual({ file: "a.md", current: 1, total: 3 });
     fake.send("indexing:progress", { file: "done" });
     expect(service.getSnapshot().indexingProgress).toBeNull();
+  });
+});
+
+describe("an engine this build does not carry", () => {
+  const NOT_BUILT = (name: string) => `command \`${name}\` is not available yet: the engine subsystem is not built`;
+
+  it.each<[string, string, boolean]>([
+    ["not built", NOT_BUILT("logit_status"), true],
+    ["failing", "I/O error: model folder unreadable", false],
+  ])("the language model when %s", async (_name, error, absent) => {
+    fake.answer("logit_status", () => {
+      throw error;
+    });
+    const service = new LocalLlmService();
+    await service.init();
+    expect(service.getSnapshot().absent).toBe(absent);
+    expect(service.getSnapshot().llmStatus).toEqual({ status: "idle" });
+  });
+
+  it("the embedding model", async () => {
+    fake.answer("probe_status", () => {
+      throw NOT_BUILT("probe_status");
+    });
+    const service = new EmbeddingService();
+    await service.init();
+    expect(service.getSnapshot().absent).toBe(true);
+  });
+
+  it.each<[boolean, boolean]>([
+    [true, false],
+    [false, true],
+  ])("speech: first engine absent %s, voice cloning absent %s", async (zarozavAbsent, voiceCloneAbsent) => {
+    fake
+      .answer("zarozav_status", () => {
+        if (zarozavAbsent) throw NOT_BUILT("zarozav_status");
+        return { status: "idle" };
+      })
+      .answer("codec_check_models", () => {
+        if (voiceCloneAbsent) throw NOT_BUILT("codec_check_models");
+        return false;
+      });
+    const service = new LocalTtsService();
+    await service.init();
+    expect(service.getSnapshot()).toMatchObject({ zarozavAbsent, voiceCloneAbsent });
   });
 });

@@ -1,0 +1,47 @@
+// The four local models, live from the engine services, with the download tracker told
+// of every change so the settings' model views share one progress.
+import { useEffect, useMemo, useSyncExternalStore } from "react";
+import { embeddingService } from "../engines/embedding_service";
+import { downloadPct, type EngineStatus } from "../engines/engine_status";
+import { localLlmService } from "../engines/local_llm_service";
+import { localTtsService } from "../engines/local_tts_service";
+import { modelDownloadTracker, type ModelKey } from "../engines/model_download_tracker";
+import { useServiceSnapshot } from "../engines/use_service";
+import { LOCAL_MODELS, trackerShouldReset, type LocalModel } from "./model_summary";
+
+export function useLocalModels(): LocalModel[] {
+  const llm = useServiceSnapshot(localLlmService);
+  const embedding = useServiceSnapshot(embeddingService);
+  const tts = useServiceSnapshot(localTtsService);
+  const trackerVersion = useSyncExternalStore(modelDownloadTracker.subscribe, modelDownloadTracker.getVersion);
+
+  const models = useMemo(() => {
+    const live: Record<ModelKey, { status: EngineStatus; absent: boolean }> = {
+      llm: { status: llm.llmStatus, absent: llm.absent },
+      embedding: { status: embedding.status, absent: embedding.absent },
+      zarozav: { status: tts.zarozav, absent: tts.zarozavAbsent },
+      voiceClone: { status: tts.voiceClone, absent: tts.voiceCloneAbsent },
+    };
+    return LOCAL_MODELS.map((spec) => {
+      const { status, absent } = live[spec.key];
+      const pct = downloadPct(status) ?? modelDownloadTracker.getModel(spec.key)?.pct ?? null;
+      return { ...spec, status: status.status, pct, absent };
+    });
+    // The tracker's version makes a remembered percentage show as soon as it is stored.
+  }, [llm, embedding, tts, trackerVersion]);
+
+  const signature = models.map((model) => `${model.key}:${model.status}:${downloadPctOf(model)}`).join(",");
+  useEffect(() => {
+    for (const model of models) {
+      if (!model.absent) modelDownloadTracker.updateModel(model.key, model.status, downloadPctOf(model));
+    }
+    if (trackerShouldReset(models)) modelDownloadTracker.reset();
+    // Only a change of a status or a live percentage concerns the tracker.
+  }, [signature]);
+
+  return models;
+}
+
+function downloadPctOf(model: LocalModel): number | null {
+  return model.status === "downloading" ? model.pct : null;
+}

@@ -1,0 +1,83 @@
+// What each step asks for, and the texts of the review step.
+import { templateById } from "./project_templates";
+import type { WizardState } from "./wizard_draft";
+
+export const STEP_LABELS = ["Structure", "Details", "Writing & Audio", "Review"] as const;
+export const STEP_COUNT = STEP_LABELS.length;
+
+export const GENRES = [
+  "Fiction",
+  "Non-Fiction",
+  "Fantasy",
+  "Science Fiction",
+  "Mystery",
+  "Thriller",
+  "Romance",
+  "Horror",
+  "Historical",
+  "Biography",
+  "Self-Help",
+  "Technical",
+  "Academic",
+  "Poetry",
+  "Drama",
+  "Other",
+] as const;
+
+export interface WritingStyle {
+  id: string;
+  name: string;
+  description: string;
+}
+
+export const WRITING_STYLES: readonly WritingStyle[] = [
+  { id: "creative", name: "Creative", description: "Imaginative and expressive writing" },
+  { id: "formal", name: "Formal", description: "Professional and structured writing" },
+  { id: "casual", name: "Casual", description: "Conversational and relaxed writing" },
+  { id: "technical", name: "Technical", description: "Precise and detailed writing" },
+];
+
+/** The wizard's styles and the one the chat adds. */
+export const ALL_WRITING_STYLES: readonly WritingStyle[] = [
+  ...WRITING_STYLES,
+  { id: "image-prompt", name: "Image prompt", description: "Turns your idea into a ready-to-use image-generation prompt" },
+];
+
+export const TARGET_PRESETS = [
+  { label: "50k (Novel)", value: 50000 },
+  { label: "100k (Epic)", value: 100000 },
+  { label: "10k (Short)", value: 10000 },
+] as const;
+
+/** Whether the user may leave step `step` (1-based) forwards. */
+export function canProceed(step: number, state: WizardState): boolean {
+  if (step === 1) return state.template !== "";
+  if (step === 2) return state.name.trim() !== "";
+  return true;
+}
+
+function capitalised(text: string): string {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+export interface ReviewText {
+  description: string;
+  genre: string;
+  target: string;
+  type: string;
+  template: string;
+  style: string;
+  tts: string;
+}
+
+export function reviewText(state: WizardState): ReviewText {
+  return {
+    description: state.description.trim() === "" ? "No description" : state.description,
+    genre: state.genre ?? "Not specified",
+    target: state.targetWordCount !== undefined ? `${state.targetWordCount.toLocaleString()} words` : "Not set",
+    type: templateById(state.projectType)?.name ?? "Unknown",
+    template: state.template === "blank" ? "Blank (no initial structure)" : `${capitalised(state.template)} template`,
+    style: state.aiPreferences.style !== undefined ? capitalised(state.aiPreferences.style) : "Not set",
+    tts: state.aiPreferences.enableTTS ? "Enabled" : "Disabled",
+  };
+}

@@ -1,0 +1,154 @@
+// The home screen and the project wizard in the real window: sign in, create a project
+// through the wizard, find it on the dashboard, and time the dashboard's first paint
+// with two hundred projects.
+//   node home_e2e.mjs <program> <artefact folder>
+import { mkdirSync } from "node:fs";
+import assert from "node:assert/strict";
+
+import { Harness, until } from "./webdriver_harness.mjs";
+import { openSession, startCloudStandin } from "./window_session.mjs";
+
+const [program, artefacts] = process.argv.slice(2);
+const harness = new Harness("tolvane-home-");
+const MANY = 200;
+const FIRST_BATCH = 24;
+
+// Client-side navigation, as a link click does it, without reloading the page.
+const go = (run, path) =>
+  run(`history.pushState({}, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]()`, [path]);
+
+const clickButton = (run, label) =>
+  run(
+    `const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]);
+     const enabled = !!button && !button.disabled;
+     if (enabled) button.click();
+     arguments[1](enabled)`,
+    [label],
+  );
+
+async function createThroughWizard(session) {
+  const { run, text, type, click, shoot } = session;
+  await click(".home-project--new");
+  await until("the wizard", async () => /Choose Your Template/.test(await text()));
+  await click('[data-template="screenplay"]');
+  await until("the screenplay preview", async () => /Scene 1\.fountain/.test(await text()));
+  await shoot("wizard.png");
+  assert.equal(await clickButton(run, "Next"), true);
+  await until("the details step", async () => /Project Details/.test(await text()));
+  // The name is required: Next stays disabled until it is given.
+  assert.equal(await run(`arguments[0]([...document.querySelectorAll("button")].find((b) => b.textContent === "Next").disabled)`), true);
+  await type('input[placeholder="Enter project name..."]', "Harbour Lights");
+  assert.equal(await clickButton(run, "Next"), true);
+  await until("the writing step", async () => /Configure your writing style/.test(await text()));
+  await click(".wizard-styles .wizard-option");
+  assert.equal(await clickButton(run, "Next"), true);
+  await until("the review", async () => /Ready to Create/.test(await text()));
+  const review = await text();
+  for (const line of [/Screenplay template/, /Harbour Lights/, /Creative/]) assert.match(review, line);
+  await shoot("wizard-review.png");
+  assert.equal(await clickButton(run, "Create Project"), true);
+  return until("the new project's route", async () => /^\/project\/[^/]+$/.exec(await run(`arguments[0](location.pathname)`))?.[0]);
+}
+
+async function main() {
+  const env = harness.env;
+  await startCloudStandin(harness, program, env);
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
+  mkdirSync(artefacts, { recursive: true });
+  const session = await openSession(call, program, artefacts);
+  try {
+    await journey(session);
+  } catch (error) {
+    // What the window showed when a check failed, for the report.
+    await session.shoot("home-failure.png").catch(() => {});
+    console.error("page text at the failure:\n" + (await session.text().catch(() => "(unreadable)")));
+    throw error;
+  }
+  await session.close();
+  driver.kill();
+  xvfb.kill();
+}
+
+async function journey(session) {
+  const { run, invoke, text, shoot } = session;
+
+  const registered = await invoke("auth_register", {
+    email: "ada@example.com", password: "Secret-pass1", name: "Ada Lovelace", agreementsAccepted: true,
+  });
+  assert.equal(registered.ok?.email, "ada@example.com");
+  // The account's sign-in event takes the window to the dashboard.
+  await until("the empty dashboard", async () => /, Ada\./.test(await text()) && /0 projects/.test(await text()));
+  assert.match(await text(), /Create your first project/);
+  // The engines are not part of this build: no offer to download them.
+  assert.doesNotMatch(await text(), /Download all/);
+
+  const path = await createThroughWizard(session);
+  const projectId = decodeURIComponent(path.split("/")[2]);
+  const { ok: files } = await invoke("list_project_files", { projectId });
+  assert.deepEqual(files.map((file) => file.path).sort(),
+                   ["Act 1/Scene 1.fountain", "Act 2/Act 2.fountain", "Act 3/Act 3.fountain", "Characters/Characters.md",
+                    "Treatment.md"]);
+  const { ok: settings } = await invoke("get_project_settings", { projectId });
+  assert.equal(settings.project_type, "screenplay");
+  assert.equal(settings.template, "screenplay");
+  assert.equal(settings.ai_style, "creative");
+  assert.equal(await run(`arguments[0](localStorage.getItem("project-wizard-draft"))`), null);
+
+  await go(run, "/");
+  await until("the project on the dashboard", async () =>
+    /Harbour Lights/.test(await text()) && /1 project\b/.test(await text()) && /Last opened · Screenplay/.test(await text()));
+  assert.match(await text(), /Updated just now/);
+  await shoot("home-screen.png");
+
+  await go(run, "/settings");
+  await until("the settings", async () => /User Profile/.test(await text()) && /Ada Lovelace/.test(await text()));
+  assert.match(await text(), /1\.3\.1/);
+  await shoot("settings.png");
+
+  // Two hundred more projects, made as the native side makes any.
+  const made = await run(
+    `const done = arguments[1];
+     Promise.all(Array.from({ length: arguments[0] }, (_, i) =>
+       window.__TOLVANE_IPC__.invoke("create_project", { name: "Draft " + i, userId: "e2e" })))
+       .then((all) => done(all.length), (error) => done(String(error)));`,
+    [MANY],
+  );
+  assert.equal(made, MANY);
+
+  // From the click on the dashboard link to the animation callback of the frame that
+  // first holds a full batch of cards: that frame's paint follows the callback at once.
+  // The best of a few visits is kept, since other work on the machine can stall any one.
+  const firstPaint = () =>
+    run(
+      `const [batch, done] = arguments;
+       const cards = () => document.querySelectorAll(".home-grid a.home-project").length;
+       const started = performance.now();
+       const frame = () => {
+         if (cards() >= batch) done({ ms: performance.now() - started, cards: cards() });
+         else if (performance.now() - started > 10000) done({ ms: -1, cards: cards() });
+         else requestAnimationFrame(frame);
+       };
+       document.querySelector('a[href="/"]').click();
+       requestAnimationFrame(frame);`,
+      [FIRST_BATCH],
+    );
+  const visits = [];
+  for (let visit = 0; visit < 3; visit += 1) {
+    await go(run, "/settings");
+    await until("the settings", async () => /User Profile/.test(await text()));
+    const timing = await firstPaint();
+    assert.equal(timing.cards, FIRST_BATCH);
+    visits.push(timing.ms);
+  }
+  const best = Math.min(...visits);
+  console.log(`home screen with ${MANY + 1} projects: first paint of the list in ${best.toFixed(1)} ms ` +
+              `(visits: ${visits.map((ms) => ms.toFixed(0)).join(", ")} ms)`);
+  assert.ok(best >= 0 && best < 500, `first paint took ${best} ms`);
+  await until("the project count", async () => new RegExp(`${MANY + 1} projects`).test(await text()));
+}
+
+harness.run(async () => {
+  await main();
+  console.log("e2e home: all checks passed");
+}, { name: "home journey", timeoutMs: 150000 });
