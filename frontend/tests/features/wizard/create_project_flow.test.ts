@@ -62,7 +62,7 @@ describe("creating a project", () => {
       aiModel: null,
       aiStyle: null,
       enableAutoSuggestions: true,
-      enableTts: true,
+      enableTts: false,
       enableImageGen: false,
     });
   });
