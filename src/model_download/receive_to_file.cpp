@@ -36,6 +36,10 @@ bool same_hex(std::string_view a, std::string_view b) {
            });
 }
 
+// Write-back of the file starts every this many bytes, so that the flush
+// before the rename finds little left to write.
+constexpr std::uint64_t WRITE_BACK_STRIDE = 8ULL << 20;
+
 std::optional<std::uint64_t> content_length(const http::Response& head) {
     auto text = head.header("Content-Length");
     if (!text) return std::nullopt;
@@ -88,6 +92,7 @@ public:
             m_downloaded += static_cast<std::uint64_t>(wrote);
             chunk.remove_prefix(static_cast<std::size_t>(wrote));
         }
+        start_write_back();
         if (m_hooks.on_written) m_hooks.on_written(m_downloaded, m_length.value_or(0));
         return http::StreamControl::Continue;
     }
@@ -131,6 +136,23 @@ private:
     std::unexpected<ReceiveFailure> failure(ReceiveStep step, std::string text) {
         return std::unexpected(ReceiveFailure{step, std::move(text), 0, m_downloaded});
     }
+    // Starts writing the last full stride out and waits for the one before it,
+    // so the disk works while the network does and a large model never holds
+    // more than two strides of dirty pages. Advisory: the fsync before the
+    // rename still decides, so a failure here is left to it.
+    void start_write_back() {
+        while (m_downloaded - m_written_back >= WRITE_BACK_STRIDE) {
+            const auto offset = static_cast<off_t>(m_written_back);
+            const auto length = static_cast<off_t>(WRITE_BACK_STRIDE);
+            (void)::sync_file_range(m_fd, offset, length, SYNC_FILE_RANGE_WRITE);
+            if (offset >= length) {
+                (void)::sync_file_range(m_fd, offset - length, length,
+                                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                            SYNC_FILE_RANGE_WAIT_AFTER);
+            }
+            m_written_back += WRITE_BACK_STRIDE;
+        }
+    }
     // The rename is durable once the folder is flushed; the file is already in
     // place and complete, so a folder that cannot be flushed does not fail it.
     void sync_folder() const {
@@ -148,6 +170,7 @@ private:
     int m_fd = -1;
     std::optional<std::uint64_t> m_length;
     std::uint64_t m_downloaded = 0;
+    std::uint64_t m_written_back = 0;  // bytes whose write-back has started
     crypto::Sha256Hasher m_hasher;
     std::optional<ReceiveFailure> m_failure;
 };

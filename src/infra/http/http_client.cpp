@@ -172,6 +172,11 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    // A streamed body is handed over in pieces of up to this size (libcurl's
+    // default is 16 KiB): a large download makes a quarter as many handler
+    // calls and writes. A piece is handed over as soon as it arrives, never
+    // held back to fill the buffer, so streams of small events are not delayed.
+    if (on_chunk) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
 
     CurlMime mime;
