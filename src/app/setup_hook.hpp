@@ -13,7 +13,8 @@
 //  - the first-launch fullscreen rule on Hyprland;
 //  - read the cloud service's address (TOLVANE_API_BASE_URL) and
 //    STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;
-//  - register AuthState, then DirtyTimestamps, then ShutdownState.
+//  - register AuthState, then DirtyTimestamps; start the tool bridge when
+//    enabled (its server goes into the exit targets); register ShutdownState.
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //
