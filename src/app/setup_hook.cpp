@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/app_bridge_host.hpp"
 #include "app/mounted_events.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
 #include "auth/auth_events.hpp"
@@ -17,6 +18,9 @@
 #include "infra/sqlite_vec.hpp"
 #include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
+#include "mcp_socket/bridge_lifecycle.hpp"
+#include "mcp_socket/socket_path.hpp"
+#include "mcp_socket/tool_telemetry.hpp"
 #include "model_download/progress_events.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "telemetry/telemetry_consent.hpp"
@@ -142,8 +146,14 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
     state.manage(outcome.exit_targets.dirty);
 
-    // The tool-bridge server starts here when outcome.mcp_enabled, after
-    // AuthState, which it reads, has been registered above.
+    // After AuthState and DirtyTimestamps, which it reads.
+    if (outcome.mcp_enabled) {
+        auto crash_reports =
+            std::make_shared<mcp_socket::RecordingCrashReportClient>(outcome.crash_reporting);
+        outcome.exit_targets.bridge = mcp_socket::start_bridge(
+            std::make_shared<AppBridgeHost>(events, outcome.exit_targets.dirty), crash_reports,
+            {.socket_path = mcp_socket::mcp_socket_path(), .app_dir = paths::app_data_dir()});
+    }
 
     // The narration subsystem registers AudioPlaybackState here, then the
     // embedding and language-model subsystems EmbeddingState and LlmState.

@@ -15,7 +15,9 @@
 //  - read the cloud service's address (TOLVANE_API_BASE_URL) and
 //    STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;
 //  - register AuthState and start the background token refresh when a
-//    token pair is stored, then register DirtyTimestamps, then ShutdownState.
+//    token pair is stored, then register DirtyTimestamps; start the tool
+//    bridge when enabled (its server goes into the exit targets); register
+//    ShutdownState.
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "infra/log.hpp"
+#include "mcp_socket/bridge_lifecycle.hpp"
 #include "project/dirty_timestamps.hpp"
 
 namespace tolvane::app {
@@ -62,11 +63,20 @@ bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
                       const ExitHandlingOptions& options) {
     if (event != shell::RunEvent::Exit) return true;
     bool in_time = true;
-    // The tool bridge's stop handle is cancelled here first once the bridge exists.
+    // The bridge goes first, so no agent call lands while the timestamps are written.
+    if (targets.bridge != nullptr) {
+        if (!run_bounded([bridge = targets.bridge] { mcp_socket::stop_bridge(*bridge); },
+                         options.flush_bound, *options.clock)) {
+            in_time = false;
+            log::warn(TARGET, "tool bridge requests still in flight after {} ms; exiting",
+                      options.flush_bound.count());
+        }
+    }
     if (targets.dirty != nullptr) {
-        in_time = run_bounded([dirty = targets.dirty] { dirty->flush_all(); }, options.flush_bound,
-                              *options.clock);
-        if (!in_time) {
+        const bool flushed = run_bounded([dirty = targets.dirty] { dirty->flush_all(); },
+                                         options.flush_bound, *options.clock);
+        in_time = in_time && flushed;
+        if (!flushed) {
             log::warn(TARGET, "pending project timestamps not written within {} ms; exiting",
                       options.flush_bound.count());
         }

@@ -25,6 +25,10 @@ namespace tolvane::project {
 class DirtyTimestamps;
 }
 
+namespace tolvane::mcp_socket {
+class BridgeServer;
+}
+
 namespace tolvane::app {
 
 // The process-wide shutting-down flag: false at set-up, raised by
@@ -59,12 +63,15 @@ struct ExitHandlingOptions {
 // by shared handle so that a flush the exit stops waiting for still owns its
 // state. A null handle is a state that was never registered and is skipped.
 struct ExitTargets {
+    // Null while the tool bridge is off.
+    std::shared_ptr<mcp_socket::BridgeServer> bridge;
     std::shared_ptr<project::DirtyTimestamps> dirty;
     std::shared_ptr<ShutdownState> shutdown;
 };
 
-// On RunEvent::Exit: flushes the pending project timestamps (within the
-// bound; a flush still running then is left to end with the process), then
+// On RunEvent::Exit: stops the tool bridge (its socket removed), flushes the
+// pending project timestamps (each within the bound; what still runs then is
+// left to end with the process), then
 // raises the shutting-down flag. Every other run event is ignored. Returns
 // false when a bounded wait ran out.
 bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,

@@ -20,6 +20,7 @@
 #include "support/captured_stream.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unix_http_client.hpp"
 
 namespace tolvane::app {
 namespace {
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) { return tested.param.name; });
 
 TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
-    TempDir app_dir;
+    TempDir app_dir(testing::TempRoot::Short);
     ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
     ScopedEnv mcp("STUDIO_MCP_ENABLED", "1");
     ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
@@ -210,6 +211,27 @@ TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
         events->emit(ipc::McpDataChanged{.project_id = "p1", .domain = ipc::McpDataDomain::Files}));
     ASSERT_EQ(host.sink->events.size(), 1u);
     EXPECT_EQ(host.sink->events[0].first, "mcp-data-changed");
+
+    // The tool bridge listens on its socket until the exit handling stops it.
+    const auto socket = app_dir / "com.tolvane.studio" / "mcp.sock";
+    ASSERT_NE(outcome.exit_targets.bridge, nullptr);
+    EXPECT_EQ(testing::send_once(socket, {"GET", "/nowhere"}).status, 404);
+    EXPECT_TRUE(handle_run_event(outcome.exit_targets, shell::RunEvent::Exit));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(SetupHook, LeavesTheBridgeOffUnlessEnabledExactly) {
+    for (const char* value : {"TRUE", "yes", "0", " true", ""}) {
+        TempDir app_dir(testing::TempRoot::Short);
+        ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+        ScopedEnv mcp("STUDIO_MCP_ENABLED", value);
+        auto registry = build_typed_command_registry();
+        ASSERT_TRUE(registry.has_value());
+        FakeHost host;
+        SetupOutcome outcome = run_setup_hook(host, std::move(*registry));
+        EXPECT_EQ(outcome.exit_targets.bridge, nullptr) << value;
+        EXPECT_FALSE(std::filesystem::exists(app_dir / "com.tolvane.studio" / "mcp.sock")) << value;
+    }
 }
 
 // After set-up the project store's operations carry the steps of the modules

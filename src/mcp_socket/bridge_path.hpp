@@ -1,0 +1,38 @@
+#pragma once
+// Turns an agent's project-relative path into the path the store is given,
+// failing closed: an absolute path, "..", a hidden component, a link that
+// leads out of the project, a dangling link on the way, or a part of the path
+// that cannot be examined is refused and nothing is written through it.
+//
+// Threads: any; reads the file system, writes nothing.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "mcp_socket/bridge_error.hpp"
+
+namespace tolvane::mcp_socket {
+
+struct ResolvedPath {
+    // Plain names joined with "/", links inside the project followed: the
+    // text the store, answers, error data and run keys use. Never empty.
+    std::string relative;
+    // The project folder joined with the path as normalised (links not followed).
+    std::filesystem::path absolute;
+};
+
+// The project id must have passed resolve_project. Refusals, first that applies:
+// 400 invalid_input (empty, or the project folder itself), 400
+// path_outside_project, 400 invalid_input (hidden component).
+std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
+                                                             std::string_view path);
+
+// 404 file_not_found with {key: value}.
+BridgeError file_not_found_error(std::string_view key, std::string_view value);
+
+// 400 invalid_input: the path names a folder where a file is needed.
+BridgeError folder_not_file_error();
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,43 @@
+#pragma once
+// The bridge's HTTP/1.1 server on its Unix socket. Start-up, in order: the
+// socket's folder is created and set to 0700; a socket already at the path is
+// taken over only when nothing answers on it (a live one belongs to another
+// instance and is left alone); the listener is bound and the socket set to
+// 0600. Each connection is served on a thread of its own after its peer has
+// been checked to run as the same user. Stopping closes the listener, lets
+// every request in flight finish and be answered, closes the connections and
+// removes the socket file.
+//
+// Errors of start: "socket path has no parent", "create_dir_all({}): {}",
+// "chmod({}, 0o700): {}", "bind({}): {}" (also for a live socket of another
+// instance and a path too long for a socket address), "chmod({}, 0o600): {}".
+// Threads: start and stop from one owning thread; stop is idempotent.
+
+#include <filesystem>
+#include <memory>
+
+#include "infra/result.hpp"
+#include "mcp_socket/bridge_state.hpp"
+
+namespace tolvane::mcp_socket {
+
+class BridgeServer {
+public:
+    static TextResult<std::unique_ptr<BridgeServer>> start(std::filesystem::path socket_path,
+                                                           BridgeState state);
+    ~BridgeServer();
+    BridgeServer(const BridgeServer&) = delete;
+    BridgeServer& operator=(const BridgeServer&) = delete;
+
+    const std::filesystem::path& socket_path() const;
+    // True for the call that stopped it, false once stopped.
+    bool stop();
+
+    struct Impl;
+
+private:
+    explicit BridgeServer(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> m_impl;
+};
+
+}  // namespace tolvane::mcp_socket

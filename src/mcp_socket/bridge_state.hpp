@@ -1,0 +1,31 @@
+#pragma once
+// The state every request of one running bridge sees: the application, the
+// run registry, the file lock and the crash-report client. Built once per
+// start; requests share it by reference.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "infra/clock.hpp"
+#include "mcp_socket/run_registry.hpp"
+
+namespace tolvane::mcp_socket {
+
+class BridgeHost;
+class CrashReportClient;
+
+struct BridgeState {
+    std::shared_ptr<BridgeHost> host;
+    std::shared_ptr<CrashReportClient> crash_reports;
+    RunRegistry runs;
+    // Serialises what rewrites a file's paragraph ids or paragraph-keyed rows:
+    // writes, deletes and reads that return paragraphs. Held only around disk
+    // work, never across socket I/O, so a waiter always waits on a holder that runs.
+    std::shared_ptr<std::mutex> file_lock = std::make_shared<std::mutex>();
+    // Where the signed-in check finds the stored tokens.
+    std::filesystem::path app_dir;
+    const Clock* clock = &system_clock();
+};
+
+}  // namespace tolvane::mcp_socket

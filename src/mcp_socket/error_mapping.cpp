@@ -1,0 +1,126 @@
+#include "mcp_socket/error_mapping.hpp"
+
+#include <unicode/unistr.h>
+
+#include <array>
+
+#include "project/unicode_space.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+std::string_view trim_white_space(std::string_view text) {
+    using project::SpaceSet;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t length = project::space_length_at(text, start, SpaceSet::WhiteSpace);
+        if (length == 0) break;
+        start += length;
+    }
+    std::size_t end = start;
+    for (std::size_t at = start; at < text.size();) {
+        const std::size_t length = project::space_length_at(text, at, SpaceSet::WhiteSpace);
+        if (length == 0) {
+            ++at;
+            // Continuation bytes belong to the character that started before them.
+            while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+            end = at;
+        } else {
+            at += length;
+        }
+    }
+    return text.substr(start, end - start);
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+bool contains_any(std::string_view text, std::initializer_list<std::string_view> needles) {
+    const std::string lowered = ascii_lower(text);
+    for (std::string_view needle : needles) {
+        if (lowered.find(needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
+BridgeError not_found() {
+    return BridgeError::not_found("not_found", NOT_FOUND_MESSAGE);
+}
+
+BridgeError busy() {
+    return BridgeError::conflict("busy", BUSY_MESSAGE);
+}
+
+}  // namespace
+
+std::string sentence_case(std::string_view text) {
+    const std::string_view trimmed = trim_white_space(text);
+    if (trimmed.empty()) return {};
+    std::size_t first_length = 1;
+    while (first_length < trimmed.size() &&
+           (static_cast<unsigned char>(trimmed[first_length]) & 0xC0) == 0x80) {
+        ++first_length;
+    }
+    icu::UnicodeString first = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(trimmed.data(), static_cast<std::int32_t>(first_length)));
+    std::string out;
+    first.toUpper().toUTF8String(out);
+    out.append(trimmed.substr(first_length));
+    const char last = out.back();
+    if (last != '.' && last != '!' && last != '?') out.push_back('.');
+    return out;
+}
+
+bool is_no_rows_message(std::string_view text) {
+    return contains_any(text, {"queryreturnednorows", "no rows", "query returned no rows"});
+}
+
+bool is_busy_message(std::string_view text) {
+    return contains_any(text, {"database is locked", "table is locked", "databasebusy"});
+}
+
+BridgeError bridge_error_from_app_error(const AppError& error) {
+    switch (error.kind()) {
+        case AppErrorKind::IoError: {
+            const std::string os_text = error.io_error() ? error.io_error()->message() : error.text();
+            return BridgeError::with_status(
+                500, "io_error",
+                "A file operation inside the Tolvane Studio project failed: " +
+                    sentence_case(os_text) +
+                    " Check that the path exists and is not open in another tool, then try again.");
+        }
+        case AppErrorKind::NotFound:
+            return not_found();
+        case AppErrorKind::InvalidInput:
+            return BridgeError::bad_request(
+                "invalid_input", "Tolvane Studio rejected the request: " + sentence_case(error.text()));
+        case AppErrorKind::DatabaseError:
+            if (is_no_rows_message(error.text())) return not_found();
+            if (is_busy_message(error.text())) return busy();
+            return BridgeError::generic_failure();
+        case AppErrorKind::SerializationError:
+        case AppErrorKind::WalkDirError:
+        case AppErrorKind::InternalError:
+            break;
+    }
+    return BridgeError::generic_failure();
+}
+
+BridgeError bridge_error_from_message(std::string_view text) {
+    const std::string_view trimmed = trim_white_space(text);
+    if (trimmed.empty()) return BridgeError::generic_failure();
+    if (is_no_rows_message(trimmed)) return not_found();
+    if (is_busy_message(trimmed)) return busy();
+    const std::string lowered = ascii_lower(trimmed);
+    if (lowered.starts_with("database error") || lowered.starts_with("internal error")) {
+        return BridgeError::generic_failure();
+    }
+    return BridgeError::with_status(500, "studio_error", sentence_case(trimmed));
+}
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,28 @@
+#pragma once
+// How failures of the shared store operations become bridge errors: one
+// mapper for AppError, one for the plain texts of command-style operations.
+// Detailed database, serialisation and internal texts never reach the agent.
+//
+// Never fails; any thread.
+
+#include <string>
+#include <string_view>
+
+#include "infra/app_error.hpp"
+#include "mcp_socket/bridge_error.hpp"
+
+namespace tolvane::mcp_socket {
+
+// Trimmed of Unicode white space, the first character upper-cased (the full
+// mapping), "." appended unless it ends in ".", "!" or "?"; empty stays empty.
+std::string sentence_case(std::string_view text);
+
+// ASCII-lowered text contains "queryreturnednorows", "no rows" or "query returned no rows".
+bool is_no_rows_message(std::string_view text);
+// ASCII-lowered text contains "database is locked", "table is locked" or "databasebusy".
+bool is_busy_message(std::string_view text);
+
+BridgeError bridge_error_from_app_error(const AppError& error);
+BridgeError bridge_error_from_message(std::string_view text);
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,208 @@
+#include "mcp_socket/handlers_files.hpp"
+
+#include <filesystem>
+#include <mutex>
+
+#include "documents/markdown_to_tiptap.hpp"
+#include "documents/sidecar_paragraphs.hpp"
+#include "documents/sidecar_synthesis.hpp"
+#include "infra/log.hpp"
+#include "mcp_socket/bridge_host.hpp"
+#include "mcp_socket/bridge_path.hpp"
+#include "mcp_socket/bridge_state.hpp"
+#include "mcp_socket/error_mapping.hpp"
+#include "mcp_socket/notify.hpp"
+#include "mcp_socket/query_string.hpp"
+#include "mcp_socket/response_records.hpp"
+#include "mcp_socket/stranded_narration.hpp"
+#include "mcp_socket/tool_call.hpp"
+#include "project/file_contents.hpp"
+#include "project/file_tree.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+namespace fs = std::filesystem;
+using project::tiptap::SidecarParagraph;
+
+constexpr std::string_view READ_USAGE = "read_file needs both a project_id and a file_path.";
+constexpr std::string_view WRITE_USAGE =
+    "write_file needs a JSON body holding a project_id, a file_path, and the file's content.";
+constexpr std::string_view DELETE_USAGE =
+    "delete_path needs a JSON body holding a project_id and the path to remove.";
+
+std::vector<Paragraph> to_paragraphs(const std::vector<SidecarParagraph>& paragraphs) {
+    std::vector<Paragraph> out;
+    out.reserve(paragraphs.size());
+    for (const auto& paragraph : paragraphs) out.push_back({paragraph.id, paragraph.text});
+    return out;
+}
+
+void notify_files_changed(const BridgeState& state, std::string_view project_id) {
+    for (McpDataDomain domain :
+         {McpDataDomain::Files, McpDataDomain::Narration, McpDataDomain::Shots}) {
+        notify_data_changed(*state.host, project_id, domain);
+    }
+}
+
+BridgeError narration_in_progress_error(std::string_view file_path,
+                                        std::chrono::nanoseconds running_for) {
+    return BridgeError::conflict("narration_in_progress",
+                                 "A narration run is already in progress for this file. Poll "
+                                 "get_narration until running is false, then try again.")
+        .with_data({{"file_path", std::string(file_path)},
+                    {"running_for_secs",
+                     std::chrono::duration_cast<std::chrono::seconds>(running_for).count()}});
+}
+
+ToolOutcome read_work(const BridgeState& state, const BridgeRequest& request) {
+    auto query = decode_query<ReadFileQuery>(request.query);
+    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", READ_USAGE));
+    const bool with_paragraphs = query->include_paragraphs.value_or(false);
+    std::unique_lock lock(*state.file_lock, std::defer_lock);
+    if (with_paragraphs) lock.lock();
+
+    TRY(resolve_project(query->project_id));
+    const ResolvedPath path = TRY(resolve_bridge_path(query->project_id, query->file_path));
+    std::error_code error;
+    const fs::file_status status = fs::status(path.absolute, error);
+    if (error || !fs::exists(status)) {
+        return std::unexpected(file_not_found_error("file_path", path.relative));
+    }
+    if (!fs::is_regular_file(status)) return std::unexpected(folder_not_file_error());
+    auto content = project::files::get_file_content(query->project_id, path.relative);
+    if (!content) return std::unexpected(bridge_error_from_message(content.error()));
+    if (!with_paragraphs) return success(ReadFileResult{std::move(content->content), std::nullopt});
+
+    if (project::tiptap::sidecar_missing(query->project_id, path.relative)) {
+        auto stranded = stranded_paragraph_ids(query->project_id, path.relative);
+        if (!stranded) return std::unexpected(bridge_error_from_app_error(stranded.error()));
+        if (!stranded->empty()) {
+            return std::unexpected(
+                BridgeError::conflict(
+                    "paragraphs_out_of_sync",
+                    "Tolvane Studio can't match this file's paragraphs to the audio already "
+                    "recorded for it. Ask the user to open the file in Tolvane Studio once, then "
+                    "try again.")
+                    .with_data({{"file_path", path.relative},
+                                {"stranded_paragraph_ids", std::move(*stranded)}}));
+        }
+    }
+    auto ensured = project::tiptap::ensure_sidecar_paragraphs(query->project_id, path.relative);
+    if (!ensured) return std::unexpected(bridge_error_from_message(ensured.error()));
+    return success(ReadFileResult{std::move(content->content), to_paragraphs(ensured->paragraphs)});
+}
+
+// The markdown path: ids of unchanged paragraphs carried over from the current sidecar.
+TextResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
+                                                 std::string_view project_id,
+                                                 std::string_view file_path,
+                                                 std::string_view content) {
+    const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
+    auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
+    const std::string document = json::write_compact(conversion.document);
+    project::DirtyTimestamps* activity = state.host->dirty_timestamps();
+    if (activity == nullptr) {
+        log::warn("mcp", "DirtyTimestamps is not managed; skipping the project updated_at bump");
+    }
+    TRY(project::files::save_markdown_and_sidecar(project_id, file_path, document, content,
+                                                  activity, project::files::RecordWords::No));
+    return to_paragraphs(conversion.paragraphs);
+}
+
+ToolOutcome write_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<WriteFileRequest>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), WRITE_USAGE));
+    std::lock_guard lock(*state.file_lock);
+
+    TRY(resolve_project(body->project_id));
+    const ResolvedPath path = TRY(resolve_bridge_path(body->project_id, body->file_path));
+    std::error_code error;
+    if (fs::is_directory(path.absolute, error)) return std::unexpected(folder_not_file_error());
+
+    WriteFileResult result{path.relative, {}};
+    if (project::tiptap::is_markdown_path(path.relative)) {
+        auto paragraphs = save_markdown(state, body->project_id, path.relative, body->content);
+        if (!paragraphs) return std::unexpected(bridge_error_from_message(paragraphs.error()));
+        result.paragraphs = std::move(*paragraphs);
+    } else {
+        if (auto written = project::files::update_file_content(body->project_id, path.relative,
+                                                               body->content);
+            !written) {
+            return std::unexpected(bridge_error_from_message(written.error()));
+        }
+        if (auto removed = project::files::delete_file_json(body->project_id, path.relative);
+            !removed) {
+            return std::unexpected(bridge_error_from_message(removed.error()));
+        }
+    }
+    notify_files_changed(state, body->project_id);
+    return success(result);
+}
+
+std::optional<BridgeError> delete_entry(std::string_view project_id, const ResolvedPath& path) {
+    auto deleted = project::files::delete_tree_node(project_id, path.relative);
+    if (deleted) return std::nullopt;
+    if (deleted.error().starts_with("Path does not exist")) {
+        return file_not_found_error("path", path.relative);
+    }
+    return bridge_error_from_message(deleted.error());
+}
+
+ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<DeletePathRequest>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
+    std::lock_guard lock(*state.file_lock);
+
+    TRY(resolve_project(body->project_id));
+    const ResolvedPath path = TRY(resolve_bridge_path(body->project_id, body->path));
+    std::error_code error;
+    const fs::file_status status = fs::status(path.absolute, error);
+    if (error || !fs::exists(status)) {
+        return std::unexpected(file_not_found_error("path", path.relative));
+    }
+    const RunRegistry& runs = state.runs;
+    if (fs::is_directory(status)) {
+        if (runs.any_running_with_prefix(RunKind::Narration,
+                                         run_key(body->project_id, path.relative) + "/")) {
+            return std::unexpected(
+                BridgeError::conflict(
+                    "narration_in_progress",
+                    "A narration run is in progress for a file inside that folder, so it can't be "
+                    "deleted yet. Poll get_narration for the file being narrated until running is "
+                    "false, then try again.")
+                    .with_data({{"path", path.relative}}));
+        }
+        if (auto failed = delete_entry(body->project_id, path)) return std::unexpected(*failed);
+    } else {
+        // Holding the file's narration slot keeps a run from starting on it meanwhile.
+        auto slot = runs.try_start(RunKind::Narration, run_key(body->project_id, path.relative));
+        if (auto* running_for = std::get_if<std::chrono::nanoseconds>(&slot)) {
+            return std::unexpected(narration_in_progress_error(path.relative, *running_for));
+        }
+        auto failed = delete_entry(body->project_id, path);
+        std::move(std::get<RunGuard>(slot)).finish(RunSucceeded{});
+        if (failed) return std::unexpected(*failed);
+    }
+    notify_files_changed(state, body->project_id);
+    return success(DeletedResult{});
+}
+
+}  // namespace
+
+BridgeResponse read_file(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::ReadFile,
+                           [&](const AdmittedCall&) { return read_work(state, request); });
+}
+
+BridgeResponse write_file(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::WriteFile,
+                           [&](const AdmittedCall&) { return write_work(state, request); });
+}
+
+BridgeResponse delete_path(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::DeletePath,
+                           [&](const AdmittedCall&) { return delete_work(state, request); });
+}
+
+}  // namespace tolvane::mcp_socket

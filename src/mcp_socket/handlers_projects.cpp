@@ -1,0 +1,206 @@
+#include "mcp_socket/handlers_projects.hpp"
+
+#include <unordered_map>
+
+#include "mcp_socket/bridge_state.hpp"
+#include "mcp_socket/error_mapping.hpp"
+#include "mcp_socket/notify.hpp"
+#include "mcp_socket/query_string.hpp"
+#include "mcp_socket/response_records.hpp"
+#include "mcp_socket/tool_call.hpp"
+#include "project/project_settings.hpp"
+#include "project/projects.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+constexpr std::string_view LIST_USAGE = "list_projects takes one optional project_id and nothing else.";
+constexpr std::string_view CREATE_USAGE =
+    "create_project needs a JSON body holding the new project's name.";
+constexpr std::string_view UPDATE_USAGE =
+    "update_project needs a JSON body holding a project_id and the project's new name.";
+constexpr std::string_view DELETE_USAGE =
+    "delete_project needs a JSON body holding a project_id, plus confirm: true to actually delete "
+    "it.";
+constexpr std::string_view SETTINGS_USAGE =
+    "set_project_settings needs a JSON body holding a project_id and at least one setting to "
+    "change.";
+
+ProjectSummary summary_of(const project::Project& project) {
+    return {project.id, project.name, project.created_at, project.updated_at, std::nullopt,
+            std::nullopt};
+}
+
+// Without a row: the defaults a new row would get, and no texts.
+ProjectSettingsSummary settings_summary(const std::optional<project::ProjectSettings>& row) {
+    if (!row) return {};
+    return {row->enable_tts, row->enable_image_gen, row->enable_audio_enhancement,
+            row->description, row->genre};
+}
+
+// One pass over the tree, which lists every folder before what it holds.
+std::vector<FileEntry> file_entries(const std::vector<project::TreeNode>& tree) {
+    std::unordered_map<std::string, std::string> paths;
+    std::vector<FileEntry> entries;
+    entries.reserve(tree.size());
+    for (const auto& node : tree) {
+        std::string path = node.name;
+        if (node.parent_id) {
+            if (auto parent = paths.find(*node.parent_id); parent != paths.end()) {
+                path = parent->second + "/" + node.name;
+            }
+        }
+        paths[node.id] = path;
+        entries.push_back({std::move(path), node.name, node.node_type});
+    }
+    return entries;
+}
+
+bool blank(std::string_view name) {
+    return sentence_case(name).empty();
+}
+
+BridgeError name_required() {
+    return BridgeError::bad_request(
+        "invalid_input", "A project name is required. Pass a non-empty name and try again.");
+}
+
+ToolOutcome list_work(const BridgeRequest& request) {
+    auto query = decode_query<ListProjectsQuery>(request.query);
+    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
+    if (!query->project_id || query->project_id->empty()) {
+        auto projects = project::list_projects();
+        if (!projects) return std::unexpected(bridge_error_from_message(projects.error()));
+        ProjectsResult result;
+        for (const auto& project : *projects) result.projects.push_back(summary_of(project));
+        return success(result);
+    }
+    const std::string& id = *query->project_id;
+    TRY(resolve_project(id));
+    auto project = project::get_project_with_tree(id);
+    if (!project) return std::unexpected(bridge_error_from_message(project.error().display()));
+    auto settings = project::load_project_settings(id);
+    if (!settings) return std::unexpected(bridge_error_from_app_error(settings.error()));
+    ProjectSummary summary{project->id,         project->name,           project->created_at,
+                           project->updated_at, file_entries(project->tree), settings_summary(*settings)};
+    return success(ProjectsResult{{std::move(summary)}});
+}
+
+ToolOutcome create_work(const BridgeState& state, const BridgeRequest& request,
+                        const std::string& user_id) {
+    auto body = decode_body<CreateProjectRequest>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), CREATE_USAGE));
+    if (blank(body->name)) return std::unexpected(name_required());
+    auto project = project::create_project(body->name, user_id, *state.clock);
+    if (!project) return std::unexpected(bridge_error_from_message(project.error()));
+    notify_data_changed(*state.host, project->id, McpDataDomain::Project);
+    return success(summary_of(*project));
+}
+
+ToolOutcome update_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<UpdateProjectRequest>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPDATE_USAGE));
+    if (blank(body->name)) return std::unexpected(name_required());
+    TRY(resolve_project(body->project_id));
+    auto project = project::update_project(body->project_id, body->name, *state.clock);
+    if (!project) return std::unexpected(bridge_error_from_message(project.error().display()));
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Project);
+    return success(summary_of(*project));
+}
+
+ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<DeleteProjectRequest>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
+    if (!body->confirm) {
+        return std::unexpected(BridgeError::conflict(
+            "confirm_required",
+            "Deleting a project is permanent and removes all its files, audio, and images. Repeat "
+            "the call with confirm: true after checking with the user."));
+    }
+    TRY(resolve_project(body->project_id));
+    // A background run would go on writing into a folder that no longer exists.
+    const std::string prefix = run_key(body->project_id, "");
+    for (RunKind kind : {RunKind::Narration, RunKind::ShotImage, RunKind::AssetReference}) {
+        if (state.runs.any_running_with_prefix(kind, prefix)) {
+            return std::unexpected(
+                BridgeError::conflict(
+                    "run_in_progress",
+                    "A background run (narration or image generation) is in progress for this "
+                    "project, so it can't be deleted yet. Poll get_narration, list_shots or "
+                    "list_assets until it has finished, then try again.")
+                    .with_data({{"project_id", body->project_id}}));
+        }
+    }
+    if (auto deleted = project::delete_project(body->project_id); !deleted) {
+        return std::unexpected(bridge_error_from_message(deleted.error()));
+    }
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Project);
+    return success(DeletedResult{});
+}
+
+ToolOutcome settings_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<SetProjectSettingsRequest>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), SETTINGS_USAGE));
+    TRY(resolve_project(body->project_id));
+    auto stored = project::load_project_settings(body->project_id);
+    if (!stored) return std::unexpected(bridge_error_from_app_error(stored.error()));
+    const std::optional<project::ProjectSettings>& row = *stored;
+
+    project::SaveProjectSettingsInput input;
+    input.project_id = body->project_id;
+    input.description = body->description ? body->description : row ? row->description : std::nullopt;
+    input.genre = body->genre ? body->genre : row ? row->genre : std::nullopt;
+    input.enable_tts = body->enable_tts.value_or(row ? row->enable_tts : false);
+    input.enable_image_gen = body->enable_image_gen.value_or(row ? row->enable_image_gen : false);
+    input.enable_audio_enhancement =
+        body->enable_audio_enhancement.value_or(row ? row->enable_audio_enhancement : true);
+    input.enable_auto_suggestions = row ? row->enable_auto_suggestions : true;
+    if (row) {
+        input.target_word_count = row->target_word_count;
+        input.project_type = row->project_type;
+        input.template_ = row->template_;
+        input.ai_model = row->ai_model;
+        input.ai_style = row->ai_style;
+        input.editor_page_width = row->editor_page_width;
+        input.image_default_positive = row->image_default_positive;
+        input.image_default_negative = row->image_default_negative;
+        input.image_default_aspect_ratio = row->image_default_aspect_ratio;
+        input.image_default_cfg_scale = row->image_default_cfg_scale;
+        input.image_default_steps = row->image_default_steps;
+        input.image_default_style = row->image_default_style;
+    }
+    auto saved = project::save_project_settings(input, *state.clock);
+    if (!saved) return std::unexpected(bridge_error_from_message(saved.error().display()));
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Settings);
+    return success(settings_summary(*saved));
+}
+
+}  // namespace
+
+BridgeResponse list_projects(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::ListProjects,
+                           [&](const AdmittedCall&) { return list_work(request); });
+}
+
+BridgeResponse create_project(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::CreateProject, [&](const AdmittedCall& call) {
+        return create_work(state, request, call.user_id);
+    });
+}
+
+BridgeResponse update_project(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::UpdateProject,
+                           [&](const AdmittedCall&) { return update_work(state, request); });
+}
+
+BridgeResponse delete_project(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::DeleteProject,
+                           [&](const AdmittedCall&) { return delete_work(state, request); });
+}
+
+BridgeResponse set_project_settings(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::SetProjectSettings,
+                           [&](const AdmittedCall&) { return settings_work(state, request); });
+}
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,104 @@
+#pragma once
+// The records the bridge's routes read: JSON bodies (snake_case keys, unknown
+// keys skipped, a repeated key refused, null meaning "not given" for optional
+// members, nothing but white space after the value, 127 levels of nesting at
+// most, an array read by position) and GET queries (query_string.hpp).
+// Checks of values (an empty name, a path that leaves the project) are the
+// handlers', after decoding.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include <boost/describe/class.hpp>
+
+#include "infra/json/codec.hpp"
+#include "mcp_socket/bridge_response.hpp"
+
+namespace tolvane::mcp_socket {
+
+struct WriteFileRequest {
+    std::string project_id;
+    std::string file_path;
+    std::string content;
+};
+BOOST_DESCRIBE_STRUCT(WriteFileRequest, (), (project_id, file_path, content))
+
+struct DeletePathRequest {
+    std::string project_id;
+    std::string path;
+};
+BOOST_DESCRIBE_STRUCT(DeletePathRequest, (), (project_id, path))
+
+struct ReadFileQuery {
+    std::string project_id;
+    std::string file_path;
+    std::optional<bool> include_paragraphs;
+};
+BOOST_DESCRIBE_STRUCT(ReadFileQuery, (), (project_id, file_path, include_paragraphs))
+
+struct ListProjectsQuery {
+    std::optional<std::string> project_id;
+};
+BOOST_DESCRIBE_STRUCT(ListProjectsQuery, (), (project_id))
+
+struct CreateProjectRequest {
+    std::string name;
+};
+BOOST_DESCRIBE_STRUCT(CreateProjectRequest, (), (name))
+
+struct UpdateProjectRequest {
+    std::string project_id;
+    std::string name;
+};
+BOOST_DESCRIBE_STRUCT(UpdateProjectRequest, (), (project_id, name))
+
+struct DeleteProjectRequest {
+    std::string project_id;
+    bool confirm = false;
+};
+BOOST_DESCRIBE_STRUCT(DeleteProjectRequest, (), (project_id, confirm))
+
+constexpr auto json_record(std::type_identity<DeleteProjectRequest>) {
+    return json::record({}, json::field("confirm", json::Flag::Default));
+}
+
+struct SetProjectSettingsRequest {
+    std::string project_id;
+    std::optional<bool> enable_tts;
+    std::optional<bool> enable_image_gen;
+    std::optional<bool> enable_audio_enhancement;
+    std::optional<std::string> description;
+    std::optional<std::string> genre;
+};
+BOOST_DESCRIBE_STRUCT(SetProjectSettingsRequest, (),
+                      (project_id, enable_tts, enable_image_gen, enable_audio_enhancement,
+                       description, genre))
+
+enum class BodyRejection {
+    TooLarge,  // over the route's limit, not read
+    Invalid,   // no JSON content type, or a body that does not decode
+};
+
+// application/json or application/<anything>+json, parameters ignored.
+bool has_json_content_type(const BridgeRequest& request);
+
+// Arrays and objects nest at most 127 levels (the body's own value is the
+// first), skipped values included; the codec walks over skipped values
+// without a limit, so the body is measured first.
+inline constexpr int MAX_BODY_NESTING = 127;
+bool nesting_within_limit(std::string_view body);
+
+template <class T>
+std::expected<T, BodyRejection> decode_body(const BridgeRequest& request) {
+    if (request.body_too_large) return std::unexpected(BodyRejection::TooLarge);
+    if (!has_json_content_type(request) || !nesting_within_limit(request.body)) {
+        return std::unexpected(BodyRejection::Invalid);
+    }
+    auto record = json::from_text<T>(request.body);
+    if (!record) return std::unexpected(BodyRejection::Invalid);
+    return std::move(*record);
+}
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,58 @@
+#include "mcp_socket/router.hpp"
+
+#include <array>
+
+#include "mcp_socket/handlers_files.hpp"
+#include "mcp_socket/handlers_health.hpp"
+#include "mcp_socket/handlers_projects.hpp"
+#include "mcp_socket/request_guards.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+using Handler = BridgeResponse (*)(const BridgeState&, const BridgeRequest&);
+
+struct Route {
+    std::string_view method;
+    std::string_view path;
+    Handler handler;
+};
+
+constexpr std::array ROUTES = {
+    Route{"GET", "/healthz", healthz},
+    Route{"GET", "/v1/tts/voices", list_voices},
+    Route{"GET", "/v1/projects", list_projects},
+    Route{"POST", "/v1/projects", create_project},
+    Route{"PATCH", "/v1/projects", update_project},
+    Route{"DELETE", "/v1/projects", delete_project},
+    Route{"PATCH", "/v1/projects/settings", set_project_settings},
+    Route{"GET", "/v1/files", read_file},
+    Route{"PUT", "/v1/files", write_file},
+    Route{"DELETE", "/v1/files", delete_path},
+};
+
+// Every path from /v1/projects on carries the bridge's own limit, the
+// storyboard, narration and image paths included once they are served.
+constexpr std::array<std::string_view, 3> UNLIMITED_PATHS = {"/healthz", "/v1/tts/voices",
+                                                             "/v1/tts/synthesize"};
+
+}  // namespace
+
+std::size_t body_limit_for(std::string_view path) {
+    for (std::string_view unlimited : UNLIMITED_PATHS) {
+        if (path == unlimited) return DEFAULT_BODY_LIMIT_BYTES;
+    }
+    return path.starts_with("/v1/") ? BODY_LIMIT_BYTES : DEFAULT_BODY_LIMIT_BYTES;
+}
+
+BridgeResponse route_request(const BridgeState& state, const BridgeRequest& request) {
+    bool path_known = false;
+    for (const Route& route : ROUTES) {
+        if (route.path != request.path) continue;
+        path_known = true;
+        if (route.method == request.method) return route.handler(state, request);
+    }
+    return BridgeResponse::empty(path_known ? 405 : 404);
+}
+
+}  // namespace tolvane::mcp_socket

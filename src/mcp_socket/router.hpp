@@ -1,0 +1,27 @@
+#pragma once
+// The route table: exact paths (no parameters, no trailing-slash variants,
+// the query ignored), one handler per method. A path the table does not hold
+// answers a bare 404, a known path with another method a bare 405; neither
+// carries an ErrorBody. Routes whose subsystem is not built yet are absent,
+// so the sidecar reads their bare 404 as "the application is older".
+//
+// Threads: any; the table is fixed.
+
+#include <cstddef>
+#include <string_view>
+
+#include "mcp_socket/bridge_response.hpp"
+
+namespace tolvane::mcp_socket {
+
+struct BridgeState;
+
+// What the server's own limit is for paths that set none.
+inline constexpr std::size_t DEFAULT_BODY_LIMIT_BYTES = 2 * 1024 * 1024;
+
+// The body limit of the path: 8388608 bytes from /v1/projects on, the default elsewhere.
+std::size_t body_limit_for(std::string_view path);
+
+BridgeResponse route_request(const BridgeState& state, const BridgeRequest& request);
+
+}  // namespace tolvane::mcp_socket

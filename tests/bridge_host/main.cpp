@@ -1,0 +1,148 @@
+// tolvane-bridge-host: the tool bridge without a window, for the sidecar's
+// end-to-end tests. It serves the real routes over the real stores of a data
+// directory, prints the socket path as its first line, then one line per
+// change notification ("mcp-data-changed <json>"), and ends when its standard
+// input closes or it gets SIGTERM or SIGINT.
+//
+//   tolvane-bridge-host [--data-dir DIR] [--socket PATH] [--user-id ID | --signed-out]
+//
+// Without --data-dir a temporary folder is made and removed at the end. The
+// socket defaults to DIR/run/mcp.sock; the account's tokens live in DIR/app
+// (signed in as "bridge-host-user" unless told otherwise). Log lines go to
+// standard error.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "auth/token_store.hpp"
+#include "infra/json/codec.hpp"
+#include "infra/log_setup.hpp"
+#include "mcp_socket/bridge_host.hpp"
+#include "mcp_socket/bridge_lifecycle.hpp"
+#include "mcp_socket/tool_telemetry.hpp"
+#include "project/dirty_timestamps.hpp"
+
+namespace {
+
+using namespace tolvane;
+namespace fs = std::filesystem;
+
+class PrintingHost final : public mcp_socket::BridgeHost {
+public:
+    TextResult<void> emit_data_changed(const mcp_socket::McpDataChanged& change) override {
+        std::lock_guard lock(m_mutex);
+        std::printf("mcp-data-changed %s\n", json::to_text(change).c_str());
+        std::fflush(stdout);
+        return {};
+    }
+    project::DirtyTimestamps* dirty_timestamps() override { return &m_dirty; }
+    bool speech_engine_ready() override { return false; }
+
+private:
+    std::mutex m_mutex;
+    project::DirtyTimestamps m_dirty;
+};
+
+struct Options {
+    std::optional<fs::path> data_dir;
+    std::optional<fs::path> socket;
+    std::optional<std::string> user_id = "bridge-host-user";
+};
+
+[[noreturn]] void usage() {
+    std::fputs("usage: tolvane-bridge-host [--data-dir DIR] [--socket PATH] "
+               "[--user-id ID | --signed-out]\n",
+               stderr);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&] {
+            if (i + 1 >= argc) usage();
+            return std::string(argv[++i]);
+        };
+        if (arg == "--data-dir") options.data_dir = value();
+        else if (arg == "--socket") options.socket = value();
+        else if (arg == "--user-id") options.user_id = value();
+        else if (arg == "--signed-out") options.user_id.reset();
+        else usage();
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    // A peer that goes away mid-answer must never end the host.
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGUSR1);
+    // Blocked before any thread starts, so only the wait below receives them.
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    bool temporary = false;
+    fs::path data_dir;
+    if (options.data_dir) {
+        data_dir = *options.data_dir;
+    } else {
+        char pattern[] = "/tmp/tolvane-bridge-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return 1;
+        data_dir = pattern;
+        temporary = true;
+    }
+    fs::create_directories(data_dir / "projects");
+    ::setenv("TOLVANE_DATA_DIR", data_dir.c_str(), 1);
+    const fs::path app_dir = data_dir / "app";
+    // Standard output carries the socket path and the notifications only.
+    log::setup_logging({.environment = log::LogEnvironment::from_process(),
+                        .app_dir = app_dir,
+                        .console = stderr});
+    if (options.user_id) {
+        const auth::AuthTokens tokens{*options.user_id, auth::SecretText("host-access"), 0,
+                                      auth::SecretText("host-refresh"), 0};
+        if (auto written = auth::write_stored_tokens(tokens, app_dir); !written) {
+            std::fprintf(stderr, "tolvane-bridge-host: %s\n", written.error().c_str());
+            return 1;
+        }
+    }
+
+    auto host = std::make_shared<PrintingHost>();
+    auto server = mcp_socket::start_bridge(
+        host, std::make_shared<mcp_socket::RecordingCrashReportClient>(false),
+        {.socket_path = options.socket.value_or(data_dir / "run" / "mcp.sock"), .app_dir = app_dir});
+    if (!server) return 1;
+    std::printf("%s\n", server->socket_path().c_str());
+    std::fflush(stdout);
+
+    std::thread([] {
+        char buffer[256];
+        while (::read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {
+        }
+        ::kill(::getpid(), SIGUSR1);
+    }).detach();
+    int received = 0;
+    sigwait(&stop_signals, &received);
+
+    mcp_socket::stop_bridge(*server);
+    host->dirty_timestamps()->flush_all();
+    if (temporary) {
+        std::error_code ignored;
+        fs::remove_all(data_dir, ignored);
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A running bridge on a temporary data directory with real stores, a host
+// that records the change notifications, a recording crash-report client and
+// a signed-in account; calls go through the real Unix socket.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mcp_socket/bridge_host.hpp"
+#include "mcp_socket/bridge_server.hpp"
+#include "mcp_socket/tool_telemetry.hpp"
+#include "project/dirty_timestamps.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+#include "support/unix_http_client.hpp"
+
+namespace tolvane::mcp_socket {
+
+class RecordingBridgeHost final : public BridgeHost {
+public:
+    TextResult<void> emit_data_changed(const McpDataChanged& change) override;
+    project::DirtyTimestamps* dirty_timestamps() override { return &m_dirty; }
+    bool speech_engine_ready() override { return false; }
+
+    // "projectId:domain" in emit order.
+    std::vector<std::string> changes() const;
+    void clear();
+    // Emits then report failure, as while the window closes.
+    void fail_emits() { m_fail = true; }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_changes;
+    bool m_fail = false;
+    project::DirtyTimestamps m_dirty;
+};
+
+class BridgeTest : public ::testing::Test {
+protected:
+    BridgeTest();
+    ~BridgeTest() override;
+
+    void sign_in(const std::string& user_id = "user-42");
+    void sign_out();
+    // A real project created through the store; its id.
+    std::string make_project(const std::string& name = "Novel");
+    std::filesystem::path project_folder(const std::string& id) const;
+
+    testing::HttpReply call(const std::string& method, const std::string& target,
+                            std::optional<std::string> body = std::nullopt,
+                            std::vector<std::pair<std::string, std::string>> headers = {});
+
+    testing::TempDir m_root{testing::TempRoot::Short};
+    testing::ScopedEnv m_data_env;
+    std::shared_ptr<RecordingBridgeHost> m_host = std::make_shared<RecordingBridgeHost>();
+    std::shared_ptr<RecordingCrashReportClient> m_reports =
+        std::make_shared<RecordingCrashReportClient>(true);
+    RunRegistry m_runs;
+    std::unique_ptr<BridgeServer> m_server;
+};
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,116 @@
+// The bridge's path check: normalising, the refusals in their order, and the
+// links that are followed inside the project or refused (fail closed).
+
+#include "mcp_socket/bridge_path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "infra/paths.hpp"
+#include "support/bare_project.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BridgePathTest : public ::testing::Test {
+protected:
+    BridgePathTest() : m_env("TOLVANE_DATA_DIR", m_root.path().string()) {
+        testing::make_bare_project("p1");
+        fs::create_directories(paths::project_dir("p1") / "Chapters");
+        fs::create_directories(m_root / "outside");
+    }
+    void link(const std::string& name, const fs::path& target) {
+        fs::create_symlink(target, paths::project_dir("p1") / name);
+    }
+
+    testing::TempDir m_root;
+    testing::ScopedEnv m_env;
+};
+
+struct PathCase {
+    std::string path;
+    std::string expected;  // the relative path, or the error code ("!code")
+};
+
+class NormalisingTest : public BridgePathTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(NormalisingTest, ResolvesOrRefuses) {
+    auto resolved = resolve_bridge_path("p1", GetParam().path);
+    if (GetParam().expected.starts_with('!')) {
+        ASSERT_FALSE(resolved.has_value()) << resolved->relative;
+        EXPECT_EQ("!" + resolved.error().code, GetParam().expected);
+        EXPECT_EQ(resolved.error().status, 400);
+    } else {
+        ASSERT_TRUE(resolved.has_value()) << resolved.error().message;
+        EXPECT_EQ(resolved->relative, GetParam().expected);
+        EXPECT_EQ(resolved->absolute, paths::project_dir("p1") / GetParam().expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NormalisingTest,
+    ::testing::Values(PathCase{"./Chapters//one.md/", "Chapters/one.md"},
+                      PathCase{"notes.md", "notes.md"}, PathCase{"", "!invalid_input"},
+                      PathCase{".", "!invalid_input"}, PathCase{"./", "!invalid_input"},
+                      PathCase{"/notes.md", "!path_outside_project"},
+                      PathCase{"../x.md", "!path_outside_project"},
+                      PathCase{"a/../b.md", "!path_outside_project"},
+                      // The guard comes before the hidden-name check.
+                      PathCase{"a/../.x", "!path_outside_project"},
+                      PathCase{".studio/project.json", "!invalid_input"},
+                      PathCase{"notes/.old.md", "!invalid_input"},
+                      PathCase{".hidden/x.md", "!invalid_input"}));
+
+TEST_F(BridgePathTest, TheMessagesAreTheAgentFacingOnes) {
+    EXPECT_EQ(resolve_bridge_path("p1", "").error().message,
+              "A project-relative file path is required, for example \"Chapters/chapter-1.md\".");
+    EXPECT_EQ(resolve_bridge_path("p1", "../x").error().message,
+              "That path leaves the project folder. Pass a path relative to the project root, with "
+              "no \"..\" segments and no leading \"/\".");
+    EXPECT_EQ(resolve_bridge_path("p1", ".x").error().message,
+              "Hidden paths (starting with '.') are not part of a project's content. Pass a path "
+              "whose folders and file name don't start with a dot.");
+}
+
+TEST_F(BridgePathTest, ALinkInsideTheProjectIsFollowedToItsTarget) {
+    link("Alias", "Chapters");
+    auto resolved = resolve_bridge_path("p1", "Alias/one.md");
+    ASSERT_TRUE(resolved.has_value());
+    EXPECT_EQ(resolved->relative, "Chapters/one.md");
+    link("Self", ".");
+    EXPECT_EQ(resolve_bridge_path("p1", "Self").error().code, "invalid_input");
+    link("Private", ".studio");
+    EXPECT_EQ(resolve_bridge_path("p1", "Private/project.json").error().message,
+              resolve_bridge_path("p1", ".x").error().message);
+}
+
+struct LinkCase {
+    std::string name;
+    std::string path;
+};
+
+class FailClosedTest : public BridgePathTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(FailClosedTest, IsRefusedAndNothingLeadsThroughIt) {
+    link("Out", m_root / "outside");
+    link("Dangling", m_root / "outside" / "missing");
+    link("Loop", "Loop");
+    auto resolved = resolve_bridge_path("p1", GetParam().path);
+    ASSERT_FALSE(resolved.has_value()) << resolved->relative;
+    EXPECT_EQ(resolved.error().code, "path_outside_project");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FailClosedTest,
+    ::testing::Values(LinkCase{"outside", "Out"}, LinkCase{"below_outside", "Out/new/x.md"},
+                      LinkCase{"dangling", "Dangling"}, LinkCase{"below_dangling", "Dangling/x.md"},
+                      LinkCase{"loop", "Loop/x.md"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+}  // namespace
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,173 @@
+// GET, PUT and DELETE /v1/files on real projects: the main paths, the
+// refusals, the notifications (only after success, in order) and the
+// deletions that a narration run holds off.
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+class FileRoutesTest : public BridgeTest {
+protected:
+    FileRoutesTest() : m_id(make_project()) { m_host->clear(); }
+
+    testing::HttpReply write(const std::string& path, const std::string& content) {
+        return call("PUT", "/v1/files",
+                    Json{{"project_id", m_id}, {"file_path", path}, {"content", content}}.dump());
+    }
+    testing::HttpReply read(const std::string& query) {
+        return call("GET", "/v1/files?project_id=" + m_id + "&" + query);
+    }
+    testing::HttpReply remove(const std::string& path) {
+        return call("DELETE", "/v1/files", Json{{"project_id", m_id}, {"path", path}}.dump());
+    }
+    std::vector<std::string> three_changes() const {
+        return {m_id + ":files", m_id + ":narration", m_id + ":shots"};
+    }
+
+    std::string m_id;
+};
+
+TEST_F(FileRoutesTest, AWriteCreatesTheFileAndItsFoldersAndNotifiesThreeDomains) {
+    const auto reply = write("./Chapters//one.md/", "First.\n\nSecond.\n");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const Json body = Json::parse(reply.body);
+    EXPECT_EQ(body["file_path"], "Chapters/one.md");
+    ASSERT_EQ(body["paragraphs"].size(), 2u);
+    EXPECT_EQ(body["paragraphs"][0]["text"], "First.");
+    EXPECT_EQ(testing::read_file(project_folder(m_id) / "Chapters" / "one.md"), "First.\n\nSecond.\n");
+    EXPECT_EQ(m_host->changes(), three_changes());
+    EXPECT_TRUE(m_reports->events().empty());
+
+    // Rewriting with one paragraph changed keeps the other's id.
+    const Json again = Json::parse(write("Chapters/one.md", "First.\n\nChanged.\n").body);
+    EXPECT_EQ(again["paragraphs"][0]["id"], body["paragraphs"][0]["id"]);
+    EXPECT_NE(again["paragraphs"][1]["id"], body["paragraphs"][1]["id"]);
+}
+
+TEST_F(FileRoutesTest, ReadsAnswerTheContentAndParagraphsOnlyWhenAsked) {
+    ASSERT_EQ(write("notes.MD", "Plain.").status, 200);
+    EXPECT_EQ(Json::parse(write("notes.MD", "Plain.").body)["paragraphs"], Json::array());
+    EXPECT_EQ(read("file_path=notes.MD").body, R"({"content":"Plain."})");
+    EXPECT_EQ(read("file_path=notes.MD&include_paragraphs=true").body,
+              R"({"content":"Plain.","paragraphs":[]})");
+
+    // A markdown file written outside the editor gets a sidecar with stable ids.
+    testing::write_file(project_folder(m_id) / "outside.md", "Hello there.\n");
+    const Json first = Json::parse(read("file_path=outside.md&include_paragraphs=true").body);
+    const Json second = Json::parse(read("file_path=outside.md&include_paragraphs=true").body);
+    ASSERT_EQ(first["paragraphs"].size(), 1u);
+    EXPECT_EQ(first["paragraphs"], second["paragraphs"]);
+    EXPECT_TRUE(m_host->changes().size() == 6u);  // the two writes only
+}
+
+TEST_F(FileRoutesTest, RefusalsAnswerTheirCodeAndSendNothing) {
+    fs::create_directories(project_folder(m_id) / "Folder");
+    struct Case {
+        testing::HttpReply reply;
+        int status;
+        std::string code;
+        std::optional<Json> data;
+    };
+    const std::vector<Case> cases = {
+        {read("file_path=missing.md"), 404, "file_not_found", Json{{"file_path", "missing.md"}}},
+        {read("file_path=Folder"), 400, "invalid_input", std::nullopt},
+        {write("Folder", "x"), 400, "invalid_input", std::nullopt},
+        {write("../escape.md", "x"), 400, "path_outside_project", std::nullopt},
+        {remove("gone/x.md"), 404, "file_not_found", Json{{"path", "gone/x.md"}}},
+        {remove(".studio"), 400, "invalid_input", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.reply.status, c.status) << c.reply.body;
+        const Json body = Json::parse(c.reply.body);
+        EXPECT_EQ(body["error"], c.code);
+        EXPECT_EQ(body.contains("data") ? std::optional(body["data"]) : std::nullopt, c.data);
+    }
+    EXPECT_EQ(Json::parse(cases[1].reply.body)["message"],
+              "That path is a folder, not a file. Pass the path of a file inside it, or use "
+              "delete_path to remove the whole folder.");
+    EXPECT_TRUE(m_host->changes().empty());
+    EXPECT_EQ(m_reports->events().size(), cases.size());
+}
+
+TEST_F(FileRoutesTest, NothingIsWrittenThroughALinkThatLeavesOrDangles) {
+    testing::TempDir outside;
+    fs::create_symlink(outside.path(), project_folder(m_id) / "Out");
+    fs::create_symlink(outside / "nowhere.md", project_folder(m_id) / "Dangling.md");
+    EXPECT_EQ(Json::parse(write("Out/x.md", "leak").body)["error"], "path_outside_project");
+    EXPECT_EQ(Json::parse(write("Dangling.md", "leak").body)["error"], "path_outside_project");
+    EXPECT_FALSE(fs::exists(outside / "x.md"));
+    EXPECT_FALSE(fs::exists(outside / "nowhere.md"));
+}
+
+TEST_F(FileRoutesTest, ALinkInsideIsAnsweredUnderItsTargetsPath) {
+    fs::create_directories(project_folder(m_id) / "Chapters");
+    fs::create_symlink("Chapters", project_folder(m_id) / "Alias");
+    EXPECT_EQ(Json::parse(write("Alias/one.md", "Text.").body)["file_path"], "Chapters/one.md");
+    EXPECT_EQ(Json::parse(remove("Alias/gone.md").body)["data"], Json({{"path", "Chapters/gone.md"}}));
+}
+
+TEST_F(FileRoutesTest, DeletesAreHeldOffByARunningNarration) {
+    ASSERT_EQ(write("Chapters/a.md", "A.").status, 200);
+    ASSERT_EQ(write("Chapter/b.md", "B.").status, 200);
+    m_host->clear();
+    auto running = m_runs.try_start(RunKind::Narration, run_key(m_id, "Chapters/a.md"));
+
+    const auto folder = remove("Chapters");
+    EXPECT_EQ(folder.status, 409);
+    EXPECT_EQ(Json::parse(folder.body)["data"], Json({{"path", "Chapters"}}));
+    const Json file = Json::parse(remove("Chapters/a.md").body);
+    EXPECT_EQ(file["error"], "narration_in_progress");
+    EXPECT_EQ(file["data"]["file_path"], "Chapters/a.md");
+    EXPECT_TRUE(file["data"].contains("running_for_secs"));
+    EXPECT_TRUE(m_host->changes().empty());
+    EXPECT_TRUE(fs::exists(project_folder(m_id) / "Chapters" / "a.md"));
+
+    EXPECT_EQ(remove("Chapter").body, R"({"deleted":true})");
+    EXPECT_EQ(m_host->changes(), three_changes());
+    std::move(std::get<RunGuard>(running)).finish(RunSucceeded{});
+    EXPECT_EQ(remove("Chapters/a.md").status, 200);
+    // The delete held the file's slot and leaves a finished run behind.
+    auto entry = m_runs.status(RunKind::Narration, run_key(m_id, "Chapters/a.md"));
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_TRUE(std::holds_alternative<RunSucceeded>(entry->outcome));
+}
+
+// A peer that leaves before its answer is written must not end the process.
+TEST_F(FileRoutesTest, APeerThatHangsUpMidAnswerDoesNotEndTheProcess) {
+    testing::write_file(project_folder(m_id) / "big.txt", std::string(4 * 1024 * 1024, 'z'));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_server->socket_path().c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const std::string request = "GET /v1/files?project_id=" + m_id +
+                                    "&file_path=big.txt HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size()));
+        ::close(fd);
+    }
+    EXPECT_EQ(read("file_path=big.txt").status, 200);
+}
+
+TEST_F(FileRoutesTest, AFailedEmitNeverFailsTheCall) {
+    m_host->fail_emits();
+    EXPECT_EQ(write("a.txt", "x").status, 200);
+    EXPECT_EQ(m_host->changes(), three_changes());
+}
+
+}  // namespace
+}  // namespace tolvane::mcp_socket
