@@ -71,9 +71,10 @@ McpSession::McpSession(const Sidecar& sidecar, LineSource source, LineSink sink,
           RuntimeOptions{.async_threads = options.workers, .blocking_threads = 1})) {}
 
 McpSession::~McpSession() {
-    // A request still running past the drain limit ends with the process; it
-    // holds the shared part, and its answer is no longer written.
-    m_runtime->shutdown(std::chrono::milliseconds(0));
+    // A request still running past the drain limit is waited for here (its
+    // answer is no longer written), so nothing it uses is destroyed under it.
+    // The program does not get here in that case: it exits without waiting.
+    m_runtime->shutdown(std::chrono::seconds(60));
 }
 
 std::expected<std::optional<ClientInfo>, std::string> McpSession::handshake() {
