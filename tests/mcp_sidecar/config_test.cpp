@@ -30,18 +30,18 @@ TEST_P(OutputDirFromEnvironment, ExpandsAgainstHome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputDirFromEnvironment,
-    ::testing::Values(
-        OutputDirCase{"unset", "/home/u", std::nullopt, std::nullopt},
-        OutputDirCase{"blank", "/home/u", "   ", std::nullopt},
-        OutputDirCase{"tilde_slash_trimmed", "/home/u", "  ~/Desktop  ", "/home/u/Desktop"},
-        OutputDirCase{"tilde_alone", "/home/u", "~", "/home/u"},
-        OutputDirCase{"tilde_alone_without_home", std::nullopt, "~", "."},
-        OutputDirCase{"tilde_slash_without_home", std::nullopt, "~/x/y", "x/y"},
-        OutputDirCase{"relative_joins_home", "/home/u", "out", "/home/u/out"},
-        OutputDirCase{"relative_without_home", std::nullopt, "out", "out"},
-        OutputDirCase{"no_user_lookup", "/home/u", "~user/x", "/home/u/~user/x"},
-        OutputDirCase{"absolute_unchanged", "/home/u", "/srv/audio", "/srv/audio"},
-        OutputDirCase{"empty_home_still_counts", "", "Desktop", "Desktop"}),
+    ::testing::Values(OutputDirCase{"unset", "/home/u", std::nullopt, std::nullopt},
+                      OutputDirCase{"blank", "/home/u", "   ", std::nullopt},
+                      OutputDirCase{"tilde_slash_trimmed", "/home/u", "  ~/Desktop  ",
+                                    "/home/u/Desktop"},
+                      OutputDirCase{"tilde_alone", "/home/u", "~", "/home/u"},
+                      OutputDirCase{"tilde_alone_without_home", std::nullopt, "~", "."},
+                      OutputDirCase{"tilde_slash_without_home", std::nullopt, "~/x/y", "x/y"},
+                      OutputDirCase{"relative_joins_home", "/home/u", "out", "/home/u/out"},
+                      OutputDirCase{"relative_without_home", std::nullopt, "out", "out"},
+                      OutputDirCase{"no_user_lookup", "/home/u", "~user/x", "/home/u/~user/x"},
+                      OutputDirCase{"absolute_unchanged", "/home/u", "/srv/audio", "/srv/audio"},
+                      OutputDirCase{"empty_home_still_counts", "", "Desktop", "Desktop"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(OutputConfig, EveryModeValueEndsAsFiles) {
@@ -75,7 +75,8 @@ TEST(OutputConfig, RelocationRefusals) {
     EXPECT_EQ(config.relocate("/a/..").error(), "source path has no basename: /a/..");
     auto missing = config.relocate((root / "nothing.wav").string());
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+    EXPECT_EQ(missing.error(),
+              std::make_error_code(std::errc::no_such_file_or_directory).message());
     EXPECT_EQ(OutputConfig{}.relocate("/any/where.wav"), "/any/where.wav");
 }
 

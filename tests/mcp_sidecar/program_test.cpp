@@ -29,7 +29,8 @@ std::string drain(int fd) {
     std::string text;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
     ::close(fd);
     return text;
 }
@@ -72,10 +73,11 @@ Finished run_sidecar(const std::string& input, bool close_output) {
 }
 
 TEST(Program, StandardOutputCarriesOnlyMessagesAndAClosedInputEndsWithZero) {
-    Finished run = run_sidecar(initialize_request() +
-                                   R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_health"}})"
-                                   "\n",
-                               false);
+    Finished run = run_sidecar(
+        initialize_request() +
+            R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_health"}})"
+            "\n",
+        false);
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
     std::size_t lines = 0;

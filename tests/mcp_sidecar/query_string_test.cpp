@@ -19,10 +19,8 @@ TEST_P(EncodeQueryValue, KeepsUnreservedBytesAndEncodesTheRest) {
 INSTANTIATE_TEST_SUITE_P(Table, EncodeQueryValue,
                          ::testing::Values(EncodeCase{"Aa0-._~", "Aa0-._~"},
                                            EncodeCase{"a b&c=d", "a%20b%26c%3Dd"},
-                                           EncodeCase{"a/b", "a%2Fb"},
-                                           EncodeCase{"é", "%C3%A9"},
-                                           EncodeCase{"+%?#", "%2B%25%3F%23"},
-                                           EncodeCase{"", ""}));
+                                           EncodeCase{"a/b", "a%2Fb"}, EncodeCase{"é", "%C3%A9"},
+                                           EncodeCase{"+%?#", "%2B%25%3F%23"}, EncodeCase{"", ""}));
 
 TEST(QueryString, FirstKeyAfterQuestionMarkFlagsOnlyWhenTrue) {
     QueryString query("/v1/files");

@@ -137,20 +137,16 @@ TEST(Handshake, FailsWithoutAnsweringAnythingButInitialize) {
 }
 
 TEST(Serving, AnswersEachMethodOfTheTable) {
-    Session s({initialize_line("2025-11-25"),
-               request_line(2, "tools/list", {{"cursor", "x"}}),
-               request_line(3, "resources/templates/list"),
-               request_line(4, "completion/complete"),
+    Session s({initialize_line("2025-11-25"), request_line(2, "tools/list", {{"cursor", "x"}}),
+               request_line(3, "resources/templates/list"), request_line(4, "completion/complete"),
                request_line(5, "logging/setLevel", {{"level", "debug"}}),
-               request_line(6, "tasks/get"),
-               request_line(7, "sampling/whatever"),
+               request_line(6, "tasks/get"), request_line(7, "sampling/whatever"),
                request_line(8, "initialize",
                             nlohmann::json::parse(initialize_line("2024-11-05"))["params"]),
                request_line(9, "prompts/get", {{"name", "Init"}}),
                request_line(10, "resources/read", {{"uri", "tolvane://guide/best-practices/"}}),
                request_line(11, "prompts/get", {{"name", "init"}, {"arguments", {{"x", "y"}}}}),
-               request_line(12, "resources/list"),
-               request_line(13, "tools/call"),
+               request_line(12, "resources/list"), request_line(13, "tools/call"),
                R"({"jsonrpc":"2.0","method":"notifications/unknown_thing"})",
                request_line(14, "ping")});
     ASSERT_TRUE(s.session.handshake());
@@ -164,19 +160,22 @@ TEST(Serving, AnswersEachMethodOfTheTable) {
     EXPECT_EQ(s.host.answer(6)["error"].dump(), R"({"code":-32601,"message":"tasks/get"})");
     EXPECT_EQ(s.host.answer(7)["error"].dump(), R"({"code":-32601,"message":"sampling/whatever"})");
     EXPECT_EQ(s.host.answer(8)["result"]["protocolVersion"], "2025-11-25");
-    EXPECT_EQ(s.host.answer(9)["error"].dump(),
-              R"({"code":-32602,"data":{"error_code":"not_found","name":"Init"},"message":"tolvane-mcp has no prompt named Init. The one it serves is init."})");
-    EXPECT_EQ(s.host.answer(10)["error"].dump(),
-              R"({"code":-32002,"data":{"error_code":"not_found","uri":"tolvane://guide/best-practices/"},"message":"tolvane-mcp has no resource at tolvane://guide/best-practices/. The one it serves is tolvane://guide/best-practices."})");
+    EXPECT_EQ(
+        s.host.answer(9)["error"].dump(),
+        R"({"code":-32602,"data":{"error_code":"not_found","name":"Init"},"message":"tolvane-mcp has no prompt named Init. The one it serves is init."})");
+    EXPECT_EQ(
+        s.host.answer(10)["error"].dump(),
+        R"({"code":-32002,"data":{"error_code":"not_found","uri":"tolvane://guide/best-practices/"},"message":"tolvane-mcp has no resource at tolvane://guide/best-practices/. The one it serves is tolvane://guide/best-practices."})");
 
     nlohmann::json prompt = s.host.answer(11)["result"];
     ASSERT_EQ(prompt["messages"].size(), 1U);
     EXPECT_EQ(prompt["messages"][0]["role"], "user");
     std::string text = prompt["messages"][0]["content"]["text"];
     EXPECT_TRUE(text.starts_with("You are connected to Tolvane Studio through tolvane-mcp."));
-    EXPECT_NE(text.find("\n\n--- Tolvane MCP best practices (tolvane://guide/best-practices) ---\n\n# "
-                        "Tolvane MCP — best practices for agents"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("\n\n--- Tolvane MCP best practices (tolvane://guide/best-practices) ---\n\n# "
+                  "Tolvane MCP — best practices for agents"),
+        std::string::npos);
 
     nlohmann::json resource = s.host.answer(12)["result"]["resources"][0];
     EXPECT_EQ(resource["uri"], "tolvane://guide/best-practices");
@@ -190,8 +189,10 @@ TEST(Serving, AnswersEachMethodOfTheTable) {
 TEST(Serving, RefusesToolCallsItCannotRun) {
     Session s({initialize_line("2025-11-25"),
                request_line(2, "tools/call", {{"name", "no_such_tool"}}),
-               request_line(3, "tools/call", {{"name", "list_shots"}, {"task", nlohmann::json::object()}}),
-               request_line(4, "tools/call", {{"name", "no_such_tool"}, {"task", nlohmann::json::object()}}),
+               request_line(3, "tools/call",
+                            {{"name", "list_shots"}, {"task", nlohmann::json::object()}}),
+               request_line(4, "tools/call",
+                            {{"name", "no_such_tool"}, {"task", nlohmann::json::object()}}),
                request_line(5, "tools/call", {{"name", "Get_health"}}),
                request_line(6, "tools/call", {{"name", "get_health"}, {"arguments", {{"x", 1}}}})});
     ASSERT_TRUE(s.session.handshake());
@@ -207,8 +208,9 @@ TEST(Serving, RefusesToolCallsItCannotRun) {
 }
 
 TEST(Serving, AnUnreadableLineEndsInputButOwedAnswersAreWritten) {
-    Session s({initialize_line("2025-11-25"), request_line(2, "tools/call", {{"name", "get_health"}}),
-               "this is not json", request_line(3, "ping")});
+    Session s({initialize_line("2025-11-25"),
+               request_line(2, "tools/call", {{"name", "get_health"}}), "this is not json",
+               request_line(3, "ping")});
     ASSERT_TRUE(s.session.handshake());
     EXPECT_EQ(s.session.serve(), DrainOutcome::Complete);
     EXPECT_FALSE(s.host.answer(2).is_null());
@@ -235,7 +237,8 @@ TEST(Serving, CallsRunAtTheSameTimeAndAreAnsweredAfterInputEnds) {
     for (int id = 2; id < 6; ++id) {
         lines.push_back(request_line(id, "tools/call", {{"name", "get_health"}}));
     }
-    lines.push_back(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":2}})");
+    lines.push_back(
+        R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":2}})");
     ScriptedHost host(lines);
     McpSession session(fixture.sidecar, host.source(), host.sink(), {.drain_limit = 5s});
     ASSERT_TRUE(session.handshake());
@@ -252,8 +255,8 @@ TEST(Serving, AnAnswerStillOwedAtTheDrainLimitIsNeverWritten) {
         reply.stall = 600ms;
         return reply;
     });
-    ScriptedHost host({initialize_line("2025-11-25"),
-                       request_line(2, "tools/call", {{"name", "get_health"}})});
+    ScriptedHost host(
+        {initialize_line("2025-11-25"), request_line(2, "tools/call", {{"name", "get_health"}})});
     McpSession session(fixture.sidecar, host.source(), host.sink(), {.drain_limit = 100ms});
     ASSERT_TRUE(session.handshake());
     EXPECT_EQ(session.serve(), DrainOutcome::TimedOut);

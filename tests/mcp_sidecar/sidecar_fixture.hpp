@@ -13,8 +13,7 @@
 namespace tolvane::testing {
 
 struct SidecarOnFakeBridge {
-    explicit SidecarOnFakeBridge(LoopbackHttpServer::Handler handler,
-                                 mcp::OutputConfig output = {})
+    explicit SidecarOnFakeBridge(LoopbackHttpServer::Handler handler, mcp::OutputConfig output = {})
         : bridge(std::move(handler)),
           sidecar(std::make_shared<mcp::UdsClient>(bridge.socket_path()), "am_default",
                   std::make_shared<const mcp::OutputConfig>(std::move(output))) {}

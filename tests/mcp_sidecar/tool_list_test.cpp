@@ -13,14 +13,30 @@ namespace {
 using testing::FakeBridge;
 using testing::SidecarOnFakeBridge;
 
-const std::vector<std::string> TOOL_NAMES = {
-    "create_project",   "delete_asset",       "delete_narration",     "delete_path",
-    "delete_project",   "delete_shot",        "generate_asset_reference",
-    "generate_shot_image", "get_health",      "get_narration",        "list_assets",
-    "list_projects",    "list_shots",         "list_voices",          "narrate_file",
-    "read_file",        "set_project_settings", "set_style_bible",    "text_to_speech",
-    "update_project",   "upsert_asset",       "upsert_shot",          "upsert_speaker",
-    "write_file"};
+const std::vector<std::string> TOOL_NAMES = {"create_project",
+                                             "delete_asset",
+                                             "delete_narration",
+                                             "delete_path",
+                                             "delete_project",
+                                             "delete_shot",
+                                             "generate_asset_reference",
+                                             "generate_shot_image",
+                                             "get_health",
+                                             "get_narration",
+                                             "list_assets",
+                                             "list_projects",
+                                             "list_shots",
+                                             "list_voices",
+                                             "narrate_file",
+                                             "read_file",
+                                             "set_project_settings",
+                                             "set_style_bible",
+                                             "text_to_speech",
+                                             "update_project",
+                                             "upsert_asset",
+                                             "upsert_shot",
+                                             "upsert_speaker",
+                                             "write_file"};
 
 nlohmann::json listed_tools() {
     SidecarOnFakeBridge fixture(FakeBridge::always(500, ""));
@@ -60,10 +76,10 @@ private:
 
     void check(const nlohmann::json& node, const std::string& where) {
         static const std::set<std::string> KEYWORDS = {
-            "$schema", "title", "type", "properties", "required", "$defs", "description",
-            "default", "items", "$ref", "anyOf", "format", "minimum"};
-        static const std::set<std::string> TYPES = {"null",    "string", "boolean", "integer",
-                                                    "number",  "array",  "object"};
+            "$schema", "title", "type", "properties", "required", "$defs",  "description",
+            "default", "items", "$ref", "anyOf",      "format",   "minimum"};
+        static const std::set<std::string> TYPES = {"null",   "string", "boolean", "integer",
+                                                    "number", "array",  "object"};
         if (!node.is_object()) return fault(where, "a schema must be an object");
         for (auto& [key, value] : node.items()) {
             if (!KEYWORDS.contains(key)) fault(where, "unexpected keyword " + key);
@@ -73,7 +89,8 @@ private:
             const nlohmann::json& type = node["type"];
             if (type.is_string()) types.push_back(type);
             if (type.is_array()) {
-                for (const auto& t : type) types.push_back(t.is_string() ? t.get<std::string>() : "?");
+                for (const auto& t : type)
+                    types.push_back(t.is_string() ? t.get<std::string>() : "?");
             }
             if (types.empty()) fault(where, "type must be a name or a list of names");
             for (const std::string& t : types) {
@@ -108,7 +125,8 @@ private:
         }
         if (node.contains("items")) check(node["items"], where + "/items");
         if (node.contains("anyOf")) {
-            if (!node["anyOf"].is_array() || node["anyOf"].empty()) fault(where, "anyOf must list schemas");
+            if (!node["anyOf"].is_array() || node["anyOf"].empty())
+                fault(where, "anyOf must list schemas");
             for (const auto& alternative : node["anyOf"]) check(alternative, where + "/anyOf");
         }
     }
@@ -124,8 +142,8 @@ TEST(ToolList, HasTheTwentyFourToolsInByteOrderAndNothingElsePerDescriptor) {
         names.push_back(tool["name"]);
         std::set<std::string> members;
         for (auto& [key, value] : tool.items()) members.insert(key);
-        EXPECT_EQ(members, (std::set<std::string>{"description", "inputSchema", "name",
-                                                  "outputSchema"}))
+        EXPECT_EQ(members,
+                  (std::set<std::string>{"description", "inputSchema", "name", "outputSchema"}))
             << tool["name"];
         EXPECT_FALSE(tool["description"].get<std::string>().empty()) << tool["name"];
     }
@@ -174,7 +192,8 @@ TEST(ToolList, SchemasCarryTheRecordsRules) {
         {"read_file", "outputSchema", "/required", R"(["content"])"},
         {"write_file", "outputSchema", "/properties/paragraphs/default", "[]"},
         {"write_file", "outputSchema", "/required", R"(["file_path"])"},
-        {"get_health", "outputSchema", "/required", R"(["user_id","default_voice","engine_ready"])"},
+        {"get_health", "outputSchema", "/required",
+         R"(["user_id","default_voice","engine_ready"])"},
         {"get_health", "outputSchema", "/properties/capabilities/default", "[]"},
         {"list_projects", "inputSchema", "/properties/project_id",
          R"({"default":null,"description":"Id of one project to inspect. Omit to list every project on this\nmachine; pass it to get that project plus its file tree.","type":["string","null"]})"},
@@ -212,9 +231,11 @@ TEST(ToolList, DescriptionsOpenWithTheirContract) {
          "List voices the current Tolvane user can synthesize with. Call this before "
          "`text_to_speech` if the user asks what voices are available, or to validate a voice id "
          "before synthesis."},
-        {"text_to_speech", "Generate speech audio from text using a local TTS engine running in Tolvane Studio."},
+        {"text_to_speech",
+         "Generate speech audio from text using a local TTS engine running in Tolvane Studio."},
         {"read_file", "Read one file from an Tolvane Studio project as text."},
-        {"upsert_asset", "Create or change one asset in an Tolvane Studio project's library — a character"},
+        {"upsert_asset",
+         "Create or change one asset in an Tolvane Studio project's library — a character"},
     };
     for (const Opening& o : openings) {
         std::string description = tool_named(tools, o.tool)["description"];

@@ -66,19 +66,22 @@ LoopbackReply json_reply(int status, std::string body) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BridgeExchange,
     ::testing::Values(
-        ExchangeCase{"created_counts_as_success", [] { return json_reply(201, R"({"deleted":true})"); },
-                     "", ""},
+        ExchangeCase{"created_counts_as_success",
+                     [] { return json_reply(201, R"({"deleted":true})"); }, "", ""},
         ExchangeCase{"unknown_keys_are_dropped",
                      [] { return json_reply(200, R"({"deleted":true,"extra":1})"); }, "", ""},
-        ExchangeCase{"signed_out", [] { return json_reply(401, ""); },
-                     "Sign in to Tolvane Studio", "not_signed_in"},
+        ExchangeCase{"signed_out", [] { return json_reply(401, ""); }, "Sign in to Tolvane Studio",
+                     "not_signed_in"},
         ExchangeCase{"engine_loading", [] { return json_reply(503, ""); },
                      "TTS engine is still loading", "engine_unavailable"},
-        ExchangeCase{"bridge_refusal",
-                     [] {
-                         return json_reply(404, R"({"error":"file_not_found","error_code":"file_not_found","message":"That file doesn't exist.","data":{"path":"Chapters/one.md"}})");
-                     },
-                     "That file doesn't exist.", "file_not_found"},
+        ExchangeCase{
+            "bridge_refusal",
+            [] {
+                return json_reply(
+                    404,
+                    R"({"error":"file_not_found","error_code":"file_not_found","message":"That file doesn't exist.","data":{"path":"Chapters/one.md"}})");
+            },
+            "That file doesn't exist.", "file_not_found"},
         ExchangeCase{"empty_success_body_reads_as_null", [] { return json_reply(200, ""); },
                      "Tolvane MCP error: parse /v1/files: ", "internal"},
         ExchangeCase{"garbage_success_body", [] { return json_reply(200, "{deleted"); },
@@ -189,7 +192,8 @@ TEST(UdsClient, AHostNameThatCannotBeAHeaderRefusesEveryRequestBeforeSending) {
     client.set_client_info({"evil\r\nX-Injected: 1", "1"});
     auto outcome = delete_chapter(client);
     ASSERT_FALSE(outcome);
-    EXPECT_TRUE(outcome.error().message.starts_with("Tolvane MCP error: build_request(/v1/files): "))
+    EXPECT_TRUE(
+        outcome.error().message.starts_with("Tolvane MCP error: build_request(/v1/files): "))
         << outcome.error().message;
     EXPECT_TRUE(bridge.requests().empty());
 }

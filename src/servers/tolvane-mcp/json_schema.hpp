@@ -57,7 +57,9 @@ constexpr SchemaNotes<sizeof...(Notes)> notes(std::string_view description, Note
 namespace detail {
 
 template <class T>
-concept HasSchemaNotes = requires { schema_notes(std::type_identity<T>{}); };
+concept HasSchemaNotes = requires {
+    schema_notes(std::type_identity<T>{});
+};
 
 template <class T>
 struct IsVector : std::false_type {};

@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (*host) {
+        client->set_client_info(**host);
         log::write(log::Level::Info, "mcp", "mcp client connected",
                    {{"client_name", (*host)->name}, {"client_version", (*host)->version}});
-        client->set_client_info(std::move(**host));
     }
     if (session.serve() == mcp::DrainOutcome::TimedOut) {
         // Requests past the drain limit are abandoned, not waited for.

@@ -98,14 +98,14 @@ std::expected<std::optional<ClientInfo>, std::string> McpSession::handshake() {
             return std::unexpected("expected initialize request, got unreadable params: " +
                                    params.error().message);
         }
-        nlohmann::json answer = m_sidecar.server_description(
-            negotiate_protocol_version(params->protocolVersion));
+        nlohmann::json answer =
+            m_sidecar.server_description(negotiate_protocol_version(params->protocolVersion));
         if (!m_shared->write(rpc_result_line(message.id, answer))) {
             return std::unexpected("could not write the answer to initialize");
         }
         if (!params->clientInfo) return std::optional<ClientInfo>();
-        return std::optional<ClientInfo>(
-            ClientInfo{std::move(params->clientInfo->name), std::move(params->clientInfo->version)});
+        return std::optional<ClientInfo>(ClientInfo{std::move(params->clientInfo->name),
+                                                    std::move(params->clientInfo->version)});
     }
 }
 
@@ -144,7 +144,7 @@ void McpSession::dispatch_request(nlohmann::json id, std::string method, nlohman
         m_shared->running.insert(key);
     }
     m_runtime->spawn([shared = m_shared, &sidecar = m_sidecar, id = std::move(id),
-                             method = std::move(method), params = std::move(params), key] {
+                      method = std::move(method), params = std::move(params), key] {
         auto answer = answer_request(sidecar, method, params);
         shared->write(answer ? rpc_result_line(id, *answer)
                              : rpc_error_line(id, answer.error().to_json()));

@@ -39,7 +39,8 @@ class McpSession {
 public:
     // The source is read from the thread that calls handshake and serve; the
     // sink is called from any thread, one call at a time.
-    McpSession(const Sidecar& sidecar, LineSource source, LineSink sink, SessionOptions options = {});
+    McpSession(const Sidecar& sidecar, LineSource source, LineSink sink,
+               SessionOptions options = {});
     ~McpSession();
     McpSession(const McpSession&) = delete;
     McpSession& operator=(const McpSession&) = delete;

@@ -12,7 +12,6 @@ namespace {
 
 using Answer = std::expected<nlohmann::json, McpError>;
 
-
 Answer refuse(int code, std::string message, nlohmann::json data = nullptr) {
     return std::unexpected(McpError{code, std::move(message), std::move(data)});
 }
@@ -52,7 +51,8 @@ Answer call_tool(const Sidecar& sidecar, const nlohmann::json& params) {
 
 Answer get_prompt(const nlohmann::json& params) {
     const std::string* name = string_member(params, "name");
-    if (name == nullptr) return refuse(INVALID_PARAMS, "prompts/get needs params with a prompt name");
+    if (name == nullptr)
+        return refuse(INVALID_PARAMS, "prompts/get needs params with a prompt name");
     if (auto found = guide::prompt(*name)) return *found;
     return refuse(INVALID_PARAMS,
                   "tolvane-mcp has no prompt named " + *name + ". The one it serves is init.",

@@ -4,6 +4,7 @@
 
 #include "infra/utf8.hpp"
 #include "servers/shared/mcp_socket_path.hpp"
+#include "servers/tolvane-mcp/default_voice.hpp"
 
 namespace tolvane::mcp {
 
@@ -22,7 +23,7 @@ SidecarConfig SidecarConfig::from(const SidecarEnvironment& environment) {
                                             : servers::mcp_socket_path();
     out.default_voice = environment.default_voice && !environment.default_voice->empty()
                             ? *environment.default_voice
-                            : std::string(FALLBACK_VOICE);
+                            : std::string(DEFAULT_VOICE_FALLBACK);
     out.output = OutputConfig::from_env(environment.output);
     return out;
 }

@@ -18,8 +18,6 @@ struct SidecarEnvironment {
     static SidecarEnvironment from_process();
 };
 
-inline constexpr std::string_view FALLBACK_VOICE = "am_michael";
-
 struct SidecarConfig {
     // TOLVANE_MCP_BASE_PATH verbatim when set (even empty), else the shared socket path.
     std::filesystem::path socket_path;

@@ -25,11 +25,10 @@ void add_speech_tools(ToolRegistry& registry, std::shared_ptr<UdsClient> client,
         }));
     registry.add(tool_route<TextToSpeechParams, TextToSpeechResult>(
         "text_to_speech",
-        [client, default_voice, output](
-            const TextToSpeechParams& params) -> std::expected<TextToSpeechResult, McpError> {
+        [client, default_voice,
+         output](const TextToSpeechParams& params) -> std::expected<TextToSpeechResult, McpError> {
             SynthesizeRequest request{
-                params.text,
-                params.voice && !params.voice->empty() ? *params.voice : default_voice,
+                params.text, params.voice && !params.voice->empty() ? *params.voice : default_voice,
                 std::clamp(params.speed.value_or(1.0F), SLOWEST, FASTEST)};
             auto spoken = mapped(client->call_expecting_200<SynthesizeResponse>(
                 "POST", "/v1/tts/synthesize", json::to_text(request), "synthesize"));

@@ -37,16 +37,17 @@ ErrorBody read_error_body(std::string_view body) {
 UdsError map_status(std::uint16_t status, std::string_view body) {
     if (status == 401) return UdsError::unauthorized();
     ErrorBody read = read_error_body(body);
-    std::string message = read.message   ? *read.message
-                          : read.error   ? *read.error
-                                         : "HTTP " + std::to_string(status);
+    std::string message = read.message ? *read.message
+                          : read.error ? *read.error
+                                       : "HTTP " + std::to_string(status);
     if (read.error_code) {
         return UdsError::app(*read.error_code, std::move(message),
                              read.data.value_or(nlohmann::json()));
     }
     switch (status) {
         case 404:
-            return UdsError::other(read.message ? *read.message : std::string(UNRECOGNISED_REQUEST));
+            return UdsError::other(read.message ? *read.message
+                                                : std::string(UNRECOGNISED_REQUEST));
         case 413:
             return UdsError::other(std::string(TOO_LARGE));
         case 503:

@@ -59,16 +59,17 @@ bool still_quiet(Stream& stream) {
 class UdsClient::Connections {
 public:
     Connections() : m_work(asio::make_work_guard(m_io)), m_thread([this] { m_io.run(); }) {}
+    // No exchange runs any more when the client goes: the idle streams close
+    // after the thread ends, while the io_context still exists.
     ~Connections() {
         m_work.reset();
-        asio::post(m_io, [this] { m_idle.clear(); });
         m_thread.join();
     }
 
     Outcome run(const std::filesystem::path& socket_path, const BridgeRequest& request,
                 std::chrono::milliseconds head_limit) {
-        auto future = asio::co_spawn(m_io, exchange(socket_path, request, head_limit),
-                                     asio::use_future);
+        auto future =
+            asio::co_spawn(m_io, exchange(socket_path, request, head_limit), asio::use_future);
         return future.get();
     }
 
@@ -114,7 +115,8 @@ private:
             co_return std::unexpected(before_head(error));
         }
         stream->expires_never();
-        if (auto [error, read] = co_await bhttp::async_read(*stream, buffer, parser, TUPLE); error) {
+        if (auto [error, read] = co_await bhttp::async_read(*stream, buffer, parser, TUPLE);
+            error) {
             co_return std::unexpected(UdsError::other("read body: " + error.message()));
         }
 

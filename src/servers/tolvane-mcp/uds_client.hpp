@@ -30,7 +30,7 @@ struct ClientInfo {
 
 struct BridgeRequest {
     std::string method;
-    std::string target;  // path and query, origin form
+    std::string target;                                        // path and query, origin form
     std::vector<std::pair<std::string, std::string>> headers;  // in wire order
     std::optional<std::string> body;
 };

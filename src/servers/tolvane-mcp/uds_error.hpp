@@ -17,9 +17,9 @@ struct UdsError {
     };
 
     Kind kind = Kind::Other;
-    std::string error_code;   // App only
-    std::string message;      // App and Other
-    nlohmann::json details;   // App only: the body's data, null when absent
+    std::string error_code;  // App only
+    std::string message;     // App and Other
+    nlohmann::json details;  // App only: the body's data, null when absent
 
     static UdsError not_running() { return {Kind::NotRunning, {}, {}, {}}; }
     static UdsError unauthorized() { return {Kind::Unauthorized, {}, {}, {}}; }

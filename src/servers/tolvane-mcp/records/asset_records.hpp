@@ -28,7 +28,8 @@ constexpr auto schema_notes(std::type_identity<StyleBible>) {
     return notes(
         "The project's style bible: the visual identity every Compiled-mode render\nin Tolvane "
         "Studio inherits.",
-        note("medium", "Substrate + mark-making (\"colour illustration with black ink linework\")."),
+        note("medium",
+             "Substrate + mark-making (\"colour illustration with black ink linework\")."),
         note("palette", "Hue families bound to OBJECTS, never to regions of the frame."),
         note("light_logic", "The light source, its falloff, and what stays dark."),
         note("line", "Line/contour treatment, when the medium has one."),
@@ -120,7 +121,8 @@ constexpr auto schema_notes(std::type_identity<AssetVersion>) {
         note("name",
              "What this version is called. A display field like every other one here —\n"
              "`version_id` is the identity, and a nameless version is still bindable."),
-        note("visual_reference_prompt", "The prompt a reference image of this version is generated from."),
+        note("visual_reference_prompt",
+             "The prompt a reference image of this version is generated from."),
         note("shot_prompt",
              "What a shot says instead of the bare name when this asset is bound to\nit (\"a tall "
              "woman in dented plate\"). Empty falls back to `name`."),
@@ -155,9 +157,10 @@ constexpr auto json_record(std::type_identity<Asset>) {
 constexpr auto schema_notes(std::type_identity<Asset>) {
     return notes(
         "",
-        note("asset_type",
-             "`\"character\"`, `\"location\"` or `\"item\"`. A cover reads as `\"item\"` —\n`cover` "
-             "is a SECTION, so `is_cover` is what tells you."),
+        note(
+            "asset_type",
+            "`\"character\"`, `\"location\"` or `\"item\"`. A cover reads as `\"item\"` —\n`cover` "
+            "is a SECTION, so `is_cover` is what tells you."),
         note("category_id", "Which Library section it is filed under."),
         note("is_cover",
              "This is the project's cover — the asset in the built-in Cover Art\nsection, whose "
@@ -291,7 +294,8 @@ constexpr auto schema_notes(std::type_identity<UpsertAssetParams>) {
         note("name",
              "Required when creating. On an existing asset this renames the current\nversion."),
         note("description", "Who or what this is, in prose."),
-        note("visual_reference_prompt", "The prompt reference images of this version are generated from."),
+        note("visual_reference_prompt",
+             "The prompt reference images of this version are generated from."),
         note("shot_prompt",
              "What a shot says instead of the bare name when this asset is bound to\nit. Empty "
              "falls back to the name."),

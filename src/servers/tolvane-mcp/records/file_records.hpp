@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "servers/tolvane-mcp/default_voice.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 
 namespace tolvane::mcp::records {
@@ -89,9 +90,6 @@ BOOST_DESCRIBE_STRUCT(DeletePathParams, (), (project_id, path))
 constexpr auto schema_notes(std::type_identity<DeletePathParams>) {
     return notes("", note("path", "Project-relative path of the file or folder to remove."));
 }
-
-// The voice the application reports when its health answer names none.
-inline constexpr std::string_view DEFAULT_VOICE_FALLBACK = "am_michael";
 
 struct HealthResponse {
     std::string status;

@@ -35,9 +35,10 @@ constexpr auto schema_notes(std::type_identity<GenerateShotImageParams>) {
              "The full prompt to render. The shot's own beat/prompt_text are NOT\nappended "
              "automatically — assemble what should be rendered and send it."),
         note("seed", "Lock the seed for a reproducible render. Omit for a random one."),
-        note("quality",
-             "`\"draft\"` or `\"final\"`. Applies to the user's ComfyUI path only; omit\nto use the "
-             "workflow's own baked-in settings."),
+        note(
+            "quality",
+            "`\"draft\"` or `\"final\"`. Applies to the user's ComfyUI path only; omit\nto use the "
+            "workflow's own baked-in settings."),
         note("use_subject_reference",
              "Defaults to on when a subject is bound; pass false to force pure\ntext-to-image."),
         note("from_style_bible",
@@ -90,7 +91,8 @@ constexpr auto json_record(std::type_identity<GenerateAssetReferenceParams>) {
 constexpr auto schema_notes(std::type_identity<GenerateAssetReferenceParams>) {
     return notes(
         "",
-        note("asset_version_id", "The asset version to make a reference image for, from list_assets."),
+        note("asset_version_id",
+             "The asset version to make a reference image for, from list_assets."),
         note("prompt_override", "Omit to render the version's own visual_reference_prompt."),
         note("from_style_bible",
              "Render from the project's style bible instead of folding its language\nin yourself. "

@@ -28,7 +28,8 @@ constexpr auto json_record(std::type_identity<NarrateFileParams>) {
 constexpr auto schema_notes(std::type_identity<NarrateFileParams>) {
     return notes(
         "", note("file_path", MARKDOWN_PATH_NOTE),
-        note("speaker_id", "Which voice to narrate with — an `id` from `get_narration`'s `speakers`."),
+        note("speaker_id",
+             "Which voice to narrate with — an `id` from `get_narration`'s `speakers`."),
         note("paragraph_ids",
              "Narrate only these paragraphs (ids from `read_file` /`write_file` /\n"
              "`get_narration`). Omit to cover the whole file."),
@@ -77,7 +78,8 @@ constexpr auto schema_notes(std::type_identity<NarrationJobResult>) {
     return notes(
         "",
         note("status",
-             "`\"started\"` — a run is now in flight, poll `get_narration`. Or\n`\"nothing_to_do\"` — "
+             "`\"started\"` — a run is now in flight, poll `get_narration`. "
+             "Or\n`\"nothing_to_do\"` — "
              "every paragraph in scope was already narrated, no\nrun was started, and polling "
              "would never show one."),
         note("total", "Paragraphs in scope: the requested subset, or the whole file."),
@@ -184,11 +186,12 @@ constexpr auto schema_notes(std::type_identity<NarrationResult>) {
         note("speakers",
              "The project's speakers. Empty means nothing can be narrated yet — make\none with "
              "`upsert_speaker`."),
-        note("tts_enabled",
-             "Whether this PROJECT has text-to-speech switched on. False means\n`narrate_file` will "
-             "refuse with `tts_disabled`, because the audio would\nbe invisible in Tolvane Studio; "
-             "`set_project_settings` turns it on.\nDefaults to false against a desktop build that "
-             "predates the field."));
+        note(
+            "tts_enabled",
+            "Whether this PROJECT has text-to-speech switched on. False means\n`narrate_file` will "
+            "refuse with `tts_disabled`, because the audio would\nbe invisible in Tolvane Studio; "
+            "`set_project_settings` turns it on.\nDefaults to false against a desktop build that "
+            "predates the field."));
 }
 
 struct DeleteNarrationResult {

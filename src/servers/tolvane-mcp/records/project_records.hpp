@@ -30,7 +30,8 @@ struct CreateProjectParams {
 };
 BOOST_DESCRIBE_STRUCT(CreateProjectParams, (), (name))
 constexpr auto schema_notes(std::type_identity<CreateProjectParams>) {
-    return notes("", note("name", "Name shown in Tolvane Studio's project list. Must not be blank."));
+    return notes("",
+                 note("name", "Name shown in Tolvane Studio's project list. Must not be blank."));
 }
 
 struct UpdateProjectParams {
@@ -93,7 +94,8 @@ constexpr auto schema_notes(std::type_identity<ProjectSettings>) {
              "When false, Tolvane Studio hides the project's Audio editor, so\n"
              "narration generated for it is invisible to the user — and `narrate_file`\n"
              "refuses with `tts_disabled`."),
-        note("enable_image_gen", "Whether the project's image-generation surfaces are switched on."),
+        note("enable_image_gen",
+             "Whether the project's image-generation surfaces are switched on."),
         note("enable_audio_enhancement",
              "Whether Studio post-processes generated narration audio."),
         note("description", "The user's one-line description of the project, when they set one."));
@@ -144,11 +146,12 @@ constexpr auto json_record(std::type_identity<SetProjectSettingsParams>) {
                         absent_ok("genre"));
 }
 constexpr auto schema_notes(std::type_identity<SetProjectSettingsParams>) {
-    return notes("",
-                 note("enable_tts",
-                      "Turn the project's text-to-speech on or off. Omit to leave it as it is."),
-                 note("description", "One-line description of the project. Omit to leave it as it is."),
-                 note("genre", "The project's genre, in the user's own words."));
+    return notes(
+        "",
+        note("enable_tts",
+             "Turn the project's text-to-speech on or off. Omit to leave it as it is."),
+        note("description", "One-line description of the project. Omit to leave it as it is."),
+        note("genre", "The project's genre, in the user's own words."));
 }
 
 }  // namespace tolvane::mcp::records

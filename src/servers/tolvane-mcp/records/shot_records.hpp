@@ -60,8 +60,8 @@ BOOST_DESCRIBE_STRUCT(ShotItem, (),
                        placement, pose))
 constexpr auto json_record(std::type_identity<ShotItem>) {
     return json::record(TOOL_RECORD, defaulted("item_id"), defaulted("asset_version_id"),
-                        absent_ok("reference_image_id"), defaulted("role"),
-                        defaulted("sort_order"), defaulted("placement"), defaulted("pose"));
+                        absent_ok("reference_image_id"), defaulted("role"), defaulted("sort_order"),
+                        defaulted("placement"), defaulted("pose"));
 }
 constexpr auto schema_notes(std::type_identity<ShotItem>) {
     return notes(
@@ -136,9 +136,8 @@ BOOST_DESCRIBE_STRUCT(Shot, (),
                        title, beat_description, prompt_text, style_id, framing, camera_height,
                        subject_placement, subject_pose, subject_scale, style_asset_version_id,
                        subject_asset_version_id, subject_reference_image_id,
-                       location_asset_version_id, location_reference_image_id,
-                       chosen_generation_id, status, sort_order, created_at, updated_at, items,
-                       generations, pending_job))
+                       location_asset_version_id, location_reference_image_id, chosen_generation_id,
+                       status, sort_order, created_at, updated_at, items, generations, pending_job))
 constexpr auto json_record(std::type_identity<Shot>) {
     return json::record(
         TOOL_RECORD, defaulted("file_path"), defaulted("start_paragraph_id"),
@@ -174,8 +173,10 @@ constexpr auto schema_notes(std::type_identity<Shot>) {
         note("subject_reference_image_id",
              "Which reference image of that character the shot is pinned to. Set by\nthe user in "
              "Tolvane Studio; clear it with `clear.subject_image`."),
-        note("location_asset_version_id", "The place this shot happens in, as an asset VERSION id."),
-        note("chosen_generation_id", "The generated image the user picked as this shot's final one."),
+        note("location_asset_version_id",
+             "The place this shot happens in, as an asset VERSION id."),
+        note("chosen_generation_id",
+             "The generated image the user picked as this shot's final one."),
         note("status",
              "`\"anchored\"` while both paragraphs still exist in the file,\n`\"orphaned\"` once "
              "the text they named has been deleted."),
@@ -209,7 +210,8 @@ constexpr auto schema_notes(std::type_identity<ClearShotBindings>) {
         note("subject",
              "Un-bind the character — which also drops its pinned reference image and\nits "
              "placement and pose, since all three describe that character."),
-        note("subject_image", "Un-pin the character's reference image, keeping the character bound."),
+        note("subject_image",
+             "Un-pin the character's reference image, keeping the character bound."),
         note("location", "Un-bind the location, which also drops its pinned reference image."),
         note("location_image",
              "Un-pin the location's reference image, keeping the location bound."));
@@ -263,9 +265,9 @@ BOOST_DESCRIBE_STRUCT(UpsertShotParams, (),
                       (project_id, shot_id, file_path, start_paragraph_id, end_paragraph_id,
                        anchor_position, title, beat_description, prompt_text, style_id, framing,
                        camera_height, subject_placement, subject_pose, subject_scale,
-                       style_asset_version_id, subject_asset_version_id,
-                       location_asset_version_id, subject_reference_image_id,
-                       location_reference_image_id, chosen_generation_id, clear, items))
+                       style_asset_version_id, subject_asset_version_id, location_asset_version_id,
+                       subject_reference_image_id, location_reference_image_id,
+                       chosen_generation_id, clear, items))
 constexpr auto json_record(std::type_identity<UpsertShotParams>) {
     return json::record(
         TOOL_RECORD, absent_ok("shot_id"), absent_ok("file_path"), absent_ok("start_paragraph_id"),
@@ -295,22 +297,26 @@ constexpr auto schema_notes(std::type_identity<UpsertShotParams>) {
              "`\"end\"`. Can be sent on its own, without re-anchoring."),
         note("title", "Short name for the shot. `\"\"` clears it."),
         note("beat_description", "What happens in this shot. `\"\"` clears it."),
-        note("prompt_text", "Extra prompt text used when the image is generated. `\"\"` clears it."),
+        note("prompt_text",
+             "Extra prompt text used when the image is generated. `\"\"` clears it."),
         note("style_id", "A style id from Studio's style catalog. `\"\"` clears it."),
         note("framing",
-             "`\"wide\"`, `\"medium\"`, `\"close\"`, `\"pov\"`, `\"over_shoulder\"` — or\n`\"none\"` "
+             "`\"wide\"`, `\"medium\"`, `\"close\"`, `\"pov\"`, `\"over_shoulder\"` — "
+             "or\n`\"none\"` "
              "to clear it."),
         note("camera_height",
              "`\"ground\"`, `\"chest\"`, `\"eye\"`, `\"high\"` — or `\"none\"` to clear it."),
         note("subject_placement",
              "Where the character stands: `\"left\"`, `\"right\"`, `\"centre\"`,\n`\"together\"` — "
              "or `\"none\"` to clear it."),
-        note("subject_pose",
-             "What the character is doing, in free text (\"kneeling in prayer\"). An\naction, not a "
-             "mood. `\"\"` clears it."),
-        note("subject_scale",
-             "How much of the frame the character fills: `\"speck\"`, `\"distant\"`,\n`\"medium\"`, "
-             "`\"full\"`, `\"dominant\"` — or `\"none\"` to clear it."),
+        note(
+            "subject_pose",
+            "What the character is doing, in free text (\"kneeling in prayer\"). An\naction, not a "
+            "mood. `\"\"` clears it."),
+        note(
+            "subject_scale",
+            "How much of the frame the character fills: `\"speck\"`, `\"distant\"`,\n`\"medium\"`, "
+            "`\"full\"`, `\"dominant\"` — or `\"none\"` to clear it."),
         note("style_asset_version_id", "Bind a style asset, by asset VERSION id from list_assets."),
         note("subject_asset_version_id",
              "Bind the character this shot is of, by asset VERSION id. Use `clear` to\nun-bind — "
