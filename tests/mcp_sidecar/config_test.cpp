@@ -2,6 +2,7 @@
 // default voice and the output folder, each with the values that trip people.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "servers/tolvane-mcp/output_config.hpp"
 #include "servers/tolvane-mcp/sidecar_config.hpp"
@@ -66,6 +67,23 @@ TEST(OutputConfig, RelocationMovesIntoAMissingFolderAndReplacesAnOlderFile) {
     auto created = fresh.relocate((root / "cache" / "b.wav").string());
     ASSERT_TRUE(created) << created.error();
     EXPECT_EQ(*created, (root / "missing" / "dir" / "b.wav").string());
+}
+
+TEST(OutputConfig, RelocationAcrossFilesystemsCopiesAndRemovesTheSource) {
+    // /dev/shm is a memory filesystem of its own on Linux, so a rename from
+    // there into the test folder fails with EXDEV.
+    std::filesystem::path shm = "/dev/shm";
+    if (!std::filesystem::is_directory(shm)) GTEST_SKIP() << "no /dev/shm here";
+    testing::TempDir root;
+    std::filesystem::path source =
+        shm / ("tolvane-relocate-" + std::to_string(::getpid()) + ".wav");
+    testing::write_file(source, "far");
+    OutputConfig config{root / "out", "files"};
+    auto moved = config.relocate(source.string());
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(*moved, (root / "out" / source.filename()).string());
+    EXPECT_EQ(testing::read_file(*moved), "far");
+    EXPECT_FALSE(std::filesystem::exists(source));
 }
 
 TEST(OutputConfig, RelocationRefusals) {
