@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Everything a fresh Debian 12 machine needs before the project builds:
 # system packages, the pinned dependencies Debian lacks, the interface's npm
-# packages, then a build. Idempotent: a second run only rebuilds what changed.
+# packages and those of the sidecar's end-to-end test, then a build.
+# Idempotent: a second run only rebuilds what changed.
 #
 #   scripts/setup.sh [build-dir] [extra cmake arguments...]
 set -euo pipefail
@@ -16,6 +17,7 @@ fi
 deps_prefix="$(bash "$root/deps/install.sh")"
 if [ -z "${TOLVANE_SKIP_PREPARE:-}" ]; then
   bash "$root/scripts/build-frontend.sh"
+  bash "$root/scripts/install-mcp-e2e-packages.sh"
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane-ccache}"

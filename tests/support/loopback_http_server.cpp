@@ -1,9 +1,13 @@
 #include "support/loopback_http_server.hpp"
 
+#include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <boost/asio/basic_socket_acceptor.hpp>
+#include <boost/asio/generic/stream_protocol.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
@@ -18,6 +22,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
+// TCP or a Unix socket: the server does not care which it listens on.
+using stream = asio::generic::stream_protocol;
+using stream_acceptor = asio::basic_socket_acceptor<stream>;
 
 std::optional<std::string> LoopbackRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
@@ -31,14 +38,15 @@ std::optional<std::string> LoopbackRequest::header(std::string_view name) const 
 struct LoopbackHttpServer::State {
     Handler handler;
     asio::io_context io;
-    tcp::acceptor acceptor{io};
+    stream_acceptor acceptor{io};
+    unsigned short port = 0;
     std::thread acceptor_thread;
 
     mutable std::mutex mutex;
     std::condition_variable stopped_signal;
     bool stopping = false;
     std::vector<LoopbackRequest> requests;
-    std::list<tcp::socket> connections;
+    std::list<stream::socket> connections;
     std::list<std::thread> connection_threads;
 
     // Sleeps unless the server stops first; false when it stopped.
@@ -50,17 +58,17 @@ struct LoopbackHttpServer::State {
     void accept_loop() {
         while (true) {
             boost::system::error_code error;
-            tcp::socket socket(io);
+            stream::socket socket(io);
             acceptor.accept(socket, error);
             std::lock_guard lock(mutex);
             if (stopping) return;
             if (error) continue;
-            tcp::socket& kept = connections.emplace_back(std::move(socket));
+            stream::socket& kept = connections.emplace_back(std::move(socket));
             connection_threads.emplace_back([this, &kept] { serve(kept); });
         }
     }
 
-    void serve(tcp::socket& socket) {
+    void serve(stream::socket& socket) {
         beast::flat_buffer buffer;
         while (true) {
             boost::system::error_code error;
@@ -87,12 +95,12 @@ struct LoopbackHttpServer::State {
         }
     }
 
-    bool answer(tcp::socket& socket, const bhttp::request<bhttp::string_body>& request,
+    bool answer(stream::socket& socket, const bhttp::request<bhttp::string_body>& request,
                 const LoopbackReply& reply) {
         boost::system::error_code error;
         if (reply.raw) {
             asio::write(socket, asio::buffer(*reply.raw), error);
-            socket.shutdown(tcp::socket::shutdown_both, error);
+            socket.shutdown(stream::socket::shutdown_both, error);
             return false;
         }
         if (reply.chunks.empty()) {
@@ -134,8 +142,8 @@ struct LoopbackHttpServer::State {
             boost::system::error_code ignored;
             // shutdown() wakes threads blocked in accept or read on these sockets.
             ::shutdown(acceptor.native_handle(), SHUT_RDWR);
-            for (tcp::socket& socket : connections)
-                socket.shutdown(tcp::socket::shutdown_both, ignored);
+            for (stream::socket& socket : connections)
+                socket.shutdown(stream::socket::shutdown_both, ignored);
         }
         stopped_signal.notify_all();
         if (acceptor_thread.joinable()) acceptor_thread.join();
@@ -151,8 +159,20 @@ struct LoopbackHttpServer::State {
 LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_state(std::make_shared<State>()) {
     m_state->handler = std::move(handler);
     tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    m_state->acceptor.open(stream::endpoint(endpoint).protocol());
+    m_state->acceptor.set_option(stream_acceptor::reuse_address(true));
+    m_state->acceptor.bind(stream::endpoint(endpoint));
+    m_state->acceptor.listen();
+    stream::endpoint bound = m_state->acceptor.local_endpoint();
+    m_state->port = ntohs(reinterpret_cast<const sockaddr_in*>(bound.data())->sin_port);
+    m_state->acceptor_thread = std::thread([state = m_state.get()] { state->accept_loop(); });
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, const std::filesystem::path& socket_path)
+    : m_state(std::make_shared<State>()) {
+    m_state->handler = std::move(handler);
+    stream::endpoint endpoint{asio::local::stream_protocol::endpoint(socket_path.string())};
     m_state->acceptor.open(endpoint.protocol());
-    m_state->acceptor.set_option(tcp::acceptor::reuse_address(true));
     m_state->acceptor.bind(endpoint);
     m_state->acceptor.listen();
     m_state->acceptor_thread = std::thread([state = m_state.get()] { state->accept_loop(); });
@@ -163,7 +183,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 unsigned short LoopbackHttpServer::port() const {
-    return m_state->acceptor.local_endpoint().port();
+    return m_state->port;
 }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {

@@ -1,11 +1,12 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, started and
-// stopped by a test. Every request is recorded and answered by the test's
+// A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, or on a Unix
+// socket, started and stopped by a test. Every request is recorded and answered by the test's
 // handler: a plain reply, a chunked body written piece by piece, a stall, or
 // raw bytes for answers no well-behaved server would give. One thread per
 // connection; stopping wakes stalls and closes every connection.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,11 +46,14 @@ public:
     using Handler = std::function<LoopbackReply(const LoopbackRequest&)>;
 
     explicit LoopbackHttpServer(Handler handler);
+    // Listens on a Unix socket at socket_path (which must not exist yet); the
+    // test removes the file with its folder.
+    LoopbackHttpServer(Handler handler, const std::filesystem::path& socket_path);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    unsigned short port() const;
+    unsigned short port() const;  // 0 on a Unix socket
     // "http://127.0.0.1:<port>" followed by `path`.
     std::string url(std::string_view path) const;
     std::vector<LoopbackRequest> requests() const;

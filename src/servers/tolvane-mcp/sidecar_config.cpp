@@ -1,0 +1,31 @@
+#include "servers/tolvane-mcp/sidecar_config.hpp"
+
+#include <cstdlib>
+
+#include "infra/utf8.hpp"
+#include "servers/shared/mcp_socket_path.hpp"
+#include "servers/tolvane-mcp/default_voice.hpp"
+
+namespace tolvane::mcp {
+
+SidecarEnvironment SidecarEnvironment::from_process() {
+    SidecarEnvironment out;
+    if (const char* base = std::getenv("TOLVANE_MCP_BASE_PATH")) out.base_path = base;
+    const char* voice = std::getenv("TOLVANE_DEFAULT_VOICE");
+    if (voice != nullptr && utf8::is_valid(voice)) out.default_voice = voice;
+    out.output = OutputEnvironment::from_process();
+    return out;
+}
+
+SidecarConfig SidecarConfig::from(const SidecarEnvironment& environment) {
+    SidecarConfig out;
+    out.socket_path = environment.base_path ? std::filesystem::path(*environment.base_path)
+                                            : servers::mcp_socket_path();
+    out.default_voice = environment.default_voice && !environment.default_voice->empty()
+                            ? *environment.default_voice
+                            : std::string(DEFAULT_VOICE_FALLBACK);
+    out.output = OutputConfig::from_env(environment.output);
+    return out;
+}
+
+}  // namespace tolvane::mcp

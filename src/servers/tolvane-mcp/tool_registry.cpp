@@ -1,0 +1,40 @@
+#include "servers/tolvane-mcp/tool_registry.hpp"
+
+#include "infra/json/codec.hpp"
+
+namespace tolvane::mcp {
+
+nlohmann::json ToolDescriptor::to_json() const {
+    return {{"name", name},
+            {"description", description},
+            {"inputSchema", input_schema},
+            {"outputSchema", output_schema}};
+}
+
+void ToolRegistry::add(ToolRoute route) {
+    std::string name = route.descriptor.name;
+    m_routes.insert_or_assign(std::move(name), std::move(route));
+}
+
+const ToolRoute* ToolRegistry::find(std::string_view name) const {
+    auto found = m_routes.find(name);
+    return found == m_routes.end() ? nullptr : &found->second;
+}
+
+std::vector<const ToolDescriptor*> ToolRegistry::list() const {
+    std::vector<const ToolDescriptor*> out;
+    for (const auto& [name, route] : m_routes) out.push_back(&route.descriptor);
+    return out;
+}
+
+nlohmann::json empty_input_schema() {
+    return {{"type", "object"}, {"properties", nlohmann::json::object()}};
+}
+
+nlohmann::json tool_call_result(const nlohmann::json& structured) {
+    return {{"content", {{{"type", "text"}, {"text", json::write_compact(structured)}}}},
+            {"structuredContent", structured},
+            {"isError", false}};
+}
+
+}  // namespace tolvane::mcp

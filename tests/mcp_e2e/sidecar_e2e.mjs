@@ -1,0 +1,166 @@
+// Drives tolvane-mcp with the MCP SDK's stdio client, as an agent host would:
+// initialize, list the 24 tools (every schema compiled by a draft 2020-12
+// validator), then a session of health, project and file calls.
+//
+//   node sidecar_e2e.mjs <tolvane-mcp> [--bridge <socket path>]
+//
+// Without --bridge (or TOLVANE_E2E_BRIDGE_SOCKET) the test starts its own
+// in-memory bridge; with one it talks to that bridge instead.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import Ajv2020 from 'ajv/dist/2020.js';
+import { startFakeBridge } from './fake_bridge.mjs';
+
+const TOOL_NAMES = [
+  'create_project', 'delete_asset', 'delete_narration', 'delete_path', 'delete_project',
+  'delete_shot', 'generate_asset_reference', 'generate_shot_image', 'get_health',
+  'get_narration', 'list_assets', 'list_projects', 'list_shots', 'list_voices', 'narrate_file',
+  'read_file', 'set_project_settings', 'set_style_bible', 'text_to_speech', 'update_project',
+  'upsert_asset', 'upsert_shot', 'upsert_speaker', 'write_file',
+];
+
+function parseArguments(argv) {
+  const [program, ...rest] = argv;
+  if (!program) throw new Error('usage: sidecar_e2e.mjs <tolvane-mcp> [--bridge <socket path>]');
+  let bridge = process.env.TOLVANE_E2E_BRIDGE_SOCKET || '';
+  for (let i = 0; i < rest.length; i += 1) {
+    if (rest[i] === '--bridge') bridge = rest[(i += 1)];
+  }
+  return { program, bridge };
+}
+
+async function connect(program, socketPath) {
+  const transport = new StdioClientTransport({
+    command: program,
+    args: [],
+    env: { PATH: process.env.PATH ?? '', HOME: os.tmpdir(), TOLVANE_MCP_BASE_PATH: socketPath },
+    stderr: 'pipe',
+  });
+  const client = new Client({ name: 'tolvane-e2e-host', version: '1.0.0' });
+  await client.connect(transport);
+  return client;
+}
+
+async function expectToolError(promise, errorCode) {
+  await assert.rejects(promise, (error) => {
+    assert.equal(error.code, -32603, error.message);
+    assert.equal(error.data?.error_code, errorCode, JSON.stringify(error.data));
+    return true;
+  });
+}
+
+async function checkToolList(client) {
+  const { tools, nextCursor } = await client.listTools();
+  assert.equal(nextCursor, undefined);
+  assert.deepEqual(tools.map((tool) => tool.name), TOOL_NAMES);
+  const ajv = new Ajv2020({ strict: false });
+  // The width formats of numbers are annotations; any value of the type passes.
+  for (const format of ['int32', 'uint32', 'int64', 'uint64', 'float', 'double']) ajv.addFormat(format, true);
+  for (const tool of tools) {
+    assert.ok(tool.description.length > 0, `${tool.name} has a description`);
+    for (const which of ['inputSchema', 'outputSchema']) {
+      assert.equal(tool[which].type, 'object', `${tool.name} ${which}`);
+      assert.ok(ajv.validateSchema(tool[which]), `${tool.name} ${which}: ${ajv.errorsText(ajv.errors)}`);
+      ajv.compile(tool[which]);
+    }
+  }
+}
+
+async function agentSession(client, fake) {
+  const health = await client.callTool({ name: 'get_health', arguments: {} });
+  assert.equal(health.isError, false);
+  assert.equal(typeof health.structuredContent.user_id, 'string');
+  assert.deepEqual(JSON.parse(health.content[0].text), health.structuredContent);
+  assert.deepEqual(Object.keys(health.structuredContent), ['capabilities', 'default_voice', 'engine_ready', 'user_id']);
+
+  const project = await client.callTool({ name: 'create_project', arguments: { name: 'Sidecar end to end' } });
+  const projectId = project.structuredContent.id;
+  try {
+    const content = '# One\n\nThe fog gave the boats back.\n\nElara waited on the pier.\n';
+    const written = await client.callTool({
+      name: 'write_file',
+      arguments: { project_id: projectId, file_path: 'Chapters/chapter 1.md', content },
+    });
+    assert.equal(written.structuredContent.paragraphs.length, 2);
+
+    const read = await client.callTool({
+      name: 'read_file',
+      arguments: { project_id: projectId, file_path: 'Chapters/chapter 1.md', include_paragraphs: true },
+    });
+    assert.equal(read.structuredContent.content, content);
+    assert.deepEqual(read.structuredContent.paragraphs, written.structuredContent.paragraphs);
+
+    const plain = await client.callTool({
+      name: 'read_file', arguments: { project_id: projectId, file_path: 'Chapters/chapter 1.md' },
+    });
+    assert.equal(plain.structuredContent.paragraphs, undefined);
+
+    await expectToolError(
+      client.callTool({ name: 'read_file', arguments: { project_id: projectId, file_path: 'missing.md' } }),
+      'file_not_found');
+    await expectToolError(
+      client.callTool({ name: 'delete_project', arguments: { project_id: projectId } }), 'confirm_required');
+  } finally {
+    await client.callTool({ name: 'delete_project', arguments: { project_id: projectId, confirm: true } });
+  }
+
+  await assert.rejects(client.callTool({ name: 'read_file', arguments: {} }), (error) => {
+    assert.equal(error.code, -32602);
+    assert.match(error.message, /missing field `project_id`/);
+    return true;
+  });
+
+  if (fake) {
+    const write = fake.requests.find((request) => request.method === 'PUT');
+    assert.equal(write.headers['x-mcp-client-name'], 'tolvane-e2e-host');
+    assert.equal(write.headers['x-mcp-client-version'], '1.0.0');
+    assert.equal(write.headers['content-type'], 'application/json');
+    assert.ok(fake.requests.some((request) =>
+      request.target === `/v1/files?project_id=${projectId}&file_path=Chapters%2Fchapter%201.md&include_paragraphs=true`));
+  }
+}
+
+async function main() {
+  const { program, bridge } = parseArguments(process.argv.slice(2));
+  const folder = fs.mkdtempSync(path.join('/tmp', 'mcp-e2e-'));
+  let fake = null;
+  let socketPath = bridge;
+  if (!socketPath) {
+    socketPath = path.join(folder, 'mcp.sock');
+    fake = await startFakeBridge(socketPath);
+  }
+  try {
+    const client = await connect(program, socketPath);
+    assert.equal(client.getServerVersion().name, 'tolvane-mcp');
+    assert.equal(client.getServerVersion().version, '0.1.0');
+    assert.deepEqual(client.getServerCapabilities(), { prompts: {}, resources: {}, tools: {} });
+    await checkToolList(client);
+    await agentSession(client, fake);
+
+    const { resources } = await client.listResources();
+    assert.equal(resources[0].uri, 'tolvane://guide/best-practices');
+    const prompt = await client.getPrompt({ name: 'init' });
+    assert.match(prompt.messages[0].content.text, /--- Tolvane MCP best practices/);
+    await client.close();
+
+    // With nothing at the socket path the session still starts and lists its
+    // tools; the first call says the application is not running.
+    const lonely = await connect(program, path.join(folder, 'nothing-here.sock'));
+    assert.equal((await lonely.listTools()).tools.length, 24);
+    await expectToolError(lonely.callTool({ name: 'get_health', arguments: {} }), 'not_running');
+    await lonely.close();
+  } finally {
+    if (fake) await fake.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  console.log('sidecar end to end: ok');
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

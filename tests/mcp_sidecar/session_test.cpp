@@ -1,0 +1,267 @@
+// The MCP session driven line by line as a host would: the handshake and its
+// version negotiation, the method table, tool-call refusals, and the end of
+// input with answers still owed.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+#include "servers/tolvane-mcp/guide.hpp"
+#include "servers/tolvane-mcp/mcp_session.hpp"
+#include "sidecar_fixture.hpp"
+
+namespace tolvane::mcp {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeBridge;
+using testing::LoopbackReply;
+using testing::LoopbackRequest;
+
+std::string initialize_line(std::string_view version, int id = 1) {
+    return nlohmann::json{{"jsonrpc", "2.0"},
+                          {"id", id},
+                          {"method", "initialize"},
+                          {"params",
+                           {{"protocolVersion", version},
+                            {"capabilities", nlohmann::json::object()},
+                            {"clientInfo", {{"name", "host"}, {"version", "7"}}}}}}
+        .dump();
+}
+
+std::string request_line(int id, std::string_view method, nlohmann::json params = nullptr) {
+    nlohmann::json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+    if (!params.is_null()) message["params"] = std::move(params);
+    return message.dump();
+}
+
+// A host: scripted input lines, then the end of input; answers collected by id.
+class ScriptedHost {
+public:
+    explicit ScriptedHost(std::vector<std::string> lines) : m_lines(lines.begin(), lines.end()) {}
+
+    LineSource source() {
+        return [this]() -> std::optional<std::string> {
+            if (m_lines.empty()) return std::nullopt;
+            std::string line = m_lines.front();
+            m_lines.pop_front();
+            return line;
+        };
+    }
+    LineSink sink() {
+        return [this](std::string_view line) {
+            std::lock_guard lock(m_mutex);
+            m_written.emplace_back(line);
+            return true;
+        };
+    }
+    std::vector<nlohmann::json> answers() const {
+        std::lock_guard lock(m_mutex);
+        std::vector<nlohmann::json> out;
+        for (const std::string& line : m_written) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    nlohmann::json answer(int id) const {
+        for (const nlohmann::json& a : answers()) {
+            if (a["id"] == id) return a;
+        }
+        return nullptr;
+    }
+
+private:
+    std::deque<std::string> m_lines;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_written;
+};
+
+struct Session {
+    explicit Session(std::vector<std::string> lines, SessionOptions options = {})
+        : fixture(FakeBridge::always(200, R"({"status":"ok","user_id":"u","mcp_session_id":"m"})")),
+          host(std::move(lines)),
+          session(fixture.sidecar, host.source(), host.sink(), options) {}
+
+    testing::SidecarOnFakeBridge fixture;
+    ScriptedHost host;
+    McpSession session;
+};
+
+struct VersionCase {
+    const char* requested;
+    const char* answered;
+};
+
+class VersionNegotiation : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionNegotiation, AnswersTheEarlierOfTheTwo) {
+    Session s({initialize_line(GetParam().requested)});
+    auto client = s.session.handshake();
+    ASSERT_TRUE(client) << client.error();
+    EXPECT_EQ(s.host.answer(1)["result"]["protocolVersion"], GetParam().answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VersionNegotiation,
+                         ::testing::Values(VersionCase{"2025-06-18", "2025-06-18"},
+                                           VersionCase{"2024-11-05", "2024-11-05"},
+                                           VersionCase{"2025-11-25", "2025-11-25"},
+                                           VersionCase{"2026-01-01", "2025-11-25"},
+                                           VersionCase{"2025-11-25-x", "2025-11-25"},
+                                           VersionCase{"2025", "2025"}));
+
+TEST(Handshake, AnswersPingFirstThenDescribesTheServer) {
+    Session s({request_line(0, "ping"), initialize_line("2025-11-25")});
+    auto client = s.session.handshake();
+    ASSERT_TRUE(client) << client.error();
+    ASSERT_TRUE(client->has_value());
+    EXPECT_EQ((*client)->name, "host");
+    EXPECT_EQ((*client)->version, "7");
+    EXPECT_EQ(s.host.answer(0)["result"], nlohmann::json::object());
+    nlohmann::json result = s.host.answer(1)["result"];
+    EXPECT_EQ(result["capabilities"].dump(), R"({"prompts":{},"resources":{},"tools":{}})");
+    EXPECT_EQ(result["serverInfo"].dump(), R"({"name":"tolvane-mcp","version":"0.1.0"})");
+    EXPECT_TRUE(result["instructions"].get<std::string>().starts_with(
+        "Tolvane Studio MCP: create and manage content"));
+}
+
+TEST(Handshake, FailsWithoutAnsweringAnythingButInitialize) {
+    for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
+             {},
+             {request_line(1, "tools/list")},
+             {R"({"jsonrpc":"2.0","method":"notifications/initialized"})"},
+             {request_line(1, "initialize", {{"capabilities", nlohmann::json::object()}})},
+             {"not json"}}) {
+        Session s(lines);
+        EXPECT_FALSE(s.session.handshake());
+        EXPECT_TRUE(s.host.answers().empty());
+    }
+}
+
+TEST(Serving, AnswersEachMethodOfTheTable) {
+    Session s({initialize_line("2025-11-25"), request_line(2, "tools/list", {{"cursor", "x"}}),
+               request_line(3, "resources/templates/list"), request_line(4, "completion/complete"),
+               request_line(5, "logging/setLevel", {{"level", "debug"}}),
+               request_line(6, "tasks/get"), request_line(7, "sampling/whatever"),
+               request_line(8, "initialize",
+                            nlohmann::json::parse(initialize_line("2024-11-05"))["params"]),
+               request_line(9, "prompts/get", {{"name", "Init"}}),
+               request_line(10, "resources/read", {{"uri", "tolvane://guide/best-practices/"}}),
+               request_line(11, "prompts/get", {{"name", "init"}, {"arguments", {{"x", "y"}}}}),
+               request_line(12, "resources/list"), request_line(13, "tools/call"),
+               R"({"jsonrpc":"2.0","method":"notifications/unknown_thing"})",
+               request_line(14, "ping")});
+    ASSERT_TRUE(s.session.handshake());
+    EXPECT_EQ(s.session.serve(), DrainOutcome::Complete);
+
+    EXPECT_EQ(s.host.answer(2)["result"]["tools"].size(), 24U);
+    EXPECT_FALSE(s.host.answer(2)["result"].contains("nextCursor"));
+    EXPECT_EQ(s.host.answer(3)["result"].dump(), R"({"resourceTemplates":[]})");
+    EXPECT_EQ(s.host.answer(4)["result"].dump(), R"({"completion":{"values":[]}})");
+    EXPECT_EQ(s.host.answer(5)["error"].dump(), R"({"code":-32601,"message":"logging/setLevel"})");
+    EXPECT_EQ(s.host.answer(6)["error"].dump(), R"({"code":-32601,"message":"tasks/get"})");
+    EXPECT_EQ(s.host.answer(7)["error"].dump(), R"({"code":-32601,"message":"sampling/whatever"})");
+    EXPECT_EQ(s.host.answer(8)["result"]["protocolVersion"], "2025-11-25");
+    EXPECT_EQ(
+        s.host.answer(9)["error"].dump(),
+        R"({"code":-32602,"data":{"error_code":"not_found","name":"Init"},"message":"tolvane-mcp has no prompt named Init. The one it serves is init."})");
+    EXPECT_EQ(
+        s.host.answer(10)["error"].dump(),
+        R"({"code":-32002,"data":{"error_code":"not_found","uri":"tolvane://guide/best-practices/"},"message":"tolvane-mcp has no resource at tolvane://guide/best-practices/. The one it serves is tolvane://guide/best-practices."})");
+
+    nlohmann::json prompt = s.host.answer(11)["result"];
+    ASSERT_EQ(prompt["messages"].size(), 1U);
+    EXPECT_EQ(prompt["messages"][0]["role"], "user");
+    std::string text = prompt["messages"][0]["content"]["text"];
+    EXPECT_TRUE(text.starts_with("You are connected to Tolvane Studio through tolvane-mcp."));
+    EXPECT_NE(
+        text.find("\n\n--- Tolvane MCP best practices (tolvane://guide/best-practices) ---\n\n# "
+                  "Tolvane MCP — best practices for agents"),
+        std::string::npos);
+
+    nlohmann::json resource = s.host.answer(12)["result"]["resources"][0];
+    EXPECT_EQ(resource["uri"], "tolvane://guide/best-practices");
+    EXPECT_EQ(resource["mimeType"], "text/markdown");
+    EXPECT_EQ(resource["size"], guide::text().size());
+
+    EXPECT_EQ(s.host.answer(13)["error"]["code"], INVALID_PARAMS);
+    EXPECT_EQ(s.host.answer(14)["result"], nlohmann::json::object());
+}
+
+TEST(Serving, RefusesToolCallsItCannotRun) {
+    Session s({initialize_line("2025-11-25"),
+               request_line(2, "tools/call", {{"name", "no_such_tool"}}),
+               request_line(3, "tools/call",
+                            {{"name", "list_shots"}, {"task", nlohmann::json::object()}}),
+               request_line(4, "tools/call",
+                            {{"name", "no_such_tool"}, {"task", nlohmann::json::object()}}),
+               request_line(5, "tools/call", {{"name", "Get_health"}}),
+               request_line(6, "tools/call", {{"name", "get_health"}, {"arguments", {{"x", 1}}}})});
+    ASSERT_TRUE(s.session.handshake());
+    s.session.serve();
+    EXPECT_EQ(s.host.answer(2)["error"].dump(), R"({"code":-32602,"message":"tool not found"})");
+    EXPECT_EQ(s.host.answer(3)["error"].dump(),
+              R"({"code":-32602,"message":"Tool does not support task-based invocation"})");
+    EXPECT_EQ(s.host.answer(4)["error"].dump(),
+              R"({"code":-32603,"message":"Task processing not implemented"})");
+    EXPECT_EQ(s.host.answer(5)["error"]["message"], "tool not found");
+    EXPECT_EQ(s.host.answer(6)["result"]["structuredContent"]["user_id"], "u");
+    EXPECT_EQ(s.fixture.bridge.requests().size(), 1U);
+}
+
+TEST(Serving, AnUnreadableLineEndsInputButOwedAnswersAreWritten) {
+    Session s({initialize_line("2025-11-25"),
+               request_line(2, "tools/call", {{"name", "get_health"}}), "this is not json",
+               request_line(3, "ping")});
+    ASSERT_TRUE(s.session.handshake());
+    EXPECT_EQ(s.session.serve(), DrainOutcome::Complete);
+    EXPECT_FALSE(s.host.answer(2).is_null());
+    EXPECT_TRUE(s.host.answer(3).is_null());  // never read
+}
+
+TEST(Serving, ALineThatIsNotJsonRpcButNamesNothingOfOursIsSkipped) {
+    Session s({initialize_line("2025-11-25"), R"({"hello":"world"})", request_line(2, "ping")});
+    ASSERT_TRUE(s.session.handshake());
+    s.session.serve();
+    EXPECT_FALSE(s.host.answer(2).is_null());
+}
+
+// A bridge whose answers take a while: the calls run side by side, and one
+// still running when input ends is answered within the drain limit.
+TEST(Serving, CallsRunAtTheSameTimeAndAreAnsweredAfterInputEnds) {
+    testing::SidecarOnFakeBridge fixture([](const LoopbackRequest&) {
+        LoopbackReply reply = FakeBridge::always(
+            200, R"({"status":"ok","user_id":"u","mcp_session_id":"m"})")(LoopbackRequest{});
+        reply.stall = 400ms;
+        return reply;
+    });
+    std::vector<std::string> lines = {initialize_line("2025-11-25")};
+    for (int id = 2; id < 6; ++id) {
+        lines.push_back(request_line(id, "tools/call", {{"name", "get_health"}}));
+    }
+    lines.push_back(
+        R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":2}})");
+    ScriptedHost host(lines);
+    McpSession session(fixture.sidecar, host.source(), host.sink(), {.drain_limit = 5s});
+    ASSERT_TRUE(session.handshake());
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.serve(), DrainOutcome::Complete);
+    auto took = std::chrono::steady_clock::now() - started;
+    for (int id = 2; id < 6; ++id) EXPECT_FALSE(host.answer(id)["result"].is_null()) << id;
+    EXPECT_LT(took, 1500ms);  // four 400 ms calls one after another would take 1.6 s
+}
+
+TEST(Serving, AnAnswerStillOwedAtTheDrainLimitIsNeverWritten) {
+    testing::SidecarOnFakeBridge fixture([](const LoopbackRequest&) {
+        LoopbackReply reply = FakeBridge::always(200, "{}")(LoopbackRequest{});
+        reply.stall = 600ms;
+        return reply;
+    });
+    ScriptedHost host(
+        {initialize_line("2025-11-25"), request_line(2, "tools/call", {{"name", "get_health"}})});
+    McpSession session(fixture.sidecar, host.source(), host.sink(), {.drain_limit = 100ms});
+    ASSERT_TRUE(session.handshake());
+    EXPECT_EQ(session.serve(), DrainOutcome::TimedOut);
+    EXPECT_TRUE(host.answer(2).is_null());
+}
+
+}  // namespace
+}  // namespace tolvane::mcp

@@ -1,0 +1,32 @@
+#pragma once
+// A handler wired to a fake bridge, for tests that call tools the way the
+// session does.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "fake_bridge.hpp"
+#include "servers/tolvane-mcp/request_dispatch.hpp"
+#include "servers/tolvane-mcp/sidecar.hpp"
+
+namespace tolvane::testing {
+
+struct SidecarOnFakeBridge {
+    explicit SidecarOnFakeBridge(LoopbackHttpServer::Handler handler, mcp::OutputConfig output = {})
+        : bridge(std::move(handler)),
+          sidecar(std::make_shared<mcp::UdsClient>(bridge.socket_path()), "am_default",
+                  std::make_shared<const mcp::OutputConfig>(std::move(output))) {}
+
+    std::expected<nlohmann::json, mcp::McpError> call(const std::string& tool,
+                                                      nlohmann::json arguments) {
+        nlohmann::json params = {{"name", tool}};
+        if (!arguments.is_null()) params["arguments"] = std::move(arguments);
+        return mcp::answer_request(sidecar, "tools/call", params);
+    }
+
+    FakeBridge bridge;
+    mcp::Sidecar sidecar;
+};
+
+}  // namespace tolvane::testing

@@ -1,0 +1,277 @@
+// Each tool's one bridge request (method, target with its query, compact body
+// with absent optionals left out) and what a reply becomes for the agent.
+
+#include <gtest/gtest.h>
+
+#include "sidecar_fixture.hpp"
+
+namespace tolvane::mcp {
+namespace {
+
+using testing::FakeBridge;
+using testing::SidecarOnFakeBridge;
+
+struct RequestCase {
+    const char* tool;
+    const char* arguments;
+    const char* method;
+    const char* target;
+    const char* body;
+};
+
+class ToolRequest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(ToolRequest, SendsOneRequestOfItsForm) {
+    const RequestCase& c = GetParam();
+    // Whatever the reply, the request is what is under test here.
+    SidecarOnFakeBridge fixture(FakeBridge::always(500, ""));
+    (void)fixture.call(c.tool, nlohmann::json::parse(c.arguments));
+    auto requests = fixture.bridge.requests();
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].method, c.method);
+    EXPECT_EQ(requests[0].target, c.target);
+    EXPECT_EQ(requests[0].body, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, ToolRequest,
+    ::testing::Values(
+        RequestCase{"get_health", R"({"x":1})", "GET", "/healthz", ""},
+        RequestCase{"list_projects", "{}", "GET", "/v1/projects", ""},
+        RequestCase{"list_projects", R"({"project_id":null})", "GET", "/v1/projects", ""},
+        RequestCase{"list_projects", R"({"project_id":""})", "GET", "/v1/projects", ""},
+        RequestCase{"list_projects", R"({"project_id":"a b/c"})", "GET",
+                    "/v1/projects?project_id=a%20b%2Fc", ""},
+        RequestCase{"create_project", R"({"name":"  Dune  ","extra":true})", "POST", "/v1/projects",
+                    R"({"name":"  Dune  "})"},
+        RequestCase{"update_project", R"({"name":"N","project_id":"p1"})", "PATCH", "/v1/projects",
+                    R"({"project_id":"p1","name":"N"})"},
+        RequestCase{"delete_project", R"({"project_id":"p1"})", "DELETE", "/v1/projects",
+                    R"({"project_id":"p1","confirm":false})"},
+        RequestCase{"set_project_settings", R"({"project_id":"p1"})", "PATCH",
+                    "/v1/projects/settings", R"({"project_id":"p1"})"},
+        RequestCase{"set_project_settings",
+                    R"({"genre":"","description":null,"enable_tts":true,"project_id":"p1"})",
+                    "PATCH", "/v1/projects/settings",
+                    R"({"project_id":"p1","enable_tts":true,"genre":""})"},
+        RequestCase{
+            "read_file", R"({"project_id":"p1","file_path":"Chapters/chapter 1 & notes.md"})",
+            "GET", "/v1/files?project_id=p1&file_path=Chapters%2Fchapter%201%20%26%20notes.md", ""},
+        RequestCase{"read_file",
+                    R"({"project_id":"p1","file_path":"é.md","include_paragraphs":true})", "GET",
+                    "/v1/files?project_id=p1&file_path=%C3%A9.md&include_paragraphs=true", ""},
+        RequestCase{"read_file", R"({"project_id":"","file_path":""})", "GET",
+                    "/v1/files?project_id=&file_path=", ""},
+        RequestCase{"write_file",
+                    R"({"content":"# A\n\n\"q\"","file_path":"a.md","project_id":"p"})", "PUT",
+                    "/v1/files",
+                    R"({"project_id":"p","file_path":"a.md","content":"# A\n\n\"q\""})"},
+        RequestCase{"delete_path", R"({"project_id":"p","path":""})", "DELETE", "/v1/files",
+                    R"({"project_id":"p","path":""})"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Production, ToolRequest,
+    ::testing::Values(
+        RequestCase{
+            "list_shots",
+            R"({"project_id":"p1","file_path":"chapters/one two.md","include_generations":true})",
+            "GET",
+            "/v1/storyboard/"
+            "shots?project_id=p1&file_path=chapters%2Fone%20two.md&include_generations=true",
+            ""},
+        RequestCase{"list_shots", R"({"project_id":"p1","shot_id":"s1","file_path":"a.md"})", "GET",
+                    "/v1/storyboard/shots?project_id=p1&shot_id=s1", ""},
+        RequestCase{"list_shots", R"({"project_id":"p1","shot_id":"","file_path":"chapters/a.md"})",
+                    "GET", "/v1/storyboard/shots?project_id=p1&file_path=chapters%2Fa.md", ""},
+        RequestCase{
+            "upsert_shot",
+            R"({"items":[{"role":null,"asset_id":"a1"}],"clear":{},"title":null,"framing":"none","project_id":"p1"})",
+            "POST", "/v1/storyboard/shots",
+            R"({"project_id":"p1","framing":"none","clear":{"subject":false,"subject_image":false,"location":false,"location_image":false},"items":[{"asset_id":"a1"}]})"},
+        RequestCase{
+            "upsert_shot", R"({"project_id":"p1","clear":[false,false,true],"items":[]})", "POST",
+            "/v1/storyboard/shots",
+            R"({"project_id":"p1","clear":{"subject":false,"subject_image":false,"location":true,"location_image":false},"items":[]})"},
+        RequestCase{"delete_shot", R"({"project_id":"p1","shot_id":"s1","generation_id":null})",
+                    "DELETE", "/v1/storyboard/shots", R"({"project_id":"p1","shot_id":"s1"})"},
+        RequestCase{"list_assets", R"({"project_id":"p 1/x"})", "GET",
+                    "/v1/storyboard/assets?project_id=p%201%2Fx", ""},
+        RequestCase{"list_assets",
+                    R"({"project_id":"p","asset_id":"","include_reference_images":false})", "GET",
+                    "/v1/storyboard/assets?project_id=p", ""},
+        RequestCase{"upsert_asset", R"({"project_id":"p","snapshot":{},"tags":[]})", "POST",
+                    "/v1/storyboard/assets",
+                    R"({"project_id":"p","tags":[],"snapshot":{"label":""}})"},
+        RequestCase{"delete_asset", R"({"project_id":"p","asset_id":"a","version_id":"v"})",
+                    "DELETE", "/v1/storyboard/assets",
+                    R"({"project_id":"p","asset_id":"a","version_id":"v"})"},
+        RequestCase{"set_style_bible", R"({"project_id":"p","line":""})", "PATCH",
+                    "/v1/storyboard/style-bible", R"({"project_id":"p","line":""})"},
+        RequestCase{"generate_shot_image",
+                    R"({"project_id":"p","shot_id":"s","prompt":"x","seed":-3})", "POST",
+                    "/v1/imagegen/shot",
+                    R"({"project_id":"p","shot_id":"s","prompt":"x","seed":-3})"},
+        RequestCase{"generate_asset_reference",
+                    R"({"project_id":"p","asset_version_id":"v","width":1344,"height":768})",
+                    "POST", "/v1/imagegen/asset-reference",
+                    R"({"project_id":"p","asset_version_id":"v","width":1344,"height":768})"},
+        RequestCase{
+            "narrate_file",
+            R"({"project_id":"p1","file_path":"Chapters/chapter-1.md","speaker_id":"s1"})", "POST",
+            "/v1/narration/jobs",
+            R"({"project_id":"p1","file_path":"Chapters/chapter-1.md","speaker_id":"s1","force":false})"},
+        RequestCase{"get_narration", R"({"project_id":"p1","file_path":"a b/c.md"})", "GET",
+                    "/v1/narration?project_id=p1&file_path=a%20b%2Fc.md", ""},
+        RequestCase{"delete_narration",
+                    R"({"project_id":"p","file_path":"a.md","paragraph_ids":[]})", "DELETE",
+                    "/v1/narration", R"({"project_id":"p","file_path":"a.md","paragraph_ids":[]})"},
+        RequestCase{"upsert_speaker", R"({"project_id":"p","name":"Narrator"})", "POST",
+                    "/v1/narration/speakers", R"({"project_id":"p","name":"Narrator"})"},
+        RequestCase{"list_voices", "{}", "GET", "/v1/tts/voices", ""},
+        RequestCase{"text_to_speech", R"({"text":"Hi","voice":"","speed":10})", "POST",
+                    "/v1/tts/synthesize", R"({"text":"Hi","voice":"am_default","speed":4.0})"},
+        RequestCase{"text_to_speech", R"({"text":"Hi","voice":" bf_alice ","speed":0})", "POST",
+                    "/v1/tts/synthesize", R"({"text":"Hi","voice":" bf_alice ","speed":0.25})"},
+        RequestCase{"text_to_speech", R"({"text":"Hi"})", "POST", "/v1/tts/synthesize",
+                    R"({"text":"Hi","voice":"am_default","speed":1.0})"}));
+
+struct ResultCase {
+    const char* name;
+    const char* tool;
+    const char* arguments;
+    int status;
+    const char* reply;
+    const char* structured;  // compact, keys in byte order; empty: an error
+    const char* error_data;  // compact data of the expected error
+};
+
+class ToolResult : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ToolResult, ComesBackAsStructuredContentAndTheSameText) {
+    const ResultCase& c = GetParam();
+    SidecarOnFakeBridge fixture(FakeBridge::always(c.status, c.reply));
+    auto answer = fixture.call(c.tool, nlohmann::json::parse(c.arguments));
+    if (std::string_view(c.structured).empty()) {
+        ASSERT_FALSE(answer) << answer->dump();
+        EXPECT_EQ(answer.error().code, INTERNAL_ERROR);
+        EXPECT_EQ(answer.error().data.dump(), c.error_data) << answer.error().message;
+        return;
+    }
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ((*answer)["structuredContent"].dump(), c.structured);
+    EXPECT_EQ((*answer)["isError"], false);
+    ASSERT_EQ((*answer)["content"].size(), 1U);
+    EXPECT_EQ((*answer)["content"][0]["type"], "text");
+    EXPECT_EQ((*answer)["content"][0]["text"], c.structured);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToolResult,
+    ::testing::Values(
+        ResultCase{
+            "health_defaults", "get_health", "{}", 200,
+            R"({"status":"ok","user_id":"u1","mcp_session_id":"s1","extra":2})",
+            R"({"capabilities":[],"default_voice":"am_michael","engine_ready":false,"user_id":"u1"})",
+            ""},
+        ResultCase{"health_without_user_id", "get_health", "{}", 200,
+                   R"({"status":"ok","mcp_session_id":"s1"})", "", R"({"error_code":"internal"})"},
+        ResultCase{"health_empty_body", "get_health", "{}", 200, "", "",
+                   R"({"error_code":"internal"})"},
+        ResultCase{"health_accepts_only_200", "get_health", "{}", 204, "", "",
+                   R"({"error_code":"internal"})"},
+        ResultCase{
+            "project_without_settings", "list_projects", R"({"project_id":"p1"})", 200,
+            R"({"projects":[{"updated_at":"u","id":"p1","name":"N","created_at":"c","files":[]}]})",
+            R"({"projects":[{"created_at":"c","files":[],"id":"p1","name":"N","updated_at":"u"}]})",
+            ""},
+        ResultCase{
+            "settings_missing_flags_read_false", "set_project_settings", R"({"project_id":"p1"})",
+            200, R"({"enable_tts":true,"genre":null})",
+            R"({"enable_audio_enhancement":false,"enable_image_gen":false,"enable_tts":true})", ""},
+        ResultCase{"write_without_paragraphs_reads_empty", "write_file",
+                   R"({"project_id":"p","file_path":"a.txt","content":""})", 200,
+                   R"({"file_path":"a.txt"})", R"({"file_path":"a.txt","paragraphs":[]})", ""},
+        ResultCase{"read_without_paragraphs_leaves_them_out", "read_file",
+                   R"({"project_id":"p","file_path":"a.md"})", 200, R"({"content":"x","more":1})",
+                   R"({"content":"x"})", ""},
+        ResultCase{"create_with_empty_reply", "create_project", R"({"name":"n"})", 200, "", "",
+                   R"({"error_code":"internal"})"},
+        ResultCase{
+            "style_bible_keys_in_byte_order", "set_style_bible",
+            R"({"project_id":"p","medium":"ink"})", 200,
+            R"({"medium":"ink","palette":"teal","light_logic":"one lamp","aspect":"screen"})",
+            R"({"aspect":"screen","light_logic":"one lamp","medium":"ink","palette":"teal"})", ""},
+        ResultCase{"image_ids_are_null_until_known", "generate_shot_image",
+                   R"({"project_id":"p","shot_id":"s","prompt":"x"})", 200,
+                   R"({"shot_id":"s","status":"generating"})",
+                   R"({"generation_id":null,"prompt":null,"shot_id":"s","status":"generating"})",
+                   ""},
+        ResultCase{
+            "shot_defaults_and_absent_pins", "list_shots", R"({"project_id":"p"})", 200,
+            R"({"shots":[{"shot_id":"s","subject_asset_version_id":null,"pending_job":{"status":"running","message":null}}]})",
+            R"({"shots":[{"anchor_position":"","beat_description":"","camera_height":"","created_at":"","end_paragraph_id":"","file_path":"","framing":"","items":[],"pending_job":{"status":"running"},"prompt_text":"","shot_id":"s","sort_order":0,"start_paragraph_id":"","status":"","style_id":"","subject_placement":"","subject_pose":"","subject_scale":"","title":"","updated_at":""}]})",
+            ""},
+        ResultCase{"voices_accept_only_200", "list_voices", "{}", 201, "", "",
+                   R"({"error_code":"internal"})"},
+        ResultCase{"route_the_bridge_lacks", "list_assets", R"({"project_id":"p"})", 404, "", "",
+                   R"({"error_code":"internal"})"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(ToolArguments, ThatDoNotDecodeNeverReachTheBridge) {
+    SidecarOnFakeBridge fixture(FakeBridge::always(200, "{}"));
+    struct Case {
+        const char* tool;
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"read_file", "null", "failed to deserialize parameters: missing field `project_id`"},
+        {"delete_shot", R"({"project_id":"p"})",
+         "failed to deserialize parameters: missing field `shot_id`"},
+        {"upsert_shot", R"({"project_id":"p","items":[{"role":"item"}]})",
+         "failed to deserialize parameters: missing field `asset_id`"},
+        {"upsert_shot", R"({"project_id":"p","title":3})",
+         "failed to deserialize parameters: invalid type: integer `3`, expected a string"},
+        {"delete_project", R"({"project_id":"p","confirm":null})",
+         "failed to deserialize parameters: invalid type: null, expected a boolean"},
+    };
+    for (const Case& c : cases) {
+        auto answer = fixture.call(c.tool, nlohmann::json::parse(c.arguments));
+        ASSERT_FALSE(answer) << c.tool;
+        EXPECT_EQ(answer.error().code, INVALID_PARAMS);
+        EXPECT_EQ(answer.error().message, c.message);
+        EXPECT_TRUE(answer.error().data.is_null());
+    }
+    EXPECT_TRUE(fixture.bridge.requests().empty());
+}
+
+TEST(TextToSpeech, MovesTheAudioIntoTheOutputFolderOrSaysWhereItIs) {
+    testing::TempDir cache(testing::TempRoot::Short);
+    testing::TempDir home(testing::TempRoot::Short);
+    std::string wav = (cache / "sess_1.wav").string();
+    testing::write_file(wav, "RIFF");
+    OutputConfig output{home / "Desktop" / "audio", "files"};
+    SidecarOnFakeBridge fixture(
+        FakeBridge::always(200,
+                           R"({"audio_path":")" + wav +
+                               R"(","duration_ms":1200,"voice":"bf_alice","mcp_session_id":"m"})"),
+        output);
+
+    auto moved = fixture.call("text_to_speech", {{"text", "Hi"}});
+    ASSERT_TRUE(moved) << moved.error().message;
+    std::string reported = (home / "Desktop" / "audio" / "sess_1.wav").string();
+    EXPECT_EQ(moved->at("structuredContent").dump(),
+              R"({"audio_path":")" + reported + R"(","duration_ms":1200,"voice":"bf_alice"})");
+    EXPECT_FALSE(std::filesystem::exists(wav));
+    EXPECT_EQ(testing::read_file(reported), "RIFF");
+
+    // The same reply again: its file is gone now, so the move fails and says so.
+    auto failed = fixture.call("text_to_speech", {{"text", "Hi"}});
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().message.starts_with(
+        "Generated audio at " + wav + " but could not move it to TOLVANE_MCP_OUTPUT_DIR: "))
+        << failed.error().message;
+    EXPECT_EQ(failed.error().data.dump(), R"({"error_code":"output_relocate_failed"})");
+}
+
+}  // namespace
+}  // namespace tolvane::mcp
