@@ -85,16 +85,34 @@ private:
 
     asio::awaitable<Outcome> exchange(std::filesystem::path socket_path, BridgeRequest request,
                                       std::chrono::milliseconds head_limit) {
-        std::unique_ptr<Stream> stream = take_idle();
-        if (!stream) {
-            stream = std::make_unique<Stream>(m_io);
-            stream->expires_after(head_limit);
-            auto [error] = co_await stream->async_connect(
-                asio::local::stream_protocol::endpoint(socket_path.string()), TUPLE);
-            if (error) co_return std::unexpected(before_head(error));
-        } else {
-            stream->expires_after(head_limit);
+        if (std::unique_ptr<Stream> idle = take_idle()) {
+            bool closed_unread = false;
+            Outcome outcome = co_await attempt(std::move(idle), request, head_limit, &closed_unread);
+            // The application closed the idle connection while the request went
+            // out, before reading it: it goes again, once, on a new connection.
+            if (!closed_unread) co_return outcome;
         }
+        auto stream = std::make_unique<Stream>(m_io);
+        stream->expires_after(head_limit);
+        auto [error] = co_await stream->async_connect(
+            asio::local::stream_protocol::endpoint(socket_path.string()), TUPLE);
+        if (error) co_return std::unexpected(before_head(error));
+        co_return co_await attempt(std::move(stream), request, head_limit, nullptr);
+    }
+
+    // One request on `stream`. On a reused stream, `closed_unread` tells whether
+    // it failed because the peer had closed it before any byte of an answer.
+    asio::awaitable<Outcome> attempt(std::unique_ptr<Stream> stream, const BridgeRequest& request,
+                                     std::chrono::milliseconds head_limit, bool* closed_unread) {
+        stream->expires_after(head_limit);
+        const auto closed = [&](const boost::system::error_code& error) {
+            const bool by_peer = error == bhttp::error::end_of_stream ||
+                                 error == asio::error::eof ||
+                                 error == asio::error::connection_reset ||
+                                 error == asio::error::broken_pipe;
+            if (closed_unread) *closed_unread = by_peer;
+            return std::unexpected(before_head(error));
+        };
 
         bhttp::request<bhttp::string_body> message(bhttp::string_to_verb(request.method),
                                                    request.target, 11);
@@ -104,7 +122,7 @@ private:
             message.prepare_payload();
         }
         if (auto [error, written] = co_await bhttp::async_write(*stream, message, TUPLE); error) {
-            co_return std::unexpected(before_head(error));
+            co_return closed(error);
         }
 
         beast::flat_buffer buffer;
@@ -112,7 +130,7 @@ private:
         parser.body_limit(boost::none);
         if (auto [error, read] = co_await bhttp::async_read_header(*stream, buffer, parser, TUPLE);
             error) {
-            co_return std::unexpected(before_head(error));
+            co_return closed(error);
         }
         stream->expires_never();
         if (auto [error, read] = co_await bhttp::async_read(*stream, buffer, parser, TUPLE);
