@@ -19,7 +19,7 @@
 #include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
-#include "mcp_socket/socket_path.hpp"
+#include "servers/shared/mcp_socket_path.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
 #include "model_download/progress_events.hpp"
 #include "project/dirty_timestamps.hpp"
@@ -152,7 +152,7 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             std::make_shared<mcp_socket::RecordingCrashReportClient>(outcome.crash_reporting);
         outcome.exit_targets.bridge = mcp_socket::start_bridge(
             std::make_shared<AppBridgeHost>(events, outcome.exit_targets.dirty), crash_reports,
-            {.socket_path = mcp_socket::mcp_socket_path(), .app_dir = paths::app_data_dir()});
+            {.socket_path = servers::mcp_socket_path(), .app_dir = paths::app_data_dir()});
     }
 
     // The narration subsystem registers AudioPlaybackState here, then the

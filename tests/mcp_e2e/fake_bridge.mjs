@@ -48,6 +48,10 @@ export function startFakeBridge(socketPath) {
         const { files, ...summary } = project;
         return reply(res, 200, summary);
       }
+      const summaryOf = ({ files, ...summary }) => summary;
+      if (route === 'GET /v1/projects' && !url.searchParams.get('project_id')) {
+        return reply(res, 200, { projects: [...projects.values()].map(summaryOf) });
+      }
       const projectId = body.project_id ?? url.searchParams.get('project_id');
       const project = projects.get(projectId);
       if (!project) {
@@ -56,6 +60,16 @@ export function startFakeBridge(socketPath) {
       if (route === 'DELETE /v1/projects') {
         if (body.confirm !== true) return refuse(res, 409, 'confirm_required', 'Repeat the call with confirm: true.');
         projects.delete(projectId);
+        return reply(res, 200, { deleted: true });
+      }
+      if (route === 'PATCH /v1/projects') {
+        Object.assign(project, { name: body.name, updated_at: now });
+        return reply(res, 200, summaryOf(project));
+      }
+      if (route === 'DELETE /v1/files') {
+        if (!project.files.delete(body.path)) {
+          return refuse(res, 404, 'file_not_found', "That file doesn't exist in this Tolvane Studio project.", { file_path: body.path });
+        }
         return reply(res, 200, { deleted: true });
       }
       if (route === 'PUT /v1/files') {

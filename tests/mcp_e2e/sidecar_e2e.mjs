@@ -2,11 +2,13 @@
 // initialize, list the 24 tools (every schema compiled by a draft 2020-12
 // validator), then a session of health, project and file calls.
 //
-//   node sidecar_e2e.mjs <tolvane-mcp> [--bridge <socket path>]
+//   node sidecar_e2e.mjs <tolvane-mcp> [--bridge <socket path> | --bridge-host <program>]
 //
 // Without --bridge (or TOLVANE_E2E_BRIDGE_SOCKET) the test starts its own
-// in-memory bridge; with one it talks to that bridge instead.
+// in-memory bridge; with one it talks to that bridge instead. --bridge-host
+// starts the application's windowless bridge host and talks to its socket.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -27,10 +29,32 @@ function parseArguments(argv) {
   const [program, ...rest] = argv;
   if (!program) throw new Error('usage: sidecar_e2e.mjs <tolvane-mcp> [--bridge <socket path>]');
   let bridge = process.env.TOLVANE_E2E_BRIDGE_SOCKET || '';
+  let bridgeHost = '';
   for (let i = 0; i < rest.length; i += 1) {
     if (rest[i] === '--bridge') bridge = rest[(i += 1)];
+    else if (rest[i] === '--bridge-host') bridgeHost = rest[(i += 1)];
   }
-  return { program, bridge };
+  return { program, bridge, bridgeHost };
+}
+
+// The bridge host prints its socket path first and ends when its standard input closes.
+async function startBridgeHost(hostProgram, folder) {
+  const host = spawn(hostProgram, ['--data-dir', folder], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let output = '';
+  host.stderr.on('data', (chunk) => (output += chunk));
+  const socketPath = await new Promise((resolve, reject) => {
+    let text = '';
+    host.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.split('\n')[0].trim());
+    });
+    host.on('exit', (code) => reject(new Error(`the bridge host ended (${code}): ${output}`)));
+  });
+  const stop = () => new Promise((resolve) => {
+    host.on('exit', resolve);
+    host.stdin.end();
+  });
+  return { socketPath, stop };
 }
 
 async function connect(program, socketPath) {
@@ -94,6 +118,13 @@ async function agentSession(client, fake) {
     assert.equal(read.structuredContent.content, content);
     assert.deepEqual(read.structuredContent.paragraphs, written.structuredContent.paragraphs);
 
+    const renamed = await client.callTool({
+      name: 'update_project', arguments: { project_id: projectId, name: 'Sidecar renamed' },
+    });
+    assert.equal(renamed.isError, false);
+    const { structuredContent: listed } = await client.callTool({ name: 'list_projects', arguments: {} });
+    assert.ok(JSON.stringify(listed).includes('Sidecar renamed'), JSON.stringify(listed));
+
     const plain = await client.callTool({
       name: 'read_file', arguments: { project_id: projectId, file_path: 'Chapters/chapter 1.md' },
     });
@@ -101,6 +132,13 @@ async function agentSession(client, fake) {
 
     await expectToolError(
       client.callTool({ name: 'read_file', arguments: { project_id: projectId, file_path: 'missing.md' } }),
+      'file_not_found');
+    const removed = await client.callTool({
+      name: 'delete_path', arguments: { project_id: projectId, path: 'Chapters/chapter 1.md' },
+    });
+    assert.equal(removed.isError, false);
+    await expectToolError(
+      client.callTool({ name: 'read_file', arguments: { project_id: projectId, file_path: 'Chapters/chapter 1.md' } }),
       'file_not_found');
     await expectToolError(
       client.callTool({ name: 'delete_project', arguments: { project_id: projectId } }), 'confirm_required');
@@ -125,11 +163,15 @@ async function agentSession(client, fake) {
 }
 
 async function main() {
-  const { program, bridge } = parseArguments(process.argv.slice(2));
+  const { program, bridge, bridgeHost } = parseArguments(process.argv.slice(2));
   const folder = fs.mkdtempSync(path.join('/tmp', 'mcp-e2e-'));
   let fake = null;
+  let host = null;
   let socketPath = bridge;
-  if (!socketPath) {
+  if (bridgeHost) {
+    host = await startBridgeHost(bridgeHost, folder);
+    socketPath = host.socketPath;
+  } else if (!socketPath) {
     socketPath = path.join(folder, 'mcp.sock');
     fake = await startFakeBridge(socketPath);
   }
@@ -155,6 +197,7 @@ async function main() {
     await lonely.close();
   } finally {
     if (fake) await fake.close();
+    if (host) await host.stop();
     fs.rmSync(folder, { recursive: true, force: true });
   }
   console.log('sidecar end to end: ok');
