@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ipc/unbuilt_commands.hpp"
+#include "promptkit/preview_records.hpp"
 #include "servers/promptkit/diagnostic.hpp"
 #include "servers/promptkit/form_records.hpp"
-#include "promptkit/preview_records.hpp"
 #include "servers/promptkit/style_bible.hpp"
 #include "storyboard/comfy_quality.hpp"
 

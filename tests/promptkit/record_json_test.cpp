@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "infra/json/codec.hpp"
+#include "promptkit/preview_records.hpp"
 #include "servers/promptkit/compiled.hpp"
 #include "servers/promptkit/diagnostic.hpp"
 #include "servers/promptkit/form_records.hpp"
-#include "promptkit/preview_records.hpp"
 #include "servers/promptkit/style_bible.hpp"
 
 namespace tolvane::promptkit {

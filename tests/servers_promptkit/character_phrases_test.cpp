@@ -79,16 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return distance_phrase(*rowan().distance_signature); },
                    "a speck of indigo with a dot of red with a thread of a staff beside it"},
         PhraseCase{"DistanceInChannelOrder",
-                   [] { return distance_phrase({"indigo", "red", "a staff", "tall"}); },
+                   [] {
+                       return distance_phrase({"indigo", "red", "a staff", "tall"});
+                   },
                    "indigo with tall with red with a staff"},
         PhraseCase{"DistanceOfEmptyChannels",
-                   [] { return distance_phrase({"", "", "", ""}); }, ""},
+                   [] {
+                       return distance_phrase({"", "", "", ""});
+                   },
+                   ""},
         PhraseCase{"SpeckIsEmpty", [] { return subject_phrase(rowan(), Scale::Speck); }, ""},
-        PhraseCase{"DistantIsTheSignature",
-                   [] { return subject_phrase(rowan(), Scale::Distant); },
+        PhraseCase{"DistantIsTheSignature", [] { return subject_phrase(rowan(), Scale::Distant); },
                    "a speck of indigo with a dot of red with a thread of a staff beside it"},
-        PhraseCase{"DistantWithoutASignature",
-                   [] { return subject_phrase(ana(), Scale::Distant); }, ""},
+        PhraseCase{"DistantWithoutASignature", [] { return subject_phrase(ana(), Scale::Distant); },
+                   ""},
         PhraseCase{"MediumScale", [] { return subject_phrase(ana(), Scale::Medium); },
                    "Ana, short black hair, a grey coat and red boots"},
         PhraseCase{"DominantIsTheIdentity",
@@ -136,10 +140,8 @@ TEST_P(Singular, DropsOnlyAPluralS) {
 INSTANTIATE_TEST_SUITE_P(Words, Singular,
                          testing::Values(SingularCase{"ribbons", "ribbon"},
                                          SingularCase{"goggles", "goggle"},
-                                         SingularCase{"dress", "dress"},
-                                         SingularCase{"bus", "bus"},
-                                         SingularCase{"hats", "hat"},
-                                         SingularCase{"s", "s"}));
+                                         SingularCase{"dress", "dress"}, SingularCase{"bus", "bus"},
+                                         SingularCase{"hats", "hat"}, SingularCase{"s", "s"}));
 
 struct ColourCase {
     std::string text;
@@ -155,8 +157,7 @@ TEST_P(ColourWord, IsFoundByWordOrSingular) {
 INSTANTIATE_TEST_SUITE_P(Texts, ColourWord,
                          testing::Values(ColourCase{"a long coat", false},
                                          ColourCase{"a long Indigo coat", true},
-                                         ColourCase{"greys", true},
-                                         ColourCase{"reddish", false},
+                                         ColourCase{"greys", true}, ColourCase{"reddish", false},
                                          ColourCase{"", false}));
 
 struct AnchorCase {
@@ -180,17 +181,23 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, Unanchored,
     testing::Values(
         // Scarlet is anchored by red, its family.
-        AnchorCase{"ColourByFamily", "she grips the swords and a scarlet rope", "Rowan, a red robe",
+        AnchorCase{"ColourByFamily",
+                   "she grips the swords and a scarlet rope",
+                   "Rowan, a red robe",
                    {{"swords", "sword", FindingKind::Item}}},
         // One finding per singular form.
-        AnchorCase{"OncePerSingular", "a cloak, two cloaks", "",
-                   {{"cloak", "cloak", FindingKind::Item}}},
+        AnchorCase{
+            "OncePerSingular", "a cloak, two cloaks", "", {{"cloak", "cloak", FindingKind::Item}}},
         AnchorCase{"ItemByCorpusPlural", "a hat", "Rowan wears hats", {}},
-        AnchorCase{"ColourAndItemInOrder", "the Crimson sash and the crimson hat", "a hat",
-                   {{"crimson", "crimson", FindingKind::Colour},
-                    {"sash", "sash", FindingKind::Item}}},
+        AnchorCase{
+            "ColourAndItemInOrder",
+            "the Crimson sash and the crimson hat",
+            "a hat",
+            {{"crimson", "crimson", FindingKind::Colour}, {"sash", "sash", FindingKind::Item}}},
         // An item is anchored only by itself, never by a neighbouring word.
-        AnchorCase{"ItemNotBySimilarWord", "her scarf", "a scarves seller",
+        AnchorCase{"ItemNotBySimilarWord",
+                   "her scarf",
+                   "a scarves seller",
                    {{"scarf", "scarf", FindingKind::Item}}},
         AnchorCase{"OtherWordsIgnored", "a strange glowing orb", "", {}}),
     [](const testing::TestParamInfo<AnchorCase>& param) { return param.param.name; });

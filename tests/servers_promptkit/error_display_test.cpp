@@ -28,7 +28,11 @@ TEST_P(ErrorDisplay, IsTheSystemsText) {
 
 Diagnostic finding(Rule rule, std::string field, std::string message,
                    std::optional<std::string> suggestion) {
-    return {rule, std::move(field), "m", std::move(message), std::move(suggestion),
+    return {rule,
+            std::move(field),
+            "m",
+            std::move(message),
+            std::move(suggestion),
             rule_severity(rule)};
 }
 

@@ -71,31 +71,32 @@ INSTANTIATE_TEST_SUITE_P(
         field("WindowOfEightyBytes", "fills a third" + spaces(55) + "of the frame",
               "beat frame-fraction `fills … of the frame`"),
         field("WindowOfEightyOneBytes", "fills a third" + spaces(56) + "of the frame", ""),
-        field("NumericFraction", "frame 1/3", "beat frame-fraction `a numeric fraction of the frame`"),
+        field("NumericFraction", "frame 1/3",
+              "beat frame-fraction `a numeric fraction of the frame`"),
         field("NumericFractionWithoutFrame", "a 1/3 split", ""),
         field("SlashWithoutDigits", "frame a/b", "")),
     NAME);
 
 INSTANTIATE_TEST_SUITE_P(
     ValueBoundToRegion, Lint,
-    testing::Values(
-        field("BlackLowerHalf", "a black slab across the lower half",
-              "beat value-bound-to-region `black … lower half`"),
-        field("ValueAfterTheRegion", "the lower half is black", ""),
-        field("DarkAcrossTheMiddle", "a dark band across the middle",
-              "beat value-bound-to-region `dark … across the middle`"),
-        // The region is given to an object.
-        field("TakenBy", "the left third is taken by the dark column across the middle", ""),
-        field("OccupiedBy", "the top half occupied by a bright lamp", ""),
-        // Whole value words only.
-        field("Blackish", "a blackish band across the middle", ""),
-        // The window reaches 60 bytes back from the region phrase.
-        field("LeadOfSixtyBytes", "black" + spaces(55) + "across the middle",
-              "beat value-bound-to-region `black … across the middle`"),
-        field("LeadOfSixtyOneBytes", "black" + spaces(56) + "across the middle", ""),
-        // The first phrase of the list decides, wherever the text has it.
-        field("RegionListOrder", "a black upper half, the rest of the picture",
-              "beat value-bound-to-region `black … of the picture`")),
+    testing::Values(field("BlackLowerHalf", "a black slab across the lower half",
+                          "beat value-bound-to-region `black … lower half`"),
+                    field("ValueAfterTheRegion", "the lower half is black", ""),
+                    field("DarkAcrossTheMiddle", "a dark band across the middle",
+                          "beat value-bound-to-region `dark … across the middle`"),
+                    // The region is given to an object.
+                    field("TakenBy", "the left third is taken by the dark column across the middle",
+                          ""),
+                    field("OccupiedBy", "the top half occupied by a bright lamp", ""),
+                    // Whole value words only.
+                    field("Blackish", "a blackish band across the middle", ""),
+                    // The window reaches 60 bytes back from the region phrase.
+                    field("LeadOfSixtyBytes", "black" + spaces(55) + "across the middle",
+                          "beat value-bound-to-region `black … across the middle`"),
+                    field("LeadOfSixtyOneBytes", "black" + spaces(56) + "across the middle", ""),
+                    // The first phrase of the list decides, wherever the text has it.
+                    field("RegionListOrder", "a black upper half, the rest of the picture",
+                          "beat value-bound-to-region `black … of the picture`")),
     NAME);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,14 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         field("FourKilograms", "a 4kg stone", "beat quality-adjective `4k`"),
         field("FilmListOrder", "35mm film still", "beat film-object-noun `35mm`"),
         field("ColorNegative", "a Color Negative look", "beat film-object-noun `color negative`"),
-        field("Count", "No third figure stands behind them", "beat count-language `no third figure`"),
+        field("Count", "No third figure stands behind them",
+              "beat count-language `no third figure`"),
         field("Crop", "runs off both edges, no rim visible anywhere",
               "beat crop-description `no rim`"),
         // Full lower-casing: the KELVIN SIGN is a "k".
         field("KelvinSign", "an 8\u212A render", "beat quality-adjective `8k`"),
         // ...and "İ" becomes "i̇", which is no "i": a simple mapping would match here.
-        field("DottedCapitalI", "\u0130NTRICATE", ""),
-        field("Empty", "", ""),
+        field("DottedCapitalI", "\u0130NTRICATE", ""), field("Empty", "", ""),
         field("Blank", " \t\n ", ""),
         // Several rules: the fixed check order, not the rules' numeric order.
         field("EveryGeneralRule",
@@ -171,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The whole text, as the user typed it.
         age("NumberWord", "A woman of about Thirty",
             "age_markers numeric-age `A woman of about Thirty`"),
-        age("Markers", "gaunt and deeply lined", ""),
-        age("Thirties", "in her thirties", ""),
+        age("Markers", "gaunt and deeply lined", ""), age("Thirties", "in her thirties", ""),
         age("NumberFirst", "vast, about 30",
             "age_markers numeric-age `vast, about 30` | age_markers scale-adjective `vast`"),
         age("Blank", "  ", "")),
@@ -180,16 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     FormRouting, Lint,
-    testing::Values(
-        form("AgeMarkers", "Character", "age_markers", "about 30",
-             "age_markers numeric-age `about 30`"),
-        form("GarmentRow", "Character", "garments", "Regency gown",
-             "garments period-not-garment `regency`"),
-        form("TerrainNoun", "Location", "terrain_noun", "a plateau",
-             "terrain_noun bounded-location-noun `plateau`"),
-        form("AgeMarkersOfALocation", "Location", "age_markers", "about 30", ""),
-        form("SectionCaseMatters", "character", "garments", "Regency gown", ""),
-        form("AnyOtherField", "Shot", "beat", "Vast hall", "beat scale-adjective `vast`")),
+    testing::Values(form("AgeMarkers", "Character", "age_markers", "about 30",
+                         "age_markers numeric-age `about 30`"),
+                    form("GarmentRow", "Character", "garments", "Regency gown",
+                         "garments period-not-garment `regency`"),
+                    form("TerrainNoun", "Location", "terrain_noun", "a plateau",
+                         "terrain_noun bounded-location-noun `plateau`"),
+                    form("AgeMarkersOfALocation", "Location", "age_markers", "about 30", ""),
+                    form("SectionCaseMatters", "character", "garments", "Regency gown", ""),
+                    form("AnyOtherField", "Shot", "beat", "Vast hall",
+                         "beat scale-adjective `vast`")),
     NAME);
 
 struct TextCase {

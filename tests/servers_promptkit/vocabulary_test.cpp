@@ -60,14 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         EnumCase{"Pov", R"("pov")", &reread<Framing>, R"("pov")"},
         EnumCase{"PovAsObject", R"({"pov": null})", &reread<Framing>, R"("pov")"},
         EnumCase{"PovCapitalised", R"("Pov")", &reread<Framing>,
-                 "error: unknown variant `Pov`, " + std::string(FRAMINGS) +
-                     " at line 1 column 5"},
+                 "error: unknown variant `Pov`, " + std::string(FRAMINGS) + " at line 1 column 5"},
         EnumCase{"PovUpperCase", R"("POV")", &reread<Framing>,
-                 "error: unknown variant `POV`, " + std::string(FRAMINGS) +
-                     " at line 1 column 5"},
+                 "error: unknown variant `POV`, " + std::string(FRAMINGS) + " at line 1 column 5"},
         EnumCase{"Wide", R"("wide")", &reread<Framing>,
-                 "error: unknown variant `wide`, " + std::string(FRAMINGS) +
-                     " at line 1 column 6"},
+                 "error: unknown variant `wide`, " + std::string(FRAMINGS) + " at line 1 column 6"},
         EnumCase{"WideEstablishing", R"("wide_establishing")", &reread<Framing>,
                  R"("wide_establishing")"},
         EnumCase{"CloseTwoShot", R"("close_two_shot")", &reread<Framing>, R"("close_two_shot")"},

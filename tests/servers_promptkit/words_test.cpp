@@ -32,8 +32,8 @@ TEST_P(FullLowerCasing, MapsEveryCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullLowerCasing,
                          testing::Values(LowerCase{"Vast HALL 35MM", "vast hall 35mm"},
-                                         LowerCase{"\u212A", "k"},               // KELVIN SIGN
-                                         LowerCase{"\u0130", "i\u0307"},         // one to two
+                                         LowerCase{"\u212A", "k"},        // KELVIN SIGN
+                                         LowerCase{"\u0130", "i\u0307"},  // one to two
                                          LowerCase{"CAF\u00C9", "caf\u00e9"},
                                          LowerCase{"\u0391\u0392\u0393", "\u03b1\u03b2\u03b3"},
                                          LowerCase{"bad \xff byte", "bad \uFFFD byte"},
@@ -56,12 +56,11 @@ TEST_P(SplitWords, KeepsAsciiRunsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitWords,
-    testing::Values(
-        Split{"Ahead, the RED-ribbon's caf\u00e92", {"ahead", "the", "red", "ribbon", "s", "caf", "2"}},
-        Split{"a\u212Aite", {"akite"}},                 // the KELVIN SIGN lowers into a letter
-        Split{"\u0130ndigo", {"i", "ndigo"}},          // the combining dot separates
-        Split{"cloak cloak", {"cloak", "cloak"}},
-        Split{"  --  ", {}}));
+    testing::Values(Split{"Ahead, the RED-ribbon's caf\u00e92",
+                          {"ahead", "the", "red", "ribbon", "s", "caf", "2"}},
+                    Split{"a\u212Aite", {"akite"}},        // the KELVIN SIGN lowers into a letter
+                    Split{"\u0130ndigo", {"i", "ndigo"}},  // the combining dot separates
+                    Split{"cloak cloak", {"cloak", "cloak"}}, Split{"  --  ", {}}));
 
 constexpr std::array LIST = {std::string_view("athletic gear"), std::string_view("gear"),
                              std::string_view("regency")};
@@ -86,9 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Listed{"REGENCY gear", "gear"},            // list order, not text order
                     Listed{"ATHLETIC GEAR", "athletic gear"},  // the entry, in the list's case
                     Listed{"athletic, gear", "athletic gear"},
-                    Listed{"athletic top gear", "gear"},       // not consecutive
-                    Listed{"gears", std::nullopt},
-                    Listed{"", std::nullopt}));
+                    Listed{"athletic top gear", "gear"},  // not consecutive
+                    Listed{"gears", std::nullopt}, Listed{"", std::nullopt}));
 
 }  // namespace
 }  // namespace tolvane::promptkit

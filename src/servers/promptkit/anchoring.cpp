@@ -12,12 +12,12 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array ITEMS = {
-    "ribbon"sv, "scarf"sv,   "cloak"sv,    "cape"sv,     "hood"sv,    "hat"sv,      "helmet"sv,
-    "crown"sv,  "tiara"sv,   "circlet"sv,  "mask"sv,     "veil"sv,    "amulet"sv,   "pendant"sv,
-    "necklace"sv, "locket"sv, "brooch"sv,  "ring"sv,     "bracelet"sv, "earring"sv, "belt"sv,
-    "sash"sv,   "glove"sv,   "gauntlet"sv, "apron"sv,    "shawl"sv,   "goggles"sv,  "visor"sv,
-    "sword"sv,  "dagger"sv,  "staff"sv,    "spear"sv,    "bow"sv,     "quiver"sv,   "shield"sv,
-    "axe"sv,    "lantern"sv, "banner"sv,   "scythe"sv,   "whip"sv,    "wand"sv,     "scroll"sv,
+    "ribbon"sv,   "scarf"sv,   "cloak"sv,    "cape"sv,   "hood"sv,     "hat"sv,     "helmet"sv,
+    "crown"sv,    "tiara"sv,   "circlet"sv,  "mask"sv,   "veil"sv,     "amulet"sv,  "pendant"sv,
+    "necklace"sv, "locket"sv,  "brooch"sv,   "ring"sv,   "bracelet"sv, "earring"sv, "belt"sv,
+    "sash"sv,     "glove"sv,   "gauntlet"sv, "apron"sv,  "shawl"sv,    "goggles"sv, "visor"sv,
+    "sword"sv,    "dagger"sv,  "staff"sv,    "spear"sv,  "bow"sv,      "quiver"sv,  "shield"sv,
+    "axe"sv,      "lantern"sv, "banner"sv,   "scythe"sv, "whip"sv,     "wand"sv,    "scroll"sv,
     "umbrella"sv, "parasol"sv};
 
 constexpr std::array RED = {"red"sv,  "crimson"sv, "scarlet"sv, "vermilion"sv,

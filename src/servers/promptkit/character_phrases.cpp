@@ -78,8 +78,9 @@ std::string cast_corpus(std::span<const CastMember> cast, const CharactersById& 
         auto found = characters.find(member.character_id);
         if (found == characters.end()) continue;
         const Character& character = found->second;
-        lines.push_back(identity_phrase(character) + " " +
-                        distance_phrase(character.distance_signature.value_or(DistanceSignature{})));
+        lines.push_back(
+            identity_phrase(character) + " " +
+            distance_phrase(character.distance_signature.value_or(DistanceSignature{})));
     }
     return join(lines, "\n");
 }

@@ -17,17 +17,17 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array PERIOD_ENTRIES = {
-    "regency"sv,         "victorian"sv,       "medieval"sv,
-    "streetwear"sv,      "athletic gear"sv,   "casually dressed"sv,
+    "regency"sv,         "victorian"sv,         "medieval"sv,
+    "streetwear"sv,      "athletic gear"sv,     "casually dressed"sv,
     "period clothing"sv, "traditional dress"sv, "in nightclothes"sv};
-constexpr std::array BOUNDED_NOUNS = {"plateau"sv,  "platform"sv, "island"sv,
+constexpr std::array BOUNDED_NOUNS = {"plateau"sv,  "platform"sv,  "island"sv,
                                       "mesa"sv,     "courtyard"sv, "clearing"sv,
-                                      "pedestal"sv, "dais"sv,     "disc"sv};
+                                      "pedestal"sv, "dais"sv,      "disc"sv};
 // Substrings, so "thirty" also finds "thirtyish"; "thirties" holds none of them.
-constexpr std::array NUMBER_WORDS = {
-    "thirteen"sv, "fourteen"sv, "fifteen"sv, "sixteen"sv, "seventeen"sv,
-    "eighteen"sv, "nineteen"sv, "twenty"sv,  "thirty"sv,  "forty"sv,
-    "fifty"sv,    "sixty"sv,    "seventy"sv, "eighty"sv,  "ninety"sv};
+constexpr std::array NUMBER_WORDS = {"thirteen"sv,  "fourteen"sv, "fifteen"sv,  "sixteen"sv,
+                                     "seventeen"sv, "eighteen"sv, "nineteen"sv, "twenty"sv,
+                                     "thirty"sv,    "forty"sv,    "fifty"sv,    "sixty"sv,
+                                     "seventy"sv,   "eighty"sv,   "ninety"sv};
 
 constexpr std::string_view PERIOD_SUGGESTION =
     "Name the garments: \"a high-waisted white muslin gown with long sleeves\", \"buff breeches "

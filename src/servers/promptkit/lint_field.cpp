@@ -27,17 +27,24 @@ constexpr std::array REGION_PHRASES = {
     "of the frame"sv,      "of frame"sv,          "of the picture"sv, "across the middle"sv,
     "across the centre"sv, "across the center"sv, "upper half"sv,     "lower half"sv,
     "top half"sv,          "bottom half"sv};
-constexpr std::array VALUE_WORDS = {"dark"sv,  "bright"sv, "black"sv, "white"sv, "shadow"sv,
-                                    "shadowed"sv, "light"sv, "lit"sv, "unlit"sv, "dim"sv};
+constexpr std::array VALUE_WORDS = {"dark"sv,     "bright"sv, "black"sv, "white"sv, "shadow"sv,
+                                    "shadowed"sv, "light"sv,  "lit"sv,   "unlit"sv, "dim"sv};
 constexpr std::array SCALE_WORDS = {"vast"sv, "immense"sv,  "towering"sv, "massive"sv,
                                     "epic"sv, "gigantic"sv, "enormous"sv};
-constexpr std::array QUALITY_PHRASES = {
-    "highly detailed"sv, "intricate"sv,      "richly textured"sv, "masterpiece"sv,
-    "award-winning"sv,   "trending"sv,       "photorealistic"sv,  "4k"sv,
-    "8k"sv,              "ultra detailed"sv, "beautifully rendered"sv};
-constexpr std::array FILM_PHRASES = {"35mm"sv,           "film stock"sv,     "film still"sv,
-                                     "colour negative"sv, "color negative"sv, "polaroid"sv,
-                                     "contact sheet"sv};
+constexpr std::array QUALITY_PHRASES = {"highly detailed"sv,
+                                        "intricate"sv,
+                                        "richly textured"sv,
+                                        "masterpiece"sv,
+                                        "award-winning"sv,
+                                        "trending"sv,
+                                        "photorealistic"sv,
+                                        "4k"sv,
+                                        "8k"sv,
+                                        "ultra detailed"sv,
+                                        "beautifully rendered"sv};
+constexpr std::array FILM_PHRASES = {
+    "35mm"sv,           "film stock"sv, "film still"sv,   "colour negative"sv,
+    "color negative"sv, "polaroid"sv,   "contact sheet"sv};
 constexpr std::array COUNT_PHRASES = {"no third figure"sv,    "nobody else"sv,
                                       "exactly two people"sv, "only these two"sv,
                                       "no other people"sv,    "no additional figures"sv};
@@ -51,7 +58,8 @@ constexpr std::string_view REGION_SUGGESTION =
     "Bind the value to the object that has it, e.g. \"the coat and the railings take no light and "
     "read as solid black\".";
 constexpr std::string_view SCALE_SUGGESTION =
-    "Use a physical fact instead \u2014 a counted diminishing series, or a ratio to a named object.";
+    "Use a physical fact instead \u2014 a counted diminishing series, or a ratio to a named "
+    "object.";
 constexpr std::string_view QUALITY_SUGGESTION =
     "Name the objects you want in the frame; detail comes from nouns, not adjectives.";
 constexpr std::string_view FILM_SUGGESTION =
