@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ipc/unbuilt_commands.hpp"
-#include "promptkit/diagnostic.hpp"
-#include "promptkit/form_records.hpp"
 #include "promptkit/preview_records.hpp"
-#include "promptkit/style_bible.hpp"
+#include "servers/promptkit/diagnostic.hpp"
+#include "servers/promptkit/form_records.hpp"
+#include "servers/promptkit/style_bible.hpp"
 #include "storyboard/comfy_quality.hpp"
 
 namespace tolvane::ipc {

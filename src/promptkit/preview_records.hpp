@@ -15,8 +15,9 @@
 #include <boost/describe/class.hpp>
 
 #include "infra/json/options.hpp"
-#include "promptkit/compiled.hpp"
-#include "promptkit/style_bible.hpp"
+#include "servers/promptkit/compiled.hpp"
+#include "servers/promptkit/error.hpp"
+#include "servers/promptkit/style_bible.hpp"
 
 namespace tolvane::promptkit {
 

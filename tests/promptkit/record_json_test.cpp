@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "infra/json/codec.hpp"
-#include "promptkit/compiled.hpp"
-#include "promptkit/diagnostic.hpp"
-#include "promptkit/form_records.hpp"
 #include "promptkit/preview_records.hpp"
-#include "promptkit/style_bible.hpp"
+#include "servers/promptkit/compiled.hpp"
+#include "servers/promptkit/diagnostic.hpp"
+#include "servers/promptkit/form_records.hpp"
+#include "servers/promptkit/style_bible.hpp"
 
 namespace tolvane::promptkit {
 namespace {

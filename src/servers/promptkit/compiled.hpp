@@ -1,21 +1,20 @@
 #pragma once
-// What every compiler of the prompt kit ends in: a compiled request, mapped
-// one to one onto a render submission, or one `Error`. Keys are the field
-// names; `seed` is written as null when absent.
+// What a successful compile of the prompt kit ends in: a request mapped one
+// to one onto a render submission. Keys are the field names; `seed` is
+// written as null when absent.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
 #include "infra/json/options.hpp"
-#include "promptkit/diagnostic.hpp"
+#include "servers/promptkit/diagnostic.hpp"
 
 namespace tolvane::promptkit {
 
@@ -62,39 +61,5 @@ BOOST_DESCRIBE_STRUCT(Compiled, (),
 constexpr std::string_view ipc_documentation(std::type_identity<Compiled>) {
     return " A compiled generation request; it maps one to one onto a render submission.";
 }
-
-// At least one blocking finding fired: exactly the blocking findings, in the
-// order the checks produced them.
-struct Lint {
-    std::vector<Diagnostic> diagnostics;
-};
-BOOST_DESCRIBE_STRUCT(Lint, (), (diagnostics))
-
-// A required field of the structured record `ty` is empty.
-struct MissingField {
-    std::string ty;
-    std::string field;
-};
-BOOST_DESCRIBE_STRUCT(MissingField, (), (ty, field))
-
-// A shot refers to a library id of the kind `kind` that is not in the library.
-struct UnknownId {
-    std::string kind;
-    std::string id;
-};
-BOOST_DESCRIBE_STRUCT(UnknownId, (), (kind, id))
-
-// A shot needs a reference image that the named character has not got.
-struct MissingReference {
-    std::string character;
-    std::string why;
-};
-BOOST_DESCRIBE_STRUCT(MissingReference, (), (character, why))
-
-// The failure of a compile. It has no JSON form of its own: the preview
-// reports it as `PkError`.
-struct Error : std::variant<Lint, MissingField, UnknownId, MissingReference> {
-    using variant::variant;
-};
 
 }  // namespace tolvane::promptkit

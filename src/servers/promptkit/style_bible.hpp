@@ -11,7 +11,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "promptkit/aspect.hpp"
+#include "servers/promptkit/aspect.hpp"
 
 namespace tolvane::promptkit {
 

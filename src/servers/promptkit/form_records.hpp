@@ -14,7 +14,7 @@
 #include <boost/describe/class.hpp>
 
 #include "infra/json/options.hpp"
-#include "promptkit/diagnostic.hpp"
+#include "servers/promptkit/rule.hpp"
 
 namespace tolvane::promptkit {
 

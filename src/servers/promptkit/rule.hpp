@@ -1,13 +1,11 @@
 #pragma once
-// One lint finding on a field's text: which rule fired, what it matched and
-// how to rewrite it. Keys are the field names; rule and severity travel as
-// their snake_case wire strings and an absent suggestion as null.
+// The ten lint rules and their two severities, with the texts every finding
+// of a rule carries. Rule and severity travel as their snake_case wire
+// strings; the kebab-case display name is how a rule is printed in text.
 
-#include <optional>
-#include <string>
+#include <string_view>
 #include <type_traits>
 
-#include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
 #include "infra/json/options.hpp"
@@ -47,17 +45,14 @@ constexpr auto json_enum(std::type_identity<Rule>) {
     return json::enumeration(json::Rename::Snake);
 }
 
-struct Diagnostic {
-    Rule rule = Rule::FrameFraction;
-    // The form field the text came from, as the caller named it ("beat").
-    std::string field;
-    // The matched text, so that the interface can highlight it.
-    std::string matched;
-    // "\"{matched}\" — {the rule's explanation}".
-    std::string message;
-    std::optional<std::string> suggestion;
-    Severity severity = Severity::Warn;
-};
-BOOST_DESCRIBE_STRUCT(Diagnostic, (), (rule, field, matched, message, suggestion, severity))
+// "bounded-location-noun": the name the lint error prints.
+std::string_view rule_display_name(Rule rule);
+
+// The sentence every message of the rule ends with.
+std::string_view rule_explanation(Rule rule);
+
+// Block for the two constructs behind the worst measured failures (a bounded
+// location noun, a value bound to a frame region), warn for the rest.
+Severity rule_severity(Rule rule);
 
 }  // namespace tolvane::promptkit
