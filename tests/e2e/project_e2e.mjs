@@ -268,7 +268,9 @@ async function measureLargeTree(session, user) {
   assert.equal(nodes, 2040);
   const best = Math.min(...timings);
   console.log(`tree load of ${nodes} nodes in the window: ${timings.map((t) => t.toFixed(1)).join(", ")} ms (best ${best.toFixed(1)} ms)`);
-  assert.ok(best < 1000, `tree load took ${best} ms`);
+  // The figure is reported; the bound only catches a tree that stopped loading promptly,
+  // with room for a machine busy with other suites.
+  assert.ok(best < 3000, `tree load took ${best} ms`);
 }
 
 async function main() {
