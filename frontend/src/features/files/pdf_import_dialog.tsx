@@ -46,7 +46,7 @@ export function PdfImportDialog({ projectId, sourcePath, onClose }: { projectId:
       setError(sentenceFor(`Failed to import PDF: ${result.error}`));
       return;
     }
-    navigate(fileRouteByPath(projectId, result.data), { state: { filePath: result.data, fileName: destination } });
+    navigate(fileRouteByPath(projectId, result.data), { state: { filePath: result.data, fileName: fileNameOf(result.data) } });
     window.dispatchEvent(new Event(FILE_TREE_REFRESH));
     onClose();
   };

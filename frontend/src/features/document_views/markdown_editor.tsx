@@ -1,0 +1,93 @@
+// The view of a ".md" document: the text pane with the rich-text editor and, in audio
+// mode, the audio pane. Both panes stay mounted once created; the hidden one takes no input.
+import { useEffect, useRef, useState } from "react";
+import { getFileContentWithJson } from "../../bindings/commands";
+import { useEditorMode } from "../frame/editor_mode_context";
+import type { FileViewerProps } from "../files/file_previews";
+import { userMessage } from "../shell/error_sentences";
+import { RichTextEditor, type RichTextFile } from "./rich_text_slot";
+import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
+import type { TextCounts } from "./text_counts";
+
+type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: RichTextFile };
+
+function AudioPane() {
+  return (
+    <div className="document-view__audio-empty">
+      <h2 className="font-display">No narration yet</h2>
+      <p>The paragraphs of this document and their narration clips will appear here.</p>
+    </div>
+  );
+}
+
+export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: FileViewerProps) {
+  const { editorMode } = useEditorMode();
+  const [load, setLoad] = useState<Load>({ state: "loading" });
+  const [status, setStatus] = useState(NOT_SAVED);
+  const [counts, setCounts] = useState<TextCounts>({ words: 0, chars: 0 });
+  const [audioMounted, setAudioMounted] = useState(false);
+  const flushSave = useRef<(() => Promise<void>) | null>(null);
+  const mode = useRef(editorMode);
+
+  useEffect(() => {
+    const loadId = Date.now();
+    let live = true;
+    console.log(`[MarkdownEditor] Load start: path=${filePath} loadId=${loadId}`);
+    setLoad({ state: "loading" });
+    getFileContentWithJson(projectId, filePath).then(
+      (result) => {
+        if (!live) return console.log(`[MarkdownEditor] Load discarded (stale): path=${filePath} loadId=${loadId}`);
+        if (result.status === "error") {
+          console.error(`[MarkdownEditor] Load failed: path=${filePath} loadId=${loadId}`);
+          return setLoad({ state: "error", message: userMessage(result.error) });
+        }
+        const { content, json_content: json, has_json: hasJson } = result.data;
+        console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${hasJson}`);
+        setLoad({ state: "ready", file: { projectId, filePath, content, jsonContent: hasJson && json !== null && json !== "" ? json : null } });
+      },
+      (error: unknown) => {
+        if (!live) return;
+        console.error(`[MarkdownEditor] Load failed: path=${filePath} loadId=${loadId}`);
+        setLoad({ state: "error", message: userMessage(error) });
+      },
+    );
+    return () => {
+      if (live) console.log(`[MarkdownEditor] Load cancelled (file switched): path=${filePath} loadId=${loadId}`);
+      live = false;
+    };
+  }, [projectId, filePath]);
+
+  // Leaving the text pane saves what was typed first, so the audio pane sees the same document.
+  useEffect(() => {
+    if (mode.current === editorMode) return;
+    console.log(`[MarkdownEditor] Mode switch: ${mode.current} → ${editorMode} path=${filePath}`);
+    if (mode.current === "text") flushSave.current?.().catch((error: unknown) => console.error("[MarkdownEditor] Flush before mode switch failed:", error));
+    mode.current = editorMode;
+  }, [editorMode, filePath]);
+
+  const audio = editorMode === "audio";
+  useEffect(() => {
+    if (audio) setAudioMounted(true);
+  }, [audio]);
+
+  if (load.state === "loading") return <ViewLoading />;
+  if (load.state === "error") return <ViewError title="Failed to load file" message={load.message} />;
+  return (
+    <div className="document-view">
+      <div className="document-view__pane document-view__body" hidden={audio} style={{ maxWidth: pageWidth }}>
+        <RichTextEditor file={load.file} onSaveStatusChange={setStatus} onCounts={setCounts} flushSaveRef={flushSave} />
+      </div>
+      {audioMounted && (
+        <div className="document-view__pane document-view__body" hidden={!audio}>
+          <AudioPane />
+        </div>
+      )}
+      <footer className="document-view__footer">
+        <span className="document-view__name">{fileName || filePath}</span>
+        <span>{counts.words} words</span>
+        <span>{counts.chars} characters</span>
+        <SaveStatusLine status={status} />
+      </footer>
+    </div>
+  );
+}

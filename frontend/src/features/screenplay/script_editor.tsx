@@ -1,0 +1,67 @@
+// The view of a ".fountain" file: loads the script, hosts the screenplay editor on its
+// page column and shows the footer with the counts and the save status.
+import { useEffect, useState } from "react";
+import { getFileContentWithJson, type Result } from "../../bindings/commands";
+import type { FileContentWithJsonResponse } from "../../bindings/types";
+import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "../document_views/view_states";
+import type { TextCounts } from "../document_views/text_counts";
+import type { FileViewerProps } from "../files/file_previews";
+import { userMessage } from "../shell/error_sentences";
+import { ScriptTiptapEditor } from "./script_tiptap_editor";
+import "../../theme/courier_prime.css";
+import "./screenplay.css";
+
+type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: FileContentWithJsonResponse };
+
+function answer(result: Result<FileContentWithJsonResponse>): Load {
+  return result.status === "ok" ? { state: "ready", file: result.data } : { state: "error", message: userMessage(result.error) };
+}
+
+export function ScriptEditor({ projectId, filePath, fileName }: FileViewerProps) {
+  const [load, setLoad] = useState<Load>({ state: "loading" });
+  const [status, setStatus] = useState(NOT_SAVED);
+  const [counts, setCounts] = useState<TextCounts>({ words: 0, chars: 0 });
+
+  useEffect(() => {
+    let live = true;
+    setLoad({ state: "loading" });
+    getFileContentWithJson(projectId, filePath).then(
+      (result) => {
+        if (!live) return;
+        if (result.status === "error") console.error(`[ScriptEditor] Load failed: path=${filePath}`);
+        setLoad(answer(result));
+      },
+      (error: unknown) => {
+        if (!live) return;
+        console.error(`[ScriptEditor] Load failed: path=${filePath}`);
+        setLoad({ state: "error", message: userMessage(error) });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [projectId, filePath]);
+
+  if (load.state === "loading") return <ViewLoading />;
+  if (load.state === "error") return <ViewError title="Failed to load file" message={load.message} />;
+  return (
+    <div className="script-editor" data-file-path={filePath}>
+      <ScriptTiptapEditor
+        projectId={projectId}
+        filePath={filePath}
+        fileName={fileName}
+        jsonContent={load.file.has_json ? load.file.json_content : null}
+        content={load.file.content}
+        onSaveStatusChange={setStatus}
+        onCounts={setCounts}
+      />
+      <footer className="script-editor__footer">
+        <span className="script-editor__badge">SCRIPT</span>
+        <span className="document-view__name">{fileName || filePath}</span>
+        <span>{counts.words} words</span>
+        <span>{counts.chars} characters</span>
+        <SaveStatusLine status={status} />
+      </footer>
+    </div>
+  );
+}

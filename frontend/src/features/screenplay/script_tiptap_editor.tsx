@@ -1,0 +1,121 @@
+// The screenplay editing surface: the document in screenplay blocks, saved as its editor
+// form and as the script's Fountain text after the user stops typing.
+import type { JSONContent } from "@tiptap/core";
+import { EditorContent, useEditor } from "@tiptap/react";
+import { useEffect, useRef, useState, type RefObject } from "react";
+import { saveFileWithDualFormat } from "../../bindings/commands";
+import { Spinner } from "../../ui/spinner";
+import { SaveController, type SaveStatus } from "../document_views/save_controller";
+import { textCounts, type TextCounts } from "../document_views/text_counts";
+import { sentenceFor } from "../shell/error_sentences";
+import { ToastService } from "../shell/toast_service";
+import { docToFountain } from "./doc_to_fountain";
+import { fountainWorker } from "./fountain_worker_client";
+import { openingDocument } from "./script_document";
+import { screenplayExtensions } from "./screenplay_extensions";
+
+const COUNT_DELAY_MS = 500;
+
+interface Snapshot {
+  json: string;
+  fountain: string;
+}
+
+export interface ScriptTiptapEditorProps {
+  projectId: string;
+  filePath: string;
+  fileName: string;
+  /** The editor form from the sidecar, when there is one. */
+  jsonContent: string | null;
+  /** The script's Fountain text. */
+  content: string;
+  onSaveStatusChange: (status: SaveStatus) => void;
+  onCounts: (counts: TextCounts) => void;
+  /** Receives the save controller's flush while the editor lives. */
+  flushSaveRef?: RefObject<(() => Promise<void>) | null>;
+}
+
+export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent, content, onSaveStatusChange, onCounts, flushSaveRef }: ScriptTiptapEditorProps) {
+  const [loaded, setLoaded] = useState(false);
+  const controller = useRef<SaveController<Snapshot> | null>(null);
+  const countTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const latest = useRef({ onSaveStatusChange, onCounts });
+  latest.current = { onSaveStatusChange, onCounts };
+
+  const editor = useEditor({
+    extensions: screenplayExtensions(),
+    editorProps: {
+      attributes: { class: "screenplay-page", spellcheck: "true", autocomplete: "off", autocorrect: "off", autocapitalize: "off" },
+      // A link is text here: the webview never follows it.
+      handleDOMEvents: {
+        click: (_view, event) => {
+          if ((event.target as Element | null)?.closest?.("a") == null) return false;
+          event.preventDefault();
+          return true;
+        },
+      },
+    },
+    onUpdate: ({ editor: current }) => {
+      controller.current?.noteEdit();
+      if (countTimer.current !== null) clearTimeout(countTimer.current);
+      countTimer.current = setTimeout(() => latest.current.onCounts(textCounts(current.getText())), COUNT_DELAY_MS);
+    },
+  });
+
+  useEffect(() => {
+    const json = (): JSONContent => editor.getJSON();
+    const saver = new SaveController<Snapshot>({
+      registryKey: `script-tiptap:${projectId}:${filePath}`,
+      logTag: "[ScriptTiptapEditor]",
+      serialize: async () => {
+        const doc = json();
+        return { json: JSON.stringify(doc), fountain: await fountainWorker.convert(doc) };
+      },
+      serializeSync: () => {
+        const doc = json();
+        return { json: JSON.stringify(doc), fountain: docToFountain(doc) };
+      },
+      write: async ({ json: jsonText, fountain }) => {
+        const result = await saveFileWithDualFormat(projectId, filePath, jsonText, fountain);
+        if (result.status === "error") throw new Error(result.error);
+      },
+      onStatusChange: (status) => latest.current.onSaveStatusChange(status),
+      onClosedSaveFailed: (message) => ToastService.show(`Could not save ${fileName}: ${sentenceFor(message)} Retrying…`, 6000),
+    });
+    controller.current = saver;
+    if (flushSaveRef !== undefined) flushSaveRef.current = () => saver.flush();
+    return () => {
+      if (flushSaveRef !== undefined) flushSaveRef.current = null;
+      if (countTimer.current !== null) clearTimeout(countTimer.current);
+      controller.current = null;
+      saver.dispose();
+    };
+  }, [editor, projectId, filePath, fileName, flushSaveRef]);
+
+  // The document is set once, on the next frame so the overlay paints first; it is
+  // neither an edit to save nor a step to undo.
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => {
+      if (editor.isDestroyed) return;
+      const doc = openingDocument(editor.schema, jsonContent, content);
+      const tr = editor.state.tr.replaceWith(0, editor.state.doc.content.size, doc.content);
+      editor.view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true));
+      controller.current?.markClean();
+      latest.current.onCounts(textCounts(editor.getText()));
+      setLoaded(true);
+    });
+    return () => cancelAnimationFrame(frame);
+    // Later inputs never reload the document: another file remounts the editor.
+  }, [editor]);
+
+  return (
+    <div className="script-editor__page-column">
+      {!loaded && (
+        <div className="script-editor__overlay">
+          <Spinner /> Loading content...
+        </div>
+      )}
+      <EditorContent editor={editor} />
+    </div>
+  );
+}
