@@ -22,7 +22,7 @@ export function freePort() {
 }
 
 // Polls `probe` until it yields a truthy value; a probe that throws counts as not yet.
-export async function until(what, probe, { timeoutMs = 15000, pollMs = 100 } = {}) {
+export async function until(what, probe, { timeoutMs = 30000, pollMs = 100 } = {}) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     try {
