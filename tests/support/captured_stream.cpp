@@ -1,5 +1,7 @@
 #include "support/captured_stream.hpp"
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 namespace tolvane::testing {
@@ -13,13 +15,20 @@ CapturedStream::~CapturedStream() {
 }
 
 std::string CapturedStream::text() const {
+    // Other threads may be writing: the stream stays locked while it is flushed
+    // and read, and the read goes beside the stream's position rather than
+    // moving it, so no write ever lands over what was written before.
+    flockfile(m_file);
     std::fflush(m_file);
-    long end = std::ftell(m_file);
+    const int fd = fileno(m_file);
     std::string all;
-    std::rewind(m_file);
     char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, m_file)) all.append(buffer, got);
-    std::fseek(m_file, end, SEEK_SET);
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(all.size()));
+        if (got <= 0) break;
+        all.append(buffer, static_cast<std::size_t>(got));
+    }
+    funlockfile(m_file);
     return all;
 }
 
