@@ -105,8 +105,9 @@ TEST(ApiRequestSent, CarriesTheTokenAndTheBodyUnchanged) {
     ASSERT_TRUE(send(server.url("/v1/notes"), "POST", "at_secret", body));
     ASSERT_TRUE(send(server.url("/v1/notes"), "DELETE", std::nullopt, "[1]"));
     ASSERT_TRUE(send(server.url("/v1/notes"), "GET"));
+    ASSERT_TRUE(send(server.url("/v1/notes"), "GET", std::nullopt, "{\"q\":1}"));
     const std::vector<LoopbackRequest> seen = server.requests();
-    ASSERT_EQ(seen.size(), 3U);
+    ASSERT_EQ(seen.size(), 4U);
 
     EXPECT_EQ(seen[0].header("Authorization"), "Bearer at_secret");
     EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
@@ -119,6 +120,10 @@ TEST(ApiRequestSent, CarriesTheTokenAndTheBodyUnchanged) {
     EXPECT_EQ(seen[2].header("Authorization"), std::nullopt);
     EXPECT_EQ(seen[2].header("Content-Type"), std::nullopt);
     EXPECT_EQ(seen[2].body, "");
+
+    EXPECT_EQ(seen[3].method, "GET");
+    EXPECT_EQ(seen[3].header("Content-Type"), "application/json");
+    EXPECT_EQ(seen[3].body, "{\"q\":1}");
 }
 
 TEST(ApiResponseHeaders, KeepTheLastTextValueOfEachLowerCaseName) {

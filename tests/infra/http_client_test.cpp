@@ -89,6 +89,7 @@ TEST_P(HttpClientMethods, SendsMethodAndBodyAsGiven) {
 INSTANTIATE_TEST_SUITE_P(
     Methods, HttpClientMethods,
     ::testing::Values(MethodCase{"get", Method::Get, "", "GET"},
+                      MethodCase{"get_with_body", Method::Get, R"({"q":1})", "GET"},
                       MethodCase{"post", Method::Post, R"({"a":1})", "POST"},
                       MethodCase{"post_large", Method::Post, std::string(2 << 20, 'b'), "POST"},
                       MethodCase{"put", Method::Put, "replacement", "PUT"},

@@ -180,9 +180,8 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
 
     CurlMime mime;
-    bool sends_body = !request.form.empty() || request.method == Method::Post ||
-                      request.method == Method::Put || request.method == Method::Patch ||
-                      (request.method == Method::Delete && !request.body.empty());
+    const bool bodiless_method = request.method == Method::Get || request.method == Method::Delete;
+    bool sends_body = !request.form.empty() || !bodiless_method || !request.body.empty();
     if (!request.form.empty()) {
         mime = build_form(h, request.form);
         curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
@@ -191,10 +190,12 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));
     }
-    if (request.method == Method::Put || request.method == Method::Patch ||
-        request.method == Method::Delete) {
+    // A body makes libcurl say POST; any other method with one names itself.
+    if (request.method != Method::Post && sends_body) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
-    } else if (request.method == Method::Get && request.form.empty()) {
+    } else if (request.method == Method::Delete) {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
+    } else if (request.method == Method::Get) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 

@@ -42,7 +42,7 @@ struct Request {
     Method method = Method::Get;
     std::string url;
     std::vector<Header> headers;
-    std::string body;            // sent with POST, PUT, PATCH and (when not empty) DELETE
+    std::string body;            // sent with POST, PUT, PATCH and, when not empty, GET and DELETE
     std::vector<FormPart> form;  // when not empty: a multipart body in place of `body`
     std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
     // The whole exchange, body included; nullopt: no limit (long downloads, streams).
