@@ -1,9 +1,9 @@
 // The native side runs the same table of cases.
-import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { paragraphTextHash } from "../../../src/features/editor/paragraph_hash";
+import casesText from "../../../../tests/fixtures/paragraph_hash/cases.json?raw";
 
-const cases = JSON.parse(readFileSync(new URL("../../../../tests/fixtures/paragraph_hash/cases.json", import.meta.url), "utf8")) as Array<{ text: string; hash: string }>;
+const cases = JSON.parse(casesText) as Array<{ text: string; hash: string }>;
 
 describe("paragraphTextHash", () => {
   it("has cases to run", () => {
