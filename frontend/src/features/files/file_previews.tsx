@@ -5,6 +5,7 @@ import { getFileContent, getProjectFilePath } from "../../bindings/commands";
 import { assetUrl } from "../../ipc/asset_url";
 import { Spinner } from "../../ui/spinner";
 import { userMessage } from "../shell/error_sentences";
+import { MarkdownFileView } from "../editor/markdown_file_view";
 import type { FileKind } from "./file_kinds";
 
 export interface FileViewerProps {
@@ -77,6 +78,6 @@ export function ImagePreview({ projectId, filePath, fileName }: FileViewerProps)
 export const FILE_VIEWERS: Record<FileKind, ComponentType<FileViewerProps>> = {
   image: ImagePreview,
   screenplay: TextPreview,
-  markdown: TextPreview,
+  markdown: MarkdownFileView,
   other: TextPreview,
 };

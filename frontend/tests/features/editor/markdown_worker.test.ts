@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MarkdownReply, MarkdownRequest, MarkdownWorkerPort } from "../../../src/features/editor/markdown/markdown_worker_protocol";
 import { MarkdownWorkerClient } from "../../../src/features/editor/markdown/markdown_worker_protocol";
 
@@ -21,6 +21,10 @@ class FakePort implements MarkdownWorkerPort {
 }
 
 const doc = (text: string) => ({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
 
 describe("markdown worker client", () => {
   it("numbers requests from 1, matches replies by id in any order and ignores unknown ids", async () => {
@@ -45,6 +49,7 @@ describe("markdown worker client", () => {
   });
 
   it("a worker that fails converts the waiting and later requests on the page", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
     const port = new FakePort();
     const client = new MarkdownWorkerClient(() => port);
     const waiting = client.convert(doc("waiting"));
@@ -55,6 +60,7 @@ describe("markdown worker client", () => {
   });
 
   it("a worker that cannot start converts on the page", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
     const client = new MarkdownWorkerClient(() => {
       throw new Error("no workers here");
     });
