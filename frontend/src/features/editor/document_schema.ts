@@ -6,9 +6,9 @@ import Highlight from "@tiptap/extension-highlight";
 import { TaskItem, TaskList } from "@tiptap/extension-list";
 import { TableKit } from "@tiptap/extension-table";
 import { Color, TextStyle } from "@tiptap/extension-text-style";
-import { Placeholder } from "@tiptap/extensions";
 import StarterKit from "@tiptap/starter-kit";
 import { documentImage } from "./document_image";
+import { EmptyPlaceholder } from "./empty_placeholder";
 import { LinkClicks, type OpenLink } from "./link_clicks";
 import { ParagraphId } from "./paragraph_id_extension";
 import type { RandomFill } from "./paragraph_ids";
@@ -39,7 +39,7 @@ export function documentExtensions(options: DocumentSchemaOptions = {}): AnyExte
     Color,
     ParagraphId.configure({ fill: options.fill }),
     LinkClicks.configure(options.openLink === undefined ? {} : { open: options.openLink }),
-    Placeholder.configure({ placeholder: options.placeholder ?? DEFAULT_PLACEHOLDER }),
+    EmptyPlaceholder.configure({ placeholder: options.placeholder ?? DEFAULT_PLACEHOLDER }),
     ...(options.extra ?? []),
   ];
 }

@@ -69,8 +69,9 @@ function nextFrame(run: () => void): void {
 }
 
 function floatingFor(editor: Editor, container: HTMLElement): Floating | null {
-  if (!editor.isEditable) return null;
   const { selection } = editor.state;
+  // A bare caret shows nothing; returning before any measuring keeps typing from forcing a layout.
+  if (!editor.isEditable || selection.empty) return null;
   const box = container.getBoundingClientRect();
   if (selection instanceof NodeSelection && selection.node.type.name === "image") {
     const dom = editor.view.nodeDOM(selection.from);
@@ -78,7 +79,6 @@ function floatingFor(editor: Editor, container: HTMLElement): Floating | null {
     const image = (dom.querySelector("img") ?? dom).getBoundingClientRect();
     return { kind: "image", x: image.left - box.left, y: image.top - box.top + container.scrollTop - 50 };
   }
-  if (selection.empty) return null;
   const start = editor.view.coordsAtPos(selection.from);
   const end = editor.view.coordsAtPos(selection.to);
   const place = formattingToolbarPosition({ startLeft: start.left, endLeft: end.left, startTop: start.top }, { left: box.left, top: box.top, width: box.width, scrollTop: container.scrollTop });

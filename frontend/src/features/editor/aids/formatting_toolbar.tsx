@@ -38,7 +38,7 @@ function Palette({ title, swatches, current, onPick, open, onToggle }: { title: 
   return (
     <div className="editor-palette">
       <button type="button" title={title} className="editor-toolbar__button" onClick={onToggle} aria-expanded={open}>
-        {title === "Text color" ? "A" : "▇"}
+        {title === "Text color" ? "A" : <span className="editor-palette__marker">H</span>}
       </button>
       {open && (
         <div className="editor-popup editor-palette__list" role="menu">
@@ -125,7 +125,7 @@ export function FormattingToolbar({ editor, projectId, x, y }: { editor: Editor;
         ))}
         <span className="editor-toolbar__separator" />
         <button type="button" title="Link (Cmd+K)" className={`editor-toolbar__button${editor.isActive("link") ? " is-active" : ""}`} onClick={() => editLink(editor)}>
-          🔗
+          Link
         </button>
         <span className="editor-toolbar__separator" />
         <Palette

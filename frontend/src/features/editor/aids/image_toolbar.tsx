@@ -23,7 +23,7 @@ export function ImageToolbar({ editor, x, y }: { editor: Editor; x: number; y: n
         ))}
         <span className="editor-toolbar__separator" />
         <button type="button" title="Delete image" className="editor-toolbar__button" onClick={() => editor.chain().focus().deleteSelection().run()}>
-          🗑
+          Delete
         </button>
       </div>
     </div>
