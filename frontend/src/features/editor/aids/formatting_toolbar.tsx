@@ -9,6 +9,7 @@ import { useClickOutside, useEditorTick } from "../use_editor_tick";
 import { BlockTypeMenu } from "./block_type_menu";
 import { HIGHLIGHT_COLOURS, TEXT_COLOURS, type Swatch } from "./colours";
 import { linkAction } from "./link_answer";
+import { TOOLBAR_LIFT, TOOLBAR_MARGIN } from "./toolbar_placement";
 import { SuggestionPreview, type Suggestion } from "./suggestion_preview";
 
 type MarkName = "bold" | "italic" | "underline" | "strike" | "code";
@@ -113,8 +114,10 @@ export function FormattingToolbar({ editor, projectId, x, y }: { editor: Editor;
   const textColour = (editor.getAttributes("textStyle").color as string | undefined) ?? "";
   const highlightColour = (editor.getAttributes("highlight").color as string | undefined) ?? "";
 
+  // Anchored by its bottom edge just above the line, so a toolbar wrapped onto two rows
+  // in a narrow column grows upwards instead of covering the selection.
   return (
-    <div ref={box} className="editor-toolbar" role="toolbar" aria-label="Formatting" style={{ left: x, top: y }} onMouseDown={(event) => event.target instanceof HTMLButtonElement && event.preventDefault()}>
+    <div ref={box} className="editor-toolbar editor-toolbar--above" role="toolbar" aria-label="Formatting" style={{ left: x, top: y + TOOLBAR_LIFT - TOOLBAR_MARGIN }} onMouseDown={(event) => event.target instanceof HTMLButtonElement && event.preventDefault()}>
       <div className="editor-toolbar__row">
         <BlockTypeMenu editor={editor} />
         <span className="editor-toolbar__separator" />
