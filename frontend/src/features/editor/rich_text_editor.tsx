@@ -154,6 +154,10 @@ export function RichTextEditor({
   };
 
   useEffect(() => {
+    if (editor !== null && editor.isEditable !== editable) editor.setEditable(editable);
+  }, [editor, editable]);
+
+  useEffect(() => {
     if (editor !== null) onEditorReady?.(editor);
     // Told once, when the editor exists.
   }, [editor]);
