@@ -197,8 +197,9 @@ async function measureLongDocument(session, project, page) {
   assert.equal(sidecarParagraphs(saved.json).length, 5000);
   const jsonBytes = JSON.stringify(saved.json).length;
   console.log(`debounced save of ${(saved.markdown.length / 1048576).toFixed(2)} MB markdown + ${(jsonBytes / 1048576).toFixed(2)} MB JSON: main thread blocked ${gaps.max.toFixed(1)} ms at most, ${gaps.total.toFixed(1)} ms in all`);
-  // A guard against typing that grows with the document, loose enough for a loaded machine.
-  assert.ok(long.p95 < 150, `p95 keystroke latency ${long.p95} ms`);
+  // A guard against typing whose cost grows with the document. The median, since the tail
+  // follows whatever else the machine runs at the time.
+  assert.ok(long.median < 100, `median keystroke latency ${long.median} ms`);
 }
 
 // Closes the main window the way its close button does, so the interface's quit flow runs
