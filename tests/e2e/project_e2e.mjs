@@ -29,7 +29,9 @@ function projectPage(session) {
   const { run, click } = session;
   const go = (path) => run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [path]);
   const rows = () => run(`arguments[1]([...document.querySelectorAll(arguments[0] + ' [role="treeitem"]')].map((row) => row.dataset.path))`, [TREE]);
-  const viewText = () => run(`arguments[0](document.querySelector(".files-view__text")?.textContent ?? null)`);
+  // A plain file shows as text, a markdown document in the editor.
+  const viewText = () => run(`arguments[0](document.querySelector(".files-view__text, .editor-content")?.textContent ?? null)`);
+  const editorBlocks = () => run(`arguments[0]([...(document.querySelector(".editor-content")?.children ?? [])].map((el) => [el.tagName.toLowerCase(), el.textContent]))`);
   const clickRow = (path) => click(`${TREE} [role="treeitem"][data-path="${path}"] button`);
   // A menu item's own label is the first text of its label, before a description or an arrow.
   const byText = async (css, label) => {
@@ -69,7 +71,7 @@ function projectPage(session) {
        arguments[2]();`,
       [css, value],
     );
-  return { go, rows, viewText, clickRow, byText, contextMenu, menuItem, projectMenu, setField };
+  return { go, rows, viewText, editorBlocks, clickRow, byText, contextMenu, menuItem, projectMenu, setField };
 }
 
 async function signIn(session) {
@@ -99,10 +101,11 @@ async function checkProject(session, env, user) {
   assert.deepEqual(await page.rows(), ["Chapters", "Drafts", "Outline.md"]);
   await until("the project's name and the empty view", async () => /The Long Road[\s\S]*No file selected/.test(await session.text()));
 
-  // A file opens in the view as text: markup in it is shown, never run as HTML.
+  // A document opens in the editor: markup in its text is shown, never run as HTML.
   await page.clickRow("Outline.md");
   await until("the file's text", async () => /Act one/.test((await page.viewText()) ?? ""));
-  assert.equal(await page.viewText(), "# Outline\n\nAct one: <b>the road</b> begins.");
+  assert.deepEqual(await page.editorBlocks(), [["h1", "Outline"], ["p", "Act one: <b>the road</b> begins."]]);
+  assert.equal(await run(`arguments[0](document.querySelector(".editor-content b"))`), null);
   await page.clickRow("Chapters");
   await until("the open folder", async () => (await page.rows()).includes("Chapters/Chapter 1.md"));
   await shoot("open-project.png");

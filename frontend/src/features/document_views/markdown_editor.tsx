@@ -7,7 +7,15 @@ import type { FileViewerProps } from "../files/file_previews";
 import { userMessage } from "../shell/error_sentences";
 import { RichTextEditor, type RichTextFile } from "./rich_text_slot";
 import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
+import type { SaveStatus } from "./save_controller";
 import type { TextCounts } from "./text_counts";
+
+/** The footer's save state, for a reader outside the page: clean, saving, failed or saved. */
+function saveState(status: SaveStatus): string {
+  if (status.isSaving) return "saving";
+  if (status.error !== null) return "failed";
+  return status.lastSaved === null ? "clean" : "saved";
+}
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: RichTextFile };
 
@@ -73,7 +81,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   if (load.state === "loading") return <ViewLoading />;
   if (load.state === "error") return <ViewError title="Failed to load file" message={load.message} />;
   return (
-    <div className="document-view">
+    <div className="document-view" data-file-path={filePath}>
       <div className="document-view__pane document-view__body" hidden={audio} style={{ maxWidth: pageWidth }}>
         <RichTextEditor file={load.file} onSaveStatusChange={setStatus} onCounts={setCounts} flushSaveRef={flushSave} />
       </div>
@@ -82,7 +90,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
           <AudioPane />
         </div>
       )}
-      <footer className="document-view__footer">
+      <footer className="document-view__footer" data-save-state={saveState(status)}>
         <span className="document-view__name">{fileName || filePath}</span>
         <span>{counts.words} words</span>
         <span>{counts.chars} characters</span>

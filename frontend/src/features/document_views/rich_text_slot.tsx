@@ -1,7 +1,8 @@
-// The seam where the rich-text editor sits inside the document views. The views hand it
-// the file and take back edits, counts, the save status and the save hook; until the
-// editor joins, the document is shown read-only in its place.
-import { useEffect, type RefObject } from "react";
+// The rich-text editor inside the document views. The views hand it the file and take
+// back the save status, the counts and the save hook.
+import { useCallback, useEffect, useRef, type MutableRefObject } from "react";
+import type { Editor } from "@tiptap/core";
+import { RichTextEditor as DocumentEditor, type FlushSave } from "../editor/rich_text_editor";
 import type { SaveStatus } from "./save_controller";
 import { textCounts, type TextCounts } from "./text_counts";
 
@@ -17,22 +18,42 @@ export interface RichTextFile {
 export interface RichTextEditorProps {
   file: RichTextFile;
   placeholder?: string;
-  /** Every edit of the document. */
-  onDirty?: () => void;
   onSaveStatusChange?: (status: SaveStatus) => void;
   onCounts?: (counts: TextCounts) => void;
   /** The save hook: receives the editor's flush while it lives. */
-  flushSaveRef?: RefObject<(() => Promise<void>) | null>;
+  flushSaveRef?: MutableRefObject<FlushSave | null>;
 }
 
-/** The document's text as it is stored, never parsed as HTML. */
-export function ReadOnlyDocument({ file, onCounts }: RichTextEditorProps) {
-  useEffect(() => onCounts?.(textCounts(file.content)), [file.content, onCounts]);
+// Counting walks the whole text: after a pause in typing, not at every key.
+const COUNT_PAUSE_MS = 400;
+
+export function RichTextEditor({ file, placeholder, onSaveStatusChange, onCounts, flushSaveRef }: RichTextEditorProps) {
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => {
+    if (timer.current !== null) clearTimeout(timer.current);
+  }, []);
+  const watchCounts = useCallback(
+    (editor: Editor) => {
+      if (!onCounts) return;
+      const count = () => onCounts(textCounts(editor.getText()));
+      count();
+      editor.on("update", () => {
+        if (timer.current !== null) clearTimeout(timer.current);
+        timer.current = setTimeout(count, COUNT_PAUSE_MS);
+      });
+    },
+    [onCounts],
+  );
   return (
-    <pre className="files-view__text" data-file-path={file.filePath}>
-      {file.content}
-    </pre>
+    <DocumentEditor
+      projectId={file.projectId}
+      filePath={file.filePath}
+      content={file.jsonContent === null ? file.content : ""}
+      {...(file.jsonContent === null ? {} : { jsonContent: file.jsonContent })}
+      {...(placeholder === undefined ? {} : { placeholder })}
+      {...(onSaveStatusChange === undefined ? {} : { onSaveStatusChange })}
+      {...(flushSaveRef === undefined ? {} : { flushSaveRef })}
+      onEditorReady={watchCounts}
+    />
   );
 }
-
-export const RichTextEditor = ReadOnlyDocument;

@@ -1,0 +1,271 @@
+// The editing surface of prose documents. It loads a document from its JSON sidecar
+// (or its markdown), keeps paragraph ids, cleans pastes, and saves through the save
+// controller; the toolbars and popups float over it.
+import type { Editor } from "@tiptap/core";
+import { NodeSelection } from "@tiptap/pm/state";
+import type { EditorView } from "@tiptap/pm/view";
+import { EditorContent, ReactNodeViewRenderer, useEditor } from "@tiptap/react";
+import { useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
+import { flushSync } from "react-dom";
+import { Spinner } from "../../ui/spinner";
+import { userMessage } from "../shell/error_sentences";
+import { FormattingToolbar } from "./aids/formatting_toolbar";
+import { useHandlePopup } from "./aids/handle_popup";
+import type { HandleItem } from "./aids/handle_query";
+import { ImageToolbar } from "./aids/image_toolbar";
+import { insertImage } from "./aids/insert_image";
+import { ResizableImageView } from "./aids/resizable_image_view";
+import { documentSlashCommands } from "./aids/slash_commands";
+import { useSlashMenu } from "./aids/slash_menu";
+import { formattingToolbarPosition } from "./aids/toolbar_placement";
+import { useWordAutocomplete } from "./aids/word_autocomplete_popup";
+import { documentExtensions, DEFAULT_PLACEHOLDER } from "./document_schema";
+import { hasContent } from "./initial_content";
+import { documentToLoad, resolvedContent, setLoadedContent } from "./load_document";
+import type { JsonNode } from "./markdown/editor_json";
+import { jsonToMarkdown } from "./markdown/json_to_markdown";
+import { markdownWorker } from "./markdown/markdown_worker_protocol";
+import { PasteHandling } from "./paste_handling";
+import { DocumentSaveController, type SaveStatus } from "./save_controller";
+import "./editor.css";
+
+export type FlushSave = () => Promise<void> | undefined;
+
+export interface RichTextEditorProps {
+  /** Markdown or HTML, used when there is no JSON. */
+  content?: string;
+  /** The document's JSON as text. */
+  jsonContent?: string;
+  placeholder?: string;
+  editable?: boolean;
+  /** Handle items for the @handle popup; none turns it off. */
+  suggestions?: HandleItem[];
+  onNavigate?: (item: HandleItem) => void;
+  /** Pixels kept free at the bottom for an on-screen keyboard. */
+  keyboardHeight?: number;
+  /** Both identify the document; without both nothing is saved. */
+  projectId?: string;
+  filePath?: string;
+  onSaveStatusChange?: (status: SaveStatus) => void;
+  onAfterSave?: () => void;
+  onEditorReady?: (editor: Editor) => void;
+  /** Receives the save controller's flush while one exists. */
+  flushSaveRef?: MutableRefObject<FlushSave | null>;
+}
+
+const LOG_TAG = "[TiptapEditor]";
+const NO_HANDLES: HandleItem[] = [];
+
+type Overlay = "Loading content..." | "Processing large paste..." | null;
+
+interface Floating {
+  kind: "text" | "image";
+  x: number;
+  y: number;
+}
+
+function nextFrame(run: () => void): void {
+  requestAnimationFrame(() => run());
+}
+
+function floatingFor(editor: Editor, container: HTMLElement): Floating | null {
+  const { selection } = editor.state;
+  // A bare caret shows nothing; returning before any measuring keeps typing from forcing a layout.
+  if (!editor.isEditable || selection.empty) return null;
+  const box = container.getBoundingClientRect();
+  if (selection instanceof NodeSelection && selection.node.type.name === "image") {
+    const dom = editor.view.nodeDOM(selection.from);
+    if (!(dom instanceof HTMLElement)) return null;
+    const image = (dom.querySelector("img") ?? dom).getBoundingClientRect();
+    return { kind: "image", x: image.left - box.left, y: image.top - box.top + container.scrollTop - 50 };
+  }
+  const start = editor.view.coordsAtPos(selection.from);
+  const end = editor.view.coordsAtPos(selection.to);
+  const place = formattingToolbarPosition({ startLeft: start.left, endLeft: end.left, startTop: start.top }, { left: box.left, top: box.top, width: box.width, scrollTop: container.scrollTop });
+  return { kind: "text", ...place };
+}
+
+export function RichTextEditor({
+  content,
+  jsonContent,
+  placeholder = DEFAULT_PLACEHOLDER,
+  editable = true,
+  suggestions = NO_HANDLES,
+  onNavigate,
+  keyboardHeight = 0,
+  projectId,
+  filePath,
+  onSaveStatusChange,
+  onAfterSave,
+  onEditorReady,
+  flushSaveRef,
+}: RichTextEditorProps) {
+  const [overlay, setOverlay] = useState<Overlay>(hasContent(jsonContent, content) ? "Loading content..." : null);
+  const [saveError, setSaveError] = useState<string | null>(null);
+  const [floating, setFloating] = useState<Floating | null>(null);
+  const container = useRef<HTMLDivElement>(null);
+  const pointerDown = useRef(false);
+  const controller = useRef<DocumentSaveController | null>(null);
+  const loaded = useRef(false);
+  const keys = useRef<(view: EditorView, event: KeyboardEvent) => boolean>(() => false);
+  const autocomplete = useWordAutocomplete();
+
+  const extensions = useMemo(
+    () =>
+      documentExtensions({
+        placeholder,
+        imageNodeView: ReactNodeViewRenderer(ResizableImageView),
+        extra: [
+          autocomplete.extension,
+          PasteHandling.configure({
+            // The overlay must paint before the conversion starts on the next frame.
+            setOverlay: (text) => (text === null ? setOverlay(null) : flushSync(() => setOverlay(text))),
+            nextFrame,
+          }),
+        ],
+      }),
+    // The editor is built once per mount; the owning view remounts it for another file.
+    [],
+  );
+
+  const editor = useEditor({
+    extensions,
+    content: "",
+    editable,
+    immediatelyRender: false,
+    editorProps: {
+      attributes: { autocomplete: "off", autocorrect: "off", autocapitalize: "off", class: "editor-content" },
+      scrollMargin: { top: 80, bottom: 300, left: 0, right: 0 },
+      scrollThreshold: { top: 80, bottom: 300, left: 0, right: 0 },
+      handleKeyDown: (view, event) => keys.current(view, event),
+    },
+  });
+  autocomplete.editorRef.current = editor;
+  const owner = useRef({ onSaveStatusChange, onAfterSave });
+  owner.current = { onSaveStatusChange, onAfterSave };
+
+  const slash = useSlashMenu(editor, useMemo(() => documentSlashCommands(insertImage), []), projectId);
+  const handles = useHandlePopup(editor, suggestions, onNavigate);
+  const popups = useRef({ slash: slash.control, handles: handles.control });
+  popups.current = { slash: slash.control, handles: handles.control };
+  keys.current = (view, event) => {
+    if (slash.control.onKeyDown(view, event)) return true;
+    return handles.control.onKeyDown(view, event);
+  };
+
+  useEffect(() => {
+    if (editor !== null && editor.isEditable !== editable) editor.setEditable(editable);
+  }, [editor, editable]);
+
+  useEffect(() => {
+    if (editor !== null) onEditorReady?.(editor);
+    // Told once, when the editor exists.
+  }, [editor]);
+
+  // Popups and toolbars follow the document and the selection.
+  useEffect(() => {
+    if (editor === null) return undefined;
+    const follow = () => {
+      popups.current.slash.onUpdate(editor);
+      popups.current.handles.onUpdate(editor);
+      const box = container.current;
+      const next = box === null ? null : floatingFor(editor, box);
+      // A drag selection shows its toolbar once the pointer is released.
+      if (next?.kind === "text" && pointerDown.current) return;
+      // Typing with a bare caret changes nothing here, so it renders nothing.
+      setFloating((current) => (current?.kind === next?.kind && current?.x === next?.x && current?.y === next?.y ? current : next));
+    };
+    editor.on("transaction", follow);
+    const release = () => {
+      if (!pointerDown.current) return;
+      pointerDown.current = false;
+      follow();
+    };
+    document.addEventListener("pointerup", release);
+    return () => {
+      editor.off("transaction", follow);
+      document.removeEventListener("pointerup", release);
+    };
+  }, [editor]);
+
+  // Loading: only the first content present is applied.
+  useEffect(() => {
+    if (editor === null || loaded.current || !hasContent(jsonContent, content)) return;
+    loaded.current = true;
+    setOverlay("Loading content...");
+    void resolvedContent(documentToLoad(jsonContent, content, filePath), projectId).then((document) =>
+      nextFrame(() => {
+        if (editor.isDestroyed) return;
+        setLoadedContent(editor, document);
+        controller.current?.markClean();
+        setOverlay(null);
+      }),
+    );
+  }, [editor, jsonContent, content, projectId, filePath]);
+
+  // One save controller per document and editor.
+  useEffect(() => {
+    if (editor === null || projectId === undefined || filePath === undefined) return undefined;
+    const save = new DocumentSaveController({
+      projectId,
+      filePath,
+      registryKey: `tiptap:${projectId}:${filePath}`,
+      logTag: LOG_TAG,
+      verboseLogging: true,
+      serialize: async () => {
+        const json = editor.state.doc.toJSON() as JsonNode;
+        return { jsonContent: JSON.stringify(json), markdownContent: await markdownWorker.convert(json) };
+      },
+      serializeSync: () => {
+        const json = editor.state.doc.toJSON() as JsonNode;
+        return { jsonContent: JSON.stringify(json), markdownContent: jsonToMarkdown(json) };
+      },
+      onStatusChange: (status) => {
+        setSaveError(status.error);
+        owner.current.onSaveStatusChange?.(status);
+      },
+      onAfterSave: () => owner.current.onAfterSave?.(),
+    });
+    controller.current = save;
+    const noteEdit = () => save.noteEdit();
+    editor.on("update", noteEdit);
+    if (flushSaveRef !== undefined) flushSaveRef.current = save.flush;
+    return () => {
+      editor.off("update", noteEdit);
+      save.dispose();
+      if (controller.current === save) controller.current = null;
+      if (flushSaveRef !== undefined && flushSaveRef.current === save.flush) flushSaveRef.current = null;
+    };
+  }, [editor, projectId, filePath]);
+
+  if (editor === null) return <div className="editor-shell editor-shell--empty" />;
+
+  return (
+    <div
+      ref={container}
+      className="editor-shell"
+      style={keyboardHeight > 0 ? { paddingBottom: keyboardHeight } : undefined}
+      onPointerDown={() => {
+        pointerDown.current = true;
+        setFloating((current) => (current?.kind === "text" ? null : current));
+      }}
+    >
+      {saveError !== null && (
+        <div className="editor-save-error" role="alert">
+          Not saved: {userMessage(saveError)} Your changes are kept and saving will be tried again.
+        </div>
+      )}
+      <EditorContent editor={editor} className="editor-page" />
+      {floating?.kind === "text" && <FormattingToolbar editor={editor} projectId={projectId} x={floating.x} y={floating.y} />}
+      {floating?.kind === "image" && <ImageToolbar editor={editor} x={floating.x} y={floating.y} />}
+      {slash.element}
+      {handles.element}
+      {autocomplete.element}
+      {overlay !== null && (
+        <div className="editor-overlay" role="status">
+          <Spinner /> {overlay}
+        </div>
+      )}
+    </div>
+  );
+}
