@@ -37,7 +37,9 @@ export function RichTextEditor({ file, placeholder, onSaveStatusChange, onCounts
       if (!onCounts) return;
       const count = () => onCounts(textCounts(editor.getText()));
       count();
-      editor.on("update", () => {
+      // Every change of the document, the loading of its content included (which is no edit).
+      editor.on("transaction", ({ transaction }) => {
+        if (!transaction.docChanged) return;
         if (timer.current !== null) clearTimeout(timer.current);
         timer.current = setTimeout(count, COUNT_PAUSE_MS);
       });
