@@ -14,7 +14,6 @@
 
 #include "documents/fountain_parser.hpp"
 #include "documents/markdown_to_tiptap.hpp"
-#include "infra/json/codec.hpp"
 
 namespace {
 
@@ -95,8 +94,7 @@ void BM_MarkdownToTiptap(benchmark::State& state) {
 BENCHMARK(BM_MarkdownToTiptap)->Unit(benchmark::kMillisecond);
 
 void BM_MarkdownToTiptapWithPreviousSidecar(benchmark::State& state) {
-    const std::string previous =
-        tolvane::json::write_compact(markdown_to_tiptap(markdown(), std::nullopt).document);
+    const std::string previous = markdown_to_tiptap(markdown(), std::nullopt).json;
     for (auto _ : state) benchmark::DoNotOptimize(markdown_to_tiptap(markdown(), previous));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * markdown().size()));
 }

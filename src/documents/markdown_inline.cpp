@@ -119,26 +119,27 @@ std::string expand_placeholders(std::string_view text, std::span<const std::stri
 struct Tag {
     std::string_view open;
     std::string_view close;
-    std::string_view mark;
+    MarkType mark;
 };
 constexpr Tag TAGS[] = {
-    {"<strong>", "</strong>", "bold"},  {"<em>", "</em>", "italic"}, {"<code>", "</code>", "code"},
-    {"<mark>", "</mark>", "highlight"}, {"<s>", "</s>", "strike"},   {"<u>", "</u>", "underline"},
+    {"<strong>", "</strong>", MarkType::Bold}, {"<em>", "</em>", MarkType::Italic},
+    {"<code>", "</code>", MarkType::Code},     {"<mark>", "</mark>", MarkType::Highlight},
+    {"<s>", "</s>", MarkType::Strike},         {"<u>", "</u>", MarkType::Underline},
 };
 constexpr std::string_view LINK_OPEN = "<a href=\"";
 constexpr std::string_view LINK_OPEN_END = "\">";
 constexpr std::string_view LINK_CLOSE = "</a>";
 
 struct OpenMark {
-    std::string_view type;
-    std::optional<nlohmann::json> mark;  // none: a refused link, whose text stays plain
+    MarkType type;
+    std::optional<Mark> mark;  // none: a refused link, whose text stays plain
 };
 
 class TagScanner {
 public:
     explicit TagScanner(std::span<const std::string> saved) : m_saved(saved) {}
 
-    nlohmann::json::array_t scan(std::string_view text) {
+    InlineContent scan(std::string_view text) {
         std::size_t at = 0;
         while (at < text.size()) {
             const std::size_t tag = text.find('<', at);
@@ -159,23 +160,22 @@ private:
         for (const Tag& tag : TAGS) {
             if (rest.starts_with(tag.open)) {
                 flush();
-                m_stack.push_back({tag.mark, nlohmann::json{{"type", tag.mark}}});
+                m_stack.push_back({tag.mark, Mark{tag.mark, {}}});
                 return tag.open.size();
             }
             if (rest.starts_with(tag.close)) return close(tag.mark, tag.close);
         }
-        if (rest.starts_with(LINK_CLOSE)) return close("link", LINK_CLOSE);
+        if (rest.starts_with(LINK_CLOSE)) return close(MarkType::Link, LINK_CLOSE);
         if (rest.starts_with(LINK_OPEN)) {
             const std::size_t end = rest.find(LINK_OPEN_END, LINK_OPEN.size());
             if (end != std::string_view::npos) {
-                const std::string target = restore_inline_text(
+                std::string target = restore_inline_text(
                     rest.substr(LINK_OPEN.size(), end - LINK_OPEN.size()), m_saved);
                 flush();
                 if (is_allowed_link_target(target))
-                    m_stack.push_back(
-                        {"link", nlohmann::json{{"type", "link"}, {"attrs", {{"href", target}}}}});
+                    m_stack.push_back({MarkType::Link, Mark{MarkType::Link, std::move(target)}});
                 else
-                    m_stack.push_back({"link", std::nullopt});
+                    m_stack.push_back({MarkType::Link, std::nullopt});
                 return end + LINK_OPEN_END.size();
             }
         }
@@ -183,7 +183,7 @@ private:
         return 1;
     }
 
-    std::size_t close(std::string_view type, std::string_view tag) {
+    std::size_t close(MarkType type, std::string_view tag) {
         for (auto entry = m_stack.rbegin(); entry != m_stack.rend(); ++entry) {
             if (entry->type != type) continue;
             flush();
@@ -196,21 +196,18 @@ private:
 
     void flush() {
         if (m_buffer.empty()) return;
-        std::string text = restore_inline_text(m_buffer, m_saved);
+        InlineNode node{restore_inline_text(m_buffer, m_saved), {}};
         m_buffer.clear();
-        if (text.empty()) return;
-        nlohmann::json node{{"type", "text"}, {"text", std::move(text)}};
-        nlohmann::json::array_t marks;
+        if (node.text.empty()) return;
         for (const OpenMark& open : m_stack)
-            if (open.mark) marks.push_back(*open.mark);
-        if (!marks.empty()) node["marks"] = std::move(marks);
+            if (open.mark) node.marks.push_back(*open.mark);
         m_output.push_back(std::move(node));
     }
 
     std::span<const std::string> m_saved;
     std::string m_buffer;
     std::vector<OpenMark> m_stack;
-    nlohmann::json::array_t m_output;
+    InlineContent m_output;
 };
 
 }  // namespace
@@ -222,7 +219,7 @@ std::string restore_inline_text(std::string_view text, std::span<const std::stri
     return out;
 }
 
-nlohmann::json::array_t inline_to_tiptap(std::string_view line) {
+InlineContent inline_to_tiptap(std::string_view line) {
     if (line.empty()) return {};
     std::string text;
     text.reserve(line.size());
@@ -269,11 +266,8 @@ nlohmann::json::array_t inline_to_tiptap(std::string_view line) {
     return TagScanner(saved).scan(text);
 }
 
-nlohmann::json paragraph_from_markdown(std::string_view text) {
-    nlohmann::json paragraph{{"type", "paragraph"}};
-    nlohmann::json::array_t content = inline_to_tiptap(text);
-    if (!content.empty()) paragraph["content"] = std::move(content);
-    return paragraph;
+Paragraph paragraph_from_markdown(std::string_view text) {
+    return {inline_to_tiptap(text)};
 }
 
 }  // namespace tolvane::project::tiptap

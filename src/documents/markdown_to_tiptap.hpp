@@ -12,7 +12,7 @@
 //
 // Never fails; any thread; the patterns are compiled once per process.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
@@ -24,8 +24,8 @@
 namespace tolvane::project::tiptap {
 
 struct MarkdownConversion {
-    nlohmann::json document;                   // {"type":"doc","content":[…]}
-    std::vector<SidecarParagraph> paragraphs;  // paragraphs_of_doc(document)
+    std::string json;                          // the document, as json::write_compact writes it
+    std::vector<SidecarParagraph> paragraphs;  // extract_paragraphs(json)
 };
 
 MarkdownConversion markdown_to_tiptap(std::string_view markdown,

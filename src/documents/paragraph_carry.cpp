@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "documents/markdown_to_tiptap.hpp"
-#include "documents/tiptap_nodes.hpp"
 #include "documents/tiptap_text.hpp"
 
 namespace tolvane::project::tiptap {
@@ -75,65 +74,56 @@ PreviousParagraphs read_previous_paragraphs(std::optional<std::string_view> prev
     return previous;
 }
 
-nlohmann::json::array_t rejoin_split_paragraphs(nlohmann::json::array_t nodes,
-                                                const PreviousParagraphs& previous) {
-    if (previous.split_runs.empty()) return nodes;
+std::vector<Block> rejoin_split_paragraphs(std::vector<Block> blocks,
+                                           const PreviousParagraphs& previous) {
+    if (previous.split_runs.empty()) return blocks;
     const std::size_t look_ahead = std::min(MAX_SPLIT_RUN, previous.longest_split_run);
-    nlohmann::json::array_t joined;
-    joined.reserve(nodes.size());
+    auto paragraph_at = [&](std::size_t index) { return std::get_if<Paragraph>(&blocks[index]); };
+    std::vector<Block> joined;
+    joined.reserve(blocks.size());
     std::size_t i = 0;
-    while (i < nodes.size()) {
-        if (!has_type(nodes[i], "paragraph")) {
-            joined.push_back(std::move(nodes[i++]));
+    while (i < blocks.size()) {
+        const Paragraph* first = paragraph_at(i);
+        if (!first) {
+            joined.push_back(std::move(blocks[i++]));
             continue;
         }
         std::size_t run_end = 0;  // just past the longest matching run; 0: none
-        std::vector<std::string> texts{node_plain_text(nodes[i])};
+        std::vector<std::string> texts{plain_text(first->content)};
         if (previous.split_run_starts.contains(texts.front())) {
-            for (std::size_t next = i + 1; next < nodes.size() && texts.size() < look_ahead &&
-                                           has_type(nodes[next], "paragraph");
-                 ++next) {
-                texts.push_back(node_plain_text(nodes[next]));
+            for (std::size_t next = i + 1;
+                 next < blocks.size() && texts.size() < look_ahead && paragraph_at(next); ++next) {
+                texts.push_back(plain_text(paragraph_at(next)->content));
                 if (previous.split_runs.contains(texts)) run_end = next + 1;
             }
         }
         if (run_end == 0) {
-            joined.push_back(std::move(nodes[i++]));
+            joined.push_back(std::move(blocks[i++]));
             continue;
         }
-        nlohmann::json::array_t content;
+        Paragraph merged;
         for (std::size_t part = i; part < run_end; ++part) {
-            if (part > i) content.push_back({{"type", "hardBreak"}});
-            const auto part_content = nodes[part].find("content");
-            if (part_content == nodes[part].end() || !part_content->is_array()) continue;
-            for (nlohmann::json& child : *part_content) content.push_back(std::move(child));
+            if (part > i) merged.content.push_back({{}, {}, true});
+            for (InlineNode& node : paragraph_at(part)->content)
+                merged.content.push_back(std::move(node));
         }
-        joined.push_back({{"type", "paragraph"}, {"content", std::move(content)}});
+        joined.emplace_back(std::move(merged));
         i = run_end;
     }
     return joined;
 }
 
-void assign_paragraph_ids(nlohmann::json::array_t& nodes, PreviousParagraphs& previous) {
-    ParagraphIdSet used;
-    for (nlohmann::json& node : nodes) {
-        if (!has_type(node, "paragraph")) {
-            assign_fresh_paragraph_ids(node, used);
-            continue;
+std::string ParagraphIdAssigner::top_level(std::string_view plain_text) {
+    const std::string_view trimmed = trim_text(plain_text);
+    if (!trimmed.empty() && !m_previous.ids_by_text.empty()) {
+        const auto queue = m_previous.ids_by_text.find(std::string(trimmed));
+        while (queue != m_previous.ids_by_text.end() && !queue->second.empty()) {
+            std::string candidate = std::move(queue->second.front());
+            queue->second.pop_front();
+            if (!candidate.empty() && m_used.insert(candidate).second) return candidate;
         }
-        std::optional<std::string> id;
-        const std::string text = node_plain_text(node);
-        const std::string_view trimmed = trim_text(text);
-        if (!trimmed.empty() && !previous.ids_by_text.empty()) {
-            const auto queue = previous.ids_by_text.find(std::string(trimmed));
-            while (!id && queue != previous.ids_by_text.end() && !queue->second.empty()) {
-                std::string candidate = std::move(queue->second.front());
-                queue->second.pop_front();
-                if (!candidate.empty() && used.insert(candidate).second) id = std::move(candidate);
-            }
-        }
-        set_paragraph_id(node, id ? *id : new_paragraph_id(used));
     }
+    return fresh();
 }
 
 }  // namespace tolvane::project::tiptap

@@ -32,7 +32,7 @@ std::string hex(const crypto::Sha256Digest& digest) {
 // The written document, then each addressable paragraph's id and bytes.
 std::string digest_of(const MarkdownConversion& conversion) {
     crypto::Sha256Hasher hasher;
-    hasher.update(tolvane::json::write_compact(conversion.document));
+    hasher.update(conversion.json);
     for (const SidecarParagraph& paragraph : conversion.paragraphs) {
         hasher.update("\n");
         hasher.update(paragraph.id);
@@ -96,7 +96,7 @@ TEST_P(MarkdownGolden, ConvertsExactlyAsRecorded) {
     const std::string markdown = testing::generate_markdown(c.seed, c.lines);
     const MarkdownConversion fresh = markdown_to_tiptap(markdown, std::nullopt);
     EXPECT_EQ(digest_of(fresh), c.fresh);
-    const std::string previous = edited_sidecar(fresh.document, c.seed + 1);
+    const std::string previous = edited_sidecar(json::parse(fresh.json), c.seed + 1);
     const std::string edited = testing::edit_markdown(markdown, c.seed + 2);
     EXPECT_EQ(digest_of(markdown_to_tiptap(edited, previous)), c.carried);
 }
