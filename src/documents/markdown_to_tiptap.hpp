@@ -12,8 +12,6 @@
 //
 // Never fails; any thread; the patterns are compiled once per process.
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +28,5 @@ struct MarkdownConversion {
 
 MarkdownConversion markdown_to_tiptap(std::string_view markdown,
                                       std::optional<std::string_view> previous_sidecar);
-
-// The plain texts between the hard breaks of a paragraph, when a hard break
-// splits it into parts that are all non-blank; nothing otherwise.
-std::optional<std::vector<std::string>> hard_break_segments(const nlohmann::json& paragraph);
 
 }  // namespace tolvane::project::tiptap

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "documents/markdown_to_tiptap.hpp"
+#include "documents/sidecar_outline.hpp"
 #include "documents/tiptap_text.hpp"
 
 namespace tolvane::project::tiptap {
@@ -12,60 +12,18 @@ namespace {
 // The merge pass never looks further ahead than this many paragraphs.
 constexpr std::size_t MAX_SPLIT_RUN = 64;
 
-bool has_type(const nlohmann::json& node, std::string_view type) {
-    if (!node.is_object()) return false;
-    const auto found = node.find("type");
-    return found != node.end() && found->is_string() &&
-           found->get_ref<const std::string&>() == type;
-}
-
-// The id of a top-level paragraph as paragraphs_of_doc takes it.
-const std::string* paragraph_id(const nlohmann::json& node) {
-    if (!has_type(node, "paragraph")) return nullptr;
-    const auto attrs = node.find("attrs");
-    if (attrs == node.end() || !attrs->is_object()) return nullptr;
-    const auto id = attrs->find("id");
-    if (id == attrs->end() || !id->is_string()) return nullptr;
-    return &id->get_ref<const std::string&>();
-}
-
 }  // namespace
-
-std::optional<std::vector<std::string>> hard_break_segments(const nlohmann::json& paragraph) {
-    if (!paragraph.is_object()) return std::nullopt;
-    const auto content = paragraph.find("content");
-    if (content == paragraph.end() || !content->is_array() || content->empty()) return std::nullopt;
-    if (std::none_of(content->begin(), content->end(),
-                     [](const nlohmann::json& child) { return has_type(child, "hardBreak"); }))
-        return std::nullopt;
-    std::vector<std::string> segments(1);
-    for (const nlohmann::json& child : *content) {
-        if (has_type(child, "hardBreak"))
-            segments.emplace_back();
-        else
-            segments.back() += node_plain_text(child);
-    }
-    if (std::any_of(segments.begin(), segments.end(),
-                    [](const std::string& segment) { return trim_text(segment).empty(); }))
-        return std::nullopt;
-    return segments;
-}
 
 PreviousParagraphs read_previous_paragraphs(std::optional<std::string_view> previous_sidecar) {
     PreviousParagraphs previous;
     if (!previous_sidecar) return previous;
-    const nlohmann::json document = nlohmann::json::parse(*previous_sidecar, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) return previous;
-    const auto content = document.find("content");
-    if (content == document.end() || !content->is_array()) return previous;
-    for (const nlohmann::json& node : *content) {
-        const std::string* id = paragraph_id(node);
-        if (!id) continue;
-        const std::string text = node_plain_text(node);
-        const std::string_view trimmed = trim_text(text);
+    auto outline = read_sidecar_outline(*previous_sidecar);
+    if (!outline) return previous;
+    for (OutlineParagraph& paragraph : *outline) {
+        const std::string_view trimmed = trim_text(paragraph.text);
         if (trimmed.empty()) continue;
-        previous.ids_by_text[std::string(trimmed)].push_back(*id);
-        if (auto segments = hard_break_segments(node)) {
+        previous.ids_by_text[std::string(trimmed)].push_back(std::move(paragraph.id));
+        if (auto& segments = paragraph.segments) {
             previous.split_run_starts.insert(segments->front());
             previous.longest_split_run = std::max(previous.longest_split_run, segments->size());
             previous.split_runs.insert(std::move(*segments));

@@ -3,8 +3,6 @@
 // conversion (ids by paragraph text, hard-broken paragraphs), and the passes
 // that use it.
 
-#include <nlohmann/json.hpp>
-
 #include <deque>
 #include <optional>
 #include <set>

@@ -9,6 +9,7 @@
 
 #include "documents/markdown_to_tiptap.hpp"
 #include "documents/paragraph_ids.hpp"
+#include "documents/sidecar_outline.hpp"
 #include "infra/json/codec.hpp"
 #include "tiptap_test_support.hpp"
 
@@ -323,8 +324,12 @@ TEST(HardBreakSegments, SplitsOnlyIntoNonBlankParts) {
         {previous_para("p", json::array()), std::nullopt},
         {json("paragraph"), std::nullopt},
     };
-    for (const auto& [node, expected] : cases)
-        EXPECT_EQ(hard_break_segments(node), expected) << node.dump();
+    for (const auto& [node, expected] : cases) {
+        const auto outline = read_sidecar_outline(previous_doc({node}).dump());
+        ASSERT_TRUE(outline) << node.dump();
+        EXPECT_EQ(outline->empty() ? std::nullopt : outline->front().segments, expected)
+            << node.dump();
+    }
 }
 
 // The fixtures, each converted and checked for what it shows.
