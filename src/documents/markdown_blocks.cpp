@@ -91,31 +91,40 @@ private:
             m_code_lines.push_back(raw);
             return index + 1;
         }
+        // Each pattern needs its marker at the line's start (the image one
+        // anywhere), so most lines never reach a regular expression.
+        auto find_if_marked = [&](bool marked, const Regex& pattern) {
+            return marked ? pattern.find(raw) : std::nullopt;
+        };
+        const char first = raw.empty() ? '\0' : raw.front();
+        const bool item_marker = first == '-' || first == '*';
         const std::string_view trimmed = trim_text(raw);
-        if (p.horizontal_rule.is_match(trimmed)) {
+        if (!trimmed.empty() &&
+            std::string_view("-_*").find(trimmed.front()) != std::string_view::npos &&
+            p.horizontal_rule.is_match(trimmed)) {
             m_builder.flush_list();
             m_builder.blocks.emplace_back(HorizontalRule{});
             return index + 1;
         }
-        if (const auto heading = p.heading.find(raw)) {
+        if (const auto heading = find_if_marked(first == '#', p.heading)) {
             m_builder.flush_list();
             const int level = static_cast<int>(std::min<std::size_t>(heading->group(1).size(), 3));
             m_builder.blocks.emplace_back(Heading{level, inline_to_tiptap(heading->group(2))});
             return index + 1;
         }
-        if (const auto task = p.task_item.find(raw)) {
+        if (const auto task = find_if_marked(item_marker, p.task_item)) {
             m_builder.push_list_item(ListType::Task, task->group(1) != " ", task->group(2));
             return index + 1;
         }
-        if (const auto bullet = p.bullet_item.find(raw)) {
+        if (const auto bullet = find_if_marked(item_marker, p.bullet_item)) {
             m_builder.push_list_item(ListType::Bullet, false, bullet->group(1));
             return index + 1;
         }
-        if (const auto ordered = p.ordered_item.find(raw)) {
+        if (const auto ordered = find_if_marked(first >= '0' && first <= '9', p.ordered_item)) {
             m_builder.push_list_item(ListType::Ordered, false, ordered->group(1));
             return index + 1;
         }
-        if (const auto quote = p.block_quote.find(raw)) {
+        if (const auto quote = find_if_marked(first == '>', p.block_quote)) {
             m_builder.flush_list();
             if (!trim_text(quote->group(1)).empty())
                 m_builder.blocks.emplace_back(Blockquote{paragraph_from_markdown(quote->group(1))});
@@ -127,7 +136,7 @@ private:
             return index + 1;
         }
         m_builder.flush_list();
-        const auto image = p.image_line.find(raw);
+        const auto image = find_if_marked(raw.find("![") != std::string_view::npos, p.image_line);
         // An image from outside the project stays the text it was written as.
         if (image && is_project_image_source(image->group(2)))
             m_builder.blocks.emplace_back(

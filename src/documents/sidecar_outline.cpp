@@ -23,16 +23,23 @@ Slot slot_of(std::string_view key) {
     return Slot::Other;
 }
 
+// The node types that matter; any other string is Other, a non-string None.
+enum class NodeType { None, Text, Paragraph, HardBreak, Other };
+
+NodeType node_type_of(std::string_view type) {
+    if (type == "text") return NodeType::Text;
+    if (type == "paragraph") return NodeType::Paragraph;
+    if (type == "hardBreak") return NodeType::HardBreak;
+    return NodeType::Other;
+}
+
 // What a finished object tells the array or object that holds it.
 struct NodeSummary {
-    bool is_object = false;
-    std::optional<std::string> type;
+    NodeType type = NodeType::None;
     std::optional<std::string> own_id;  // its "id", when a string
     std::string plain;
     std::optional<std::string> paragraph_id;
     std::optional<std::vector<std::string>> segments;
-
-    bool has_type(std::string_view name) const { return type && *type == name; }
 };
 
 // An object or array being read.
@@ -40,7 +47,7 @@ struct Frame {
     bool is_object;
     bool collects;  // an array that is some object's "content"
     Slot slot = Slot::Other;
-    std::optional<std::string> type;
+    NodeType type = NodeType::None;
     std::optional<std::string> text;
     std::optional<std::string> id;
     std::optional<std::string> attrs_id;
@@ -60,11 +67,12 @@ struct Value {
 std::optional<std::vector<std::string>> segments_of(const std::vector<NodeSummary>& children) {
     if (children.empty()) return std::nullopt;
     bool any_break = false;
-    for (const NodeSummary& child : children) any_break = any_break || child.has_type("hardBreak");
+    for (const NodeSummary& child : children)
+        any_break = any_break || child.type == NodeType::HardBreak;
     if (!any_break) return std::nullopt;
     std::vector<std::string> segments(1);
     for (const NodeSummary& child : children) {
-        if (child.has_type("hardBreak"))
+        if (child.type == NodeType::HardBreak)
             segments.emplace_back();
         else
             segments.back() += child.plain;
@@ -74,21 +82,24 @@ std::optional<std::vector<std::string>> segments_of(const std::vector<NodeSummar
     return segments;
 }
 
-NodeSummary summarise(Frame& frame) {
-    NodeSummary node;
-    node.is_object = true;
-    node.type = std::move(frame.type);
+void summarise(Frame& frame, NodeSummary& node) {
+    node.type = frame.type;
     node.own_id = std::move(frame.id);
-    if (node.has_type("text")) {
+    node.plain.clear();
+    node.paragraph_id.reset();
+    node.segments.reset();
+    if (node.type == NodeType::Text) {
         if (frame.text) node.plain = std::move(*frame.text);
     } else if (frame.content) {
+        std::size_t size = 0;
+        for (const NodeSummary& child : *frame.content) size += child.plain.size();
+        node.plain.reserve(size);
         for (const NodeSummary& child : *frame.content) node.plain += child.plain;
     }
-    if (node.has_type("paragraph") && frame.attrs_id) {
+    if (node.type == NodeType::Paragraph && frame.attrs_id) {
         node.paragraph_id = std::move(frame.attrs_id);
         if (frame.content) node.segments = segments_of(*frame.content);
     }
-    return node;
 }
 
 void hand_to(Frame& holder, Value&& value) {
@@ -105,7 +116,7 @@ void hand_to(Frame& holder, Value&& value) {
     };
     switch (holder.slot) {
         case Slot::Type:
-            holder.type = string_or_none();
+            holder.type = value.kind == Kind::String ? node_type_of(value.string) : NodeType::None;
             break;
         case Slot::Text:
             holder.text = string_or_none();
@@ -166,17 +177,17 @@ public:
         if (m_text.starts_with('\xEF') && !m_text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
         if (m_text.starts_with("\xEF\xBB\xBF")) m_at = 3;
         for (;;) {
-            std::optional<Value> value = start_value();
+            const bool finished = start_value();
             if (!m_ok) return std::nullopt;
-            if (!value) continue;  // an object or array was opened
+            if (!finished) continue;  // an object or array was opened
             // Hand finished values up until one leaves a container open.
             for (;;) {
                 if (m_stack.empty()) {
                     skip_space();
                     if (m_at != m_text.size()) return std::nullopt;
-                    return value;
+                    return std::move(m_value);
                 }
-                hand_to(m_stack.back(), std::move(*value));
+                hand_to(m_stack.back(), std::move(m_value));
                 skip_space();
                 const char c = peek();
                 Frame& top = m_stack.back();
@@ -187,7 +198,7 @@ public:
                 }
                 if (c != (top.is_object ? '}' : ']')) return std::nullopt;
                 ++m_at;
-                value = close_top();
+                close_top();
             }
         }
     }
@@ -208,9 +219,9 @@ private:
         return false;
     }
 
-    // Reads a value; opening an object or array gives none (its members come
-    // next), as does an error (m_ok false).
-    std::optional<Value> start_value() {
+    // Reads a value into m_value and says so; opening an object or array
+    // gives false (its members come next), as does an error (m_ok false).
+    bool start_value() {
         skip_space();
         const char c = peek();
         if (c == '{' || c == '[') {
@@ -221,46 +232,41 @@ private:
             skip_space();
             if (peek() == (c == '{' ? '}' : ']')) {
                 ++m_at;
-                return close_top();
+                close_top();
+                return true;
             }
             if (c == '{') read_key();
-            return std::nullopt;
+            return false;
         }
-        Value value;
         if (c == '"') {
-            value.kind = Value::Kind::String;
-            if (!read_string(value.string)) return std::nullopt;
-            return value;
+            m_value.kind = Value::Kind::String;
+            return read_string(m_value.string);
         }
+        m_value.kind = Value::Kind::Other;
         for (const std::string_view literal : {"true", "false", "null"}) {
             if (m_text.substr(m_at).starts_with(literal)) {
                 m_at += literal.size();
-                return value;
+                return true;
             }
         }
-        if (c == '-' || is_digit(c)) {
-            if (!read_number()) return std::nullopt;
-            return value;
-        }
-        fail();
-        return std::nullopt;
+        if (c == '-' || is_digit(c)) return read_number();
+        return fail();
     }
 
-    Value close_top() {
-        Frame frame = std::move(m_stack.back());
-        m_stack.pop_back();
-        Value value;
-        if (frame.is_object && m_stack.empty()) {
-            value.kind = Value::Kind::Object;
-            value.root_content = std::move(frame.content);
+    // Summarises the innermost container into m_value and closes it.
+    void close_top() {
+        Frame& frame = m_stack.back();
+        if (frame.is_object && m_stack.size() == 1) {
+            m_value.kind = Value::Kind::Object;
+            m_value.root_content = std::move(frame.content);
         } else if (frame.is_object) {
-            value.kind = Value::Kind::Object;
-            value.node = summarise(frame);
+            m_value.kind = Value::Kind::Object;
+            summarise(frame, m_value.node);
         } else {
-            value.kind = Value::Kind::Array;
-            value.elements = std::move(frame.elements);
+            m_value.kind = Value::Kind::Array;
+            m_value.elements = std::move(frame.elements);
         }
-        return value;
+        m_stack.pop_back();
     }
 
     // A member's key and its colon; the frame then waits for the value.
@@ -456,6 +462,7 @@ private:
     bool m_ok = true;
     std::vector<Frame> m_stack;
     std::string m_key;
+    Value m_value;  // the value last finished
 };
 
 }  // namespace
