@@ -200,7 +200,7 @@ MarkdownConversion markdown_to_tiptap(std::string_view markdown,
     PreviousParagraphs previous = read_previous_paragraphs(previous_sidecar);
     blocks = rejoin_split_paragraphs(std::move(blocks), previous);
     ParagraphIdAssigner ids(previous);
-    WrittenDocument written = write_tiptap_document(blocks, ids);
+    WrittenDocument written = write_tiptap_document(blocks, ids, markdown.size());
     return {std::move(written.json), std::move(written.paragraphs)};
 }
 

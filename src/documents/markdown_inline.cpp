@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "documents/code_points.hpp"
 #include "documents/link_policy.hpp"
 #include "infra/regex.hpp"
 
@@ -30,14 +31,6 @@ void replace_every(std::string& text, std::string_view from, std::string_view to
     text = std::move(out);
 }
 
-// A pass that wraps group 1 of each match in an opening and a closing tag.
-struct TagPass {
-    std::string_view marker;  // a pass whose marker is not in the text cannot match
-    const Regex& pattern;
-    std::string_view open;
-    std::string_view close;
-};
-
 const Regex& underline_pattern() {
     static const Regex regex = Regex::compile_constant("&lt;u&gt;(.+?)&lt;/u&gt;");
     return regex;
@@ -51,33 +44,73 @@ const Regex& link_pattern() {
     return regex;
 }
 
-const std::vector<TagPass>& emphasis_passes() {
-    static const Regex bold_stars = Regex::compile_constant(R"(\*\*(.+?)\*\*)");
-    static const Regex bold_underscores = Regex::compile_constant("__(.+?)__");
-    static const Regex italic_star = Regex::compile_constant(R"(\*(.+?)\*)");
-    static const Regex italic_underscore = Regex::compile_constant("_(.+?)_");
-    static const Regex strike = Regex::compile_constant("~~(.+?)~~");
-    static const Regex code = Regex::compile_constant("`([^`]+)`");
-    static const Regex highlight = Regex::compile_constant("==(.+?)==");
-    static const std::vector<TagPass> passes{
-        {"**", bold_stars, "<strong>", "</strong>"},
-        {"__", bold_underscores, "<strong>", "</strong>"},
-        {"*", italic_star, "<em>", "</em>"},
-        {"_", italic_underscore, "<em>", "</em>"},
-        {"~~", strike, "<s>", "</s>"},
-        {"`", code, "<code>", "</code>"},
-        {"==", highlight, "<mark>", "</mark>"},
-    };
-    return passes;
+// The emphasis passes, in order. Each wraps group 1 of every match of
+// `M(.+?)M` for its literal marker M (`` `([^`]+)` `` for code) in its tags,
+// written out by hand since they run on every line of a document.
+enum class Inner { AnyButLineFeed, AnyButMarker };
+
+struct TagPass {
+    std::string_view marker;
+    Inner inner;
+    std::string_view open;
+    std::string_view close;
+};
+
+constexpr TagPass EMPHASIS_PASSES[] = {
+    {"**", Inner::AnyButLineFeed, "<strong>", "</strong>"},
+    {"__", Inner::AnyButLineFeed, "<strong>", "</strong>"},
+    {"*", Inner::AnyButLineFeed, "<em>", "</em>"},
+    {"_", Inner::AnyButLineFeed, "<em>", "</em>"},
+    {"~~", Inner::AnyButLineFeed, "<s>", "</s>"},
+    {"`", Inner::AnyButMarker, "<code>", "</code>"},
+    {"==", Inner::AnyButLineFeed, "<mark>", "</mark>"},
+};
+
+// The length of the character a valid UTF-8 lead byte starts.
+std::size_t character_length(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
 }
 
+// Matches go left to right without overlapping: from the leftmost marker,
+// the nearest closing marker at least one character on (with no line feed
+// between, or for code simply the next one). Markers are ASCII, so in valid
+// UTF-8 every one found stands on a character boundary.
 void apply_tag_pass(std::string& text, const TagPass& pass) {
-    if (text.find(pass.marker) == std::string::npos) return;
-    text = pass.pattern.replace_all(text, [&](const Match& match, std::string& out) {
+    const std::string_view view = text;
+    std::size_t start = view.find(pass.marker);
+    std::string out;
+    std::size_t copied = 0;
+    while (start != std::string_view::npos) {
+        const std::size_t inner = start + pass.marker.size();
+        if (inner >= view.size()) break;
+        std::size_t end = 0;
+        if (pass.inner == Inner::AnyButMarker) {
+            end = view.find(pass.marker, inner);
+            if (end == std::string_view::npos) break;
+            if (end == inner) {
+                start = end;
+                continue;
+            }
+        } else {
+            // No later start can find a closing marker if this one finds none.
+            end = view.find(pass.marker, inner + character_length(view[inner]));
+            if (end == std::string_view::npos) break;
+            if (view.substr(inner, end - inner).find('\n') != std::string_view::npos) {
+                start = view.find(pass.marker, start + 1);
+                continue;
+            }
+        }
+        out.append(view.substr(copied, start - copied));
         out.append(pass.open);
-        out.append(match.group(1));
+        out.append(view.substr(inner, end - inner));
         out.append(pass.close);
-    });
+        copied = end + pass.marker.size();
+        start = view.find(pass.marker, copied);
+    }
+    if (copied == 0) return;
+    out.append(view.substr(copied));
+    text = std::move(out);
 }
 
 void append_placeholder(std::string& out, std::size_t index) {
@@ -261,7 +294,9 @@ InlineContent inline_to_tiptap(std::string_view line) {
             out.append(match.group(1));
             out += LINK_CLOSE;
         });
-    for (const TagPass& pass : emphasis_passes()) apply_tag_pass(text, pass);
+    // Text that is not valid UTF-8 matches no pattern, as with the passes above.
+    if (documents::is_valid_utf8(text))
+        for (const TagPass& pass : EMPHASIS_PASSES) apply_tag_pass(text, pass);
 
     return TagScanner(saved).scan(text);
 }

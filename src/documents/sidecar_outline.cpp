@@ -33,6 +33,30 @@ NodeType node_type_of(std::string_view type) {
     return NodeType::Other;
 }
 
+// A "content" array folded as its elements finish: their plain texts
+// joined, the spans of that text which hard-break nodes gave, and how many
+// elements there were.
+struct ContentSummary {
+    std::string plain;
+    std::vector<std::pair<std::size_t, std::size_t>> breaks;
+    std::size_t count = 0;
+};
+
+// The texts between the hard breaks, when there are any and all are non-blank.
+std::optional<std::vector<std::string>> segments_of(const ContentSummary& content) {
+    if (content.breaks.empty()) return std::nullopt;
+    std::vector<std::string> segments;
+    std::size_t from = 0;
+    for (const auto& [begin, end] : content.breaks) {
+        segments.emplace_back(content.plain.substr(from, begin - from));
+        from = end;
+    }
+    segments.emplace_back(content.plain.substr(from));
+    for (const std::string& segment : segments)
+        if (trim_text(segment).empty()) return std::nullopt;
+    return segments;
+}
+
 // What a finished object tells the array or object that holds it.
 struct NodeSummary {
     NodeType type = NodeType::None;
@@ -45,42 +69,27 @@ struct NodeSummary {
 // An object or array being read.
 struct Frame {
     bool is_object;
-    bool collects;  // an array that is some object's "content"
+    bool collects;      // an array that is some object's "content"
+    bool root_content;  // ... and that object is the root
     Slot slot = Slot::Other;
     NodeType type = NodeType::None;
     std::optional<std::string> text;
     std::optional<std::string> id;
     std::optional<std::string> attrs_id;
-    std::optional<std::vector<NodeSummary>> content;
-    std::vector<NodeSummary> elements;
+    std::optional<ContentSummary> content;
+    ContentSummary folded;                     // an array that collects
+    std::vector<OutlineParagraph> paragraphs;  // the root's content array
 };
 
 // A value just read, before it is handed to its holder.
 struct Value {
     enum class Kind { Object, Array, String, Other } kind = Kind::Other;
-    NodeSummary node;                                      // Object
-    std::vector<NodeSummary> elements;                     // Array (when it collects)
-    std::string string;                                    // String
-    std::optional<std::vector<NodeSummary>> root_content;  // the root object's "content"
+    NodeSummary node;                                   // Object
+    ContentSummary folded;                              // Array (when it collects)
+    std::string string;                                 // String
+    std::vector<OutlineParagraph> paragraphs;           // Array (the root's content)
+    std::optional<std::vector<OutlineParagraph>> root;  // the root object's paragraphs
 };
-
-std::optional<std::vector<std::string>> segments_of(const std::vector<NodeSummary>& children) {
-    if (children.empty()) return std::nullopt;
-    bool any_break = false;
-    for (const NodeSummary& child : children)
-        any_break = any_break || child.type == NodeType::HardBreak;
-    if (!any_break) return std::nullopt;
-    std::vector<std::string> segments(1);
-    for (const NodeSummary& child : children) {
-        if (child.type == NodeType::HardBreak)
-            segments.emplace_back();
-        else
-            segments.back() += child.plain;
-    }
-    for (const std::string& segment : segments)
-        if (trim_text(segment).empty()) return std::nullopt;
-    return segments;
-}
 
 void summarise(Frame& frame, NodeSummary& node) {
     node.type = frame.type;
@@ -91,23 +100,37 @@ void summarise(Frame& frame, NodeSummary& node) {
     if (node.type == NodeType::Text) {
         if (frame.text) node.plain = std::move(*frame.text);
     } else if (frame.content) {
-        std::size_t size = 0;
-        for (const NodeSummary& child : *frame.content) size += child.plain.size();
-        node.plain.reserve(size);
-        for (const NodeSummary& child : *frame.content) node.plain += child.plain;
+        node.plain = std::move(frame.content->plain);
     }
     if (node.type == NodeType::Paragraph && frame.attrs_id) {
         node.paragraph_id = std::move(frame.attrs_id);
-        if (frame.content) node.segments = segments_of(*frame.content);
+        if (frame.content) {
+            frame.content->plain = node.plain;
+            node.segments = segments_of(*frame.content);
+        }
     }
+}
+
+void fold_into(Frame& array, Value&& value) {
+    ++array.folded.count;
+    if (value.kind != Value::Kind::Object) return;
+    NodeSummary& node = value.node;
+    if (array.root_content) {
+        if (node.paragraph_id)
+            array.paragraphs.push_back(
+                {std::move(*node.paragraph_id), std::move(node.plain), std::move(node.segments)});
+        return;
+    }
+    std::string& plain = array.folded.plain;
+    const std::size_t begin = plain.size();
+    plain += node.plain;
+    if (node.type == NodeType::HardBreak) array.folded.breaks.emplace_back(begin, plain.size());
 }
 
 void hand_to(Frame& holder, Value&& value) {
     using Kind = Value::Kind;
     if (!holder.is_object) {
-        if (holder.collects)
-            holder.elements.push_back(value.kind == Kind::Object ? std::move(value.node)
-                                                                 : NodeSummary{});
+        if (holder.collects) fold_into(holder, std::move(value));
         return;
     }
     auto string_or_none = [&]() -> std::optional<std::string> {
@@ -129,10 +152,13 @@ void hand_to(Frame& holder, Value&& value) {
                 value.kind == Kind::Object ? std::move(value.node.own_id) : std::nullopt;
             break;
         case Slot::Content:
-            if (value.kind == Kind::Array)
-                holder.content = std::move(value.elements);
-            else
+            if (value.kind == Kind::Array) {
+                holder.content = std::move(value.folded);
+                holder.paragraphs = std::move(value.paragraphs);
+            } else {
                 holder.content.reset();
+                holder.paragraphs.clear();
+            }
             break;
         case Slot::Other:
             break;
@@ -228,7 +254,7 @@ private:
             ++m_at;
             const bool collects = c == '[' && !m_stack.empty() && m_stack.back().is_object &&
                                   m_stack.back().slot == Slot::Content;
-            m_stack.push_back(Frame{c == '{', collects});
+            m_stack.push_back(Frame{c == '{', collects, collects && m_stack.size() == 1});
             skip_space();
             if (peek() == (c == '{' ? '}' : ']')) {
                 ++m_at;
@@ -258,13 +284,14 @@ private:
         Frame& frame = m_stack.back();
         if (frame.is_object && m_stack.size() == 1) {
             m_value.kind = Value::Kind::Object;
-            m_value.root_content = std::move(frame.content);
+            if (frame.content) m_value.root = std::move(frame.paragraphs);
         } else if (frame.is_object) {
             m_value.kind = Value::Kind::Object;
             summarise(frame, m_value.node);
         } else {
             m_value.kind = Value::Kind::Array;
-            m_value.elements = std::move(frame.elements);
+            m_value.folded = std::move(frame.folded);
+            m_value.paragraphs = std::move(frame.paragraphs);
         }
         m_stack.pop_back();
     }
@@ -469,13 +496,8 @@ private:
 
 std::optional<std::vector<OutlineParagraph>> read_sidecar_outline(std::string_view json_text) {
     std::optional<Value> root = OutlineReader(json_text).read();
-    if (!root || !root->root_content) return std::nullopt;
-    std::vector<OutlineParagraph> paragraphs;
-    for (NodeSummary& node : *root->root_content)
-        if (node.paragraph_id)
-            paragraphs.push_back(
-                {std::move(*node.paragraph_id), std::move(node.plain), std::move(node.segments)});
-    return paragraphs;
+    if (!root) return std::nullopt;
+    return std::move(root->root);
 }
 
 }  // namespace tolvane::project::tiptap

@@ -7,6 +7,9 @@ namespace tolvane::project::tiptap {
 
 namespace {
 
+// A document's JSON text runs to a little under eight times its markdown.
+constexpr std::size_t EXPECTED_GROWTH = 8;
+
 std::string_view mark_name(MarkType type) {
     switch (type) {
         case MarkType::Bold:
@@ -198,9 +201,10 @@ private:
 
 }  // namespace
 
-WrittenDocument write_tiptap_document(const std::vector<Block>& blocks, ParagraphIdAssigner& ids) {
+WrittenDocument write_tiptap_document(const std::vector<Block>& blocks, ParagraphIdAssigner& ids,
+                                      std::size_t source_size) {
     WrittenDocument written;
-    written.json.reserve(blocks.size() * 256);
+    written.json.reserve(64 + source_size * EXPECTED_GROWTH);
     DocumentWriter writer(written.json, &ids);
     written.json += R"({"content":[)";
     for (std::size_t i = 0; i < blocks.size(); ++i) {

@@ -19,8 +19,10 @@ struct WrittenDocument {
     std::vector<SidecarParagraph> paragraphs;  // its addressable paragraphs
 };
 
-// Paragraphs take their ids from `ids` in document order.
-WrittenDocument write_tiptap_document(const std::vector<Block>& blocks, ParagraphIdAssigner& ids);
+// Paragraphs take their ids from `ids` in document order. `source_size`, the
+// markdown's length, only sizes the text buffer up front.
+WrittenDocument write_tiptap_document(const std::vector<Block>& blocks, ParagraphIdAssigner& ids,
+                                      std::size_t source_size);
 
 // The JSON array of the nodes, for callers that show inline content alone.
 std::string inline_content_json(const InlineContent& content);
