@@ -1,6 +1,7 @@
 // Conversions of long documents: markdown to TipTap on a generated 1 MB
-// document (fresh, and again with its own sidecar as the previous one), and
-// the Fountain parser on a generated feature-length screenplay.
+// document (fresh, and again with its own sidecar as the previous one, whose
+// reading is also timed alone), and the Fountain parser on a generated
+// feature-length screenplay.
 //
 // `bench_documents --write-screenplay=PATH` writes the screenplay instead of
 // running, so that run_fountain_peer.sh can time a peer parser on the same text.
@@ -14,12 +15,13 @@
 
 #include "documents/fountain_parser.hpp"
 #include "documents/markdown_to_tiptap.hpp"
-#include "infra/json/codec.hpp"
+#include "documents/sidecar_outline.hpp"
 
 namespace {
 
 using tolvane::documents::fountain::parse_fountain;
 using tolvane::project::tiptap::markdown_to_tiptap;
+using tolvane::project::tiptap::read_sidecar_outline;
 
 // About 1 MB of the constructs writers use, in a fixed order.
 std::string generate_markdown(std::size_t target_bytes) {
@@ -91,16 +93,26 @@ const std::string& screenplay() {
 void BM_MarkdownToTiptap(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(markdown_to_tiptap(markdown(), std::nullopt));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * markdown().size()));
+    const auto conversion = markdown_to_tiptap(markdown(), std::nullopt);
+    state.counters["json_bytes"] = static_cast<double>(conversion.json.size());
+    state.counters["paragraphs"] = static_cast<double>(conversion.paragraphs.size());
 }
 BENCHMARK(BM_MarkdownToTiptap)->Unit(benchmark::kMillisecond);
 
 void BM_MarkdownToTiptapWithPreviousSidecar(benchmark::State& state) {
-    const std::string previous =
-        tolvane::json::write_compact(markdown_to_tiptap(markdown(), std::nullopt).document);
+    const std::string previous = markdown_to_tiptap(markdown(), std::nullopt).json;
     for (auto _ : state) benchmark::DoNotOptimize(markdown_to_tiptap(markdown(), previous));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * markdown().size()));
 }
 BENCHMARK(BM_MarkdownToTiptapWithPreviousSidecar)->Unit(benchmark::kMillisecond);
+
+// The part of the conversion above that reads the previous sidecar.
+void BM_ReadSidecarOutline(benchmark::State& state) {
+    const std::string previous = markdown_to_tiptap(markdown(), std::nullopt).json;
+    for (auto _ : state) benchmark::DoNotOptimize(read_sidecar_outline(previous));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * previous.size()));
+}
+BENCHMARK(BM_ReadSidecarOutline)->Unit(benchmark::kMillisecond);
 
 void BM_ParseFountainFeature(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(parse_fountain(screenplay()));

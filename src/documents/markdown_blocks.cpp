@@ -10,6 +10,7 @@
 #include "documents/text_lines.hpp"
 #include "documents/tiptap_nodes.hpp"
 #include "documents/tiptap_text.hpp"
+#include "documents/tiptap_writer.hpp"
 #include "infra/regex.hpp"
 
 namespace tolvane::project::tiptap {
@@ -61,13 +62,14 @@ class Converter {
 public:
     explicit Converter(std::vector<std::string_view> lines) : m_lines(std::move(lines)) {}
 
-    nlohmann::json::array_t run() {
+    std::vector<Block> run() {
+        m_builder.blocks.reserve(m_lines.size() / 2 + 1);
         std::size_t index = 0;
         while (index < m_lines.size()) index = handle(index);
         m_builder.flush_list();
         if (m_code_open && !m_code_lines.empty()) close_code_block();
-        if (m_builder.nodes.empty()) m_builder.nodes.push_back(paragraph_from_markdown(""));
-        return std::move(m_builder.nodes);
+        if (m_builder.blocks.empty()) m_builder.blocks.emplace_back(paragraph_from_markdown(""));
+        return std::move(m_builder.blocks);
     }
 
 private:
@@ -89,46 +91,43 @@ private:
             m_code_lines.push_back(raw);
             return index + 1;
         }
+        // Each pattern needs its marker at the line's start (the image one
+        // anywhere), so most lines never reach a regular expression.
+        auto find_if_marked = [&](bool marked, const Regex& pattern) {
+            return marked ? pattern.find(raw) : std::nullopt;
+        };
+        const char first = raw.empty() ? '\0' : raw.front();
+        const bool item_marker = first == '-' || first == '*';
         const std::string_view trimmed = trim_text(raw);
-        if (p.horizontal_rule.is_match(trimmed)) {
+        if (!trimmed.empty() &&
+            std::string_view("-_*").find(trimmed.front()) != std::string_view::npos &&
+            p.horizontal_rule.is_match(trimmed)) {
             m_builder.flush_list();
-            m_builder.nodes.push_back({{"type", "horizontalRule"}});
+            m_builder.blocks.emplace_back(HorizontalRule{});
             return index + 1;
         }
-        if (const auto heading = p.heading.find(raw)) {
+        if (const auto heading = find_if_marked(first == '#', p.heading)) {
             m_builder.flush_list();
             const int level = static_cast<int>(std::min<std::size_t>(heading->group(1).size(), 3));
-            m_builder.nodes.push_back({{"type", "heading"},
-                                       {"attrs", {{"level", level}}},
-                                       {"content", inline_to_tiptap(heading->group(2))}});
+            m_builder.blocks.emplace_back(Heading{level, inline_to_tiptap(heading->group(2))});
             return index + 1;
         }
-        if (const auto task = p.task_item.find(raw)) {
-            if (m_builder.list_type != "taskList") {
-                m_builder.flush_list();
-                m_builder.list_type = "taskList";
-            }
-            m_builder.list_items.push_back(
-                {{"type", "taskItem"},
-                 {"attrs", {{"checked", task->group(1) != " "}}},
-                 {"content", nlohmann::json::array({paragraph_from_markdown(task->group(2))})}});
+        if (const auto task = find_if_marked(item_marker, p.task_item)) {
+            m_builder.push_list_item(ListType::Task, task->group(1) != " ", task->group(2));
             return index + 1;
         }
-        if (const auto bullet = p.bullet_item.find(raw)) {
-            m_builder.push_list_item("bulletList", bullet->group(1));
+        if (const auto bullet = find_if_marked(item_marker, p.bullet_item)) {
+            m_builder.push_list_item(ListType::Bullet, false, bullet->group(1));
             return index + 1;
         }
-        if (const auto ordered = p.ordered_item.find(raw)) {
-            m_builder.push_list_item("orderedList", ordered->group(1));
+        if (const auto ordered = find_if_marked(first >= '0' && first <= '9', p.ordered_item)) {
+            m_builder.push_list_item(ListType::Ordered, false, ordered->group(1));
             return index + 1;
         }
-        if (const auto quote = p.block_quote.find(raw)) {
+        if (const auto quote = find_if_marked(first == '>', p.block_quote)) {
             m_builder.flush_list();
             if (!trim_text(quote->group(1)).empty())
-                m_builder.nodes.push_back(
-                    {{"type", "blockquote"},
-                     {"content",
-                      nlohmann::json::array({paragraph_from_markdown(quote->group(1))})}});
+                m_builder.blocks.emplace_back(Blockquote{paragraph_from_markdown(quote->group(1))});
             return index + 1;
         }
         if (is_table_start(index)) return take_table(index);
@@ -137,19 +136,13 @@ private:
             return index + 1;
         }
         m_builder.flush_list();
-        const auto image = p.image_line.find(raw);
+        const auto image = find_if_marked(raw.find("![") != std::string_view::npos, p.image_line);
         // An image from outside the project stays the text it was written as.
         if (image && is_project_image_source(image->group(2)))
-            m_builder.nodes.push_back({{"type", "image"},
-                                       {"attrs",
-                                        {{"src", image->group(2)},
-                                         {"alt", image->group(1)},
-                                         {"title", nullptr},
-                                         {"width", nullptr},
-                                         {"height", nullptr},
-                                         {"align", "left"}}}});
+            m_builder.blocks.emplace_back(
+                Image{std::string(image->group(2)), std::string(image->group(1))});
         else
-            m_builder.nodes.push_back(paragraph_from_markdown(raw));
+            m_builder.blocks.emplace_back(paragraph_from_markdown(raw));
         return index + 1;
     }
 
@@ -176,7 +169,7 @@ private:
             if (trim_text(line).empty() || line.find('|') == std::string_view::npos) break;
             rows.push_back(split_table_row(line));
         }
-        push_table(m_builder.nodes, header, rows);
+        push_table(m_builder.blocks, header, rows);
         return next;
     }
 
@@ -186,7 +179,7 @@ private:
             if (i > 0) code += '\n';
             code.append(m_code_lines[i]);
         }
-        push_code_block(m_builder.nodes, m_code_language, code);
+        push_code_block(m_builder.blocks, m_code_language, code);
         m_code_open = false;
         m_code_language.reset();
         m_code_lines.clear();
@@ -203,14 +196,12 @@ private:
 
 MarkdownConversion markdown_to_tiptap(std::string_view markdown,
                                       std::optional<std::string_view> previous_sidecar) {
-    nlohmann::json::array_t nodes = Converter(documents::split_lines(markdown)).run();
+    std::vector<Block> blocks = Converter(documents::split_lines(markdown)).run();
     PreviousParagraphs previous = read_previous_paragraphs(previous_sidecar);
-    nodes = rejoin_split_paragraphs(std::move(nodes), previous);
-    assign_paragraph_ids(nodes, previous);
-    MarkdownConversion conversion;
-    conversion.document = {{"type", "doc"}, {"content", std::move(nodes)}};
-    conversion.paragraphs = paragraphs_of_doc(conversion.document);
-    return conversion;
+    blocks = rejoin_split_paragraphs(std::move(blocks), previous);
+    ParagraphIdAssigner ids(previous);
+    WrittenDocument written = write_tiptap_document(blocks, ids, markdown.size());
+    return {std::move(written.json), std::move(written.paragraphs)};
 }
 
 }  // namespace tolvane::project::tiptap

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "documents/code_points.hpp"
 #include "documents/link_policy.hpp"
 #include "infra/regex.hpp"
 
@@ -30,14 +31,6 @@ void replace_every(std::string& text, std::string_view from, std::string_view to
     text = std::move(out);
 }
 
-// A pass that wraps group 1 of each match in an opening and a closing tag.
-struct TagPass {
-    std::string_view marker;  // a pass whose marker is not in the text cannot match
-    const Regex& pattern;
-    std::string_view open;
-    std::string_view close;
-};
-
 const Regex& underline_pattern() {
     static const Regex regex = Regex::compile_constant("&lt;u&gt;(.+?)&lt;/u&gt;");
     return regex;
@@ -51,33 +44,73 @@ const Regex& link_pattern() {
     return regex;
 }
 
-const std::vector<TagPass>& emphasis_passes() {
-    static const Regex bold_stars = Regex::compile_constant(R"(\*\*(.+?)\*\*)");
-    static const Regex bold_underscores = Regex::compile_constant("__(.+?)__");
-    static const Regex italic_star = Regex::compile_constant(R"(\*(.+?)\*)");
-    static const Regex italic_underscore = Regex::compile_constant("_(.+?)_");
-    static const Regex strike = Regex::compile_constant("~~(.+?)~~");
-    static const Regex code = Regex::compile_constant("`([^`]+)`");
-    static const Regex highlight = Regex::compile_constant("==(.+?)==");
-    static const std::vector<TagPass> passes{
-        {"**", bold_stars, "<strong>", "</strong>"},
-        {"__", bold_underscores, "<strong>", "</strong>"},
-        {"*", italic_star, "<em>", "</em>"},
-        {"_", italic_underscore, "<em>", "</em>"},
-        {"~~", strike, "<s>", "</s>"},
-        {"`", code, "<code>", "</code>"},
-        {"==", highlight, "<mark>", "</mark>"},
-    };
-    return passes;
+// The emphasis passes, in order. Each wraps group 1 of every match of
+// `M(.+?)M` for its literal marker M (`` `([^`]+)` `` for code) in its tags,
+// written out by hand since they run on every line of a document.
+enum class Inner { AnyButLineFeed, AnyButMarker };
+
+struct TagPass {
+    std::string_view marker;
+    Inner inner;
+    std::string_view open;
+    std::string_view close;
+};
+
+constexpr TagPass EMPHASIS_PASSES[] = {
+    {"**", Inner::AnyButLineFeed, "<strong>", "</strong>"},
+    {"__", Inner::AnyButLineFeed, "<strong>", "</strong>"},
+    {"*", Inner::AnyButLineFeed, "<em>", "</em>"},
+    {"_", Inner::AnyButLineFeed, "<em>", "</em>"},
+    {"~~", Inner::AnyButLineFeed, "<s>", "</s>"},
+    {"`", Inner::AnyButMarker, "<code>", "</code>"},
+    {"==", Inner::AnyButLineFeed, "<mark>", "</mark>"},
+};
+
+// The length of the character a valid UTF-8 lead byte starts.
+std::size_t character_length(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
 }
 
+// Matches go left to right without overlapping: from the leftmost marker,
+// the nearest closing marker at least one character on (with no line feed
+// between, or for code simply the next one). Markers are ASCII, so in valid
+// UTF-8 every one found stands on a character boundary.
 void apply_tag_pass(std::string& text, const TagPass& pass) {
-    if (text.find(pass.marker) == std::string::npos) return;
-    text = pass.pattern.replace_all(text, [&](const Match& match, std::string& out) {
+    const std::string_view view = text;
+    std::size_t start = view.find(pass.marker);
+    std::string out;
+    std::size_t copied = 0;
+    while (start != std::string_view::npos) {
+        const std::size_t inner = start + pass.marker.size();
+        if (inner >= view.size()) break;
+        std::size_t end = 0;
+        if (pass.inner == Inner::AnyButMarker) {
+            end = view.find(pass.marker, inner);
+            if (end == std::string_view::npos) break;
+            if (end == inner) {
+                start = end;
+                continue;
+            }
+        } else {
+            // No later start can find a closing marker if this one finds none.
+            end = view.find(pass.marker, inner + character_length(view[inner]));
+            if (end == std::string_view::npos) break;
+            if (view.substr(inner, end - inner).find('\n') != std::string_view::npos) {
+                start = view.find(pass.marker, start + 1);
+                continue;
+            }
+        }
+        out.append(view.substr(copied, start - copied));
         out.append(pass.open);
-        out.append(match.group(1));
+        out.append(view.substr(inner, end - inner));
         out.append(pass.close);
-    });
+        copied = end + pass.marker.size();
+        start = view.find(pass.marker, copied);
+    }
+    if (copied == 0) return;
+    out.append(view.substr(copied));
+    text = std::move(out);
 }
 
 void append_placeholder(std::string& out, std::size_t index) {
@@ -119,26 +152,27 @@ std::string expand_placeholders(std::string_view text, std::span<const std::stri
 struct Tag {
     std::string_view open;
     std::string_view close;
-    std::string_view mark;
+    MarkType mark;
 };
 constexpr Tag TAGS[] = {
-    {"<strong>", "</strong>", "bold"},  {"<em>", "</em>", "italic"}, {"<code>", "</code>", "code"},
-    {"<mark>", "</mark>", "highlight"}, {"<s>", "</s>", "strike"},   {"<u>", "</u>", "underline"},
+    {"<strong>", "</strong>", MarkType::Bold}, {"<em>", "</em>", MarkType::Italic},
+    {"<code>", "</code>", MarkType::Code},     {"<mark>", "</mark>", MarkType::Highlight},
+    {"<s>", "</s>", MarkType::Strike},         {"<u>", "</u>", MarkType::Underline},
 };
 constexpr std::string_view LINK_OPEN = "<a href=\"";
 constexpr std::string_view LINK_OPEN_END = "\">";
 constexpr std::string_view LINK_CLOSE = "</a>";
 
 struct OpenMark {
-    std::string_view type;
-    std::optional<nlohmann::json> mark;  // none: a refused link, whose text stays plain
+    MarkType type;
+    std::optional<Mark> mark;  // none: a refused link, whose text stays plain
 };
 
 class TagScanner {
 public:
     explicit TagScanner(std::span<const std::string> saved) : m_saved(saved) {}
 
-    nlohmann::json::array_t scan(std::string_view text) {
+    InlineContent scan(std::string_view text) {
         std::size_t at = 0;
         while (at < text.size()) {
             const std::size_t tag = text.find('<', at);
@@ -159,23 +193,22 @@ private:
         for (const Tag& tag : TAGS) {
             if (rest.starts_with(tag.open)) {
                 flush();
-                m_stack.push_back({tag.mark, nlohmann::json{{"type", tag.mark}}});
+                m_stack.push_back({tag.mark, Mark{tag.mark, {}}});
                 return tag.open.size();
             }
             if (rest.starts_with(tag.close)) return close(tag.mark, tag.close);
         }
-        if (rest.starts_with(LINK_CLOSE)) return close("link", LINK_CLOSE);
+        if (rest.starts_with(LINK_CLOSE)) return close(MarkType::Link, LINK_CLOSE);
         if (rest.starts_with(LINK_OPEN)) {
             const std::size_t end = rest.find(LINK_OPEN_END, LINK_OPEN.size());
             if (end != std::string_view::npos) {
-                const std::string target = restore_inline_text(
+                std::string target = restore_inline_text(
                     rest.substr(LINK_OPEN.size(), end - LINK_OPEN.size()), m_saved);
                 flush();
                 if (is_allowed_link_target(target))
-                    m_stack.push_back(
-                        {"link", nlohmann::json{{"type", "link"}, {"attrs", {{"href", target}}}}});
+                    m_stack.push_back({MarkType::Link, Mark{MarkType::Link, std::move(target)}});
                 else
-                    m_stack.push_back({"link", std::nullopt});
+                    m_stack.push_back({MarkType::Link, std::nullopt});
                 return end + LINK_OPEN_END.size();
             }
         }
@@ -183,7 +216,7 @@ private:
         return 1;
     }
 
-    std::size_t close(std::string_view type, std::string_view tag) {
+    std::size_t close(MarkType type, std::string_view tag) {
         for (auto entry = m_stack.rbegin(); entry != m_stack.rend(); ++entry) {
             if (entry->type != type) continue;
             flush();
@@ -196,21 +229,18 @@ private:
 
     void flush() {
         if (m_buffer.empty()) return;
-        std::string text = restore_inline_text(m_buffer, m_saved);
+        InlineNode node{restore_inline_text(m_buffer, m_saved), {}};
         m_buffer.clear();
-        if (text.empty()) return;
-        nlohmann::json node{{"type", "text"}, {"text", std::move(text)}};
-        nlohmann::json::array_t marks;
+        if (node.text.empty()) return;
         for (const OpenMark& open : m_stack)
-            if (open.mark) marks.push_back(*open.mark);
-        if (!marks.empty()) node["marks"] = std::move(marks);
+            if (open.mark) node.marks.push_back(*open.mark);
         m_output.push_back(std::move(node));
     }
 
     std::span<const std::string> m_saved;
     std::string m_buffer;
     std::vector<OpenMark> m_stack;
-    nlohmann::json::array_t m_output;
+    InlineContent m_output;
 };
 
 }  // namespace
@@ -222,7 +252,7 @@ std::string restore_inline_text(std::string_view text, std::span<const std::stri
     return out;
 }
 
-nlohmann::json::array_t inline_to_tiptap(std::string_view line) {
+InlineContent inline_to_tiptap(std::string_view line) {
     if (line.empty()) return {};
     std::string text;
     text.reserve(line.size());
@@ -264,16 +294,15 @@ nlohmann::json::array_t inline_to_tiptap(std::string_view line) {
             out.append(match.group(1));
             out += LINK_CLOSE;
         });
-    for (const TagPass& pass : emphasis_passes()) apply_tag_pass(text, pass);
+    // Text that is not valid UTF-8 matches no pattern, as with the passes above.
+    if (documents::is_valid_utf8(text))
+        for (const TagPass& pass : EMPHASIS_PASSES) apply_tag_pass(text, pass);
 
     return TagScanner(saved).scan(text);
 }
 
-nlohmann::json paragraph_from_markdown(std::string_view text) {
-    nlohmann::json paragraph{{"type", "paragraph"}};
-    nlohmann::json::array_t content = inline_to_tiptap(text);
-    if (!content.empty()) paragraph["content"] = std::move(content);
-    return paragraph;
+Paragraph paragraph_from_markdown(std::string_view text) {
+    return {inline_to_tiptap(text)};
 }
 
 }  // namespace tolvane::project::tiptap

@@ -9,19 +9,19 @@
 //
 // Pure, never fails, any thread; the patterns are compiled once per process.
 
-#include <nlohmann/json.hpp>
-
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "documents/tiptap_model.hpp"
+
 namespace tolvane::project::tiptap {
 
 // The text nodes of one line; empty for an empty text.
-nlohmann::json::array_t inline_to_tiptap(std::string_view text);
+InlineContent inline_to_tiptap(std::string_view text);
 
-// {"type":"paragraph"} with "content" only when the line yields a node.
-nlohmann::json paragraph_from_markdown(std::string_view text);
+// The paragraph of one line; without content when the line yields no node.
+Paragraph paragraph_from_markdown(std::string_view text);
 
 // Puts the shielded texts back in place of their U+0000 index U+0000
 // placeholders (an index that names none inserts nothing, a lone U+0000 is

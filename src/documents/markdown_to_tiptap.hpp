@@ -12,8 +12,6 @@
 //
 // Never fails; any thread; the patterns are compiled once per process.
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,15 +22,11 @@
 namespace tolvane::project::tiptap {
 
 struct MarkdownConversion {
-    nlohmann::json document;                   // {"type":"doc","content":[…]}
-    std::vector<SidecarParagraph> paragraphs;  // paragraphs_of_doc(document)
+    std::string json;                          // the document, as json::write_compact writes it
+    std::vector<SidecarParagraph> paragraphs;  // extract_paragraphs(json)
 };
 
 MarkdownConversion markdown_to_tiptap(std::string_view markdown,
                                       std::optional<std::string_view> previous_sidecar);
-
-// The plain texts between the hard breaks of a paragraph, when a hard break
-// splits it into parts that are all non-blank; nothing otherwise.
-std::optional<std::vector<std::string>> hard_break_segments(const nlohmann::json& paragraph);
 
 }  // namespace tolvane::project::tiptap

@@ -3,8 +3,6 @@
 // conversion (ids by paragraph text, hard-broken paragraphs), and the passes
 // that use it.
 
-#include <nlohmann/json.hpp>
-
 #include <deque>
 #include <optional>
 #include <set>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "documents/paragraph_ids.hpp"
+#include "documents/tiptap_model.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -29,12 +28,24 @@ struct PreviousParagraphs {
 // Empty when there is no previous sidecar or it does not parse.
 PreviousParagraphs read_previous_paragraphs(std::optional<std::string_view> previous_sidecar);
 
-// Joins runs of consecutive paragraphs whose texts are a previous split run.
-nlohmann::json::array_t rejoin_split_paragraphs(nlohmann::json::array_t nodes,
-                                                const PreviousParagraphs& previous);
+// Joins runs of consecutive top-level paragraphs whose texts are a previous
+// split run, with hard breaks between the parts.
+std::vector<Block> rejoin_split_paragraphs(std::vector<Block> blocks,
+                                           const PreviousParagraphs& previous);
 
-// Top-level paragraphs take a previous id of their trimmed text when one is
-// left, else a fresh one; paragraphs nested in other blocks get fresh ids.
-void assign_paragraph_ids(nlohmann::json::array_t& nodes, PreviousParagraphs& previous);
+// Hands out the ids of one document in document order: top-level paragraphs
+// take a previous id of their trimmed text when one is left, all other
+// paragraphs (and those without one) a fresh one; all pairwise distinct.
+class ParagraphIdAssigner {
+public:
+    explicit ParagraphIdAssigner(PreviousParagraphs& previous) : m_previous(previous) {}
+
+    std::string top_level(std::string_view plain_text);
+    std::string fresh() { return new_paragraph_id(m_used); }
+
+private:
+    PreviousParagraphs& m_previous;
+    ParagraphIdSet m_used;
+};
 
 }  // namespace tolvane::project::tiptap

@@ -8,7 +8,6 @@
 
 #include "documents/markdown_to_tiptap.hpp"
 #include "infra/atomic_write.hpp"
-#include "infra/json/codec.hpp"
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
 #include "project/existing_project.hpp"
@@ -45,7 +44,6 @@ TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project
         return std::unexpected(fmt::format("Failed to read file: {}", markdown.error().message()));
 
     MarkdownConversion conversion = markdown_to_tiptap(*markdown, std::nullopt);
-    const std::string json_text = json::write_compact(conversion.document);
 
     std::error_code error;
     std::filesystem::create_directories(paths::project_content_dir(project_id), error);
@@ -54,7 +52,7 @@ TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project
                                            IoError::from_error_code(error).message()));
     // Atomic, so a crash mid-write cannot leave a sidecar that reads as absent
     // and would be synthesised again under new ids.
-    if (auto written = write_file_atomically(sidecar_path, json_text); !written) {
+    if (auto written = write_file_atomically(sidecar_path, conversion.json); !written) {
         const IoError* io = written.error().io_error();
         return std::unexpected(fmt::format("Failed to write JSON: {}",
                                            io ? io->message() : written.error().display()));

@@ -5,51 +5,41 @@
 
 namespace tolvane::project::tiptap {
 
-void DocBuilder::push_list_item(std::string_view type, std::string_view text) {
+void DocBuilder::push_list_item(ListType type, bool checked, std::string_view text) {
     if (list_type != type) {
         flush_list();
-        list_type = std::string(type);
+        list_type = type;
     }
-    list_items.push_back({{"type", "listItem"},
-                          {"content", nlohmann::json::array({paragraph_from_markdown(text)})}});
+    list_items.push_back({checked, paragraph_from_markdown(text)});
 }
 
 void DocBuilder::flush_list() {
     if (list_items.empty()) return;
-    nodes.push_back(
-        {{"type", list_type.value_or("bulletList")}, {"content", std::move(list_items)}});
+    blocks.emplace_back(List{list_type.value_or(ListType::Bullet), std::move(list_items)});
     list_items.clear();
 }
 
-void push_code_block(nlohmann::json::array_t& nodes, std::optional<std::string_view> language,
+void push_code_block(std::vector<Block>& blocks, std::optional<std::string_view> language,
                      std::string_view code) {
-    nlohmann::json block{{"type", "codeBlock"}, {"attrs", {{"language", nullptr}}}};
-    if (language) block["attrs"]["language"] = *language;
-    if (!code.empty())
-        block["content"] = nlohmann::json::array({{{"type", "text"}, {"text", code}}});
-    nodes.push_back(std::move(block));
+    CodeBlock block;
+    if (language) block.language.emplace(*language);
+    block.code = code;
+    blocks.emplace_back(std::move(block));
 }
 
-nlohmann::json table_cell_node(std::string_view cell_type, std::string_view text) {
-    return {{"type", cell_type},
-            {"attrs", {{"colspan", 1}, {"rowspan", 1}, {"colwidth", nullptr}, {"align", nullptr}}},
-            {"content", nlohmann::json::array({paragraph_from_markdown(text)})}};
-}
-
-void push_table(nlohmann::json::array_t& nodes, const std::vector<std::string>& header,
+void push_table(std::vector<Block>& blocks, const std::vector<std::string>& header,
                 const std::vector<std::vector<std::string>>& rows) {
-    nlohmann::json::array_t table_rows;
-    nlohmann::json::array_t header_cells;
-    for (const std::string& cell : header)
-        header_cells.push_back(table_cell_node("tableHeader", cell));
-    table_rows.push_back({{"type", "tableRow"}, {"content", std::move(header_cells)}});
+    Table table;
+    table.rows.reserve(rows.size() + 1);
+    std::vector<Paragraph>& header_cells = table.rows.emplace_back();
+    for (const std::string& cell : header) header_cells.push_back(paragraph_from_markdown(cell));
     for (const auto& row : rows) {
-        nlohmann::json::array_t cells;
+        std::vector<Paragraph>& cells = table.rows.emplace_back();
+        cells.reserve(header.size());
         for (std::size_t column = 0; column < header.size(); ++column)
-            cells.push_back(table_cell_node("tableCell", column < row.size() ? row[column] : ""));
-        table_rows.push_back({{"type", "tableRow"}, {"content", std::move(cells)}});
+            cells.push_back(paragraph_from_markdown(column < row.size() ? row[column] : ""));
     }
-    nodes.push_back({{"type", "table"}, {"content", std::move(table_rows)}});
+    blocks.emplace_back(std::move(table));
 }
 
 std::vector<std::string> split_table_row(std::string_view line) {
@@ -85,21 +75,6 @@ std::vector<std::string> split_table_row(std::string_view line) {
         start = bar + 1;
     }
     return cells;
-}
-
-void assign_fresh_paragraph_ids(nlohmann::json& node, ParagraphIdSet& used) {
-    if (!node.is_object()) return;
-    const auto type = node.find("type");
-    if (type != node.end() && type->is_string() && *type == "paragraph")
-        set_paragraph_id(node, new_paragraph_id(used));
-    const auto content = node.find("content");
-    if (content == node.end() || !content->is_array()) return;
-    for (nlohmann::json& child : *content) assign_fresh_paragraph_ids(child, used);
-}
-
-void set_paragraph_id(nlohmann::json& node, std::string_view id) {
-    if (!node.is_object()) return;
-    node["attrs"] = {{"id", id}};
 }
 
 }  // namespace tolvane::project::tiptap

@@ -9,6 +9,7 @@
 #include "documents/link_policy.hpp"
 #include "documents/markdown_inline.hpp"
 #include "documents/tiptap_nodes.hpp"
+#include "documents/tiptap_writer.hpp"
 
 namespace tolvane::project::tiptap {
 namespace {
@@ -88,13 +89,15 @@ const std::vector<InlineCase> INLINE_CASES{
 
 TEST(InlineToTiptap, ConvertsEachCase) {
     for (const auto& c : INLINE_CASES)
-        EXPECT_EQ(json(inline_to_tiptap(c.markdown)), json::parse(c.expected)) << c.markdown;
+        EXPECT_EQ(json::parse(inline_content_json(inline_to_tiptap(c.markdown))),
+                  json::parse(c.expected))
+            << c.markdown;
 }
 
 TEST(ParagraphFromMarkdown, LeavesOutEmptyContent) {
-    EXPECT_EQ(paragraph_from_markdown(""), json::parse(R"j({"type":"paragraph"})j"));
-    EXPECT_EQ(paragraph_from_markdown("hi"),
-              json::parse(R"j({"type":"paragraph","content":[{"type":"text","text":"hi"}]})j"));
+    EXPECT_TRUE(paragraph_from_markdown("").content.empty());
+    EXPECT_EQ(json::parse(inline_content_json(paragraph_from_markdown("hi").content)),
+              json::parse(R"j([{"type":"text","text":"hi"}])j"));
 }
 
 TEST(LinkPolicy, KeepsWebMailAndRelativeTargetsOnly) {

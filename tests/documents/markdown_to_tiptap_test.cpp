@@ -9,6 +9,7 @@
 
 #include "documents/markdown_to_tiptap.hpp"
 #include "documents/paragraph_ids.hpp"
+#include "documents/sidecar_outline.hpp"
 #include "infra/json/codec.hpp"
 #include "tiptap_test_support.hpp"
 
@@ -17,6 +18,10 @@ namespace {
 
 using nlohmann::json;
 using testing::without_ids;
+
+json document_of(const MarkdownConversion& conversion) {
+    return json::parse(conversion.json);
+}
 
 json text(std::string value) {
     return {{"type", "text"}, {"text", std::move(value)}};
@@ -144,8 +149,9 @@ TEST(MarkdownToTiptap, ClassifiesEachLine) {
     };
     for (const auto& c : cases) {
         const MarkdownConversion conversion = markdown_to_tiptap(c.markdown, std::nullopt);
-        EXPECT_EQ(conversion.document.at("type"), "doc") << c.markdown;
-        EXPECT_EQ(without_ids(conversion.document.at("content")), c.expected) << c.markdown;
+        const json document = document_of(conversion);
+        EXPECT_EQ(document.at("type"), "doc") << c.markdown;
+        EXPECT_EQ(without_ids(document.at("content")), c.expected) << c.markdown;
     }
 }
 
@@ -155,8 +161,7 @@ TEST(MarkdownToTiptap, ReturnsTheAddressableParagraphs) {
     ASSERT_EQ(conversion.paragraphs.size(), 2u);
     EXPECT_EQ(conversion.paragraphs[0].text, "first");
     EXPECT_EQ(conversion.paragraphs[1].text, "  second  ");
-    EXPECT_EQ(conversion.paragraphs,
-              extract_paragraphs(tolvane::json::write_compact(conversion.document)));
+    EXPECT_EQ(conversion.paragraphs, extract_paragraphs(conversion.json));
     EXPECT_TRUE(markdown_to_tiptap("", std::nullopt).paragraphs.empty());
 }
 
@@ -176,7 +181,7 @@ TEST(MarkdownToTiptap, GivesEveryParagraphADistinctId) {
         markdown += "Same line\n- item\n> quote\n| a |\n|---|\n| b |\n\n- [ ] task\n";
     const auto conversion = markdown_to_tiptap(markdown, std::nullopt);
     std::vector<std::string> ids;
-    collect_ids(conversion.document, ids);
+    collect_ids(document_of(conversion), ids);
     EXPECT_EQ(ids.size(), 300u * 6);
     const std::set<std::string> distinct(ids.begin(), ids.end());
     EXPECT_EQ(distinct.size(), ids.size());
@@ -197,7 +202,7 @@ TEST(MarkdownToTiptap, WritesCompactJsonWithSortedKeys) {
     CountingSource source;
     const ScopedRandomSource scoped(source);
     const auto conversion = markdown_to_tiptap("**hi**\n```js\nx\n```", std::nullopt);
-    EXPECT_EQ(tolvane::json::write_compact(conversion.document),
+    EXPECT_EQ(conversion.json,
               R"j({"content":[{"attrs":{"id":"p_useandom"},"content":[{"marks":[{"type":"bold"}],)j"
               R"j("text":"hi","type":"text"}],"type":"paragraph"},{"attrs":{"language":"js"},)j"
               R"j("content":[{"text":"x","type":"text"}],"type":"codeBlock"}],"type":"doc"})j");
@@ -216,7 +221,8 @@ json hard_break() {
 
 std::vector<std::string> top_level_ids(const MarkdownConversion& conversion) {
     std::vector<std::string> ids;
-    for (const auto& node : conversion.document.at("content"))
+    const json document = document_of(conversion);
+    for (const auto& node : document.at("content"))
         if (node.at("type") == "paragraph") ids.push_back(node.at("attrs").at("id"));
     return ids;
 }
@@ -224,12 +230,12 @@ std::vector<std::string> top_level_ids(const MarkdownConversion& conversion) {
 TEST(MarkdownToTiptap, KeepsIdsOfUnchangedParagraphsAcrossConversions) {
     const std::string markdown = "Intro\n- nested\nMiddle\n> quoted\n\nEnd";
     const auto first = markdown_to_tiptap(markdown, std::nullopt);
-    const auto second = markdown_to_tiptap(markdown, tolvane::json::write_compact(first.document));
+    const auto second = markdown_to_tiptap(markdown, first.json);
     EXPECT_EQ(second.paragraphs, first.paragraphs);
     std::vector<std::string> first_nested;
     std::vector<std::string> second_nested;
-    collect_ids(first.document["content"][1], first_nested);
-    collect_ids(second.document["content"][1], second_nested);
+    collect_ids(document_of(first)["content"][1], first_nested);
+    collect_ids(document_of(second)["content"][1], second_nested);
     EXPECT_NE(first_nested, second_nested);  // nested paragraphs are never carried
 }
 
@@ -282,7 +288,8 @@ TEST(MarkdownToTiptap, RejoinsLinesOfAHardBrokenParagraph) {
         previous_doc({previous_para("p_A", {text("Line one"), hard_break(), text("Line two")})});
     const auto conversion =
         markdown_to_tiptap("Before\nLine one\nLine two\nAfter", previous.dump());
-    const json& content = conversion.document.at("content");
+    const json document = document_of(conversion);
+    const json& content = document.at("content");
     ASSERT_EQ(content.size(), 3u);
     EXPECT_EQ(content[1], json({{"type", "paragraph"},
                                 {"attrs", {{"id", "p_A"}}},
@@ -317,8 +324,12 @@ TEST(HardBreakSegments, SplitsOnlyIntoNonBlankParts) {
         {previous_para("p", json::array()), std::nullopt},
         {json("paragraph"), std::nullopt},
     };
-    for (const auto& [node, expected] : cases)
-        EXPECT_EQ(hard_break_segments(node), expected) << node.dump();
+    for (const auto& [node, expected] : cases) {
+        const auto outline = read_sidecar_outline(previous_doc({node}).dump());
+        ASSERT_TRUE(outline) << node.dump();
+        EXPECT_EQ(outline->empty() ? std::nullopt : outline->front().segments, expected)
+            << node.dump();
+    }
 }
 
 // The fixtures, each converted and checked for what it shows.
@@ -326,7 +337,8 @@ TEST(MarkdownFixtures, LinkTargetsKeepTheirUnderscoresAndStars) {
     const auto conversion = markdown_to_tiptap(
         testing::read_document_fixture("link_with_underscores.md"), std::nullopt);
     std::vector<std::string> hrefs;
-    for (const auto& node : conversion.document["content"])
+    const json document = document_of(conversion);
+    for (const auto& node : document["content"])
         for (const auto& inline_node : node.value("content", json::array()))
             for (const auto& mark : inline_node.value("marks", json::array()))
                 if (mark.at("type") == "link") hrefs.push_back(mark["attrs"]["href"]);
@@ -342,7 +354,7 @@ TEST(MarkdownFixtures, UnsafeLinksAndForeignImagesLoseTheirPower) {
         {para("click"), para("data"), para("![tracker](http://evil.example/pixel.png)"),
          image("assets/images/cover.png", "cover"), para("![secret](../../etc/passwd)")});
     // "click" is followed by the ")" that the target pattern leaves behind.
-    json content = without_ids(conversion.document["content"]);
+    json content = without_ids(document_of(conversion)["content"]);
     EXPECT_EQ(content[0]["content"], json::array({text("click"), text(")")}));
     content[0]["content"].erase(1);
     EXPECT_EQ(content, expected);
@@ -361,18 +373,19 @@ TEST(MarkdownFixtures, TasksListsTablesCodeAndMixedBlocks) {
         const auto conversion =
             markdown_to_tiptap(testing::read_document_fixture(fixture), std::nullopt);
         std::vector<std::string> seen;
-        for (const auto& node : conversion.document["content"]) seen.push_back(node["type"]);
+        const json document = document_of(conversion);
+        for (const auto& node : document["content"]) seen.push_back(node["type"]);
         EXPECT_EQ(seen, types) << fixture;
     }
     const auto table = markdown_to_tiptap(testing::read_document_fixture("table.md"), std::nullopt);
-    EXPECT_EQ(without_ids(table.document["content"][0]["content"]),
+    EXPECT_EQ(without_ids(document_of(table)["content"][0]["content"]),
               json::array({row("tableHeader", {"Scene", "Page", "Notes"}),
                            row("tableCell", {"1", "3", "rain | wind"}),
                            row("tableCell", {"2", "7", ""}), row("tableCell", {"3", "9", "x"})}));
     const auto code_doc =
         markdown_to_tiptap(testing::read_document_fixture("code_blocks.md"), std::nullopt);
-    EXPECT_EQ(code_doc.document["content"][0], code("python", "def f():\n\n    return 1"));
-    EXPECT_EQ(code_doc.document["content"][1], code(nullptr, std::nullopt));
+    EXPECT_EQ(document_of(code_doc)["content"][0], code("python", "def f():\n\n    return 1"));
+    EXPECT_EQ(document_of(code_doc)["content"][1], code(nullptr, std::nullopt));
 }
 
 }  // namespace

@@ -84,6 +84,31 @@ TEST(ParagraphTextHash, MatchesSha256PrefixOfTrimmedText) {
     EXPECT_NE(paragraph_text_hash("abc\u0085"), paragraph_text_hash("abc"));
 }
 
+// The cases the editor's own tests read too, so that both sides trim and hash
+// alike; each also checks that a paragraph of that text is addressable exactly
+// when its trimmed text is not empty, and keeps its text untrimmed.
+TEST(ParagraphTextHash, AgreesWithTheSharedCaseTable) {
+    const json cases = json::parse(testing::read_file(TOLVANE_PARAGRAPH_HASH_CASES));
+    ASSERT_TRUE(cases.is_array());
+    ASSERT_FALSE(cases.empty());
+    for (const json& c : cases) {
+        const auto text = c.at("text").get<std::string>();
+        const auto trimmed = c.at("trimmed").get<std::string>();
+        const std::string shown = json(text).dump();
+        EXPECT_EQ(trim_text(text), trimmed) << shown;
+        EXPECT_EQ(paragraph_text_hash(text), c.at("hash").get<std::string>()) << shown;
+        const json doc{{"type", "doc"},
+                       {"content",
+                        {{{"type", "paragraph"},
+                          {"attrs", {{"id", "p_case"}}},
+                          {"content", {{{"type", "text"}, {"text", text}}}}}}}};
+        const std::vector<SidecarParagraph> expected =
+            trimmed.empty() ? std::vector<SidecarParagraph>{}
+                            : std::vector<SidecarParagraph>{{"p_case", text}};
+        EXPECT_EQ(paragraphs_of_doc(doc), expected) << shown;
+    }
+}
+
 bool is_paragraph_id(const std::string& id) {
     return id.size() == PARAGRAPH_ID_LENGTH && id.starts_with(PARAGRAPH_ID_PREFIX) &&
            std::all_of(id.begin() + 2, id.end(), [](char c) {

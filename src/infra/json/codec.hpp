@@ -122,6 +122,11 @@ std::expected<nlohmann::json, JsonError> parse(std::string_view text);
 std::string write_compact(const nlohmann::json& value);
 std::string write_pretty(const nlohmann::json& value);
 
+// Appends `text` as a JSON string literal, quotes included, exactly as the
+// writers above write it (each invalid UTF-8 sequence as U+FFFD): for code
+// that writes large JSON texts piece by piece instead of building a value.
+void append_string_literal(std::string& out, std::string_view text);
+
 // ---- description, for the codec and for walkers such as a type registry -----
 
 // One member of a record as the codec sees it.
@@ -416,7 +421,7 @@ const UnionTable<U>& union_table() {
             });
         for (const std::string& n : t.names) t.views.push_back(n);
         t.expected_union = (described.tagging == Tagging::Internal ? "internally tagged enum "
-                                                              : "adjacently tagged enum ") +
+                                                                   : "adjacently tagged enum ") +
                            name;
         return t;
     }();

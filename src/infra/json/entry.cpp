@@ -7,6 +7,7 @@
 #include "infra/json/codec.hpp"
 #include "infra/json/text_reader.hpp"
 #include "infra/json/text_writer.hpp"
+#include "infra/json/utf8.hpp"
 #include "infra/json/value_reader.hpp"
 #include "infra/json/value_writer.hpp"
 
@@ -61,6 +62,10 @@ std::string write_compact(const nlohmann::json& value) {
     TextWriter writer(Layout::Compact);
     writer.value(value);
     return writer.take();
+}
+
+void append_string_literal(std::string& out, std::string_view text) {
+    append_quoted(out, text);
 }
 
 std::string write_pretty(const nlohmann::json& value) {
