@@ -100,12 +100,11 @@ TextResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
                                                  std::string_view content) {
     const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
     auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
-    const std::string document = json::write_compact(conversion.document);
     project::DirtyTimestamps* activity = state.host->dirty_timestamps();
     if (activity == nullptr) {
         log::warn("mcp", "DirtyTimestamps is not managed; skipping the project updated_at bump");
     }
-    TRY(project::files::save_markdown_and_sidecar(project_id, file_path, document, content,
+    TRY(project::files::save_markdown_and_sidecar(project_id, file_path, conversion.json, content,
                                                   activity, project::files::RecordWords::No));
     return to_paragraphs(conversion.paragraphs);
 }
