@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "servers/shared/wire/health_records.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 
 namespace tolvane::mcp::records {
+
+using wire::VoicesResponse;
 
 struct TextToSpeechParams {
     std::string text;
@@ -53,11 +56,6 @@ struct SynthesizeResponse {
     std::string mcp_session_id;
 };
 BOOST_DESCRIBE_STRUCT(SynthesizeResponse, (), (audio_path, duration_ms, voice, mcp_session_id))
-
-struct VoicesResponse {
-    std::vector<std::string> voices;
-};
-BOOST_DESCRIBE_STRUCT(VoicesResponse, (), (voices))
 
 struct VoicesResult {
     std::vector<std::string> voices;
