@@ -1,6 +1,9 @@
 #pragma once
 // Records of the narration tools (narrate_file, get_narration,
-// delete_narration) and of upsert_speaker.
+// delete_narration) and of upsert_speaker. NarrationParagraph is the bridge's
+// own; the routes of the others are not served by the bridge yet, so they
+// stay the sidecar's (the audio module's records are the interface's,
+// camelCase, and not these).
 
 #include <cstdint>
 #include <optional>

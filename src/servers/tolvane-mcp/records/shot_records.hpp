@@ -1,6 +1,13 @@
 #pragma once
 // Records of the storyboard shot tools: list_shots, upsert_shot, delete_shot,
 // and the PendingJob a listed shot or asset version may carry.
+//
+// The bridge does not serve the storyboard routes yet, so apart from
+// ShotGeneration these stay the sidecar's. They are not the storyboard
+// module's StoryboardShot and shot inputs: those are the interface's records,
+// camelCase and keyed `id` with every column, where these are snake_case,
+// keyed `shot_id`, fold in items and generations, and mark other members
+// optional.
 
 #include <cstdint>
 #include <optional>

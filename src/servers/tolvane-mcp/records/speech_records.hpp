@@ -1,6 +1,7 @@
 #pragma once
 // Records of one-off speech: text_to_speech and list_voices, and the bridge's
-// synthesis and voice-list answers.
+// synthesis answer (its route is not served by the bridge yet; the voice list
+// is the bridge's own record).
 
 #include <cstdint>
 #include <optional>
