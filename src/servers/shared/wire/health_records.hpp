@@ -1,5 +1,5 @@
 #pragma once
-// The answers of the health and voice routes (/healthz, /v1/voices), one
+// The answers of the health and voice routes (/healthz, /v1/tts/voices), one
 // declaration for both programs.
 
 #include <string>

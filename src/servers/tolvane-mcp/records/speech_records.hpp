@@ -1,7 +1,7 @@
 #pragma once
-// Records of one-off speech: text_to_speech and list_voices, and the bridge's
-// synthesis answer (its route is not served by the bridge yet; the voice list
-// is the bridge's own record).
+// Records of one-off speech: text_to_speech and list_voices. The synthesis
+// request and answer stay the sidecar's while the bridge does not serve that
+// route; the voice list answer is the bridge's own record.
 
 #include <cstdint>
 #include <optional>
