@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "mcp_socket/query_string.hpp"
-#include "servers/shared/wire/project_records.hpp"
 #include "servers/shared/wire/file_records.hpp"
+#include "servers/shared/wire/project_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -67,9 +67,9 @@ TEST(RequestBodyTest, OptionalNullAndDefaultFollowTheirPresence) {
     auto no_confirm = decode_body<wire::DeleteProjectParams>(json_request(R"(["p"])"));
     ASSERT_TRUE(no_confirm.has_value());
     EXPECT_FALSE(no_confirm->confirm);
-    EXPECT_FALSE(decode_body<wire::DeleteProjectParams>(
-                     json_request(R"({"project_id":"p","confirm":null})"))
-                     .has_value());
+    EXPECT_FALSE(
+        decode_body<wire::DeleteProjectParams>(json_request(R"({"project_id":"p","confirm":null})"))
+            .has_value());
     EXPECT_FALSE(decode_body<wire::DeleteProjectParams>(
                      json_request(R"({"project_id":"p","confirm":"true"})"))
                      .has_value());
@@ -79,7 +79,8 @@ TEST(RequestBodyTest, OnlyAJsonContentTypeIsRead) {
     const std::string body = R"({"name":"n"})";
     for (const char* type : {"application/json", "application/json; charset=utf-8",
                              "Application/JSON", "application/vnd.tool+json"}) {
-        EXPECT_TRUE(decode_body<wire::CreateProjectParams>(json_request(body, type)).has_value()) << type;
+        EXPECT_TRUE(decode_body<wire::CreateProjectParams>(json_request(body, type)).has_value())
+            << type;
     }
     for (const char* type : {"text/json", "application/jsonx", "text/plain", "application/+json"}) {
         EXPECT_EQ(decode_body<wire::CreateProjectParams>(json_request(body, type)).error(),
