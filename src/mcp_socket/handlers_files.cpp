@@ -13,17 +13,23 @@
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/query_string.hpp"
-#include "mcp_socket/response_records.hpp"
 #include "mcp_socket/stranded_narration.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
+#include "servers/shared/wire/file_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
 
 namespace fs = std::filesystem;
 using project::tiptap::SidecarParagraph;
+using wire::DeletedResult;
+using wire::DeletePathParams;
+using wire::Paragraph;
+using wire::ReadFileResult;
+using wire::WriteFileParams;
+using wire::WriteFileResult;
 
 constexpr std::string_view READ_USAGE = "read_file needs both a project_id and a file_path.";
 constexpr std::string_view WRITE_USAGE =
@@ -110,7 +116,7 @@ TextResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
 }
 
 ToolOutcome write_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<WriteFileRequest>(request);
+    auto body = decode_body<WriteFileParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), WRITE_USAGE));
     std::lock_guard lock(*state.file_lock);
 
@@ -149,7 +155,7 @@ std::optional<BridgeError> delete_entry(std::string_view project_id, const Resol
 }
 
 ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<DeletePathRequest>(request);
+    auto body = decode_body<DeletePathParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
     std::lock_guard lock(*state.file_lock);
 
@@ -184,7 +190,7 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
         if (failed) return std::unexpected(*failed);
     }
     notify_files_changed(state, body->project_id);
-    return success(DeletedResult{});
+    return success(DeletedResult{.deleted = true});
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "infra/log.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_state.hpp"
-#include "mcp_socket/response_records.hpp"
 #include "mcp_socket/tool_call.hpp"
+#include "servers/shared/wire/health_records.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -24,7 +24,7 @@ BridgeResponse healthz(const BridgeState& state, const BridgeRequest& request) {
     record_tool_call(*state.crash_reports, admitted->context,
                      ToolCallMetrics{.duration = state.clock->monotonic_now() - started});
     return BridgeResponse::json(
-        200, json::to_text(HealthResponse{
+        200, json::to_text(wire::HealthResponse{
                  "ok", std::move(admitted->user_id), admitted->context.session_id,
                  std::string(DEFAULT_VOICE), engine_ready,
                  {"tts", "projects", "files", "narration", "storyboard", "imagegen"}}));
@@ -32,7 +32,7 @@ BridgeResponse healthz(const BridgeState& state, const BridgeRequest& request) {
 
 BridgeResponse list_voices(const BridgeState& state, const BridgeRequest& request) {
     return serve_tool_call(state, request, McpTool::ListVoices, [](const AdmittedCall&) {
-        VoicesResponse voices;
+        wire::VoicesResponse voices;
         for (std::string_view voice : STANDARD_VOICES) voices.voices.emplace_back(voice);
         return success(voices);
     });

@@ -6,13 +6,24 @@
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/query_string.hpp"
-#include "mcp_socket/response_records.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "project/project_settings.hpp"
 #include "project/projects.hpp"
+#include "servers/shared/wire/file_records.hpp"
+#include "servers/shared/wire/project_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
+
+using wire::CreateProjectParams;
+using wire::DeletedResult;
+using wire::DeleteProjectParams;
+using wire::FileEntry;
+using wire::ListProjectsParams;
+using wire::ProjectsResult;
+using wire::ProjectSummary;
+using wire::SetProjectSettingsParams;
+using wire::UpdateProjectParams;
 
 constexpr std::string_view LIST_USAGE = "list_projects takes one optional project_id and nothing else.";
 constexpr std::string_view CREATE_USAGE =
@@ -32,8 +43,8 @@ ProjectSummary summary_of(const project::Project& project) {
 }
 
 // Without a row: the defaults a new row would get, and no texts.
-ProjectSettingsSummary settings_summary(const std::optional<project::ProjectSettings>& row) {
-    if (!row) return {};
+wire::ProjectSettings settings_summary(const std::optional<project::ProjectSettings>& row) {
+    if (!row) return {.enable_audio_enhancement = true};
     return {row->enable_tts, row->enable_image_gen, row->enable_audio_enhancement,
             row->description, row->genre};
 }
@@ -66,7 +77,7 @@ BridgeError name_required() {
 }
 
 ToolOutcome list_work(const BridgeRequest& request) {
-    auto query = decode_query<ListProjectsQuery>(request.query);
+    auto query = decode_query<ListProjectsParams>(request.query);
     if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
     if (!query->project_id || query->project_id->empty()) {
         auto projects = project::list_projects();
@@ -88,7 +99,7 @@ ToolOutcome list_work(const BridgeRequest& request) {
 
 ToolOutcome create_work(const BridgeState& state, const BridgeRequest& request,
                         const std::string& user_id) {
-    auto body = decode_body<CreateProjectRequest>(request);
+    auto body = decode_body<CreateProjectParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), CREATE_USAGE));
     if (blank(body->name)) return std::unexpected(name_required());
     auto project = project::create_project(body->name, user_id, *state.clock);
@@ -98,7 +109,7 @@ ToolOutcome create_work(const BridgeState& state, const BridgeRequest& request,
 }
 
 ToolOutcome update_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<UpdateProjectRequest>(request);
+    auto body = decode_body<UpdateProjectParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPDATE_USAGE));
     if (blank(body->name)) return std::unexpected(name_required());
     TRY(resolve_project(body->project_id));
@@ -109,7 +120,7 @@ ToolOutcome update_work(const BridgeState& state, const BridgeRequest& request) 
 }
 
 ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<DeleteProjectRequest>(request);
+    auto body = decode_body<DeleteProjectParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
     if (!body->confirm) {
         return std::unexpected(BridgeError::conflict(
@@ -135,11 +146,11 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
         return std::unexpected(bridge_error_from_message(deleted.error()));
     }
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Project);
-    return success(DeletedResult{});
+    return success(DeletedResult{.deleted = true});
 }
 
 ToolOutcome settings_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<SetProjectSettingsRequest>(request);
+    auto body = decode_body<SetProjectSettingsParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), SETTINGS_USAGE));
     TRY(resolve_project(body->project_id));
     auto stored = project::load_project_settings(body->project_id);

@@ -4,9 +4,9 @@
 
 namespace tolvane::mcp_socket {
 
-NarrationParagraph to_narration_paragraph(audio::ParagraphAudio row,
-                                          const ParagraphHashMap& current_hashes) {
-    NarrationParagraph paragraph{
+wire::NarrationParagraph to_narration_paragraph(audio::ParagraphAudio row,
+                                                const ParagraphHashMap& current_hashes) {
+    wire::NarrationParagraph paragraph{
         .paragraph_id = std::move(row.paragraph_id),
         .status = std::move(row.status),
         .text_hash = std::move(row.text_hash),

@@ -1,5 +1,5 @@
 #pragma once
-// The records the bridge's routes read: JSON bodies (snake_case keys, unknown
+// How the bridge's routes read their requests: JSON bodies (snake_case keys, unknown
 // keys skipped, a repeated key refused, null meaning "not given" for optional
 // members, nothing but white space after the value, 127 levels of nesting at
 // most, an array read by position) and GET queries (query_string.hpp).
@@ -9,7 +9,6 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include <boost/describe/class.hpp>
 
@@ -18,63 +17,16 @@
 
 namespace tolvane::mcp_socket {
 
-struct WriteFileRequest {
-    std::string project_id;
-    std::string file_path;
-    std::string content;
-};
-BOOST_DESCRIBE_STRUCT(WriteFileRequest, (), (project_id, file_path, content))
-
-struct DeletePathRequest {
-    std::string project_id;
-    std::string path;
-};
-BOOST_DESCRIBE_STRUCT(DeletePathRequest, (), (project_id, path))
-
+// The read_file tool's argument is a flag that defaults to false and travels
+// only when true; the route's query keeps a flag left out apart from one
+// given as false, so its record is the bridge's own (the bodies' records are
+// shared with the sidecar, under servers/shared/wire/).
 struct ReadFileQuery {
     std::string project_id;
     std::string file_path;
     std::optional<bool> include_paragraphs;
 };
 BOOST_DESCRIBE_STRUCT(ReadFileQuery, (), (project_id, file_path, include_paragraphs))
-
-struct ListProjectsQuery {
-    std::optional<std::string> project_id;
-};
-BOOST_DESCRIBE_STRUCT(ListProjectsQuery, (), (project_id))
-
-struct CreateProjectRequest {
-    std::string name;
-};
-BOOST_DESCRIBE_STRUCT(CreateProjectRequest, (), (name))
-
-struct UpdateProjectRequest {
-    std::string project_id;
-    std::string name;
-};
-BOOST_DESCRIBE_STRUCT(UpdateProjectRequest, (), (project_id, name))
-
-struct DeleteProjectRequest {
-    std::string project_id;
-    bool confirm = false;
-};
-BOOST_DESCRIBE_STRUCT(DeleteProjectRequest, (), (project_id, confirm))
-
-constexpr auto json_record(std::type_identity<DeleteProjectRequest>) {
-    return json::record({}, json::field("confirm", json::Flag::Default));
-}
-
-struct SetProjectSettingsRequest {
-    std::string project_id;
-    std::optional<bool> enable_tts;
-    std::optional<bool> enable_image_gen;
-    std::optional<bool> enable_audio_enhancement;
-    std::optional<std::string> description;
-    std::optional<std::string> genre;
-};
-BOOST_DESCRIBE_STRUCT(SetProjectSettingsRequest, (),
-                      (project_id, enable_tts, enable_image_gen, enable_audio_enhancement,
-                       description, genre))
 
 enum class BodyRejection {
     TooLarge,  // over the route's limit, not read

@@ -7,8 +7,8 @@
 
 namespace tolvane::mcp_socket {
 
-ShotGeneration to_shot_generation(std::string_view project_id,
-                                  storyboard::StoryboardShotGeneration row) {
+wire::ShotGeneration to_shot_generation(std::string_view project_id,
+                                        storyboard::StoryboardShotGeneration row) {
     std::optional<std::string> image_path;
     if (row.image_path) {
         // On POSIX, path::operator/ is the join wanted here: a component that
@@ -17,7 +17,7 @@ ShotGeneration to_shot_generation(std::string_view project_id,
         image_path =
             (storyboard::shot_images_dir(project_id) / row.shot_id / *row.image_path).string();
     }
-    return ShotGeneration{
+    return wire::ShotGeneration{
         .generation_id = std::move(row.id),
         .status = std::move(row.status),
         .image_path = std::move(image_path),

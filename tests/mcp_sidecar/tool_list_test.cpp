@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "sidecar_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tolvane::mcp {
 namespace {
@@ -215,6 +218,19 @@ TEST(ToolList, SchemasCarryTheRecordsRules) {
         ASSERT_TRUE(schema.contains(pointer)) << e.tool << " " << e.pointer;
         EXPECT_EQ(schema[pointer].dump(), e.value) << e.tool << " " << e.pointer;
     }
+}
+
+// The whole listing, byte for byte: a record shared with the application or a
+// moved schema note cannot change what agents are shown without this failing.
+// TOLVANE_WRITE_TOOL_LIST_FIXTURE=1 rewrites the file after a deliberate change.
+TEST(ToolList, MatchesTheRecordedListing) {
+    const std::filesystem::path recorded =
+        std::filesystem::path(TOLVANE_MCP_SIDECAR_FIXTURES) / "tools_list.json";
+    const std::string actual = listed_tools().dump(2) + "\n";
+    if (std::getenv("TOLVANE_WRITE_TOOL_LIST_FIXTURE") != nullptr) {
+        testing::write_file(recorded, actual);
+    }
+    EXPECT_EQ(testing::read_file(recorded), actual);
 }
 
 TEST(ToolList, DescriptionsOpenWithTheirContract) {

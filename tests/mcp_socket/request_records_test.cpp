@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "mcp_socket/query_string.hpp"
+#include "servers/shared/wire/file_records.hpp"
+#include "servers/shared/wire/project_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -25,7 +27,7 @@ struct BodyCase {
 class WriteFileBodyTest : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(WriteFileBodyTest, DecodesOnlyWhatTheRulesAllow) {
-    EXPECT_EQ(decode_body<WriteFileRequest>(json_request(GetParam().body)).has_value(),
+    EXPECT_EQ(decode_body<wire::WriteFileParams>(json_request(GetParam().body)).has_value(),
               GetParam().decodes)
         << GetParam().body;
 }
@@ -56,19 +58,19 @@ INSTANTIATE_TEST_SUITE_P(
                  false}));
 
 TEST(RequestBodyTest, OptionalNullAndDefaultFollowTheirPresence) {
-    auto settings = decode_body<SetProjectSettingsRequest>(
+    auto settings = decode_body<wire::SetProjectSettingsParams>(
         json_request(R"({"project_id":"p","genre":null,"description":""})"));
     ASSERT_TRUE(settings.has_value());
     EXPECT_FALSE(settings->genre.has_value());
     EXPECT_EQ(settings->description, "");
 
-    auto no_confirm = decode_body<DeleteProjectRequest>(json_request(R"(["p"])"));
+    auto no_confirm = decode_body<wire::DeleteProjectParams>(json_request(R"(["p"])"));
     ASSERT_TRUE(no_confirm.has_value());
     EXPECT_FALSE(no_confirm->confirm);
-    EXPECT_FALSE(decode_body<DeleteProjectRequest>(
-                     json_request(R"({"project_id":"p","confirm":null})"))
-                     .has_value());
-    EXPECT_FALSE(decode_body<DeleteProjectRequest>(
+    EXPECT_FALSE(
+        decode_body<wire::DeleteProjectParams>(json_request(R"({"project_id":"p","confirm":null})"))
+            .has_value());
+    EXPECT_FALSE(decode_body<wire::DeleteProjectParams>(
                      json_request(R"({"project_id":"p","confirm":"true"})"))
                      .has_value());
 }
@@ -77,19 +79,20 @@ TEST(RequestBodyTest, OnlyAJsonContentTypeIsRead) {
     const std::string body = R"({"name":"n"})";
     for (const char* type : {"application/json", "application/json; charset=utf-8",
                              "Application/JSON", "application/vnd.tool+json"}) {
-        EXPECT_TRUE(decode_body<CreateProjectRequest>(json_request(body, type)).has_value()) << type;
+        EXPECT_TRUE(decode_body<wire::CreateProjectParams>(json_request(body, type)).has_value())
+            << type;
     }
     for (const char* type : {"text/json", "application/jsonx", "text/plain", "application/+json"}) {
-        EXPECT_EQ(decode_body<CreateProjectRequest>(json_request(body, type)).error(),
+        EXPECT_EQ(decode_body<wire::CreateProjectParams>(json_request(body, type)).error(),
                   BodyRejection::Invalid)
             << type;
     }
     BridgeRequest bare;
     bare.body = body;
-    EXPECT_FALSE(decode_body<CreateProjectRequest>(bare).has_value());
+    EXPECT_FALSE(decode_body<wire::CreateProjectParams>(bare).has_value());
     BridgeRequest large = json_request(body);
     large.body_too_large = true;
-    EXPECT_EQ(decode_body<CreateProjectRequest>(large).error(), BodyRejection::TooLarge);
+    EXPECT_EQ(decode_body<wire::CreateProjectParams>(large).error(), BodyRejection::TooLarge);
 }
 
 struct QueryCase {
@@ -123,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"project_id&file_path=", true, "", std::nullopt}));
 
 TEST(ListProjectsQueryTest, AnEmptyValueIsPresent) {
-    EXPECT_FALSE(decode_query<ListProjectsQuery>("")->project_id.has_value());
-    EXPECT_EQ(decode_query<ListProjectsQuery>("project_id=")->project_id, "");
+    EXPECT_FALSE(decode_query<wire::ListProjectsParams>("")->project_id.has_value());
+    EXPECT_EQ(decode_query<wire::ListProjectsParams>("project_id=")->project_id, "");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "infra/utf8.hpp"
 #include "servers/shared/mcp_socket_path.hpp"
-#include "servers/tolvane-mcp/default_voice.hpp"
+#include "servers/shared/wire/health_records.hpp"
 
 namespace tolvane::mcp {
 
@@ -23,7 +23,7 @@ SidecarConfig SidecarConfig::from(const SidecarEnvironment& environment) {
                                             : servers::mcp_socket_path();
     out.default_voice = environment.default_voice && !environment.default_voice->empty()
                             ? *environment.default_voice
-                            : std::string(DEFAULT_VOICE_FALLBACK);
+                            : std::string(wire::DEFAULT_VOICE_FALLBACK);
     out.output = OutputConfig::from_env(environment.output);
     return out;
 }

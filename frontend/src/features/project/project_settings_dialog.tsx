@@ -1,19 +1,18 @@
 // The project settings dialog of the project menu: details and preferences, the
 // assistant's prompt templates, the knowledge base and the project's deletion.
 import { useEffect, useState } from "react";
-import { deleteProject, getLlmContext, getProject, getProjectSettings, saveProjectSettings } from "../../bindings/commands";
-import type { ContextType, Project, ProjectSettings } from "../../bindings/types";
+import { getLlmContext } from "../../bindings/commands";
+import type { ContextType, ProjectSettings } from "../../bindings/types";
 import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
-import { Spinner } from "../../ui/spinner";
 import { ConfirmService } from "../shell/confirm_service";
-import { userMessage } from "../shell/error_sentences";
 import { KnowledgeBaseCard } from "./knowledge_base_card";
 import { LlmContextEditor } from "./llm_context_editor";
-import { ASSISTANT_FIELDS, DETAIL_FIELDS, localTime, SettingsSection } from "./settings_fields";
-import { announceSettings } from "./settings_events";
-import { saveInputFrom, type SettingsDraft } from "./settings_input";
+import { ASSISTANT_FIELDS, DETAIL_FIELDS, SettingsSection } from "./settings_fields";
+import type { SettingsDraft } from "./settings_input";
+import { DangerZone, ProjectTimes, SettingsError, SettingsLoading } from "./settings_panels";
 import { isUnavailable } from "./unavailable";
+import { useProjectSettings } from "./use_project_settings";
 
 const DIALOG_ASSISTANT_FIELDS = ASSISTANT_FIELDS.filter((row) => row.id === "ai_style" || row.id === "enable_tts");
 
@@ -25,33 +24,14 @@ interface Props {
 }
 
 export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }: Props) {
-  const [project, setProject] = useState<Project | null>(null);
-  const [settings, setSettings] = useState<ProjectSettings | null>(null);
-  const [draft, setDraft] = useState<SettingsDraft>({});
-  const [loading, setLoading] = useState(true);
+  const { project, settings, draft, setDraft, loading, error, save: saveSettings, remove: deleteThisProject } = useProjectSettings(projectId, onSaved);
   const [editing, setEditing] = useState(false);
   const [busy, setBusy] = useState<"saving" | "creating" | "deleting" | null>(null);
-  const [error, setError] = useState<string | null>(null);
   const [templatesOffered, setTemplatesOffered] = useState(false);
   const [template, setTemplate] = useState<ContextType | null>(null);
 
   useEffect(() => {
     let live = true;
-    (async () => {
-      const loadedProject = await getProject(projectId);
-      if (loadedProject.status === "error") throw loadedProject.error;
-      const loaded = await getProjectSettings(projectId);
-      if (loaded.status === "error") throw loaded.error;
-      if (!live) return;
-      setProject(loadedProject.data);
-      setSettings(loaded.data);
-      setDraft(loaded.data ?? {});
-    })()
-      .catch((failure: unknown) => {
-        console.error("Failed to load project settings:", failure);
-        if (live) setError(userMessage(failure));
-      })
-      .finally(() => live && setLoading(false));
     // The templates are offered only where the assistant answers for them.
     getLlmContext(projectId, "Inline").then(
       (result) => live && setTemplatesOffered(result.status === "ok" || !isUnavailable(result.error)),
@@ -64,19 +44,9 @@ export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }
 
   const save = async (from: SettingsDraft, mode: "saving" | "creating") => {
     setBusy(mode);
-    const result = await saveProjectSettings(saveInputFrom(projectId, from)).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    const saved = await saveSettings(from);
     setBusy(null);
-    if (result.status === "error") {
-      console.error("Failed to save project settings:", result.error);
-      setError(userMessage(result.error));
-      return;
-    }
-    setError(null);
-    setSettings(result.data);
-    setDraft(result.data);
-    setEditing(mode === "creating");
-    onSaved(result.data);
-    announceSettings(result.data);
+    if (saved) setEditing(mode === "creating");
   };
 
   const remove = async () => {
@@ -88,14 +58,9 @@ export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }
     });
     if (!yes) return;
     setBusy("deleting");
-    const result = await deleteProject(projectId).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    const deleted = await deleteThisProject();
     setBusy(null);
-    if (result.status === "error") {
-      console.error("Failed to delete project:", result.error);
-      setError(userMessage(result.error));
-      return;
-    }
-    onDeleted();
+    if (deleted) onDeleted();
   };
 
   return (
@@ -127,16 +92,9 @@ export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }
             </div>
           )}
         </div>
-        {error !== null && (
-          <div className="project-error" role="alert">
-            <p className="project-error__title">Error</p>
-            <p>{error}</p>
-          </div>
-        )}
+        <SettingsError error={error} />
         {loading ? (
-          <div className="project-loading">
-            <Spinner size="sm" /> Loading settings...
-          </div>
+          <SettingsLoading />
         ) : (
           project !== null && (
             <>
@@ -174,27 +132,9 @@ export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }
                   )}
                 </>
               )}
-              <section className="project-section">
-                <h3 className="project-section__title">Project Info</h3>
-                <dl className="project-fields">
-                  <div className="project-field">
-                    <dt>Created</dt>
-                    <dd>{localTime(project.created_at)}</dd>
-                  </div>
-                  <div className="project-field">
-                    <dt>Last Updated</dt>
-                    <dd>{localTime(project.updated_at)}</dd>
-                  </div>
-                </dl>
-              </section>
+              <ProjectTimes title="Project Info" project={project} />
               <KnowledgeBaseCard projectId={projectId} />
-              <section className="project-section project-danger">
-                <h3 className="project-section__title">Danger Zone</h3>
-                <p className="project-muted">Once you delete a project, there is no going back. Please be certain.</p>
-                <Button variant="danger" size="sm" disabled={busy === "deleting" || editing} onClick={() => void remove()}>
-                  {busy === "deleting" ? "Deleting..." : "Delete Project"}
-                </Button>
-              </section>
+              <DangerZone deleting={busy === "deleting"} editing={editing} size="sm" onDelete={() => void remove()} />
             </>
           )
         )}

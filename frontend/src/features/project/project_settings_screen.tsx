@@ -1,66 +1,27 @@
 // The project settings screen at "/project/{id}/settings": the settings row read-only,
 // edited and saved, the project's times, and its deletion.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Link, useNavigate, useParams } from "react-router-dom";
-import { deleteProject, getProject, getProjectSettings, saveProjectSettings } from "../../bindings/commands";
-import type { Project, ProjectSettings } from "../../bindings/types";
 import { ask } from "../../ipc/facilities";
 import { Button } from "../../ui/button";
-import { Spinner } from "../../ui/spinner";
-import { userMessage } from "../shell/error_sentences";
-import { ASSISTANT_FIELDS, DETAIL_FIELDS, localTime, SettingsSection } from "./settings_fields";
-import { announceSettings } from "./settings_events";
-import { saveInputFrom, type SettingsDraft } from "./settings_input";
+import { ASSISTANT_FIELDS, DETAIL_FIELDS, SettingsSection } from "./settings_fields";
+import { DangerZone, ProjectTimes, SettingsError, SettingsLoading } from "./settings_panels";
+import { useProjectSettings } from "./use_project_settings";
 import "./project.css";
 
 export function ProjectSettingsScreen() {
   const { id = "" } = useParams();
   const navigate = useNavigate();
-  const [project, setProject] = useState<Project | null>(null);
-  const [settings, setSettings] = useState<ProjectSettings | null>(null);
-  const [draft, setDraft] = useState<SettingsDraft>({});
+  const { project, settings, draft, setDraft, loading, error, save: saveSettings, remove: deleteThisProject } = useProjectSettings(id);
   const [editing, setEditing] = useState(false);
-  const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    (async () => {
-      const loadedProject = await getProject(id);
-      if (loadedProject.status === "error") throw loadedProject.error;
-      const loaded = await getProjectSettings(id);
-      if (loaded.status === "error") throw loaded.error;
-      if (!live) return;
-      setProject(loadedProject.data);
-      setSettings(loaded.data);
-      setDraft(loaded.data ?? {});
-    })()
-      .catch((failure: unknown) => {
-        console.error("Failed to load project settings:", failure);
-        if (live) setError(userMessage(failure));
-      })
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, [id]);
 
   const save = async () => {
     setSaving(true);
-    const result = await saveProjectSettings(saveInputFrom(id, draft)).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    const saved = await saveSettings(draft);
     setSaving(false);
-    if (result.status === "error") {
-      console.error("Failed to save project settings:", result.error);
-      setError(userMessage(result.error));
-      return;
-    }
-    setError(null);
-    setSettings(result.data);
-    setDraft(result.data);
-    setEditing(false);
-    announceSettings(result.data);
+    if (saved) setEditing(false);
   };
 
   const remove = async () => {
@@ -72,14 +33,9 @@ export function ProjectSettingsScreen() {
     }
     if (!yes) return;
     setDeleting(true);
-    const result = await deleteProject(id).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    const deleted = await deleteThisProject();
     setDeleting(false);
-    if (result.status === "error") {
-      console.error("Failed to delete project:", result.error);
-      setError(userMessage(result.error));
-      return;
-    }
-    navigate("/");
+    if (deleted) navigate("/");
   };
 
   return (
@@ -118,17 +74,8 @@ export function ProjectSettingsScreen() {
           </div>
         )}
       </header>
-      {error !== null && (
-        <div className="project-error" role="alert">
-          <p className="project-error__title">Error</p>
-          <p>{error}</p>
-        </div>
-      )}
-      {loading && (
-        <div className="project-loading">
-          <Spinner size="sm" /> Loading settings...
-        </div>
-      )}
+      <SettingsError error={error} />
+      {loading && <SettingsLoading />}
       {!loading && project !== null && (
         <>
           {settings === null && !editing ? (
@@ -150,26 +97,8 @@ export function ProjectSettingsScreen() {
               <SettingsSection title="AI Assistant Preferences" rows={ASSISTANT_FIELDS} draft={draft} editing={editing} onChange={setDraft} />
             </>
           )}
-          <section className="project-section">
-            <h3 className="project-section__title">Metadata</h3>
-            <dl className="project-fields">
-              <div className="project-field">
-                <dt>Created</dt>
-                <dd>{localTime(project.created_at)}</dd>
-              </div>
-              <div className="project-field">
-                <dt>Last Updated</dt>
-                <dd>{localTime(project.updated_at)}</dd>
-              </div>
-            </dl>
-          </section>
-          <section className="project-section project-danger">
-            <h3 className="project-section__title">Danger Zone</h3>
-            <p className="project-muted">Once you delete a project, there is no going back. Please be certain.</p>
-            <Button variant="danger" disabled={deleting || editing} onClick={() => void remove()}>
-              {deleting ? "Deleting..." : "Delete Project"}
-            </Button>
-          </section>
+          <ProjectTimes title="Metadata" project={project} />
+          <DangerZone deleting={deleting} editing={editing} onDelete={() => void remove()} />
         </>
       )}
     </div>

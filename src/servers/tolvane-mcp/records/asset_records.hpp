@@ -1,6 +1,13 @@
 #pragma once
 // Records of the asset library tools (list_assets, upsert_asset, delete_asset)
 // and of the style bible (set_style_bible).
+//
+// The bridge does not serve these routes yet, so the records stay the
+// sidecar's. They are not the storyboard module's Asset, AssetVersion and
+// AssetCategory: those are the interface's records, camelCase and keyed `id`,
+// where these are snake_case, keyed `asset_id` / `category_id` /
+// `version_id`, and fold in reference images and pending jobs, which the
+// interface reads with commands of their own.
 
 #include <cstdint>
 #include <optional>

@@ -5,25 +5,65 @@
 #include <string>
 #include <vector>
 
-#include "servers/tolvane-mcp/default_voice.hpp"
+#include "servers/shared/wire/file_records.hpp"
+#include "servers/shared/wire/health_records.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 
-namespace tolvane::mcp::records {
+// The notes of the records the file routes share with the bridge, declared in
+// those records' namespace, where the schema generator looks them up.
+namespace tolvane::wire {
 
-struct Paragraph {
-    std::string id;
-    std::string text;
-};
-BOOST_DESCRIBE_STRUCT(Paragraph, (), (id, text))
 constexpr auto schema_notes(std::type_identity<Paragraph>) {
-    return notes(
+    return mcp::notes(
         "One addressable paragraph of a file.\n\nThe `id` is stable: it stays the same across "
         "rewrites for as long as the\nparagraph's text doesn't change, which is what lets "
         "narration audio and\nstoryboard shots stay attached to it. It is the value "
         "`narrate_file` and\nshot anchors take.",
-        note("text", "The paragraph's plain text, formatting markers removed."));
+        mcp::note("text", "The paragraph's plain text, formatting markers removed."));
 }
 
+constexpr auto schema_notes(std::type_identity<ReadFileResult>) {
+    return mcp::notes(
+        "", mcp::note("content", "The file's full text."),
+        mcp::note("paragraphs",
+                  "The file's paragraphs, in order. Present only when the call asked for\n"
+                  "them with `include_paragraphs`."));
+}
+
+constexpr auto schema_notes(std::type_identity<WriteFileParams>) {
+    return mcp::notes(
+        "", mcp::note("file_path", "Project-relative path. Parent folders are created as needed."),
+        mcp::note("content", "The complete new contents of the file."));
+}
+
+constexpr auto schema_notes(std::type_identity<WriteFileResult>) {
+    return mcp::notes(
+        "", mcp::note("file_path", "The path the content landed on, normalized."),
+        mcp::note("paragraphs",
+                  "The file's paragraphs after the write, in order. Paragraphs the write\n"
+                  "left unchanged keep the ids they already had. Empty on desktop builds\n"
+                  "that predate paragraph ids."));
+}
+
+constexpr auto schema_notes(std::type_identity<DeletePathParams>) {
+    return mcp::notes("",
+                      mcp::note("path", "Project-relative path of the file or folder to remove."));
+}
+
+}  // namespace tolvane::wire
+
+namespace tolvane::mcp::records {
+
+using wire::DeletePathParams;
+using wire::HealthResponse;
+using wire::Paragraph;
+using wire::ReadFileResult;
+using wire::WriteFileParams;
+using wire::WriteFileResult;
+
+// Not the bridge's ReadFileQuery: the tool's flag defaults to false and
+// travels in the query only when true, where the route keeps a flag left out
+// apart from one given as false.
 struct ReadFileParams {
     std::string project_id;
     std::string file_path;
@@ -37,73 +77,6 @@ constexpr auto schema_notes(std::type_identity<ReadFileParams>) {
     return notes("", note("file_path", "Project-relative path, from `list_projects`' `files`."),
                  note("include_paragraphs",
                       "Also return the file's paragraphs and their ids. Defaults to false."));
-}
-
-struct ReadFileResult {
-    std::string content;
-    std::optional<std::vector<Paragraph>> paragraphs;
-};
-BOOST_DESCRIBE_STRUCT(ReadFileResult, (), (content, paragraphs))
-constexpr auto json_record(std::type_identity<ReadFileResult>) {
-    return json::record(TOOL_RECORD, absent_ok("paragraphs"));
-}
-constexpr auto schema_notes(std::type_identity<ReadFileResult>) {
-    return notes("", note("content", "The file's full text."),
-                 note("paragraphs",
-                      "The file's paragraphs, in order. Present only when the call asked for\n"
-                      "them with `include_paragraphs`."));
-}
-
-struct WriteFileParams {
-    std::string project_id;
-    std::string file_path;
-    std::string content;
-};
-BOOST_DESCRIBE_STRUCT(WriteFileParams, (), (project_id, file_path, content))
-constexpr auto schema_notes(std::type_identity<WriteFileParams>) {
-    return notes("",
-                 note("file_path", "Project-relative path. Parent folders are created as needed."),
-                 note("content", "The complete new contents of the file."));
-}
-
-struct WriteFileResult {
-    std::string file_path;
-    std::vector<Paragraph> paragraphs;
-};
-BOOST_DESCRIBE_STRUCT(WriteFileResult, (), (file_path, paragraphs))
-constexpr auto json_record(std::type_identity<WriteFileResult>) {
-    return json::record(TOOL_RECORD, defaulted("paragraphs"));
-}
-constexpr auto schema_notes(std::type_identity<WriteFileResult>) {
-    return notes("", note("file_path", "The path the content landed on, normalized."),
-                 note("paragraphs",
-                      "The file's paragraphs after the write, in order. Paragraphs the write\n"
-                      "left unchanged keep the ids they already had. Empty on desktop builds\n"
-                      "that predate paragraph ids."));
-}
-
-struct DeletePathParams {
-    std::string project_id;
-    std::string path;
-};
-BOOST_DESCRIBE_STRUCT(DeletePathParams, (), (project_id, path))
-constexpr auto schema_notes(std::type_identity<DeletePathParams>) {
-    return notes("", note("path", "Project-relative path of the file or folder to remove."));
-}
-
-struct HealthResponse {
-    std::string status;
-    std::string user_id;
-    std::string mcp_session_id;
-    std::string default_voice{DEFAULT_VOICE_FALLBACK};
-    bool engine_ready = false;
-    std::vector<std::string> capabilities;
-};
-BOOST_DESCRIBE_STRUCT(HealthResponse, (),
-                      (status, user_id, mcp_session_id, default_voice, engine_ready, capabilities))
-constexpr auto json_record(std::type_identity<HealthResponse>) {
-    return json::record(TOOL_RECORD, defaulted("default_voice"), defaulted("engine_ready"),
-                        defaulted("capabilities"));
 }
 
 struct HealthResult {

@@ -1,5 +1,11 @@
 #pragma once
 // Records of the two image generation tools.
+//
+// The bridge does not serve the image routes yet, so the records stay the
+// sidecar's. They are not the storyboard module's GenerateShotImageInput and
+// GenerateAssetReferenceInput: those are the interface's requests, camelCase
+// with the sampler and LoRA settings and a quality enumeration, where an
+// agent sends these few snake_case members and the style-bible switch.
 
 #include <cstdint>
 #include <optional>

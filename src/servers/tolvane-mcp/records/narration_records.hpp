@@ -1,15 +1,51 @@
 #pragma once
 // Records of the narration tools (narrate_file, get_narration,
-// delete_narration) and of upsert_speaker.
+// delete_narration) and of upsert_speaker. NarrationParagraph is the bridge's
+// own; the routes of the others are not served by the bridge yet, so they
+// stay the sidecar's (the audio module's records are the interface's,
+// camelCase, and not these).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "servers/shared/wire/narration_paragraph.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 
+// Declared in the shared record's namespace, where the schema generator looks
+// it up.
+namespace tolvane::wire {
+
+constexpr auto schema_notes(std::type_identity<NarrationParagraph>) {
+    return mcp::notes(
+        "One paragraph's narration state.",
+        mcp::note("paragraph_id",
+                  "The id `narrate_file` and `delete_narration` take. Same id `read_file`\nand "
+                  "`write_file` return."),
+        mcp::note(
+            "status",
+            "`pending` (never narrated), `rendering` (in flight), `rendered` (audio\nmatches the "
+            "file's CURRENT text), `stale` (the text changed after it was\nnarrated), or `error` "
+            "(the last attempt failed — see `error_message`)."),
+        mcp::note(
+            "text_hash",
+            "Fingerprint of the paragraph's text as it was when the audio was made.\nStaleness is "
+            "decided by comparing it against the file's current text."),
+        mcp::note(
+            "audio_path",
+            "Absolute path to the rendered WAV. Present once the paragraph has been\nnarrated; "
+            "readable directly."),
+        mcp::note("error_message", "Why this paragraph's last attempt failed, when one did."),
+        mcp::note("sort_order", "Document order, 0-based."),
+        mcp::note("pause_after_secs", "Silence the user added after this paragraph, in seconds."));
+}
+
+}  // namespace tolvane::wire
+
 namespace tolvane::mcp::records {
+
+using wire::NarrationParagraph;
 
 inline constexpr std::string_view MARKDOWN_PATH_NOTE = "Project-relative path of a markdown file.";
 
@@ -104,46 +140,6 @@ constexpr auto schema_notes(std::type_identity<NarrationJobError>) {
     return notes(
         "Why the last narration run for this file stopped, when it stopped for a\nreason no "
         "single paragraph records (the engine wasn't loaded, the speaker\nwas deleted mid-run).");
-}
-
-struct NarrationParagraph {
-    std::string paragraph_id;
-    std::string status;
-    std::string text_hash;
-    std::optional<std::string> audio_path;
-    std::optional<double> duration_secs;
-    std::optional<std::string> error_message;
-    std::int64_t sort_order = 0;
-    std::optional<std::string> speaker_id;
-    std::optional<double> pause_after_secs;
-};
-BOOST_DESCRIBE_STRUCT(NarrationParagraph, (),
-                      (paragraph_id, status, text_hash, audio_path, duration_secs, error_message,
-                       sort_order, speaker_id, pause_after_secs))
-constexpr auto json_record(std::type_identity<NarrationParagraph>) {
-    return json::record(TOOL_RECORD, absent_ok("audio_path"), absent_ok("duration_secs"),
-                        absent_ok("error_message"), absent_ok("speaker_id"),
-                        absent_ok("pause_after_secs"));
-}
-constexpr auto schema_notes(std::type_identity<NarrationParagraph>) {
-    return notes(
-        "One paragraph's narration state.",
-        note("paragraph_id",
-             "The id `narrate_file` and `delete_narration` take. Same id `read_file`\nand "
-             "`write_file` return."),
-        note("status",
-             "`pending` (never narrated), `rendering` (in flight), `rendered` (audio\nmatches the "
-             "file's CURRENT text), `stale` (the text changed after it was\nnarrated), or `error` "
-             "(the last attempt failed — see `error_message`)."),
-        note("text_hash",
-             "Fingerprint of the paragraph's text as it was when the audio was made.\nStaleness is "
-             "decided by comparing it against the file's current text."),
-        note("audio_path",
-             "Absolute path to the rendered WAV. Present once the paragraph has been\nnarrated; "
-             "readable directly."),
-        note("error_message", "Why this paragraph's last attempt failed, when one did."),
-        note("sort_order", "Document order, 0-based."),
-        note("pause_after_secs", "Silence the user added after this paragraph, in seconds."));
 }
 
 struct NarrationSpeaker {

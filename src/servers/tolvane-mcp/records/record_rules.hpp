@@ -1,23 +1,15 @@
 #pragma once
-// Shorthands for the codec rules every tool record uses: optional members are
-// left out when absent (records declare skip_absent), defaulted members take
-// their initializer when missing.
-
-#include <string_view>
+// The codec rules every tool record uses (shared with the bridge's records,
+// servers/shared/wire/record_rules.hpp) and the schema notes they carry.
 
 #include "infra/json/codec.hpp"
+#include "servers/shared/wire/record_rules.hpp"
 #include "servers/tolvane-mcp/json_schema.hpp"
 
 namespace tolvane::mcp::records {
 
-constexpr json::FieldRule absent_ok(std::string_view member) {
-    return json::field(member, json::Flag::Optional);
-}
-constexpr json::FieldRule defaulted(std::string_view member) {
-    return json::field(member, json::Flag::Default);
-}
-
-// Optional members are left out when written, never sent or shown as null.
-inline constexpr json::RecordOptions TOOL_RECORD{.skip_absent = true};
+using wire::absent_ok;
+using wire::defaulted;
+using wire::TOOL_RECORD;
 
 }  // namespace tolvane::mcp::records

@@ -1,15 +1,42 @@
 #pragma once
 // Records of the storyboard shot tools: list_shots, upsert_shot, delete_shot,
 // and the PendingJob a listed shot or asset version may carry.
+//
+// The bridge does not serve the storyboard routes yet, so apart from
+// ShotGeneration these stay the sidecar's. They are not the storyboard
+// module's StoryboardShot and shot inputs: those are the interface's records,
+// camelCase and keyed `id` with every column, where these are snake_case,
+// keyed `shot_id`, fold in items and generations, and mark other members
+// optional.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "servers/shared/wire/shot_generation.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 
+// Declared in the shared record's namespace, where the schema generator looks
+// it up.
+namespace tolvane::wire {
+
+constexpr auto schema_notes(std::type_identity<ShotGeneration>) {
+    return mcp::notes(
+        "One generated image of a shot. `status` is `generating` while the render\nruns, "
+        "`rendered` when `image_path` is readable, and `error` when\n`error_message` says what "
+        "went wrong.",
+        mcp::note("image_path",
+                  "ABSOLUTE path to the PNG — read it directly. Absent until rendered."),
+        mcp::note("backend",
+                  "`\"cloud\"` (Tolvane's endpoint) or `\"comfyui\"` (the user's own instance)."));
+}
+
+}  // namespace tolvane::wire
+
 namespace tolvane::mcp::records {
+
+using wire::ShotGeneration;
 
 struct PendingJob {
     std::string status;
@@ -74,32 +101,6 @@ constexpr auto schema_notes(std::type_identity<ShotItem>) {
              "Where this one stands in frame: `\"none\"`, `\"left\"`, `\"right\"`,\n"
              "`\"centre\"`, `\"together\"`."),
         note("pose", "What this one is doing. Empty when unset."));
-}
-
-struct ShotGeneration {
-    std::string generation_id;
-    std::string status;
-    std::optional<std::string> image_path;
-    std::optional<std::int64_t> seed;
-    std::string backend;
-    std::optional<std::string> error_message;
-    std::string created_at;
-};
-BOOST_DESCRIBE_STRUCT(ShotGeneration, (),
-                      (generation_id, status, image_path, seed, backend, error_message, created_at))
-constexpr auto json_record(std::type_identity<ShotGeneration>) {
-    return json::record(TOOL_RECORD, defaulted("status"), absent_ok("image_path"),
-                        absent_ok("seed"), defaulted("backend"), absent_ok("error_message"),
-                        defaulted("created_at"));
-}
-constexpr auto schema_notes(std::type_identity<ShotGeneration>) {
-    return notes(
-        "One generated image of a shot. `status` is `generating` while the render\nruns, "
-        "`rendered` when `image_path` is readable, and `error` when\n`error_message` says what "
-        "went wrong.",
-        note("image_path", "ABSOLUTE path to the PNG — read it directly. Absent until rendered."),
-        note("backend",
-             "`\"cloud\"` (Tolvane's endpoint) or `\"comfyui\"` (the user's own instance)."));
 }
 
 struct Shot {

@@ -1,15 +1,19 @@
 #pragma once
-// Records of one-off speech: text_to_speech and list_voices, and the bridge's
-// synthesis and voice-list answers.
+// Records of one-off speech: text_to_speech and list_voices. The synthesis
+// request and answer stay the sidecar's while the bridge does not serve that
+// route; the voice list answer is the bridge's own record.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "servers/shared/wire/health_records.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 
 namespace tolvane::mcp::records {
+
+using wire::VoicesResponse;
 
 struct TextToSpeechParams {
     std::string text;
@@ -53,11 +57,6 @@ struct SynthesizeResponse {
     std::string mcp_session_id;
 };
 BOOST_DESCRIBE_STRUCT(SynthesizeResponse, (), (audio_path, duration_ms, voice, mcp_session_id))
-
-struct VoicesResponse {
-    std::vector<std::string> voices;
-};
-BOOST_DESCRIBE_STRUCT(VoicesResponse, (), (voices))
 
 struct VoicesResult {
     std::vector<std::string> voices;
