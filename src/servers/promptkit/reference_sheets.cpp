@@ -1,5 +1,8 @@
 #include "servers/promptkit/reference_sheets.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
