@@ -11,6 +11,7 @@
 #include "ipc/unbuilt_commands.hpp"
 #include "model_download/commands.hpp"
 #include "project/commands.hpp"
+#include "promptkit/commands.hpp"
 #include "storyboard/commands.hpp"
 #include "telemetry/commands.hpp"
 
@@ -27,6 +28,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             auth::command_table(),
             audio::command_table(),
             model_download::command_table(),
+            promptkit::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

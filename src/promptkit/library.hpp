@@ -1,0 +1,47 @@
+#pragma once
+// The library a compile resolves its ids against, built afresh from the
+// project database for each compile and dropped after it: every structured
+// asset as its record, and an index of every asset of the project,
+// structured or not. All maps are ordered by asset id, byte by byte.
+//
+// Threads: the caller's, with the caller's connection.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "infra/result.hpp"
+#include "infra/sqlite.hpp"
+#include "servers/promptkit/library_records.hpp"
+
+namespace tolvane::promptkit {
+
+struct AssetIndexEntry {
+    // The current version's name; empty without a current version.
+    std::string name;
+    // As stored.
+    std::string asset_type;
+    // The current payload is not blank and reads as the asset's type.
+    bool structured = false;
+};
+
+struct PromptkitLibrary : LibraryRecords {
+    std::map<std::string, AssetIndexEntry, std::less<>> index;
+};
+
+// Every asset of the project. A structured record's id is the asset id, its
+// name the payload's when that is not blank (else the version's), and its
+// reference field the starred rendered image. A payload that does not read is
+// logged (target "promptkit") and counts as unstructured. A database failure
+// ends the load: DatabaseError, nothing partial.
+Result<PromptkitLibrary> load_library(sqlite::Connection& db, std::string_view project_id);
+
+// The id of the asset's starred rendered reference image, the current
+// version's before the others, then the highest version number; none
+// without one. DatabaseError on a database failure.
+Result<std::optional<std::string>> starred_reference_image(sqlite::Connection& db,
+                                                           std::string_view asset_id);
+
+}  // namespace tolvane::promptkit
