@@ -7,6 +7,7 @@
 #include "audio/commands.hpp"
 #include "auth/commands.hpp"
 #include "documents/commands.hpp"
+#include "imagegen/comfy/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
 #include "model_download/commands.hpp"
@@ -29,6 +30,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             audio::command_table(),
             model_download::command_table(),
             promptkit::command_table(),
+            imagegen::comfy::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

@@ -66,17 +66,6 @@ constexpr command::Command LINES[] = {
         "what the storyboard pipeline sends (the prompt, several references and the size) but "
         "bypasses any shot or project. Each reference is the bytes of one PNG image.",
         {"prompt", "size", "references"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfySettings>>(192, "comfy_get_settings",
-                                                               Mode::Sync, "shell", "", {}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfySettings>,
-            tolvane::imagegen::comfy::ComfySettings>(193, "comfy_save_settings", Mode::Sync,
-                                                     "ComfyUI client", "", {"settings"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyConnectionInfo>, std::string>(
-        194, "comfy_test_connection", Mode::Async, "ComfyUI client",
-        " Probes an instance without saving it (the Settings \"Test connection\" button). It "
-        "never answers with an error: a failure comes back as `ok` false plus the reason, so "
-        "that the interface shows it inline rather than as a failed command.",
-        {"base_url"}),
     unbuilt<Fallible<tolvane::imagegen::comfy::ComfyWorkflowInfo>, std::string, std::string,
             std::optional<std::string>>(
         195, "comfy_import_workflow", Mode::Sync, "ComfyUI client",

@@ -1,0 +1,59 @@
+#include "imagegen/comfy/comfy_server.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace tolvane::imagegen::comfy {
+namespace {
+
+constexpr std::size_t QUOTED_BODY_LIMIT = 4096;
+
+}  // namespace
+
+ComfyServer::ComfyServer(std::string base_url, ServerTimeouts timeouts)
+    : m_base_url(std::move(base_url)), m_timeouts(timeouts) {}
+
+std::chrono::milliseconds ComfyServer::limit_of(Limit limit) const {
+    switch (limit) {
+        case Limit::Quick: return m_timeouts.quick;
+        case Limit::Transfer: return m_timeouts.transfer;
+        case Limit::Request: break;
+    }
+    return m_timeouts.request;
+}
+
+TextResult<http::Response> ComfyServer::send(http::Request request, Limit limit) const {
+    request.url = m_base_url + request.url;
+    request.timeout = limit_of(limit);
+    return finish(m_client.send(request), limit);
+}
+
+TextResult<http::Response> ComfyServer::send_streaming(http::Request request, Limit limit,
+                                                       const http::ChunkHandler& on_chunk) const {
+    request.url = m_base_url + request.url;
+    request.timeout = limit_of(limit);
+    return finish(m_client.send_streaming(request, on_chunk), limit);
+}
+
+TextResult<http::Response> ComfyServer::finish(http::HttpResult<http::Response> sent,
+                                               Limit limit) const {
+    if (sent) return std::move(*sent);
+    if (sent.error().kind == http::HttpErrorKind::Timeout) {
+        const std::chrono::duration<double> seconds = limit_of(limit);
+        return std::unexpected(
+            fmt::format("No response from {} within {}s.", m_base_url, seconds.count()));
+    }
+    return std::unexpected(fmt::format("Could not reach {}: {}", m_base_url, sent.error().message));
+}
+
+std::string quoted_body(std::string_view body) {
+    if (body.size() <= QUOTED_BODY_LIMIT) return std::string(body);
+    std::size_t cut = QUOTED_BODY_LIMIT;
+    // Back up over continuation bytes so no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) --cut;
+    return fmt::format("{}… (the answer was longer than 4 KiB; the rest is not shown)",
+                       body.substr(0, cut));
+}
+
+}  // namespace tolvane::imagegen::comfy

@@ -1,0 +1,62 @@
+#pragma once
+// One exchange with the configured ComfyUI server: the request address is
+// the base address followed by the path, every request has a time limit, and
+// a transport failure becomes the user's sentence:
+// "No response from {base} within {N}s." when the limit ran out, otherwise
+// "Could not reach {base}: {error}". Any status the server answers with is a
+// response; success is 200 to 299. No request is retried.
+//
+// Threads: the object is immutable; calls may run side by side from any
+// thread and block for the whole exchange (run them off the main thread).
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "infra/http/http_client.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::imagegen::comfy {
+
+// The limits of the whole exchange, body included. Tests shorten them.
+struct ServerTimeouts {
+    // Requests without a limit of their own.
+    std::chrono::milliseconds request{std::chrono::seconds(30)};
+    // Quick reads: /system_stats, /object_info, /userdata, /models.
+    std::chrono::milliseconds quick{std::chrono::seconds(5)};
+    // Picture transfers: /upload/image and output downloads.
+    std::chrono::milliseconds transfer{std::chrono::seconds(180)};
+};
+
+enum class Limit { Request, Quick, Transfer };
+
+class ComfyServer {
+public:
+    // `base_url` is a stored base address: no trailing "/".
+    explicit ComfyServer(std::string base_url, ServerTimeouts timeouts = {});
+
+    const std::string& base_url() const { return m_base_url; }
+    const ServerTimeouts& timeouts() const { return m_timeouts; }
+
+    // `request.url` is the path ("/queue"); the base address is put in front
+    // and the limit set. Errors: the two transport sentences above.
+    TextResult<http::Response> send(http::Request request, Limit limit) const;
+    // The same, with the body handed to `on_chunk` as it arrives (downloads).
+    TextResult<http::Response> send_streaming(http::Request request, Limit limit,
+                                              const http::ChunkHandler& on_chunk) const;
+
+private:
+    TextResult<http::Response> finish(http::HttpResult<http::Response> sent, Limit limit) const;
+    std::chrono::milliseconds limit_of(Limit limit) const;
+
+    std::string m_base_url;
+    ServerTimeouts m_timeouts;
+    http::HttpClient m_client;
+};
+
+// A server's answer quoted in a message, cut after 4 KiB (at a character
+// boundary) with a sentence saying so, so that an error page cannot flood
+// the interface or the log.
+std::string quoted_body(std::string_view body);
+
+}  // namespace tolvane::imagegen::comfy

@@ -1,0 +1,48 @@
+// The ComfyUI client's command table. Each body resolves the application
+// directory afresh: nothing of the settings is cached between calls.
+
+#include "imagegen/comfy/commands.hpp"
+
+#include "command/routed.hpp"
+#include "imagegen/comfy/connection_test.hpp"
+#include "imagegen/comfy/settings_store.hpp"
+#include "infra/paths.hpp"
+
+namespace tolvane::imagegen::comfy {
+namespace {
+
+using command::Mode;
+using command::routed;
+
+// Declared fallible for the interface, though loading never fails.
+TextResult<ComfySettings> comfy_get_settings() {
+    return load_settings(paths::app_data_dir());
+}
+
+TextResult<ComfySettings> comfy_save_settings(const ComfySettings& settings) {
+    return save_settings(paths::app_data_dir(), settings);
+}
+
+// Declared fallible for the interface; a failure rides the record instead.
+TextResult<ComfyConnectionInfo> comfy_test_connection(std::string_view base_url) {
+    return test_connection(base_url);
+}
+
+constexpr command::Command COMMANDS[] = {
+    routed<&comfy_get_settings>(192, "comfy_get_settings", Mode::Sync, "", {}),
+    routed<&comfy_save_settings>(193, "comfy_save_settings", Mode::Sync, "", {"settings"}),
+    routed<&comfy_test_connection>(
+        194, "comfy_test_connection", Mode::Async,
+        " Probes an instance without saving it (the Settings \"Test connection\" button). It "
+        "never answers with an error: a failure comes back as `ok` false plus the reason, so "
+        "that the interface shows it inline rather than as a failed command.",
+        {"base_url"}),
+};
+
+}  // namespace
+
+std::span<const command::Command> command_table() {
+    return COMMANDS;
+}
+
+}  // namespace tolvane::imagegen::comfy

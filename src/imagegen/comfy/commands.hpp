@@ -1,0 +1,14 @@
+#pragma once
+// The ComfyUI client's command table: the settings and the connection test.
+
+#include <span>
+
+namespace tolvane::command {
+struct Command;
+}
+
+namespace tolvane::imagegen::comfy {
+
+std::span<const command::Command> command_table();
+
+}  // namespace tolvane::imagegen::comfy
