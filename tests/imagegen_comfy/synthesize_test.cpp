@@ -260,6 +260,17 @@ TEST(Splice, OntoAKSamplerPositive) {
     EXPECT_EQ((*spliced)["1"]["_meta"]["title"], "pk:ref:subject:1:load");
 }
 
+TEST(IsSpliceable, NeedsAValidWorkflowWithOneSink) {
+    json graph = flux_graph();
+    graph["10"] = node("SaveImage", json::object());
+    EXPECT_TRUE(is_spliceable(graph.dump()));
+    EXPECT_FALSE(is_spliceable(with(graph, "8", nullptr).dump()));
+    EXPECT_FALSE(is_spliceable(flux_graph().dump()));  // no save node: refused on import
+    EXPECT_FALSE(is_spliceable(R"({"nodes":[],"links":[]})"));
+    EXPECT_FALSE(is_spliceable("{}"));
+    EXPECT_FALSE(is_spliceable("{not json"));
+}
+
 TEST(RefSlotSetForRoles, DropsIndicesKeepsOrder) {
     const std::vector<std::string> roles = {"location", "cast", "subject", "cast", "location"};
     EXPECT_EQ(ref_slot_set_for_roles(roles),

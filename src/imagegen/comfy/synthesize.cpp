@@ -9,6 +9,7 @@
 
 #include "imagegen/comfy/node_id_number.hpp"
 #include "imagegen/comfy/tags.hpp"
+#include "imagegen/comfy/workflow_validation.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
@@ -189,6 +190,11 @@ std::expected<json, std::string> splice_reference_chain(const json& graph,
         node["inputs"]["guidance"] = std::move(value);
     }
     return out;
+}
+
+bool is_spliceable(std::string_view workflow_json) {
+    const auto parsed = parse_api_workflow(workflow_json);
+    return parsed && find_conditioning_sink(parsed->graph).has_value();
 }
 
 std::vector<std::string> ref_slot_set_for_roles(std::span<const std::string> roles) {

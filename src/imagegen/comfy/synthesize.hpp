@@ -60,6 +60,10 @@ std::expected<nlohmann::json, std::string> splice_reference_chain(
     const nlohmann::json& graph, std::span<const ChainReference> references,
     std::optional<float> guidance);
 
+// The workflow text passes parse_api_workflow and has a sink a chain can
+// attach to; every failure is false.
+bool is_spliceable(std::string_view workflow_json);
+
 // The canonical slots the roles fill, in the roles' order.
 std::vector<std::string> ref_slot_set_for_roles(std::span<const std::string> roles);
 
