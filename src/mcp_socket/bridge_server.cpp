@@ -1,44 +1,42 @@
 #include "mcp_socket/bridge_server.hpp"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http.hpp>
-#include <condition_variable>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <fmt/format.h>
-#include <mutex>
-#include <set>
 #include <thread>
+#include <vector>
 
-#include "infra/exception_text.hpp"
 #include "infra/log.hpp"
-#include "mcp_socket/bridge_error.hpp"
-#include "mcp_socket/peer_credentials.hpp"
-#include "mcp_socket/router.hpp"
+#include "mcp_socket/bridge_connection.hpp"
 
 namespace tolvane::mcp_socket {
 
 namespace asio = boost::asio;
-namespace http = boost::beast::http;
 namespace fs = std::filesystem;
 using local = asio::local::stream_protocol;
+
+// Every request is served on one of these threads, however many connections
+// are open. The allocator gives each thread that allocates an arena of its
+// own and keeps what was freed there for later; a thread per connection left
+// one arena behind per concurrent connection, each holding the megabyte
+// bodies it had served (over 250 MB after 50 agents). Two threads keep that
+// to two arenas reused by every request. The handlers do short disk work only
+// (long jobs run in the background) and a write waits only on another write
+// that is running, so two threads keep many agents answered.
+constexpr int WORKER_THREADS = 2;
 
 struct BridgeServer::Impl {
     fs::path socket_path;
     BridgeState state;
-    asio::io_context io;
-    local::acceptor acceptor{io};
-    std::thread accept_thread;
-
-    std::mutex mutex;
-    std::condition_variable connections_done;
-    std::set<int> open_sockets;
-    int running_connections = 0;
-    bool stopping = false;
+    asio::io_context io{WORKER_THREADS};
+    // Accepting and closing the listener run one at a time on its strand.
+    local::acceptor acceptor{asio::make_strand(io)};
+    OpenConnections connections;
+    std::vector<std::thread> workers;
 };
 
 namespace {
@@ -62,110 +60,24 @@ bool someone_listens(const fs::path& path) {
     return !error;
 }
 
-BridgeRequest to_bridge_request(const http::request<http::string_body>& message,
-                                bool body_too_large) {
-    const std::string_view target = message.target();
-    const std::size_t question = target.find('?');
-    BridgeRequest request;
-    request.method = std::string(message.method_string());
-    request.path = std::string(target.substr(0, question));
-    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
-    for (const auto& field : message) {
-        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    }
-    request.body = message.body();
-    request.body_too_large = body_too_large;
-    return request;
-}
-
-http::response<http::string_body> to_message(BridgeResponse response, unsigned version,
-                                             bool keep_alive) {
-    http::response<http::string_body> message{static_cast<http::status>(response.status), version};
-    if (!response.content_type.empty()) message.set(http::field::content_type, response.content_type);
-    message.body() = std::move(response.body);
-    message.keep_alive(keep_alive);
-    message.prepare_payload();
-    return message;
-}
-
-BridgeResponse answer(const BridgeState& state, const BridgeRequest& request) {
-    try {
-        return route_request(state, request);
-    } catch (...) {
-        log::write(log::Level::Error, "mcp", "bridge handler threw",
-                   {{"event", "MCP_HANDLER_EXCEPTION"}, {"error", exception_text(std::current_exception())}});
-        return BridgeError::generic_failure().into_response();
-    }
-}
-
-// One request and its answer; false when the connection must close afterwards.
-bool serve_one(Impl& impl, local::socket& socket, boost::beast::flat_buffer& buffer) {
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(boost::none);
-    boost::system::error_code error;
-    http::read_header(socket, buffer, parser, error);
-    if (error) return false;
-    const std::string_view target = parser.get().target();
-    const std::size_t limit = body_limit_for(target.substr(0, target.find('?')));
-    bool too_large = parser.content_length() && *parser.content_length() > limit;
-    if (!too_large) {
-        parser.body_limit(limit);
-        http::read(socket, buffer, parser, error);
-        if (error == http::error::body_limit) {
-            too_large = true;
-        } else if (error) {
-            return false;
-        }
-    }
-    const auto& message = parser.get();
-    BridgeResponse response = answer(impl.state, to_bridge_request(message, too_large));
-    bool keep_alive = message.keep_alive() && !too_large;
-    {
-        std::lock_guard lock(impl.mutex);
-        if (impl.stopping) keep_alive = false;
-    }
-    http::write(socket, to_message(std::move(response), message.version(), keep_alive), error);
-    return !error && keep_alive;
-}
-
-void serve_connection(const std::shared_ptr<Impl>& impl, local::socket socket) {
-    const int handle = socket.native_handle();
-    if (!is_same_user(peer_credentials(handle), ::geteuid())) {
-        log::write(log::Level::Warn, "mcp", "refused a connection from another user",
-                   {{"event", "MCP_PEER_REFUSED"}});
-    } else {
-        boost::beast::flat_buffer buffer;
-        while (serve_one(*impl, socket, buffer)) {
-        }
-    }
-    std::lock_guard lock(impl->mutex);
-    impl->open_sockets.erase(handle);
-    boost::system::error_code ignored;
-    socket.shutdown(local::socket::shutdown_both, ignored);
-    socket.close(ignored);
-    --impl->running_connections;
-    impl->connections_done.notify_all();
-}
-
-void accept_loop(const std::shared_ptr<Impl>& impl) {
-    for (;;) {
-        local::socket socket(impl->io);
-        boost::system::error_code error;
-        impl->acceptor.accept(socket, error);
-        std::lock_guard lock(impl->mutex);
-        if (impl->stopping) return;
-        if (error) {
-            if (error == asio::error::interrupted || error == asio::error::connection_aborted) {
-                continue;
+// The pool outlives every pending accept, so the raw pointer stays valid.
+void accept_next(Impl* impl) {
+    impl->acceptor.async_accept(
+        asio::make_strand(impl->io), [impl](boost::system::error_code error, local::socket socket) {
+            if (impl->connections.stopping()) return;
+            if (error) {
+                if (error == asio::error::interrupted || error == asio::error::connection_aborted) {
+                    return accept_next(impl);
+                }
+                log::write(log::Level::Error, "mcp", "uds accept failed",
+                           {{"event", "MCP_SOCKET_ACCEPT_FAILED"}, {"error", error.message()}});
+                return;
             }
-            log::write(log::Level::Error, "mcp", "uds accept failed",
-                       {{"event", "MCP_SOCKET_ACCEPT_FAILED"}, {"error", error.message()}});
-            return;
-        }
-        impl->open_sockets.insert(socket.native_handle());
-        ++impl->running_connections;
-        std::thread(serve_connection, impl, std::move(socket)).detach();
-    }
+            if (impl->connections.add(socket.native_handle())) {
+                serve_connection(std::move(socket), impl->state, impl->connections);
+            }
+            accept_next(impl);
+        });
 }
 
 TextResult<void> prepare_folder(const fs::path& folder) {
@@ -218,7 +130,10 @@ TextResult<std::unique_ptr<BridgeServer>> BridgeServer::start(fs::path socket_pa
     impl->socket_path = std::move(socket_path);
     impl->state = std::move(state);
     TRY(bind_listener(*impl));
-    impl->accept_thread = std::thread(accept_loop, impl);
+    accept_next(impl.get());
+    for (int i = 0; i < WORKER_THREADS; ++i) {
+        impl->workers.emplace_back([io = &impl->io] { io->run(); });
+    }
     return std::unique_ptr<BridgeServer>(new BridgeServer(std::move(impl)));
 }
 
@@ -233,21 +148,16 @@ const fs::path& BridgeServer::socket_path() const {
 }
 
 bool BridgeServer::stop() {
-    if (!m_impl->accept_thread.joinable()) return false;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    // Wakes the blocked accept; the loop sees the flag and ends.
-    ::shutdown(m_impl->acceptor.native_handle(), SHUT_RDWR);
-    m_impl->accept_thread.join();
-    boost::system::error_code ignored;
-    m_impl->acceptor.close(ignored);
-    std::unique_lock lock(m_impl->mutex);
+    if (m_impl->workers.empty()) return false;
     // An idle connection's read ends at once; one in flight still writes its answer.
-    for (int handle : m_impl->open_sockets) ::shutdown(handle, SHUT_RD);
-    m_impl->connections_done.wait(lock, [this] { return m_impl->running_connections == 0; });
-    lock.unlock();
+    m_impl->connections.stop();
+    asio::post(m_impl->acceptor.get_executor(), [impl = m_impl.get()] {
+        boost::system::error_code ignored;
+        impl->acceptor.close(ignored);
+    });
+    // The pool runs out of work once the listener is closed and the last connection has ended.
+    for (std::thread& worker : m_impl->workers) worker.join();
+    m_impl->workers.clear();
     std::error_code removal;
     fs::remove(m_impl->socket_path, removal);
     return true;

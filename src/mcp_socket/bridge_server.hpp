@@ -3,8 +3,8 @@
 // socket's folder is created and set to 0700; a socket already at the path is
 // taken over only when nothing answers on it (a live one belongs to another
 // instance and is left alone); the listener is bound and the socket set to
-// 0600. Each connection is served on a thread of its own after its peer has
-// been checked to run as the same user. Stopping closes the listener, lets
+// 0600. Connections are served on a fixed pool of worker threads, each after
+// its peer has been checked to run as the same user. Stopping closes the listener, lets
 // every request in flight finish and be answered, closes the connections and
 // removes the socket file.
 //

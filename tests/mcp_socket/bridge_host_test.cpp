@@ -3,74 +3,23 @@
 // ends cleanly (its socket removed) on stdin close and on SIGTERM.
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
+#include "bridge_host_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unix_http_client.hpp"
-
-extern char** environ;
 
 namespace tolvane::mcp_socket {
 namespace {
 
 using Json = nlohmann::json;
-
-struct Host {
-    pid_t pid = -1;
-    int stdin_fd = -1;
-    FILE* out = nullptr;
-
-    // A test that stops early must not leave the program running.
-    ~Host() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (stdin_fd >= 0) ::close(stdin_fd);
-        if (out != nullptr) std::fclose(out);
-    }
-
-    std::string line() {
-        char buffer[4096];
-        if (std::fgets(buffer, sizeof(buffer), out) == nullptr) return {};
-        std::string text(buffer);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
-};
-
-Host spawn_host(const std::filesystem::path& data_dir) {
-    int in[2], out[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = TOLVANE_BRIDGE_HOST;
-    std::string flag = "--data-dir";
-    std::string dir = data_dir.string();
-    char* argv[] = {program.data(), flag.data(), dir.data(), nullptr};
-    Host host;
-    EXPECT_EQ(::posix_spawn(&host.pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    host.stdin_fd = in[1];
-    host.out = ::fdopen(out[0], "r");
-    return host;
-}
 
 enum class Ending { StdinClosed, Terminated };
 
@@ -78,7 +27,7 @@ class BridgeHostProgram : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(BridgeHostProgram, ServesTheRealRoutesAndEndsCleanly) {
     testing::TempDir root(testing::TempRoot::Short);
-    Host host = spawn_host(root.path());
+    HostProcess host = spawn_host(root.path());
     const std::filesystem::path socket = host.line();
     ASSERT_EQ(socket, root / "run" / "mcp.sock");
 

@@ -56,6 +56,33 @@ TEST(BridgeServerLifecycle, TightensTheFolderAndSocketAndRemovesTheSocketAtStop)
     EXPECT_FALSE((*server)->stop());
 }
 
+// More agents than worker threads: connections kept open between calls never
+// hold a worker, so a new one is still served and the old ones go on.
+TEST(BridgeServerLifecycle, IdleConnectionsBeyondThePoolLeaveRoomForMore) {
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state());
+    ASSERT_TRUE(server.has_value()) << server.error();
+    std::vector<std::unique_ptr<testing::UnixHttpClient>> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(std::make_unique<testing::UnixHttpClient>(root / "mcp.sock"));
+        ASSERT_EQ(idle.back()->send({"GET", "/nowhere"}).status, 404);
+    }
+    EXPECT_EQ(testing::send_once(root / "mcp.sock", {"GET", "/nowhere"}).status, 404);
+    for (auto& client : idle) EXPECT_EQ(client->send({"GET", "/nowhere"}).status, 404);
+}
+
+// Stopping closes connections that wait for their next request; the socket is
+// gone, so a client that calls again gets no answer.
+TEST(BridgeServerLifecycle, StopClosesIdleKeepAliveConnections) {
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state());
+    ASSERT_TRUE(server.has_value()) << server.error();
+    testing::UnixHttpClient client(root / "mcp.sock");
+    ASSERT_EQ(client.send({"GET", "/nowhere"}).status, 404);
+    EXPECT_TRUE((*server)->stop());
+    EXPECT_EQ(client.send({"GET", "/nowhere"}).status, 0);
+}
+
 TEST(BridgeServerLifecycle, TakesOverAStaleSocketButNeverALiveOne) {
     testing::TempDir root(testing::TempRoot::Short);
     const fs::path path = root / "mcp.sock";

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Tool calls through the sidecar beside the same requests sent straight to the
+# bridge (see mcp_round_trip.mjs): get_health, read_file and write_file of
+# 1 MB, 200 calls each unless told, p50 and p99 and their ratios.
+#   bench/mcp/run_mcp_bench.sh <build-dir> [calls]
+# Needs the MCP SDK packages of tests/mcp_e2e (scripts/install-mcp-e2e-packages.sh).
+set -eu
+build=${1:?usage: run_mcp_bench.sh <build-dir> [calls]}
+calls=${2:-200}
+here=$(cd "$(dirname "$0")" && pwd)
+exec node "$here/mcp_round_trip.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$calls"

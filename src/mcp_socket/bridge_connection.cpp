@@ -1,0 +1,169 @@
+#include "mcp_socket/bridge_connection.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+
+#include "infra/exception_text.hpp"
+#include "infra/log.hpp"
+#include "mcp_socket/bridge_error.hpp"
+#include "mcp_socket/bridge_state.hpp"
+#include "mcp_socket/peer_credentials.hpp"
+#include "mcp_socket/router.hpp"
+
+namespace tolvane::mcp_socket {
+
+namespace http = boost::beast::http;
+using local = boost::asio::local::stream_protocol;
+
+bool OpenConnections::add(int handle) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping) return false;
+    m_handles.insert(handle);
+    return true;
+}
+
+bool OpenConnections::stopping() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+void OpenConnections::stop() {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    for (int handle : m_handles) ::shutdown(handle, SHUT_RD);
+}
+
+void OpenConnections::close(local::socket& socket) {
+    std::lock_guard lock(m_mutex);
+    m_handles.erase(socket.native_handle());
+    boost::system::error_code ignored;
+    socket.shutdown(local::socket::shutdown_both, ignored);
+    socket.close(ignored);
+}
+
+namespace {
+
+// The body is moved, never copied: a write's content exists once per stage.
+BridgeRequest to_bridge_request(http::request<http::string_body> message, bool body_too_large) {
+    const std::string_view target = message.target();
+    const std::size_t question = target.find('?');
+    BridgeRequest request;
+    request.method = std::string(message.method_string());
+    request.path = std::string(target.substr(0, question));
+    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+    for (const auto& field : message) {
+        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    request.body = std::move(message.body());
+    request.body_too_large = body_too_large;
+    return request;
+}
+
+http::response<http::string_body> to_message(BridgeResponse response, unsigned version,
+                                             bool keep_alive) {
+    http::response<http::string_body> message{static_cast<http::status>(response.status), version};
+    if (!response.content_type.empty()) message.set(http::field::content_type, response.content_type);
+    message.body() = std::move(response.body);
+    message.keep_alive(keep_alive);
+    message.prepare_payload();
+    return message;
+}
+
+BridgeResponse answer(const BridgeState& state, const BridgeRequest& request) {
+    try {
+        return route_request(state, request);
+    } catch (...) {
+        log::write(log::Level::Error, "mcp", "bridge handler threw",
+                   {{"event", "MCP_HANDLER_EXCEPTION"}, {"error", exception_text(std::current_exception())}});
+        return BridgeError::generic_failure().into_response();
+    }
+}
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(local::socket socket, const BridgeState& state, OpenConnections& connections)
+        : m_socket(std::move(socket)), m_state(state), m_connections(connections) {}
+
+    void read_header() {
+        m_parser.emplace();
+        m_parser->body_limit(boost::none);
+        http::async_read_header(m_socket, m_buffer, *m_parser,
+                                [self = shared_from_this()](boost::system::error_code error,
+                                                            std::size_t) {
+                                    self->on_header(error);
+                                });
+    }
+
+private:
+    void close() { m_connections.close(m_socket); }
+
+    void on_header(boost::system::error_code error) {
+        if (error) return close();
+        const std::string_view target = m_parser->get().target();
+        const std::size_t limit = body_limit_for(target.substr(0, target.find('?')));
+        // A declared length over the limit is refused before a byte of it is read.
+        if (m_parser->content_length() && *m_parser->content_length() > limit) {
+            return respond(true);
+        }
+        m_parser->body_limit(limit);
+        http::async_read(m_socket, m_buffer, *m_parser,
+                         [self = shared_from_this()](boost::system::error_code read_error, std::size_t) {
+                             self->on_body(read_error);
+                         });
+    }
+
+    void on_body(boost::system::error_code error) {
+        if (error == http::error::body_limit) return respond(true);
+        if (error) return close();
+        respond(false);
+    }
+
+    // Runs the handler on this pool thread; the answer is written asynchronously.
+    void respond(bool too_large) {
+        http::request<http::string_body> message = m_parser->release();
+        m_parser.reset();
+        const unsigned version = message.version();
+        m_keep_alive = message.keep_alive() && !too_large;
+        BridgeResponse response = answer(m_state, to_bridge_request(std::move(message), too_large));
+        if (m_connections.stopping()) m_keep_alive = false;
+        m_response.emplace(to_message(std::move(response), version, m_keep_alive));
+        http::async_write(m_socket, *m_response,
+                          [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+                              self->on_written(error);
+                          });
+    }
+
+    void on_written(boost::system::error_code error) {
+        m_response.reset();
+        if (error || !m_keep_alive) return close();
+        // An idle connection keeps no memory of the request it served.
+        if (m_buffer.size() == 0) m_buffer.shrink_to_fit();
+        read_header();
+    }
+
+    local::socket m_socket;
+    const BridgeState& m_state;
+    OpenConnections& m_connections;
+    boost::beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::optional<http::response<http::string_body>> m_response;
+    bool m_keep_alive = false;
+};
+
+}  // namespace
+
+void serve_connection(local::socket socket, const BridgeState& state, OpenConnections& connections) {
+    if (!is_same_user(peer_credentials(socket.native_handle()), ::geteuid())) {
+        log::write(log::Level::Warn, "mcp", "refused a connection from another user",
+                   {{"event", "MCP_PEER_REFUSED"}});
+        return connections.close(socket);
+    }
+    std::make_shared<Connection>(std::move(socket), state, connections)->read_header();
+}
+
+}  // namespace tolvane::mcp_socket
