@@ -194,11 +194,10 @@ HistoryEntry JobEngine::run(const Job& job) {
     auto stop_at = [&](const GraphNode& node, JobEnd end) {
         entry.status = {"error", false, std::move(entry.status.messages)};
         if (end == JobEnd::ExecutionError) {
-            say(message("execution_error",
-                        ExecutionErrorData{job.id, node.id, node.class_type, executed,
-                                           job.script.exception_message,
-                                           job.script.exception_type, {}, {}, {}, now_ms()}),
-                true);
+            ExecutionErrorData error{job.id, node.id, node.class_type, executed,
+                                     job.script.exception_message, job.script.exception_type};
+            error.timestamp = now_ms();
+            say(message("execution_error", error), true);
         } else {
             say(message("execution_interrupted",
                         InterruptedData{job.id, node.id, node.class_type, executed, now_ms()}),

@@ -8,8 +8,9 @@ namespace tolvane::standins::comfyui {
 namespace {
 
 StandinReply prompt_refused(std::string type, std::string message, std::string details) {
-    return json_reply(
-        PromptRefused{{std::move(type), std::move(message), std::move(details), {}}, {}}, 400);
+    PromptRefused refused;
+    refused.error = {std::move(type), std::move(message), std::move(details)};
+    return json_reply(refused, 400);
 }
 
 }  // namespace
