@@ -76,9 +76,11 @@ PromptAccepted JobEngine::queue(PromptGraph graph, const std::string& client_id,
         accepted.prompt_id = job.id;
         accepted.number = job.number;
         m_pending.push_back(std::move(job));
+        // Under the lock, so the worker cannot start the job before its client
+        // has heard that the queue grew.
+        announce_queue_locked();
     }
     m_changed.notify_all();
-    announce_queue();
     return accepted;
 }
 
@@ -92,6 +94,10 @@ QueueAnswer JobEngine::queue_state() const {
 
 std::uint32_t JobEngine::queue_remaining() const {
     std::lock_guard lock(m_mutex);
+    return remaining_locked();
+}
+
+std::uint32_t JobEngine::remaining_locked() const {
     return static_cast<std::uint32_t>(m_pending.size() + (m_running ? 1 : 0));
 }
 
@@ -103,21 +109,17 @@ std::optional<HistoryEntry> JobEngine::history(const std::string& prompt_id) con
 }
 
 void JobEngine::remove_pending(const std::vector<std::string>& prompt_ids) {
-    {
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_pending, [&](const Job& job) {
-            return std::ranges::find(prompt_ids, job.id) != prompt_ids.end();
-        });
-    }
-    announce_queue();
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_pending, [&](const Job& job) {
+        return std::ranges::find(prompt_ids, job.id) != prompt_ids.end();
+    });
+    announce_queue_locked();
 }
 
 void JobEngine::clear_pending() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_pending.clear();
-    }
-    announce_queue();
+    std::lock_guard lock(m_mutex);
+    m_pending.clear();
+    announce_queue_locked();
 }
 
 void JobEngine::interrupt() {
@@ -136,9 +138,9 @@ void JobEngine::release() {
     m_changed.notify_all();
 }
 
-void JobEngine::announce_queue() {
+void JobEngine::announce_queue_locked() {
     m_parts.sockets.broadcast(
-        json::to_text(message("status", StatusData{{{queue_remaining()}}, std::nullopt})));
+        json::to_text(message("status", StatusData{{{remaining_locked()}}, std::nullopt})));
 }
 
 bool JobEngine::pause(std::chrono::milliseconds delay) {
@@ -257,8 +259,8 @@ void JobEngine::work() {
             m_history[job.id] = std::move(entry);
             m_running.reset();
             m_interrupted = false;
+            announce_queue_locked();
         }
-        announce_queue();
         m_parts.sockets.send_to(
             job.client_id,
             json::to_text(message("executing", ExecutingData{std::nullopt, std::nullopt, job.id})));

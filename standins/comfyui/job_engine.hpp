@@ -81,7 +81,9 @@ private:
     HistoryEntry run(const Job& job);
 
     void work();
-    void announce_queue();
+    // Both with the lock held. Sending only queues, so the lock is held briefly.
+    void announce_queue_locked();
+    std::uint32_t remaining_locked() const;
     // Waits out `delay`, or until the job is interrupted; false when it was.
     bool pause(std::chrono::milliseconds delay);
     // Waits for release(); false when an interrupt or the stop came first.
