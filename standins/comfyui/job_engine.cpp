@@ -189,7 +189,7 @@ SavedFile JobEngine::save_output(const GraphNode& node, const Job& job) {
 HistoryEntry JobEngine::run(const Job& job) {
     HistoryEntry entry{job.queue_entry(), {}, {"success", true, {}}, nlohmann::json::object()};
     auto say = [&](const SocketMessage& said, bool recorded) {
-        m_parts.sockets.send_to(job.client_id, json::to_text(said));
+        if (!job.script.silent) m_parts.sockets.send_to(job.client_id, json::to_text(said));
         if (recorded) entry.status.messages.push_back(nlohmann::json::array({said.type, said.data}));
     };
     std::vector<std::string> executed;
@@ -261,9 +261,12 @@ void JobEngine::work() {
             m_interrupted = false;
             announce_queue_locked();
         }
-        m_parts.sockets.send_to(
-            job.client_id,
-            json::to_text(message("executing", ExecutingData{std::nullopt, std::nullopt, job.id})));
+        if (!job.script.silent) {
+            m_parts.sockets.send_to(job.client_id,
+                                    json::to_text(message("executing", ExecutingData{
+                                                                           std::nullopt,
+                                                                           std::nullopt, job.id})));
+        }
     }
 }
 

@@ -26,6 +26,9 @@ struct JobScript {
     std::string exception_message = "Allocation on device";
     std::string exception_type = "torch.OutOfMemoryError";
     OutputSize output = OutputSize::Small;
+    // The job tells its client nothing (a socket gone quiet without closing):
+    // only the queue and the history show how it went.
+    bool silent = false;
 };
 
 }  // namespace tolvane::standins::comfyui

@@ -228,6 +228,18 @@ TEST_F(JobProgress, SamplerStepsComeFromTheGraphUnlessTheScriptSetsThem) {
     EXPECT_EQ(std::ranges::count(types_of(client->until_prompt_over()), "progress"), 2);
 }
 
+TEST_F(JobProgress, SilentJobIsSeenOnlyInTheQueueAndTheHistory) {
+    m_standin->jobs().script_next({.silent = true});
+    auto client = socket("client-a");
+    const std::string silent = queue("client-a");
+    const std::string loud = queue("client-a");
+    auto heard = client->until_prompt_over();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back()["data"]["prompt_id"], loud);
+    for (const auto& message : heard) EXPECT_NE(message["data"]["prompt_id"], silent) << message;
+    EXPECT_EQ(history_of(silent)[silent]["status"]["status_str"], "success");
+}
+
 TEST_F(JobProgress, LargeOutputIsServedWhole) {
     m_standin->jobs().script_next({.output = standins::comfyui::OutputSize::Large});
     auto client = socket("client-a");
