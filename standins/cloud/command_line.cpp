@@ -1,26 +1,10 @@
 #include "cloud/command_line.hpp"
 
-#include <charconv>
-#include <limits>
 #include <string>
 
+#include "shared/option_number.hpp"
+
 namespace tolvane::standins::cloud {
-
-namespace {
-
-TextResult<long long> whole_number(std::string_view option, std::string_view text, long long low,
-                                   long long high) {
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
-        return std::unexpected(std::string(option) + " needs a whole number from " +
-                               std::to_string(low) + " to " + std::to_string(high) + ", not \"" +
-                               std::string(text) + "\"");
-    }
-    return value;
-}
-
-}  // namespace
 
 TextResult<CloudStandinOptions> parse_command_line(std::span<const std::string_view> arguments) {
     CloudStandinOptions options;
@@ -35,14 +19,14 @@ TextResult<CloudStandinOptions> parse_command_line(std::span<const std::string_v
         }
         std::string_view value = arguments[i + 1];
         if (option == "--port") {
-            options.port = static_cast<unsigned short>(TRY(whole_number(option, value, 0, 65535)));
+            options.port = static_cast<unsigned short>(TRY(whole_number_option(option, value, 0, 65535)));
         } else if (option == "--data") {
             options.data_file = std::filesystem::path(value);
         } else if (option == "--files") {
             options.files_dir = std::filesystem::path(value);
         } else {
             options.lifetimes.access =
-                std::chrono::seconds(TRY(whole_number(option, value, 1, 31'536'000)));
+                std::chrono::seconds(TRY(whole_number_option(option, value, 1, 31'536'000)));
         }
     }
     return options;

@@ -13,14 +13,22 @@ namespace tolvane::standins {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// Sets `name` to `value`, dropping every header of that name (compared without
+// regard to case) that the list had.
+void replace_header(HeaderList& headers, std::string name, std::string value);
+
 struct StandinRequest {
     std::string method;  // "GET", "POST", ...
     std::string path;    // the target without its query
     HeaderList headers;
     std::string body;
+    std::string query;  // the text after "?", still encoded; empty when there is none
 
     // The first header of that name, compared without regard to case.
     std::optional<std::string_view> header(std::string_view name) const;
+    // The first query parameter of that name, decoded as a form value ("+" a
+    // blank, "%2F" a slash); nullopt when the query does not name it.
+    std::optional<std::string> query_value(std::string_view name) const;
 };
 
 struct StandinReply {

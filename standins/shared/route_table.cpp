@@ -29,6 +29,18 @@ void RouteTable::add_prefix(std::string method, std::string prefix, Handler hand
     m_prefix_routes[{std::move(method), std::move(prefix)}] = std::move(handler);
 }
 
+void RouteTable::add_websocket(std::string path, WebSocketHandler handler) {
+    m_websockets[std::move(path)] = std::move(handler);
+}
+
+const RouteTable::WebSocketHandler* RouteTable::websocket(const std::string& path) const {
+    if (auto found = m_websockets.find(path); found != m_websockets.end()) return &found->second;
+    for (const auto& [pattern, handler] : m_websockets) {
+        if (path_matches(pattern, path)) return &handler;
+    }
+    return nullptr;
+}
+
 const RouteTable::Handler* RouteTable::find(const std::string& method,
                                             const std::string& path) const {
     if (auto found = m_routes.find({method, path}); found != m_routes.end()) return &found->second;

@@ -12,6 +12,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -19,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "infra/io_error.hpp"
+#include "shared/websocket_session.hpp"
 
 namespace tolvane::standins {
 
@@ -50,10 +52,14 @@ using State = StandinServer::State;
 
 StandinRequest to_request(const http::request<http::string_body>& message) {
     std::string_view target = message.target();
+    const std::size_t query_start = target.find('?');
     StandinRequest request{std::string(message.method_string()),
-                           std::string(target.substr(0, target.find('?'))),
+                           std::string(target.substr(0, query_start)),
                            {},
-                           message.body()};
+                           message.body(),
+                           query_start == std::string_view::npos
+                               ? std::string()
+                               : std::string(target.substr(query_start + 1))};
     for (const auto& field : message) {
         request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
@@ -146,6 +152,7 @@ bool write_streamed(State& state, tcp::socket& socket, const StandinReply& reply
             return keep_alive;
         case BreakAnswer::DropConnection:
         case BreakAnswer::TruncateBody:
+        case BreakAnswer::NeverAnswer:
             return false;
     }
     return false;
@@ -179,9 +186,22 @@ bool serve_one(State& state, tcp::socket& socket, const http::request<http::stri
         if (state.stop.raised()) return false;
     }
     if (fault && fault->break_answer == BreakAnswer::DropConnection) return false;
+    if (fault && fault->break_answer == BreakAnswer::NeverAnswer) {
+        state.stop.wait();
+        return false;
+    }
+    if (!(fault && fault->status) && boost::beast::websocket::is_upgrade(message)) {
+        if (const auto* route = state.routes.websocket(request.path)) {
+            serve_websocket(socket, message, request, *route);
+            return false;
+        }
+    }
 
     StandinReply reply = fault && fault->status ? StandinReply::json(*fault->status, fault->body)
                                                 : state.routes.answer(request);
+    if (fault) {
+        for (const auto& [name, value] : fault->headers) replace_header(reply.headers, name, value);
+    }
     const BreakAnswer break_answer = fault ? fault->break_answer : BreakAnswer::No;
     if (reply.body_file) {
         return write_file(state, socket, reply, message.version(), message.keep_alive(),
@@ -198,6 +218,7 @@ bool serve_one(State& state, tcp::socket& socket, const http::request<http::stri
 }
 
 void serve_connection(const std::shared_ptr<State>& state, tcp::socket socket) {
+    const int handle = socket.native_handle();
     boost::beast::flat_buffer buffer;
     for (;;) {
         http::request<http::string_body> message;
@@ -206,7 +227,7 @@ void serve_connection(const std::shared_ptr<State>& state, tcp::socket socket) {
         if (error || !serve_one(*state, socket, message)) break;
     }
     std::lock_guard lock(state->connections_mutex);
-    state->open_sockets.erase(socket.native_handle());
+    state->open_sockets.erase(handle);
     boost::system::error_code ignored;
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);

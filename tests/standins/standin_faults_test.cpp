@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -88,7 +89,8 @@ TEST_P(StandinFaultTable, ClientSeesTheScriptedAnswer) {
     m_server->faults().set("GET", "/word", expected.fault);
     // A stalled or held body would wait for the server's stop; the client gives up first.
     const bool never_ends = expected.fault.break_answer == BreakAnswer::StallBody ||
-                            expected.fault.break_answer == BreakAnswer::HoldOpen;
+                            expected.fault.break_answer == BreakAnswer::HoldOpen ||
+                            expected.fault.break_answer == BreakAnswer::NeverAnswer;
     auto timeout = never_ends ? std::optional<std::chrono::milliseconds>(300ms)
                               : std::optional<std::chrono::milliseconds>(10s);
     Received received = get("/word", timeout);
@@ -147,6 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   std::string(BODY.substr(0, 11)),
                   1},
+        FaultCase{"NeverAnswered",
+                  {.break_answer = BreakAnswer::NeverAnswer},
+                  {},
+                  http::HttpErrorKind::Timeout,
+                  "",
+                  0},
+        FaultCase{"RedirectNotFollowed",
+                  {.status = 302, .headers = {{"Location", "/elsewhere"}}},
+                  302,
+                  {},
+                  "",
+                  0},
         FaultCase{"TruncatedScriptedStatus",
                   {.status = 500, .body = R"({"e":1})", .break_answer = BreakAnswer::TruncateBody},
                   {},
@@ -172,6 +186,37 @@ TEST_F(StandinFaults, CountedFaultSpendsItselfAndClearedFaultsStop) {
     EXPECT_EQ(get("/word").result->status, 502);
     m_server->faults().clear();
     EXPECT_EQ(get("/word").result->status, 200);
+}
+
+TEST_F(StandinFaults, QueuedFaultsAreMetInTurn) {
+    m_server->faults().queue("GET", "/word", {.status = 503, .count = 1});
+    m_server->faults().queue("GET", "/word", {.status = 429, .count = 2});
+    EXPECT_EQ(get("/word").result->status, 503);
+    EXPECT_EQ(get("/word").result->status, 429);
+    EXPECT_EQ(get("/word").result->status, 429);
+    EXPECT_EQ(get("/word").result->status, 200);
+
+    // set() replaces whatever the route still had queued.
+    m_server->faults().queue("GET", "/word", {.status = 503, .count = 1});
+    m_server->faults().set("GET", "/word", {.status = 502, .count = 1});
+    EXPECT_EQ(get("/word").result->status, 502);
+    EXPECT_EQ(get("/word").result->status, 200);
+}
+
+TEST_F(StandinFaults, ScriptedHeaderReplacesTheRoutesOwn) {
+    m_server->faults().set("GET", "/word", {.headers = {{"content-type", "text/plain"}}});
+    auto response = http::HttpClient().send({.url = m_server->url("/word")});
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->body, BODY);  // the handler still answers
+    EXPECT_EQ(m_handler_calls, 1);
+    EXPECT_EQ(response->header("Content-Type"), "text/plain");
+    EXPECT_EQ(std::ranges::count_if(response->headers,
+                                    [](const http::Header& header) {
+                                        return StandinRequest{.headers = {{header.name, ""}}}
+                                            .header("content-type")
+                                            .has_value();
+                                    }),
+              1);
 }
 
 TEST_F(StandinFaults, FaultStaysOnItsRoute) {
