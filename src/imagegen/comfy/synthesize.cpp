@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 
+#include "imagegen/comfy/json_member.hpp"
 #include "imagegen/comfy/node_id_number.hpp"
 #include "imagegen/comfy/tags.hpp"
 #include "imagegen/comfy/workflow_validation.hpp"
@@ -16,25 +17,19 @@ namespace {
 
 using nlohmann::json;
 
-const json* member(const json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
 bool class_is(const json& node, std::string_view type) {
-    const json* value = member(node, "class_type");
+    const json* value = json_member(node, "class_type");
     return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == type;
 }
 
 bool class_starts_with(const json& node, std::string_view prefix) {
-    const json* value = member(node, "class_type");
+    const json* value = json_member(node, "class_type");
     return value != nullptr && value->is_string() &&
            value->get_ref<const std::string&>().starts_with(prefix);
 }
 
 const json* inputs_of(const json& node) {
-    const json* inputs = member(node, "inputs");
+    const json* inputs = json_member(node, "inputs");
     return inputs != nullptr && inputs->is_object() ? inputs : nullptr;
 }
 
@@ -52,7 +47,7 @@ json link_to(const std::string& id) {
 std::optional<std::string> upstream_guidance(const json& graph, const std::string& sink) {
     std::vector<std::string> visit = {sink};
     for (std::size_t i = 0; i < visit.size(); ++i) {
-        const json* node = member(graph, visit[i]);
+        const json* node = json_member(graph, visit[i]);
         if (node == nullptr) continue;
         if (class_is(*node, "FluxGuidance")) return visit[i];
         const json* inputs = inputs_of(*node);
@@ -120,7 +115,7 @@ std::expected<ConditioningSink, std::string> find_conditioning_sink(const json& 
             "to encode the references with.");
     }
     const json* decoder_inputs = inputs_of(graph[decoders.front()]);
-    const json* vae = decoder_inputs == nullptr ? nullptr : member(*decoder_inputs, "vae");
+    const json* vae = decoder_inputs == nullptr ? nullptr : json_member(*decoder_inputs, "vae");
     if (vae == nullptr || !is_api_link(*vae)) return std::unexpected(std::string(NO_DECODER));
 
     return ConditioningSink{

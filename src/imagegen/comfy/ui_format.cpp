@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "imagegen/comfy/json_member.hpp"
 #include "imagegen/comfy/node_id_number.hpp"
 #include "imagegen/comfy/ui_input_slot.hpp"
 #include "imagegen/comfy/ui_input_spec.hpp"
@@ -50,12 +51,6 @@ struct UiNode {
     std::uint64_t editor_id = 0;
     std::size_t depth = 0;
 };
-
-const json* member(const json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
 
 std::string no_class_type(std::string_view id) {
     return fmt::format("Node {} has no class_type — this isn't an API-format workflow.", id);
@@ -110,10 +105,10 @@ void assign_editor_ids(std::vector<UiNode>& nodes) {
 
 std::expected<UiNode, std::string> build_node(const std::string& id, const json& api,
                                               const json& schemas) {
-    const json* type = member(api, "class_type");
+    const json* type = json_member(api, "class_type");
     if (type == nullptr || !type->is_string()) return std::unexpected(no_class_type(id));
     UiNode node{.id = id, .class_type = type->get<std::string>()};
-    const json* schema = member(schemas, node.class_type);
+    const json* schema = json_member(schemas, node.class_type);
     if (schema == nullptr) {
         return std::unexpected(fmt::format(
             "This ComfyUI has no node class '{}', so Tolvane can't build an openable workflow "
@@ -122,10 +117,10 @@ std::expected<UiNode, std::string> build_node(const std::string& id, const json&
     }
 
     static const json NO_INPUTS = json::object();
-    const json* given = member(api, "inputs");
+    const json* given = json_member(api, "inputs");
     if (given == nullptr || !given->is_object()) given = &NO_INPUTS;
     for (const UiInputSpec& spec : declared_inputs(*schema)) {
-        const json* value = member(*given, spec.name);
+        const json* value = json_member(*given, spec.name);
         std::optional<Source> source = value == nullptr ? std::nullopt : link_source(*value);
         if (spec.widget) {
             const bool literal = value != nullptr && !source;
@@ -152,13 +147,13 @@ std::expected<UiNode, std::string> build_node(const std::string& id, const json&
                    {{"node", id}, {"class", node.class_type}, {"input", name}});
     }
 
-    if (const json* meta = member(api, "_meta")) {
-        const json* title = member(*meta, "title");
+    if (const json* meta = json_member(api, "_meta")) {
+        const json* title = json_member(*meta, "title");
         if (title != nullptr && title->is_string()) node.title = title->get<std::string>();
     }
 
-    const json* outputs = member(*schema, "output");
-    const json* names = member(*schema, "output_name");
+    const json* outputs = json_member(*schema, "output");
+    const json* names = json_member(*schema, "output_name");
     if (outputs != nullptr && outputs->is_array()) {
         for (std::size_t i = 0; i < outputs->size(); ++i) {
             const json& element = (*outputs)[i];
@@ -336,7 +331,7 @@ std::expected<std::set<std::string>, std::string> graph_class_types(const json& 
     if (!graph.is_object()) return std::unexpected(std::string(NOT_A_MAP));
     std::set<std::string> out;
     for (const auto& [id, node] : graph.items()) {
-        const json* type = member(node, "class_type");
+        const json* type = json_member(node, "class_type");
         if (type == nullptr || !type->is_string()) return std::unexpected(no_class_type(id));
         out.insert(type->get<std::string>());
     }
@@ -346,9 +341,9 @@ std::expected<std::set<std::string>, std::string> graph_class_types(const json& 
 std::optional<std::string> pushed_source_sha256(std::string_view document_text) {
     const json document = json::parse(document_text, nullptr, false);
     if (document.is_discarded()) return std::nullopt;
-    const json* extra = member(document, "extra");
-    const json* tolvane = extra == nullptr ? nullptr : member(*extra, "tolvane");
-    const json* sha = tolvane == nullptr ? nullptr : member(*tolvane, "sourceSha256");
+    const json* extra = json_member(document, "extra");
+    const json* tolvane = extra == nullptr ? nullptr : json_member(*extra, "tolvane");
+    const json* sha = tolvane == nullptr ? nullptr : json_member(*tolvane, "sourceSha256");
     if (sha == nullptr || !sha->is_string()) return std::nullopt;
     return sha->get<std::string>();
 }

@@ -4,25 +4,21 @@
 #include <set>
 #include <string_view>
 
+#include "imagegen/comfy/json_member.hpp"
+
 namespace tolvane::imagegen::comfy {
 namespace {
 
 using nlohmann::json;
 
-const json* member(const json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
 bool flag(const json& options, std::string_view key) {
-    const json* value = member(options, key);
+    const json* value = json_member(options, key);
     return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
 // The options' "default" when given, else the fallback.
 json default_or(const json& options, json fallback) {
-    const json* given = member(options, "default");
+    const json* given = json_member(options, "default");
     return given != nullptr ? *given : std::move(fallback);
 }
 
@@ -55,7 +51,7 @@ UiInputSpec classify(std::string name, const json& spec) {
         const bool forced = flag(*options, "forceInput");
         if (type == "COMBO") {
             out.widget = true;
-            out.default_value = default_or(*options, first_or_empty(member(*options, "options")));
+            out.default_value = default_or(*options, first_or_empty(json_member(*options, "options")));
         } else if (type.ends_with("UPLOAD")) {
             out.widget = true;
             out.default_value = "image";
@@ -84,13 +80,13 @@ UiInputSpec classify(std::string name, const json& spec) {
 
 std::vector<UiInputSpec> declared_inputs(const json& schema) {
     std::vector<UiInputSpec> out;
-    const json* inputs = member(schema, "input");
-    const json* orders = member(schema, "input_order");
+    const json* inputs = json_member(schema, "input");
+    const json* orders = json_member(schema, "input_order");
     for (std::string_view section_name : std::array<std::string_view, 2>{"required", "optional"}) {
-        const json* section = inputs == nullptr ? nullptr : member(*inputs, section_name);
+        const json* section = inputs == nullptr ? nullptr : json_member(*inputs, section_name);
         if (section == nullptr || !section->is_object()) continue;
         std::set<std::string> taken;
-        const json* order = orders == nullptr ? nullptr : member(*orders, section_name);
+        const json* order = orders == nullptr ? nullptr : json_member(*orders, section_name);
         if (order != nullptr && order->is_array()) {
             for (const json& name : *order) {
                 if (!name.is_string()) continue;

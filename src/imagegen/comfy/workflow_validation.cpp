@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "imagegen/comfy/json_member.hpp"
 #include "imagegen/comfy/tags.hpp"
 #include "infra/json/codec.hpp"
 
@@ -15,14 +16,8 @@ namespace {
 
 using nlohmann::json;
 
-const json* member(const json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
 bool has_plain_input(const json* inputs, std::string_view name) {
-    const json* value = inputs == nullptr ? nullptr : member(*inputs, name);
+    const json* value = inputs == nullptr ? nullptr : json_member(*inputs, name);
     return value != nullptr && !value->is_array();
 }
 
@@ -62,7 +57,7 @@ validate_workflow_tags(const json& graph) {
             return std::unexpected(fmt::format(
                 "Node '{}' is not an object. Export with File → Export (API) in ComfyUI.", id));
         }
-        const json* type_value = member(node, "class_type");
+        const json* type_value = json_member(node, "class_type");
         const std::string type = type_value != nullptr && type_value->is_string()
                                      ? type_value->get<std::string>()
                                      : std::string();
@@ -73,7 +68,7 @@ validate_workflow_tags(const json& graph) {
         if (type == "PreviewImage") has_preview = true;
         const auto tag = node_role_tag(node);
         if (!tag) continue;
-        const json* inputs = member(node, "inputs");
+        const json* inputs = json_member(node, "inputs");
         if (inputs != nullptr && !inputs->is_object()) inputs = nullptr;
         switch (tag->role) {
             case TagRole::Positive:
@@ -217,12 +212,12 @@ validate_workflow_tags(const json& graph) {
     for (const SlotNode& slot : slot_nodes) {
         if (slot.reference && kind != "video") continue;
         for (const auto& [id, node] : graph.items()) {
-            const json* type = member(node, "class_type");
+            const json* type = json_member(node, "class_type");
             if (type != nullptr && type->is_string() &&
                 type->get_ref<const std::string&>().starts_with("MiniMaxH3")) {
                 continue;
             }
-            const json* inputs = member(node, "inputs");
+            const json* inputs = json_member(node, "inputs");
             if (inputs == nullptr || !inputs->is_object()) continue;
             for (const json& value : *inputs) {
                 if (!value.is_array() || value.empty() || !value[0].is_string() ||
@@ -268,8 +263,8 @@ std::expected<ParsedWorkflow, std::string> parse_api_workflow(std::string_view t
             fmt::format("Not valid JSON: {}. Export with File → Export (API) in ComfyUI.",
                         parsed.error().display()));
     }
-    const json* nodes = member(*parsed, "nodes");
-    const json* links = member(*parsed, "links");
+    const json* nodes = json_member(*parsed, "nodes");
+    const json* links = json_member(*parsed, "links");
     if (nodes != nullptr && nodes->is_array() && links != nullptr && links->is_array()) {
         return std::unexpected(
             "This is a ComfyUI *save* file (UI format), which cannot be queued. Re-export the "
