@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "documents/tiptap_text.hpp"
+#include "infra/json/utf8.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -176,24 +177,6 @@ int hex_value(char c) {
     return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 class OutlineReader {
 public:
     explicit OutlineReader(std::string_view text) : m_text(text) {}
@@ -329,40 +312,11 @@ private:
                 if (!read_escape(out)) return fail();
                 continue;
             }
-            const std::size_t length = utf8_sequence_length();
+            const std::size_t length = json::valid_sequence_length(m_text, m_at);
             if (length == 0) return fail();
             out.append(m_text.substr(m_at, length));
             m_at += length;
         }
-    }
-
-    // The length of the well-formed UTF-8 sequence at m_at, or 0.
-    std::size_t utf8_sequence_length() const {
-        auto byte = [&](std::size_t k) {
-            return m_at + k < m_text.size() ? static_cast<unsigned char>(m_text[m_at + k]) : 0;
-        };
-        const unsigned char b0 = byte(0);
-        std::size_t need = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            need = 1;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            need = 2;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            need = 3;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;
-        } else {
-            return 0;
-        }
-        for (std::size_t k = 1; k <= need; ++k) {
-            const unsigned char b = byte(k);
-            if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
-        }
-        return need + 1;
     }
 
     std::optional<std::uint32_t> read_hex4() {
@@ -415,14 +369,14 @@ private:
         if (!unit) return false;
         if (*unit >= 0xDC00 && *unit <= 0xDFFF) return false;
         if (*unit < 0xD800 || *unit > 0xDBFF) {
-            append_utf8(out, *unit);
+            json::append_code_point(out, *unit);
             return true;
         }
         if (!m_text.substr(m_at).starts_with("\\u")) return false;
         m_at += 2;
         const auto low = read_hex4();
         if (!low || *low < 0xDC00 || *low > 0xDFFF) return false;
-        append_utf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+        json::append_code_point(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
         return true;
     }
 

@@ -65,6 +65,29 @@ std::size_t append_sequence(std::string& out, std::string_view text, std::size_t
 
 }  // namespace
 
+std::size_t valid_sequence_length(std::string_view text, std::size_t at) {
+    std::size_t bad = 0;
+    return sequence_at(text, at, bad);
+}
+
+void append_code_point(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 bool is_valid_utf8(std::string_view text) {
     std::size_t bad = 0;
     for (std::size_t i = 0; i < text.size();) {
