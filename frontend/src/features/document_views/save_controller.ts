@@ -61,7 +61,11 @@ export class SaveController<S> {
   constructor(options: SaveControllerOptions<S>) {
     this.#options = options;
     this.#clock = options.clock ?? SYSTEM_CLOCK;
-    this.#unregister = (options.register ?? registerPendingSave)(options.registryKey, () => this.flush());
+    this.#unregister = (options.register ?? registerPendingSave)(
+      options.registryKey,
+      () => this.flush(),
+      () => this.#dirty || this.#orphan !== null,
+    );
   }
 
   get isDirty(): boolean {

@@ -72,7 +72,7 @@ export class DocumentSaveController {
     this.#options = options;
     this.#clock = options.clock ?? SYSTEM_CLOCK;
     this.#retryDelay = options.retryMs ?? SAVE_RETRY_MS;
-    this.#unregister = registerPendingSave(options.registryKey, this.flush);
+    this.#unregister = registerPendingSave(options.registryKey, this.flush, () => this.#dirty);
   }
 
   get isDirty(): boolean {

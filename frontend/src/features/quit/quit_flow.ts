@@ -10,7 +10,10 @@ export interface QuitSnapshot {
 }
 
 export interface QuitDeps {
-  flushPendingSaves: () => Promise<void>;
+  /** Saves pending work; answers the keys of what is still unsaved. */
+  flushPendingSaves: () => Promise<string[]>;
+  /** Asked when work is still unsaved: true to quit all the same. */
+  confirmQuitUnsaved: (count: number) => Promise<boolean>;
   blocker: () => QuitBlocker | null;
   waitForIdle: () => Promise<void>;
   shutdownPrepare: () => Promise<unknown>;
@@ -44,7 +47,7 @@ export class QuitFlow {
   /** Handles a close request that the frame has cancelled. */
   async onCloseRequested(): Promise<void> {
     if (this.#bypass || this.#snapshot.dialog !== null) return;
-    await this.#deps.flushPendingSaves();
+    if (!(await this.#savedOrAccepted())) return;
     const blocker = this.#deps.blocker();
     if (blocker === null) {
       await this.#prepare();
@@ -84,12 +87,23 @@ export class QuitFlow {
   }
 
   async #proceed(): Promise<void> {
-    await this.#deps.flushPendingSaves();
+    if (!(await this.#savedOrAccepted())) {
+      this.cancel();
+      return;
+    }
     this.#bypass = true;
     this.#deps.schedule(() => {
       this.#deps.destroyWindow().catch((error: unknown) => console.error("[quit] fallback destroy failed:", error));
     }, FALLBACK_DESTROY_MS);
     await this.#logged("shutdown_exit", this.#deps.shutdownExit);
+  }
+
+  // Edits that could not be written are never dropped silently: the user decides.
+  async #savedOrAccepted(): Promise<boolean> {
+    const unsaved = await this.#deps.flushPendingSaves();
+    if (unsaved.length === 0) return true;
+    console.warn(`[quit] still unsaved after the flush: ${unsaved.join(", ")}`);
+    return this.#deps.confirmQuitUnsaved(unsaved.length);
   }
 
   // Shutdown commands never stop the quit: errors, whether a failed result or a

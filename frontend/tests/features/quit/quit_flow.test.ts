@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { QuitFlow, type QuitBlocker, type QuitDeps } from "../../../src/features/quit/quit_flow";
 import { settle } from "../../support/fake_ipc";
 
-function harness(blocker: QuitBlocker | null, failing: string[] = []) {
+function harness(blocker: QuitBlocker | null, failing: string[] = [], unsaved: string[][] = [], quitAnyway = false) {
   const log: string[] = [];
   let idle: () => void = () => {};
   const step = (name: string) => async () => {
@@ -12,6 +12,11 @@ function harness(blocker: QuitBlocker | null, failing: string[] = []) {
   const deps: QuitDeps = {
     flushPendingSaves: async () => {
       log.push("flush");
+      return unsaved.shift() ?? [];
+    },
+    confirmQuitUnsaved: async (count) => {
+      log.push(`ask ${count}`);
+      return quitAnyway;
     },
     blocker: () => blocker,
     waitForIdle: () =>
@@ -78,6 +83,21 @@ describe("QuitFlow", () => {
     await flow.quitNow();
     expect(log).toEqual(["flush", "abort_indexing", "shutdown_prepare", "flush", "schedule 2000", "destroy", "shutdown_exit"]);
     error.mockRestore();
+  });
+
+  // Edits that could not be written stop the quit unless the user accepts losing them.
+  it.each<[string, string[][], boolean, string[], boolean]>([
+    ["kept open when the first flush leaves edits", [["doc"]], false, ["flush", "ask 1"], false],
+    ["closed when the user accepts", [["a", "b"]], true,
+      ["flush", "ask 2", "shutdown_prepare", "flush", "schedule 2000", "destroy", "shutdown_exit"], true],
+    ["kept open when the last flush leaves edits", [[], ["doc"]], false, ["flush", "shutdown_prepare", "flush", "ask 1"], false],
+  ])("unsaved work: %s", async (_case, unsaved, quitAnyway, expected, bypass) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { flow, log } = harness(null, [], unsaved, quitAnyway);
+    await flow.onCloseRequested();
+    expect(log).toEqual(expected);
+    expect(flow.bypass).toBe(bypass);
+    warn.mockRestore();
   });
 
   it("lets the close through untouched once the bypass is set", async () => {

@@ -21,11 +21,23 @@ describe("pending saves", () => {
       registerPendingSave("bad", () => Promise.reject(new Error("disk"))),
       registerPendingSave("good", ok),
     ];
-    await flushPendingSaves();
+    expect(await flushPendingSaves()).toEqual(["bad"]);
     expect(ok).toHaveBeenCalledOnce();
     expect(log).toHaveBeenCalledWith("[pending-saves] Flush failed: bad", expect.any(Error));
     offs.forEach((off) => off());
     log.mockRestore();
+  });
+
+  it("answers the work a flush left unsaved", async () => {
+    let dirty = true;
+    const offs = [
+      registerPendingSave("kept", () => {}, () => dirty),
+      registerPendingSave("clean", () => {}, () => false),
+    ];
+    expect(await flushPendingSaves()).toEqual(["kept"]);
+    dirty = false;
+    expect(await flushPendingSaves()).toEqual([]);
+    offs.forEach((off) => off());
   });
 
   it("stops waiting after the timeout", async () => {
@@ -34,7 +46,7 @@ describe("pending saves", () => {
     const off = registerPendingSave("slow", () => new Promise(() => {}));
     const done = flushPendingSaves(2000);
     await vi.advanceTimersByTimeAsync(2000);
-    await done;
+    expect(await done).toEqual(["slow"]);
     expect(warn).toHaveBeenCalledWith("[pending-saves] Flush-all timed out after 2000ms; proceeding without it");
     off();
     warn.mockRestore();
