@@ -99,7 +99,9 @@ async function checkRestoredSession({ id, run, call, invoke, text, shoot }) {
   await noteTokens(invoke);
 
   await clickXPath("//a[normalize-space()='Settings']");
-  await until("the settings page", async () => (await at()) === "/settings");
+  // The page is settled once the account's profile shows: a click before that can land on
+  // a view that is still being replaced.
+  await until("the settings page", async () => (await at()) === "/settings" && /User Profile/.test(await text()));
   await clickXPath("//button[normalize-space()='Logout']");
   await until("the sign-in screen after signing out", async () =>
     (await at()) === "/login" && /Welcome Back/.test(await text()));

@@ -30,6 +30,8 @@ export async function openSession(call, binary, artefacts) {
     },
   });
   const id = session.sessionId;
+  // A script may wait on the native side, which is slow on a machine busy with other suites.
+  await call("POST", `/session/${id}/timeouts`, { script: 120000 });
   const run = (script, args = []) => call("POST", `/session/${id}/execute/async`, { script, args });
   const invoke = (name, args) =>
     run(
