@@ -1,6 +1,7 @@
 // Writes in the rich-text editor of the real application window under Xvfb: typed text
 // reaches the markdown file and its JSON sidecar with stable paragraph ids, nothing typed
-// is lost when the file is switched or the window closed mid-typing, and the typing
+// is lost when the file is switched or the window closed mid-typing, the scratch paper
+// beside the text is made on first open and saved like a document, and the typing
 // latency and save cost of a long document are measured.
 //   node editor_e2e.mjs <program> <artefact folder> <python>
 import { execFileSync } from "node:child_process";
@@ -124,10 +125,32 @@ async function checkWriting(session, user) {
   await until("the formatting toolbar", () => run(`arguments[0](!!document.querySelector('.editor-toolbar [title="Bold (Cmd+B)"]'))`));
   await shoot("editor.png");
 
+  await checkScratchPaper(session, page);
+
   // Closing the window mid-typing goes through the quit flow, which saves first.
   await page.open("Notes.md");
   await page.typeAtEnd("p", "Typed just before closing.");
   return { project, page };
+}
+
+// The scratch panel of a project that has none yet: the file is made with one empty
+// paragraph, and what is typed there reaches ".scratch.md" at the project's root.
+async function checkScratchPaper(session, page) {
+  const { run, click, shoot } = session;
+  const SCRATCH = ".scratch-paper .editor-content";
+  await click('.frame-rail [title="Scratch Paper"]');
+  await until("the scratch paper", () => run(`arguments[1](!!document.querySelector(arguments[0]) && !document.querySelector(".scratch-paper .editor-overlay"))`, [SCRATCH]));
+  assert.equal(await run(`arguments[1](document.querySelector(arguments[0] + " p")?.dataset.placeholder ?? null)`, [SCRATCH]), "Scratch Paper: Type / for commands");
+  const made = await page.disk(".scratch.md");
+  assert.equal(made.markdown, "");
+  assert.deepEqual(made.json, { type: "doc", content: [{ type: "paragraph" }] });
+
+  await click(`${SCRATCH} p`);
+  await session.type(SCRATCH, "Ask Mara about the bridge.");
+  await until("the scratch save", async () => (await page.disk(".scratch.md")).markdown === "Ask Mara about the bridge.\n", { timeoutMs: 8000 });
+  assert.deepEqual(sidecarParagraphs((await page.disk(".scratch.md")).json).map(([, text]) => text), ["Ask Mara about the bridge."]);
+  await until("the scratch footer", async () => /5 words/.test(await run(`arguments[0](document.querySelector(".scratch-paper .document-view__footer")?.textContent ?? "")`)));
+  await shoot("scratch-paper.png");
 }
 
 // Each key's latency: from its keydown to the frame after the one that painted it. Keys

@@ -5,7 +5,7 @@ import { getFileContentWithJson } from "../../bindings/commands";
 import { useEditorMode } from "../frame/editor_mode_context";
 import type { FileViewerProps } from "../files/file_previews";
 import { userMessage } from "../shell/error_sentences";
-import { RichTextEditor, type RichTextFile } from "./rich_text_slot";
+import { RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
 import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
 import type { SaveStatus } from "./save_controller";
 import type { TextCounts } from "./text_counts";
@@ -49,9 +49,8 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
           console.error(`[MarkdownEditor] Load failed: path=${filePath} loadId=${loadId}`);
           return setLoad({ state: "error", message: userMessage(result.error) });
         }
-        const { content, json_content: json, has_json: hasJson } = result.data;
-        console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${hasJson}`);
-        setLoad({ state: "ready", file: { projectId, filePath, content, jsonContent: hasJson && json !== null && json !== "" ? json : null } });
+        console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${result.data.has_json}`);
+        setLoad({ state: "ready", file: richTextFile(projectId, filePath, result.data) });
       },
       (error: unknown) => {
         if (!live) return;

@@ -2,6 +2,8 @@
 // back the save status, the counts and the save hook.
 import { useCallback, useEffect, useRef, type MutableRefObject } from "react";
 import type { Editor } from "@tiptap/core";
+import type { FileContentWithJsonResponse } from "../../bindings/types";
+import type { HandleItem } from "../editor/aids/handle_query";
 import { RichTextEditor as DocumentEditor, type FlushSave } from "../editor/rich_text_editor";
 import type { SaveStatus } from "./save_controller";
 import { textCounts, type TextCounts } from "./text_counts";
@@ -15,9 +17,18 @@ export interface RichTextFile {
   content: string;
 }
 
+/** A loaded file: its sidecar JSON when there is one that holds anything, else its markdown. */
+export function richTextFile(projectId: string, filePath: string, loaded: FileContentWithJsonResponse): RichTextFile {
+  const { content, json_content: json, has_json: hasJson } = loaded;
+  return { projectId, filePath, content, jsonContent: hasJson && json !== null && json !== "" ? json : null };
+}
+
 export interface RichTextEditorProps {
   file: RichTextFile;
   placeholder?: string;
+  /** The @handle items and where choosing one goes; none turns the popup off. */
+  suggestions?: HandleItem[];
+  onNavigate?: (item: HandleItem) => void;
   onSaveStatusChange?: (status: SaveStatus) => void;
   onCounts?: (counts: TextCounts) => void;
   /** The save hook: receives the editor's flush while it lives. */
@@ -27,7 +38,7 @@ export interface RichTextEditorProps {
 // Counting walks the whole text: after a pause in typing, not at every key.
 const COUNT_PAUSE_MS = 400;
 
-export function RichTextEditor({ file, placeholder, onSaveStatusChange, onCounts, flushSaveRef }: RichTextEditorProps) {
+export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef }: RichTextEditorProps) {
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => {
     if (timer.current !== null) clearTimeout(timer.current);
@@ -53,6 +64,8 @@ export function RichTextEditor({ file, placeholder, onSaveStatusChange, onCounts
       content={file.jsonContent === null ? file.content : ""}
       {...(file.jsonContent === null ? {} : { jsonContent: file.jsonContent })}
       {...(placeholder === undefined ? {} : { placeholder })}
+      {...(suggestions === undefined ? {} : { suggestions })}
+      {...(onNavigate === undefined ? {} : { onNavigate })}
       {...(onSaveStatusChange === undefined ? {} : { onSaveStatusChange })}
       {...(flushSaveRef === undefined ? {} : { flushSaveRef })}
       onEditorReady={watchCounts}

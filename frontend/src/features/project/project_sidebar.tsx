@@ -1,5 +1,7 @@
 // What the frame shows on a project route: the header and mode switch at the top of
-// the project sidebar, and the file tree as the left panel of the text and audio modes.
+// the project sidebar, the file tree as the left panel of the text and audio modes, and
+// the right-hand panels.
+import { lazy } from "react";
 import { useLocation } from "react-router-dom";
 import type { FrameSlots } from "../frame/signed_in_frame";
 import { projectIdFromPath } from "../frame/editor_mode";
@@ -8,6 +10,9 @@ import type { EditorMode } from "../frame/sidebar_prefs";
 import { FileTree } from "../files/file_tree";
 import { EditorModeSwitch } from "./editor_mode_switch";
 import { ProjectHeader } from "./project_header";
+
+// The editor comes with the panel, not with the first screen.
+const ScratchPaperView = lazy(() => import("../document_views/scratch_paper_view").then((m) => ({ default: m.ScratchPaperView })));
 
 function useProjectId(): string | null {
   return projectIdFromPath(useLocation().pathname);
@@ -31,7 +36,14 @@ function TreePanel({ mode }: { mode: EditorMode }) {
   return <FileTree key={projectId} projectId={projectId} active={editorMode === mode} />;
 }
 
+function ScratchPanel() {
+  const projectId = useProjectId();
+  if (projectId === null) return null;
+  return <ScratchPaperView key={projectId} projectId={projectId} />;
+}
+
 export const PROJECT_SLOTS: FrameSlots = {
   projectHeader: <ProjectTop />,
   leftPanels: { text: <TreePanel mode="text" />, audio: <TreePanel mode="audio" /> },
+  rightPanels: { scratch: <ScratchPanel /> },
 };

@@ -1,18 +1,24 @@
 // The screenplay editing surface: the document in screenplay blocks, saved as its editor
-// form and as the script's Fountain text after the user stops typing.
+// form and as the script's Fountain text after the user stops typing. The block menu of
+// "/" and the word suggestions are the prose editor's, with the screenplay's commands.
 import type { JSONContent } from "@tiptap/core";
+import type { EditorView } from "@tiptap/pm/view";
 import { EditorContent, useEditor } from "@tiptap/react";
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { saveFileWithDualFormat } from "../../bindings/commands";
 import { Spinner } from "../../ui/spinner";
 import { SaveController, type SaveStatus } from "../document_views/save_controller";
 import { textCounts, type TextCounts } from "../document_views/text_counts";
+import { useSlashMenu } from "../editor/aids/slash_menu";
+import { useWordAutocomplete } from "../editor/aids/word_autocomplete_popup";
 import { sentenceFor } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { docToFountain } from "./doc_to_fountain";
 import { fountainWorker } from "./fountain_worker_client";
 import { openingDocument } from "./script_document";
 import { screenplayExtensions } from "./screenplay_extensions";
+import { SCREENPLAY_SLASH_COMMANDS, slashMenuAllowed } from "./slash_commands";
+import "../editor/editor.css";
 
 const COUNT_DELAY_MS = 500;
 
@@ -41,11 +47,16 @@ export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent,
   const countTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const latest = useRef({ onSaveStatusChange, onCounts });
   latest.current = { onSaveStatusChange, onCounts };
+  const keys = useRef<(view: EditorView, event: KeyboardEvent) => boolean>(() => false);
+  const autocomplete = useWordAutocomplete();
+  // Built once per mount; another file remounts the editor.
+  const extensions = useMemo(() => [...screenplayExtensions(), autocomplete.extension], []);
 
   const editor = useEditor({
-    extensions: screenplayExtensions(),
+    extensions,
     editorProps: {
       attributes: { class: "screenplay-page", spellcheck: "true", autocomplete: "off", autocorrect: "off", autocapitalize: "off" },
+      handleKeyDown: (view, event) => keys.current(view, event),
       // A link is text here: the webview never follows it.
       handleDOMEvents: {
         click: (_view, event) => {
@@ -61,6 +72,21 @@ export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent,
       countTimer.current = setTimeout(() => latest.current.onCounts(textCounts(current.getText())), COUNT_DELAY_MS);
     },
   });
+  autocomplete.editorRef.current = editor;
+
+  const slash = useSlashMenu(editor, SCREENPLAY_SLASH_COMMANDS, projectId, slashMenuAllowed);
+  const slashControl = useRef(slash.control);
+  slashControl.current = slash.control;
+  keys.current = (view, event) => slash.control.onKeyDown(view, event);
+
+  // The menu follows what is typed after its "/".
+  useEffect(() => {
+    const follow = () => slashControl.current.onUpdate(editor);
+    editor.on("transaction", follow);
+    return () => {
+      editor.off("transaction", follow);
+    };
+  }, [editor]);
 
   useEffect(() => {
     const json = (): JSONContent => editor.getJSON();
@@ -116,6 +142,8 @@ export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent,
         </div>
       )}
       <EditorContent editor={editor} />
+      {slash.element}
+      {autocomplete.element}
     </div>
   );
 }
