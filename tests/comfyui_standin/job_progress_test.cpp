@@ -236,7 +236,10 @@ TEST_F(JobProgress, SilentJobIsSeenOnlyInTheQueueAndTheHistory) {
     auto heard = client->until_prompt_over();
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back()["data"]["prompt_id"], loud);
-    for (const auto& message : heard) EXPECT_NE(message["data"]["prompt_id"], silent) << message;
+    // Queue status messages carry no prompt id: read it only where it is.
+    for (const auto& message : heard) {
+        EXPECT_NE(message.value(nlohmann::json::json_pointer("/data/prompt_id"), std::string()), silent) << message;
+    }
     EXPECT_EQ(history_of(silent)[silent]["status"]["status_str"], "success");
 }
 

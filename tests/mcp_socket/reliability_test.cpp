@@ -111,6 +111,9 @@ long resident_kib(pid_t pid) {
 
 // Measured in the host program, so that the agents' own buffers are not counted.
 TEST(BridgeMemory, TheBridgeProcessIsBackNearItsStartAfterTheLoad) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
     // The load's peak is about 100 MB over the start; what stays after it is
     // what the worker pool's two arenas keep, 25 to 45 MB here. A thread per
     // connection kept over 250 MB.
