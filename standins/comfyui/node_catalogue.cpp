@@ -6,7 +6,7 @@ namespace {
 
 using nlohmann::json;
 
-// One class as written below: its inputs as {"name": spec} objects in
+// One class as written below: its inputs as {"name": declaration} objects in
 // declaration order, its outputs as (type, name) pairs.
 struct ClassLine {
     std::string name;
@@ -49,8 +49,8 @@ json combo(const std::vector<std::string>& choices, json options = json::object(
 json ordered(std::initializer_list<std::pair<std::string, json>> inputs) {
     json object = json::object();
     json order = json::array();
-    for (const auto& [name, spec] : inputs) {
-        object[name] = spec;
+    for (const auto& [name, declaration] : inputs) {
+        object[name] = declaration;
         order.push_back(name);
     }
     return {{"inputs", object}, {"order", order}};

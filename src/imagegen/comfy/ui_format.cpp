@@ -119,17 +119,18 @@ std::expected<UiNode, std::string> build_node(const std::string& id, const json&
     static const json NO_INPUTS = json::object();
     const json* given = json_member(api, "inputs");
     if (given == nullptr || !given->is_object()) given = &NO_INPUTS;
-    for (const UiInputSpec& spec : declared_inputs(*schema)) {
-        const json* value = json_member(*given, spec.name);
+    for (const UiInputSpec& declared : declared_inputs(*schema)) {
+        const json* value = json_member(*given, declared.name);
         std::optional<Source> source = value == nullptr ? std::nullopt : link_source(*value);
-        if (spec.widget) {
+        if (declared.widget) {
             const bool literal = value != nullptr && !source;
-            node.widgets_values.push_back(literal ? *value : spec.default_value);
-            if (spec.control_after_generate) node.widgets_values.push_back("randomize");
+            node.widgets_values.push_back(literal ? *value : declared.default_value);
+            if (declared.control_after_generate) node.widgets_values.push_back("randomize");
         }
         node.inputs.push_back(
-            {{.name = spec.name, .type = spec.type, .widget = spec.widget}, std::move(source)});
-        if (spec.image_upload) {
+            {{.name = declared.name, .type = declared.type, .widget = declared.widget},
+             std::move(source)});
+        if (declared.image_upload) {
             node.inputs.push_back(
                 {{.name = "upload", .type = "IMAGEUPLOAD", .widget = true, .upload_widget = true},
                  std::nullopt});

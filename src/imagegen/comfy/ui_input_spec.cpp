@@ -27,13 +27,14 @@ json first_or_empty(const json* choices) {
     return choices->front();
 }
 
-UiInputSpec classify(std::string name, const json& spec) {
+UiInputSpec classify(std::string name, const json& declaration) {
     static const json NO_OPTIONS = json::object();
-    json type_element = spec;
+    json type_element = declaration;
     const json* options = &NO_OPTIONS;
-    if (spec.is_array()) {
-        type_element = spec.empty() ? json(nullptr) : spec[0];
-        if (spec.size() > 1 && spec[1].is_object() && !spec[1].empty()) options = &spec[1];
+    if (declaration.is_array()) {
+        type_element = declaration.empty() ? json(nullptr) : declaration[0];
+        if (declaration.size() > 1 && declaration[1].is_object() && !declaration[1].empty())
+            options = &declaration[1];
     }
 
     UiInputSpec out{.name = std::move(name),
@@ -51,7 +52,8 @@ UiInputSpec classify(std::string name, const json& spec) {
         const bool forced = flag(*options, "forceInput");
         if (type == "COMBO") {
             out.widget = true;
-            out.default_value = default_or(*options, first_or_empty(json_member(*options, "options")));
+            out.default_value =
+                default_or(*options, first_or_empty(json_member(*options, "options")));
         } else if (type.ends_with("UPLOAD")) {
             out.widget = true;
             out.default_value = "image";
@@ -95,8 +97,8 @@ std::vector<UiInputSpec> declared_inputs(const json& schema) {
                 out.push_back(classify(text, (*section)[text]));
             }
         }
-        for (const auto& [name, spec] : section->items()) {
-            if (taken.insert(name).second) out.push_back(classify(name, spec));
+        for (const auto& [name, declaration] : section->items()) {
+            if (taken.insert(name).second) out.push_back(classify(name, declaration));
         }
     }
     return out;

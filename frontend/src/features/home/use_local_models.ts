@@ -22,10 +22,10 @@ export function useLocalModels(): LocalModel[] {
       zarozav: { status: tts.zarozav, absent: tts.zarozavAbsent },
       voiceClone: { status: tts.voiceClone, absent: tts.voiceCloneAbsent },
     };
-    return LOCAL_MODELS.map((spec) => {
-      const { status, absent } = live[spec.key];
-      const pct = downloadPct(status) ?? modelDownloadTracker.getModel(spec.key)?.pct ?? null;
-      return { ...spec, status: status.status, pct, absent };
+    return LOCAL_MODELS.map((model) => {
+      const { status, absent } = live[model.key];
+      const pct = downloadPct(status) ?? modelDownloadTracker.getModel(model.key)?.pct ?? null;
+      return { ...model, status: status.status, pct, absent };
     });
     // The tracker's version makes a remembered percentage show as soon as it is stored.
   }, [llm, embedding, tts, trackerVersion]);

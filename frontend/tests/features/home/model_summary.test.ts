@@ -14,9 +14,9 @@ type S = EngineStatus["status"];
 
 // Statuses in the order llm, embedding, zarozav, voiceClone; "absent" marks an engine this build lacks.
 function models(...statuses: Array<S | "absent">): LocalModel[] {
-  return LOCAL_MODELS.map((spec, index) => {
+  return LOCAL_MODELS.map((model, index) => {
     const status = statuses[index] ?? "idle";
-    return { ...spec, status: status === "absent" ? "idle" : status, pct: null, absent: status === "absent" };
+    return { ...model, status: status === "absent" ? "idle" : status, pct: null, absent: status === "absent" };
   });
 }
 
