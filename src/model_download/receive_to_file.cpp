@@ -19,16 +19,6 @@ std::string os_text(int code) {
     return IoError::from_os(code).message();
 }
 
-std::string lower_hex(const crypto::Sha256Digest& digest) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char byte : digest) {
-        out += DIGITS[byte >> 4];
-        out += DIGITS[byte & 0x0F];
-    }
-    return out;
-}
-
 bool same_hex(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -110,7 +100,7 @@ public:
                                                     " of " + std::to_string(*m_length) + " bytes");
         }
         if (m_plan.sha256) {
-            std::string actual = lower_hex(m_hasher.finish());
+            std::string actual = crypto::lower_hex(crypto::digest_bytes(m_hasher.finish()));
             if (!same_hex(actual, *m_plan.sha256)) {
                 return failure(
                     ReceiveStep::Checksum,

@@ -10,13 +10,7 @@ namespace {
 
 template <std::size_t N>
 std::string hex(const std::array<unsigned char, N>& digest) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char byte : digest) {
-        out += DIGITS[byte >> 4];
-        out += DIGITS[byte & 0x0F];
-    }
-    return out;
+    return lower_hex(digest_bytes(digest));
 }
 
 const std::string TWO_BLOCKS = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";

@@ -12,9 +12,7 @@ namespace tolvane::imagegen::comfy {
 
 std::string reference_upload_name(std::string_view png_bytes) {
     const crypto::Sha256Digest digest = crypto::sha256(png_bytes);
-    std::string hex;
-    for (std::size_t i = 0; i < 8; ++i) hex += fmt::format("{:02x}", digest[i]);
-    return "tol_" + hex + ".png";
+    return "tol_" + crypto::lower_hex(crypto::digest_bytes(digest).substr(0, 8)) + ".png";
 }
 
 std::string form_encode(std::string_view text) {

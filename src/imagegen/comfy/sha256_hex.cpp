@@ -5,14 +5,7 @@
 namespace tolvane::imagegen::comfy {
 
 std::string sha256_hex(std::string_view bytes) {
-    constexpr std::string_view DIGITS = "0123456789abcdef";
-    std::string out;
-    out.reserve(64);
-    for (unsigned char byte : crypto::sha256(bytes)) {
-        out += DIGITS[byte >> 4];
-        out += DIGITS[byte & 0x0F];
-    }
-    return out;
+    return crypto::lower_hex(crypto::digest_bytes(crypto::sha256(bytes)));
 }
 
 }  // namespace tolvane::imagegen::comfy

@@ -83,4 +83,15 @@ Digest Hasher<Digest>::finish() {
 template class Hasher<Sha256Digest>;
 template class Hasher<Blake2b512Digest>;
 
+std::string lower_hex(std::string_view bytes) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const unsigned char byte : bytes) {
+        out += DIGITS[byte >> 4];
+        out += DIGITS[byte & 0x0F];
+    }
+    return out;
+}
+
 }  // namespace tolvane::crypto

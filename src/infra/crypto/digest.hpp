@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "infra/crypto/handles.hpp"
@@ -27,6 +28,9 @@ template <std::size_t N>
 std::string_view digest_bytes(const std::array<unsigned char, N>& digest) {
     return {reinterpret_cast<const char*>(digest.data()), N};
 }
+
+// Bytes (a digest, or its first bytes) as lower-case hexadecimal, two digits a byte.
+std::string lower_hex(std::string_view bytes);
 
 // A digest over bytes given in pieces, so a large file never sits in memory
 // whole. finish() ends it; update() or finish() after that is a programmer's
