@@ -21,8 +21,7 @@
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
-#include "infra/log_pipeline.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::auth {
@@ -64,10 +63,6 @@ public:
 protected:
     void SetUp() override {
         set_auth_event_emitter([](const AuthEvent&) -> TextResult<void> { return {}; });
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,auth=debug").filter, system_clock());
-        pipeline->add_console(m_log.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
 
         m_timer = std::make_shared<StepTimer>();
         auto cloud =
@@ -81,7 +76,6 @@ protected:
         m_cloud->request_log().clear();
     }
     void TearDown() override {
-        log::install_pipeline(nullptr);
         set_auth_event_emitter(nullptr);
     }
 
@@ -112,7 +106,7 @@ protected:
     std::unique_ptr<standins::StandinServer> m_cloud;
     std::unique_ptr<AuthState> m_state;
     tolvane::testing::TempDir m_app;
-    tolvane::testing::CapturedStream m_log;
+    tolvane::testing::CapturedLog m_log{"off,auth=debug"};
 };
 
 bool carries_token(const standins::LoggedRequest& request) {

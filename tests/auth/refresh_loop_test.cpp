@@ -24,9 +24,8 @@
 #include "auth/unix_time.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "infra/json/codec.hpp"
-#include "infra/log_pipeline.hpp"
 #include "infra/own_thread_executor.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::auth {
@@ -73,10 +72,6 @@ struct RefreshLoopTest : ::testing::Test {
             events.push_back(json::to_text(event));
             return {};
         });
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,auth=debug").filter, system_clock());
-        pipeline->add_console(log_stream.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
         auto started = standins::cloud::start_cloud_standin({.clock = &clock});
         ASSERT_TRUE(started.has_value()) << started.error().display();
         cloud = std::move(*started);
@@ -89,7 +84,6 @@ struct RefreshLoopTest : ::testing::Test {
             if (auto token = state->refresh_loop_cancel.get()) token->cancel();
             return false;
         })) << "the loop did not end";
-        log::install_pipeline(nullptr);
         set_auth_event_emitter(nullptr);
     }
 
@@ -161,7 +155,7 @@ struct RefreshLoopTest : ::testing::Test {
     ManualClock clock;
     std::atomic<Fault> throw_at_refresh{Fault::None};
     tolvane::testing::TempDir app;
-    tolvane::testing::CapturedStream log_stream;
+    tolvane::testing::CapturedLog log_stream{"off,auth=debug"};
     std::unique_ptr<standins::StandinServer> cloud;
     std::unique_ptr<AuthState> state;
     std::mutex mutex;

@@ -23,8 +23,7 @@
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "infra/json/codec.hpp"
-#include "infra/log_pipeline.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::auth {
@@ -57,10 +56,6 @@ struct SessionRestoreTest : ::testing::Test {
             events.push_back(json::to_text(event));
             return {};
         });
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,auth=debug").filter, system_clock());
-        pipeline->add_console(log_stream.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
         timer = std::make_shared<StepTimer>();
         auto started =
             standins::cloud::start_cloud_standin({.clock = &clock, .delay_timer = timer});
@@ -78,7 +73,6 @@ struct SessionRestoreTest : ::testing::Test {
         take_events();
     }
     void TearDown() override {
-        log::install_pipeline(nullptr);
         set_auth_event_emitter(nullptr);
         set_crash_report_user(std::nullopt);
     }
@@ -104,7 +98,7 @@ struct SessionRestoreTest : ::testing::Test {
     ManualClock clock;
     std::shared_ptr<StepTimer> timer;
     tolvane::testing::TempDir app;
-    tolvane::testing::CapturedStream log_stream;
+    tolvane::testing::CapturedLog log_stream{"off,auth=debug"};
     std::unique_ptr<standins::StandinServer> cloud;
     std::unique_ptr<AuthState> state;
     User registered;

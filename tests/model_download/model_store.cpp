@@ -7,7 +7,6 @@
 #include "auth/sign_in.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "infra/crypto/digest.hpp"
-#include "infra/log_pipeline.hpp"
 #include "model_download/destination.hpp"
 
 namespace tolvane::model_download::testing {
@@ -15,11 +14,6 @@ namespace tolvane::model_download::testing {
 using tolvane::testing::write_file;
 
 ModelStore::ModelStore() {
-    auto pipeline = std::make_shared<log::LogPipeline>(
-        log::LogFilter::parse("off,model_download=debug").filter, system_clock());
-    pipeline->add_console(m_log.get(), log::Colour::Off);
-    log::install_pipeline(std::move(pipeline));
-
     auto cloud = standins::cloud::start_cloud_standin(
         {.files_dir = m_files.path(), .clock = &m_clock, .delay_timer = m_timer});
     EXPECT_TRUE(cloud.has_value()) << cloud.error().display();
@@ -34,7 +28,6 @@ ModelStore::ModelStore() {
 
 ModelStore::~ModelStore() {
     m_cloud->stop();
-    log::install_pipeline(nullptr);
 }
 
 void ModelStore::put(std::string_view model, std::string_view path, std::string_view bytes,

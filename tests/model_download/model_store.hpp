@@ -18,7 +18,7 @@
 #include "infra/clock.hpp"
 #include "model_download/download_context.hpp"
 #include "shared/standin_server.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::model_download::testing {
@@ -64,7 +64,7 @@ private:
     tolvane::testing::TempDir m_app;
     tolvane::testing::TempDir m_files;
     tolvane::testing::TempDir m_outside;
-    tolvane::testing::CapturedStream m_log;
+    tolvane::testing::CapturedLog m_log{"off,model_download=debug"};
     std::unique_ptr<standins::StandinServer> m_cloud;
     std::shared_ptr<auth::AuthState> m_state;
 };

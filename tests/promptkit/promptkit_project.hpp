@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "infra/log_pipeline.hpp"
 #include "infra/sqlite.hpp"
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -27,13 +26,7 @@ public:
         auto made = project::create_project("Film", "user-1");
         if (!made) throw std::runtime_error(made.error());
         id = made->id;
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,promptkit=warn").filter, system_clock());
-        pipeline->add_console(m_log.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
     }
-    ~PromptkitProject() { log::install_pipeline(nullptr); }
-
     sqlite::Connection db() const {
         auto connection = project::open_project_db(id);
         if (!connection) throw std::runtime_error(connection.error().display());
@@ -99,7 +92,7 @@ public:
 private:
     testing::TempDir m_data;
     testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
-    testing::CapturedStream m_log;
+    testing::CapturedLog m_log{"off,promptkit=warn"};
 };
 
 // The display text of a failed result; "succeeded" otherwise.
