@@ -18,8 +18,7 @@
 #include "auth/unix_time.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "infra/json/codec.hpp"
-#include "infra/log_pipeline.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::auth {
@@ -54,13 +53,8 @@ protected:
             m_events.push_back(json::to_text(event));
             return {};
         });
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,auth=debug,http_client=debug").filter, system_clock());
-        pipeline->add_console(m_log.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
     }
     void TearDown() override {
-        log::install_pipeline(nullptr);
         set_auth_event_emitter(nullptr);
     }
 
@@ -84,7 +78,7 @@ protected:
     std::unique_ptr<standins::StandinServer> m_cloud;
     std::unique_ptr<AuthState> m_state;
     tolvane::testing::TempDir m_app;
-    tolvane::testing::CapturedStream m_log;
+    tolvane::testing::CapturedLog m_log{"off,auth=debug,http_client=debug"};
     std::mutex m_mutex;
     std::vector<std::string> m_events;
 };

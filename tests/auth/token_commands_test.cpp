@@ -9,8 +9,7 @@
 #include "../app/dispatch_harness.hpp"
 #include "auth/token_commands.hpp"
 #include "auth/token_store.hpp"
-#include "infra/log_pipeline.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::auth {
@@ -82,13 +81,6 @@ TEST(TokenCommandsErrors, AnUnreadableFileIsTheStoresText) {
 // The expiry decision against a driven clock, with the lines it logs.
 class TokenValidity : public ::testing::Test {
 protected:
-    TokenValidity() {
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,auth=info").filter, system_clock());
-        pipeline->add_console(m_log.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
-    }
-    ~TokenValidity() override { log::install_pipeline(nullptr); }
 
     std::int64_t now() const { return 1'700'000'000; }
 
@@ -101,7 +93,7 @@ protected:
 
     tolvane::testing::TempDir m_dir;
     ManualClock m_clock{Clock::WallTime{std::chrono::seconds{1'700'000'000}}};
-    tolvane::testing::CapturedStream m_log;
+    tolvane::testing::CapturedLog m_log{"off,auth=info"};
 };
 
 struct ValidityCase {

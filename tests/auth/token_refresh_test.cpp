@@ -23,8 +23,7 @@
 #include "auth/unix_time.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "infra/json/codec.hpp"
-#include "infra/log_pipeline.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::auth {
@@ -87,14 +86,9 @@ protected:
             m_events.push_back(json::to_text(event));
             return {};
         });
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,auth=debug").filter, system_clock());
-        pipeline->add_console(m_log.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
         start("");
     }
     void TearDown() override {
-        log::install_pipeline(nullptr);
         set_auth_event_emitter(nullptr);
     }
 
@@ -164,7 +158,7 @@ protected:
     std::unique_ptr<AuthState> m_state;
     std::optional<AuthTokens> m_signed_up;
     tolvane::testing::TempDir m_app;
-    tolvane::testing::CapturedStream m_log;
+    tolvane::testing::CapturedLog m_log{"off,auth=debug"};
     std::mutex m_mutex;
     std::vector<std::string> m_events;
 };

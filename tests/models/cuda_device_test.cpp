@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "infra/dynamic_library.hpp"
-#include "infra/log_filter.hpp"
-#include "infra/log_pipeline.hpp"
-#include "support/captured_stream.hpp"
+#include "support/captured_log.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::models {
 namespace {
 
-using testing::CapturedStream;
+using testing::CapturedLog;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -30,13 +28,6 @@ constexpr std::string_view COUNT_FAILED =
 // Captures the probe's events (debug on "tts") and the fake library's calls.
 class CudaDeviceTest : public ::testing::Test {
 protected:
-    CudaDeviceTest() {
-        auto pipeline = std::make_shared<log::LogPipeline>(
-            log::LogFilter::parse("off,tts=debug").filter, system_clock());
-        pipeline->add_console(m_log.get(), log::Colour::Off);
-        log::install_pipeline(std::move(pipeline));
-    }
-    ~CudaDeviceTest() override { log::install_pipeline(nullptr); }
 
     std::string calls() const {
         std::error_code error;
@@ -55,7 +46,7 @@ protected:
     TempDir m_dir;
     std::filesystem::path m_calls_path = m_dir / "calls.txt";
     ScopedEnv m_calls_env{"FAKE_NVML_CALLS", m_calls_path.string()};
-    CapturedStream m_log;
+    CapturedLog m_log{"off,tts=debug"};
 };
 
 struct ProbeCase {
