@@ -35,15 +35,4 @@ CodePoint previous_code_point(std::string_view text, std::size_t& offset) {
     return c;
 }
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        if (next_code_point(text, at) == INVALID_CODE_POINT) return false;
-    }
-    return true;
-}
-
 }  // namespace tolvane::documents

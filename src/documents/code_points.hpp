@@ -15,9 +15,5 @@ inline constexpr CodePoint INVALID_CODE_POINT = -1;
 CodePoint next_code_point(std::string_view text, std::size_t& offset);
 // The code point that ends at `offset`; `offset` moves to its start.
 CodePoint previous_code_point(std::string_view text, std::size_t& offset);
-// True when no sequence reads as INVALID_CODE_POINT (the regular
-// expressions' own check: no overlong forms, surrogates or values past
-// U+10FFFF).
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace tolvane::documents

@@ -7,6 +7,7 @@
 #include "documents/code_points.hpp"
 #include "documents/link_policy.hpp"
 #include "infra/regex.hpp"
+#include "infra/utf8.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -295,7 +296,7 @@ InlineContent inline_to_tiptap(std::string_view line) {
             out += LINK_CLOSE;
         });
     // Text that is not valid UTF-8 matches no pattern, as with the passes above.
-    if (documents::is_valid_utf8(text))
+    if (utf8::is_valid(text))
         for (const TagPass& pass : EMPHASIS_PASSES) apply_tag_pass(text, pass);
 
     return TagScanner(saved).scan(text);
