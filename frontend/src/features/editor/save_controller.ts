@@ -1,7 +1,7 @@
 // Saves one open document as its editor JSON and its text together, 2000 ms after the
 // last edit and at once when the view flushes (file switch, mode switch, quit). A save
 // that fails keeps the document dirty and tries again on its own after a while, so
-// edits are never dropped; the status says so meanwhile.
+// edits are never dropped, also after the view has closed; the status says so meanwhile.
 import { saveFileWithDualFormat } from "../../bindings/commands";
 import { registerPendingSave } from "../shell/pending_saves";
 
@@ -67,6 +67,7 @@ export class DocumentSaveController {
   #queue: Promise<void> = Promise.resolve();
   #snapshots = 0;
   #written = 0;
+  #closing: { sequence: number; serialized: SerializedDocument } | null = null;
 
   constructor(options: DocumentSaveOptions) {
     this.#options = options;
@@ -92,6 +93,7 @@ export class DocumentSaveController {
   }
 
   readonly flush = (): Promise<void> | undefined => {
+    if (this.#closing !== null) return this.#writeClosing();
     this.#cancelTimer();
     if (!this.#dirty || this.#disposed) return undefined;
     this.#log(`Flush save: path=${this.#options.filePath}`);
@@ -116,12 +118,35 @@ export class DocumentSaveController {
     this.#cancelTimer();
     if (this.#dirty) {
       this.#log(`Unmount save (unsaved changes): path=${this.#options.filePath}`);
-      const snapshot = this.#snapshot(this.#options.serializeSync());
-      this.#write(snapshot).catch((error: unknown) => console.error(`${this.#options.logTag} Unmount save failed:`, error));
-    } else {
-      this.#log(`Unmount: no unsaved changes, skipping save for path=${this.#options.filePath}`);
+      this.#closing = this.#snapshot(this.#options.serializeSync());
+      void this.#writeClosing();
+      return;
     }
+    this.#log(`Unmount: no unsaved changes, skipping save for path=${this.#options.filePath}`);
     this.#unregister();
+  }
+
+  // The closed view's last edits: written until a write lands, counted as unsaved and
+  // tried again by a flush meanwhile; the entry leaves the registry once they are on disk.
+  #writeClosing(): Promise<void> {
+    const closing = this.#closing;
+    if (closing === null) return Promise.resolve();
+    this.#cancelTimer();
+    return this.#write(closing).then(
+      () => {
+        this.#closing = null;
+        this.#dirty = false;
+        this.#unregister();
+      },
+      (error: unknown) => {
+        console.error(`${this.#options.logTag} Unmount save failed:`, error);
+        this.#timer = this.#clock.setTimeout(() => {
+          this.#timer = null;
+          void this.#writeClosing();
+        }, this.#retryDelay);
+        this.#retryDelay = Math.min(this.#retryDelay * 2, this.#options.maxRetryMs ?? SAVE_MAX_RETRY_MS);
+      },
+    );
   }
 
   async #debouncedSave(): Promise<void> {

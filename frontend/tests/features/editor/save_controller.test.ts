@@ -132,6 +132,21 @@ describe("DocumentSaveController", () => {
     expect(s.saved()).toHaveLength(1);
   });
 
+  it("edits a closed view could not write stay unsaved and are written once the disk takes them", async () => {
+    const s = (current = setup({ failures: 2 }));
+    edit(s, "closing on a full disk");
+    s.controller.dispose();
+    await settle();
+    expect(s.saved()).toEqual([]);
+    expect(console.error).toHaveBeenCalledWith("[TiptapEditor] Unmount save failed:", expect.any(Error));
+    // Quitting now finds them unsaved; its flush tries them again.
+    expect(await flushPendingSaves()).toEqual(["tiptap:p1:Chapter.md"]);
+    expect(s.ipc.callsOf("save_file_with_dual_format")).toBe(2);
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(s.saved()).toEqual(["closing on a full disk\n"]);
+    expect(await flushPendingSaves()).toEqual([]);
+  });
+
   it("an edit during a save keeps the document dirty and its own timer saves again", async () => {
     let release: () => void = () => {};
     const s = (current = setup({ slowSerialize: () => new Promise((resolve) => (release = resolve)) }));
