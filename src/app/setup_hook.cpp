@@ -12,6 +12,7 @@
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 #include "command/managed_state.hpp"
+#include "imagegen/comfy/progress_events.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
@@ -114,6 +115,12 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         if (events->emit(event)) return {};
         return std::unexpected<std::string>("the auth event has no registered name");
     });
+    // A ComfyUI render's stages reach the interface through the client's hook.
+    imagegen::comfy::set_progress_emitter(
+        [events](const imagegen::comfy::ComfyProgress& progress) -> TextResult<void> {
+            if (events->emit(progress)) return {};
+            return std::unexpected<std::string>("the comfy-progress event has no registered name");
+        });
     // The single-file download's progress goes out by name, as the interface listens for it.
     model_download::set_progress_event_emitter(
         [events](const model_download::ModelDownloadProgress& progress) -> TextResult<void> {

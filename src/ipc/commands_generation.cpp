@@ -107,11 +107,6 @@ constexpr command::Command LINES[] = {
         "the affordance instead of showing the failure, so that an unreachable instance does "
         "not degrade the rows.",
         {}),
-    unbuilt<Fallible<Unit>>(
-        202, "comfy_interrupt", Mode::Async, "ComfyUI client",
-        " Cancels whatever the configured instance is currently rendering. A debugging aid "
-        "that the web interface does not call.",
-        {}),
     unbuilt<Value<bool>, std::string>(
         203, "comfy_workflow_spliceable", Mode::Sync, "ComfyUI client",
         " Whether this one workflow can carry a compiled shot. The compiled panel asks it for "
