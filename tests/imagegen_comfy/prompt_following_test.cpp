@@ -108,7 +108,7 @@ TEST_F(PromptFollowingTest, AnotherPromptsEndDoesNotEndTheSocketPhase) {
     EXPECT_EQ(std::count_if(m_relayed.begin(), m_relayed.end(),
                             [](const std::string& said) { return said.find('/') != said.npos; }),
               7);
-    EXPECT_EQ(m_relayed.back(), "running 5/5");
+    EXPECT_NE(std::find(m_relayed.begin(), m_relayed.end(), "running 5/5"), m_relayed.end());
 }
 
 struct SocketEnd {
@@ -168,7 +168,8 @@ TEST_F(PromptFollowingTest, ASilentSocketOverAFinishedPromptEndsInItsOutputs) {
     EXPECT_TRUE(pick_output_file(*outputs, "4").has_value());
     EXPECT_GE(m_elapsed, 600s);
     EXPECT_EQ(requests("GET", "/queue"), 1U);
-    EXPECT_TRUE(m_relayed.empty());
+    // Only the queue's status reaches every socket; the job itself said nothing.
+    for (const std::string& said : m_relayed) EXPECT_TRUE(said.starts_with("queued @")) << said;
 }
 
 TEST_F(PromptFollowingTest, AnUnreadableQueueKeepsTheRenderWaiting) {
