@@ -77,7 +77,8 @@ std::string curl(std::vector<std::string> arguments) {
     close(pipe_ends[1]);
     std::string out;
     char buffer[65536];
-    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, got);
     close(pipe_ends[0]);
     if (spawned == 0) waitpid(child, nullptr, 0);
     return out;
@@ -91,7 +92,8 @@ struct Render {
 Render make_render(std::uint64_t number) {
     Render render{.seed = number};
     for (std::uint64_t i = 0; i < 3; ++i) {
-        render.references.push_back(comfyui::seeded_png(comfyui::OutputSize::Small, number * 8 + i));
+        render.references.push_back(
+            comfyui::seeded_png(comfyui::OutputSize::Small, number * 8 + i));
     }
     return render;
 }
@@ -105,8 +107,8 @@ bool client_render(const std::string& base, const Render& render, Runtime& runti
         names.push_back(*stored);
     }
     const std::string client_id = uuid_v4();
-    auto socket = open_progress_socket(*progress_socket_url(base, client_id),
-                                       runtime.async_executor());
+    auto socket =
+        open_progress_socket(*progress_socket_url(base, client_id), runtime.async_executor());
     if (!socket) return false;
     const nlohmann::json body = {{"prompt", graph_with_references(names, render.seed)},
                                  {"client_id", client_id}};
@@ -127,8 +129,8 @@ bool client_render(const std::string& base, const Render& render, Runtime& runti
     if (!outputs) return false;
     auto file = pick_output_file(*outputs, std::nullopt);
     if (!file) return false;
-    auto bytes = download_output(server, {file->filename, file->subfolder, file->type},
-                                 OutputKind::Still);
+    auto bytes =
+        download_output(server, {file->filename, file->subfolder, file->type}, OutputKind::Still);
     return bytes && bytes->size() >= (4u << 20);
 }
 
@@ -148,7 +150,8 @@ bool curl_render(const std::string& base, const Render& render,
     }
     const auto prompt_file = scratch / "prompt.json";
     std::ofstream(prompt_file) << nlohmann::json{
-        {"prompt", graph_with_references(names, render.seed)}, {"client_id", "curl"}}.dump();
+        {"prompt", graph_with_references(names, render.seed)},
+        {"client_id", "curl"}}.dump();
     const std::string prompt_id =
         nlohmann::json::parse(curl({"-H", "Content-Type: application/json", "--data-binary",
                                     "@" + prompt_file.string(), base + "/prompt"}),
@@ -156,7 +159,8 @@ bool curl_render(const std::string& base, const Render& render,
             .value("prompt_id", "");
     nlohmann::json entry;
     for (int poll = 0; poll < 2000 && entry.is_null(); ++poll) {
-        auto history = nlohmann::json::parse(curl({base + "/history/" + prompt_id}), nullptr, false);
+        auto history =
+            nlohmann::json::parse(curl({base + "/history/" + prompt_id}), nullptr, false);
         if (history.is_object() && history.contains(prompt_id)) entry = history[prompt_id];
     }
     if (entry.is_null()) return false;
@@ -215,7 +219,8 @@ int main(int argc, char** argv) {
     const double k50 = percentile(curl_ms, 0.5), k90 = percentile(curl_ms, 0.9);
     std::printf("%d renders each; milliseconds; ratio = client / curl\n", renders);
     std::printf("render (3 uploads, queue, follow, 4 MiB download)\n");
-    std::printf("  client p50 %8.2f p90 %8.2f | curl p50 %8.2f p90 %8.2f | ratio p50 %.2fx p90 %.2fx\n",
-                c50, c90, k50, k90, c50 / k50, c90 / k90);
+    std::printf(
+        "  client p50 %8.2f p90 %8.2f | curl p50 %8.2f p90 %8.2f | ratio p50 %.2fx p90 %.2fx\n",
+        c50, c90, k50, k90, c50 / k50, c90 / k90);
     return 0;
 }

@@ -20,9 +20,10 @@ HistoryOutputs outputs_of(const std::string& json_text) {
 }
 
 TEST(OutputNodeOrder, NumbersFirstByValueThenTheRestByText) {
-    EXPECT_EQ(output_node_order(outputs_of(
-                  R"({"10":{},"9":{},"2":{},"save":{},"+3":{},"18446744073709551616":{},"7":{},"+7":{}})")),
-              (Strings{"2", "+3", "+7", "7", "9", "10", "18446744073709551616", "save"}));
+    EXPECT_EQ(
+        output_node_order(outputs_of(
+            R"({"10":{},"9":{},"2":{},"save":{},"+3":{},"18446744073709551616":{},"7":{},"+7":{}})")),
+        (Strings{"2", "+3", "+7", "7", "9", "10", "18446744073709551616", "save"}));
 }
 
 struct PickCase {
@@ -50,10 +51,11 @@ TEST_P(PickOutputFile, TakesTheTaggedNodeOrTheFirstNodeInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, PickOutputFile,
     ::testing::Values(
-        PickCase{"numeric order, empty lists skipped",
-                 R"({"save":{"images":[{"filename":"s.png"}]},"10":{"images":[{"filename":"t.png"}]},)"
-                 R"("9":{"images":[]},"8":{}})",
-                 std::nullopt, "t.png"},
+        PickCase{
+            "numeric order, empty lists skipped",
+            R"({"save":{"images":[{"filename":"s.png"}]},"10":{"images":[{"filename":"t.png"}]},)"
+            R"("9":{"images":[]},"8":{}})",
+            std::nullopt, "t.png"},
         PickCase{"the tagged node wins over an earlier one",
                  R"({"2":{"images":[{"filename":"a.png"}]},"7":{"images":[{"filename":"b.png"},)"
                  R"({"filename":"c.png"}]}})",
@@ -70,14 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "and cannot be downloaded)."}));
 
 struct AnimatedCase {
-    std::string animated;  // the node's list, or "" for none
+    std::string animated;        // the node's list, or "" for none
     std::vector<bool> expected;  // per file of three
 };
 
 class IsAnimatedOutput : public ::testing::TestWithParam<AnimatedCase> {};
 
 TEST_P(IsAnimatedOutput, ReadsTheFlagAtTheFilesPosition) {
-    const std::string list = GetParam().animated.empty() ? "" : R"(,"animated":)" + GetParam().animated;
+    const std::string list =
+        GetParam().animated.empty() ? "" : R"(,"animated":)" + GetParam().animated;
     const HistoryOutputs outputs = outputs_of(
         R"({"5":{"images":[{"filename":"a"},{"filename":"b"},{"filename":"c"}])" + list + "}}");
     std::vector<bool> animated;

@@ -22,8 +22,8 @@ using standins::comfyui::JobScript;
 using tolvane::testing::tiny_graph;
 
 const char* kind_of(const ProgressEvent& event) {
-    constexpr const char* NAMES[] = {"status",   "executing", "progress", "executed",
-                                     "cached",   "error",     "interrupted"};
+    constexpr const char* NAMES[] = {"status", "executing", "progress",   "executed",
+                                     "cached", "error",     "interrupted"};
     return NAMES[event.index()];
 }
 
@@ -106,14 +106,14 @@ TEST_F(ProgressSocketTest, ABrokenHandshakeNamesWhatHappened) {
     EXPECT_TRUE(refused.error().starts_with("ComfyUI progress socket refused the connection: "))
         << refused.error();
 
-    m_standin->server().faults().set(
-        "GET", "/ws", {.break_answer = BreakAnswer::NeverAnswer, .count = 1});
+    m_standin->server().faults().set("GET", "/ws",
+                                     {.break_answer = BreakAnswer::NeverAnswer, .count = 1});
     const auto silent = open("client-a", {.handshake = 200ms});
     ASSERT_FALSE(silent.has_value());
     EXPECT_EQ(silent.error(), "ComfyUI progress socket did not complete its handshake within 0.2s");
 
-    const auto secure = open_progress_socket("wss://127.0.0.1:1/ws?clientId=a",
-                                             m_runtime.async_executor());
+    const auto secure =
+        open_progress_socket("wss://127.0.0.1:1/ws?clientId=a", m_runtime.async_executor());
     ASSERT_FALSE(secure.has_value());
     EXPECT_TRUE(secure.error().starts_with("ComfyUI progress socket refused the connection: "));
 }

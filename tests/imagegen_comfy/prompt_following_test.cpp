@@ -16,8 +16,8 @@
 #include "comfyui_standin/standin_fixture.hpp"
 #include "fast_clock.hpp"
 #include "imagegen/comfy/instance_interrupt.hpp"
-#include "imagegen/comfy/prompt_following.hpp"
 #include "imagegen/comfy/progress_socket.hpp"
+#include "imagegen/comfy/prompt_following.hpp"
 #include "infra/runtime.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -44,8 +44,8 @@ protected:
                                            m_runtime.async_executor());
         EXPECT_TRUE(socket.has_value()) << socket.error();
         if (!socket) return std::nullopt;
-        EXPECT_TRUE(std::holds_alternative<ProgressEvent>(socket->events.receive_until(
-            system_clock().monotonic_now() + 5s, system_clock())));
+        EXPECT_TRUE(std::holds_alternative<ProgressEvent>(
+            socket->events.receive_until(system_clock().monotonic_now() + 5s, system_clock())));
         return std::move(socket->events);
     }
 
@@ -121,8 +121,7 @@ void PrintTo(const SocketEnd& c, std::ostream* out) {
     *out << c.what;
 }
 
-class SocketEnding : public PromptFollowingTest,
-                     public ::testing::WithParamInterface<SocketEnd> {};
+class SocketEnding : public PromptFollowingTest, public ::testing::WithParamInterface<SocketEnd> {};
 
 TEST_P(SocketEnding, FailsWithWhatTheSocketSaid) {
     m_standin->jobs().script_next({.end = GetParam().end});
@@ -211,7 +210,8 @@ TEST_P(RunningPastTheLimit, ChecksTheQueueEveryTenMinutesThenInterrupts) {
     EXPECT_LT(m_elapsed, 1900s);
     EXPECT_EQ(occurrences(m_log.text(),
                           "no progress messages, but the prompt is still queued — waiting "
-                          "prompt_id=" + prompt_id + " slot=running"),
+                          "prompt_id=" +
+                              prompt_id + " slot=running"),
               2U);
     // Two checks at the stall windows, one before cancelling.
     EXPECT_EQ(requests("GET", "/queue"), 3U);
@@ -283,9 +283,8 @@ TEST_F(PromptFollowingTest, ASilentSocketOnTheRealClockWithShortWindows) {
     m_standin->jobs().script_next({.silent = true});
     auto events = open("client-a");
     const auto started = std::chrono::steady_clock::now();
-    const auto outputs =
-        follow(queue("client-a"), std::move(events),
-               {.time_limit = 20s, .stall_window = 300ms, .poll_interval = 50ms});
+    const auto outputs = follow(queue("client-a"), std::move(events),
+                                {.time_limit = 20s, .stall_window = 300ms, .poll_interval = 50ms});
     ASSERT_TRUE(outputs.has_value()) << outputs.error();
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, 300ms);

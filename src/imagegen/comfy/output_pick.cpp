@@ -51,8 +51,7 @@ TextResult<HistoryImage> pick_output_file(const HistoryOutputs& outputs,
                                           const std::optional<std::string>& output_node_id) {
     if (output_node_id) {
         const auto found = outputs.find(*output_node_id);
-        const HistoryImage* file =
-            found == outputs.end() ? nullptr : first_file_of(found->second);
+        const HistoryImage* file = found == outputs.end() ? nullptr : first_file_of(found->second);
         if (file == nullptr) {
             return std::unexpected(fmt::format(
                 "The tol:output node (id {}) produced no output file. Check that it is a "

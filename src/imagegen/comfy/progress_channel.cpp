@@ -41,9 +41,8 @@ ProgressSender::~ProgressSender() {
 
 bool ProgressSender::send(ProgressEvent event) {
     std::unique_lock lock(m_state->mutex);
-    m_state->changed.wait(lock, [&] {
-        return m_state->receiver_gone || m_state->events.size() < m_state->capacity;
-    });
+    m_state->changed.wait(
+        lock, [&] { return m_state->receiver_gone || m_state->events.size() < m_state->capacity; });
     if (m_state->receiver_gone) return false;
     m_state->events.push_back(std::move(event));
     lock.unlock();

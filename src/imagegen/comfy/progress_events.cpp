@@ -51,9 +51,9 @@ void emit_progress(const ProgressTarget& target, std::string_view stage,
         const std::lock_guard lock(installed().mutex);
         emitter = installed().emitter;
     }
-    const TextResult<void> sent =
-        emitter ? (*emitter)(progress_record(target, stage, detail))
-                : std::unexpected<std::string>("no event emitter installed");
+    const TextResult<void> sent = emitter
+                                      ? (*emitter)(progress_record(target, stage, detail))
+                                      : std::unexpected<std::string>("no event emitter installed");
     if (!sent) {
         log::write(log::Level::Debug, "comfy", "a progress event was not delivered",
                    {{"stage", stage}, {"error", sent.error()}});

@@ -44,7 +44,8 @@ TextResult<Endpoint> endpoint_of(std::string_view socket_url) {
     if (url->scheme != "ws") return refused("only ws:// progress sockets are supported");
     Endpoint endpoint;
     endpoint.host = url->host;
-    if (endpoint.host.starts_with('[')) endpoint.host = endpoint.host.substr(1, endpoint.host.size() - 2);
+    if (endpoint.host.starts_with('['))
+        endpoint.host = endpoint.host.substr(1, endpoint.host.size() - 2);
     endpoint.port = std::to_string(url->port.value_or(80));
     endpoint.host_header = url->host + (url->port ? ":" + endpoint.port : "");
     for (const std::string& segment : url->path) endpoint.target += "/" + segment;
@@ -147,17 +148,16 @@ TextResult<ProgressSocket> open_progress_socket(std::string_view socket_url, Exe
             "ComfyUI progress socket did not complete its handshake within {}s", seconds.count()));
     }
     if (*outcome) {
-        return std::unexpected(fmt::format("ComfyUI progress socket refused the connection: {}",
-                                           outcome->message()));
+        return std::unexpected(
+            fmt::format("ComfyUI progress socket refused the connection: {}", outcome->message()));
     }
     beast::get_lowest_layer(stream).expires_never();
 
     auto [sender, receiver] = make_progress_channel();
     receiver.on_drop([connection] { connection->cut(); });
-    Task<void> reader = post_task(
-        executor, [connection, sender = std::move(sender)]() mutable {
-            run_progress_reader(std::move(connection), std::move(sender));
-        });
+    Task<void> reader = post_task(executor, [connection, sender = std::move(sender)]() mutable {
+        run_progress_reader(std::move(connection), std::move(sender));
+    });
     return ProgressSocket{std::move(receiver), std::move(reader)};
 }
 

@@ -169,7 +169,8 @@ private:
             }
             ++polls;
             if (m_f.limits.polls_per_report != 0 && polls % m_f.limits.polls_per_report == 0) {
-                const auto elapsed = duration_cast<seconds>(m_f.clock.monotonic_now() - m_f.started);
+                const auto elapsed =
+                    duration_cast<seconds>(m_f.clock.monotonic_now() - m_f.started);
                 log::write(log::Level::Debug, "comfy", "still waiting for the ComfyUI job",
                            {{"prompt_id", m_f.prompt_id},
                             {"polls", polls},
