@@ -5,7 +5,7 @@ import { getFileContent, updateFileContent } from "../../bindings/commands";
 import type { FileViewerProps } from "../files/file_previews";
 import { errorText, sentenceFor, userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
-import { SaveController, type SaveStatus } from "./save_controller";
+import { SaveController, type SaveStatus } from "../editor/save_controller";
 import { savedAt } from "./text_counts";
 import { NOT_SAVED, ViewError, ViewLoading } from "./view_states";
 
@@ -47,6 +47,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
       },
     );
     const saver = new SaveController<string>({
+      filePath,
       registryKey: `autosave:${projectId}:${filePath}`,
       logTag: "❌ Auto-save",
       serialize: async () => current.current,
@@ -73,7 +74,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
     const onKey = (event: KeyboardEvent) => {
       if (event.key.toLowerCase() !== "s" || !(event.ctrlKey || event.metaKey)) return;
       event.preventDefault();
-      controller.current?.flush().catch((error: unknown) => console.error("Failed to save file:", error));
+      controller.current?.flush()?.catch((error: unknown) => console.error("Failed to save file:", error));
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);

@@ -7,7 +7,7 @@ import type { FileViewerProps } from "../files/file_previews";
 import { userMessage } from "../shell/error_sentences";
 import { RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
 import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
-import type { SaveStatus } from "./save_controller";
+import type { FlushSave, SaveStatus } from "../editor/save_controller";
 import type { TextCounts } from "./text_counts";
 
 /** The footer's save state, for a reader outside the page: clean, saving, failed or saved. */
@@ -34,7 +34,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   const [status, setStatus] = useState(NOT_SAVED);
   const [counts, setCounts] = useState<TextCounts>({ words: 0, chars: 0 });
   const [audioMounted, setAudioMounted] = useState(false);
-  const flushSave = useRef<(() => Promise<void>) | null>(null);
+  const flushSave = useRef<FlushSave | null>(null);
   const mode = useRef(editorMode);
 
   useEffect(() => {
@@ -68,7 +68,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   useEffect(() => {
     if (mode.current === editorMode) return;
     console.log(`[MarkdownEditor] Mode switch: ${mode.current} → ${editorMode} path=${filePath}`);
-    if (mode.current === "text") flushSave.current?.().catch((error: unknown) => console.error("[MarkdownEditor] Flush before mode switch failed:", error));
+    if (mode.current === "text") flushSave.current?.()?.catch((error: unknown) => console.error("[MarkdownEditor] Flush before mode switch failed:", error));
     mode.current = editorMode;
   }, [editorMode, filePath]);
 

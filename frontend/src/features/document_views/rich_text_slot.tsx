@@ -4,8 +4,8 @@ import { useCallback, useEffect, useRef, type MutableRefObject } from "react";
 import type { Editor } from "@tiptap/core";
 import type { FileContentWithJsonResponse } from "../../bindings/types";
 import type { HandleItem } from "../editor/aids/handle_query";
-import { RichTextEditor as DocumentEditor, type FlushSave } from "../editor/rich_text_editor";
-import type { SaveStatus } from "./save_controller";
+import { RichTextEditor as DocumentEditor } from "../editor/rich_text_editor";
+import type { FlushSave, SaveStatus } from "../editor/save_controller";
 import { textCounts, type TextCounts } from "./text_counts";
 
 export interface RichTextFile {

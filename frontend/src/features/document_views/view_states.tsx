@@ -3,7 +3,7 @@
 import { Button } from "../../ui/button";
 import { Spinner } from "../../ui/spinner";
 import { sentenceFor } from "../shell/error_sentences";
-import type { SaveStatus } from "./save_controller";
+import type { SaveStatus } from "../editor/save_controller";
 import { savedAt } from "./text_counts";
 import "./document_views.css";
 

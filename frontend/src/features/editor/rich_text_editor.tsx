@@ -26,10 +26,8 @@ import type { JsonNode } from "./markdown/editor_json";
 import { jsonToMarkdown } from "./markdown/json_to_markdown";
 import { markdownWorker } from "./markdown/markdown_worker_protocol";
 import { PasteHandling } from "./paste_handling";
-import { DocumentSaveController, type SaveStatus } from "./save_controller";
+import { DocumentSaveController, type FlushSave, type SaveStatus } from "./save_controller";
 import "./editor.css";
-
-export type FlushSave = () => Promise<void> | undefined;
 
 export interface RichTextEditorProps {
   /** Markdown or HTML, used when there is no JSON. */

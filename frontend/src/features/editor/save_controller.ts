@@ -1,8 +1,9 @@
-// Saves one open document as its editor JSON and its text together, 2000 ms after the
-// last edit and at once when the view flushes (file switch, mode switch, quit). A save
-// that fails keeps the document dirty and tries again on its own after a while, so
-// edits are never dropped, also after the view has closed; the status says so meanwhile.
+// Saves one open file 2000 ms after the last edit and at once when its view flushes
+// (file switch, mode switch, quit) or closes. A save that fails keeps the edits dirty,
+// says so and tries again on its own, backing off while the failure lasts, so edits are
+// never dropped, also after the view that made them has closed.
 import { saveFileWithDualFormat } from "../../bindings/commands";
+import { errorText } from "../shell/error_sentences";
 import { registerPendingSave } from "../shell/pending_saves";
 
 export interface SaveStatus {
@@ -11,32 +12,45 @@ export interface SaveStatus {
   error: string | null;
 }
 
+/** A document as its editor JSON and its text (markdown, or Fountain for a screenplay). */
 export interface SerializedDocument {
   jsonContent: string;
   markdownContent: string;
 }
 
+/** The timers and the time the controller reads; tests drive their own. */
 export interface SaveClock {
   setTimeout: (run: () => void, ms: number) => unknown;
   clearTimeout: (handle: unknown) => void;
   now: () => Date;
 }
 
-export interface DocumentSaveOptions {
-  projectId: string;
+/** Saves at once; answers the pending write, or nothing when there is nothing to save.
+ *  The write rejects when it fails (the edits stay dirty and are tried again). */
+export type FlushSave = () => Promise<void> | undefined;
+
+export interface SaveControllerOptions<S> {
+  /** The file, as the log lines name it. */
   filePath: string;
   registryKey: string;
   logTag: string;
   verboseLogging?: boolean;
-  serialize: () => Promise<SerializedDocument>;
-  serializeSync: () => SerializedDocument;
+  /** The snapshot to write, made off the page where it can be (a debounced save). */
+  serialize: () => Promise<S>;
+  /** The same snapshot made at once (flush and close never wait on a worker). */
+  serializeSync: () => S;
+  /** Writes a snapshot; rejects with the reason it could not. */
+  write: (snapshot: S) => Promise<unknown>;
   onStatusChange?: (status: SaveStatus) => void;
   onAfterSave?: () => void;
+  /** Called when the edits of a closed view could not be written; they are tried again. */
+  onClosedSaveFailed?: (message: string) => void;
   debounceMs?: number;
   /** The first wait before a failed save is tried again; it doubles up to `maxRetryMs`. */
   retryMs?: number;
   maxRetryMs?: number;
   clock?: SaveClock;
+  register?: typeof registerPendingSave;
 }
 
 export const SAVE_DEBOUNCE_MS = 2000;
@@ -49,12 +63,13 @@ const SYSTEM_CLOCK: SaveClock = {
   now: () => new Date(),
 };
 
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
+interface Snapshot<S> {
+  sequence: number;
+  serialized: S;
 }
 
-export class DocumentSaveController {
-  readonly #options: DocumentSaveOptions;
+export class SaveController<S> {
+  readonly #options: SaveControllerOptions<S>;
   readonly #clock: SaveClock;
   readonly #unregister: () => void;
   #timer: unknown = null;
@@ -62,37 +77,44 @@ export class DocumentSaveController {
   #dirty = false;
   #editVersion = 0;
   #disposed = false;
-  // Writes of one document run one after another, and a snapshot older than one
-  // already written is dropped, so the newest text is the one left on disk.
+  // Writes of one file run one after another, and a snapshot older than one already
+  // written is dropped, so the newest text is the one left on disk.
   #queue: Promise<void> = Promise.resolve();
   #snapshots = 0;
   #written = 0;
-  #closing: { sequence: number; serialized: SerializedDocument } | null = null;
+  // What the closed view left unsaved: written until a write lands.
+  #closing: Snapshot<S> | null = null;
 
-  constructor(options: DocumentSaveOptions) {
+  constructor(options: SaveControllerOptions<S>) {
     this.#options = options;
     this.#clock = options.clock ?? SYSTEM_CLOCK;
-    this.#retryDelay = options.retryMs ?? SAVE_RETRY_MS;
-    this.#unregister = registerPendingSave(options.registryKey, this.flush, () => this.#dirty);
+    this.#retryDelay = this.#firstRetryDelay();
+    this.#unregister = (options.register ?? registerPendingSave)(
+      options.registryKey,
+      this.flush,
+      () => this.#dirty || this.#closing !== null,
+    );
   }
 
   get isDirty(): boolean {
     return this.#dirty;
   }
 
+  /** Every change of the document. */
   noteEdit(): void {
     if (this.#disposed) return;
     this.#dirty = true;
     this.#editVersion += 1;
-    this.#retryDelay = this.#options.retryMs ?? SAVE_RETRY_MS;
+    this.#retryDelay = this.#firstRetryDelay();
     this.#schedule(this.#options.debounceMs ?? SAVE_DEBOUNCE_MS);
   }
 
+  /** Forgets that there is anything to save (the content was just loaded). */
   markClean(): void {
     this.#dirty = false;
   }
 
-  readonly flush = (): Promise<void> | undefined => {
+  readonly flush: FlushSave = () => {
     if (this.#closing !== null) return this.#writeClosing();
     this.#cancelTimer();
     if (!this.#dirty || this.#disposed) return undefined;
@@ -108,10 +130,12 @@ export class DocumentSaveController {
         console.error(`${this.#options.logTag} Flush save failed:`, error);
         this.#dirty = true;
         this.#failed(error);
+        throw error;
       },
     );
   };
 
+  /** The view closes: unsaved edits are written now, and tried again until they are. */
   dispose(): void {
     if (this.#disposed) return;
     this.#disposed = true;
@@ -119,32 +143,36 @@ export class DocumentSaveController {
     if (this.#dirty) {
       this.#log(`Unmount save (unsaved changes): path=${this.#options.filePath}`);
       this.#closing = this.#snapshot(this.#options.serializeSync());
-      void this.#writeClosing();
+      this.#writeClosing().catch(() => {});
       return;
     }
     this.#log(`Unmount: no unsaved changes, skipping save for path=${this.#options.filePath}`);
     this.#unregister();
   }
 
-  // The closed view's last edits: written until a write lands, counted as unsaved and
-  // tried again by a flush meanwhile; the entry leaves the registry once they are on disk.
+  // The entry stays in the pending-save registry, counted as unsaved, until the closed
+  // view's edits are on disk, so a quit meanwhile tries them again and knows.
   #writeClosing(): Promise<void> {
     const closing = this.#closing;
     if (closing === null) return Promise.resolve();
     this.#cancelTimer();
     return this.#write(closing).then(
       () => {
+        this.#cancelTimer();
         this.#closing = null;
         this.#dirty = false;
         this.#unregister();
       },
       (error: unknown) => {
         console.error(`${this.#options.logTag} Unmount save failed:`, error);
+        this.#options.onClosedSaveFailed?.(errorText(error));
+        // A flush may have tried meanwhile; one retry waits, not one per attempt.
+        this.#cancelTimer();
         this.#timer = this.#clock.setTimeout(() => {
           this.#timer = null;
-          void this.#writeClosing();
-        }, this.#retryDelay);
-        this.#retryDelay = Math.min(this.#retryDelay * 2, this.#options.maxRetryMs ?? SAVE_MAX_RETRY_MS);
+          this.#writeClosing().catch(() => {});
+        }, this.#backOff());
+        throw error;
       },
     );
   }
@@ -161,6 +189,7 @@ export class DocumentSaveController {
       // Once disposed, the final save has already written a newer snapshot.
       if (this.#disposed) return;
       await this.#write({ sequence, serialized });
+      // An edit during the save keeps the document dirty; that edit's own timer saves again.
       if (this.#editVersion === version) this.#dirty = false;
       this.#log(`Auto-save complete: path=${this.#options.filePath}`);
       this.#saved();
@@ -170,7 +199,7 @@ export class DocumentSaveController {
     }
   }
 
-  #snapshot(serialized: SerializedDocument): { sequence: number; serialized: SerializedDocument } {
+  #snapshot(serialized: S): Snapshot<S> {
     return { sequence: this.#nextSequence(), serialized };
   }
 
@@ -180,12 +209,10 @@ export class DocumentSaveController {
   }
 
   /** Resolves true when written, false when a newer snapshot made it unnecessary. */
-  #write({ sequence, serialized }: { sequence: number; serialized: SerializedDocument }): Promise<boolean> {
+  #write({ sequence, serialized }: Snapshot<S>): Promise<boolean> {
     const run = async (): Promise<boolean> => {
       if (sequence < this.#written) return false;
-      const { projectId, filePath } = this.#options;
-      const result = await saveFileWithDualFormat(projectId, filePath, serialized.jsonContent, serialized.markdownContent);
-      if (result.status === "error") throw new Error(result.error);
+      await this.#options.write(serialized);
       this.#written = sequence;
       return true;
     };
@@ -198,16 +225,28 @@ export class DocumentSaveController {
   }
 
   #saved(): void {
-    this.#retryDelay = this.#options.retryMs ?? SAVE_RETRY_MS;
+    this.#retryDelay = this.#firstRetryDelay();
     this.#report({ isSaving: false, lastSaved: this.#clock.now(), error: null });
     this.#options.onAfterSave?.();
   }
 
+  // A timer already waiting belongs to a newer edit, which saves on its own schedule.
   #failed(error: unknown): void {
-    this.#report({ isSaving: false, lastSaved: null, error: messageOf(error) });
+    this.#report({ isSaving: false, lastSaved: null, error: errorText(error) });
     if (this.#disposed || !this.#dirty || this.#timer !== null) return;
-    this.#schedule(this.#retryDelay);
-    this.#retryDelay = Math.min(this.#retryDelay * 2, this.#options.maxRetryMs ?? SAVE_MAX_RETRY_MS);
+    this.#schedule(this.#backOff());
+  }
+
+  // A failure that lasts (a full disk, a folder gone) is tried less and less often, up
+  // to once a minute, instead of flooding the log; the next edit starts over.
+  #backOff(): number {
+    const delay = this.#retryDelay;
+    this.#retryDelay = Math.min(delay * 2, this.#options.maxRetryMs ?? SAVE_MAX_RETRY_MS);
+    return delay;
+  }
+
+  #firstRetryDelay(): number {
+    return this.#options.retryMs ?? SAVE_RETRY_MS;
   }
 
   #schedule(ms: number): void {
@@ -221,11 +260,30 @@ export class DocumentSaveController {
     this.#timer = null;
   }
 
+  // A closed view has nobody left to show a status to.
   #report(status: SaveStatus): void {
-    this.#options.onStatusChange?.(status);
+    if (!this.#disposed) this.#options.onStatusChange?.(status);
   }
 
   #log(line: string): void {
     if (this.#options.verboseLogging === true) console.info(`${this.#options.logTag} ${line}`);
+  }
+}
+
+export interface DocumentSaveOptions extends Omit<SaveControllerOptions<SerializedDocument>, "write"> {
+  projectId: string;
+}
+
+/** A document saved as its editor JSON and its text together with one command. */
+export class DocumentSaveController extends SaveController<SerializedDocument> {
+  constructor(options: DocumentSaveOptions) {
+    const { projectId, filePath } = options;
+    super({
+      ...options,
+      write: async ({ jsonContent, markdownContent }) => {
+        const result = await saveFileWithDualFormat(projectId, filePath, jsonContent, markdownContent);
+        if (result.status === "error") throw new Error(result.error);
+      },
+    });
   }
 }

@@ -5,12 +5,11 @@ import type { JSONContent } from "@tiptap/core";
 import type { EditorView } from "@tiptap/pm/view";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { saveFileWithDualFormat } from "../../bindings/commands";
 import { Spinner } from "../../ui/spinner";
-import { SaveController, type SaveStatus } from "../document_views/save_controller";
 import { textCounts, type TextCounts } from "../document_views/text_counts";
 import { useSlashMenu } from "../editor/aids/slash_menu";
 import { useWordAutocomplete } from "../editor/aids/word_autocomplete_popup";
+import { DocumentSaveController, type FlushSave, type SaveStatus } from "../editor/save_controller";
 import { sentenceFor } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { docToFountain } from "./doc_to_fountain";
@@ -21,11 +20,6 @@ import { SCREENPLAY_SLASH_COMMANDS, slashMenuAllowed } from "./slash_commands";
 import "../editor/editor.css";
 
 const COUNT_DELAY_MS = 500;
-
-interface Snapshot {
-  json: string;
-  fountain: string;
-}
 
 export interface ScriptTiptapEditorProps {
   projectId: string;
@@ -38,12 +32,12 @@ export interface ScriptTiptapEditorProps {
   onSaveStatusChange: (status: SaveStatus) => void;
   onCounts: (counts: TextCounts) => void;
   /** Receives the save controller's flush while the editor lives. */
-  flushSaveRef?: RefObject<(() => Promise<void>) | null>;
+  flushSaveRef?: RefObject<FlushSave | null>;
 }
 
 export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent, content, onSaveStatusChange, onCounts, flushSaveRef }: ScriptTiptapEditorProps) {
   const [loaded, setLoaded] = useState(false);
-  const controller = useRef<SaveController<Snapshot> | null>(null);
+  const controller = useRef<DocumentSaveController | null>(null);
   const countTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const latest = useRef({ onSaveStatusChange, onCounts });
   latest.current = { onSaveStatusChange, onCounts };
@@ -90,26 +84,24 @@ export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent,
 
   useEffect(() => {
     const json = (): JSONContent => editor.getJSON();
-    const saver = new SaveController<Snapshot>({
+    const saver = new DocumentSaveController({
+      projectId,
+      filePath,
       registryKey: `script-tiptap:${projectId}:${filePath}`,
       logTag: "[ScriptTiptapEditor]",
       serialize: async () => {
         const doc = json();
-        return { json: JSON.stringify(doc), fountain: await fountainWorker.convert(doc) };
+        return { jsonContent: JSON.stringify(doc), markdownContent: await fountainWorker.convert(doc) };
       },
       serializeSync: () => {
         const doc = json();
-        return { json: JSON.stringify(doc), fountain: docToFountain(doc) };
-      },
-      write: async ({ json: jsonText, fountain }) => {
-        const result = await saveFileWithDualFormat(projectId, filePath, jsonText, fountain);
-        if (result.status === "error") throw new Error(result.error);
+        return { jsonContent: JSON.stringify(doc), markdownContent: docToFountain(doc) };
       },
       onStatusChange: (status) => latest.current.onSaveStatusChange(status),
       onClosedSaveFailed: (message) => ToastService.show(`Could not save ${fileName}: ${sentenceFor(message)} Retrying…`, 6000),
     });
     controller.current = saver;
-    if (flushSaveRef !== undefined) flushSaveRef.current = () => saver.flush();
+    if (flushSaveRef !== undefined) flushSaveRef.current = saver.flush;
     return () => {
       if (flushSaveRef !== undefined) flushSaveRef.current = null;
       if (countTimer.current !== null) clearTimeout(countTimer.current);

@@ -1,231 +1,328 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DocumentSaveController, type SaveStatus, type SerializedDocument } from "../../../src/features/editor/save_controller";
-import { flushPendingSaves } from "../../../src/features/shell/pending_saves";
-import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { DocumentSaveController, type SaveClock, type SaveStatus, type SerializedDocument } from "../../../src/features/editor/save_controller";
+import { flushPendingSaves, registerPendingSave } from "../../../src/features/shell/pending_saves";
+import { installFakeIpc, settle } from "../../support/fake_ipc";
 
-// A document whose text the test changes; the controller serialises whatever it holds.
-class Doc {
-  text = "v0";
-  serialized(): SerializedDocument {
-    return { jsonContent: JSON.stringify({ type: "doc", text: this.text }), markdownContent: `${this.text}\n` };
+const KEY = "tiptap:p1:Chapter.md";
+
+// Timers that run only when the test moves time on.
+class TestClock implements SaveClock {
+  time = 0;
+  #timers = new Map<number, { at: number; run: () => void }>();
+  #next = 1;
+  setTimeout(run: () => void, ms: number): unknown {
+    const id = this.#next++;
+    this.#timers.set(id, { at: this.time + ms, run });
+    return id;
+  }
+  clearTimeout(handle: unknown): void {
+    this.#timers.delete(handle as number);
+  }
+  now(): Date {
+    return new Date(this.time);
+  }
+  async advance(ms: number): Promise<void> {
+    const end = this.time + ms;
+    for (;;) {
+      const due = [...this.#timers].filter(([, timer]) => timer.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
+      if (due === undefined) break;
+      this.#timers.delete(due[0]);
+      this.time = due[1].at;
+      due[1].run();
+      await settle();
+    }
+    this.time = end;
+    await settle();
   }
 }
 
-interface Setup {
-  ipc: FakeIpc;
-  doc: Doc;
-  controller: DocumentSaveController;
-  statuses: SaveStatus[];
-  saved: () => string[];
-  afterSaves: () => number;
+// How a debounced save serialises: at once, or held until the test releases it, with the
+// snapshot taken when the save starts or only when it is released.
+type Serializer = "at once" | "snapshot first" | "snapshot on release";
+
+interface SetupOptions {
+  /** The disk refuses this many writes before it takes one. */
+  failures?: number;
+  serializer?: Serializer;
+  onClosedSaveFailed?: (message: string) => void;
 }
 
-function setup(options: { failures?: number; slowSerialize?: () => Promise<void> } = {}): Setup {
+// A document whose text the test changes, a disk that can be full, the writes that landed,
+// the times writes were tried, and the keys the pending-save registry holds.
+function setup({ failures = 0, serializer = "at once", onClosedSaveFailed }: SetupOptions = {}) {
   const ipc = installFakeIpc();
-  let failures = options.failures ?? 0;
+  const clock = new TestClock();
+  const disk = { failures };
   const written: string[] = [];
+  const attempts: number[] = [];
   ipc.answer("save_file_with_dual_format", (args) => {
-    if (failures > 0) {
-      failures -= 1;
+    attempts.push(clock.time);
+    if (disk.failures > 0) {
+      disk.failures -= 1;
       throw "Failed to write file: disk full";
     }
     written.push(String(args.markdownContent));
     return { node_id: "n", content: args.markdownContent, version: 1 };
   });
-  const doc = new Doc();
+  const doc = { text: "v0" };
+  const serialized = (): SerializedDocument => ({ jsonContent: JSON.stringify({ type: "doc", text: doc.text }), markdownContent: `${doc.text}\n` });
+  const gate = { release: () => {} };
   const statuses: SaveStatus[] = [];
+  const registered = new Set<string>();
   let afterSaves = 0;
   const controller = new DocumentSaveController({
     projectId: "p1",
     filePath: "Chapter.md",
-    registryKey: "tiptap:p1:Chapter.md",
+    registryKey: KEY,
     logTag: "[TiptapEditor]",
     serialize: async () => {
-      const snapshot = doc.serialized();
-      await options.slowSerialize?.();
-      return snapshot;
+      if (serializer === "at once") return serialized();
+      const first = serialized();
+      await new Promise<void>((resolve) => (gate.release = resolve));
+      return serializer === "snapshot first" ? first : serialized();
     },
-    serializeSync: () => doc.serialized(),
+    serializeSync: serialized,
     onStatusChange: (status) => statuses.push(status),
     onAfterSave: () => (afterSaves += 1),
+    ...(onClosedSaveFailed === undefined ? {} : { onClosedSaveFailed }),
+    clock,
+    register: (key, flush, unsaved) => {
+      const unregister = registerPendingSave(key, flush, unsaved);
+      registered.add(key);
+      return () => {
+        unregister();
+        registered.delete(key);
+      };
+    },
   });
-  return { ipc, doc, controller, statuses, saved: () => written, afterSaves: () => afterSaves };
+  const edit = (text: string) => {
+    doc.text = text;
+    controller.noteEdit();
+  };
+  const release = () => gate.release();
+  return { ipc, clock, disk, controller, statuses, written, attempts, registered, afterSaves: () => afterSaves, edit, release };
 }
 
-function edit(s: Setup, text: string): void {
-  s.doc.text = text;
-  s.controller.noteEdit();
-}
+type Setup = ReturnType<typeof setup>;
 
 let current: Setup | null = null;
 beforeEach(() => {
-  vi.useFakeTimers();
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
-afterEach(() => {
-  current?.controller.dispose();
+afterEach(async () => {
+  // Whatever a test left behind leaves the shared registry.
+  if (current !== null) {
+    current.disk.failures = 0;
+    current.controller.dispose();
+    await flushPendingSaves();
+  }
   current = null;
-  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
-describe("DocumentSaveController", () => {
-  it("saves 2000 ms after the last edit, never while typing goes on", async () => {
+describe("save controller", () => {
+  it("saves once, 2000 ms after the last of a run of edits, never while typing goes on", async () => {
     const s = (current = setup());
     for (let second = 0; second < 10; second += 1) {
-      edit(s, `typing ${second}`);
-      await vi.advanceTimersByTimeAsync(1000);
+      s.edit(`typing ${second}`);
+      await s.clock.advance(1000);
     }
-    expect(s.saved()).toEqual([]);
-    await vi.advanceTimersByTimeAsync(999);
-    expect(s.saved()).toEqual([]);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(s.saved()).toEqual(["typing 9\n"]);
+    expect(s.written).toEqual([]);
+    await s.clock.advance(999);
+    expect(s.written).toEqual([]);
+    await s.clock.advance(1);
+    expect(s.written).toEqual(["typing 9\n"]);
     expect(s.ipc.calls[0]?.args).toEqual({ projectId: "p1", filePath: "Chapter.md", jsonContent: '{"type":"doc","text":"typing 9"}', markdownContent: "typing 9\n" });
     expect(s.controller.isDirty).toBe(false);
     expect(s.statuses.map((x) => [x.isSaving, x.error, x.lastSaved !== null])).toEqual([
       [true, null, false],
       [false, null, true],
     ]);
+    expect(s.statuses.at(-1)).toEqual({ isSaving: false, lastSaved: new Date(11000), error: null });
     expect(s.afterSaves()).toBe(1);
   });
 
   it("a clean document does not save, and markClean drops a pending save", async () => {
     const s = (current = setup());
-    await vi.advanceTimersByTimeAsync(5000);
-    edit(s, "loaded");
+    await s.clock.advance(5000);
+    s.edit("loaded");
     s.controller.markClean();
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(s.saved()).toEqual([]);
+    await s.clock.advance(5000);
+    expect(s.written).toEqual([]);
     expect(s.controller.flush()).toBeUndefined();
   });
 
   it("flush saves at once, synchronously serialised, and cancels the timer", async () => {
     const s = (current = setup());
-    edit(s, "switching files");
+    s.edit("switching files");
     const pending = s.controller.flush();
     expect(pending).toBeDefined();
     await pending;
-    expect(s.saved()).toEqual(["switching files\n"]);
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(s.saved()).toHaveLength(1);
+    expect(s.written).toEqual(["switching files\n"]);
+    await s.clock.advance(5000);
+    expect(s.written).toHaveLength(1);
     expect(s.afterSaves()).toBe(1);
   });
 
-  it("quitting flushes through the pending-save registry", async () => {
+  it("quitting flushes through the pending-save registry, and a clean document writes nothing", async () => {
     const s = (current = setup());
-    edit(s, "typed just before quit");
     await flushPendingSaves();
-    expect(s.saved()).toEqual(["typed just before quit\n"]);
+    expect(s.written).toEqual([]);
+    s.edit("typed just before quit");
+    await flushPendingSaves();
+    expect(s.written).toEqual(["typed just before quit\n"]);
   });
 
   it("dispose writes unsaved changes once and leaves the registry", async () => {
     const s = (current = setup());
-    edit(s, "closing");
+    s.edit("closing");
     s.controller.dispose();
     s.controller.dispose();
     await settle();
-    expect(s.saved()).toEqual(["closing\n"]);
+    expect(s.written).toEqual(["closing\n"]);
+    expect(s.registered.has(KEY)).toBe(false);
     s.controller.noteEdit();
     await flushPendingSaves();
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(s.saved()).toHaveLength(1);
+    await s.clock.advance(5000);
+    expect(s.written).toHaveLength(1);
   });
 
-  it("edits a closed view could not write stay unsaved and are written once the disk takes them", async () => {
-    const s = (current = setup({ failures: 2 }));
-    edit(s, "closing on a full disk");
+  it("closing a clean document writes nothing and unregisters", async () => {
+    const s = (current = setup());
+    s.controller.dispose();
+    await s.clock.advance(5000);
+    expect(s.written).toEqual([]);
+    expect(s.registered.size).toBe(0);
+  });
+
+  it.each([
+    ["its own retry", (s: Setup) => s.clock.advance(10000)],
+    ["a quit's flush", async () => expect(await flushPendingSaves()).toEqual([])],
+  ])("edits a closed view could not write stay unsaved and are written by %s once the disk takes them", async (_, landing) => {
+    const closedFailures: string[] = [];
+    const s = (current = setup({ failures: 2, onClosedSaveFailed: (message) => closedFailures.push(message) }));
+    s.edit("closing on a full disk");
     s.controller.dispose();
     await settle();
-    expect(s.saved()).toEqual([]);
+    expect(s.written).toEqual([]);
     expect(console.error).toHaveBeenCalledWith("[TiptapEditor] Unmount save failed:", expect.any(Error));
+    expect(closedFailures).toEqual(["Failed to write file: disk full"]);
     // Quitting now finds them unsaved; its flush tries them again.
-    expect(await flushPendingSaves()).toEqual(["tiptap:p1:Chapter.md"]);
+    expect(await flushPendingSaves()).toEqual([KEY]);
     expect(s.ipc.callsOf("save_file_with_dual_format")).toBe(2);
-    await vi.advanceTimersByTimeAsync(10000);
-    expect(s.saved()).toEqual(["closing on a full disk\n"]);
+    expect(s.registered.has(KEY)).toBe(true);
+    await landing(s);
+    expect(s.written).toEqual(["closing on a full disk\n"]);
+    expect(s.registered.has(KEY)).toBe(false);
     expect(await flushPendingSaves()).toEqual([]);
+    await s.clock.advance(60000);
+    expect(s.written).toHaveLength(1);
   });
 
-  it("an edit during a save keeps the document dirty and its own timer saves again", async () => {
-    let release: () => void = () => {};
-    const s = (current = setup({ slowSerialize: () => new Promise((resolve) => (release = resolve)) }));
-    edit(s, "first");
-    await vi.advanceTimersByTimeAsync(2000);
-    edit(s, "second");
-    release();
+  it.each([
+    { serializer: "snapshot first" as const, writes: ["first\n", "second\n"] },
+    { serializer: "snapshot on release" as const, writes: ["second\n", "second\n"] },
+  ])("an edit during a save ($serializer) keeps the document dirty and its own timer saves again", async ({ serializer, writes }) => {
+    const s = (current = setup({ serializer }));
+    s.edit("first");
+    await s.clock.advance(2000);
+    s.edit("second");
+    s.release();
     await settle();
-    expect(s.saved()).toEqual(["first\n"]);
+    expect(s.written).toEqual(writes.slice(0, 1));
     expect(s.controller.isDirty).toBe(true);
-    await vi.advanceTimersByTimeAsync(2000);
-    release();
+    await s.clock.advance(2000);
+    s.release();
     await settle();
-    expect(s.saved()).toEqual(["first\n", "second\n"]);
+    expect(s.written).toEqual(writes);
     expect(s.controller.isDirty).toBe(false);
   });
 
   it("a debounced save still serialising when a flush writes newer text never overwrites it", async () => {
-    let release: () => void = () => {};
-    const s = (current = setup({ slowSerialize: () => new Promise((resolve) => (release = resolve)) }));
-    edit(s, "older");
-    await vi.advanceTimersByTimeAsync(2000);
-    edit(s, "newer");
+    const s = (current = setup({ serializer: "snapshot first" }));
+    s.edit("older");
+    await s.clock.advance(2000);
+    s.edit("newer");
     await s.controller.flush();
-    release();
+    s.release();
     await settle();
-    expect(s.saved()).toEqual(["newer\n"]);
+    expect(s.written).toEqual(["newer\n"]);
   });
 
   it("a debounced save overtaken by dispose is dropped", async () => {
-    let release: () => void = () => {};
-    const s = (current = setup({ slowSerialize: () => new Promise((resolve) => (release = resolve)) }));
-    edit(s, "older");
-    await vi.advanceTimersByTimeAsync(2000);
-    edit(s, "final");
+    const s = (current = setup({ serializer: "snapshot first" }));
+    s.edit("older");
+    await s.clock.advance(2000);
+    s.edit("final");
     s.controller.dispose();
-    release();
+    s.release();
     await settle();
-    expect(s.saved()).toEqual(["final\n"]);
+    expect(s.written).toEqual(["final\n"]);
   });
 
   it("a failed save keeps the edits, says so, and tries again by itself", async () => {
     const s = (current = setup({ failures: 2 }));
-    edit(s, "precious");
-    await vi.advanceTimersByTimeAsync(2000);
-    expect(s.saved()).toEqual([]);
+    s.edit("precious");
+    await s.clock.advance(2000);
+    expect(s.written).toEqual([]);
     expect(s.controller.isDirty).toBe(true);
     expect(s.statuses.at(-1)).toEqual({ isSaving: false, lastSaved: null, error: "Failed to write file: disk full" });
     expect(console.error).toHaveBeenCalledWith("[TiptapEditor] Save failed:", expect.any(Error));
     // The retries back off: 5 s, then 10 s.
-    await vi.advanceTimersByTimeAsync(5000);
+    await s.clock.advance(5000);
     expect(s.ipc.callsOf("save_file_with_dual_format")).toBe(2);
-    await vi.advanceTimersByTimeAsync(9999);
-    expect(s.saved()).toEqual([]);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(s.saved()).toEqual(["precious\n"]);
+    await s.clock.advance(9999);
+    expect(s.written).toEqual([]);
+    await s.clock.advance(1);
+    expect(s.written).toEqual(["precious\n"]);
     expect(s.controller.isDirty).toBe(false);
     expect(s.statuses.at(-1)?.error).toBeNull();
-    await vi.advanceTimersByTimeAsync(120000);
+    await s.clock.advance(120000);
     expect(s.ipc.callsOf("save_file_with_dual_format")).toBe(3);
+  });
+
+  it("a lasting failure is tried less and less often, up to once a minute, and the next edit starts over", async () => {
+    const s = (current = setup({ failures: Number.POSITIVE_INFINITY }));
+    s.edit("on a full disk");
+    await s.clock.advance(200000);
+    expect(s.attempts).toEqual([2000, 7000, 17000, 37000, 77000, 137000, 197000]);
+    s.edit("typed on");
+    await s.clock.advance(7000);
+    expect(s.attempts.slice(7)).toEqual([202000, 207000]);
   });
 
   it("after a failure the next keystroke schedules a normal save", async () => {
     const s = (current = setup({ failures: 1 }));
-    edit(s, "a");
-    await vi.advanceTimersByTimeAsync(2000);
-    edit(s, "ab");
-    await vi.advanceTimersByTimeAsync(2000);
-    expect(s.saved()).toEqual(["ab\n"]);
+    s.edit("a");
+    await s.clock.advance(2000);
+    s.edit("ab");
+    await s.clock.advance(2000);
+    expect(s.written).toEqual(["ab\n"]);
   });
 
-  it("a failed flush marks the document dirty again and the retry saves it", async () => {
+  it("a save that fails while a newer edit waits leaves that edit its own 2000 ms", async () => {
+    const s = (current = setup({ failures: 1, serializer: "snapshot first" }));
+    s.edit("a");
+    await s.clock.advance(2000);
+    s.edit("ab");
+    s.release();
+    await settle();
+    expect(s.statuses.at(-1)?.error).toBe("Failed to write file: disk full");
+    await s.clock.advance(2000);
+    s.release();
+    await settle();
+    expect(s.written).toEqual(["ab\n"]);
+    expect(s.attempts).toEqual([2000, 4000]);
+  });
+
+  it("a failed flush rejects, marks the document dirty again and the retry saves it", async () => {
     const s = (current = setup({ failures: 1 }));
-    edit(s, "flushed");
-    await s.controller.flush();
+    s.edit("flushed");
+    await expect(s.controller.flush()).rejects.toThrow("disk full");
     expect(s.controller.isDirty).toBe(true);
     expect(console.error).toHaveBeenCalledWith("[TiptapEditor] Flush save failed:", expect.any(Error));
     expect(s.statuses.at(-1)?.error).toBe("Failed to write file: disk full");
-    await vi.advanceTimersByTimeAsync(5000);
-    expect(s.saved()).toEqual(["flushed\n"]);
+    await s.clock.advance(5000);
+    expect(s.written).toEqual(["flushed\n"]);
   });
 });
