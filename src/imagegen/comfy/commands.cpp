@@ -5,7 +5,9 @@
 
 #include "command/routed.hpp"
 #include "imagegen/comfy/connection_test.hpp"
+#include "imagegen/comfy/push_status.hpp"
 #include "imagegen/comfy/settings_store.hpp"
+#include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -28,6 +30,13 @@ TextResult<ComfyConnectionInfo> comfy_test_connection(std::string_view base_url)
     return test_connection(base_url);
 }
 
+// Declared fallible for the interface; a failure rides the record instead.
+// Each read back gets a thread of its own: they are all issued at once, and
+// none may wait behind the async pool that runs this body.
+TextResult<ComfyPushStatus> comfy_workflow_push_status() {
+    return workflow_push_status(paths::app_data_dir(), own_thread_executor());
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&comfy_get_settings>(192, "comfy_get_settings", Mode::Sync, "", {}),
     routed<&comfy_save_settings>(193, "comfy_save_settings", Mode::Sync, "", {"settings"}),
@@ -37,6 +46,13 @@ constexpr command::Command COMMANDS[] = {
         "never answers with an error: a failure comes back as `ok` false plus the reason, so "
         "that the interface shows it inline rather than as a failed command.",
         {"base_url"}),
+    routed<&comfy_workflow_push_status>(
+        201, "comfy_workflow_push_status", Mode::Async,
+        " Which library workflows the instance already holds. It never answers with an error: "
+        "a failure rides the record as `ok` false plus a reason, and the interface then hides "
+        "the affordance instead of showing the failure, so that an unreachable instance does "
+        "not degrade the rows.",
+        {}),
 };
 
 }  // namespace
