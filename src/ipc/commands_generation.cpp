@@ -94,12 +94,6 @@ constexpr command::Command LINES[] = {
         "text is shown to the user verbatim, exactly like an import rejection; every error "
         "text that this path can produce is written for the person who filled in the form.",
         {"input"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyPushResult>, std::string>(
-        200, "comfy_push_workflow", Mode::Async, "ComfyUI client",
-        " Loads one library workflow onto the configured instance. Its error text is shown "
-        "verbatim on the workflow's row, exactly like an import or create rejection: this is "
-        "an action the user took, not a background read.",
-        {"workflow_id"}),
     unbuilt<Fallible<Unit>>(
         202, "comfy_interrupt", Mode::Async, "ComfyUI client",
         " Cancels whatever the configured instance is currently rendering. A debugging aid "

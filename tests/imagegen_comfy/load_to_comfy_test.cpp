@@ -1,8 +1,9 @@
-// The status read behind the workflow rows ("Load to ComfyUI"), against the
+// "Load to ComfyUI" and the status read behind the workflow rows, against the
 // image server stand-in and a library in a temporary application folder.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "imagegen/comfy/sha256_hex.hpp"
 #include "imagegen/comfy/ui_format.hpp"
 #include "imagegen/comfy/workflow_library.hpp"
+#include "imagegen/comfy/workflow_push.hpp"
 #include "imagegen/comfy/workflow_validation.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/own_thread_executor.hpp"
@@ -76,7 +78,12 @@ protected:
                                      json{{"enabled", true}, {"baseUrl", base}}.dump());
     }
 
-    ComfyPushStatus status() { return workflow_push_status(m_app.path(), own_thread_executor(), SHORT); }
+    ComfyPushStatus status() {
+        return workflow_push_status(m_app.path(), own_thread_executor(), SHORT);
+    }
+    TextResult<ComfyPushResult> push(std::string_view id) {
+        return push_workflow(m_app.path(), id, own_thread_executor(), SHORT);
+    }
 
     LibraryWorkflow library_entry(std::string_view id) {
         auto read = read_workflow(m_app.path(), id);
@@ -137,21 +144,24 @@ void PrintTo(const RefusedBase& c, std::ostream* out) {
 
 class RefusedAddress : public PushFixture, public ::testing::WithParamInterface<RefusedBase> {};
 
-TEST_P(RefusedAddress, StopsBeforeAnyRequest) {
+TEST_P(RefusedAddress, BothCommandsStopBeforeAnyRequest) {
     set_base(GetParam().base);
     const ComfyPushStatus read = status();
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.error, GetParam().sentence);
     EXPECT_TRUE(read.entries.empty());
+    const auto pushed = push(IMAGE_BUILTIN);
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error(), GetParam().sentence);
     EXPECT_TRUE(requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedAddress,
-    ::testing::Values(
-        RefusedBase{"only white space", " \t\u3000 ", "Set the instance address first, then try again."},
-        RefusedBase{"user information", "http://me:secret@127.0.0.1:1",
-                    "Credentials in the server address are not supported"}));
+    ::testing::Values(RefusedBase{"only white space", " \t\u3000 ",
+                                  "Set the instance address first, then try again."},
+                      RefusedBase{"user information", "http://me:secret@127.0.0.1:1",
+                                  "Credentials in the server address are not supported"}));
 
 TEST_F(PushFixture, ListingWithoutUserdataApiIsNotOk) {
     m_standin->server().faults().set("GET", "/userdata", {.status = 404, .body = "\"x\""});
@@ -188,8 +198,7 @@ TEST_F(PushFixture, ListedNamesMatchTrimmedButNotInAnotherCase) {
     m_standin->server().faults().set(
         "GET", "/userdata",
         {.status = 200,
-         .body = json::array({"  " + remote_workflow_file(library_entry(first).info) + "\n",
-                              upper})
+         .body = json::array({"  " + remote_workflow_file(library_entry(first).info) + "\n", upper})
                      .dump()});
     const ComfyPushStatus read = status();
     ASSERT_TRUE(read.ok) << read.error.value_or("");
@@ -211,7 +220,8 @@ TEST_F(PushFixture, ReadBackMissingIsAbsentAndSilenceIsStaleWithOneWarning) {
     EXPECT_EQ(state_of(read, gone), ComfyRemoteWorkflowState::Absent);
     EXPECT_EQ(state_of(read, silent), ComfyRemoteWorkflowState::Stale);
     const std::string lines = log.text();
-    const std::string warning = "could not read a pushed workflow back — treating it as out of date";
+    const std::string warning =
+        "could not read a pushed workflow back — treating it as out of date";
     ASSERT_NE(lines.find(warning), std::string::npos) << lines;
     EXPECT_EQ(lines.find(warning), lines.rfind(warning)) << lines;
     EXPECT_NE(lines.find(silent), std::string::npos) << "the warning names the workflow";
@@ -239,6 +249,98 @@ TEST_F(PushFixture, ALibraryFolderThatVanishedAfterTheListingIsStale) {
     EXPECT_EQ(state_of(read, id), ComfyRemoteWorkflowState::Stale);
 }
 
+TEST_F(PushFixture, StaleCopyIsRewrittenThenCurrentThenLeftAlone) {
+    place_copy(IMAGE_BUILTIN, "an older digest");
+    EXPECT_EQ(state_of(status(), IMAGE_BUILTIN), ComfyRemoteWorkflowState::Stale);
+
+    m_standin->server().request_log().clear();
+    const auto pushed = push(IMAGE_BUILTIN);
+    ASSERT_TRUE(pushed.has_value()) << pushed.error();
+    EXPECT_EQ(pushed->outcome, ComfyPushOutcome::Loaded);
+    EXPECT_EQ(pushed->file, "tolvane/flux-2-text-to-image-built-in-flux2-txt2img.json");
+    const std::vector<std::string> sent = requests();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent.front(), "GET " + route_of(IMAGE_BUILTIN));
+    EXPECT_EQ(sent.back(), "POST " + route_of(IMAGE_BUILTIN));
+    for (std::size_t i = 1; i + 1 < sent.size(); ++i) {
+        EXPECT_TRUE(sent[i].starts_with("GET /object_info/")) << sent[i];
+    }
+    const auto written = m_standin->user_data().read(store_path(IMAGE_BUILTIN));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(pushed_source_sha256(*written), sha256_hex(library_entry(IMAGE_BUILTIN).api_json));
+    EXPECT_TRUE(written->starts_with("{\n  \"")) << "two-space indentation";
+
+    EXPECT_EQ(state_of(status(), IMAGE_BUILTIN), ComfyRemoteWorkflowState::Current);
+
+    m_standin->server().request_log().clear();
+    const auto again = push(IMAGE_BUILTIN);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(again->outcome, ComfyPushOutcome::AlreadyLoaded);
+    EXPECT_EQ(requests(), std::vector<std::string>{"GET " + route_of(IMAGE_BUILTIN)});
+}
+
+TEST_F(PushFixture, VideoWorkflowsAreRefusedBeforeAnyRequest) {
+    std::string video_id;
+    for (const auto& entry : builtin_registry()) {
+        if (entry.info.bindings.output_kind == "video") video_id = entry.info.id;
+    }
+    ASSERT_FALSE(video_id.empty()) << "a built-in video workflow";
+    const auto pushed = push(video_id);
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error(),
+              "Load to ComfyUI cannot represent video workflows yet — their autogrow "
+              "(ref_images.*) and dynamic-combo (SaveVideo codec) inputs are dropped by the "
+              "converter. Export the API file from the library instead.");
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(PushFixture, FortyNodesOfThreeClassesAskForThreeSchemas) {
+    const std::string id = import("Forty", graph_of_three_classes(20));
+    const auto pushed = push(id);
+    ASSERT_TRUE(pushed.has_value()) << pushed.error();
+    std::vector<std::string> schemas;
+    for (const std::string& request : requests()) {
+        if (request.starts_with("GET /object_info/")) schemas.push_back(request);
+    }
+    // The requests run side by side, so they arrive in any order.
+    std::sort(schemas.begin(), schemas.end());
+    EXPECT_EQ(schemas, (std::vector<std::string>{"GET /object_info/CLIPTextEncode",
+                                                 "GET /object_info/EmptyLatentImage",
+                                                 "GET /object_info/SaveImage"}));
+}
+
+TEST_F(PushFixture, AGraphInsideAPromptEnvelopeIsConvertedFromTheInnerGraph) {
+    const std::string inner = graph_of_three_classes(1);
+    const std::string id = import("Envelope", R"({"client_id":"abc","prompt":)" + inner + "}");
+    const auto pushed = push(id);
+    ASSERT_TRUE(pushed.has_value()) << pushed.error();
+    const auto written = m_standin->user_data().read(store_path(id));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(json::parse(*written)["nodes"].size(), json::parse(inner).size());
+}
+
+TEST_F(PushFixture, AWriteRefusedWithAnEmptyBodyEndsAfterTheColon) {
+    m_standin->server().faults().set("POST", route_of(IMAGE_BUILTIN), {.status = 500});
+    const auto pushed = push(IMAGE_BUILTIN);
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error(), "ComfyUI refused to save '" + store_path(IMAGE_BUILTIN) +
+                                  "' (500 Internal Server Error): ");
+}
+
+TEST_F(PushFixture, AMissingSchemaNamesTheClass) {
+    const std::string id = import("Unknown node", [] {
+        json graph = json::parse(graph_of_three_classes(1));
+        graph["50"] = {{"class_type", "NoSuchNode"}, {"inputs", json::object()}};
+        return graph.dump();
+    }());
+    const auto pushed = push(id);
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error(),
+              "This ComfyUI has no node class 'NoSuchNode', so Tolvane can't build an openable "
+              "workflow from it. Install the node pack it comes from, then try again.");
+    for (const std::string& request : requests()) EXPECT_FALSE(request.starts_with("POST"));
+}
+
 // An envelope of more than two members is not unwrapped: its members are
 // taken as nodes, and the first without a class names itself.
 TEST(PromptEnvelope, OnlyAnObjectOfAtMostTwoMembersIsUnwrapped) {
@@ -248,7 +350,8 @@ TEST(PromptEnvelope, OnlyAnObjectOfAtMostTwoMembersIsUnwrapped) {
     EXPECT_EQ(unwrap_prompt_envelope(crowded), crowded);
     const auto classes = graph_class_types(unwrap_prompt_envelope(crowded));
     ASSERT_FALSE(classes.has_value());
-    EXPECT_EQ(classes.error(), "Node client_id has no class_type — this isn't an API-format workflow.");
+    EXPECT_EQ(classes.error(),
+              "Node client_id has no class_type — this isn't an API-format workflow.");
 }
 
 }  // namespace

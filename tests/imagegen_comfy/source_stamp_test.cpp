@@ -37,8 +37,9 @@ TEST_P(CopyState, ComparesTheStampWithTheStoredText) {
     const StampCase& c = GetParam();
     const TextResult<std::string> source =
         c.library_readable ? TextResult<std::string>(std::string(SOURCE))
-                           : std::unexpected("The selected ComfyUI workflow (x) is no longer in "
-                                             "the library — pick another in Settings.");
+                           : std::unexpected(
+                                 "The selected ComfyUI workflow (x) is no longer in "
+                                 "the library — pick another in Settings.");
     EXPECT_EQ(copy_state(c.copy, source), c.expected);
 }
 
@@ -49,16 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ComfyRemoteWorkflowState::Current},
         StampCase{"stamped with an older digest", stamped(sha256_hex("{}")), true,
                   ComfyRemoteWorkflowState::Stale},
-        StampCase{"the digest in upper case is another stamp",
-                  stamped([] {
+        StampCase{"the digest in upper case is another stamp", stamped([] {
                       std::string upper = sha256_hex(SOURCE);
                       for (char& c : upper) c = static_cast<char>(std::toupper(c));
                       return upper;
                   }()),
                   true, ComfyRemoteWorkflowState::Stale},
         StampCase{"a numeric stamp", stamped(12345), true, ComfyRemoteWorkflowState::Stale},
-        StampCase{"no stamp", R"({"extra":{"tolvane":{}}})", true,
-                  ComfyRemoteWorkflowState::Stale},
+        StampCase{"no stamp", R"({"extra":{"tolvane":{}}})", true, ComfyRemoteWorkflowState::Stale},
         StampCase{"not JSON", "<html>oops</html>", true, ComfyRemoteWorkflowState::Stale},
         StampCase{"the library entry is gone", stamped(sha256_hex(SOURCE)), false,
                   ComfyRemoteWorkflowState::Stale}));

@@ -76,7 +76,8 @@ ComfyPushStatus workflow_push_status(const std::filesystem::path& app_dir, Execu
     }
     for (std::size_t i = 0; i < answers.size(); ++i) {
         if (!answers[i]) continue;
-        status.entries[i].state = read_back_state(app_dir, status.entries[i].workflow_id, *answers[i]);
+        status.entries[i].state =
+            read_back_state(app_dir, status.entries[i].workflow_id, *answers[i]);
     }
     return status;
 }

@@ -28,8 +28,8 @@ TextResult<std::optional<std::string>> fetch_userdata_file(const ComfyServer& se
     }
     if (status == NOT_FOUND) return std::nullopt;
     if (!is_success(status)) {
-        return std::unexpected(fmt::format("ComfyUI /userdata answered {} for '{}'",
-                                           http::status_text(status), path));
+        return std::unexpected(
+            fmt::format("ComfyUI /userdata answered {} for '{}'", http::status_text(status), path));
     }
     if (!sent) {
         return std::unexpected(fmt::format("Could not read '{}' from {}: {}", path,

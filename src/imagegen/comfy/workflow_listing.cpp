@@ -39,9 +39,9 @@ TextResult<std::set<std::string>> fetch_workflow_listing(const ComfyServer& serv
         return std::unexpected(server.transport_sentence(sent.error(), Limit::Quick));
     }
     if (status == 404) {
-        return std::unexpected(fmt::format(
-            "{} has no /userdata API — update ComfyUI to load workflows onto it.",
-            server.base_url()));
+        return std::unexpected(
+            fmt::format("{} has no /userdata API — update ComfyUI to load workflows onto it.",
+                        server.base_url()));
     }
     if (status < 200 || status > 299) {
         return std::unexpected("ComfyUI /userdata answered " + http::status_text(status));
