@@ -94,19 +94,6 @@ constexpr command::Command LINES[] = {
         "text is shown to the user verbatim, exactly like an import rejection; every error "
         "text that this path can produce is written for the person who filled in the form.",
         {"input"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyPushResult>, std::string>(
-        200, "comfy_push_workflow", Mode::Async, "ComfyUI client",
-        " Loads one library workflow onto the configured instance. Its error text is shown "
-        "verbatim on the workflow's row, exactly like an import or create rejection: this is "
-        "an action the user took, not a background read.",
-        {"workflow_id"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyPushStatus>>(
-        201, "comfy_workflow_push_status", Mode::Async, "ComfyUI client",
-        " Which library workflows the instance already holds. It never answers with an error: "
-        "a failure rides the record as `ok` false plus a reason, and the interface then hides "
-        "the affordance instead of showing the failure, so that an unreachable instance does "
-        "not degrade the rows.",
-        {}),
     unbuilt<Value<bool>, std::string>(
         203, "comfy_workflow_spliceable", Mode::Sync, "ComfyUI client",
         " Whether this one workflow can carry a compiled shot. The compiled panel asks it for "

@@ -6,7 +6,10 @@
 #include "command/routed.hpp"
 #include "imagegen/comfy/connection_test.hpp"
 #include "imagegen/comfy/instance_interrupt.hpp"
+#include "imagegen/comfy/push_status.hpp"
 #include "imagegen/comfy/settings_store.hpp"
+#include "imagegen/comfy/workflow_push.hpp"
+#include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -37,6 +40,18 @@ TextResult<void> comfy_interrupt() {
     return interrupt_instance(ComfyServer(settings.base_url));
 }
 
+// Declared fallible for the interface; a failure rides the record instead.
+// Each read back gets a thread of its own: they are all issued at once, and
+// none may wait behind the async pool that runs this body.
+TextResult<ComfyPushStatus> comfy_workflow_push_status() {
+    return workflow_push_status(paths::app_data_dir(), own_thread_executor());
+}
+
+// The schema requests get threads of their own for the same reason.
+TextResult<ComfyPushResult> comfy_push_workflow(std::string_view workflow_id) {
+    return push_workflow(paths::app_data_dir(), workflow_id, own_thread_executor());
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&comfy_get_settings>(192, "comfy_get_settings", Mode::Sync, "", {}),
     routed<&comfy_save_settings>(193, "comfy_save_settings", Mode::Sync, "", {"settings"}),
@@ -46,6 +61,19 @@ constexpr command::Command COMMANDS[] = {
         "never answers with an error: a failure comes back as `ok` false plus the reason, so "
         "that the interface shows it inline rather than as a failed command.",
         {"base_url"}),
+    routed<&comfy_push_workflow>(
+        200, "comfy_push_workflow", Mode::Async,
+        " Loads one library workflow onto the configured instance. Its error text is shown "
+        "verbatim on the workflow's row, exactly like an import or create rejection: this is "
+        "an action the user took, not a background read.",
+        {"workflow_id"}),
+    routed<&comfy_workflow_push_status>(
+        201, "comfy_workflow_push_status", Mode::Async,
+        " Which library workflows the instance already holds. It never answers with an error: "
+        "a failure rides the record as `ok` false plus a reason, and the interface then hides "
+        "the affordance instead of showing the failure, so that an unreachable instance does "
+        "not degrade the rows.",
+        {}),
     routed<&comfy_interrupt>(
         202, "comfy_interrupt", Mode::Async,
         " Cancels whatever the configured instance is currently rendering. A debugging aid "

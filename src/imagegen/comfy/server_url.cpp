@@ -264,8 +264,7 @@ std::expected<std::string, UrlError> parse_host(std::string_view text) {
 
 // ---- path -------------------------------------------------------------------
 
-std::string percent_encode_path(std::string_view segment) {
-    constexpr std::string_view encoded = " \"#<>?`{}";
+std::string percent_encode(std::string_view segment, std::string_view encoded) {
     std::string out;
     for (char c : segment) {
         const auto byte = static_cast<unsigned char>(c);
@@ -276,6 +275,13 @@ std::string percent_encode_path(std::string_view segment) {
         }
     }
     return out;
+}
+
+constexpr std::string_view PATH_ENCODED = " \"#<>?`{}";
+constexpr std::string_view SEGMENT_ENCODED = " \"#<>?`{}/\\%";
+
+std::string percent_encode_path(std::string_view segment) {
+    return percent_encode(segment, PATH_ENCODED);
 }
 
 bool is_single_dot(std::string_view s) {
@@ -316,6 +322,10 @@ bool is_supported(std::string_view scheme) {
 }
 
 }  // namespace
+
+std::string percent_encode_segment(std::string_view text) {
+    return percent_encode(text, SEGMENT_ENCODED);
+}
 
 std::string ServerUrl::serialize() const {
     std::string out = scheme + "://" + host;

@@ -57,4 +57,9 @@ struct UrlError {
 
 std::expected<ServerUrl, UrlError> parse_server_url(std::string_view text);
 
+// `text` as ONE path segment: what path segments encode, plus "/", the
+// backslash and "%", so that it stays a single segment and decodes back to
+// itself.
+std::string percent_encode_segment(std::string_view text);
+
 }  // namespace tolvane::imagegen::comfy
