@@ -30,7 +30,8 @@ void add_socket_route(RouteTable& routes, const std::string& prefix,
 Result<std::unique_ptr<ComfyStandin>> ComfyStandin::start(ComfyStandinOptions options) {
     std::unique_ptr<ComfyStandin> standin(new ComfyStandin());
     standin->m_prefix = options.path_prefix;
-    standin->m_card = std::make_shared<GpuCard>(std::move(options.card));
+    standin->m_card = options.shared_card ? std::move(options.shared_card)
+                                          : std::make_shared<GpuCard>(std::move(options.card));
     standin->m_files = std::make_shared<FileStore>();
     standin->m_user_data = std::make_shared<UserDataStore>();
     standin->m_sockets = std::make_shared<ClientSockets>();
@@ -47,6 +48,7 @@ Result<std::unique_ptr<ComfyStandin>> ComfyStandin::start(ComfyStandinOptions op
     add_node_routes(routes, prefix, standin->m_catalogue, std::move(options.model_folders));
     add_userdata_routes(routes, prefix, standin->m_user_data);
     add_socket_route(routes, prefix, standin->m_sockets, standin->m_jobs);
+    if (options.more_routes) options.more_routes(routes);
     standin->m_server = TRY(
         StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)}));
     return standin;

@@ -8,6 +8,7 @@
 // Errors: the server's IoError when the port cannot be bound. Threads: the
 // accessors may be used from any thread while it runs; `clock` must outlive it.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,12 @@ struct ComfyStandinOptions {
     std::string path_prefix;
     ModelFolders model_folders = default_model_folders();
     GpuCardOptions card;
+    // When set, the card the stand-in reports and loads instead of one built
+    // from `card`: a card it shares with a chat host on the same GPU host.
+    std::shared_ptr<GpuCard> shared_card;
+    // Adds routes of another stand-in to this one's server before it starts,
+    // so both answer on one port (a chat host beside the image server).
+    std::function<void(RouteTable&)> more_routes;
     JobScript default_script;
     const Clock* clock = &system_clock();
     std::shared_ptr<DelayTimer> delay_timer;  // null: the steady clock

@@ -18,7 +18,9 @@ GpuCardReading GpuCard::read() {
     std::lock_guard lock(m_mutex);
     settle();
     const std::uint64_t server = m_loaded ? m_options.model_bytes + m_options.cache_bytes : 0;
-    const std::uint64_t used = std::min(m_options.total_bytes, server + m_options.other_bytes);
+    std::uint64_t others = m_options.other_bytes;
+    for (const auto& [tenant, bytes] : m_tenant_bytes) others += bytes;
+    const std::uint64_t used = std::min(m_options.total_bytes, server + others);
     return {m_options.name, m_options.total_bytes, m_options.total_bytes - used, server,
             m_loaded ? m_options.cache_bytes : 0};
 }
@@ -40,6 +42,18 @@ void GpuCard::request_release() {
 void GpuCard::set_other_bytes(std::uint64_t bytes) {
     std::lock_guard lock(m_mutex);
     m_options.other_bytes = bytes;
+}
+
+std::size_t GpuCard::add_tenant() {
+    std::lock_guard lock(m_mutex);
+    const std::size_t tenant = m_tenant_bytes.size();
+    m_tenant_bytes.emplace(tenant, 0);
+    return tenant;
+}
+
+void GpuCard::set_tenant_bytes(std::size_t tenant, std::uint64_t bytes) {
+    std::lock_guard lock(m_mutex);
+    m_tenant_bytes[tenant] = bytes;
 }
 
 }  // namespace tolvane::standins

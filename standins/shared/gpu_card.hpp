@@ -5,12 +5,15 @@
 // card hold. A release of the server's models lands `release_delay` after it
 // was asked for, read on the injected clock, as a server that collects its
 // memory on its own schedule does; loading the models again (a job) cancels a
-// release still pending.
+// release still pending. Other stand-ins on the same card (a chat host) are
+// tenants whose share they change as they load and drop their own models.
 //
 // Threads: any; every member takes the card's lock. `clock` must outlive it.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,6 +53,10 @@ public:
     void request_release();
     void set_other_bytes(std::uint64_t bytes);
 
+    // A new tenant holding nothing yet; its handle names it in set_tenant_bytes.
+    std::size_t add_tenant();
+    void set_tenant_bytes(std::size_t tenant, std::uint64_t bytes);
+
 private:
     void settle();  // applies a release whose time has come
 
@@ -57,6 +64,7 @@ private:
     GpuCardOptions m_options;
     bool m_loaded;
     std::optional<Clock::Instant> m_release_at;
+    std::map<std::size_t, std::uint64_t> m_tenant_bytes;
 };
 
 }  // namespace tolvane::standins
