@@ -69,7 +69,10 @@ TEST_F(MemoryCommands, ALocalServiceIsAlwaysUnloaded) {
 TEST_F(MemoryCommands, AnIdThatIsNoServiceIsRejectedBeforeTheBody) {
     const auto reply = call("memory_unload_service", R"({"id":"gpu"})");
     EXPECT_FALSE(reply.ok);
-    EXPECT_NE(reply.text.find("unknown variant `gpu`"), std::string::npos) << reply.text;
+    EXPECT_EQ(reply.text,
+              "invalid argument `id` of command `memory_unload_service`: unknown variant, expected "
+              "one of `llm`, `embedding`, `tts_zarozav`, `tts_codec`, `tts_codec_mlx`, "
+              "`image_gen_flux`, `remote_chat`, `remote_comfy`");
 }
 
 TEST_F(MemoryCommands, TheTierAndTheSnapshotAreRead) {
