@@ -180,7 +180,8 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     auto memory_manager = memory::MemoryManager::create();
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
-    memory::start_memory_monitor(memory_shell_handle(events), memory_manager);
+    // Kept as managed state: the monitor runs for as long as the application does.
+    state.manage(memory::start_memory_monitor(memory_shell_handle(events), memory_manager));
 
     // Still to land, in this order: the remote GPU poller, the engines'
     // start-up tasks and the autocomplete word list.

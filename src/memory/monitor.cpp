@@ -2,7 +2,6 @@
 
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
-#include "infra/own_thread_executor.hpp"
 #include "memory/service_registry.hpp"
 
 namespace tolvane::memory {
@@ -45,9 +44,18 @@ void MemoryMonitor::run(const CancellationToken& stop) {
     }
 }
 
-void start_memory_monitor(ShellHandle shell, std::shared_ptr<MemoryManager> manager) {
-    auto monitor = std::make_shared<MemoryMonitor>(std::move(shell), std::move(manager));
-    own_thread_executor().post([monitor] { monitor->run(CancellationToken()); });
+MonitorThread::MonitorThread(std::shared_ptr<MemoryMonitor> monitor)
+    : m_thread([monitor = std::move(monitor), stop = m_stop] { monitor->run(stop); }) {}
+
+MonitorThread::~MonitorThread() {
+    m_stop.cancel();
+    m_thread.join();
+}
+
+std::shared_ptr<MonitorThread> start_memory_monitor(ShellHandle shell,
+                                                    std::shared_ptr<MemoryManager> manager) {
+    return std::make_shared<MonitorThread>(
+        std::make_shared<MemoryMonitor>(std::move(shell), std::move(manager)));
 }
 
 }  // namespace tolvane::memory

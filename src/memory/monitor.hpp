@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "infra/cancellation_token.hpp"
 #include "memory/manager.hpp"
@@ -38,7 +39,22 @@ private:
     std::uint64_t m_polls = 0;
 };
 
-// Starts the monitor on a thread of its own; the application never stops it.
-void start_memory_monitor(ShellHandle shell, std::shared_ptr<MemoryManager> manager);
+// The monitor on a thread of its own, for as long as this handle lives: the
+// application keeps it until the process ends; destroying it stops the loop
+// and waits for the pass in progress, so no pass outlives its owner.
+class MonitorThread {
+public:
+    explicit MonitorThread(std::shared_ptr<MemoryMonitor> monitor);
+    ~MonitorThread();
+    MonitorThread(const MonitorThread&) = delete;
+    MonitorThread& operator=(const MonitorThread&) = delete;
+
+private:
+    CancellationToken m_stop;
+    std::thread m_thread;
+};
+
+std::shared_ptr<MonitorThread> start_memory_monitor(ShellHandle shell,
+                                                    std::shared_ptr<MemoryManager> manager);
 
 }  // namespace tolvane::memory
