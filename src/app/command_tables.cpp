@@ -10,6 +10,7 @@
 #include "imagegen/comfy/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
+#include "memory/commands.hpp"
 #include "model_download/commands.hpp"
 #include "project/commands.hpp"
 #include "promptkit/commands.hpp"
@@ -31,6 +32,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             model_download::command_table(),
             promptkit::command_table(),
             imagegen::comfy::command_table(),
+            memory::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

@@ -20,6 +20,8 @@
 #include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
+#include "memory/manager.hpp"
+#include "memory/monitor.hpp"
 #include "servers/shared/mcp_socket_path.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
 #include "model_download/progress_events.hpp"
@@ -38,6 +40,15 @@ bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
+}
+
+// The memory events go out by name, as the interface listens for them.
+memory::ShellHandle memory_shell_handle(const std::shared_ptr<MountedEvents>& events) {
+    return [events](std::string_view name, std::string payload) -> TextResult<void> {
+        if (!events->sink) return std::unexpected<std::string>("no event sink");
+        events->sink->emit(name, std::move(payload));
+        return {};
+    };
 }
 
 }  // namespace
@@ -168,11 +179,19 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.exit_targets.shutdown = std::make_shared<ShutdownState>();
     state.manage(outcome.exit_targets.shutdown);
 
-    // Still to land, in this order: TtsState and CodecTtsState (speech
-    // engines), AutocompleteState, the memory manager with the unload actions
-    // of the language model, the embedding model and the codec engine, the
-    // memory monitor and the remote GPU poller, the engines' start-up tasks and
-    // the autocomplete word list.
+    // Still to land here: TtsState and CodecTtsState (speech engines) and
+    // AutocompleteState.
+
+    // The engines' unload actions (llm, embedding, tts_codec, in that order) are
+    // registered right after the manager is built, once those engines exist.
+    auto memory_manager = memory::MemoryManager::create();
+    memory_manager->set_app_handle(memory_shell_handle(events));
+    state.manage(memory_manager);
+    // Kept as managed state: the monitor runs for as long as the application does.
+    state.manage(memory::start_memory_monitor(memory_shell_handle(events), memory_manager));
+
+    // Still to land, in this order: the remote GPU poller, the engines'
+    // start-up tasks and the autocomplete word list.
     return outcome;
 }
 

@@ -17,7 +17,9 @@
 //  - register AuthState and start the background token refresh when a
 //    token pair is stored, then register DirtyTimestamps; start the tool
 //    bridge when enabled (its server goes into the exit targets); register
-//    ShutdownState.
+//    ShutdownState;
+//  - build the one MemoryManager, give it the shell handle for
+//    "memory:service-changed", register it, then start the memory monitor.
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //

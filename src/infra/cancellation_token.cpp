@@ -8,7 +8,7 @@ namespace tolvane {
 
 struct CancellationToken::Shared {
     std::mutex mutex;
-    std::condition_variable cancelled_signal;
+    std::condition_variable_any cancelled_signal;
     bool cancelled = false;
 };
 
@@ -38,6 +38,13 @@ WaitEnd CancellationToken::wait_until(Clock::Instant deadline, const Clock& cloc
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
         m_shared->cancelled_signal.wait_for(lock, std::min(left, slice));
     }
+}
+
+WaitEnd CancellationToken::wait_until(Clock::Instant deadline, const WaitableClock& clock) const {
+    std::unique_lock lock(m_shared->mutex);
+    const bool cancelled =
+        clock.wait_until(lock, m_shared->cancelled_signal, deadline, [&] { return m_shared->cancelled; });
+    return cancelled ? WaitEnd::Cancelled : WaitEnd::Elapsed;
 }
 
 }  // namespace tolvane

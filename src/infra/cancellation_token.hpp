@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "infra/clock.hpp"
+#include "infra/waitable_clock.hpp"
 
 namespace tolvane {
 
@@ -31,6 +32,9 @@ public:
     // already reached. Instant::max() waits until cancelled.
     WaitEnd wait_until(Clock::Instant deadline, const Clock& clock,
                        std::chrono::nanoseconds reading_interval) const;
+    // The same on a clock that says when it moves: no reading interval, an
+    // advance of a virtual clock ends the wait at once.
+    WaitEnd wait_until(Clock::Instant deadline, const WaitableClock& clock) const;
 
 private:
     struct Shared;

@@ -9,7 +9,6 @@
 
 #include "gpu_coordination/records.hpp"
 #include "ipc/unbuilt_commands.hpp"
-#include "memory/records.hpp"
 
 namespace tolvane::ipc {
 namespace {
@@ -18,15 +17,6 @@ using command::Mode;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<tolvane::memory::MemorySnapshot>>(
-        240, "memory_snapshot", Mode::Async, "GPU coordination",
-        " Get a snapshot of the current memory state.", {}),
-    unbuilt<Fallible<tolvane::memory::RamTier>>(
-        241, "memory_ram_tier", Mode::Async, "GPU coordination",
-        " Get the machine's RAM tier for feature gating on startup.", {}),
-    unbuilt<Fallible<Unit>, tolvane::memory::ServiceId>(
-        242, "memory_unload_service", Mode::Async, "GPU coordination",
-        " Explicitly unload a service, freeing its memory.", {"id"}),
     unbuilt<Fallible<tolvane::gpu_coordination::BackendCapabilitiesPublic>, std::string>(
         243, "gpu_probe_provider", Mode::Async, "GPU coordination",
         " Probe one configured provider and refresh its cached capabilities. Gated on the "

@@ -126,4 +126,14 @@ constexpr auto json_record(std::type_identity<MemorySnapshot>) {
     return json::record({}, json::field("remote_pools", json::Flag::Optional));
 }
 
+// The payload of "memory:service-changed".
+struct ServiceChangedPayload {
+    // Remote ids included.
+    ServiceId service = ServiceId::Llm;
+    ServiceLifecycle lifecycle;
+    // The heavy service resident in the local pool at the moment of the event.
+    std::optional<ServiceId> active_heavy;
+};
+BOOST_DESCRIBE_STRUCT(ServiceChangedPayload, (), (service, lifecycle, active_heavy))
+
 }  // namespace tolvane::memory

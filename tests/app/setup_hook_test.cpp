@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,12 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopCase{"Neither", std::nullopt, "GNOME", false}),
     [](const auto& tested) { return tested.param.name; });
 
+// The memory monitor started by the hook emits from its own thread.
 class RecordingSink final : public ipc::EventSink {
 public:
     void emit(std::string_view name, std::string json_text) override {
-        events.emplace_back(std::string(name), std::move(json_text));
+        const std::lock_guard guard(m_mutex);
+        m_events.emplace_back(std::string(name), std::move(json_text));
     }
-    std::vector<std::pair<std::string, std::string>> events;
+    // The names of the events sent so far, the monitor's "memory:snapshot" left out.
+    std::vector<std::string> names_besides_snapshots() const {
+        const std::lock_guard guard(m_mutex);
+        std::vector<std::string> names;
+        for (const auto& [name, payload] : m_events) {
+            if (name != "memory:snapshot") names.push_back(name);
+        }
+        return names;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::string, std::string>> m_events;
 };
 
 class FakeHost final : public SetupHost {
@@ -209,8 +225,7 @@ TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
     ASSERT_NE(events, nullptr);
     EXPECT_TRUE(
         events->emit(ipc::McpDataChanged{.project_id = "p1", .domain = ipc::McpDataDomain::Files}));
-    ASSERT_EQ(host.sink->events.size(), 1u);
-    EXPECT_EQ(host.sink->events[0].first, "mcp-data-changed");
+    EXPECT_EQ(host.sink->names_besides_snapshots(), std::vector<std::string>{"mcp-data-changed"});
 
     // The tool bridge listens on its socket until the exit handling stops it.
     const auto socket = app_dir / "com.tolvane.studio" / "mcp.sock";

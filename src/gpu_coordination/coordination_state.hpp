@@ -1,0 +1,43 @@
+#pragma once
+// The in-memory state that GPU coordination keeps beside the memory manager,
+// shared by reference count between the manager, the pollers and the unload
+// actions: the published pool readings, the outcome each remote unload
+// action reported, and the change counter that tells the pollers something
+// changed what a host holds. Nothing of it is persisted.
+//
+// Errors: none. Threads: any; each member has its own lock, held for one
+// operation at a time, never across a request or a wait.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "gpu_coordination/eviction_outcome.hpp"
+#include "gpu_coordination/published_pools.hpp"
+
+namespace tolvane::gpu_coordination {
+
+class GpuCoordinationState {
+public:
+    PublishedPools& published_pools() { return m_published; }
+    const PublishedPools& published_pools() const { return m_published; }
+
+    // Replaces what `service`'s action reported last.
+    void record_eviction_outcome(RemoteService service, EvictionOutcome outcome);
+    // Removes and returns the service's outcome; none when none was recorded.
+    std::optional<EvictionOutcome> take_eviction_outcome(RemoteService service);
+
+    // Starts at 0; every change to what a host holds adds 1.
+    std::uint64_t change_counter() const { return m_changes.load(); }
+    void note_change() { m_changes.fetch_add(1); }
+
+private:
+    PublishedPools m_published;
+    std::mutex m_outcomes_mutex;
+    std::map<RemoteService, EvictionOutcome> m_outcomes;
+    std::atomic<std::uint64_t> m_changes{0};
+};
+
+}  // namespace tolvane::gpu_coordination
