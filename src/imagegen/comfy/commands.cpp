@@ -5,7 +5,9 @@
 
 #include "command/routed.hpp"
 #include "imagegen/comfy/connection_test.hpp"
+#include "imagegen/comfy/installed_models.hpp"
 #include "imagegen/comfy/settings_store.hpp"
+#include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -28,6 +30,14 @@ TextResult<ComfyConnectionInfo> comfy_test_connection(std::string_view base_url)
     return test_connection(base_url);
 }
 
+// Declared fallible for the interface; a failure rides the record instead.
+// The five listings get threads of their own: this body already holds an
+// async worker, and waiting on work queued behind it in a pool could starve.
+TextResult<ComfyInstalledModels> comfy_list_installed_models() {
+    return list_installed_models(load_settings(paths::app_data_dir()).base_url,
+                                 own_thread_executor());
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&comfy_get_settings>(192, "comfy_get_settings", Mode::Sync, "", {}),
     routed<&comfy_save_settings>(193, "comfy_save_settings", Mode::Sync, "", {"settings"}),
@@ -37,6 +47,14 @@ constexpr command::Command COMMANDS[] = {
         "never answers with an error: a failure comes back as `ok` false plus the reason, so "
         "that the interface shows it inline rather than as a failed command.",
         {"base_url"}),
+    routed<&comfy_list_installed_models>(
+        198, "comfy_list_installed_models", Mode::Async,
+        " What the configured instance has installed, for the \"Create workflow\" pickers. It "
+        "reads the settings itself (there is no address argument), like `comfy_gpu_status` "
+        "and unlike `comfy_test_connection`. It never answers with an error: a failure is "
+        "`ok` false plus a reason on the record, so that the section shows it inline with a "
+        "Retry instead of failing the whole pane.",
+        {}),
 };
 
 }  // namespace
