@@ -92,13 +92,6 @@ constexpr command::Command LINES[] = {
         "verbatim on the workflow's row, exactly like an import or create rejection: this is "
         "an action the user took, not a background read.",
         {"workflow_id"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyPushStatus>>(
-        201, "comfy_workflow_push_status", Mode::Async, "ComfyUI client",
-        " Which library workflows the instance already holds. It never answers with an error: "
-        "a failure rides the record as `ok` false plus a reason, and the interface then hides "
-        "the affordance instead of showing the failure, so that an unreachable instance does "
-        "not degrade the rows.",
-        {}),
     unbuilt<Fallible<Unit>>(
         202, "comfy_interrupt", Mode::Async, "ComfyUI client",
         " Cancels whatever the configured instance is currently rendering. A debugging aid "

@@ -36,15 +36,24 @@ TextResult<http::Response> ComfyServer::send_streaming(http::Request request, Li
     return finish(m_client.send_streaming(request, on_chunk), limit);
 }
 
+http::HttpResult<http::Response> ComfyServer::send_to_address(http::Request request,
+                                                               Limit limit) const {
+    request.timeout = limit_of(limit);
+    return m_client.send(request);
+}
+
+std::string ComfyServer::transport_sentence(const http::HttpError& error, Limit limit) const {
+    if (error.kind == http::HttpErrorKind::Timeout) {
+        const std::chrono::duration<double> seconds = limit_of(limit);
+        return fmt::format("No response from {} within {}s.", m_base_url, seconds.count());
+    }
+    return fmt::format("Could not reach {}: {}", m_base_url, error.message);
+}
+
 TextResult<http::Response> ComfyServer::finish(http::HttpResult<http::Response> sent,
                                                Limit limit) const {
     if (sent) return std::move(*sent);
-    if (sent.error().kind == http::HttpErrorKind::Timeout) {
-        const std::chrono::duration<double> seconds = limit_of(limit);
-        return std::unexpected(
-            fmt::format("No response from {} within {}s.", m_base_url, seconds.count()));
-    }
-    return std::unexpected(fmt::format("Could not reach {}: {}", m_base_url, sent.error().message));
+    return std::unexpected(transport_sentence(sent.error(), limit));
 }
 
 std::string quoted_body(std::string_view body) {

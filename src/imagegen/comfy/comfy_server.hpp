@@ -44,6 +44,12 @@ public:
     // The same, with the body handed to `on_chunk` as it arrives (downloads).
     TextResult<http::Response> send_streaming(http::Request request, Limit limit,
                                               const http::ChunkHandler& on_chunk) const;
+    // An exchange with a whole address (`request.url` as userdata_url built
+    // it), its failure kept as the client gave it: a body that broke after the
+    // server had answered (`answered_status`) is told apart from no answer.
+    http::HttpResult<http::Response> send_to_address(http::Request request, Limit limit) const;
+    // The transport sentence of a failed exchange under `limit`.
+    std::string transport_sentence(const http::HttpError& error, Limit limit) const;
 
 private:
     TextResult<http::Response> finish(http::HttpResult<http::Response> sent, Limit limit) const;

@@ -6,6 +6,7 @@
 #include "command/routed.hpp"
 #include "imagegen/comfy/connection_test.hpp"
 #include "imagegen/comfy/installed_models.hpp"
+#include "imagegen/comfy/push_status.hpp"
 #include "imagegen/comfy/settings_store.hpp"
 #include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
@@ -38,6 +39,13 @@ TextResult<ComfyInstalledModels> comfy_list_installed_models() {
                                  own_thread_executor());
 }
 
+// Declared fallible for the interface; a failure rides the record instead.
+// Each read back gets a thread of its own: they are all issued at once, and
+// none may wait behind the async pool that runs this body.
+TextResult<ComfyPushStatus> comfy_workflow_push_status() {
+    return workflow_push_status(paths::app_data_dir(), own_thread_executor());
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&comfy_get_settings>(192, "comfy_get_settings", Mode::Sync, "", {}),
     routed<&comfy_save_settings>(193, "comfy_save_settings", Mode::Sync, "", {"settings"}),
@@ -54,6 +62,13 @@ constexpr command::Command COMMANDS[] = {
         "and unlike `comfy_test_connection`. It never answers with an error: a failure is "
         "`ok` false plus a reason on the record, so that the section shows it inline with a "
         "Retry instead of failing the whole pane.",
+        {}),
+    routed<&comfy_workflow_push_status>(
+        201, "comfy_workflow_push_status", Mode::Async,
+        " Which library workflows the instance already holds. It never answers with an error: "
+        "a failure rides the record as `ok` false plus a reason, and the interface then hides "
+        "the affordance instead of showing the failure, so that an unreachable instance does "
+        "not degrade the rows.",
         {}),
 };
 

@@ -28,6 +28,8 @@ struct SlotNode {
     bool reference;
 };
 
+}  // namespace
+
 json unwrap_prompt_envelope(json value) {
     if (value.is_object() && value.size() <= 2 && value.contains("prompt")) {
         return json(value["prompt"]);
@@ -249,8 +251,6 @@ validate_workflow_tags(const json& graph) {
     bindings.output_kind = kind;
     return std::pair{std::move(bindings), std::move(warnings)};
 }
-
-}  // namespace
 
 bool is_save_class(std::string_view class_type) {
     return class_type.starts_with("SaveImage") || class_type == "SaveVideo";
