@@ -75,17 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"an object lists nothing", R"({"name":"a"})", {}},
         NamesCase{"a string lists nothing", R"("a")", {}}));
 
-class StandinTest : public ::testing::Test {
+class InstalledModelsTest : public ::testing::Test {
 protected:
     void start(ModelFolders folders) {
         auto started =
             ComfyStandin::start(ComfyStandinOptions{.model_folders = std::move(folders)});
         ASSERT_TRUE(started.has_value()) << started.error().display();
         m_standin = std::move(*started);
+        set_base(" " + base() + "\t");
     }
     void SetUp() override { start(standins::comfyui::default_model_folders()); }
 
     std::string base() const { return m_standin->base_url(); }
+    // The address as the settings file holds it, written by hand.
+    void set_base(const std::string& typed) {
+        tolvane::testing::write_file(m_app / "comfy_settings.json",
+                                     nlohmann::json{{"enabled", true}, {"baseUrl", typed}}.dump());
+    }
     void script(const std::string& path, Fault fault) {
         m_standin->server().faults().set("GET", path, std::move(fault));
     }
@@ -97,9 +103,10 @@ protected:
         return count;
     }
     ComfyInstalledModels listed() {
-        return list_installed_models(base(), own_thread_executor(), SHORT);
+        return list_installed_models(m_app.path(), own_thread_executor(), SHORT);
     }
 
+    tolvane::testing::TempDir m_app;
     std::unique_ptr<ComfyStandin> m_standin;
 };
 
@@ -114,7 +121,7 @@ void PrintTo(const FolderFailure& c, std::ostream* out) {
     *out << c.what;
 }
 
-class ListModelsInFolder : public StandinTest,
+class ListModelsInFolder : public InstalledModelsTest,
                            public ::testing::WithParamInterface<FolderFailure> {};
 
 TEST_P(ListModelsInFolder, SaysWhatWentWrong) {
@@ -146,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {.break_answer = BreakAnswer::NeverAnswer},
                                     "No response from {base} within 0.3s."}));
 
-TEST_F(StandinTest, AMissingFolderOrAnObjectListsNothing) {
+TEST_F(InstalledModelsTest, AMissingFolderOrAnObjectListsNothing) {
     start({{"checkpoints", {"a.safetensors"}}});
     const ComfyServer server(base(), SHORT);
     EXPECT_EQ(list_models_in_folder(server, "loras"), std::vector<std::string>{}) << "404";
@@ -154,7 +161,7 @@ TEST_F(StandinTest, AMissingFolderOrAnObjectListsNothing) {
     EXPECT_EQ(list_models_in_folder(server, "checkpoints"), std::vector<std::string>{});
 }
 
-TEST_F(StandinTest, ListsTheFiveFoldersIntoTheRecord) {
+TEST_F(InstalledModelsTest, ListsTheFiveFoldersIntoTheRecord) {
     start({{"checkpoints", {"sd_xl_base_1.0.safetensors", "dup.safetensors", "dup.safetensors"}},
            {"diffusion_models", {"flux2-dev-fp8.safetensors"}},
            {"text_encoders", {"mistral_3_small_flux2_fp8.safetensors"}},
@@ -173,7 +180,7 @@ TEST_F(StandinTest, ListsTheFiveFoldersIntoTheRecord) {
     EXPECT_EQ(requests_to(VIDEO_PROBE), 0u) << "no MiniMax H3 file: no probe";
 }
 
-TEST_F(StandinTest, AFailedFolderIsAnEmptyList) {
+TEST_F(InstalledModelsTest, AFailedFolderIsAnEmptyList) {
     start({{"checkpoints", {"c"}},
            {"diffusion_models", {"d"}},
            {"text_encoders", {"t"}},
@@ -189,7 +196,7 @@ TEST_F(StandinTest, AFailedFolderIsAnEmptyList) {
     EXPECT_TRUE(installed.loras.empty()) << "404";
 }
 
-TEST_F(StandinTest, WhenEveryFolderFailsTheCheckpointsSentenceIsTheError) {
+TEST_F(InstalledModelsTest, WhenEveryFolderFailsTheCheckpointsSentenceIsTheError) {
     script("/models/checkpoints", {.status = 503, .body = "{}"});
     for (const char* folder : {"diffusion_models", "text_encoders", "vae", "loras"}) {
         script(std::string("/models/") + folder, {.break_answer = BreakAnswer::DropConnection});
@@ -200,33 +207,49 @@ TEST_F(StandinTest, WhenEveryFolderFailsTheCheckpointsSentenceIsTheError) {
               R"("loras":[],"videoCapable":false})");
 }
 
-TEST(InstalledModels, AnUnreachableInstanceFailsTheRecord) {
-    const std::string base =
+TEST_F(InstalledModelsTest, AnUnreachableInstanceFailsTheRecord) {
+    const std::string unused =
         "http://127.0.0.1:" + std::to_string(tolvane::testing::LoopbackHttpServer::unused_port());
-    const ComfyInstalledModels installed =
-        list_installed_models(base, own_thread_executor(), SHORT);
+    set_base(unused);
+    const ComfyInstalledModels installed = listed();
     EXPECT_FALSE(installed.ok);
     ASSERT_TRUE(installed.error.has_value());
-    EXPECT_TRUE(installed.error->starts_with("Could not reach " + base + ": ")) << *installed.error;
+    EXPECT_TRUE(installed.error->starts_with("Could not reach " + unused + ": "))
+        << *installed.error;
     EXPECT_FALSE(installed.video_capable);
 }
 
-TEST(InstalledModels, ABlankBaseAsksNothing) {
-    EXPECT_EQ(json::to_text(list_installed_models(" \t\u3000", own_thread_executor(), SHORT)),
-              R"({"ok":false,"error":"Set the instance address first, then try again.",)"
-              R"("checkpoints":[],"diffusionModels":[],"textEncoders":[],"vaes":[],"loras":[],)"
-              R"("videoCapable":false})");
+struct RefusedInstanceBase {
+    std::string what;
+    std::string base;
+    std::string expected;  // the whole record
+};
+
+void PrintTo(const RefusedInstanceBase& c, std::ostream* out) {
+    *out << c.what;
 }
 
-TEST_F(StandinTest, AnAddressWithCredentialsIsRefusedUnquoted) {
-    const std::string base_with_user =
-        "http://me:secret@" + base().substr(std::string("http://").size());
-    const ComfyInstalledModels installed =
-        list_installed_models(base_with_user, own_thread_executor(), SHORT);
-    EXPECT_FALSE(installed.ok);
-    EXPECT_EQ(installed.error, "Credentials in the server address are not supported");
+class RefusedInstanceAddress : public InstalledModelsTest,
+                               public ::testing::WithParamInterface<RefusedInstanceBase> {};
+
+TEST_P(RefusedInstanceAddress, AnswersOnTheRecordWithoutARequest) {
+    set_base(GetParam().base);
+    EXPECT_EQ(json::to_text(listed()), GetParam().expected);
     EXPECT_TRUE(m_standin->server().request_log().entries().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedInstanceAddress,
+    ::testing::Values(
+        RefusedInstanceBase{
+            "only white space", " \t\u3000 ",
+            R"({"ok":false,"error":"Set the instance address first, then try again.",)"
+            R"("checkpoints":[],"diffusionModels":[],"textEncoders":[],"vaes":[],)"
+            R"("loras":[],"videoCapable":false})"},
+        RefusedInstanceBase{"user information, never repeated", "http://me:secret@127.0.0.1:1",
+                            R"({"ok":false,"error":"Credentials in the server address are not )"
+                            R"(supported","checkpoints":[],"diffusionModels":[],"textEncoders":[],)"
+                            R"("vaes":[],"loras":[],"videoCapable":false})"}));
 
 struct VideoCase {
     std::string what;
@@ -242,7 +265,7 @@ void PrintTo(const VideoCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-class VideoCapable : public StandinTest, public ::testing::WithParamInterface<VideoCase> {};
+class VideoCapable : public InstalledModelsTest, public ::testing::WithParamInterface<VideoCase> {};
 
 TEST_P(VideoCapable, NeedsAModelAndTheNodeClass) {
     const VideoCase& c = GetParam();
@@ -349,7 +372,7 @@ private:
     bool m_all_at_once = false;
 };
 
-TEST_F(StandinTest, TheFiveFoldersAreAskedAtOnce) {
+TEST_F(InstalledModelsTest, TheFiveFoldersAreAskedAtOnce) {
     GateExecutor gate(MODEL_FOLDERS.size());
     const FolderListings listings = fetch_model_folders(ComfyServer(base(), SHORT), gate);
     EXPECT_TRUE(gate.all_at_once());
@@ -359,7 +382,7 @@ TEST_F(StandinTest, TheFiveFoldersAreAskedAtOnce) {
     EXPECT_EQ(listings[1], std::vector<std::string>{"flux2-dev-fp8.safetensors"});
 }
 
-class InstalledModelsCommand : public StandinTest {
+class InstalledModelsCommand : public InstalledModelsTest {
 protected:
     tolvane::testing::TempDir m_home;
     tolvane::testing::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.path().string()};
@@ -377,17 +400,6 @@ TEST_F(InstalledModelsCommand, ReadsTheAddressFromTheSettings) {
     EXPECT_TRUE(reply.text.starts_with(R"({"ok":true,"error":null,"checkpoints":["sd_xl)"))
         << reply.text;
     EXPECT_EQ(requests_to("/models/vae"), 1u);
-}
-
-TEST_F(InstalledModelsCommand, WithoutAnAddressAnswersOnTheRecord) {
-    ASSERT_TRUE(
-        save_settings(paths::app_data_dir(), {.enabled = true, .base_url = ""}).has_value());
-    const auto reply = call();
-    ASSERT_TRUE(reply.ok) << reply.text;
-    EXPECT_TRUE(reply.text.starts_with(
-        R"({"ok":false,"error":"Set the instance address first, then try again.")"))
-        << reply.text;
-    EXPECT_TRUE(m_standin->server().request_log().entries().empty());
 }
 
 }  // namespace

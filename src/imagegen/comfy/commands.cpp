@@ -35,8 +35,7 @@ TextResult<ComfyConnectionInfo> comfy_test_connection(std::string_view base_url)
 // The five listings get threads of their own: this body already holds an
 // async worker, and waiting on work queued behind it in a pool could starve.
 TextResult<ComfyInstalledModels> comfy_list_installed_models() {
-    return list_installed_models(load_settings(paths::app_data_dir()).base_url,
-                                 own_thread_executor());
+    return list_installed_models(paths::app_data_dir(), own_thread_executor());
 }
 
 // Declared fallible for the interface; a failure rides the record instead.

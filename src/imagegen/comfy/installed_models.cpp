@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "imagegen/comfy/instance_base.hpp"
 #include "imagegen/comfy/model_folders.hpp"
 #include "imagegen/comfy/node_schema.hpp"
 #include "imagegen/comfy/profiles.hpp"
-#include "imagegen/comfy/server_url.hpp"
-#include "imagegen/comfy/white_space.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
@@ -19,18 +18,11 @@ std::vector<std::string> listed_or_empty(TextResult<std::vector<std::string>>& l
 
 }  // namespace
 
-ComfyInstalledModels list_installed_models(std::string_view base, Executor& listings,
+ComfyInstalledModels list_installed_models(const std::filesystem::path& app_dir, Executor& listings,
                                            ServerTimeouts timeouts) {
-    const std::string_view trimmed = trim_white_space(base);
-    if (trimmed.empty()) {
-        return {.ok = false, .error = "Set the instance address first, then try again."};
-    }
-    // Saving normalises the address, but the file may be edited by hand, and
-    // every transport sentence quotes the base.
-    if (const auto url = parse_server_url(trimmed); url && url->has_user_info) {
-        return {.ok = false, .error = "Credentials in the server address are not supported"};
-    }
-    const ComfyServer server{std::string(trimmed), timeouts};
+    auto base = instance_base(app_dir);
+    if (!base) return {.ok = false, .error = std::move(base.error())};
+    const ComfyServer server{std::move(*base), timeouts};
     FolderListings folders = fetch_model_folders(server, listings);
     if (std::ranges::none_of(folders, [](const auto& listing) { return listing.has_value(); })) {
         return {.ok = false, .error = folders.front().error()};

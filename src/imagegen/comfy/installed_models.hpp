@@ -4,17 +4,18 @@
 // can render MiniMax H3 video (a MiniMax H3 file among the diffusion models
 // and the class "MiniMaxH3ImageToVideo" known to the instance, probed once).
 //
-// Never an error: a blank base is `ok` false with "Set the instance address
-// first, then try again." and no request, and so is a base holding user
-// information, with "Credentials in the server address are not supported"
-// (never repeating it); when all five listings fail the
-// answer is `ok` false with the checkpoints folder's sentence; a single
-// failed folder is an empty list on an `ok` true answer. `videoCapable` is
-// false whenever `ok` is.
+// The base is the settings' baseUrl, trimmed (instance_base); nothing else
+// of the settings is read.
+//
+// Never an error: an address instance_base refuses (blank, or holding user
+// information) is `ok` false with its sentence and no request; when all five
+// listings fail the answer is `ok` false with the checkpoints folder's
+// sentence; a single failed folder is an empty list on an `ok` true answer.
+// `videoCapable` is false whenever `ok` is.
 // Threads: any but a thread of `listings`; blocks for the slowest listing
 // plus the probe.
 
-#include <string_view>
+#include <filesystem>
 
 #include "imagegen/comfy/comfy_server.hpp"
 #include "imagegen/comfy/records.hpp"
@@ -25,8 +26,7 @@ class Executor;
 
 namespace tolvane::imagegen::comfy {
 
-// `base` is the settings' baseUrl as stored; it is trimmed here.
-ComfyInstalledModels list_installed_models(std::string_view base, Executor& listings,
+ComfyInstalledModels list_installed_models(const std::filesystem::path& app_dir, Executor& listings,
                                            ServerTimeouts timeouts = {});
 
 }  // namespace tolvane::imagegen::comfy
