@@ -79,14 +79,6 @@ constexpr command::Command LINES[] = {
         {}),
     unbuilt<Fallible<Unit>, std::string>(197, "comfy_delete_workflow", Mode::Sync, "shell", "",
                                          {"id"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyInstalledModels>>(
-        198, "comfy_list_installed_models", Mode::Async, "ComfyUI client",
-        " What the configured instance has installed, for the \"Create workflow\" pickers. It "
-        "reads the settings itself (there is no address argument), like `comfy_gpu_status` "
-        "and unlike `comfy_test_connection`. It never answers with an error: a failure is "
-        "`ok` false plus a reason on the record, so that the section shows it inline with a "
-        "Retry instead of failing the whole pane.",
-        {}),
     unbuilt<Fallible<tolvane::imagegen::comfy::ComfyWorkflowInfo>,
             tolvane::imagegen::comfy::ComfyCreateWorkflowInput>(
         199, "comfy_create_workflow", Mode::Async, "ComfyUI workflows",

@@ -6,6 +6,7 @@
 #include "command/routed.hpp"
 #include "imagegen/comfy/connection_test.hpp"
 #include "imagegen/comfy/instance_interrupt.hpp"
+#include "imagegen/comfy/installed_models.hpp"
 #include "imagegen/comfy/push_status.hpp"
 #include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/comfy/workflow_push.hpp"
@@ -41,6 +42,13 @@ TextResult<void> comfy_interrupt() {
 }
 
 // Declared fallible for the interface; a failure rides the record instead.
+// The five listings get threads of their own: this body already holds an
+// async worker, and waiting on work queued behind it in a pool could starve.
+TextResult<ComfyInstalledModels> comfy_list_installed_models() {
+    return list_installed_models(paths::app_data_dir(), own_thread_executor());
+}
+
+// Declared fallible for the interface; a failure rides the record instead.
 // Each read back gets a thread of its own: they are all issued at once, and
 // none may wait behind the async pool that runs this body.
 TextResult<ComfyPushStatus> comfy_workflow_push_status() {
@@ -61,6 +69,14 @@ constexpr command::Command COMMANDS[] = {
         "never answers with an error: a failure comes back as `ok` false plus the reason, so "
         "that the interface shows it inline rather than as a failed command.",
         {"base_url"}),
+    routed<&comfy_list_installed_models>(
+        198, "comfy_list_installed_models", Mode::Async,
+        " What the configured instance has installed, for the \"Create workflow\" pickers. It "
+        "reads the settings itself (there is no address argument), like `comfy_gpu_status` "
+        "and unlike `comfy_test_connection`. It never answers with an error: a failure is "
+        "`ok` false plus a reason on the record, so that the section shows it inline with a "
+        "Retry instead of failing the whole pane.",
+        {}),
     routed<&comfy_push_workflow>(
         200, "comfy_push_workflow", Mode::Async,
         " Loads one library workflow onto the configured instance. Its error text is shown "
