@@ -1,5 +1,6 @@
 #pragma once
-// The ComfyUI client's command table: the settings and the connection test.
+// The ComfyUI client's command table: the settings, the connection test, the
+// workflow library and its spliceability check, and workflow creation.
 
 #include <span>
 
