@@ -30,9 +30,9 @@ TEST(LibraryCommands, ImportListSpliceableAndDeleteRoundTrip) {
     TempDir dir;
     const ScopedEnv data_home("XDG_DATA_HOME", dir.path().string());
 
-    const CommandReply imported = call(
-        "comfy_import_workflow",
-        {{"name", "Rig"}, {"apiJson", graph_text({})}, {"uiJson", nullptr}});
+    const CommandReply imported =
+        call("comfy_import_workflow",
+             {{"name", "Rig"}, {"apiJson", graph_text({})}, {"uiJson", nullptr}});
     ASSERT_TRUE(imported.ok) << imported.text;
     const auto info = nlohmann::json::parse(imported.text);
     EXPECT_EQ(info["name"], "Rig");

@@ -49,7 +49,7 @@ struct CreateCase {
     // Answers by class; a class not listed is present.
     std::map<std::string, LoopbackReply> answers;
     std::vector<std::string> probed;
-    std::string error;  // empty: created
+    std::string error;   // empty: created
     std::string logged;  // a WARN line the probe leaves, when any
 };
 
@@ -99,38 +99,62 @@ const std::string MISSING_SCHEDULER =
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreateWorkflow,
     ::testing::Values(
-        CreateCase{"FLUX.2 without slots asks about the scheduler only", flux2(), {},
-                   {"/object_info/Flux2Scheduler"}, "", ""},
-        CreateCase{"FLUX.2 with slots asks about the reference node too", flux2({"location"}), {},
-                   {"/object_info/Flux2Scheduler", "/object_info/ReferenceLatent"}, "", ""},
-        CreateCase{"an empty answer for the scheduler stops it", flux2({"subject"}),
-                   {{"Flux2Scheduler", MISSING}}, {"/object_info/Flux2Scheduler"},
-                   MISSING_SCHEDULER, ""},
-        CreateCase{"an empty answer for the reference node stops it", flux2({"subject"}),
+        CreateCase{"FLUX.2 without slots asks about the scheduler only",
+                   flux2(),
+                   {},
+                   {"/object_info/Flux2Scheduler"},
+                   "",
+                   ""},
+        CreateCase{"FLUX.2 with slots asks about the reference node too",
+                   flux2({"location"}),
+                   {},
+                   {"/object_info/Flux2Scheduler", "/object_info/ReferenceLatent"},
+                   "",
+                   ""},
+        CreateCase{"an empty answer for the scheduler stops it",
+                   flux2({"subject"}),
+                   {{"Flux2Scheduler", MISSING}},
+                   {"/object_info/Flux2Scheduler"},
+                   MISSING_SCHEDULER,
+                   ""},
+        CreateCase{"an empty answer for the reference node stops it",
+                   flux2({"subject"}),
                    {{"ReferenceLatent", MISSING}},
                    {"/object_info/Flux2Scheduler", "/object_info/ReferenceLatent"},
                    "This ComfyUI doesn't have the FLUX.2 nodes — 'ReferenceLatent' isn't "
                    "installed. Update the instance (Manager → Update ComfyUI), then create the "
                    "workflow again.",
                    ""},
-        CreateCase{"an error status cannot tell", flux2(),
+        CreateCase{"an error status cannot tell",
+                   flux2(),
                    {{"Flux2Scheduler", LoopbackReply{.status = 500, .body = "{}"}}},
-                   {"/object_info/Flux2Scheduler"}, "",
+                   {"/object_info/Flux2Scheduler"},
+                   "",
                    "[WARN] [comfy] ComfyUI /object_info answered non-200 class=Flux2Scheduler "
                    "status=500"},
-        CreateCase{"an answer that is not JSON cannot tell", flux2(),
+        CreateCase{"an answer that is not JSON cannot tell",
+                   flux2(),
                    {{"Flux2Scheduler", LoopbackReply{.body = "<html>"}}},
-                   {"/object_info/Flux2Scheduler"}, "",
+                   {"/object_info/Flux2Scheduler"},
+                   "",
                    "[WARN] [comfy] unreadable /object_info response class=Flux2Scheduler error="},
-        CreateCase{"no answer in time cannot tell", flux2(),
+        CreateCase{"no answer in time cannot tell",
+                   flux2(),
                    {{"Flux2Scheduler", LoopbackReply{.body = "{}", .stall = 2s}}},
-                   {"/object_info/Flux2Scheduler"}, "",
+                   {"/object_info/Flux2Scheduler"},
+                   "",
                    "[WARN] [comfy] could not ask ComfyUI about a node class class=Flux2Scheduler "
                    "error=No response from"},
         CreateCase{"SDXL is never probed",
                    {.name = "XL", .family = "sdxl", .ckpt_name = "sdxl_base.safetensors"},
-                   {{"Flux2Scheduler", MISSING}}, {}, "", ""},
-        CreateCase{"a build refusal comes before any probe", flux2({"Subject"}), {}, {},
+                   {{"Flux2Scheduler", MISSING}},
+                   {},
+                   "",
+                   ""},
+        CreateCase{"a build refusal comes before any probe",
+                   flux2({"Subject"}),
+                   {},
+                   {},
                    "'Subject' is not a reference slot — use subject, location, or item:1 … "
                    "item:9.",
                    ""},
@@ -140,13 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
                        input.name = "  ";
                        return input;
                    }(),
-                   {}, {"/object_info/Flux2Scheduler"}, "Give the workflow a name.", ""}),
+                   {},
+                   {"/object_info/Flux2Scheduler"},
+                   "Give the workflow a name.",
+                   ""}),
     [](const ::testing::TestParamInfo<CreateCase>& param) { return std::to_string(param.index); });
 
 TEST(CreateWorkflowStorage, StoresPrettyJsonWithNodesInKeyOrderAndNoProbeWithoutAnAddress) {
     TempDir dir;
     ASSERT_TRUE(save_settings(dir.path(), {.enabled = true, .base_url = ""}));
-    const auto created = create_workflow(dir.path(), flux2({"item:2", " subject", "item:2"}), SHORT);
+    const auto created =
+        create_workflow(dir.path(), flux2({"item:2", " subject", "item:2"}), SHORT);
     ASSERT_TRUE(created.has_value()) << created.error();
     EXPECT_EQ(created->name, "My FLUX");
     EXPECT_EQ(created->bindings.ref_slots, (std::vector<std::string>{"subject", "item:2"}));
@@ -159,7 +187,8 @@ TEST(CreateWorkflowStorage, StoresPrettyJsonWithNodesInKeyOrderAndNoProbeWithout
     // group is chained on as nodes 68 to 71.
     EXPECT_LT(text.find("\"10\": {"), text.find("\"2\": {")) << text;
     EXPECT_TRUE(graph.contains("71") && !graph.contains("72")) << text;
-    EXPECT_FALSE(std::filesystem::exists(dir / "comfy_workflows" / created->id / "workflow.ui.json"));
+    EXPECT_FALSE(
+        std::filesystem::exists(dir / "comfy_workflows" / created->id / "workflow.ui.json"));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TextResult<std::string> pretty_graph(const nlohmann::json& graph) {
     try {
         return graph.dump(2);
     } catch (const nlohmann::json::exception& error) {
-        return std::unexpected(fmt::format("Failed to serialize the new workflow: {}", error.what()));
+        return std::unexpected(
+            fmt::format("Failed to serialize the new workflow: {}", error.what()));
     }
 }
 
