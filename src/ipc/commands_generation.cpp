@@ -66,34 +66,6 @@ constexpr command::Command LINES[] = {
         "what the storyboard pipeline sends (the prompt, several references and the size) but "
         "bypasses any shot or project. Each reference is the bytes of one PNG image.",
         {"prompt", "size", "references"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyWorkflowInfo>, std::string, std::string,
-            std::optional<std::string>>(
-        195, "comfy_import_workflow", Mode::Sync, "ComfyUI client",
-        " Import an API-format workflow. `ui_json` is the optional companion *save* file, "
-        "stored for the later in-app graph renderer and never parsed today.",
-        {"name", "api_json", "ui_json"}),
-    unbuilt<Fallible<std::vector<tolvane::imagegen::comfy::ComfyWorkflowInfo>>>(
-        196, "comfy_list_workflows", Mode::Sync, "ComfyUI client",
-        " The user's imports plus the built-in templates — what the Settings picker lists and "
-        "what auto-selection chooses from.",
-        {}),
-    unbuilt<Fallible<Unit>, std::string>(197, "comfy_delete_workflow", Mode::Sync, "shell", "",
-                                         {"id"}),
-    unbuilt<Fallible<tolvane::imagegen::comfy::ComfyWorkflowInfo>,
-            tolvane::imagegen::comfy::ComfyCreateWorkflowInput>(
-        199, "comfy_create_workflow", Mode::Async, "ComfyUI workflows",
-        " Builds a workflow from the wizard's choices and stores it in the library. Its error "
-        "text is shown to the user verbatim, exactly like an import rejection; every error "
-        "text that this path can produce is written for the person who filled in the form.",
-        {"input"}),
-    unbuilt<Value<bool>, std::string>(
-        203, "comfy_workflow_spliceable", Mode::Sync, "ComfyUI client",
-        " Whether this one workflow can carry a compiled shot. The compiled panel asks it for "
-        "the pinned workflow only, so that it can disable Generate with a reason instead of "
-        "letting the user watch a failing render appear. It is not a field of "
-        "`comfy_list_workflows`, which parses no workflow graph, whereas this answer costs "
-        "one parse.",
-        {"workflow_id"}),
     unbuilt<Fallible<tolvane::imagegen::figcount::FigcountStatus>>(
         204, "figcount_status", Mode::Async, "figure-count gate", "", {}),
     unbuilt<Fallible<tolvane::imagegen::figcount::FigcountStatus>, bool>(

@@ -12,7 +12,8 @@ std::string graph_text(const GraphShape& shape) {
          {{"class_type", "CLIPTextEncode"},
           {"inputs", {{"text", ""}}},
           {"_meta", {{"title", "tol:positive"}}}}},
-        {"3", {{"class_type", shape.video ? "SaveVideo" : "SaveImage"}, {"inputs", json::object()}}},
+        {"3",
+         {{"class_type", shape.video ? "SaveVideo" : "SaveImage"}, {"inputs", json::object()}}},
     };
     int next = 10;
     auto load_image = [&](const std::string& title) {

@@ -99,9 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {builtin("b", 0, {"subject"}), imported("i", "2025", {"subject", "item:1"})},
                   {"i", "b"}},
         StillCase{"equal slots: an import before a built-in",
-                  {builtin("b", 0, {"subject"}), imported("i", "2025", {"subject"})}, {"i", "b"}},
+                  {builtin("b", 0, {"subject"}), imported("i", "2025", {"subject"})},
+                  {"i", "b"}},
         StillCase{"two built-ins keep registry order",
-                  {builtin("b2", 1), builtin("b1", 0), builtin("b0", 2)}, {"b1", "b2", "b0"}},
+                  {builtin("b2", 1), builtin("b1", 0), builtin("b0", 2)},
+                  {"b1", "b2", "b0"}},
         StillCase{"imports newest first, compared as text",
                   {imported("old", "2025-03-01T09:00:00+00:00"),
                    imported("new", "2025-03-02T09:00:00+00:00"),
@@ -162,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  true,
                  {"subject", "location"},
-                 {builtin("subject-item", 0, {"subject", "item:1"}), builtin("subject", 1, {"subject"}),
-                  builtin("both", 2, {"subject", "location"})},
+                 {builtin("subject-item", 0, {"subject", "item:1"}),
+                  builtin("subject", 1, {"subject"}), builtin("both", 2, {"subject", "location"})},
                  {"both", "subject", "subject-item"}},
         ClipCase{"references not wanted: every reference slot is unfilled",
                  {},
@@ -171,13 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"subject"},
                  {imported("refs", "2025", {"subject"}), builtin("plain", 0)},
                  {"plain", "refs"}},
-        ClipCase{"a tie: imports, then registry order, then the id",
-                 {},
-                 false,
-                 {},
-                 {builtin("b1", 1), builtin("b0", 0), imported("i-b", "2025"),
-                  imported("i-a", "2025")},
-                 {"i-a", "i-b", "b0", "b1"}}),
+        ClipCase{
+            "a tie: imports, then registry order, then the id",
+            {},
+            false,
+            {},
+            {builtin("b1", 1), builtin("b0", 0), imported("i-b", "2025"), imported("i-a", "2025")},
+            {"i-a", "i-b", "b0", "b1"}}),
     [](const ::testing::TestParamInfo<ClipCase>& param) { return std::to_string(param.index); });
 
 TEST(AutoImageChoice, TakesTheBestFitAndRefusesWhenNothingFits) {
@@ -200,9 +202,9 @@ TEST(AutoImageChoice, TakesTheBestFitAndRefusesWhenNothingFits) {
 TEST(CompiledCandidateOrder, KeepsSlotLessFlux2InStillOrder) {
     Candidate sdxl = imported("sdxl", "2027");
     sdxl.family = "sdxl";
-    const auto ordered = compiled_candidate_order(
-        {builtin("b", 0), imported("old", "2024"), imported("slots", "2026", {"subject"}), sdxl,
-         imported("new", "2025")});
+    const auto ordered = compiled_candidate_order({builtin("b", 0), imported("old", "2024"),
+                                                   imported("slots", "2026", {"subject"}), sdxl,
+                                                   imported("new", "2025")});
     EXPECT_EQ(ids_of(ordered), (Slots{"new", "old", "b"}));
 }
 
@@ -222,10 +224,10 @@ void PrintTo(const ClipChoiceCase& c, std::ostream* out) {
 class AutoVideoChoice : public ::testing::TestWithParam<ClipChoiceCase> {};
 
 TEST_P(AutoVideoChoice, TakesOrRefuses) {
-    const auto chosen = auto_video_choice(
-        GetParam().listed, VideoNeeds{.frames = GetParam().frames,
-                                      .want_refs = GetParam().want_refs,
-                                      .fillable_refs = GetParam().fillable});
+    const auto chosen =
+        auto_video_choice(GetParam().listed, VideoNeeds{.frames = GetParam().frames,
+                                                        .want_refs = GetParam().want_refs,
+                                                        .fillable_refs = GetParam().fillable});
     EXPECT_EQ(chosen ? *chosen : chosen.error(), GetParam().expected);
 }
 
@@ -237,14 +239,25 @@ const std::vector<Candidate> GENERAL_AND_REFS = {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutoVideoChoice,
     ::testing::Values(
-        ClipChoiceCase{"no clip workflow at all", {}, false, {}, {},
+        ClipChoiceCase{"no clip workflow at all",
+                       {},
+                       false,
+                       {},
+                       {},
                        "No ComfyUI workflow can render video. Import a MiniMax H3 workflow, or "
                        "restore the built-in templates."},
-        ClipChoiceCase{"a last frame nothing declares", {"first", "last"}, false, {},
+        ClipChoiceCase{"a last frame nothing declares",
+                       {"first", "last"},
+                       false,
+                       {},
                        GENERAL_AND_REFS,
                        "No video workflow can take a last frame — import a MiniMax H3 workflow "
                        "that declares tol:frame:last, or render without it."},
-        ClipChoiceCase{"references nothing can use", {}, true, {"item:1"}, GENERAL_AND_REFS,
+        ClipChoiceCase{"references nothing can use",
+                       {},
+                       true,
+                       {"item:1"},
+                       GENERAL_AND_REFS,
                        "No video workflow can use this shot's references — import a MiniMax H3 "
                        "reference-to-video workflow, or render without references."},
         ClipChoiceCase{"frames declared, but not together in one workflow",
@@ -256,8 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "restore the built-in templates."},
         ClipChoiceCase{"a first frame", {"first"}, false, {}, GENERAL_AND_REFS, "general"},
         ClipChoiceCase{"references", {}, true, {"location"}, GENERAL_AND_REFS, "refs"},
-        ClipChoiceCase{"neither fits every candidate", {}, false, {}, GENERAL_AND_REFS,
-                       "general"}),
+        ClipChoiceCase{"neither fits every candidate", {}, false, {}, GENERAL_AND_REFS, "general"}),
     [](const ::testing::TestParamInfo<ClipChoiceCase>& param) {
         return std::to_string(param.index);
     });

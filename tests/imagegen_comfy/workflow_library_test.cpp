@@ -80,35 +80,39 @@ TEST_F(Library, ImportStoresTheTextByteForByteBesideAPrettyManifest) {
     EXPECT_FALSE(fs::exists(folder(info->id) / "workflow.ui.json"));
     EXPECT_EQ(read_file(folder(info->id) / "manifest.json"),
               "{\n"
-              "  \"id\": \"" + info->id + "\",\n"
-              "  \"name\": \"My rig\",\n"
-              "  \"sha256\": \"" + sha256_hex(text) + "\",\n"
-              "  \"bindings\": {\n"
-              "    \"hasPositive\": true,\n"
-              "    \"hasNegative\": false,\n"
-              "    \"paramsNodes\": 0,\n"
-              "    \"refSlots\": [],\n"
-              "    \"frameSlots\": [],\n"
-              "    \"hasOutputTag\": false,\n"
-              "    \"hasTurbo\": false,\n"
-              "    \"outputKind\": \"image\"\n"
-              "  },\n"
-              "  \"created_at\": \"2023-11-14T22:13:20+00:00\",\n"
-              "  \"warnings\": [\n"
-              "    \"No node is titled 'tol:params' — seed, steps, cfg and size are never "
-              "injected, so every variation renders the seed baked into the workflow.\"\n"
-              "  ],\n"
-              "  \"profile\": {\n"
-              "    \"family\": \"flux2\",\n"
-              "    \"draftSteps\": 8,\n"
-              "    \"finalSteps\": 20,\n"
-              "    \"verified\": false,\n"
-              "    \"models\": [\n"
-              "      \"flux2_dev.safetensors\"\n"
-              "    ],\n"
-              "    \"nativeAudio\": false\n"
-              "  }\n"
-              "}");
+              "  \"id\": \"" +
+                  info->id +
+                  "\",\n"
+                  "  \"name\": \"My rig\",\n"
+                  "  \"sha256\": \"" +
+                  sha256_hex(text) +
+                  "\",\n"
+                  "  \"bindings\": {\n"
+                  "    \"hasPositive\": true,\n"
+                  "    \"hasNegative\": false,\n"
+                  "    \"paramsNodes\": 0,\n"
+                  "    \"refSlots\": [],\n"
+                  "    \"frameSlots\": [],\n"
+                  "    \"hasOutputTag\": false,\n"
+                  "    \"hasTurbo\": false,\n"
+                  "    \"outputKind\": \"image\"\n"
+                  "  },\n"
+                  "  \"created_at\": \"2023-11-14T22:13:20+00:00\",\n"
+                  "  \"warnings\": [\n"
+                  "    \"No node is titled 'tol:params' — seed, steps, cfg and size are never "
+                  "injected, so every variation renders the seed baked into the workflow.\"\n"
+                  "  ],\n"
+                  "  \"profile\": {\n"
+                  "    \"family\": \"flux2\",\n"
+                  "    \"draftSteps\": 8,\n"
+                  "    \"finalSteps\": 20,\n"
+                  "    \"verified\": false,\n"
+                  "    \"models\": [\n"
+                  "      \"flux2_dev.safetensors\"\n"
+                  "    ],\n"
+                  "    \"nativeAudio\": false\n"
+                  "  }\n"
+                  "}");
     // No temporary of the atomic write is left beside the files.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder(info->id))) {
@@ -170,6 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(param.index);
     });
 
+TEST_F(Library, ALibraryRootThatIsAFileRefusesImportsAndListsOnlyBuiltIns) {
+    write_file(m_dir / "comfy_workflows", "not a folder");
+    const auto info = import_workflow(m_dir.path(), "Rig", graph_text({}), std::nullopt);
+    ASSERT_FALSE(info.has_value());
+    EXPECT_TRUE(info.error().starts_with("Failed to create workflow folder: ")) << info.error();
+    EXPECT_EQ(ids_of(list()), builtin_ids());
+}
+
 TEST_F(Library, WithoutALibraryFolderOnlyTheBuiltInsAreListed) {
     EXPECT_EQ(ids_of(list()), builtin_ids());
 }
@@ -203,7 +215,10 @@ TEST_F(Library, FoldersWithoutAUsableManifestAreSkippedWithOneWarningEach) {
     EXPECT_EQ(all.front().id, kept.id);
     const std::string text = log.text();
     std::size_t warnings = 0;
-    for (std::size_t at = 0; (at = text.find("[WARN] [comfy] skipping unreadable workflow folder dir=", at)) != std::string::npos; ++at) {
+    for (std::size_t at = 0;
+         (at = text.find("[WARN] [comfy] skipping unreadable workflow folder dir=", at)) !=
+         std::string::npos;
+         ++at) {
         ++warnings;
     }
     EXPECT_EQ(warnings, 3u) << text;
@@ -249,8 +264,8 @@ TEST_F(Library, AnEditedFileStandsForItselfButTheManifestAndListingStay) {
     EXPECT_EQ(read_file(folder(imported.id) / "manifest.json"), manifest_before);
     EXPECT_EQ(list().front().sha256, imported.sha256);
     EXPECT_NE(log.text().find("[INFO] [comfy] workflow file changed since import — using the "
-                              "file's hash, bindings and profile id=" + imported.id +
-                              " manifest_sha256=" + imported.sha256 +
+                              "file's hash, bindings and profile id=" +
+                              imported.id + " manifest_sha256=" + imported.sha256 +
                               " file_sha256=" + sha256_hex(edited) +
                               " ref_slots=[subject] params_nodes=0 family=flux2"),
               std::string::npos)
@@ -287,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Workflow manifest is unreadable: No such file or directory (os error 2)"},
         BrokenRead{"a manifest without its name",
                    [](const fs::path& f) {
-                       write_file(f / "manifest.json", R"({"id":")" + f.filename().string() + "\"}");
+                       write_file(f / "manifest.json",
+                                  R"({"id":")" + f.filename().string() + "\"}");
                    },
                    "Workflow manifest is corrupt: missing field `name` at line 1"},
         BrokenRead{"no graph file", [](const fs::path& f) { fs::remove(f / "workflow.api.json"); },
@@ -339,7 +355,8 @@ TEST_F(Library, AnOldManifestGetsItsProfileWrittenBackOnce) {
         ASSERT_TRUE(read.has_value()) << read.error();
         EXPECT_EQ(read->info.profile.family, "sdxl");
         EXPECT_NE(log.text().find("[INFO] [comfy] cached a model profile into a pre-v1.4 "
-                                  "workflow manifest id=" + id + " family=sdxl"),
+                                  "workflow manifest id=" +
+                                  id + " family=sdxl"),
                   std::string::npos)
             << log.text();
     }
@@ -364,7 +381,8 @@ TEST_F(Library, AProfileThatCannotBeDerivedIsUnknownAndTheReadSucceeds) {
     ASSERT_TRUE(read.has_value()) << read.error();
     EXPECT_EQ(read->info.profile.family, "unknown");
     EXPECT_NE(log.text().find("[WARN] [comfy] could not derive a model profile for this workflow "
-                              "— treating it as unknown id=" + id + " error="),
+                              "— treating it as unknown id=" +
+                              id + " error="),
               std::string::npos)
         << log.text();
     EXPECT_EQ(read_file(folder(id) / "manifest.json"), old_manifest(id, sha256_hex(text)));
@@ -444,10 +462,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"0d4f7d8e5b7a4e439d7c0f5a2c1b3e4d", true},
                       IdCase{"{0d4f7d8e-5b7a-4e43-9d7c-0f5a2c1b3e4d}", true},
                       IdCase{"urn:uuid:0d4f7d8e-5b7a-4e43-9d7c-0f5a2c1b3e4d", true},
-                      IdCase{"00000000-0000-0000-0000-000000000000", true},
-                      IdCase{"", false}, IdCase{"../x", false}, IdCase{"..", false},
-                      IdCase{"a/b", false}, IdCase{"/tmp", false},
-                      IdCase{"../0d4f7d8e-5b7a-4e43-9d7c-0f5a2c1b", false},
+                      IdCase{"00000000-0000-0000-0000-000000000000", true}, IdCase{"", false},
+                      IdCase{"../x", false}, IdCase{"..", false}, IdCase{"a/b", false},
+                      IdCase{"/tmp", false}, IdCase{"../0d4f7d8e-5b7a-4e43-9d7c-0f5a2c1b", false},
                       IdCase{"0d4f7d8e-5b7a-4e43-9d7c-0f5a2c1b3e4d/..", false},
                       IdCase{"0d4f7d8e-5b7a-4e43-9d7c-0f5a2c1b3e4", false},
                       IdCase{"0d4f7d8e-5b7a-4e43-9d7c-0f5a2c1b3e4g", false},

@@ -90,7 +90,7 @@ TEST_F(Selection, StillAutoPrefersWhatTheReferencesFill) {
     const std::string plain = import("plain", graph_text({}));
     const std::string subject = import("subject", graph_text({.ref_slots = {"subject"}}));
     const std::string both = import("both", graph_text({.ref_slots = {"subject", "location"}}));
-    import("item", graph_text({.ref_slots = {"item:1"}}));
+    import("item", graph_text({.ref_slots = { "item:1" }}));
 
     EXPECT_EQ(chosen_still(in_use(), {"subject", "location"}), both);
     EXPECT_EQ(chosen_still(in_use(), {"subject"}), subject);
@@ -150,7 +150,8 @@ TEST_F(Selection, CompiledAutoSkipsWhatItCannotReadOrSpliceInto) {
     ComfyLog log;
     EXPECT_EQ(chosen_compiled(in_use(), CompiledTarget::Shot), spliceable);
     EXPECT_NE(log.text().find("[WARN] [comfy] skipping an unreadable workflow while selecting "
-                              "for a compiled shot workflow_id=" + unreadable),
+                              "for a compiled shot workflow_id=" +
+                              unreadable),
               std::string::npos)
         << log.text();
     ASSERT_TRUE(delete_workflow(m_dir.path(), spliceable));
@@ -177,8 +178,8 @@ const std::string SHOT_PIN_REFUSAL =
 
 TEST_P(CompiledPinning, AcceptsOnlyASpliceableSlotLessFlux2Workflow) {
     TempDir dir;
-    const auto selected = select_compiled_workflow(dir.path(), in_use(GetParam().pin), Texts{},
-                                                   GetParam().target);
+    const auto selected =
+        select_compiled_workflow(dir.path(), in_use(GetParam().pin), Texts{}, GetParam().target);
     EXPECT_EQ(selected ? (*selected)->workflow.id : selected.error(), GetParam().expected);
 }
 
@@ -187,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CompiledPin{"slot-less FLUX.2", "builtin:flux2-txt2img", CompiledTarget::Shot,
                     "builtin:flux2-txt2img"},
-        CompiledPin{"FLUX.2 with a subject slot", "builtin:flux2-subject-ref",
-                    CompiledTarget::Shot, SHOT_PIN_REFUSAL},
+        CompiledPin{"FLUX.2 with a subject slot", "builtin:flux2-subject-ref", CompiledTarget::Shot,
+                    SHOT_PIN_REFUSAL},
         CompiledPin{"the same pin on a reference sheet", "builtin:flux2-subject-ref",
                     CompiledTarget::ReferenceSheet,
                     "Structured references render through your ComfyUI and need a slot-less "
@@ -212,8 +213,10 @@ TEST_F(Selection, ClipAutoRanksTheVideoWorkflowsAgainstTheRender) {
               "builtin:minimax-h3-ref2vid");
     // An import declaring only "first" beats the general first/last built-in.
     const std::string first_only = import(
-        "first", graph_text({.frame_slots = {"first"}, .unet = "minimax_h3.safetensors", .video = true}));
-    EXPECT_EQ(chosen_clip(in_use(), std::nullopt, {"first"}, {}, References::NotWanted), first_only);
+        "first",
+        graph_text({.frame_slots = {"first"}, .unet = "minimax_h3.safetensors", .video = true}));
+    EXPECT_EQ(chosen_clip(in_use(), std::nullopt, {"first"}, {}, References::NotWanted),
+              first_only);
     // Text-to-video: the import has one unfilled slot, the general built-in two.
     EXPECT_EQ(chosen_clip(in_use(), std::nullopt, {}, {}, References::NotWanted), first_only);
 }
@@ -247,29 +250,58 @@ TEST_P(ClipPinning, TakesThePinOrSaysWhyNot) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClipPinning,
     ::testing::Values(
-        ClipPin{"a render's pin beats the settings' pin", "builtin:minimax-h3-ref2vid",
-                "builtin:minimax-h3-video", {}, {}, References::NotWanted,
+        ClipPin{"a render's pin beats the settings' pin",
+                "builtin:minimax-h3-ref2vid",
+                "builtin:minimax-h3-video",
+                {},
+                {},
+                References::NotWanted,
                 "builtin:minimax-h3-ref2vid"},
-        ClipPin{"a blank render pin falls back to the settings", " ", "builtin:minimax-h3-video",
-                {}, {}, References::NotWanted, "builtin:minimax-h3-video"},
-        ClipPin{"references wanted but nothing to send", std::nullopt, std::nullopt, {}, {},
+        ClipPin{"a blank render pin falls back to the settings",
+                " ",
+                "builtin:minimax-h3-video",
+                {},
+                {},
+                References::NotWanted,
+                "builtin:minimax-h3-video"},
+        ClipPin{"references wanted but nothing to send",
+                std::nullopt,
+                std::nullopt,
+                {},
+                {},
                 References::Wanted,
                 "This shot has no subject or location reference image to send — bind one, or "
                 "render without references."},
-        ClipPin{"references and a keyframe, refused even with a pin", "builtin:minimax-h3-video",
-                std::nullopt, {"first"}, {"subject"}, References::Wanted,
+        ClipPin{"references and a keyframe, refused even with a pin",
+                "builtin:minimax-h3-video",
+                std::nullopt,
+                {"first"},
+                {"subject"},
+                References::Wanted,
                 "No video workflow takes both a keyframe and reference images — render from the "
                 "still (without references), or from references alone (text-to-video)."},
-        ClipPin{"a still workflow", "builtin:sdxl-txt2img", std::nullopt, {}, {},
+        ClipPin{"a still workflow",
+                "builtin:sdxl-txt2img",
+                std::nullopt,
+                {},
+                {},
                 References::NotWanted,
                 "'SDXL text-to-image (built-in)' renders images, not video. Choose Auto, or pin "
                 "a MiniMax H3 video workflow."},
-        ClipPin{"a keyframe the pin lacks", "builtin:minimax-h3-ref2vid", std::nullopt,
-                {"first"}, {}, References::NotWanted,
+        ClipPin{"a keyframe the pin lacks",
+                "builtin:minimax-h3-ref2vid",
+                std::nullopt,
+                {"first"},
+                {},
+                References::NotWanted,
                 "'MiniMax H3 — Reference to Video' has no tol:frame:first slot — pin the general "
                 "MiniMax H3 video workflow, or render without the first frame."},
-        ClipPin{"references the pin cannot take", "builtin:minimax-h3-video", std::nullopt, {},
-                {"subject"}, References::Wanted,
+        ClipPin{"references the pin cannot take",
+                "builtin:minimax-h3-video",
+                std::nullopt,
+                {},
+                {"subject"},
+                References::Wanted,
                 "'MiniMax H3 — Video (text / first frame / first+last)' has no reference slot "
                 "this shot can fill — pin the MiniMax H3 reference-to-video workflow, or render "
                 "without references."}),

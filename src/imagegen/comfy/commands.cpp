@@ -3,13 +3,20 @@
 
 #include "imagegen/comfy/commands.hpp"
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "command/routed.hpp"
 #include "imagegen/comfy/connection_test.hpp"
-#include "imagegen/comfy/instance_interrupt.hpp"
 #include "imagegen/comfy/installed_models.hpp"
+#include "imagegen/comfy/instance_interrupt.hpp"
 #include "imagegen/comfy/push_status.hpp"
 #include "imagegen/comfy/settings_store.hpp"
+#include "imagegen/comfy/workflow_creation.hpp"
+#include "imagegen/comfy/workflow_library.hpp"
 #include "imagegen/comfy/workflow_push.hpp"
+#include "imagegen/comfy/workflow_selection.hpp"
 #include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
 
@@ -58,6 +65,27 @@ TextResult<ComfyPushStatus> comfy_workflow_push_status() {
 // The schema requests get threads of their own for the same reason.
 TextResult<ComfyPushResult> comfy_push_workflow(std::string_view workflow_id) {
     return push_workflow(paths::app_data_dir(), workflow_id, own_thread_executor());
+TextResult<ComfyWorkflowInfo> comfy_import_workflow(std::string_view name,
+                                                    std::string_view api_json,
+                                                    std::optional<std::string_view> ui_json) {
+    return import_workflow(paths::app_data_dir(), name, api_json, ui_json);
+}
+
+// Declared fallible for the interface, though listing never fails.
+TextResult<std::vector<ComfyWorkflowInfo>> comfy_list_workflows() {
+    return list_all_workflows(paths::app_data_dir());
+}
+
+TextResult<void> comfy_delete_workflow(std::string_view id) {
+    return delete_workflow(paths::app_data_dir(), id);
+}
+
+TextResult<ComfyWorkflowInfo> comfy_create_workflow(const ComfyCreateWorkflowInput& input) {
+    return create_workflow(paths::app_data_dir(), input);
+}
+
+bool comfy_workflow_spliceable(std::string_view workflow_id) {
+    return workflow_spliceable(paths::app_data_dir(), workflow_id);
 }
 
 constexpr command::Command COMMANDS[] = {
@@ -69,6 +97,17 @@ constexpr command::Command COMMANDS[] = {
         "never answers with an error: a failure comes back as `ok` false plus the reason, so "
         "that the interface shows it inline rather than as a failed command.",
         {"base_url"}),
+    routed<&comfy_import_workflow>(
+        195, "comfy_import_workflow", Mode::Sync,
+        " Import an API-format workflow. `ui_json` is the optional companion *save* file, "
+        "stored for the later in-app graph renderer and never parsed today.",
+        {"name", "api_json", "ui_json"}),
+    routed<&comfy_list_workflows>(
+        196, "comfy_list_workflows", Mode::Sync,
+        " The user's imports plus the built-in templates — what the Settings picker lists and "
+        "what auto-selection chooses from.",
+        {}),
+    routed<&comfy_delete_workflow>(197, "comfy_delete_workflow", Mode::Sync, "", {"id"}),
     routed<&comfy_list_installed_models>(
         198, "comfy_list_installed_models", Mode::Async,
         " What the configured instance has installed, for the \"Create workflow\" pickers. It "
@@ -77,6 +116,12 @@ constexpr command::Command COMMANDS[] = {
         "`ok` false plus a reason on the record, so that the section shows it inline with a "
         "Retry instead of failing the whole pane.",
         {}),
+    routed<&comfy_create_workflow>(
+        199, "comfy_create_workflow", Mode::Async,
+        " Builds a workflow from the wizard's choices and stores it in the library. Its error "
+        "text is shown to the user verbatim, exactly like an import rejection; every error "
+        "text that this path can produce is written for the person who filled in the form.",
+        {"input"}),
     routed<&comfy_push_workflow>(
         200, "comfy_push_workflow", Mode::Async,
         " Loads one library workflow onto the configured instance. Its error text is shown "
@@ -95,6 +140,14 @@ constexpr command::Command COMMANDS[] = {
         " Cancels whatever the configured instance is currently rendering. A debugging aid "
         "that the web interface does not call.",
         {}),
+    routed<&comfy_workflow_spliceable>(
+        203, "comfy_workflow_spliceable", Mode::Sync,
+        " Whether this one workflow can carry a compiled shot. The compiled panel asks it for "
+        "the pinned workflow only, so that it can disable Generate with a reason instead of "
+        "letting the user watch a failing render appear. It is not a field of "
+        "`comfy_list_workflows`, which parses no workflow graph, whereas this answer costs "
+        "one parse.",
+        {"workflow_id"}),
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The ComfyUI client's command table: the settings, the connection test and
-// the interruption.
+// The ComfyUI client's command table: the settings, the connection test, the
+// workflow library, selection and creation, the installed models, loading a
+// workflow onto the instance, and the interruption.
 
 #include <span>
 

@@ -17,7 +17,8 @@ TextResult<WorkflowManifest> read_manifest(const std::filesystem::path& folder) 
     const auto text = read_text_file(folder / FILE_NAME);
     if (!text) return std::unexpected("Workflow manifest is unreadable: " + text.error().message());
     auto manifest = json::from_text<WorkflowManifest>(*text);
-    if (!manifest) return std::unexpected("Workflow manifest is corrupt: " + manifest.error().display());
+    if (!manifest)
+        return std::unexpected("Workflow manifest is corrupt: " + manifest.error().display());
     // A folder copied by hand keeps the original's manifest; listing it would
     // show one id twice, and reading it would read the original.
     if (manifest->id != folder.filename().string()) {

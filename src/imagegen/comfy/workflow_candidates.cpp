@@ -48,19 +48,15 @@ int compare_more(std::size_t a, std::size_t b) {
 }  // namespace
 
 std::vector<Candidate> candidates(std::span<const ComfyWorkflowInfo> workflows) {
-    return build(
-        workflows,
-        [](const ComfyWorkflowInfo& w) {
-            return w.bindings.output_kind != "video" && w.bindings.frame_slots.empty();
-        });
+    return build(workflows, [](const ComfyWorkflowInfo& w) {
+        return w.bindings.output_kind != "video" && w.bindings.frame_slots.empty();
+    });
 }
 
 std::vector<Candidate> video_candidates(std::span<const ComfyWorkflowInfo> workflows) {
-    return build(
-        workflows,
-        [](const ComfyWorkflowInfo& w) {
-            return w.bindings.output_kind == "video" && w.profile.family == "minimax_h3";
-        });
+    return build(workflows, [](const ComfyWorkflowInfo& w) {
+        return w.bindings.output_kind == "video" && w.profile.family == "minimax_h3";
+    });
 }
 
 void rank_image_candidates(std::vector<Candidate>& ranked) {

@@ -56,7 +56,6 @@ void rank_image_candidates(std::vector<Candidate>& ranked);
 void rank_video_candidates(std::vector<Candidate>& ranked, const VideoNeeds& needs);
 
 // How many of `slots` are among `available`.
-std::size_t count_among(std::span<const std::string> slots,
-                        std::span<const std::string> available);
+std::size_t count_among(std::span<const std::string> slots, std::span<const std::string> available);
 
 }  // namespace tolvane::imagegen::comfy

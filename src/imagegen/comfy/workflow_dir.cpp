@@ -44,7 +44,8 @@ std::filesystem::path library_root(const std::filesystem::path& app_dir) {
 
 TextResult<std::filesystem::path> workflow_dir(const std::filesystem::path& app_dir,
                                                std::string_view id) {
-    if (!is_workflow_uuid(id)) return std::unexpected(fmt::format("'{}' is not a valid workflow id", id));
+    if (!is_workflow_uuid(id))
+        return std::unexpected(fmt::format("'{}' is not a valid workflow id", id));
     return library_root(app_dir) / id;
 }
 

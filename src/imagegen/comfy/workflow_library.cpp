@@ -52,8 +52,8 @@ TextResult<void> adopt_edited_file(ComfyWorkflowInfo& info, std::string_view tex
                                    std::string file_sha256) {
     auto graph = parse_stored_graph(text);
     if (!graph) {
-        return std::unexpected(
-            "The stored workflow JSON was edited and is no longer valid JSON: " + graph.error());
+        return std::unexpected("The stored workflow JSON was edited and is no longer valid JSON: " +
+                               graph.error());
     }
     auto tags = TRY(validate_workflow_tags(*graph));
     ComfyModelProfile profile = profile_for_graph(*graph);
@@ -98,7 +98,8 @@ void cache_profile(ComfyWorkflowInfo& info, std::string_view text, const fs::pat
                    {{"id", info.id}, {"error", written.error()}});
         return;
     }
-    log::write(log::Level::Info, "comfy", "cached a model profile into a pre-v1.4 workflow manifest",
+    log::write(log::Level::Info, "comfy",
+               "cached a model profile into a pre-v1.4 workflow manifest",
                {{"id", info.id}, {"family", info.profile.family}});
 }
 

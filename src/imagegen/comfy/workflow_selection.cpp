@@ -71,10 +71,10 @@ TextResult<void> check_video_workflow(const ComfyWorkflowInfo& workflow,
     }
     if (references == References::Wanted &&
         count_among(workflow.bindings.ref_slots, fillable_refs) == 0) {
-        return std::unexpected(fmt::format(
-            "'{}' has no reference slot this shot can fill — pin the MiniMax H3 "
-            "reference-to-video workflow, or render without references.",
-            workflow.name));
+        return std::unexpected(
+            fmt::format("'{}' has no reference slot this shot can fill — pin the MiniMax H3 "
+                        "reference-to-video workflow, or render without references.",
+                        workflow.name));
     }
     return {};
 }
@@ -90,7 +90,8 @@ TextResult<std::optional<SelectedWorkflow>> select_workflow(const fs::path& app_
     if (pin) {
         chosen = *pin;
     } else {
-        chosen = TRY(auto_image_choice(candidates(library(app_dir)), ref_slot_set_for_roles(roles)));
+        chosen =
+            TRY(auto_image_choice(candidates(library(app_dir)), ref_slot_set_for_roles(roles)));
     }
     LibraryWorkflow read = TRY(read_workflow(app_dir, chosen));
     if (read.info.bindings.output_kind == "video") {
