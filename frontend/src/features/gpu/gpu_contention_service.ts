@@ -1,0 +1,154 @@
+// Jobs parked behind another job on the same GPU host, and the choices offered when a
+// chat send or a render was refused because of one.
+import { useMemo, useSyncExternalStore } from "react";
+import {
+  comfyInterrupt,
+  gpuCancelWait,
+  gpuTakeChatRefusal,
+  gpuTakeRenderRefusal,
+  gpuWaitForRender,
+} from "../../bindings/commands";
+import type { EventPayloads } from "../../bindings/events";
+import type { ChatRefusalInfo, GpuWaitOutcome, GpuWaiting, RenderRefusalInfo, WaitingKind } from "../../bindings/types";
+import { EventEmitter } from "../../ipc/event_emitter";
+import { listen, type Unlisten } from "../../ipc/native_channel";
+import { isUnavailable } from "../project/unavailable";
+import { ConfirmService } from "../shell/confirm_service";
+import { userMessage } from "../shell/error_sentences";
+import { ToastService } from "../shell/toast_service";
+import {
+  refusedSendChoice,
+  refusedSendDialog,
+  RENDER_REFUSAL_ACTIONS,
+  renderRefusalMessage,
+  renderRefusalTitle,
+  type RefusedSendChoice,
+} from "./contention_messages";
+
+interface GpuContentionEvents {
+  "waiting:changed": GpuWaiting[];
+}
+
+/** What a render surface does after its render failed. */
+export type RenderFailureOutcome = "retry" | "stop" | "not-a-refusal";
+
+/** The clip renders have their own refusal slot; stills use null. */
+export type RenderKind = "video" | null;
+
+const TAG = "[gpu-contention]";
+const REFUSAL_TOAST_MS = 9000;
+
+export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
+  readonly #waiting = new Map<string, GpuWaiting>();
+  #list: GpuWaiting[] = [];
+  #registration: Promise<void> | null = null;
+  #registrationFailureLogged = false;
+
+  constructor() {
+    super("GpuContentionService");
+  }
+
+  /** Starts following the waiting events on first use; the handler hears every change. */
+  subscribe = (handler: (waiting: GpuWaiting[]) => void): (() => void) => {
+    this.#registration ??= this.#register();
+    return this.on("waiting:changed", handler);
+  };
+
+  /** The parked jobs, one per pool host; the same array until the next change. */
+  getWaiting = (): GpuWaiting[] => this.#list;
+
+  /** The last refused chat send to this provider, or null (also when the read failed). */
+  async takeChatRefusal(providerId: string): Promise<ChatRefusalInfo | null> {
+    const result = await gpuTakeChatRefusal(providerId);
+    if (result.status === "ok") return result.data;
+    console.warn(`${TAG} taking the chat refusal failed:`, result.error);
+    return null;
+  }
+
+  async askAboutRefusedSend(refusal: ChatRefusalInfo): Promise<RefusedSendChoice> {
+    return refusedSendChoice(await ConfirmService.ask(refusedSendDialog(refusal)));
+  }
+
+  /** Parks the send behind the render on the provider's host; null when the park could not start. */
+  async waitForRender(providerId: string): Promise<GpuWaitOutcome | null> {
+    const result = await gpuWaitForRender(providerId);
+    if (result.status === "ok") return result.data;
+    console.warn(`${TAG} waiting for the render failed:`, result.error);
+    return null;
+  }
+
+  async cancelWait(poolHost: string): Promise<void> {
+    // Ending a park that no longer runs is harmless, and nothing is left to tell the user.
+    await gpuCancelWait(poolHost);
+  }
+
+  /** Stops the render; false, with a toast, when ComfyUI could not be told. */
+  async cancelRender(): Promise<boolean> {
+    const result = await comfyInterrupt();
+    if (result.status === "ok") return true;
+    if (isUnavailable(result.error)) console.warn(`${TAG} cancelling the render failed:`, result.error);
+    else ToastService.show(`Couldn't cancel the render. ${userMessage(result.error)}`);
+    return false;
+  }
+
+  async takeRenderRefusal(kind: RenderKind): Promise<RenderRefusalInfo | null> {
+    const result = await gpuTakeRenderRefusal(kind);
+    if (result.status === "ok") return result.data;
+    console.warn(`${TAG} taking the render refusal failed:`, result.error);
+    return null;
+  }
+
+  /**
+   * After a failed render: a refusal that waiting can cure asks whether to keep waiting,
+   * any other refusal is explained in a toast, and a plain failure is left to the caller.
+   */
+  async resolveRenderFailure(kind: RenderKind): Promise<RenderFailureOutcome> {
+    const refusal = await this.takeRenderRefusal(kind);
+    if (refusal === null) return "not-a-refusal";
+    const title = renderRefusalTitle(refusal);
+    const message = renderRefusalMessage(refusal);
+    if (refusal.retryable) {
+      const answer = await ConfirmService.ask({ title, message, actions: RENDER_REFUSAL_ACTIONS });
+      return answer === "keep_waiting" ? "retry" : "stop";
+    }
+    ToastService.show(`${title} — ${message}`, REFUSAL_TOAST_MS);
+    return "stop";
+  }
+
+  // Both listeners or neither: a half registration is undone so that the next subscriber
+  // tries again from scratch. The failure is logged once, not on every retry.
+  async #register(): Promise<void> {
+    const registered: Unlisten[] = [];
+    try {
+      registered.push(
+        await listen<EventPayloads["gpu:waiting"]>("gpu:waiting", (record) => {
+          this.#waiting.set(record.poolHost, record);
+          this.#changed();
+        }),
+      );
+      registered.push(
+        await listen<EventPayloads["gpu:waiting-resolved"]>("gpu:waiting-resolved", (record) => {
+          if (this.#waiting.delete(record.poolHost)) this.#changed();
+        }),
+      );
+    } catch (error) {
+      for (const unlisten of registered) unlisten();
+      if (!this.#registrationFailureLogged) console.error(`${TAG} event registration failed:`, error);
+      this.#registrationFailureLogged = true;
+      this.#registration = null;
+    }
+  }
+
+  #changed(): void {
+    this.#list = [...this.#waiting.values()];
+    this.emit("waiting:changed", this.#list);
+  }
+}
+
+export const gpuContentionService = new GpuContentionService();
+
+/** The parked jobs of one kind, for a view. */
+export function useGpuWaiting(kind: WaitingKind): GpuWaiting[] {
+  const all = useSyncExternalStore(gpuContentionService.subscribe, gpuContentionService.getWaiting, gpuContentionService.getWaiting);
+  return useMemo(() => all.filter((record) => record.waiting === kind), [all, kind]);
+}
