@@ -65,6 +65,8 @@ TextResult<ComfyPushStatus> comfy_workflow_push_status() {
 // The schema requests get threads of their own for the same reason.
 TextResult<ComfyPushResult> comfy_push_workflow(std::string_view workflow_id) {
     return push_workflow(paths::app_data_dir(), workflow_id, own_thread_executor());
+}
+
 TextResult<ComfyWorkflowInfo> comfy_import_workflow(std::string_view name,
                                                     std::string_view api_json,
                                                     std::optional<std::string_view> ui_json) {
