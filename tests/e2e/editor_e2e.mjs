@@ -176,7 +176,8 @@ async function measureTyping(session, block) {
   }
   await sleep(300);
   const latencies = (await run(`arguments[0](window.__keyLatency)`)).slice(1).sort((a, b) => a - b);
-  return { median: latencies[Math.floor(latencies.length / 2)], p95: latencies[Math.floor(latencies.length * 0.95)], count: latencies.length };
+  const at = (share) => latencies[Math.floor(latencies.length * share)];
+  return { median: at(0.5), p95: at(0.95), p99: at(0.99), count: latencies.length };
 }
 
 // A long document in the real window: how long a key takes to reach the screen while
@@ -200,7 +201,7 @@ async function measureLongDocument(session, project, page) {
   const short = await measureTyping(session, `${EDITOR} p`);
   await page.open("Long.md");
   await session.type(EDITOR, "!");
-  const figures = (name, { median, p95, count }) => `${name}: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms over ${count} keys`;
+  const figures = (name, { median, p95, p99, count }) => `${name}: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, p99 ${p99.toFixed(1)} ms over ${count} keys`;
   console.log(`keystroke to paint, ${figures(`${paragraphs.length * 20}-word document`, long)}; ${figures("one-paragraph document", short)}`);
 
   // The debounced save of the whole document: the longest stretch the page could not run a task.
