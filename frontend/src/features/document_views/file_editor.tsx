@@ -4,8 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { getFileContent, updateFileContent } from "../../bindings/commands";
 import type { FileViewerProps } from "../files/file_previews";
 import { errorText, sentenceFor, userMessage } from "../shell/error_sentences";
-import { ToastService } from "../shell/toast_service";
-import { SaveController, type SaveStatus } from "../editor/save_controller";
+import { closedSaveToast, SaveController, type SaveStatus } from "../editor/save_controller";
 import { savedAt } from "./text_counts";
 import { NOT_SAVED, ViewError, ViewLoading } from "./view_states";
 
@@ -60,7 +59,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
         if (live) setSaved(snapshot);
       },
       onStatusChange: setStatus,
-      onClosedSaveFailed: (message) => ToastService.show(`Could not save ${fileName}: ${sentenceFor(message)} Retrying…`, 6000),
+      onClosedSaveFailed: closedSaveToast(fileName),
     });
     controller.current = saver;
     return () => {

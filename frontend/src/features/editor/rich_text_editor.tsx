@@ -26,7 +26,7 @@ import type { JsonNode } from "./markdown/editor_json";
 import { jsonToMarkdown } from "./markdown/json_to_markdown";
 import { markdownWorker } from "./markdown/markdown_worker_protocol";
 import { PasteHandling } from "./paste_handling";
-import { DocumentSaveController, type FlushSave, type SaveStatus } from "./save_controller";
+import { closedSaveToast, DocumentSaveController, type FlushSave, type SaveStatus } from "./save_controller";
 import "./editor.css";
 
 export interface RichTextEditorProps {
@@ -223,6 +223,7 @@ export function RichTextEditor({
         owner.current.onSaveStatusChange?.(status);
       },
       onAfterSave: () => owner.current.onAfterSave?.(),
+      onClosedSaveFailed: closedSaveToast(filePath.split("/").pop() ?? filePath),
     });
     controller.current = save;
     const noteEdit = () => save.noteEdit();

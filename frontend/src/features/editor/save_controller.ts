@@ -3,13 +3,19 @@
 // says so and tries again on its own, backing off while the failure lasts, so edits are
 // never dropped, also after the view that made them has closed.
 import { saveFileWithDualFormat } from "../../bindings/commands";
-import { errorText } from "../shell/error_sentences";
+import { errorText, sentenceFor } from "../shell/error_sentences";
 import { registerPendingSave } from "../shell/pending_saves";
+import { ToastService } from "../shell/toast_service";
 
 export interface SaveStatus {
   isSaving: boolean;
   lastSaved: Date | null;
   error: string | null;
+}
+
+/** What a view shows when the edits it left behind on closing could not be written yet. */
+export function closedSaveToast(fileName: string): (message: string) => void {
+  return (message) => ToastService.show(`Could not save ${fileName}: ${sentenceFor(message)} Retrying…`, 6000);
 }
 
 /** A document as its editor JSON and its text (markdown, or Fountain for a screenplay). */

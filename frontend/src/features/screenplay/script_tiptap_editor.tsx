@@ -9,9 +9,7 @@ import { Spinner } from "../../ui/spinner";
 import { textCounts, type TextCounts } from "../document_views/text_counts";
 import { useSlashMenu } from "../editor/aids/slash_menu";
 import { useWordAutocomplete } from "../editor/aids/word_autocomplete_popup";
-import { DocumentSaveController, type FlushSave, type SaveStatus } from "../editor/save_controller";
-import { sentenceFor } from "../shell/error_sentences";
-import { ToastService } from "../shell/toast_service";
+import { closedSaveToast, DocumentSaveController, type FlushSave, type SaveStatus } from "../editor/save_controller";
 import { docToFountain } from "./doc_to_fountain";
 import { fountainWorker } from "./fountain_worker_client";
 import { openingDocument } from "./script_document";
@@ -98,7 +96,7 @@ export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent,
         return { jsonContent: JSON.stringify(doc), markdownContent: docToFountain(doc) };
       },
       onStatusChange: (status) => latest.current.onSaveStatusChange(status),
-      onClosedSaveFailed: (message) => ToastService.show(`Could not save ${fileName}: ${sentenceFor(message)} Retrying…`, 6000),
+      onClosedSaveFailed: closedSaveToast(fileName),
     });
     controller.current = saver;
     if (flushSaveRef !== undefined) flushSaveRef.current = saver.flush;
