@@ -31,8 +31,7 @@ protected:
     }
     std::string status_json(bool enabled) const {
         return R"({"installed":false,"enabled":)" + std::string(enabled ? "true" : "false") +
-               R"(,"path":")" + models_dir(paths::app_data_dir()).string() +
-               R"(","bytesTotal":0})";
+               R"(,"path":")" + models_dir(paths::app_data_dir()).string() + R"(","bytesTotal":0})";
     }
 
     tolvane::testing::TempDir m_data;

@@ -225,11 +225,11 @@ TEST_F(ModelDownload, AFailedRunLeavesTheStatusOfWhatLanded) {
 TEST_F(ModelDownload, AnOnSwitchIsNotWrittenAgain) {
     ASSERT_TRUE(store_gate_switch(m_store.app_dir(), true).has_value());
     const fs::path settings = m_store.app_dir() / "comfy_settings.json";
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(settings.c_str(), &before), 0);
 
     ASSERT_TRUE(download().has_value()) << m_store.log();
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(settings.c_str(), &after), 0);
     // Every save renames a new file over the old one, so the same inode means no save.
     EXPECT_EQ(after.st_ino, before.st_ino);

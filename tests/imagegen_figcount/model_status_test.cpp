@@ -66,52 +66,54 @@ constexpr std::uint64_t SECOND = TestModels::SECOND_SIZE;
 
 INSTANTIATE_TEST_SUITE_P(
     Status, ModelFolder,
-    ::testing::Values(
-        FolderCase{"FreshInstallation", nullptr, false, 0},
-        FolderCase{"EmptyFolder", [](const fs::path& dir,
-                                     const TestModels&) { fs::create_directories(dir); },
-                   false, 0},
-        FolderCase{"OnlyTheFirstFile",
-                   [](const fs::path& dir, const TestModels& models) {
-                       write_file(dir / "fasterrcnn_v2.onnx", models.first);
-                   },
-                   false, FIRST},
-        FolderCase{"BothOneByteShort",
-                   [](const fs::path& dir, const TestModels& models) {
-                       write_file(dir / "fasterrcnn_v2.onnx", models.first.substr(1));
-                       write_file(dir / "maskrcnn_v2.onnx", models.second.substr(1));
-                   },
-                   false, FIRST + SECOND - 2},
-        FolderCase{"SecondOneByteLong",
-                   [](const fs::path& dir, const TestModels& models) {
-                       write_file(dir / "fasterrcnn_v2.onnx", models.first);
-                       write_file(dir / "maskrcnn_v2.onnx", models.second + "x");
-                   },
-                   false, FIRST + SECOND + 1},
-        FolderCase{"FolderInPlaceOfTheSecond",
-                   [](const fs::path& dir, const TestModels& models) {
-                       write_file(dir / "fasterrcnn_v2.onnx", models.first);
-                       fs::create_directories(dir / "maskrcnn_v2.onnx");
-                   },
-                   false, FIRST},
-        FolderCase{"Complete", both, true, FIRST + SECOND},
-        // The status never hashes: a foreign file of the right size passes here
-        // and is caught by verification and by the loader.
-        FolderCase{"RightSizesWrongContent",
-                   [](const fs::path& dir, const TestModels&) {
-                       write_file(dir / "fasterrcnn_v2.onnx", std::string(FIRST, 'x'));
-                       write_file(dir / "maskrcnn_v2.onnx", std::string(SECOND, 'y'));
-                   },
-                   true, FIRST + SECOND},
-        FolderCase{"LinksToTheFilesAreFollowed",
-                   [](const fs::path& dir, const TestModels& models) {
-                       both(dir / "elsewhere", models);
-                       fs::create_symlink(dir / "elsewhere" / "fasterrcnn_v2.onnx",
-                                          dir / "fasterrcnn_v2.onnx");
-                       fs::create_symlink(dir / "elsewhere" / "maskrcnn_v2.onnx",
-                                          dir / "maskrcnn_v2.onnx");
-                   },
-                   true, FIRST + SECOND}),
+    ::testing::Values(FolderCase{"FreshInstallation", nullptr, false, 0},
+                      FolderCase{"EmptyFolder",
+                                 [](const fs::path& dir, const TestModels&) {
+                                     fs::create_directories(dir);
+                                 },
+                                 false, 0},
+                      FolderCase{"OnlyTheFirstFile",
+                                 [](const fs::path& dir, const TestModels& models) {
+                                     write_file(dir / "fasterrcnn_v2.onnx", models.first);
+                                 },
+                                 false, FIRST},
+                      FolderCase{"BothOneByteShort",
+                                 [](const fs::path& dir, const TestModels& models) {
+                                     write_file(dir / "fasterrcnn_v2.onnx", models.first.substr(1));
+                                     write_file(dir / "maskrcnn_v2.onnx", models.second.substr(1));
+                                 },
+                                 false, FIRST + SECOND - 2},
+                      FolderCase{"SecondOneByteLong",
+                                 [](const fs::path& dir, const TestModels& models) {
+                                     write_file(dir / "fasterrcnn_v2.onnx", models.first);
+                                     write_file(dir / "maskrcnn_v2.onnx", models.second + "x");
+                                 },
+                                 false, FIRST + SECOND + 1},
+                      FolderCase{"FolderInPlaceOfTheSecond",
+                                 [](const fs::path& dir, const TestModels& models) {
+                                     write_file(dir / "fasterrcnn_v2.onnx", models.first);
+                                     fs::create_directories(dir / "maskrcnn_v2.onnx");
+                                 },
+                                 false, FIRST},
+                      FolderCase{"Complete", both, true, FIRST + SECOND},
+                      // The status never hashes: a foreign file of the right size passes here
+                      // and is caught by verification and by the loader.
+                      FolderCase{"RightSizesWrongContent",
+                                 [](const fs::path& dir, const TestModels&) {
+                                     write_file(dir / "fasterrcnn_v2.onnx",
+                                                std::string(FIRST, 'x'));
+                                     write_file(dir / "maskrcnn_v2.onnx", std::string(SECOND, 'y'));
+                                 },
+                                 true, FIRST + SECOND},
+                      FolderCase{"LinksToTheFilesAreFollowed",
+                                 [](const fs::path& dir, const TestModels& models) {
+                                     both(dir / "elsewhere", models);
+                                     fs::create_symlink(dir / "elsewhere" / "fasterrcnn_v2.onnx",
+                                                        dir / "fasterrcnn_v2.onnx");
+                                     fs::create_symlink(dir / "elsewhere" / "maskrcnn_v2.onnx",
+                                                        dir / "maskrcnn_v2.onnx");
+                                 },
+                                 true, FIRST + SECOND}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(ModelStatus, TheSwitchIsReportedWhateverTheFilesSay) {

@@ -66,11 +66,18 @@ class VerifyModels : public ::testing::TestWithParam<VerifyCase> {
 protected:
     void put(const fs::path& path, Content content, const std::string& right) {
         switch (content) {
-        case Content::Right: write_file(path, right); break;
-        // The right length, so only the digest can tell.
-        case Content::Wrong: write_file(path, std::string(right.size(), 'z')); break;
-        case Content::Unreadable: fs::create_directories(path); break;
-        case Content::Missing: break;
+            case Content::Right:
+                write_file(path, right);
+                break;
+            // The right length, so only the digest can tell.
+            case Content::Wrong:
+                write_file(path, std::string(right.size(), 'z'));
+                break;
+            case Content::Unreadable:
+                fs::create_directories(path);
+                break;
+            case Content::Missing:
+                break;
         }
     }
     TempDir m_dir;

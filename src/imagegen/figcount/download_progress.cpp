@@ -46,8 +46,8 @@ void emit_download_progress(const FigcountDownloadProgress& progress) {
         const std::lock_guard lock(installed().mutex);
         emitter = installed().emitter;
     }
-    TextResult<void> sent = emitter ? (*emitter)(progress)
-                                    : std::unexpected<std::string>("no event emitter installed");
+    TextResult<void> sent =
+        emitter ? (*emitter)(progress) : std::unexpected<std::string>("no event emitter installed");
     if (!sent) {
         log::write(log::Level::Debug, "figcount", "download progress event dropped",
                    {{"error", sent.error()}});

@@ -9,8 +9,9 @@ bool gate_switch(const std::filesystem::path& app_dir) {
 }
 
 TextResult<void> store_gate_switch(const std::filesystem::path& app_dir, bool enabled) {
-    const auto saved = comfy::update_settings(
-        app_dir, [enabled](comfy::ComfySettings& settings) { settings.figcount_enabled = enabled; });
+    const auto saved = comfy::update_settings(app_dir, [enabled](comfy::ComfySettings& settings) {
+        settings.figcount_enabled = enabled;
+    });
     if (!saved) return std::unexpected(saved.error());
     return {};
 }

@@ -63,7 +63,8 @@ TextResult<void> place_verified(const std::filesystem::path& staged,
 template <class F>
 TextResult<void> checked_on(Executor& blocking, F check) {
     auto done = post_task(blocking, std::move(check)).get();
-    if (!done) return std::unexpected("Figure-count install check failed: " + done.error().display());
+    if (!done)
+        return std::unexpected("Figure-count install check failed: " + done.error().display());
     return std::move(*done);
 }
 

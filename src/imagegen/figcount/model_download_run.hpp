@@ -37,9 +37,8 @@ namespace tolvane::imagegen::figcount {
 using ProgressSink = std::function<void(const FigcountDownloadProgress& progress)>;
 
 // The application directory is the context's; the answer is the fresh status.
-TextResult<FigcountStatus> download_models(model_download::DownloadContext& context,
-                                           Executor& blocking, const ProgressSink& on_progress,
-                                           tolvane::figcount::ModelTable models =
-                                               tolvane::figcount::MODELS);
+TextResult<FigcountStatus> download_models(
+    model_download::DownloadContext& context, Executor& blocking, const ProgressSink& on_progress,
+    tolvane::figcount::ModelTable models = tolvane::figcount::MODELS);
 
 }  // namespace tolvane::imagegen::figcount

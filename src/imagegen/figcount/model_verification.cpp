@@ -17,7 +17,8 @@ bool all_match(const std::filesystem::path& dir, ModelTable models) {
 }  // namespace
 
 std::string digest_mismatch_text(std::string_view file_name) {
-    return std::string(file_name) + " failed its SHA-256 check — the download was discarded. Try again.";
+    return std::string(file_name) +
+           " failed its SHA-256 check — the download was discarded. Try again.";
 }
 
 std::string unverifiable_text(std::string_view file_name, const IoError& error) {

@@ -20,9 +20,10 @@ FigcountStatus current_status(const std::filesystem::path& app_dir,
 
 TextResult<FigcountStatus> status_on(Executor& blocking, const std::filesystem::path& app_dir,
                                      tolvane::figcount::ModelTable models) {
-    auto status = post_task(blocking, [app_dir, models] { return current_status(app_dir, models); })
-                      .get();
-    if (!status) return std::unexpected("Figure-count status check failed: " + status.error().display());
+    auto status =
+        post_task(blocking, [app_dir, models] { return current_status(app_dir, models); }).get();
+    if (!status)
+        return std::unexpected("Figure-count status check failed: " + status.error().display());
     return std::move(*status);
 }
 

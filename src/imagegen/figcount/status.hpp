@@ -21,8 +21,8 @@ FigcountStatus current_status(const std::filesystem::path& app_dir,
 
 // Errors: "Figure-count status check failed: {}" with the task's failure
 // when it does not complete.
-TextResult<FigcountStatus> status_on(Executor& blocking, const std::filesystem::path& app_dir,
-                                     tolvane::figcount::ModelTable models =
-                                         tolvane::figcount::MODELS);
+TextResult<FigcountStatus> status_on(
+    Executor& blocking, const std::filesystem::path& app_dir,
+    tolvane::figcount::ModelTable models = tolvane::figcount::MODELS);
 
 }  // namespace tolvane::imagegen::figcount
