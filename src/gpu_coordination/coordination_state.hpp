@@ -16,6 +16,8 @@
 
 #include "gpu_coordination/eviction_outcome.hpp"
 #include "gpu_coordination/published_pools.hpp"
+#include "gpu_coordination/refusal_inbox.hpp"
+#include "gpu_coordination/wait_cancel.hpp"
 
 namespace tolvane::gpu_coordination {
 
@@ -33,11 +35,18 @@ public:
     std::uint64_t change_counter() const { return m_changes.load(); }
     void note_change() { m_changes.fetch_add(1); }
 
+    RenderRefusalInbox& render_refusals() { return m_render_refusals; }
+    ChatRefusalSlot& chat_refusal() { return m_chat_refusal; }
+    WaitCancels& wait_cancels() { return m_wait_cancels; }
+
 private:
     PublishedPools m_published;
     std::mutex m_outcomes_mutex;
     std::map<RemoteService, EvictionOutcome> m_outcomes;
     std::atomic<std::uint64_t> m_changes{0};
+    RenderRefusalInbox m_render_refusals;
+    ChatRefusalSlot m_chat_refusal;
+    WaitCancels m_wait_cancels;
 };
 
 }  // namespace tolvane::gpu_coordination
