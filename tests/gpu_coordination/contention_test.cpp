@@ -13,15 +13,16 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "infra/json/codec.hpp"
+#include "virtual_time.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::drive;
 
 const std::string HOST = "gpu-box:8188";
 
@@ -55,26 +56,6 @@ std::string resolved(std::string_view kind, std::uint64_t waited_ms, bool resolv
                        kind, waited_ms, resolved);
 }
 
-// Runs `park` on a thread of its own and moves the clock a second each time
-// the park sleeps, calling `each_second` with the seconds passed before the
-// step, until the park ends.
-template <class T>
-T drive(VirtualClock& clock, std::function<T()> park,
-        const std::function<void(int)>& each_second = [](int) {}) {
-    std::future<T> running = std::async(std::launch::async, std::move(park));
-    int seconds = 0;
-    while (running.wait_for(0ms) != std::future_status::ready) {
-        if (clock.waiters() == 0) {
-            std::this_thread::yield();
-            continue;
-        }
-        each_second(seconds);
-        clock.advance(1s);
-        ++seconds;
-    }
-    return running.get();
-}
-
 class ParkTest : public ::testing::Test {
 protected:
     // The pool's count as the memory manager would read it, 0 from `ends_at` on.
@@ -89,7 +70,7 @@ protected:
         return drive<GpuWaitOutcome>(
             m_clock,
             [&] { return park_chat_behind_render(HOST, renders, m_cancels, m_events, m_clock); },
-            each);
+            1, each);
     }
 
     VirtualClock m_clock;
