@@ -1,9 +1,9 @@
 #include "gpu_coordination/comfy_eviction.hpp"
 
 #include <condition_variable>
-#include <nlohmann/json.hpp>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "infra/json/codec.hpp"
@@ -78,13 +78,13 @@ void evict_comfy_models(GpuCoordinationState& state, const ComfyEviction& evicti
         log::write(log::Level::Warn, TARGET,
                    "coordinated ComfyUI eviction timed out — releasing the pool slot regardless",
                    {{"base_url", eviction.base_url},
-                    {"budget_s", std::chrono::duration_cast<std::chrono::seconds>(eviction.budget)
-                                     .count()}});
+                    {"budget_s",
+                     std::chrono::duration_cast<std::chrono::seconds>(eviction.budget).count()}});
         state.record_eviction_outcome(RemoteService::Comfy, eviction::TimedOut{});
         return;
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        clock.monotonic_now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonic_now() - start);
     log::write(log::Level::Info, TARGET, "coordinated ComfyUI eviction finished",
                {{"base_url", eviction.base_url},
                 {"ok", finished->ok},

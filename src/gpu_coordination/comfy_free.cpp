@@ -36,22 +36,24 @@ std::optional<FreeResult> queue_guard(const ComfyServer& server) {
     }
     const auto queue = json::parse(answer->body);
     if (!queue) {
-        return queue_unknown(fmt::format("{} did not return a ComfyUI queue: {}",
-                                         server.base_url(), queue.error().message));
+        return queue_unknown(fmt::format("{} did not return a ComfyUI queue: {}", server.base_url(),
+                                         queue.error().message));
     }
     switch (queue_state(*queue)) {
-        case QueueState::Idle: return std::nullopt;
+        case QueueState::Idle:
+            return std::nullopt;
         case QueueState::Busy:
             log::write(log::Level::Info, TARGET,
                        "refusing POST /free — the instance has work in flight",
                        {{"base_url", server.base_url()}});
             return FreeResult{.refused = FreeRefusal::QueueBusy};
-        case QueueState::Unknown: break;
+        case QueueState::Unknown:
+            break;
     }
-    return queue_unknown(fmt::format(
-        "{} did not return a ComfyUI queue: expected an object whose queue_running and "
-        "queue_pending are lists",
-        server.base_url()));
+    return queue_unknown(
+        fmt::format("{} did not return a ComfyUI queue: expected an object whose queue_running and "
+                    "queue_pending are lists",
+                    server.base_url()));
 }
 
 // The sentence of a /free that was not accepted; none when it was.
@@ -62,7 +64,8 @@ std::optional<std::string> post_free(const ComfyServer& server) {
                                      .body = R"({"unload_models":true})"},
                                     Limit::Request);
     if (!answer) return answer.error();
-    if (!answer->is_success()) return fmt::format("ComfyUI /free answered {}", answer->status_text());
+    if (!answer->is_success())
+        return fmt::format("ComfyUI /free answered {}", answer->status_text());
     return std::nullopt;
 }
 
@@ -104,7 +107,8 @@ FreeResult free_comfy_models(const ComfyServer& server, ConfirmIdle confirm,
     if (!before) {
         return FreeResult{
             .ok = true,
-            .error = "The instance doesn't report free VRAM, so the release couldn't be confirmed."};
+            .error =
+                "The instance doesn't report free VRAM, so the release couldn't be confirmed."};
     }
     FreeResult result{.ok = true, .vram_free_before_mb = before, .vram_free_after_mb = before};
     const Clock::Instant start = clock.monotonic_now();

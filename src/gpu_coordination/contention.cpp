@@ -13,7 +13,10 @@ class Park {
 public:
     Park(const std::string& pool_host, WaitingKind waiting, ParkTiming timing, WaitEvents& events,
          const WaitableClock& clock)
-        : m_host(pool_host), m_waiting(waiting), m_events(events), m_clock(clock),
+        : m_host(pool_host),
+          m_waiting(waiting),
+          m_events(events),
+          m_clock(clock),
           m_start(clock.monotonic_now()) {
         m_events.announce(GpuWaiting{.pool_host = m_host,
                                      .waiting = m_waiting,

@@ -87,7 +87,8 @@ protected:
 
     FreeResult free(ConfirmIdle confirm = ConfirmIdle::Yes) {
         const ComfyServer server(m_standin->base_url(), SHORT);
-        return drive<FreeResult>(m_clock, [&] { return free_comfy_models(server, confirm, m_clock); });
+        return drive<FreeResult>(m_clock,
+                                 [&] { return free_comfy_models(server, confirm, m_clock); });
     }
 
     std::vector<std::string> requests() const {
@@ -102,9 +103,8 @@ protected:
         drive<int>(
             m_clock,
             [&] {
-                evict_comfy_models(m_state,
-                                   {.base_url = m_standin->base_url(), .timeouts = SHORT}, m_clock,
-                                   m_executor);
+                evict_comfy_models(m_state, {.base_url = m_standin->base_url(), .timeouts = SHORT},
+                                   m_clock, m_executor);
                 return 0;
             },
             2);
@@ -126,15 +126,16 @@ TEST_F(ComfyFreeTest, AReleaseIsConfirmedOnTheFirstReadingAboveTheOneBefore) {
               fmt::format(R"({{"ok":true,"refused":null,"freed":true,"vramFreeBeforeMb":{},)"
                           R"("vramFreeAfterMb":{},"waitedMs":3000,"error":null}})",
                           BUSY_MB, RELEASED_MB));
-    EXPECT_EQ(requests(), (std::vector<std::string>{"GET /queue", "GET /system_stats",
-                                                    "POST /free", "GET /system_stats",
-                                                    "GET /system_stats", "GET /system_stats"}));
+    EXPECT_EQ(requests(), (std::vector<std::string>{"GET /queue", "GET /system_stats", "POST /free",
+                                                    "GET /system_stats", "GET /system_stats",
+                                                    "GET /system_stats"}));
 }
 
 TEST_F(ComfyFreeTest, OnlyAReadingStrictlyAboveCounts) {
     for (std::uint64_t reading : {1000, 1000, 1000, 1800}) {
         m_standin->server().faults().queue(
-            "GET", "/system_stats", Fault{.status = 200, .body = stats_with_free(reading), .count = 1});
+            "GET", "/system_stats",
+            Fault{.status = 200, .body = stats_with_free(reading), .count = 1});
     }
     const FreeResult result = free();
     EXPECT_TRUE(result.freed);
@@ -246,27 +247,42 @@ INSTANTIATE_TEST_SUITE_P(
         QueueCase{"an empty object", {.status = 200, .body = "{}"}, std::nullopt, ""},
         QueueCase{"both lists empty",
                   {.status = 200, .body = R"({"queue_running":[],"queue_pending":[]})"},
-                  std::nullopt, ""},
+                  std::nullopt,
+                  ""},
         QueueCase{"a pending entry",
                   {.status = 200, .body = R"({"queue_running":[],"queue_pending":[[1,"p"]]})"},
-                  FreeRefusal::QueueBusy, ""},
-        QueueCase{"an array", {.status = 200, .body = "[]"}, FreeRefusal::QueueUnknown,
-                  NOT_A_QUEUE},
-        QueueCase{"a string", {.status = 200, .body = R"("idle")"}, FreeRefusal::QueueUnknown,
+                  FreeRefusal::QueueBusy,
+                  ""},
+        QueueCase{
+            "an array", {.status = 200, .body = "[]"}, FreeRefusal::QueueUnknown, NOT_A_QUEUE},
+        QueueCase{"a string",
+                  {.status = 200, .body = R"("idle")"},
+                  FreeRefusal::QueueUnknown,
                   NOT_A_QUEUE},
         QueueCase{"a list that is an object",
                   {.status = 200, .body = R"({"queue_running":{},"queue_pending":[]})"},
-                  FreeRefusal::QueueUnknown, NOT_A_QUEUE},
-        QueueCase{"a list that is null", {.status = 200, .body = R"({"queue_pending":null})"},
-                  FreeRefusal::QueueUnknown, NOT_A_QUEUE},
-        QueueCase{"not JSON", {.status = 200, .body = "not json"}, FreeRefusal::QueueUnknown,
+                  FreeRefusal::QueueUnknown,
+                  NOT_A_QUEUE},
+        QueueCase{"a list that is null",
+                  {.status = 200, .body = R"({"queue_pending":null})"},
+                  FreeRefusal::QueueUnknown,
+                  NOT_A_QUEUE},
+        QueueCase{"not JSON",
+                  {.status = 200, .body = "not json"},
+                  FreeRefusal::QueueUnknown,
                   "{} did not return a ComfyUI queue: "},
-        QueueCase{"a server error", {.status = 500, .body = "{}"}, FreeRefusal::QueueUnknown,
+        QueueCase{"a server error",
+                  {.status = 500, .body = "{}"},
+                  FreeRefusal::QueueUnknown,
                   "ComfyUI /queue answered 500 Internal Server Error"},
-        QueueCase{"no answer in time", {.break_answer = BreakAnswer::NeverAnswer},
-                  FreeRefusal::QueueUnknown, "No response from {} within 0.3s."},
-        QueueCase{"a dropped connection", {.break_answer = BreakAnswer::DropConnection},
-                  FreeRefusal::QueueUnknown, "Could not reach {}: "}));
+        QueueCase{"no answer in time",
+                  {.break_answer = BreakAnswer::NeverAnswer},
+                  FreeRefusal::QueueUnknown,
+                  "No response from {} within 0.3s."},
+        QueueCase{"a dropped connection",
+                  {.break_answer = BreakAnswer::DropConnection},
+                  FreeRefusal::QueueUnknown,
+                  "Could not reach {}: "}));
 
 std::string outcome_text(const EvictionOutcome& outcome) {
     constexpr const char* NAMES[] = {"Released", "Declined", "TimedOut", "Failed", "NoAction"};
@@ -305,8 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         EvictionCase{"confirmed", 3s, std::nullopt, "Released: the backend acted"},
         EvictionCase{"accepted, never confirmed", 600s, std::nullopt,
                      "Released: the backend acted"},
-        EvictionCase{"a busy queue",
-                     3s,
+        EvictionCase{"a busy queue", 3s,
                      std::pair{std::string("/queue"),
                                Fault{.status = 200, .body = R"({"queue_running":[[0,"p"]]})"}},
                      "Declined: ComfyUI has work in flight, so its models were left loaded"},

@@ -61,16 +61,15 @@ protected:
     // The pool's count as the memory manager would read it, 0 from `ends_at` on.
     InFlightReader busy_until(std::chrono::seconds ends_at) {
         const Clock::Instant start = m_clock.monotonic_now();
-        return [this, start, ends_at] {
-            return m_clock.monotonic_now() - start < ends_at ? 1u : 0u;
-        };
+        return
+            [this, start, ends_at] { return m_clock.monotonic_now() - start < ends_at ? 1u : 0u; };
     }
 
     GpuWaitOutcome chat_park(InFlightReader renders, const std::function<void(int)>& each) {
         return drive<GpuWaitOutcome>(
             m_clock,
-            [&] { return park_chat_behind_render(HOST, renders, m_cancels, m_events, m_clock); },
-            1, each);
+            [&] { return park_chat_behind_render(HOST, renders, m_cancels, m_events, m_clock); }, 1,
+            each);
     }
 
     VirtualClock m_clock;
@@ -107,17 +106,31 @@ TEST_P(ChatPark, EndsAsExactlyOneOfResolvedCancelledOrTimedOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ChatPark,
-    ::testing::Values(
-        ChatParkCase{"nothing rendering: both events at once", 0s, -1, false,
-                     {.pool_host = HOST, .resolved = true, .waited_ms = 0}},
-        ChatParkCase{"the render finishes", 42s, -1, false,
-                     {.pool_host = HOST, .resolved = true, .waited_ms = 42000}},
-        ChatParkCase{"cancelled within one interval", 1000s, 3, false,
-                     {.pool_host = HOST, .cancelled = true, .waited_ms = 4000}},
-        ChatParkCase{"a cancel before the park leaves it alone", 5s, -1, true,
-                     {.pool_host = HOST, .resolved = true, .waited_ms = 5000}},
-        ChatParkCase{"the render hard cap runs out", 100000s, -1, false,
-                     {.pool_host = HOST, .waited_ms = 1800000}}));
+    ::testing::Values(ChatParkCase{"nothing rendering: both events at once",
+                                   0s,
+                                   -1,
+                                   false,
+                                   {.pool_host = HOST, .resolved = true, .waited_ms = 0}},
+                      ChatParkCase{"the render finishes",
+                                   42s,
+                                   -1,
+                                   false,
+                                   {.pool_host = HOST, .resolved = true, .waited_ms = 42000}},
+                      ChatParkCase{"cancelled within one interval",
+                                   1000s,
+                                   3,
+                                   false,
+                                   {.pool_host = HOST, .cancelled = true, .waited_ms = 4000}},
+                      ChatParkCase{"a cancel before the park leaves it alone",
+                                   5s,
+                                   -1,
+                                   true,
+                                   {.pool_host = HOST, .resolved = true, .waited_ms = 5000}},
+                      ChatParkCase{"the render hard cap runs out",
+                                   100000s,
+                                   -1,
+                                   false,
+                                   {.pool_host = HOST, .waited_ms = 1800000}}));
 
 TEST_F(ParkTest, OneCancelEndsEveryChatParkOnItsHostAndNoOther) {
     std::atomic<std::uint32_t> other_renders{1};
@@ -169,12 +182,11 @@ TEST_P(RenderPark, LooksOneIntervalAfterEachSleep) {
                                         resolved("render_behind_chat", c.waited_ms, c.resolved)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, RenderPark,
-                         ::testing::Values(RenderParkCase{"the reply already finished", 0s, true,
-                                                          1000},
-                                           RenderParkCase{"the reply finishes", 7s, true, 7000},
-                                           RenderParkCase{"the budget runs out", 100000s, false,
-                                                          120000}));
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RenderPark,
+    ::testing::Values(RenderParkCase{"the reply already finished", 0s, true, 1000},
+                      RenderParkCase{"the reply finishes", 7s, true, 7000},
+                      RenderParkCase{"the budget runs out", 100000s, false, 120000}));
 
 TEST(NamedWaitEvents, SendsEachEventByNameAndShrugsOffFailures) {
     std::vector<std::pair<std::string, std::string>> sent;
@@ -182,13 +194,15 @@ TEST(NamedWaitEvents, SendsEachEventByNameAndShrugsOffFailures) {
         sent.emplace_back(name, std::move(payload));
         return std::unexpected("no window");
     });
-    events.announce({.pool_host = HOST, .waiting = WaitingKind::RenderBehindChat,
-                     .timeout_ms = 120000});
-    events.resolve({.pool_host = HOST, .waiting = WaitingKind::RenderBehindChat,
-                    .waited_ms = 1000, .resolved = true});
+    events.announce(
+        {.pool_host = HOST, .waiting = WaitingKind::RenderBehindChat, .timeout_ms = 120000});
+    events.resolve({.pool_host = HOST,
+                    .waiting = WaitingKind::RenderBehindChat,
+                    .waited_ms = 1000,
+                    .resolved = true});
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], std::make_pair(std::string("gpu:waiting"),
-                                      waiting("render_behind_chat", 120000)));
+    EXPECT_EQ(sent[0],
+              std::make_pair(std::string("gpu:waiting"), waiting("render_behind_chat", 120000)));
     EXPECT_EQ(sent[1], std::make_pair(std::string("gpu:waiting-resolved"),
                                       resolved("render_behind_chat", 1000, true)));
 }

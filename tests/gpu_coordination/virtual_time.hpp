@@ -16,9 +16,10 @@ namespace tolvane::gpu_coordination::testing {
 
 // `each_step` runs before every step with the number of steps taken so far.
 template <class T>
-T drive(VirtualClock& clock, std::function<T()> work, std::size_t sleepers = 1,
-        const std::function<void(int)>& each_step = [](int) {},
-        std::chrono::milliseconds step = std::chrono::seconds(1)) {
+T drive(
+    VirtualClock& clock, std::function<T()> work, std::size_t sleepers = 1,
+    const std::function<void(int)>& each_step = [](int) {},
+    std::chrono::milliseconds step = std::chrono::seconds(1)) {
     std::future<T> running = std::async(std::launch::async, std::move(work));
     int steps = 0;
     while (running.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
