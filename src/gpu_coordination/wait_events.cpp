@@ -1,15 +1,13 @@
 #include "gpu_coordination/wait_events.hpp"
 
-#include "infra/json/codec.hpp"
-
 namespace tolvane::gpu_coordination {
 
-void NamedWaitEvents::announce(const GpuWaiting& waiting) {
-    if (m_emit) (void)m_emit(WAITING_EVENT, json::to_text(waiting));
+void TypedWaitEvents::announce(const GpuWaiting& waiting) {
+    if (m_waiting) (void)m_waiting(waiting);
 }
 
-void NamedWaitEvents::resolve(const GpuWaitingResolved& resolved) {
-    if (m_emit) (void)m_emit(WAITING_RESOLVED_EVENT, json::to_text(resolved));
+void TypedWaitEvents::resolve(const GpuWaitingResolved& resolved) {
+    if (m_resolved) (void)m_resolved(resolved);
 }
 
 }  // namespace tolvane::gpu_coordination

@@ -7,16 +7,11 @@
 // Threads: a sink may be called from any thread, by several parks at once.
 
 #include <functional>
-#include <string>
-#include <string_view>
 
 #include "gpu_coordination/records.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::gpu_coordination {
-
-inline constexpr std::string_view WAITING_EVENT = "gpu:waiting";
-inline constexpr std::string_view WAITING_RESOLVED_EVENT = "gpu:waiting-resolved";
 
 class WaitEvents {
 public:
@@ -25,21 +20,25 @@ public:
     virtual void resolve(const GpuWaitingResolved& resolved) = 0;
 };
 
-// Sends one named event with its JSON payload to every window; the shell's
-// event channel, which ranks above this module, is handed in at set-up.
-using EventEmitter = std::function<TextResult<void>(std::string_view name, std::string payload)>;
+// Sends one typed event to every window under the name its payload type was
+// registered with; the shell's event channel, which ranks above this module,
+// is handed in at set-up.
+template <class Payload>
+using TypedEmitter = std::function<TextResult<void>(const Payload& payload)>;
 
-// The application's sink: each event under its name, its payload as the
-// record's JSON, a failed emission ignored.
-class NamedWaitEvents final : public WaitEvents {
+// The application's sink: each payload through its typed emitter, a failed
+// or missing emitter ignored.
+class TypedWaitEvents final : public WaitEvents {
 public:
-    explicit NamedWaitEvents(EventEmitter emit) : m_emit(std::move(emit)) {}
+    TypedWaitEvents(TypedEmitter<GpuWaiting> waiting, TypedEmitter<GpuWaitingResolved> resolved)
+        : m_waiting(std::move(waiting)), m_resolved(std::move(resolved)) {}
 
     void announce(const GpuWaiting& waiting) override;
     void resolve(const GpuWaitingResolved& resolved) override;
 
 private:
-    EventEmitter m_emit;
+    TypedEmitter<GpuWaiting> m_waiting;
+    TypedEmitter<GpuWaitingResolved> m_resolved;
 };
 
 }  // namespace tolvane::gpu_coordination

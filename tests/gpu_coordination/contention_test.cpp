@@ -188,23 +188,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderParkCase{"the reply finishes", 7s, true, 7000},
                       RenderParkCase{"the budget runs out", 100000s, false, 120000}));
 
-TEST(NamedWaitEvents, SendsEachEventByNameAndShrugsOffFailures) {
-    std::vector<std::pair<std::string, std::string>> sent;
-    NamedWaitEvents events([&](std::string_view name, std::string payload) -> TextResult<void> {
-        sent.emplace_back(name, std::move(payload));
+TEST(TypedWaitEvents, HandsEachPayloadToItsEmitterAndShrugsOffFailures) {
+    std::vector<std::string> sent;
+    auto failing = [&](const auto& payload) -> TextResult<void> {
+        sent.push_back(json::to_text(payload));
         return std::unexpected("no window");
-    });
+    };
+    TypedWaitEvents events(failing, failing);
     events.announce(
         {.pool_host = HOST, .waiting = WaitingKind::RenderBehindChat, .timeout_ms = 120000});
     events.resolve({.pool_host = HOST,
                     .waiting = WaitingKind::RenderBehindChat,
                     .waited_ms = 1000,
                     .resolved = true});
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0],
-              std::make_pair(std::string("gpu:waiting"), waiting("render_behind_chat", 120000)));
-    EXPECT_EQ(sent[1], std::make_pair(std::string("gpu:waiting-resolved"),
-                                      resolved("render_behind_chat", 1000, true)));
+    TypedWaitEvents({}, {}).announce({.pool_host = HOST});  // nothing installed yet
+    EXPECT_EQ(sent, (std::vector<std::string>{waiting("render_behind_chat", 120000),
+                                              resolved("render_behind_chat", 1000, true)}));
 }
 
 }  // namespace
