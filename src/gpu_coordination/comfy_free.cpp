@@ -64,8 +64,9 @@ std::optional<std::string> post_free(const ComfyServer& server) {
                                      .body = R"({"unload_models":true})"},
                                     Limit::Request);
     if (!answer) return answer.error();
-    if (!answer->is_success())
+    if (!answer->is_success()) {
         return fmt::format("ComfyUI /free answered {}", answer->status_text());
+    }
     return std::nullopt;
 }
 
