@@ -1,9 +1,10 @@
 #pragma once
 // The in-memory state that GPU coordination keeps beside the memory manager,
 // shared by reference count between the manager, the pollers and the unload
-// actions: the published pool readings, the outcome each remote unload
-// action reported, and the change counter that tells the pollers something
-// changed what a host holds. Nothing of it is persisted.
+// actions: the probe records of the chat providers, the published pool
+// readings, the outcome each remote unload action reported, the change
+// counter that tells the pollers something changed what a host holds, the
+// refusal inboxes and the wait-cancel counters. Nothing of it is persisted.
 //
 // Errors: none. Threads: any; each member has its own lock, held for one
 // operation at a time, never across a request or a wait.
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <optional>
 
+#include "gpu_coordination/capability_registry.hpp"
 #include "gpu_coordination/eviction_outcome.hpp"
 #include "gpu_coordination/published_pools.hpp"
 #include "gpu_coordination/refusal_inbox.hpp"
@@ -23,6 +25,9 @@ namespace tolvane::gpu_coordination {
 
 class GpuCoordinationState {
 public:
+    CapabilityRegistry& capabilities() { return m_capabilities; }
+    const CapabilityRegistry& capabilities() const { return m_capabilities; }
+
     PublishedPools& published_pools() { return m_published; }
     const PublishedPools& published_pools() const { return m_published; }
 
@@ -40,6 +45,7 @@ public:
     WaitCancels& wait_cancels() { return m_wait_cancels; }
 
 private:
+    CapabilityRegistry m_capabilities;
     PublishedPools m_published;
     std::mutex m_outcomes_mutex;
     std::map<RemoteService, EvictionOutcome> m_outcomes;

@@ -1,0 +1,31 @@
+#pragma once
+// Looking up stored chat providers. The provider list is read through a
+// source on every call, nothing cached, so an edit in the settings is seen by
+// the next look-up; the source's error text (an unreadable provider file, a
+// missing file key) is handed on as it is.
+//
+// Threads: any; the calls block for as long as the source does.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "chat/model_provider.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::gpu_coordination {
+
+// The stored providers in stored order, or the store's error text.
+using ProviderSource = std::function<TextResult<std::vector<chat::ModelProvider>>()>;
+
+// The provider whose id equals `id` byte for byte; none when no provider has it.
+TextResult<std::optional<chat::ModelProvider>> find_provider(const ProviderSource& source,
+                                                             std::string_view id);
+
+// The first provider, in stored order, that is opted into coordination and
+// is not of a hosted kind (openai, anthropic); its `enabled` flag is not looked at.
+TextResult<std::optional<chat::ModelProvider>> find_coordinated_provider(
+    const ProviderSource& source);
+
+}  // namespace tolvane::gpu_coordination
