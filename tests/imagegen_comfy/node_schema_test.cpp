@@ -124,7 +124,7 @@ struct ProbeCase {
     std::string what;
     std::string class_type;
     std::optional<Fault> fault;
-    bool exists;
+    ClassPresence presence;
     // The one warning expected, or empty for none.
     std::string warning;
 };
@@ -133,13 +133,14 @@ void PrintTo(const ProbeCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-class NodeClassExists : public NodeSchemaTest, public ::testing::WithParamInterface<ProbeCase> {};
+class ObjectInfoHasClass : public NodeSchemaTest,
+                           public ::testing::WithParamInterface<ProbeCase> {};
 
-TEST_P(NodeClassExists, AnswersAndWarnsOnlyOnFailure) {
+TEST_P(ObjectInfoHasClass, AnswersAndWarnsOnlyOnFailure) {
     const ProbeCase& c = GetParam();
     if (c.fault) script(c.class_type, *c.fault);
     ComfyLog log;
-    EXPECT_EQ(node_class_exists(server(), c.class_type), c.exists);
+    EXPECT_EQ(object_info_has_class(server(), c.class_type), c.presence);
     if (c.warning.empty()) {
         EXPECT_EQ(log.text(), "");
     } else {
@@ -149,16 +150,22 @@ TEST_P(NodeClassExists, AnswersAndWarnsOnlyOnFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, NodeClassExists,
+    Answers, ObjectInfoHasClass,
     ::testing::Values(
-        ProbeCase{"a known class", "MiniMaxH3ImageToVideo", std::nullopt, true, ""},
-        ProbeCase{"an unknown class: an empty object", "NoSuchNode", std::nullopt, false, ""},
-        ProbeCase{"an array", "KSampler", Fault{.status = 200, .body = "[1]"}, false, ""},
-        ProbeCase{"a 404", "KSampler", Fault{.status = 404, .body = "{}"}, false,
+        ProbeCase{"a known class", "MiniMaxH3ImageToVideo", std::nullopt, ClassPresence::Present,
+                  ""},
+        ProbeCase{"an unknown class: an empty object", "NoSuchNode", std::nullopt,
+                  ClassPresence::Missing, ""},
+        ProbeCase{"an array", "KSampler", Fault{.status = 200, .body = "[1]"},
+                  ClassPresence::NotAnObject, ""},
+        ProbeCase{"a 404", "KSampler", Fault{.status = 404, .body = "{}"},
+                  ClassPresence::CouldNotTell,
                   "ComfyUI /object_info answered non-200 class=KSampler status=404 Not Found"},
         ProbeCase{"a body that is not JSON", "KSampler", Fault{.status = 200, .body = "nope"},
-                  false, "unreadable /object_info response class=KSampler error="},
-        ProbeCase{"silence", "KSampler", Fault{.break_answer = BreakAnswer::NeverAnswer}, false,
+                  ClassPresence::CouldNotTell,
+                  "unreadable /object_info response class=KSampler error="},
+        ProbeCase{"silence", "KSampler", Fault{.break_answer = BreakAnswer::NeverAnswer},
+                  ClassPresence::CouldNotTell,
                   "could not ask ComfyUI about a node class class=KSampler error=No response "
                   "from "}));
 
