@@ -21,6 +21,7 @@
 #include "comfy_log.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "command/command.hpp"
+#include "expected_sentence.hpp"
 #include "imagegen/comfy/commands.hpp"
 #include "imagegen/comfy/model_folders.hpp"
 #include "imagegen/comfy/node_schema.hpp"
@@ -113,8 +114,7 @@ protected:
 struct FolderFailure {
     std::string what;
     Fault fault;
-    // "{base}" stands for the base address; a text ending in "…" is a prefix.
-    std::string expected;
+    std::string expected;  // as expect_sentence reads it
 };
 
 void PrintTo(const FolderFailure& c, std::ostream* out) {
@@ -128,17 +128,7 @@ TEST_P(ListModelsInFolder, SaysWhatWentWrong) {
     script("/models/loras", GetParam().fault);
     const auto listing = list_models_in_folder(ComfyServer(base(), SHORT), "loras");
     ASSERT_FALSE(listing.has_value());
-    std::string expected = GetParam().expected;
-    if (const auto at = expected.find("{base}"); at != std::string::npos) {
-        expected.replace(at, 6, base());
-    }
-    if (expected.ends_with("…")) {
-        expected.resize(expected.size() - std::string_view("…").size());
-        EXPECT_TRUE(listing.error().starts_with(expected)) << listing.error();
-        EXPECT_GT(listing.error().size(), expected.size()) << "the reason is missing";
-    } else {
-        EXPECT_EQ(listing.error(), expected);
-    }
+    expect_sentence(listing.error(), GetParam().expected, base());
 }
 
 INSTANTIATE_TEST_SUITE_P(

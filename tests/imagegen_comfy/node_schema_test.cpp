@@ -14,6 +14,7 @@
 
 #include "comfy_log.hpp"
 #include "comfyui/comfy_standin.hpp"
+#include "expected_sentence.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
@@ -64,8 +65,7 @@ TEST_F(NodeSchemaTest, TheClassTravelsAsOnePathSegment) {
 struct SchemaFailure {
     std::string what;
     Fault fault;
-    // "{base}" stands for the base address; a text ending in "…" is a prefix.
-    std::string expected;
+    std::string expected;  // as expect_sentence reads it
 };
 
 void PrintTo(const SchemaFailure& c, std::ostream* out) {
@@ -79,17 +79,7 @@ TEST_P(FetchNodeSchemaFailure, SaysWhatWentWrong) {
     script("KSampler", GetParam().fault);
     const auto schema = fetch_node_schema(server(), "KSampler");
     ASSERT_FALSE(schema.has_value());
-    std::string expected = GetParam().expected;
-    if (const auto at = expected.find("{base}"); at != std::string::npos) {
-        expected.replace(at, 6, base());
-    }
-    if (expected.ends_with("…")) {
-        expected.resize(expected.size() - std::string_view("…").size());
-        EXPECT_TRUE(schema.error().starts_with(expected)) << schema.error();
-        EXPECT_GT(schema.error().size(), expected.size()) << "the reader's reason is missing";
-    } else {
-        EXPECT_EQ(schema.error(), expected);
-    }
+    expect_sentence(schema.error(), GetParam().expected, base());
 }
 
 const std::string NO_KSAMPLER =
