@@ -111,18 +111,8 @@ protected:
     std::unique_ptr<ComfyStandin> m_standin;
 };
 
-struct FolderFailure {
-    std::string what;
-    Fault fault;
-    std::string expected;  // as expect_sentence reads it
-};
-
-void PrintTo(const FolderFailure& c, std::ostream* out) {
-    *out << c.what;
-}
-
 class ListModelsInFolder : public InstalledModelsTest,
-                           public ::testing::WithParamInterface<FolderFailure> {};
+                           public ::testing::WithParamInterface<FaultSentence> {};
 
 TEST_P(ListModelsInFolder, SaysWhatWentWrong) {
     script("/models/loras", GetParam().fault);
@@ -133,13 +123,13 @@ TEST_P(ListModelsInFolder, SaysWhatWentWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ListModelsInFolder,
-    ::testing::Values(FolderFailure{"a refusal",
+    ::testing::Values(FaultSentence{"a refusal",
                                     {.status = 500, .body = "{}"},
                                     "ComfyUI /models/loras answered 500 Internal Server Error"},
-                      FolderFailure{"a body that is not JSON",
+                      FaultSentence{"a body that is not JSON",
                                     {.status = 200, .body = "[unclosed"},
                                     "{base} did not return a model list for 'loras': …"},
-                      FolderFailure{"silence past the quick limit",
+                      FaultSentence{"silence past the quick limit",
                                     {.break_answer = BreakAnswer::NeverAnswer},
                                     "No response from {base} within 0.3s."}));
 

@@ -62,18 +62,8 @@ TEST_F(NodeSchemaTest, TheClassTravelsAsOnePathSegment) {
               "openable workflow from it. Install the node pack it comes from, then try again.");
 }
 
-struct SchemaFailure {
-    std::string what;
-    Fault fault;
-    std::string expected;  // as expect_sentence reads it
-};
-
-void PrintTo(const SchemaFailure& c, std::ostream* out) {
-    *out << c.what;
-}
-
 class FetchNodeSchemaFailure : public NodeSchemaTest,
-                               public ::testing::WithParamInterface<SchemaFailure> {};
+                               public ::testing::WithParamInterface<FaultSentence> {};
 
 TEST_P(FetchNodeSchemaFailure, SaysWhatWentWrong) {
     script("KSampler", GetParam().fault);
@@ -88,25 +78,25 @@ const std::string NO_KSAMPLER =
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FetchNodeSchemaFailure,
-    ::testing::Values(SchemaFailure{"an empty object", {.status = 200, .body = "{}"}, NO_KSAMPLER},
-                      SchemaFailure{"the class holding no object",
+    ::testing::Values(FaultSentence{"an empty object", {.status = 200, .body = "{}"}, NO_KSAMPLER},
+                      FaultSentence{"the class holding no object",
                                     {.status = 200, .body = R"({"KSampler":[1,2]})"},
                                     NO_KSAMPLER},
-                      SchemaFailure{"another class only",
+                      FaultSentence{"another class only",
                                     {.status = 200, .body = R"({"ksampler":{"input":{}}})"},
                                     NO_KSAMPLER},
-                      SchemaFailure{"not an object", {.status = 200, .body = "[]"}, NO_KSAMPLER},
-                      SchemaFailure{
+                      FaultSentence{"not an object", {.status = 200, .body = "[]"}, NO_KSAMPLER},
+                      FaultSentence{
                           "a refusal",
                           {.status = 500, .body = "{}"},
                           "ComfyUI /object_info/KSampler answered 500 Internal Server Error"},
-                      SchemaFailure{"a body that is not JSON",
+                      FaultSentence{"a body that is not JSON",
                                     {.status = 200, .body = "<html>"},
                                     "{base} did not return a schema for 'KSampler': …"},
-                      SchemaFailure{"silence past the quick limit",
+                      FaultSentence{"silence past the quick limit",
                                     {.break_answer = BreakAnswer::NeverAnswer},
                                     "No response from {base} within 0.2s."},
-                      SchemaFailure{"a dropped connection",
+                      FaultSentence{"a dropped connection",
                                     {.break_answer = BreakAnswer::DropConnection},
                                     "Could not reach {base}: …"}));
 
