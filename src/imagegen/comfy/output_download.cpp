@@ -76,9 +76,8 @@ TextResult<std::string> download_output(const ComfyServer& server, const OutputF
         bytes.error()));
 }
 
-TextResult<std::string> download_render_output(const ComfyServer& server,
-                                               const OutputFile& file, OutputKind kind,
-                                               OutputCaps caps) {
+TextResult<std::string> download_render_output(const ComfyServer& server, const OutputFile& file,
+                                               OutputKind kind, OutputCaps caps) {
     auto bytes = fetch_output(server, file, kind, caps);
     if (bytes) return std::move(*bytes);
     const auto refused = [&](int status) {

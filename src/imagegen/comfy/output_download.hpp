@@ -56,9 +56,8 @@ std::expected<std::string, OutputFailure> fetch_output(const ComfyServer& server
 TextResult<std::string> download_output(const ComfyServer& server, const OutputFile& file,
                                         OutputKind kind, OutputCaps caps = {});
 
-TextResult<std::string> download_render_output(const ComfyServer& server,
-                                               const OutputFile& file, OutputKind kind,
-                                               OutputCaps caps = {});
+TextResult<std::string> download_render_output(const ComfyServer& server, const OutputFile& file,
+                                               OutputKind kind, OutputCaps caps = {});
 
 // "256 MiB", "1 GiB", "4 KiB" or "{n} bytes": the largest binary unit that
 // divides the size.

@@ -32,8 +32,8 @@ TextResult<std::string> submit_prompt(const ComfyServer& server, const nlohmann:
     if (!answer) {
         const http::HttpError& error = answer.error();
         if (error.answered_status == 0) {
-            return std::unexpected(fmt::format("ComfyUI is unreachable at {}: {}",
-                                               server.base_url(), error.message));
+            return std::unexpected(
+                fmt::format("ComfyUI is unreachable at {}: {}", server.base_url(), error.message));
         }
         if (error.answered_status < 200 || error.answered_status > 299) {
             return std::unexpected(rejected(error.answered_status, ""));

@@ -264,17 +264,16 @@ TextResult<std::string> admitted_run(const command::ManagedState& app,
              .video = request.video});
         if (!admission) {
             relay("error", {.message = admission.error().message});
-            log::write(log::Level::Warn, TARGET, "ComfyUI generation refused by GPU coordination",
-                       {{"generation_id", request.generation_id},
-                        {"refusal", admission.error().detail}});
+            log::write(
+                log::Level::Warn, TARGET, "ComfyUI generation refused by GPU coordination",
+                {{"generation_id", request.generation_id}, {"refusal", admission.error().detail}});
             return std::unexpected(std::move(admission.error().message));
         }
         guard = std::move(*admission);
         result = run_prompt(request, options);
     } catch (...) {
-        result = std::unexpected(
-            fmt::format("The ComfyUI render stopped on an internal error: {}",
-                        exception_text(std::current_exception())));
+        result = std::unexpected(fmt::format("The ComfyUI render stopped on an internal error: {}",
+                                             exception_text(std::current_exception())));
     }
     if (!result) {
         relay("error", {.message = result.error()});
