@@ -408,6 +408,7 @@ struct FailureCase {
     bool whole = true;
     // Whether the graph reached /prompt before the run failed.
     bool queued = true;
+    OutputCaps caps;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -419,7 +420,8 @@ class RenderFailure : public RenderRunTest, public ::testing::WithParamInterface
 TEST_P(RenderFailure, EndsWithOneErrorEventAndReleasesTheGuard) {
     ComfyRenderRequest request = still();
     GetParam().arrange(request, *m_standin);
-    const auto bytes = render(request, {.follow = {.poll_interval = 5ms}});
+    const auto bytes =
+        render(request, {.follow = {.poll_interval = 5ms}, .caps = GetParam().caps});
     ASSERT_FALSE(bytes.has_value());
     if (GetParam().whole) {
         EXPECT_EQ(bytes.error(), GetParam().error);
@@ -544,7 +546,19 @@ INSTANTIATE_TEST_SUITE_P(
                         s.server().faults().set("GET", "/view",
                                                 {.break_answer = BreakAnswer::DropConnection});
                     },
-                    "ComfyUI image download failed: ", false}));
+                    "ComfyUI image download failed: ", false},
+        FailureCase{"an output past the still cap",
+                    [](ComfyRenderRequest&, Standin&) {},
+                    "ComfyUI's output 'ComfyUI_00001_.png' is larger than 64 bytes, the most "
+                    "Tolvane downloads for a still, so it was not downloaded.",
+                    true,
+                    true,
+                    {.still = 64}},
+        FailureCase{"an address with user information",
+                    [](ComfyRenderRequest& r, Standin&) {
+                        r.base_url.insert(r.base_url.find("//") + 2, "ann:secret@");
+                    },
+                    "Credentials in the server address are not supported", true, false}));
 
 TEST_F(RenderRunTest, APromptPastItsTimeLimitIsAbandonedOnTheInstance) {
     m_standin->jobs().script_next({.hold_after_step = 1});

@@ -17,6 +17,7 @@
 #include "imagegen/comfy/reference_resolution.hpp"
 #include "imagegen/comfy/reference_upload.hpp"
 #include "imagegen/comfy/render_admission.hpp"
+#include "imagegen/comfy/server_url.hpp"
 #include "imagegen/comfy/slot_pruning.hpp"
 #include "imagegen/comfy/synthesize.hpp"
 #include "imagegen/comfy/workflow_validation.hpp"
@@ -30,7 +31,13 @@ namespace {
 
 constexpr std::string_view TARGET = "comfy";
 
-std::string trimmed_base(std::string base) {
+// The request's address without its trailing "/"s. One holding user
+// information is refused, so that no sentence or log line repeats it.
+TextResult<std::string> render_base(const ComfyRenderRequest& request) {
+    if (const auto url = parse_server_url(request.base_url); url && url->has_user_info) {
+        return std::unexpected("Credentials in the server address are not supported");
+    }
+    std::string base = request.base_url;
     while (base.ends_with('/')) base.pop_back();
     return base;
 }
@@ -57,13 +64,13 @@ struct Uploads {
 
 class RenderRun {
 public:
-    RenderRun(const ComfyRenderRequest& request, const RenderOptions& options)
+    RenderRun(const ComfyRenderRequest& request, std::string base, const RenderOptions& options)
         : m_request(request),
           m_options(options),
           m_clock(*options.clock),
           m_started(m_clock.monotonic_now()),
           m_relay(progress_relay(progress_target(request))),
-          m_server(trimmed_base(request.base_url), options.timeouts) {}
+          m_server(std::move(base), options.timeouts) {}
 
     TextResult<std::string> run() {
         ParsedWorkflow workflow = TRY(parse_api_workflow(m_request.workflow_json));
@@ -247,6 +254,22 @@ private:
     std::string m_client_id;
 };
 
+AdmissionRequest admission_request(const ComfyRenderRequest& request) {
+    return {.base_url = request.base_url,
+            .vram_floor_mb = request.video ? VIDEO_VRAM_FLOOR_MB : 0,
+            .target = request.target,
+            .generation_id = request.generation_id,
+            .video = request.video};
+}
+
+TextResult<std::string> report_refusal(const ProgressRelay& relay,
+                                       const ComfyRenderRequest& request, RenderRefusal refusal) {
+    relay("error", {.message = refusal.message});
+    log::write(log::Level::Warn, TARGET, "ComfyUI generation refused by GPU coordination",
+               {{"generation_id", request.generation_id}, {"refusal", refusal.detail}});
+    return std::unexpected(std::move(refusal.message));
+}
+
 // Admission, the run under its guard, and the "error" event of a refusal or a failure.
 TextResult<std::string> admitted_run(const command::ManagedState& app,
                                      const ComfyRenderRequest& request,
@@ -256,21 +279,15 @@ TextResult<std::string> admitted_run(const command::ManagedState& app,
     AdmissionGuard guard;
     TextResult<std::string> result;
     try {
-        auto admission = render_admission(app).admit_render(
-            {.base_url = request.base_url,
-             .vram_floor_mb = request.video ? VIDEO_VRAM_FLOOR_MB : 0,
-             .target = request.target,
-             .generation_id = request.generation_id,
-             .video = request.video});
-        if (!admission) {
-            relay("error", {.message = admission.error().message});
-            log::write(
-                log::Level::Warn, TARGET, "ComfyUI generation refused by GPU coordination",
-                {{"generation_id", request.generation_id}, {"refusal", admission.error().detail}});
-            return std::unexpected(std::move(admission.error().message));
+        // Checked before admission too, so that the address GPU coordination sees holds none.
+        if (auto base = render_base(request); !base) {
+            result = std::unexpected(std::move(base.error()));
+        } else {
+            auto admission = render_admission(app).admit_render(admission_request(request));
+            if (!admission) return report_refusal(relay, request, std::move(admission.error()));
+            guard = std::move(*admission);
+            result = run_prompt(request, options);
         }
-        guard = std::move(*admission);
-        result = run_prompt(request, options);
     } catch (...) {
         result = std::unexpected(fmt::format("The ComfyUI render stopped on an internal error: {}",
                                              exception_text(std::current_exception())));
@@ -287,7 +304,8 @@ TextResult<std::string> admitted_run(const command::ManagedState& app,
 
 TextResult<std::string> run_prompt(const ComfyRenderRequest& request,
                                    const RenderOptions& options) {
-    return RenderRun(request, options).run();
+    std::string base = TRY(render_base(request));
+    return RenderRun(request, std::move(base), options).run();
 }
 
 Task<TextResult<std::string>> run_with_admission(Executor& executor,
