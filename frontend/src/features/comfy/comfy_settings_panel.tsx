@@ -169,7 +169,7 @@ function WorkflowSection({ controller, state }: Panel) {
         <li className="comfy-workflow">
           <label className="comfy-workflow__pick">
             <input type="radio" name="comfy-workflow-choice" checked={settings.defaultWorkflowId === null} disabled={busy} onChange={() => void controller.pin(null)} />
-            <span>
+            <span className="comfy-workflow__auto">
               <span className="comfy-workflow__name">Auto — pick per shot (recommended)</span>
               <span className="comfy-muted">
                 Uses the richest workflow the shot can actually fill: subject/location references when it has them, plain text-to-image when
