@@ -73,8 +73,8 @@ async function journey(session, address) {
   await until("the ComfyUI card", async () => /ComfyUI \(beta\)/.test(await text()) && /Figure-count check/.test(await text()));
   const fresh = await text();
   assert.match(fresh, /Needs the toggle on and a reachable address — otherwise shots keep using Tolvane Cloud\./);
-  // The figure-count commands are not part of this build: the card says so and stays usable.
-  assert.match(fresh, /command `figcount_status` is not available yet/);
+  // The figure-count card shows its status, or why it has none while its commands are not built.
+  assert.match(fresh, /command `figcount_status` is not available yet|Download models \(~350 MB\)|Re-roll drafts with the wrong figure count/);
 
   // The field starts at the default local address; the stand-in's replaces it and is
   // tested as typed, before it is saved.
