@@ -13,6 +13,9 @@ SPEC_JSON keys, all optional:
   labels_type  "float" to write the labels as float32 instead of int64
   size_box     a score: appends the box [0, 0, W, H] of the input's own size,
                labelled a person, so a test sees the shape the graph was given
+  work         a channel count: a 7 x 7 convolution over the whole input with that
+               many output channels whose mean (times zero) is added to the scores,
+               so inference costs about what the image size asks (for benchmarks)
 """
 
 import argparse
@@ -58,6 +61,18 @@ def main():
             helper.make_node("Concat", ["scores_given", "size_score"], ["scores"], axis=0),
             constant("size_label", np.array([1], dtype=label_type)),
             helper.make_node("Concat", ["labels_given", "size_label"], ["labels"], axis=0),
+        ]
+    elif "work" in spec:
+        weights = np.full((spec["work"], 3, 7, 7), 0.01, dtype=np.float32)
+        nodes += [
+            constant("conv_weights", weights),
+            helper.make_node("Conv", ["images", "conv_weights"], ["features"], pads=[3, 3, 3, 3]),
+            helper.make_node("ReduceMean", ["features"], ["feature_mean"], keepdims=0),
+            constant("zero", np.array(0, dtype=np.float32)),
+            helper.make_node("Mul", ["feature_mean", "zero"], ["nothing"]),
+            helper.make_node("Add", ["scores_given", "nothing"], ["scores"]),
+            helper.make_node("Identity", ["boxes_given"], ["boxes"]),
+            helper.make_node("Identity", ["labels_given"], ["labels"]),
         ]
     else:
         nodes += [helper.make_node("Identity", [name + "_given"], [name])

@@ -64,6 +64,14 @@ std::expected<std::vector<Detection>, FigCountError> detect_pass(const DetectorS
                                                                  Orientation orientation,
                                                                  double min_score) {
     std::vector<float> input = preprocess(image, orientation);
+    return detect_pass(entry, image, input, orientation, min_score);
+}
+
+std::expected<std::vector<Detection>, FigCountError> detect_pass(const DetectorSession& entry,
+                                                                 const RgbImage& image,
+                                                                 std::span<float> input,
+                                                                 Orientation orientation,
+                                                                 double min_score) {
     const std::array<std::int64_t, 4> shape{1, 3, image.height, image.width};
     auto tensor = ort::Value::tensor_over(input, shape);
     if (!tensor) return std::unexpected(RuntimeFailure{"building the input tensor", tensor.error()});
@@ -106,12 +114,18 @@ std::expected<std::vector<Detection>, FigCountError> detect_pass(const DetectorS
 }
 
 std::expected<FigCountResult, FigCountError> FigCount::count(const RgbImage& image) const {
+    // Both detectors take the same input, so each orientation is prepared once.
+    std::vector<float> plain_input = preprocess(image, Orientation::Plain);
+    std::vector<float> mirrored_input;
+    if (m_params.mirror_pass) mirrored_input = preprocess(image, Orientation::Mirrored);
     std::vector<Detection> detections;
     for (const DetectorSession& entry : m_sessions) {
-        const auto plain = TRY(detect_pass(entry, image, Orientation::Plain, m_params.min_score));
+        const auto plain =
+            TRY(detect_pass(entry, image, plain_input, Orientation::Plain, m_params.min_score));
         detections.insert(detections.end(), plain.begin(), plain.end());
         if (!m_params.mirror_pass) continue;
-        const auto mirrored = TRY(detect_pass(entry, image, Orientation::Mirrored, m_params.min_score));
+        const auto mirrored =
+            TRY(detect_pass(entry, image, mirrored_input, Orientation::Mirrored, m_params.min_score));
         detections.insert(detections.end(), mirrored.begin(), mirrored.end());
     }
     return judge_detections(detections, m_params);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "servers/figcount/fig_count_error.hpp"
@@ -57,6 +58,13 @@ private:
 // in that order.
 std::expected<std::vector<Detection>, FigCountError> detect_pass(const DetectorSession& entry,
                                                                  const RgbImage& image,
+                                                                 Orientation orientation,
+                                                                 double min_score);
+// The same on an input already prepared by preprocess() for `orientation`;
+// the runtime reads it in place.
+std::expected<std::vector<Detection>, FigCountError> detect_pass(const DetectorSession& entry,
+                                                                 const RgbImage& image,
+                                                                 std::span<float> input,
                                                                  Orientation orientation,
                                                                  double min_score);
 
