@@ -11,7 +11,6 @@
 #include <ostream>
 #include <string>
 
-#include "imagegen/figcount/file_digest.hpp"
 #include "support/temp_dir.hpp"
 #include "test_models.hpp"
 
@@ -22,29 +21,6 @@ namespace fs = std::filesystem;
 using testing::TestModels;
 using tolvane::testing::TempDir;
 using tolvane::testing::write_file;
-
-TEST(Sha256File, StreamsFilesOfAnyLength) {
-    TempDir dir;
-    for (const std::size_t size : {std::size_t{0}, std::size_t{8191}, std::size_t{8192},
-                                   std::size_t{8193}, std::size_t{3 * 8192 + 5}}) {
-        const std::string bytes = model_download::testing::pattern(size);
-        write_file(dir / "f.bin", bytes);
-        const auto digest = sha256_file(dir / "f.bin");
-        ASSERT_TRUE(digest.has_value()) << size;
-        EXPECT_EQ(*digest, model_download::testing::sha256_hex(bytes)) << size;
-    }
-}
-
-TEST(Sha256File, PassesTheSystemErrorOn) {
-    TempDir dir;
-    const auto missing = sha256_file(dir / "absent.onnx");
-    ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
-    fs::create_directories(dir / "folder.onnx");
-    const auto folder = sha256_file(dir / "folder.onnx");
-    ASSERT_FALSE(folder.has_value());
-    EXPECT_EQ(folder.error().message(), "Is a directory (os error 21)");
-}
 
 enum class Content { Right, Wrong, Unreadable, Missing };
 

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "imagegen/figcount/download_progress.hpp"
-#include "imagegen/figcount/file_digest.hpp"
+#include "infra/file_sha256.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/figcount/model_verification.hpp"
@@ -41,12 +41,12 @@ std::uint8_t share_percent(std::uint64_t bytes, std::uint64_t total) {
 TextResult<void> place_verified(const std::filesystem::path& staged,
                                 const std::filesystem::path& final_path,
                                 const tolvane::figcount::Model& model) {
-    const auto digest = sha256_file(staged);
+    const auto digest = file_sha256(staged);
     std::error_code ignored;
     if (!digest || *digest != model.sha256) {
         std::filesystem::remove(staged, ignored);
         return std::unexpected(digest ? digest_mismatch_text(model.file_name)
-                                      : unverifiable_text(model.file_name, digest.error()));
+                                      : unverifiable_text(model.file_name, digest.error().error));
     }
     std::error_code error;
     std::filesystem::rename(staged, final_path, error);

@@ -8,7 +8,7 @@ namespace {
 
 bool all_match(const std::filesystem::path& dir, ModelTable models) {
     for (const tolvane::figcount::Model& model : models) {
-        const auto digest = sha256_file(dir / model.file_name);
+        const auto digest = file_sha256(dir / model.file_name);
         if (!digest || *digest != model.sha256) return false;
     }
     return true;
@@ -32,10 +32,10 @@ TextResult<void> verify_models(const std::filesystem::path& dir, ModelTable mode
     std::optional<std::string> first;
     for (const tolvane::figcount::Model& model : models) {
         const std::filesystem::path path = dir / model.file_name;
-        const auto digest = sha256_file(path);
+        const auto digest = file_sha256(path);
         std::optional<std::string> message;
         if (!digest) {
-            message = unverifiable_text(model.file_name, digest.error());
+            message = unverifiable_text(model.file_name, digest.error().error);
         } else if (*digest != model.sha256) {
             std::error_code ignored;
             std::filesystem::remove(path, ignored);

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "imagegen/figcount/file_digest.hpp"
+#include "infra/file_sha256.hpp"
 #include "infra/result.hpp"
 #include "servers/figcount/models.hpp"
 
