@@ -12,7 +12,8 @@ namespace tolvane::figcount::ort {
 namespace {
 
 constexpr const char* LIBRARY_VARIABLE = "TOLVANE_ONNXRUNTIME_PATH";
-constexpr const char* DEFAULT_LIBRARY = "libonnxruntime.so";
+// The pinned build the set-up installs; the variable above can point elsewhere.
+constexpr const char* DEFAULT_LIBRARY = TOLVANE_ONNXRUNTIME_LIBRARY;
 
 struct Runtime {
     const OrtApi* api = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The one wrapper of ONNX Runtime's C API. The runtime library is opened at
 // run time, once per process, from the file that TOLVANE_ONNXRUNTIME_PATH
-// names, else "libonnxruntime.so" on the loader's path, and stays loaded.
+// names, else the pinned build the set-up installed, and stays loaded.
 //
 // Errors: every fallible call returns the runtime's own error text (or, when
 // the library cannot be opened, "Failed to load ONNX Runtime dylib: " and the
