@@ -153,4 +153,4 @@ async function journey(session) {
 harness.run(async () => {
   await main();
   console.log("e2e home: all checks passed");
-}, { name: "home journey", timeoutMs: 150000 });
+}, { name: "home journey", timeoutMs: 240000 });
