@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "gpu_coordination/capability_registry.hpp"
+#include "gpu_coordination/chat_stream_counts.hpp"
 #include "gpu_coordination/eviction_outcome.hpp"
 #include "gpu_coordination/published_pools.hpp"
 
@@ -43,6 +44,14 @@ private:
     std::mutex m_outcomes_mutex;
     std::map<RemoteService, EvictionOutcome> m_outcomes;
     std::atomic<std::uint64_t> m_changes{0};
+
+public:
+    // The chat replies streaming through each provider.
+    ChatStreamCounts& chat_streams() { return m_chat_streams; }
+    const ChatStreamCounts& chat_streams() const { return m_chat_streams; }
+
+private:
+    ChatStreamCounts m_chat_streams;
 };
 
 }  // namespace tolvane::gpu_coordination
