@@ -37,6 +37,8 @@ BackendCapabilities capabilities_of(GpuCoordinationState& state,
         cached && cached->is_fresh(options.clock->monotonic_now())) {
         return std::move(*cached);
     }
+    // An abandoned run asks nothing more; whatever it then decides is read by nobody.
+    if (options.abandoned.is_cancelled()) return BackendCapabilities::unreachable(std::nullopt, {});
     BackendCapabilities probed =
         probe_backend(BoundedClient(options.probe_limits), root, provider.base_url,
                       provider.api_key, *options.clock);
