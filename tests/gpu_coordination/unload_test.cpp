@@ -180,6 +180,19 @@ TEST_F(ChatUnload, AnEmptyListingUnloadsTheConfiguredModelOnTheButtonOnly) {
     EXPECT_EQ(unloaded_names(), std::vector<std::string>{"writer:8b"});
 }
 
+TEST_F(ChatUnload, OnlyAReplyStillStreamingHoldsTheUnloadBack) {
+    start();
+    ChatStreamCounts& streams = m_state->chat_streams();
+    streams.begin(PROVIDER_ID);
+    streams.begin("another-provider");
+    streams.end(PROVIDER_ID);
+    // An extra end must not wrap the count around.
+    streams.end(PROVIDER_ID);
+    EXPECT_EQ(run().refused, std::nullopt);
+    streams.begin(PROVIDER_ID);
+    EXPECT_EQ(run().refused, UnloadRefusal::AppStreamInFlight);
+}
+
 TEST_F(ChatUnload, UnloadsWhatHoldsTheCardAndPassesOverWhatSleeps) {
     start({.mode = ChatHostMode::Swapping});
     ASSERT_TRUE(m_host->models().load("sketch:3b"));
