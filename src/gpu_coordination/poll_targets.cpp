@@ -47,8 +47,8 @@ std::vector<PollTarget> coordinated_targets(const imagegen::comfy::ComfySettings
         return targets;
     }
     std::string label = provider->label.empty() ? *key : provider->label;
-    targets.push_back(
-        PollTarget{.key = *key, .label = std::move(label), .comfy_base_url = {}, .chat = std::move(chat)});
+    targets.push_back(PollTarget{
+        .key = *key, .label = std::move(label), .comfy_base_url = {}, .chat = std::move(chat)});
     return targets;
 }
 

@@ -15,7 +15,8 @@ constexpr std::chrono::seconds LONGEST_BACKOFF{300};
 
 HostClients clients_for(const PollTarget& target, const PollerOptions& options) {
     HostClients clients{.comfy = {}, .chat = build_probe_client(options.chat_limits)};
-    if (target.comfy_base_url) clients.comfy.emplace(*target.comfy_base_url, options.comfy_timeouts);
+    if (target.comfy_base_url)
+        clients.comfy.emplace(*target.comfy_base_url, options.comfy_timeouts);
     return clients;
 }
 
@@ -23,29 +24,29 @@ void refresh_capabilities(const BoundedClient& client, const ChatTarget& chat,
                           GpuCoordinationState& state, const Clock& clock) {
     const auto cached = state.capabilities().cached(chat.provider_id);
     if (cached && cached->is_fresh(clock.monotonic_now())) return;
-    state.capabilities().store(chat.provider_id,
-                               probe_backend(client, chat.management_root, chat.base_url,
-                                             chat.api_key, clock));
+    state.capabilities().store(chat.provider_id, probe_backend(client, chat.management_root,
+                                                               chat.base_url, chat.api_key, clock));
 }
 
 // Sleeps slice by slice until `wait` is spent, the poller is stopped or the
-// change counter moves away from `seen`.
+// change counter moves away from `seen`. The end is a deadline, so a slice
+// that ends late does not stretch the wait.
 void wait_for_next_poll(std::chrono::milliseconds wait, std::uint64_t seen,
                         const GpuCoordinationState& state, const CancellationToken& stop,
                         const WaitableClock& clock) {
-    std::chrono::milliseconds slept{0};
-    while (slept < wait && state.change_counter() == seen) {
-        if (stop.wait_until(clock.monotonic_now() + POLL_SLICE, clock) == WaitEnd::Cancelled) {
-            return;
-        }
-        slept += POLL_SLICE;
+    const Clock::Instant end = clock.monotonic_now() + wait;
+    while (state.change_counter() == seen) {
+        const Clock::Instant now = clock.monotonic_now();
+        if (now >= end) return;
+        if (stop.wait_until(std::min(end, now + POLL_SLICE), clock) == WaitEnd::Cancelled) return;
     }
 }
 
 }  // namespace
 
 std::chrono::seconds backoff_after(std::uint32_t failures) {
-    const std::uint32_t doublings = std::min<std::uint32_t>(std::max<std::uint32_t>(failures, 1) - 1, 3);
+    const std::uint32_t doublings =
+        std::min<std::uint32_t>(std::max<std::uint32_t>(failures, 1) - 1, 3);
     return std::min(FIRST_BACKOFF * (1 << doublings), LONGEST_BACKOFF);
 }
 
@@ -77,7 +78,8 @@ void run_host_poller(const PollTarget& target, const std::shared_ptr<GpuCoordina
         }
         wait_for_next_poll(wait, seen, *state, stop, clock);
     }
-    log::write(log::Level::Info, TARGET, "remote GPU status poller stopped", {{"host", target.key}});
+    log::write(log::Level::Info, TARGET, "remote GPU status poller stopped",
+               {{"host", target.key}});
 }
 
 }  // namespace tolvane::gpu_coordination

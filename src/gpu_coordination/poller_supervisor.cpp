@@ -36,8 +36,7 @@ PollerSupervisor::~PollerSupervisor() {
 
 void PollerSupervisor::tick() {
     join_ended();
-    const std::vector<PollTarget> targets =
-        coordinated_targets(m_options.settings(), m_providers);
+    const std::vector<PollTarget> targets = coordinated_targets(m_options.settings(), m_providers);
 
     std::vector<std::string> keys;
     std::optional<std::string> chat_provider;
@@ -108,14 +107,13 @@ void PollerSupervisor::reconcile_chat_action(const std::optional<UnloadKey>& key
         m_registry.deregister(RemoteService::Chat);
         return;
     }
-    m_registry.register_action(
-        RemoteService::Chat, key->host_key,
-        chat_eviction_action(m_state, m_providers, key->target,
-                             {.budget = CHAT_EVICTION_BUDGET,
-                              .clock = m_options.poller.clock,
-                              .probe_limits = m_options.poller.chat_limits,
-                              .unload_limits = m_options.unload_limits,
-                              .executor = m_options.eviction_executor}));
+    m_registry.register_action(RemoteService::Chat, key->host_key,
+                               chat_eviction_action(m_state, m_providers, key->target,
+                                                    {.budget = CHAT_EVICTION_BUDGET,
+                                                     .clock = m_options.poller.clock,
+                                                     .probe_limits = m_options.poller.chat_limits,
+                                                     .unload_limits = m_options.unload_limits,
+                                                     .executor = m_options.eviction_executor}));
 }
 
 void PollerSupervisor::start_poller(const PollTarget& target) {
@@ -126,8 +124,8 @@ void PollerSupervisor::start_poller(const PollTarget& target) {
     Poller poller{.stop = CancellationToken(),
                   .ended = std::make_shared<std::atomic<bool>>(false),
                   .thread = {}};
-    poller.thread = std::thread([target, state = m_state, stop = poller.stop,
-                                 ended = poller.ended, options = m_options.poller] {
+    poller.thread = std::thread([target, state = m_state, stop = poller.stop, ended = poller.ended,
+                                 options = m_options.poller] {
         run_host_poller(target, state, stop, options);
         ended->store(true);
     });

@@ -50,7 +50,9 @@ struct TargetCase {
     std::string expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const TargetCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const TargetCase& c) {
+    return out << c.name;
+}
 
 class Targets : public ::testing::TestWithParam<TargetCase> {};
 
@@ -108,8 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {with(provider("http://elsewhere:11434"),
                          [](auto& p) { p.shares_gpu_with_comfy = true; })},
                    "elsewhere:11434|Box|-|p1"},
-        TargetCase{"empty_label_is_the_key", ComfySettings{},
-                   {provider("http://llm:11434", "")}, "llm:11434|llm:11434|-|p1"},
+        TargetCase{"empty_label_is_the_key",
+                   ComfySettings{},
+                   {provider("http://llm:11434", "")},
+                   "llm:11434|llm:11434|-|p1"},
         TargetCase{"hosted_kinds_and_opted_out_are_skipped",
                    ComfySettings{},
                    {with(provider("https://api.example:443"),
@@ -117,15 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                     with(provider("http://a:1"), [](auto& p) { p.coordination_enabled = false; }),
                     with(provider("http://b:2"), [](auto& p) { p.id = "p2"; })},
                    "b:2|Box|-|p2"},
-        TargetCase{"no_usable_address_no_chat_target",
-                   ComfySettings{},
-                   {provider("not an address")},
-                   ""}),
+        TargetCase{
+            "no_usable_address_no_chat_target", ComfySettings{}, {provider("not an address")}, ""}),
     [](const auto& param) { return param.param.name; });
 
 TEST(PollTargets, AnUnreadableProviderListCountsAsNoProvider) {
     const auto targets = coordinated_targets(comfy_on("http://gpu:8188"), [] {
-        return TextResult<std::vector<ModelProvider>>(std::unexpected("failed to read providers: x"));
+        return TextResult<std::vector<ModelProvider>>(
+            std::unexpected("failed to read providers: x"));
     });
     EXPECT_EQ(describe(targets), "gpu:8188|gpu:8188|http://gpu:8188|-");
 }
@@ -133,7 +136,10 @@ TEST(PollTargets, AnUnreadableProviderListCountsAsNoProvider) {
 TEST(PollTargets, UnloadKeysNameTheFirstTargetOfEachBackend) {
     const std::vector<PollTarget> targets{
         {.key = "gpu:8188", .label = "", .comfy_base_url = "http://gpu:8188/c", .chat = {}},
-        {.key = "llm:1", .label = "", .comfy_base_url = {}, .chat = ChatTarget{.provider_id = "p9"}}};
+        {.key = "llm:1",
+         .label = "",
+         .comfy_base_url = {},
+         .chat = ChatTarget{.provider_id = "p9"}}};
     const RemoteUnloadKeys keys = remote_unload_keys(targets);
     EXPECT_EQ(keys.comfy, (UnloadKey{"gpu:8188", "http://gpu:8188/c"}));
     EXPECT_EQ(keys.chat, (UnloadKey{"llm:1", "p9"}));

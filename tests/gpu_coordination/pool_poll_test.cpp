@@ -37,7 +37,9 @@ struct PsCase {
     bool degraded;
 };
 
-std::ostream& operator<<(std::ostream& out, const PsCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const PsCase& c) {
+    return out << c.name;
+}
 
 class ClassifyPs : public ::testing::TestWithParam<PsCase> {};
 
@@ -51,23 +53,24 @@ TEST_P(ClassifyPs, ReadsStatusMeasuredFigureAndDegradedMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ClassifyPs,
-    ::testing::Values(
-        PsCase{"empty_is_idle", {}, R"({"state":"idle"})", std::nullopt, false},
-        PsCase{"all_zero_is_degraded",
-               {{.name = "a", .size_vram_mb = 0}, {.name = "b", .size_vram_mb = 0}},
-               R"({"state":"loaded"})",
-               std::nullopt,
-               true},
-        PsCase{"none_reporting_is_degraded",
-               {{.name = "a"}},
-               R"({"state":"loaded"})",
-               std::nullopt,
-               true},
-        PsCase{"sum_over_the_reporting_ones",
-               {{.name = "a", .size_vram_mb = 3000}, {.name = "b"}, {.name = "c", .size_vram_mb = 0}},
-               R"({"state":"loaded"})",
-               3000,
-               false}),
+    ::testing::Values(PsCase{"empty_is_idle", {}, R"({"state":"idle"})", std::nullopt, false},
+                      PsCase{"all_zero_is_degraded",
+                             {{.name = "a", .size_vram_mb = 0}, {.name = "b", .size_vram_mb = 0}},
+                             R"({"state":"loaded"})",
+                             std::nullopt,
+                             true},
+                      PsCase{"none_reporting_is_degraded",
+                             {{.name = "a"}},
+                             R"({"state":"loaded"})",
+                             std::nullopt,
+                             true},
+                      PsCase{"sum_over_the_reporting_ones",
+                             {{.name = "a", .size_vram_mb = 3000},
+                              {.name = "b"},
+                              {.name = "c", .size_vram_mb = 0}},
+                             R"({"state":"loaded"})",
+                             3000,
+                             false}),
     [](const auto& param) { return param.param.name; });
 
 class PoolPoll : public ::testing::Test {
@@ -168,9 +171,10 @@ TEST_F(PoolPoll, AHostWithoutVramDataIsDegraded) {
 
 TEST_F(PoolPoll, FreeAboveTotalMeasuresZero) {
     start_one_port();
-    faults().set("GET", "/comfy/system_stats",
-                 Fault{.status = 200,
-                       .body = R"({"devices":[{"vram_total":25165824000,"vram_free":27262976000}]})"});
+    faults().set(
+        "GET", "/comfy/system_stats",
+        Fault{.status = 200,
+              .body = R"({"devices":[{"vram_total":25165824000,"vram_free":27262976000}]})"});
     const RemotePoolInfo pool = poll();
     EXPECT_EQ(pool.backends.at(0).measured_mb, 0u);
     EXPECT_EQ(pool.vram_total_mb, 24000u);
@@ -187,7 +191,9 @@ struct FaultCase {
     bool card_figures;
 };
 
-std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
+    return out << c.name;
+}
 
 class PoolPollFaults : public PoolPoll, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -216,42 +222,21 @@ const std::string IDLE = R"("comfy"/"status_only"/{"state":"idle"})";
 
 INSTANTIATE_TEST_SUITE_P(
     , PoolPollFaults,
-    ::testing::Values(
-        FaultCase{"comfy_5xx",
-                  ChatHostMode::Stock,
-                  Fault{.status = 503, .body = "{}"},
-                  R"("comfy"/"unknown"/error)",
-                  R"("ollama_dialect"/"full"/{"state":"idle"})",
-                  true,
-                  false},
-        FaultCase{"comfy_silent",
-                  ChatHostMode::Stock,
-                  Fault{.break_answer = BreakAnswer::NeverAnswer},
-                  R"("comfy"/"unknown"/error)",
-                  R"("ollama_dialect"/"full"/{"state":"idle"})",
-                  true,
-                  false},
-        FaultCase{"no_ps_route_is_opaque_and_counts_as_answered",
-                  ChatHostMode::NoPs,
-                  Fault{.status = 500, .body = "{}"},
-                  R"("comfy"/"unknown"/error)",
-                  R"("opaque"/"none"/{"state":"unknown"})",
-                  true,
-                  false},
-        FaultCase{"silent_chat_host",
-                  ChatHostMode::Silent,
-                  std::nullopt,
-                  IDLE,
-                  R"("ollama_dialect"/"unknown"/error)",
-                  true,
-                  true},
-        FaultCase{"both_down",
-                  ChatHostMode::Silent,
-                  Fault{.status = 502, .body = "{}"},
-                  R"("comfy"/"unknown"/error)",
-                  R"("ollama_dialect"/"unknown"/error)",
-                  false,
-                  false}),
+    ::testing::Values(FaultCase{"comfy_5xx", ChatHostMode::Stock,
+                                Fault{.status = 503, .body = "{}"}, R"("comfy"/"unknown"/error)",
+                                R"("ollama_dialect"/"full"/{"state":"idle"})", true, false},
+                      FaultCase{"comfy_silent", ChatHostMode::Stock,
+                                Fault{.break_answer = BreakAnswer::NeverAnswer},
+                                R"("comfy"/"unknown"/error)",
+                                R"("ollama_dialect"/"full"/{"state":"idle"})", true, false},
+                      FaultCase{"no_ps_route_is_opaque_and_counts_as_answered", ChatHostMode::NoPs,
+                                Fault{.status = 500, .body = "{}"}, R"("comfy"/"unknown"/error)",
+                                R"("opaque"/"none"/{"state":"unknown"})", true, false},
+                      FaultCase{"silent_chat_host", ChatHostMode::Silent, std::nullopt, IDLE,
+                                R"("ollama_dialect"/"unknown"/error)", true, true},
+                      FaultCase{"both_down", ChatHostMode::Silent,
+                                Fault{.status = 502, .body = "{}"}, R"("comfy"/"unknown"/error)",
+                                R"("ollama_dialect"/"unknown"/error)", false, false}),
     [](const auto& param) { return param.param.name; });
 
 TEST_F(PoolPoll, ErrorsCarryTheClientsSentences) {
@@ -262,8 +247,7 @@ TEST_F(PoolPoll, ErrorsCarryTheClientsSentences) {
     EXPECT_EQ(json::to_text(pool.backends[0].status),
               R"({"state":"error","message":")" + base +
                   R"( answered 503 Service Unavailable — is that a ComfyUI instance?"})");
-    EXPECT_EQ(pool.backends[1].error,
-              m_pool->chat().base_url() + "/api/ps answered 404 Not Found");
+    EXPECT_EQ(pool.backends[1].error, m_pool->chat().base_url() + "/api/ps answered 404 Not Found");
     EXPECT_TRUE(pool.backends[1].models.empty());
 }
 
