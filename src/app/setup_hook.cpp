@@ -6,6 +6,7 @@
 
 #include "app/app_bridge_host.hpp"
 #include "app/mounted_events.hpp"
+#include "app/remote_pollers.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
@@ -196,9 +197,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     state.manage(memory_manager);
     // Kept as managed state: the monitor runs for as long as the application does.
     state.manage(memory::start_memory_monitor(memory_shell_handle(events), memory_manager));
+    // After the monitor, for as long as the application runs. The provider store has not
+    // landed yet, so no chat provider is coordinated until it does.
+    state.manage(start_remote_pollers(memory_manager, [] {
+        return TextResult<std::vector<chat::ModelProvider>>(std::vector<chat::ModelProvider>{});
+    }));
 
-    // Still to land, in this order: the remote GPU poller, the engines'
-    // start-up tasks and the autocomplete word list.
+    // Still to land, in this order: the engines' start-up tasks and the autocomplete word list.
     return outcome;
 }
 

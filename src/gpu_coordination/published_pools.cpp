@@ -42,4 +42,12 @@ std::vector<RemotePoolInfo> PublishedPools::read(Clock::Instant now) const {
     return pools;
 }
 
+void PublishedPools::retain(const std::vector<std::string>& keys) {
+    const lock_order::InnerLockHeld inner;
+    const std::unique_lock guard(m_mutex);
+    std::erase_if(m_pools, [&](const auto& entry) {
+        return std::ranges::find(keys, entry.first) == keys.end();
+    });
+}
+
 }  // namespace tolvane::gpu_coordination

@@ -34,6 +34,8 @@ public:
     void publish(RemotePoolInfo pool, Clock::Instant at);
     // Every reading as of `now`, by host key in byte order.
     std::vector<RemotePoolInfo> read(Clock::Instant now) const;
+    // Drops the reading of every host not in `keys`; an empty list drops them all.
+    void retain(const std::vector<std::string>& keys);
 
 private:
     struct Published {
