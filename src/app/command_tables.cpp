@@ -8,6 +8,7 @@
 #include "auth/commands.hpp"
 #include "documents/commands.hpp"
 #include "imagegen/comfy/commands.hpp"
+#include "imagegen/figcount/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
 #include "memory/commands.hpp"
@@ -32,6 +33,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             model_download::command_table(),
             promptkit::command_table(),
             imagegen::comfy::command_table(),
+            imagegen::figcount::command_table(),
             memory::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);

@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
             if (shell::Application* live = running->load()) live->request_exit(code);
         }}));
         runtime.emplace();
+        // Bodies that move work to the blocking pool take the runtime by type;
+        // it outlives every command, so the state does not own it.
+        state->manage(std::shared_ptr<Runtime>(&*runtime, [](Runtime*) {}));
         dispatcher.emplace(app::all_commands(), *state, *runtime);
         return &commands.emplace(*dispatcher);
     };

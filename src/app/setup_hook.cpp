@@ -13,6 +13,7 @@
 #include "auth/token_store.hpp"
 #include "command/managed_state.hpp"
 #include "imagegen/comfy/progress_events.hpp"
+#include "imagegen/figcount/download_progress.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
@@ -131,6 +132,12 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         [events](const imagegen::comfy::ComfyProgress& progress) -> TextResult<void> {
             if (events->emit(progress)) return {};
             return std::unexpected<std::string>("the comfy-progress event has no registered name");
+        });
+    imagegen::figcount::set_download_progress_emitter(
+        [events](const imagegen::figcount::FigcountDownloadProgress& progress) -> TextResult<void> {
+            if (events->emit(progress)) return {};
+            return std::unexpected<std::string>(
+                "the figcount-download-progress event has no registered name");
         });
     // The single-file download's progress goes out by name, as the interface listens for it.
     model_download::set_progress_event_emitter(

@@ -1,14 +1,8 @@
 #include "gpu_coordination/eviction_outcome.hpp"
 
+#include "infra/overloaded.hpp"
+
 namespace tolvane::gpu_coordination {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-}  // namespace
 
 std::string reason_text(const EvictionOutcome& outcome) {
     return std::visit(

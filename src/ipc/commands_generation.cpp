@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "imagegen/comfy/records.hpp"
-#include "imagegen/figcount/records.hpp"
 #include "ipc/unbuilt_commands.hpp"
 #include "storyboard/generation_records.hpp"
 #include "storyboard/reference_image_records.hpp"
@@ -66,25 +65,6 @@ constexpr command::Command LINES[] = {
         "what the storyboard pipeline sends (the prompt, several references and the size) but "
         "bypasses any shot or project. Each reference is the bytes of one PNG image.",
         {"prompt", "size", "references"}),
-    unbuilt<Fallible<tolvane::imagegen::figcount::FigcountStatus>>(
-        204, "figcount_status", Mode::Async, "figure-count gate", "", {}),
-    unbuilt<Fallible<tolvane::imagegen::figcount::FigcountStatus>, bool>(
-        205, "figcount_set_enabled", Mode::Async, "figure-count gate",
-        " Persist the gate switch. Deliberately NOT conditioned on `installed`: the flag is "
-        "only ever read together with a models-present check, so persisting it early is "
-        "harmless, and refusing it here would make the Settings toggle racy against a "
-        "download finishing.",
-        {"enabled"}),
-    unbuilt<Fallible<tolvane::imagegen::figcount::FigcountStatus>>(
-        206, "figcount_download_models", Mode::Async, "figure-count gate",
-        " Downloads the pair of detector models (model id \"artscore\") from the Tolvane "
-        "cloud service through a presigned download into the figure-count model directory "
-        "(the `path` of `FigcountStatus`), verifies both pinned SHA-256 digests, and only "
-        "then turns the gate's switch (`figcountEnabled` of `ComfySettings`) on. It requires "
-        "a signed-in user: without a token the download is refused with \"Not authenticated — "
-        "cannot download model\". One run at a time: a second call while a run is under way "
-        "fails at once instead of interleaving its writes with the first.",
-        {}),
 };
 
 }  // namespace

@@ -2,18 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "infra/overloaded.hpp"
 #include "memory/budget.hpp"
 #include "memory/service_registry.hpp"
 
 namespace tolvane::memory {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-}  // namespace
 
 std::string display_text(const AcquireHeavyError& error) {
     return std::visit(

@@ -3,12 +3,10 @@
 // arrive so a test can tell why the host refused one: credentials on a
 // management route, an unload body that is not the exact one, and a redirect
 // that was followed. A flag never keeps a credential's value.
-//
-// Threads: any; every member takes the log's lock.
 
-#include <mutex>
 #include <string>
-#include <vector>
+
+#include "shared/entry_log.hpp"
 
 namespace tolvane::standins::chat_host {
 
@@ -26,15 +24,6 @@ struct Misuse {
     bool operator==(const Misuse&) const = default;
 };
 
-class MisuseLog {
-public:
-    void record(Misuse misuse);
-    std::vector<Misuse> entries() const;
-    void clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Misuse> m_entries;
-};
+using MisuseLog = EntryLog<Misuse>;
 
 }  // namespace tolvane::standins::chat_host

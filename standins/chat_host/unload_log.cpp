@@ -11,19 +11,4 @@ std::string unload_body(std::string_view model) {
     return body;
 }
 
-void UnloadLog::record(ReceivedUnload unload) {
-    std::lock_guard lock(m_mutex);
-    m_entries.push_back(std::move(unload));
-}
-
-std::vector<ReceivedUnload> UnloadLog::entries() const {
-    std::lock_guard lock(m_mutex);
-    return m_entries;
-}
-
-void UnloadLog::clear() {
-    std::lock_guard lock(m_mutex);
-    m_entries.clear();
-}
-
 }  // namespace tolvane::standins::chat_host

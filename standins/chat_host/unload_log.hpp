@@ -2,13 +2,11 @@
 // Every POST to the chat route as the host received it, for tests to check the
 // unload request byte for byte: the model it named, the whole body, and
 // whether that body was exactly the unload body with a JSON content type.
-//
-// Threads: any; every member takes the log's lock.
 
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "shared/entry_log.hpp"
 
 namespace tolvane::standins::chat_host {
 
@@ -23,15 +21,6 @@ struct ReceivedUnload {
 // {"keep_alive":0,"messages":[],"model":<name>}: compact, keys in byte order.
 std::string unload_body(std::string_view model);
 
-class UnloadLog {
-public:
-    void record(ReceivedUnload unload);
-    std::vector<ReceivedUnload> entries() const;
-    void clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<ReceivedUnload> m_entries;
-};
+using UnloadLog = EntryLog<ReceivedUnload>;
 
 }  // namespace tolvane::standins::chat_host

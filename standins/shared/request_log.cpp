@@ -26,17 +26,14 @@ void RequestLog::record(const StandinRequest& request) {
         entry.headers.emplace_back(name,
                                    is_secret(name) ? std::string(HIDDEN_HEADER_VALUE) : value);
     }
-    std::lock_guard lock(m_mutex);
-    m_entries.push_back(std::move(entry));
+    m_entries.record(std::move(entry));
 }
 
 std::vector<LoggedRequest> RequestLog::entries() const {
-    std::lock_guard lock(m_mutex);
-    return m_entries;
+    return m_entries.entries();
 }
 
 void RequestLog::clear() {
-    std::lock_guard lock(m_mutex);
     m_entries.clear();
 }
 

@@ -8,10 +8,10 @@
 // Threads: any; every member takes the log's lock.
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "shared/entry_log.hpp"
 #include "shared/exchange.hpp"
 
 namespace tolvane::standins {
@@ -32,8 +32,7 @@ public:
     void clear();
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<LoggedRequest> m_entries;
+    EntryLog<LoggedRequest> m_entries;
 };
 
 }  // namespace tolvane::standins

@@ -1,6 +1,6 @@
 // What the window journeys share: a driver session on the application with its
-// page helpers, the cloud stand-in the application signs in against, and a check
-// for a still running application.
+// page helpers, the cloud stand-in the application signs in against, the image server
+// stand-in, and a check for a still running application.
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 
@@ -68,4 +68,12 @@ export async function startCloudStandin(harness, program, env) {
   const port = await until("the cloud stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(cloud.output())?.[1]);
   env.TOLVANE_API_BASE_URL = `http://127.0.0.1:${port}`;
   return cloud;
+}
+
+// The image server: the ComfyUI stand-in beside `program` on a free loopback port, which
+// ends when its standard input closes. Answers the address a user would enter.
+export async function startComfyStandin(harness, program) {
+  const comfy = harness.start(join(dirname(program), "tolvane-comfyui-standin"), ["--port", "0"], [], { stdin: "pipe" });
+  const port = await until("the ComfyUI stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(comfy.output())?.[1]);
+  return { process: comfy, address: `http://127.0.0.1:${port}` };
 }

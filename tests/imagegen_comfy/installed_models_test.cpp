@@ -21,6 +21,7 @@
 #include "comfy_log.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "command/command.hpp"
+#include "expected_sentence.hpp"
 #include "imagegen/comfy/commands.hpp"
 #include "imagegen/comfy/model_folders.hpp"
 #include "imagegen/comfy/node_schema.hpp"
@@ -110,46 +111,25 @@ protected:
     std::unique_ptr<ComfyStandin> m_standin;
 };
 
-struct FolderFailure {
-    std::string what;
-    Fault fault;
-    // "{base}" stands for the base address; a text ending in "…" is a prefix.
-    std::string expected;
-};
-
-void PrintTo(const FolderFailure& c, std::ostream* out) {
-    *out << c.what;
-}
-
 class ListModelsInFolder : public InstalledModelsTest,
-                           public ::testing::WithParamInterface<FolderFailure> {};
+                           public ::testing::WithParamInterface<FaultSentence> {};
 
 TEST_P(ListModelsInFolder, SaysWhatWentWrong) {
     script("/models/loras", GetParam().fault);
     const auto listing = list_models_in_folder(ComfyServer(base(), SHORT), "loras");
     ASSERT_FALSE(listing.has_value());
-    std::string expected = GetParam().expected;
-    if (const auto at = expected.find("{base}"); at != std::string::npos) {
-        expected.replace(at, 6, base());
-    }
-    if (expected.ends_with("…")) {
-        expected.resize(expected.size() - std::string_view("…").size());
-        EXPECT_TRUE(listing.error().starts_with(expected)) << listing.error();
-        EXPECT_GT(listing.error().size(), expected.size()) << "the reason is missing";
-    } else {
-        EXPECT_EQ(listing.error(), expected);
-    }
+    expect_sentence(listing.error(), GetParam().expected, base());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ListModelsInFolder,
-    ::testing::Values(FolderFailure{"a refusal",
+    ::testing::Values(FaultSentence{"a refusal",
                                     {.status = 500, .body = "{}"},
                                     "ComfyUI /models/loras answered 500 Internal Server Error"},
-                      FolderFailure{"a body that is not JSON",
+                      FaultSentence{"a body that is not JSON",
                                     {.status = 200, .body = "[unclosed"},
                                     "{base} did not return a model list for 'loras': …"},
-                      FolderFailure{"silence past the quick limit",
+                      FaultSentence{"silence past the quick limit",
                                     {.break_answer = BreakAnswer::NeverAnswer},
                                     "No response from {base} within 0.3s."}));
 

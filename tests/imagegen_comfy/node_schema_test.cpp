@@ -14,6 +14,7 @@
 
 #include "comfy_log.hpp"
 #include "comfyui/comfy_standin.hpp"
+#include "expected_sentence.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
@@ -61,35 +62,14 @@ TEST_F(NodeSchemaTest, TheClassTravelsAsOnePathSegment) {
               "openable workflow from it. Install the node pack it comes from, then try again.");
 }
 
-struct SchemaFailure {
-    std::string what;
-    Fault fault;
-    // "{base}" stands for the base address; a text ending in "…" is a prefix.
-    std::string expected;
-};
-
-void PrintTo(const SchemaFailure& c, std::ostream* out) {
-    *out << c.what;
-}
-
 class FetchNodeSchemaFailure : public NodeSchemaTest,
-                               public ::testing::WithParamInterface<SchemaFailure> {};
+                               public ::testing::WithParamInterface<FaultSentence> {};
 
 TEST_P(FetchNodeSchemaFailure, SaysWhatWentWrong) {
     script("KSampler", GetParam().fault);
     const auto schema = fetch_node_schema(server(), "KSampler");
     ASSERT_FALSE(schema.has_value());
-    std::string expected = GetParam().expected;
-    if (const auto at = expected.find("{base}"); at != std::string::npos) {
-        expected.replace(at, 6, base());
-    }
-    if (expected.ends_with("…")) {
-        expected.resize(expected.size() - std::string_view("…").size());
-        EXPECT_TRUE(schema.error().starts_with(expected)) << schema.error();
-        EXPECT_GT(schema.error().size(), expected.size()) << "the reader's reason is missing";
-    } else {
-        EXPECT_EQ(schema.error(), expected);
-    }
+    expect_sentence(schema.error(), GetParam().expected, base());
 }
 
 const std::string NO_KSAMPLER =
@@ -98,25 +78,25 @@ const std::string NO_KSAMPLER =
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FetchNodeSchemaFailure,
-    ::testing::Values(SchemaFailure{"an empty object", {.status = 200, .body = "{}"}, NO_KSAMPLER},
-                      SchemaFailure{"the class holding no object",
+    ::testing::Values(FaultSentence{"an empty object", {.status = 200, .body = "{}"}, NO_KSAMPLER},
+                      FaultSentence{"the class holding no object",
                                     {.status = 200, .body = R"({"KSampler":[1,2]})"},
                                     NO_KSAMPLER},
-                      SchemaFailure{"another class only",
+                      FaultSentence{"another class only",
                                     {.status = 200, .body = R"({"ksampler":{"input":{}}})"},
                                     NO_KSAMPLER},
-                      SchemaFailure{"not an object", {.status = 200, .body = "[]"}, NO_KSAMPLER},
-                      SchemaFailure{
+                      FaultSentence{"not an object", {.status = 200, .body = "[]"}, NO_KSAMPLER},
+                      FaultSentence{
                           "a refusal",
                           {.status = 500, .body = "{}"},
                           "ComfyUI /object_info/KSampler answered 500 Internal Server Error"},
-                      SchemaFailure{"a body that is not JSON",
+                      FaultSentence{"a body that is not JSON",
                                     {.status = 200, .body = "<html>"},
                                     "{base} did not return a schema for 'KSampler': …"},
-                      SchemaFailure{"silence past the quick limit",
+                      FaultSentence{"silence past the quick limit",
                                     {.break_answer = BreakAnswer::NeverAnswer},
                                     "No response from {base} within 0.2s."},
-                      SchemaFailure{"a dropped connection",
+                      FaultSentence{"a dropped connection",
                                     {.break_answer = BreakAnswer::DropConnection},
                                     "Could not reach {base}: …"}));
 
@@ -124,7 +104,7 @@ struct ProbeCase {
     std::string what;
     std::string class_type;
     std::optional<Fault> fault;
-    bool exists;
+    ClassPresence presence;
     // The one warning expected, or empty for none.
     std::string warning;
 };
@@ -133,13 +113,14 @@ void PrintTo(const ProbeCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-class NodeClassExists : public NodeSchemaTest, public ::testing::WithParamInterface<ProbeCase> {};
+class ObjectInfoHasClass : public NodeSchemaTest,
+                           public ::testing::WithParamInterface<ProbeCase> {};
 
-TEST_P(NodeClassExists, AnswersAndWarnsOnlyOnFailure) {
+TEST_P(ObjectInfoHasClass, AnswersAndWarnsOnlyOnFailure) {
     const ProbeCase& c = GetParam();
     if (c.fault) script(c.class_type, *c.fault);
     ComfyLog log;
-    EXPECT_EQ(node_class_exists(server(), c.class_type), c.exists);
+    EXPECT_EQ(object_info_has_class(server(), c.class_type), c.presence);
     if (c.warning.empty()) {
         EXPECT_EQ(log.text(), "");
     } else {
@@ -149,16 +130,22 @@ TEST_P(NodeClassExists, AnswersAndWarnsOnlyOnFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, NodeClassExists,
+    Answers, ObjectInfoHasClass,
     ::testing::Values(
-        ProbeCase{"a known class", "MiniMaxH3ImageToVideo", std::nullopt, true, ""},
-        ProbeCase{"an unknown class: an empty object", "NoSuchNode", std::nullopt, false, ""},
-        ProbeCase{"an array", "KSampler", Fault{.status = 200, .body = "[1]"}, false, ""},
-        ProbeCase{"a 404", "KSampler", Fault{.status = 404, .body = "{}"}, false,
+        ProbeCase{"a known class", "MiniMaxH3ImageToVideo", std::nullopt, ClassPresence::Present,
+                  ""},
+        ProbeCase{"an unknown class: an empty object", "NoSuchNode", std::nullopt,
+                  ClassPresence::Missing, ""},
+        ProbeCase{"an array", "KSampler", Fault{.status = 200, .body = "[1]"},
+                  ClassPresence::NotAnObject, ""},
+        ProbeCase{"a 404", "KSampler", Fault{.status = 404, .body = "{}"},
+                  ClassPresence::CouldNotTell,
                   "ComfyUI /object_info answered non-200 class=KSampler status=404 Not Found"},
         ProbeCase{"a body that is not JSON", "KSampler", Fault{.status = 200, .body = "nope"},
-                  false, "unreadable /object_info response class=KSampler error="},
-        ProbeCase{"silence", "KSampler", Fault{.break_answer = BreakAnswer::NeverAnswer}, false,
+                  ClassPresence::CouldNotTell,
+                  "unreadable /object_info response class=KSampler error="},
+        ProbeCase{"silence", "KSampler", Fault{.break_answer = BreakAnswer::NeverAnswer},
+                  ClassPresence::CouldNotTell,
                   "could not ask ComfyUI about a node class class=KSampler error=No response "
                   "from "}));
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "comfyui/comfy_standin.hpp"
+#include "expected_sentence.hpp"
 #include "imagegen/comfy/userdata_file.hpp"
 #include "imagegen/comfy/userdata_url.hpp"
 #include "imagegen/comfy/workflow_listing.hpp"
@@ -86,8 +87,8 @@ protected:
     std::unique_ptr<standins::comfyui::ComfyStandin> m_standin;
 };
 
-// What one read back answers: text, nothing, or a sentence (with the base
-// address written as "{base}").
+// What one read back answers: text, nothing, or a sentence (as
+// expect_sentence reads it).
 struct ReadCase {
     std::string what;
     std::optional<Fault> fault;
@@ -100,24 +101,12 @@ void PrintTo(const ReadCase& c, std::ostream* out) {
 
 class ReadBack : public UserdataStandin, public ::testing::WithParamInterface<ReadCase> {};
 
-std::string with_base(std::string text, const std::string& base) {
-    const std::size_t at = text.find("{base}");
-    if (at != std::string::npos) text.replace(at, 6, base);
-    return text;
-}
-
 TEST_P(ReadBack, AnswersTextNothingOrASentence) {
     m_standin->user_data().write(std::string(STORED), "{\"stored\":true}", true);
     if (GetParam().fault) fault(std::string(STORED_ROUTE), *GetParam().fault);
     const auto read = fetch_userdata_file(server(), STORED);
     const std::string got = !read ? read.error() : *read ? **read : "<no file>";
-    const std::string expected = with_base(GetParam().expected, base());
-    if (expected.ends_with(": ")) {
-        EXPECT_TRUE(got.starts_with(expected)) << got;
-        EXPECT_GT(got.size(), expected.size()) << "the client's reason follows the colon";
-    } else {
-        EXPECT_EQ(got, expected);
-    }
+    expect_sentence(got, GetParam().expected, base());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"silence past the quick limit", Fault{.break_answer = BreakAnswer::NeverAnswer},
                  "No response from {base} within 0.2s."},
         ReadCase{"a body cut short after 200", Fault{.break_answer = BreakAnswer::TruncateBody},
-                 "Could not read 'workflows/tolvane/a-1a2b3c4d.json' from {base}: "},
+                 "Could not read 'workflows/tolvane/a-1a2b3c4d.json' from {base}: …"},
         ReadCase{"a 404 whose body breaks is still no file",
                  Fault{.status = 404,
                        .body = "\"gone for good\"",
@@ -173,7 +162,7 @@ TEST_F(UserdataStandin, ListingNamesTheStoreRecursively) {
 struct ListingCase {
     std::string what;
     Fault fault;
-    std::string expected;  // "{base}" for the base address; names joined by "|"
+    std::string expected;  // names joined by "|", or a sentence as expect_sentence reads it
 };
 
 void PrintTo(const ListingCase& c, std::ostream* out) {
@@ -191,13 +180,7 @@ TEST_P(Listing, ReadsTheAnswerOrSaysWhy) {
     } else {
         for (const std::string& name : *names) got += (got.empty() ? "" : "|") + name;
     }
-    const std::string expected = with_base(GetParam().expected, base());
-    if (expected.ends_with(": ")) {
-        EXPECT_TRUE(got.starts_with(expected)) << got;
-        EXPECT_GT(got.size(), expected.size()) << "the reason follows the colon";
-    } else {
-        EXPECT_EQ(got, expected);
-    }
+    expect_sentence(got, GetParam().expected, base());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,10 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "ComfyUI /userdata answered 500 Internal Server Error"},
         ListingCase{"not JSON",
                     {.status = 200, .body = "<html>", .headers = {{"Content-Type", "text/html"}}},
-                    "{base} did not return a workflow listing: "},
+                    "{base} did not return a workflow listing: …"},
         ListingCase{"a body cut short",
                     {.break_answer = BreakAnswer::TruncateBody},
-                    "{base} did not return a workflow listing: "},
+                    "{base} did not return a workflow listing: …"},
         ListingCase{"silence",
                     {.break_answer = BreakAnswer::NeverAnswer},
                     "No response from {base} within 0.2s."}));

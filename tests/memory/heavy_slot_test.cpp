@@ -41,9 +41,7 @@ TEST(HeavySlot, TheTierRefusesAtOnceEvenWhileTheSlotIsHeld) {
 TEST(HeavySlot, TheResidentIdleServiceIsTakenAgainWithoutAReload) {
     MemoryFixture fixture;
     std::atomic<int> runs = 0;
-    fixture.manager->register_unload(ServiceId::Llm, fixture.counting_action(runs));
-    { auto first = fixture.manager->acquire_heavy(ServiceId::Llm); }
-    fixture.releases.run_pending();
+    fixture.make_llm_resident(runs);
     EXPECT_TRUE(std::holds_alternative<status::Ready>(
         lifecycle_of(fixture.manager->snapshot(), ServiceId::Llm)));
     EXPECT_EQ(fixture.manager->snapshot().active_heavy_service, ServiceId::Llm)
@@ -59,9 +57,7 @@ TEST(HeavySlot, TheResidentIdleServiceIsTakenAgainWithoutAReload) {
 TEST(HeavySlot, AnotherHeavyServiceUnloadsTheResidentOneFirst) {
     MemoryFixture fixture;
     std::atomic<int> llm_unloads = 0;
-    fixture.manager->register_unload(ServiceId::Llm, fixture.counting_action(llm_unloads));
-    { auto llm = fixture.manager->acquire_heavy(ServiceId::Llm); }
-    fixture.releases.run_pending();
+    fixture.make_llm_resident(llm_unloads);
 
     auto codec = fixture.manager->acquire_heavy(ServiceId::TtsCodec);
     ASSERT_TRUE(codec);

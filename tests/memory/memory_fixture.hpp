@@ -93,6 +93,14 @@ public:
         return std::make_shared<const std::function<void()>>([&runs] { ++runs; });
     }
 
+    // The LLM loaded once and idle again (its guard dropped and the release
+    // run), resident, with its unloads counted in `runs`.
+    void make_llm_resident(std::atomic<int>& runs) {
+        manager->register_unload(ServiceId::Llm, counting_action(runs));
+        { auto guard = manager->acquire_heavy(ServiceId::Llm); }
+        releases.run_pending();
+    }
+
     std::vector<std::string> service_changes() const {
         return events.payloads(SERVICE_CHANGED_EVENT);
     }

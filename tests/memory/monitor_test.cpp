@@ -27,9 +27,7 @@ class MonitorPressure : public ::testing::TestWithParam<PressureCase> {};
 TEST_P(MonitorPressure, UnloadsTheIdleHeavyServiceOnlyBelowTheFloor) {
     MemoryFixture fixture;
     std::atomic<int> runs = 0;
-    fixture.manager->register_unload(ServiceId::Llm, fixture.counting_action(runs));
-    { auto guard = fixture.manager->acquire_heavy(ServiceId::Llm); }
-    fixture.releases.run_pending();
+    fixture.make_llm_resident(runs);
     fixture.machine.available_bytes = GetParam().available_mb * MIB + MIB - 1;
     MemoryMonitor monitor(fixture.events.handle(), fixture.manager, fixture.machine.reader());
     monitor.tick();

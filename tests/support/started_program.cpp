@@ -9,7 +9,7 @@ extern char** environ;
 
 namespace tolvane::testing {
 
-StartedProgram start_program(const std::vector<std::string>& argv) {
+StartedProgram start_program(const std::vector<std::string>& argv, ErrorOutput errors) {
     int to_child[2];
     int from_child[2];
     EXPECT_EQ(pipe(to_child), 0);
@@ -18,6 +18,9 @@ StartedProgram start_program(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
+    if (errors == ErrorOutput::WithFirstLine) {
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], STDERR_FILENO);
+    }
     posix_spawn_file_actions_addclose(&actions, to_child[1]);
     posix_spawn_file_actions_addclose(&actions, from_child[0]);
     std::vector<std::string> arguments = argv;

@@ -31,9 +31,14 @@ TextResult<http::Response> ComfyServer::send(http::Request request, Limit limit)
 
 TextResult<http::Response> ComfyServer::send_streaming(http::Request request, Limit limit,
                                                        const http::ChunkHandler& on_chunk) const {
+    return finish(stream(std::move(request), limit, on_chunk), limit);
+}
+
+http::HttpResult<http::Response> ComfyServer::stream(http::Request request, Limit limit,
+                                                     const http::ChunkHandler& on_chunk) const {
     request.url = m_base_url + request.url;
     request.timeout = limit_of(limit);
-    return finish(m_client.send_streaming(request, on_chunk), limit);
+    return m_client.send_streaming(request, on_chunk);
 }
 
 http::HttpResult<http::Response> ComfyServer::send_to_address(http::Request request,

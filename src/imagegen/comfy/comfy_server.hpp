@@ -44,6 +44,10 @@ public:
     // The same, with the body handed to `on_chunk` as it arrives (downloads).
     TextResult<http::Response> send_streaming(http::Request request, Limit limit,
                                               const http::ChunkHandler& on_chunk) const;
+    // send_streaming with its failure kept as the client gave it, so that a
+    // body that broke off after the answer can be told apart from no answer.
+    http::HttpResult<http::Response> stream(http::Request request, Limit limit,
+                                            const http::ChunkHandler& on_chunk) const;
     // An exchange with a whole address (`request.url` as userdata_url built
     // it), its failure kept as the client gave it: a body that broke after the
     // server had answered (`answered_status`) is told apart from no answer.

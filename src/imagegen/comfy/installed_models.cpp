@@ -37,7 +37,7 @@ ComfyInstalledModels list_installed_models(const std::filesystem::path& app_dir,
     };
     installed.video_capable =
         std::ranges::any_of(installed.diffusion_models, is_minimax_h3_model) &&
-        node_class_exists(server, VIDEO_NODE_CLASS);
+        object_info_has_class(server, VIDEO_NODE_CLASS) == ClassPresence::Present;
     return installed;
 }
 

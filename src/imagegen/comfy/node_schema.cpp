@@ -35,25 +35,26 @@ TextResult<nlohmann::json> fetch_node_schema(const ComfyServer& server,
         class_type));
 }
 
-bool node_class_exists(const ComfyServer& server, std::string_view class_type) {
+ClassPresence object_info_has_class(const ComfyServer& server, std::string_view class_type) {
     const auto response = server.send({.url = object_info_path(class_type)}, Limit::Quick);
     if (!response) {
         log::write(log::Level::Warn, "comfy", "could not ask ComfyUI about a node class",
                    {{"class", class_type}, {"error", response.error()}});
-        return false;
+        return ClassPresence::CouldNotTell;
     }
     if (!response->is_success()) {
         log::write(log::Level::Warn, "comfy", "ComfyUI /object_info answered non-200",
                    {{"class", class_type}, {"status", response->status_text()}});
-        return false;
+        return ClassPresence::CouldNotTell;
     }
     const auto body = json::parse(response->body);
     if (!body) {
         log::write(log::Level::Warn, "comfy", "unreadable /object_info response",
-                   {{"class", class_type}, {"error", body.error().message}});
-        return false;
+                   {{"class", class_type}, {"error", body.error().display()}});
+        return ClassPresence::CouldNotTell;
     }
-    return body->is_object() && !body->empty();
+    if (!body->is_object()) return ClassPresence::NotAnObject;
+    return body->empty() ? ClassPresence::Missing : ClassPresence::Present;
 }
 
 }  // namespace tolvane::imagegen::comfy

@@ -1,32 +1,22 @@
 #include "imagegen/comfy/progress_events.hpp"
 
-#include <memory>
-#include <mutex>
 #include <utility>
 
+#include "infra/emitter_slot.hpp"
 #include "infra/log.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
 
-// Copied out under the lock and called without it, so an emit may take as
-// long as the sink needs.
-struct InstalledEmitter {
-    std::mutex mutex;
-    std::shared_ptr<const ProgressEmitter> emitter;
-};
-
-InstalledEmitter& installed() {
-    static InstalledEmitter slot;
+EmitterSlot<ComfyProgress>& installed() {
+    static EmitterSlot<ComfyProgress> slot;
     return slot;
 }
 
 }  // namespace
 
 void set_progress_emitter(ProgressEmitter emitter) {
-    auto shared = emitter ? std::make_shared<const ProgressEmitter>(std::move(emitter)) : nullptr;
-    const std::lock_guard lock(installed().mutex);
-    installed().emitter = std::move(shared);
+    installed().install(std::move(emitter));
 }
 
 ComfyProgress progress_record(const ProgressTarget& target, std::string_view stage,
@@ -46,14 +36,7 @@ ComfyProgress progress_record(const ProgressTarget& target, std::string_view sta
 
 void emit_progress(const ProgressTarget& target, std::string_view stage,
                    const ProgressDetail& detail) {
-    std::shared_ptr<const ProgressEmitter> emitter;
-    {
-        const std::lock_guard lock(installed().mutex);
-        emitter = installed().emitter;
-    }
-    const TextResult<void> sent = emitter
-                                      ? (*emitter)(progress_record(target, stage, detail))
-                                      : std::unexpected<std::string>("no event emitter installed");
+    const TextResult<void> sent = installed().emit(progress_record(target, stage, detail));
     if (!sent) {
         log::write(log::Level::Debug, "comfy", "a progress event was not delivered",
                    {{"stage", stage}, {"error", sent.error()}});

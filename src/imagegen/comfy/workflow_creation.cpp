@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imagegen/comfy/author.hpp"
-#include "imagegen/comfy/node_class_probe.hpp"
+#include "imagegen/comfy/node_schema.hpp"
 #include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/comfy/white_space.hpp"
 #include "imagegen/comfy/workflow_library.hpp"

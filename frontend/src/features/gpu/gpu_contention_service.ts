@@ -7,6 +7,7 @@ import {
   gpuTakeChatRefusal,
   gpuTakeRenderRefusal,
   gpuWaitForRender,
+  type Result,
 } from "../../bindings/commands";
 import type { EventPayloads } from "../../bindings/events";
 import type { ChatRefusalInfo, GpuWaitOutcome, GpuWaiting, RenderRefusalInfo, WaitingKind } from "../../bindings/types";
@@ -38,6 +39,13 @@ export type RenderKind = "video" | null;
 const TAG = "[gpu-contention]";
 const REFUSAL_TOAST_MS = 9000;
 
+// A read whose failure only means "nothing to act on": logged, and answered as null.
+function dataOrNull<T>(result: Result<T>, what: string): T | null {
+  if (result.status === "ok") return result.data;
+  console.warn(`${TAG} ${what} failed:`, result.error);
+  return null;
+}
+
 export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
   readonly #waiting = new Map<string, GpuWaiting>();
   #list: GpuWaiting[] = [];
@@ -59,10 +67,7 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
 
   /** The last refused chat send to this provider, or null (also when the read failed). */
   async takeChatRefusal(providerId: string): Promise<ChatRefusalInfo | null> {
-    const result = await gpuTakeChatRefusal(providerId);
-    if (result.status === "ok") return result.data;
-    console.warn(`${TAG} taking the chat refusal failed:`, result.error);
-    return null;
+    return dataOrNull(await gpuTakeChatRefusal(providerId), "taking the chat refusal");
   }
 
   async askAboutRefusedSend(refusal: ChatRefusalInfo): Promise<RefusedSendChoice> {
@@ -71,10 +76,7 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
 
   /** Parks the send behind the render on the provider's host; null when the park could not start. */
   async waitForRender(providerId: string): Promise<GpuWaitOutcome | null> {
-    const result = await gpuWaitForRender(providerId);
-    if (result.status === "ok") return result.data;
-    console.warn(`${TAG} waiting for the render failed:`, result.error);
-    return null;
+    return dataOrNull(await gpuWaitForRender(providerId), "waiting for the render");
   }
 
   async cancelWait(poolHost: string): Promise<void> {
@@ -92,10 +94,7 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
   }
 
   async takeRenderRefusal(kind: RenderKind): Promise<RenderRefusalInfo | null> {
-    const result = await gpuTakeRenderRefusal(kind);
-    if (result.status === "ok") return result.data;
-    console.warn(`${TAG} taking the render refusal failed:`, result.error);
-    return null;
+    return dataOrNull(await gpuTakeRenderRefusal(kind), "taking the render refusal");
   }
 
   /**

@@ -8,16 +8,7 @@ import { useTheme } from "../theme/theme_context";
 import { HINT_SENTENCES } from "../updates/banner_state";
 import { updateService } from "../updates/update_service";
 import { DeleteAccountDialog } from "./delete_account_dialog";
-
-function Card({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
-  return (
-    <section className="settings-card" aria-label={title}>
-      <h2 className="settings-card__title">{title}</h2>
-      {description !== undefined && <p className="settings-card__description">{description}</p>}
-      {children}
-    </section>
-  );
-}
+import { SettingsCard as Card } from "./settings_card";
 
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (

@@ -2,10 +2,11 @@
 import { useState } from "react";
 import { useSearchParams } from "react-router-dom";
 import { GeneralSettingsPage } from "./general_settings_page";
+import { ModelsSettingsPage } from "./models_settings_page";
 import { initialTab, SETTINGS_TABS } from "./settings_tabs";
 import "./settings.css";
 
-const TAB_ICONS: Record<string, string> = { general: "⚙" };
+const TAB_ICONS: Record<string, string> = { general: "⚙", models: "▦" };
 
 export function SettingsScreen() {
   const [params] = useSearchParams();
@@ -28,7 +29,10 @@ export function SettingsScreen() {
           </button>
         ))}
       </nav>
-      <div className="settings-content">{tab === "general" && <GeneralSettingsPage />}</div>
+      <div className="settings-content">
+        {tab === "general" && <GeneralSettingsPage />}
+        {tab === "models" && <ModelsSettingsPage />}
+      </div>
     </div>
   );
 }

@@ -5,7 +5,10 @@ export interface SettingsTab {
   label: string;
 }
 
-export const SETTINGS_TABS: readonly SettingsTab[] = [{ id: "general", label: "General" }];
+export const SETTINGS_TABS: readonly SettingsTab[] = [
+  { id: "general", label: "General" },
+  { id: "models", label: "Models" },
+];
 
 export function hasSettingsTab(id: string): boolean {
   return SETTINGS_TABS.some((tab) => tab.id === id);

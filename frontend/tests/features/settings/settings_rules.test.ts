@@ -7,6 +7,7 @@ describe("initialTab", () => {
   it.each<[string | null, string]>([
     [null, "general"],
     ["general", "general"],
+    ["models", "models"],
     ["other", "general"],
     ["", "general"],
   ])("?tab=%j opens %s", (query, tab) => expect(initialTab(query)).toBe(tab));

@@ -1,0 +1,30 @@
+#include "imagegen/figcount/status.hpp"
+
+#include "imagegen/figcount/gate_switch.hpp"
+#include "imagegen/figcount/model_files.hpp"
+#include "infra/task.hpp"
+#include "infra/utf8.hpp"
+
+namespace tolvane::imagegen::figcount {
+
+FigcountStatus current_status(const std::filesystem::path& app_dir,
+                              tolvane::figcount::ModelTable models) {
+    const std::filesystem::path dir = models_dir(app_dir);
+    return FigcountStatus{
+        .installed = models_installed(dir, models),
+        .enabled = gate_switch(app_dir),
+        .path = utf8::to_lossy(dir.native()),
+        .bytes_total = bytes_on_disk(dir, models),
+    };
+}
+
+TextResult<FigcountStatus> status_on(Executor& blocking, const std::filesystem::path& app_dir,
+                                     tolvane::figcount::ModelTable models) {
+    auto status =
+        post_task(blocking, [app_dir, models] { return current_status(app_dir, models); }).get();
+    if (!status)
+        return std::unexpected("Figure-count status check failed: " + status.error().display());
+    return std::move(*status);
+}
+
+}  // namespace tolvane::imagegen::figcount

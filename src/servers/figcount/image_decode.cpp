@@ -1,0 +1,139 @@
+#include "servers/figcount/image_decode.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "infra/result.hpp"
+
+namespace tolvane::figcount {
+namespace {
+
+using Loader = int (*)(const char*, VipsImage**, ...);
+
+struct Decoder {
+    std::string_view extension;
+    Loader load;
+};
+
+constexpr std::array<Decoder, 11> DECODERS{{
+    {"png", vips_pngload},   {"jpg", vips_jpegload},  {"jpeg", vips_jpegload},
+    {"webp", vips_webpload}, {"tif", vips_tiffload},  {"tiff", vips_tiffload},
+    {"gif", vips_gifload},   {"avif", vips_heifload}, {"heic", vips_heifload},
+    {"heif", vips_heifload}, {"exr", vips_openexrload},
+}};
+
+struct ImageDeleter {
+    void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using ImagePtr = std::unique_ptr<VipsImage, ImageDeleter>;
+
+// Some loaders only warn and leave the error buffer empty.
+std::string take_vips_error() {
+    std::string message = vips_error_buffer();
+    vips_error_clear();
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    return message.empty() ? "libvips could not read the image" : message;
+}
+
+// Starts libvips once. Its operation cache stays off: a render re-written
+// under the same name must never be answered from the cache.
+bool vips_started() {
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        started = vips_init("tolvane") == 0;
+        if (started) vips_cache_set_max(0);
+    });
+    return started;
+}
+
+const Decoder* decoder_for(const std::filesystem::path& image) {
+    std::string extension = image.extension().string();
+    if (extension.empty()) return nullptr;
+    extension.erase(0, 1);
+    std::ranges::transform(extension, extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto found = std::ranges::find(DECODERS, extension, &Decoder::extension);
+    return found == DECODERS.end() ? nullptr : &*found;
+}
+
+// One libvips operation with one output image.
+template <class Operation>
+std::expected<ImagePtr, std::string> apply(Operation operation) {
+    VipsImage* out = nullptr;
+    if (operation(&out) != 0) return std::unexpected(take_vips_error());
+    return ImagePtr(out);
+}
+
+std::expected<ImagePtr, std::string> to_rgb8(ImagePtr image) {
+    image = TRY(apply([&](VipsImage** out) { return vips_autorot(image.get(), out, nullptr); }));
+    if (vips_image_get_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB) {
+        image = TRY(apply([&](VipsImage** out) {
+            return vips_colourspace(image.get(), out, VIPS_INTERPRETATION_sRGB, nullptr);
+        }));
+    }
+    if (vips_image_get_bands(image.get()) > 3) {
+        image = TRY(apply([&](VipsImage** out) {
+            return vips_extract_band(image.get(), out, 0, "n", 3, nullptr);
+        }));
+    }
+    if (vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
+        image = TRY(apply([&](VipsImage** out) {
+            return vips_cast(image.get(), out, VIPS_FORMAT_UCHAR, nullptr);
+        }));
+    }
+    return image;
+}
+
+std::expected<RgbImage, std::string> decode(const std::filesystem::path& path) {
+    // The file system's own words for a file that is not there or not readable.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    ::close(fd);
+    const Decoder* decoder = decoder_for(path);
+    if (!decoder) return std::unexpected(std::string("the file name has no known image extension"));
+    if (!vips_started()) return std::unexpected(take_vips_error());
+
+    // Loaders read the header only; pixels are decoded when written out below.
+    ImagePtr image = TRY(apply([&](VipsImage** out) { return decoder->load(path.c_str(), out, nullptr); }));
+    const auto width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));
+    const auto height = static_cast<std::uint64_t>(vips_image_get_height(image.get()));
+    if (width * height > MAX_DECODED_PIXELS) {
+        return std::unexpected(fmt::format("{} x {} pixels is more than the {} a count decodes", width,
+                                           height, MAX_DECODED_PIXELS));
+    }
+    image = TRY(to_rgb8(std::move(image)));
+
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(image.get(), &size);
+    if (!memory) return std::unexpected(take_vips_error());
+    const std::unique_ptr<void, decltype(&g_free)> owned(memory, g_free);
+    RgbImage rgb{.width = static_cast<std::uint32_t>(vips_image_get_width(image.get())),
+                 .height = static_cast<std::uint32_t>(vips_image_get_height(image.get())),
+                 .pixels = {}};
+    const auto* bytes = static_cast<const std::uint8_t*>(memory);
+    rgb.pixels.assign(bytes, bytes + size);
+    return rgb;
+}
+
+}  // namespace
+
+std::expected<RgbImage, FigCountError> decode_rgb(const std::filesystem::path& image) {
+    auto decoded = decode(image);
+    if (!decoded) return std::unexpected(ImageFailure{image.string(), std::move(decoded).error()});
+    return std::move(*decoded);
+}
+
+}  // namespace tolvane::figcount

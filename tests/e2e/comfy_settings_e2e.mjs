@@ -1,0 +1,127 @@
+// The ComfyUI settings in the real window against the image server stand-in: enter and
+// test the instance's address, save it, list the instance's models in the create form,
+// import a workflow file and find it in the library.
+//   node comfy_settings_e2e.mjs <program> <artefact folder> <workflow file>
+import { copyFileSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+import { Harness, until } from "./webdriver_harness.mjs";
+import { openSession, startCloudStandin, startComfyStandin } from "./window_session.mjs";
+
+const [program, artefacts, workflowFile] = process.argv.slice(2);
+const harness = new Harness("tolvane-comfy-");
+
+// Clicks, as a person does, the enabled button whose own text is `label` (icons aside).
+async function press(session, label) {
+  const marked = await until(`the button "${label}"`, () =>
+    session.run(
+      `const own = (b) => [...b.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
+         .map((n) => n.textContent).join("").trim();
+       const button = [...document.querySelectorAll("button")].find((b) => own(b) === arguments[0] && !b.disabled);
+       if (button) button.setAttribute("data-e2e", "target");
+       arguments[1](!!button);`,
+      [label],
+    ),
+  );
+  assert.ok(marked);
+  await session.click('[data-e2e="target"]');
+  await session.run(`document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e"); arguments[0]();`);
+}
+
+// The control labelled `label`: a select's options, or a field's value.
+const labelled = (session, label, read) =>
+  session.run(
+    `const tag = [...document.querySelectorAll("label")].find((l) => l.textContent === arguments[0]);
+     const control = tag ? document.getElementById(tag.htmlFor) : null;
+     arguments[2](control === null ? null : arguments[1] === "options" ? [...control.options].map((o) => o.textContent) : control.value);`,
+    [label, read],
+  );
+const options = (session, label) => labelled(session, label, "options");
+
+async function main() {
+  const env = harness.env;
+  await startCloudStandin(harness, program, env);
+  const comfy = await startComfyStandin(harness, program);
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
+  mkdirSync(artefacts, { recursive: true });
+  const session = await openSession(call, program, artefacts);
+  try {
+    await journey(session, comfy.address);
+  } catch (error) {
+    await session.shoot("comfy-settings-failure.png").catch(() => {});
+    console.error("page text at the failure:\n" + (await session.text().catch(() => "(unreadable)")));
+    throw error;
+  }
+  await session.close();
+  driver.kill();
+  xvfb.kill();
+}
+
+async function journey(session, address) {
+  const { run, invoke, text, type, shoot } = session;
+  const { ok: user } = await invoke("auth_register", {
+    email: "ada@example.com", password: "Secret-pass1", name: "Ada Lovelace", agreementsAccepted: true,
+  });
+  assert.ok(user?.id, "registered");
+  await until("the dashboard", async () => /, Ada\./.test(await text()));
+
+  await run(`history.pushState({}, "", "/settings"); dispatchEvent(new PopStateEvent("popstate")); arguments[0]()`);
+  await until("the settings", async () => /User Profile/.test(await text()));
+  await press(session, "Models");
+  await until("the ComfyUI card", async () => /ComfyUI \(beta\)/.test(await text()) && /Figure-count check/.test(await text()));
+  const fresh = await text();
+  assert.match(fresh, /Needs the toggle on and a reachable address — otherwise shots keep using Tolvane Cloud\./);
+  // The figure-count card shows its status, or why it has none while its commands are not built.
+  assert.match(fresh, /command `figcount_status` is not available yet|Download models \(~350 MB\)|Re-roll drafts with the wrong figure count/);
+
+  // The field starts at the default local address; the stand-in's replaces it and is
+  // tested as typed, before it is saved.
+  const field = 'input[placeholder="http://192.168.1.20:8188"]';
+  assert.equal(await labelled(session, "Instance address", "value"), "http://127.0.0.1:8188");
+  await run(
+    `const input = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+     input.dispatchEvent(new Event("input", { bubbles: true }));
+     arguments[1]();`,
+    [field],
+  );
+  await type(field, address);
+  assert.equal(await labelled(session, "Instance address", "value"), address);
+  await press(session, "Test connection");
+  const tested = await until("the connection line", async () => /ComfyUI \d[^\n]*VRAM[^\n]*free/.exec(await text())?.[0]);
+  console.log(`connection test: ${tested}`);
+  assert.equal((await invoke("comfy_get_settings")).ok.baseUrl, "http://127.0.0.1:8188");
+  await press(session, "Save address");
+  await until("the saved address", async () => (await invoke("comfy_get_settings")).ok?.baseUrl === address);
+  await until("the save button gone", async () => !/Save address/.test(await text()));
+
+  // The create form lists what the instance has installed and proposes its FLUX.2 files.
+  await press(session, "Create workflow");
+  await until("the instance's models", async () => /Create a workflow/.test(await text()) && (await options(session, "VAE")) !== null);
+  assert.deepEqual(await options(session, "Diffusion model (UNET)"), ["flux2-dev-fp8.safetensors"]);
+  assert.deepEqual(await options(session, "Text encoder"), ["mistral_3_small_flux2_fp8.safetensors"]);
+  assert.deepEqual(await options(session, "Speed LoRA"), ["None", "flux2-turbo-lora.safetensors"]);
+  assert.equal(await labelled(session, "Name", "value"), "FLUX.2 — text to image");
+  await shoot("comfy-create-form.png");
+  await press(session, "Cancel");
+
+  // A workflow exported from ComfyUI, picked in the file chooser.
+  const picked = join(harness.sandbox, "home", "Harbour stills.api.json");
+  copyFileSync(workflowFile, picked);
+  await type('input[type="file"]', picked);
+  await until("the import message", async () => /Imported "Harbour stills"/.test(await text()));
+  const rows = await run(`arguments[0]([...document.querySelectorAll(".comfy-workflow__name")].map((n) => n.textContent))`);
+  assert.ok(rows.includes("Harbour stills"), `library rows: ${rows.join(", ")}`);
+  const { ok: library } = await invoke("comfy_list_workflows");
+  assert.ok(library.some((flow) => flow.name === "Harbour stills" && flow.builtin !== true));
+  // The panel's top line (the import's message) to the top, with the new row below it.
+  await run(`document.querySelector(".comfy-panel > .comfy-line--ok").scrollIntoView({ block: "start" }); arguments[0]()`);
+  await shoot("comfy-settings.png");
+}
+
+harness.run(async () => {
+  await main();
+  console.log("e2e comfy settings: all checks passed");
+}, { name: "comfy settings journey", timeoutMs: 150000 });

@@ -1,0 +1,41 @@
+#pragma once
+// Tiny person detectors, generated for the test with the detectors' graph
+// interface and outputs the test chooses, and images written by ImageMagick.
+// Failures throw std::runtime_error with the generator's output.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "servers/figcount/models.hpp"
+
+namespace tolvane::testing {
+
+// Points the runtime loader at the dependency prefix's ONNX Runtime.
+void use_test_onnx_runtime();
+
+// Writes a detector whose outputs follow `spec` (see make_tiny_detector.py)
+// and returns its SHA-256.
+std::string write_tiny_detector(const std::filesystem::path& model, const std::string& spec);
+
+// Both detector files under their real names in `dir`, and a model table
+// pinned to their digests.
+class TinyEnsemble {
+public:
+    TinyEnsemble(const std::filesystem::path& dir, const std::string& first_spec,
+                 const std::string& second_spec);
+    TinyEnsemble(const TinyEnsemble&) = delete;
+    TinyEnsemble& operator=(const TinyEnsemble&) = delete;
+
+    figcount::ModelTable table() const { return m_table; }
+
+private:
+    std::array<std::string, 2> m_digests;
+    std::array<figcount::Model, 2> m_table;
+};
+
+// `convert` with these arguments and the output path last.
+void write_image(const std::filesystem::path& image, const std::vector<std::string>& arguments);
+
+}  // namespace tolvane::testing
