@@ -133,13 +133,12 @@ EvictionOutcome evict_chat_model(const std::shared_ptr<GpuCoordinationState>& st
 }
 
 std::shared_ptr<const std::function<void()>> chat_eviction_action(
-    std::shared_ptr<GpuCoordinationState> state, ProviderSource providers,
-    std::string provider_id, ChatEvictionOptions options) {
+    std::shared_ptr<GpuCoordinationState> state, ProviderSource providers, std::string provider_id,
+    ChatEvictionOptions options) {
     return std::make_shared<const std::function<void()>>(
         [state = std::move(state), providers = std::move(providers),
-         provider_id = std::move(provider_id), options] {
-            (void)evict_chat_model(state, providers, provider_id, options);
-        });
+         provider_id = std::move(provider_id),
+         options] { (void)evict_chat_model(state, providers, provider_id, options); });
 }
 
 }  // namespace tolvane::gpu_coordination

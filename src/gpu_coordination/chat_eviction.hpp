@@ -63,7 +63,7 @@ EvictionOutcome evict_chat_model(const std::shared_ptr<GpuCoordinationState>& st
 // The action for the memory manager's register_remote_unload: every call runs
 // evict_chat_model. It shares the state and copies the rest.
 std::shared_ptr<const std::function<void()>> chat_eviction_action(
-    std::shared_ptr<GpuCoordinationState> state, ProviderSource providers,
-    std::string provider_id, ChatEvictionOptions options = {});
+    std::shared_ptr<GpuCoordinationState> state, ProviderSource providers, std::string provider_id,
+    ChatEvictionOptions options = {});
 
 }  // namespace tolvane::gpu_coordination

@@ -39,9 +39,8 @@ BackendCapabilities capabilities_of(GpuCoordinationState& state,
     }
     // An abandoned run asks nothing more; whatever it then decides is read by nobody.
     if (options.abandoned.is_cancelled()) return BackendCapabilities::unreachable(std::nullopt, {});
-    BackendCapabilities probed =
-        probe_backend(BoundedClient(options.probe_limits), root, provider.base_url,
-                      provider.api_key, *options.clock);
+    BackendCapabilities probed = probe_backend(BoundedClient(options.probe_limits), root,
+                                               provider.base_url, provider.api_key, *options.clock);
     if (!options.abandoned.is_cancelled()) registry.store(provider.id, probed);
     return probed;
 }

@@ -177,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "provider=gpu-box ok=false unloaded=0 attempted=0 refused=provider_unknown "
                      "elapsed_ms=0 error=none"},
         EvictionCase{"store_unreadable",
-                     [](const auto&) { return Stored{std::unexpect, "failed to read providers: denied"}; },
+                     [](const auto&) {
+                         return Stored{std::unexpect, "failed to read providers: denied"};
+                     },
                      "Failed: failed to read providers: denied",
                      "provider=gpu-box ok=false unloaded=0 attempted=0 refused=none elapsed_ms=0 "
                      "error=failed to read providers: denied"}),

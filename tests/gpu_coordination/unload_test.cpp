@@ -106,15 +106,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"reply_streaming", ChatHostMode::Stock, UnloadIntent::Automatic,
                     [](auto&, auto& peer) { peer.m_state->chat_streams().begin(PROVIDER_ID); },
                     UnloadRefusal::AppStreamInFlight},
-        RefusalCase{"opaque", ChatHostMode::Opaque, UnloadIntent::Manual, nullptr,
-                    UnloadRefusal::NotOllamaDialect, std::nullopt, {},
-                    {"/api/version", "/v1/models"}},
-        RefusalCase{"silent", ChatHostMode::Silent, UnloadIntent::Manual, nullptr,
-                    UnloadRefusal::NotOllamaDialect, "No response from {root}/v1/models within 5s.",
-                    {}, {"/api/version", "/v1/models"}},
-        RefusalCase{"redirecting", ChatHostMode::Redirect, UnloadIntent::Manual, nullptr,
+        RefusalCase{"opaque",
+                    ChatHostMode::Opaque,
+                    UnloadIntent::Manual,
+                    nullptr,
                     UnloadRefusal::NotOllamaDialect,
-                    "{root}/v1/models answered 301 Moved Permanently", {},
+                    std::nullopt,
+                    {},
+                    {"/api/version", "/v1/models"}},
+        RefusalCase{"silent",
+                    ChatHostMode::Silent,
+                    UnloadIntent::Manual,
+                    nullptr,
+                    UnloadRefusal::NotOllamaDialect,
+                    "No response from {root}/v1/models within 5s.",
+                    {},
+                    {"/api/version", "/v1/models"}},
+        RefusalCase{"redirecting",
+                    ChatHostMode::Redirect,
+                    UnloadIntent::Manual,
+                    nullptr,
+                    UnloadRefusal::NotOllamaDialect,
+                    "{root}/v1/models answered 301 Moved Permanently",
+                    {},
                     {"/api/version", "/v1/models"}},
         RefusalCase{"unload_route_downgraded", ChatHostMode::Stock, UnloadIntent::Manual,
                     [](auto&, auto& peer) {
@@ -123,33 +137,58 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     UnloadRefusal::UnloadUnsupported},
         // The sleeping model does not hide the busy counter beside it.
-        RefusalCase{"backend_busy", ChatHostMode::Swapping, UnloadIntent::Manual,
-                    [](auto&, auto& peer) {
-                        load(peer, "writer:8b");
-                        peer.m_host->models().place(
-                            {.name = "sketch:3b", .vram_bytes = MIB, .state = "asleep",
-                             .in_flight = 2});
-                    },
-                    UnloadRefusal::BackendBusy, std::nullopt, {}, PROBE_AND_PS},
-        RefusalCase{"everything_asleep", ChatHostMode::Swapping, UnloadIntent::Manual,
+        RefusalCase{
+            "backend_busy",
+            ChatHostMode::Swapping,
+            UnloadIntent::Manual,
+            [](auto&, auto& peer) {
+                load(peer, "writer:8b");
+                peer.m_host->models().place(
+                    {.name = "sketch:3b", .vram_bytes = MIB, .state = "asleep", .in_flight = 2});
+            },
+            UnloadRefusal::BackendBusy,
+            std::nullopt,
+            {},
+            PROBE_AND_PS},
+        RefusalCase{"everything_asleep",
+                    ChatHostMode::Swapping,
+                    UnloadIntent::Manual,
                     [](auto&, auto& peer) {
                         peer.m_host->models().place({.name = "writer:8b", .state = "Asleep"});
                         peer.m_host->models().place({.name = "sketch:3b", .state = "sleeping"});
                     },
-                    UnloadRefusal::NothingResident, std::nullopt,
-                    {{"writer:8b", "Asleep"}, {"sketch:3b", "sleeping"}}, PROBE_AND_PS,
+                    UnloadRefusal::NothingResident,
+                    std::nullopt,
+                    {{"writer:8b", "Asleep"}, {"sketch:3b", "sleeping"}},
+                    PROBE_AND_PS,
                     "[INFO] [gpu] nothing to unload — every listed model already claims no VRAM "
                     "provider=gpu-box skipped=2"},
-        RefusalCase{"nothing_listed_automatic", ChatHostMode::Stock, UnloadIntent::Automatic,
-                    nullptr, UnloadRefusal::NothingResident, std::nullopt, {}, PROBE_AND_PS,
+        RefusalCase{"nothing_listed_automatic",
+                    ChatHostMode::Stock,
+                    UnloadIntent::Automatic,
+                    nullptr,
+                    UnloadRefusal::NothingResident,
+                    std::nullopt,
+                    {},
+                    PROBE_AND_PS,
                     "[INFO] [gpu] nothing to unload — the endpoint listed no models at all "
                     "provider=gpu-box"},
-        RefusalCase{"nothing_listed_no_model", ChatHostMode::Stock, UnloadIntent::Manual,
-                    [](auto& p, auto&) { p.model = " \t"; }, UnloadRefusal::NoModel,
-                    std::nullopt, {}, PROBE_AND_PS},
-        RefusalCase{"listing_missing_no_model", ChatHostMode::NoPs, UnloadIntent::Automatic,
-                    [](auto& p, auto&) { p.model = ""; }, UnloadRefusal::NoModel,
-                    "{root}/api/ps answered 404 Not Found", {}, PROBE_AND_PS}),
+        RefusalCase{"nothing_listed_no_model",
+                    ChatHostMode::Stock,
+                    UnloadIntent::Manual,
+                    [](auto& p, auto&) { p.model = " \t"; },
+                    UnloadRefusal::NoModel,
+                    std::nullopt,
+                    {},
+                    PROBE_AND_PS},
+        RefusalCase{"listing_missing_no_model",
+                    ChatHostMode::NoPs,
+                    UnloadIntent::Automatic,
+                    [](auto& p, auto&) { p.model = ""; },
+                    UnloadRefusal::NoModel,
+                    "{root}/api/ps answered 404 Not Found",
+                    {},
+                    PROBE_AND_PS}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class ChatUnload : public UnloadPeer {
@@ -211,7 +250,8 @@ TEST_F(ChatUnload, UnloadsWhatHoldsTheCardAndPassesOverWhatSleeps) {
 
 TEST_F(ChatUnload, EveryModelIsAskedInTurnWhateverHappensToTheOneBefore) {
     start();
-    for (std::string_view name : {"writer:8b", "sketch:3b"}) ASSERT_TRUE(m_host->models().load(name));
+    for (std::string_view name : {"writer:8b", "sketch:3b"})
+        ASSERT_TRUE(m_host->models().load(name));
     m_host->models().place({.name = "draft:1b", .vram_bytes = 512 * MIB});
     m_host->server().faults().queue("POST", "/api/chat", {.count = 1});
     m_host->server().faults().queue("POST", "/api/chat",
@@ -394,10 +434,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RequestCase{"confirmed", [](const auto& p) { return Stored{std::vector{p}}; }, std::nullopt,
                     std::nullopt, 1},
-        RequestCase{"deleted_provider", [](const auto&) { return Stored{std::vector<chat::ModelProvider>{}}; },
+        RequestCase{"deleted_provider",
+                    [](const auto&) { return Stored{std::vector<chat::ModelProvider>{}}; },
                     UnloadRefusal::ProviderUnknown, std::nullopt, 0},
         RequestCase{"store_unreadable",
-                    [](const auto&) { return Stored{std::unexpect, "failed to read providers: denied"}; },
+                    [](const auto&) {
+                        return Stored{std::unexpect, "failed to read providers: denied"};
+                    },
                     std::nullopt, "failed to read providers: denied", 0},
         RequestCase{"refused",
                     [](auto p) {
