@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gpu_coordination/records.hpp"
@@ -34,6 +36,8 @@ public:
     void publish(RemotePoolInfo pool, Clock::Instant at);
     // Every reading as of `now`, by host key in byte order.
     std::vector<RemotePoolInfo> read(Clock::Instant now) const;
+    // When the host's current reading was published; none when it has none.
+    std::optional<Clock::Instant> published_at(std::string_view host_key) const;
 
 private:
     struct Published {
@@ -41,7 +45,7 @@ private:
         Clock::Instant at;
     };
     mutable std::shared_mutex m_mutex;
-    std::map<std::string, Published> m_pools;
+    std::map<std::string, Published, std::less<>> m_pools;
 };
 
 }  // namespace tolvane::gpu_coordination
