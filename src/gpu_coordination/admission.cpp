@@ -73,7 +73,7 @@ Figure chat_claims(PoolAccess& pools, const PoolKey& key, const std::string& hos
     // older reading of the chat model's size meaningless.
     const std::optional<Clock::Instant> woken = pools.stamps(key).chat_wake_at;
     if (!woken) return claims;
-    const std::optional<Clock::Instant> published = reading_published_at(pools.coordination(), host);
+    const std::optional<Clock::Instant> published = reading_published_at(*pools.coordination(), host);
     if (published && *published >= *woken) return claims;
     log::write(log::Level::Info, TARGET,
                "the cached foreign claim predates a send this app admitted to wake the chat model "

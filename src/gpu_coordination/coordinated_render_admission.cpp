@@ -27,7 +27,7 @@ CoordinatedRenderAdmission::admit_render(const imagegen::comfy::AdmissionRequest
     RenderRefusalInfo info = render_refusal_info(refusal, routing_of(request));
     if (request.video) info.kind = "video";
     // Only an admission with pools can refuse, so the inbox is there.
-    m_context.pools->coordination().render_refusals().record(
+    m_context.pools->coordination()->render_refusals().record(
         std::move(info), m_context.pools->clock().monotonic_now());
     return std::unexpected(imagegen::comfy::RenderRefusal{
         .message = render_refusal_message(refusal), .detail = describe(refusal)});

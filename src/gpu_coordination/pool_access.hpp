@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +35,7 @@ class PoolAccess {
 public:
     virtual ~PoolAccess() = default;
 
-    virtual GpuCoordinationState& coordination() = 0;
+    virtual std::shared_ptr<GpuCoordinationState> coordination() = 0;
     // The clock of every timer of coordination.
     virtual const WaitableClock& clock() const = 0;
 

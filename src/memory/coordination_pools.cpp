@@ -15,7 +15,9 @@ class ManagerPools final : public gc::PoolAccess {
 public:
     explicit ManagerPools(std::shared_ptr<MemoryManager> manager) : m_manager(std::move(manager)) {}
 
-    gc::GpuCoordinationState& coordination() override { return *m_manager->coordination(); }
+    std::shared_ptr<gc::GpuCoordinationState> coordination() override {
+        return m_manager->coordination();
+    }
     const WaitableClock& clock() const override { return m_manager->clock(); }
 
     std::expected<gc::SlotPermit, gc::SlotClosed> acquire_decision_slot(
