@@ -27,11 +27,17 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
                : a + b;
 }
 
-std::uint64_t minus_or_zero(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t minus_or_zero(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
 
-std::string figure(Figure value) { return value ? std::to_string(*value) : "null"; }
+std::string figure(Figure value) {
+    return value ? std::to_string(*value) : "null";
+}
 
-std::string label_of(const PoolKey& key) { return key.value_or("local"); }
+std::string label_of(const PoolKey& key) {
+    return key.value_or("local");
+}
 
 std::string_view service_name(RemoteService service) {
     return service == RemoteService::Chat ? "remote_chat" : "remote_comfy";
@@ -73,7 +79,8 @@ Figure chat_claims(PoolAccess& pools, const PoolKey& key, const std::string& hos
     // older reading of the chat model's size meaningless.
     const std::optional<Clock::Instant> woken = pools.stamps(key).chat_wake_at;
     if (!woken) return claims;
-    const std::optional<Clock::Instant> published = reading_published_at(*pools.coordination(), host);
+    const std::optional<Clock::Instant> published =
+        reading_published_at(*pools.coordination(), host);
     if (published && *published >= *woken) return claims;
     log::write(log::Level::Info, TARGET,
                "the cached foreign claim predates a send this app admitted to wake the chat model "
@@ -177,7 +184,8 @@ private:
             judged.chat_claims_mb = minus_or_zero(*judged.chat_claims_mb, freed);
         }
         if (judged.effective_mb() && *judged.effective_mb() >= m_min_free_mb) {
-            log::write(log::Level::Info, TARGET, "coordinated eviction freed enough \u2014 dispatching",
+            log::write(log::Level::Info, TARGET,
+                       "coordinated eviction freed enough \u2014 dispatching",
                        {{"host", m_host},
                         {"before_mb", figure(before.effective_mb())},
                         {"after_mb", figure(judged.effective_mb())},
@@ -249,7 +257,9 @@ std::optional<std::uint64_t> HeadroomEstimate::effective_mb() const {
     return saturating_add(*free_mb, reclaimable_mb().value_or(0));
 }
 
-bool same_pool_key(const PoolKey& a, const PoolKey& b) { return a == b; }
+bool same_pool_key(const PoolKey& a, const PoolKey& b) {
+    return a == b;
+}
 
 std::optional<Clock::Instant> reading_published_at(const GpuCoordinationState& state,
                                                    std::string_view host) {
@@ -261,7 +271,8 @@ HeadroomEstimate admission_estimate(PoolAccess& pools, const PoolKey& key,
     HeadroomEstimate estimate{.chat_claims_mb = chat_claims(pools, key, label_of(key))};
     // A failed read only leaves the figures unknown; the decision says what that means.
     if (auto stats = imagegen::comfy::fetch_system_stats(comfy)) {
-        const imagegen::comfy::ComfyConnectionInfo info = imagegen::comfy::parse_system_stats(*stats);
+        const imagegen::comfy::ComfyConnectionInfo info =
+            imagegen::comfy::parse_system_stats(*stats);
         estimate.free_mb = info.vram_free_mb;
         estimate.vram_total_mb = info.vram_total_mb;
         estimate.torch_total_mb = info.torch_vram_total_mb;

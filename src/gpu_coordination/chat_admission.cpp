@@ -29,10 +29,10 @@ bool speaks_ollama(const GpuCoordinationState& state, const chat::ModelProvider&
 bool card_short(std::uint64_t free_mb, std::optional<std::uint64_t> need_mb,
                 std::optional<std::uint64_t> total_mb) {
     if (need_mb) {
-        const std::uint64_t wanted = *need_mb > std::numeric_limits<std::uint64_t>::max() -
-                                                    WAKE_MARGIN_MB
-                                         ? std::numeric_limits<std::uint64_t>::max()
-                                         : *need_mb + WAKE_MARGIN_MB;
+        const std::uint64_t wanted =
+            *need_mb > std::numeric_limits<std::uint64_t>::max() - WAKE_MARGIN_MB
+                ? std::numeric_limits<std::uint64_t>::max()
+                : *need_mb + WAKE_MARGIN_MB;
         return free_mb < wanted;
     }
     return total_mb && (*total_mb > free_mb ? *total_mb - free_mb : 0) > USED_VRAM_THRESHOLD_MB;
@@ -45,8 +45,8 @@ public:
         : m_pools(pools), m_provider(provider), m_host(std::move(host)), m_key(m_host) {}
 
     std::expected<std::optional<BusyGuard>, std::string> run(std::chrono::milliseconds budget) {
-        auto acquired = m_pools.acquire_decision_slot_until(
-            m_key, m_pools.clock().monotonic_now() + budget);
+        auto acquired =
+            m_pools.acquire_decision_slot_until(m_key, m_pools.clock().monotonic_now() + budget);
         std::optional<SlotPermit> permit;
         if (acquired) {
             if (!*acquired) {
@@ -59,8 +59,8 @@ public:
             }
             permit = std::move(**acquired);
         }
-        ChatPoolReading reading = read_chat_pool(m_pools.remote_pools(), m_host,
-                                                 m_provider.base_url, m_provider.model);
+        ChatPoolReading reading =
+            read_chat_pool(m_pools.remote_pools(), m_host, m_provider.base_url, m_provider.model);
         if (const auto evicted = m_pools.stamps(m_key).render_evicted_at) {
             const auto published = reading_published_at(*m_pools.coordination(), m_host);
             if (!published || *published < *evicted) {
@@ -142,7 +142,9 @@ ChatStreamGuard& ChatStreamGuard::operator=(ChatStreamGuard&& other) noexcept {
     return *this;
 }
 
-ChatStreamGuard::~ChatStreamGuard() { finish(); }
+ChatStreamGuard::~ChatStreamGuard() {
+    finish();
+}
 
 void ChatStreamGuard::finish() {
     if (m_state) m_state->chat_streams().end(m_provider_id);
@@ -166,9 +168,9 @@ std::optional<std::uint64_t> chat_wake_need(const GpuCoordinationState& state,
     return std::nullopt;
 }
 
-std::expected<ChatAdmission, std::string> admit_chat_send(
-    const std::shared_ptr<PoolAccess>& pools, const chat::ModelProvider& provider,
-    std::chrono::milliseconds slot_budget) {
+std::expected<ChatAdmission, std::string> admit_chat_send(const std::shared_ptr<PoolAccess>& pools,
+                                                          const chat::ModelProvider& provider,
+                                                          std::chrono::milliseconds slot_budget) {
     if (!pools) return ChatAdmission{};
     ChatAdmission admission{.stream = begin_chat_stream(pools->coordination(), provider.id)};
     if (!opted_in(provider) ||
