@@ -13,6 +13,7 @@
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 #include "command/managed_state.hpp"
+#include "gpu_coordination/coordinated_render_admission.hpp"
 #include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
 #include "infra/json/codec.hpp"
@@ -22,6 +23,7 @@
 #include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
+#include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"
 #include "memory/monitor.hpp"
 #include "servers/shared/mcp_socket_path.hpp"
@@ -51,6 +53,18 @@ memory::ShellHandle memory_shell_handle(const std::shared_ptr<MountedEvents>& ev
         events->sink->emit(name, std::move(payload));
         return {};
     };
+}
+
+// The parks' "gpu:waiting" and "gpu:waiting-resolved" go out as typed events.
+std::shared_ptr<gpu_coordination::WaitEvents> gpu_wait_events(
+    const std::shared_ptr<MountedEvents>& events) {
+    auto typed = [events]<class Payload>(const Payload& payload) -> TextResult<void> {
+        if (events->emit(payload)) return {};
+        return std::unexpected<std::string>("the GPU waiting event has no registered name");
+    };
+    return std::make_shared<gpu_coordination::TypedWaitEvents>(
+        [typed](const gpu_coordination::GpuWaiting& waiting) { return typed(waiting); },
+        [typed](const gpu_coordination::GpuWaitingResolved& resolved) { return typed(resolved); });
 }
 
 }  // namespace
@@ -202,6 +216,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     state.manage(start_remote_pollers(memory_manager, [] {
         return TextResult<std::vector<chat::ModelProvider>>(std::vector<chat::ModelProvider>{});
     }));
+    // The render run's admission seam, filled once the manager exists.
+    state.manage<imagegen::comfy::RenderAdmission>(
+        std::make_shared<gpu_coordination::CoordinatedRenderAdmission>(
+            gpu_coordination::RenderAdmissionContext{
+                .app_dir = paths::app_data_dir(),
+                .pools = memory::coordination_pools(memory_manager),
+                .events = gpu_wait_events(events)}));
 
     // Still to land, in this order: the engines' start-up tasks and the autocomplete word list.
     return outcome;

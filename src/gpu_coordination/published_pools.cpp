@@ -50,4 +50,12 @@ void PublishedPools::retain(const std::vector<std::string>& keys) {
     });
 }
 
+std::optional<Clock::Instant> PublishedPools::published_at(std::string_view host_key) const {
+    const lock_order::InnerLockHeld inner;
+    const std::shared_lock guard(m_mutex);
+    const auto found = m_pools.find(host_key);
+    if (found == m_pools.end()) return std::nullopt;
+    return found->second.at;
+}
+
 }  // namespace tolvane::gpu_coordination

@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gpu_coordination/records.hpp"
@@ -36,6 +38,8 @@ public:
     std::vector<RemotePoolInfo> read(Clock::Instant now) const;
     // Drops the reading of every host not in `keys`; an empty list drops them all.
     void retain(const std::vector<std::string>& keys);
+    // When the host's current reading was published; none when it has none.
+    std::optional<Clock::Instant> published_at(std::string_view host_key) const;
 
 private:
     struct Published {
@@ -43,7 +47,7 @@ private:
         Clock::Instant at;
     };
     mutable std::shared_mutex m_mutex;
-    std::map<std::string, Published> m_pools;
+    std::map<std::string, Published, std::less<>> m_pools;
 };
 
 }  // namespace tolvane::gpu_coordination

@@ -104,6 +104,12 @@ gpu_coordination::PoolKey MemoryManager::host_of_service(ServiceId service) {
     return mapped == state->service_hosts.end() ? std::nullopt : mapped->second;
 }
 
+bool MemoryManager::has_unload_action(ServiceId service) {
+    auto state = read();
+    auto entry = state->service_table.find(service);
+    return entry != state->service_table.end() && entry->second.unload_action != nullptr;
+}
+
 MemorySnapshot MemoryManager::snapshot() {
     MemorySnapshot snapshot;
     {

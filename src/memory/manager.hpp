@@ -30,6 +30,7 @@
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/decision_slot.hpp"
 #include "gpu_coordination/host_pool.hpp"
+#include "gpu_coordination/pool_access.hpp"
 #include "infra/executor.hpp"
 #include "infra/fifo_shared_mutex.hpp"
 #include "infra/waitable_clock.hpp"
@@ -83,6 +84,8 @@ public:
     void deregister_remote(ServiceId service);
     // The host key a service is registered for; none for a local service.
     gpu_coordination::PoolKey host_of_service(ServiceId service);
+    // Whether an unload action is registered for the service.
+    bool has_unload_action(ServiceId service);
 
     // Runs the service's unload action and says what it did; a service
     // without an action is unloaded by bookkeeping and counts as Released.
@@ -123,6 +126,8 @@ public:
     void stamp_chat_wake(const gpu_coordination::PoolKey& key);
     std::optional<std::chrono::nanoseconds> keep_warm_remaining(
         const gpu_coordination::PoolKey& key, gpu_coordination::BusyKind asking);
+    // The pool's eviction and chat-wake instants; nothing for a host without a pool (creates none).
+    gpu_coordination::PoolStamps pool_stamps(const gpu_coordination::PoolKey& key);
     // Every published pool, by host key in byte order, with this
     // application's busy state and keep-warm window folded in.
     std::vector<gpu_coordination::RemotePoolInfo> remote_pools();

@@ -68,6 +68,13 @@ std::optional<std::chrono::nanoseconds> MemoryManager::keep_warm_remaining(const
     return pool->keep_warm_remaining(asking, m_clock->monotonic_now());
 }
 
+gc::PoolStamps MemoryManager::pool_stamps(const gc::PoolKey& key) {
+    auto state = read();
+    const Pool* pool = find_pool(*state, key);
+    if (pool == nullptr) return {};
+    return {.render_evicted_at = pool->render_evicted_at, .chat_wake_at = pool->chat_wake_at};
+}
+
 std::vector<gc::RemotePoolInfo> MemoryManager::remote_pools() {
     auto state = read();
     return remote_pools_of(*state);
