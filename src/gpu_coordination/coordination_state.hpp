@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "gpu_coordination/capability_registry.hpp"
+#include "gpu_coordination/chat_stream_counts.hpp"
 #include "gpu_coordination/eviction_outcome.hpp"
 #include "gpu_coordination/published_pools.hpp"
 #include "gpu_coordination/refusal_inbox.hpp"
@@ -53,6 +54,14 @@ private:
     RenderRefusalInbox m_render_refusals;
     ChatRefusalSlot m_chat_refusal;
     WaitCancels m_wait_cancels;
+
+public:
+    // The chat replies streaming through each provider.
+    ChatStreamCounts& chat_streams() { return m_chat_streams; }
+    const ChatStreamCounts& chat_streams() const { return m_chat_streams; }
+
+private:
+    ChatStreamCounts m_chat_streams;
 };
 
 }  // namespace tolvane::gpu_coordination
