@@ -12,6 +12,8 @@
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 #include "command/managed_state.hpp"
+#include "gpu_coordination/provider_lookup.hpp"
+#include "gpu_coordination/wait_events.hpp"
 #include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
 #include "infra/json/codec.hpp"
@@ -21,12 +23,12 @@
 #include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
+#include "mcp_socket/tool_telemetry.hpp"
 #include "memory/manager.hpp"
 #include "memory/monitor.hpp"
-#include "servers/shared/mcp_socket_path.hpp"
-#include "mcp_socket/tool_telemetry.hpp"
 #include "model_download/progress_events.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "servers/shared/mcp_socket_path.hpp"
 #include "telemetry/telemetry_consent.hpp"
 
 namespace tolvane::app {
@@ -49,6 +51,15 @@ memory::ShellHandle memory_shell_handle(const std::shared_ptr<MountedEvents>& ev
         if (!events->sink) return std::unexpected<std::string>("no event sink");
         events->sink->emit(name, std::move(payload));
         return {};
+    };
+}
+
+template <class Payload>
+gpu_coordination::TypedEmitter<Payload> typed_emitter(
+    const std::shared_ptr<MountedEvents>& events) {
+    return [events](const Payload& payload) -> TextResult<void> {
+        if (events->emit(payload)) return {};
+        return std::unexpected<std::string>("the wait event has no registered name");
     };
 }
 
@@ -194,6 +205,14 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     auto memory_manager = memory::MemoryManager::create();
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
+    // The GPU commands read the stored chat providers through this source;
+    // until the provider store lands there are none.
+    state.manage(std::make_shared<gpu_coordination::ProviderSource>(
+        [] { return TextResult<std::vector<chat::ModelProvider>>(); }));
+    // A park's "gpu:waiting" pair goes out as typed events.
+    state.manage<gpu_coordination::WaitEvents>(std::make_shared<gpu_coordination::TypedWaitEvents>(
+        typed_emitter<gpu_coordination::GpuWaiting>(events),
+        typed_emitter<gpu_coordination::GpuWaitingResolved>(events)));
     // Kept as managed state: the monitor runs for as long as the application does.
     state.manage(memory::start_memory_monitor(memory_shell_handle(events), memory_manager));
 
