@@ -23,12 +23,12 @@
 #include "infra/utf8.hpp"
 #include "local_llm/llm_context.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
-#include "mcp_socket/tool_telemetry.hpp"
 #include "memory/manager.hpp"
 #include "memory/monitor.hpp"
+#include "servers/shared/mcp_socket_path.hpp"
+#include "mcp_socket/tool_telemetry.hpp"
 #include "model_download/progress_events.hpp"
 #include "project/dirty_timestamps.hpp"
-#include "servers/shared/mcp_socket_path.hpp"
 #include "telemetry/telemetry_consent.hpp"
 
 namespace tolvane::app {
