@@ -12,6 +12,7 @@
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
 #include "memory/commands.hpp"
+#include "memory/gpu_commands.hpp"
 #include "model_download/commands.hpp"
 #include "project/commands.hpp"
 #include "promptkit/commands.hpp"
@@ -35,6 +36,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             imagegen::comfy::command_table(),
             imagegen::figcount::command_table(),
             memory::command_table(),
+            memory::gpu_command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

@@ -14,6 +14,8 @@
 #include "auth/token_store.hpp"
 #include "command/managed_state.hpp"
 #include "gpu_coordination/coordinated_render_admission.hpp"
+#include "gpu_coordination/provider_lookup.hpp"
+#include "gpu_coordination/wait_events.hpp"
 #include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
 #include "infra/json/codec.hpp"
@@ -55,16 +57,13 @@ memory::ShellHandle memory_shell_handle(const std::shared_ptr<MountedEvents>& ev
     };
 }
 
-// The parks' "gpu:waiting" and "gpu:waiting-resolved" go out as typed events.
-std::shared_ptr<gpu_coordination::WaitEvents> gpu_wait_events(
+template <class Payload>
+gpu_coordination::TypedEmitter<Payload> typed_emitter(
     const std::shared_ptr<MountedEvents>& events) {
-    auto typed = [events]<class Payload>(const Payload& payload) -> TextResult<void> {
+    return [events](const Payload& payload) -> TextResult<void> {
         if (events->emit(payload)) return {};
-        return std::unexpected<std::string>("the GPU waiting event has no registered name");
+        return std::unexpected<std::string>("the wait event has no registered name");
     };
-    return std::make_shared<gpu_coordination::TypedWaitEvents>(
-        [typed](const gpu_coordination::GpuWaiting& waiting) { return typed(waiting); },
-        [typed](const gpu_coordination::GpuWaitingResolved& resolved) { return typed(resolved); });
 }
 
 }  // namespace
@@ -209,20 +208,28 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     auto memory_manager = memory::MemoryManager::create();
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
+    // The GPU commands and the pollers read the stored chat providers through
+    // this source; until the provider store lands there are none.
+    auto providers = std::make_shared<gpu_coordination::ProviderSource>(
+        [] { return TextResult<std::vector<chat::ModelProvider>>(); });
+    state.manage(providers);
+    // A park's "gpu:waiting" pair goes out as typed events.
+    std::shared_ptr<gpu_coordination::WaitEvents> wait_events =
+        std::make_shared<gpu_coordination::TypedWaitEvents>(
+            typed_emitter<gpu_coordination::GpuWaiting>(events),
+            typed_emitter<gpu_coordination::GpuWaitingResolved>(events));
+    state.manage<gpu_coordination::WaitEvents>(wait_events);
     // Kept as managed state: the monitor runs for as long as the application does.
     state.manage(memory::start_memory_monitor(memory_shell_handle(events), memory_manager));
-    // After the monitor, for as long as the application runs. The provider store has not
-    // landed yet, so no chat provider is coordinated until it does.
-    state.manage(start_remote_pollers(memory_manager, [] {
-        return TextResult<std::vector<chat::ModelProvider>>(std::vector<chat::ModelProvider>{});
-    }));
+    // After the monitor, for as long as the application runs.
+    state.manage(start_remote_pollers(memory_manager, *providers));
     // The render run's admission seam, filled once the manager exists.
     state.manage<imagegen::comfy::RenderAdmission>(
         std::make_shared<gpu_coordination::CoordinatedRenderAdmission>(
             gpu_coordination::RenderAdmissionContext{
                 .app_dir = paths::app_data_dir(),
                 .pools = memory::coordination_pools(memory_manager),
-                .events = gpu_wait_events(events)}));
+                .events = wait_events}));
 
     // Still to land, in this order: the engines' start-up tasks and the autocomplete word list.
     return outcome;

@@ -19,12 +19,20 @@ namespace tolvane::gpu_coordination {
 // The stored providers in stored order, or the store's error text.
 using ProviderSource = std::function<TextResult<std::vector<chat::ModelProvider>>()>;
 
+inline constexpr std::string_view PROVIDER_NOT_FOUND = "Provider not found.";
+
+// Opted into coordination and not of a hosted kind (openai, anthropic); the
+// provider's `enabled` flag is not looked at.
+bool is_coordinated(const chat::ModelProvider& provider);
+
 // The provider whose id equals `id` byte for byte; none when no provider has it.
 TextResult<std::optional<chat::ModelProvider>> find_provider(const ProviderSource& source,
                                                              std::string_view id);
+// The same for a caller that needs the provider: an unknown id fails with
+// PROVIDER_NOT_FOUND.
+TextResult<chat::ModelProvider> stored_provider(const ProviderSource& source, std::string_view id);
 
-// The first provider, in stored order, that is opted into coordination and
-// is not of a hosted kind (openai, anthropic); its `enabled` flag is not looked at.
+// The first provider, in stored order, that is_coordinated.
 TextResult<std::optional<chat::ModelProvider>> find_coordinated_provider(
     const ProviderSource& source);
 

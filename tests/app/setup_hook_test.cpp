@@ -10,6 +10,8 @@
 
 #include "app/mounted_events.hpp"
 #include "command/managed_state.hpp"
+#include "gpu_coordination/provider_lookup.hpp"
+#include "gpu_coordination/wait_events.hpp"
 #include "infra/log.hpp"
 #include "infra/log_pipeline.hpp"
 #include "infra/paths.hpp"
@@ -233,6 +235,31 @@ TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
     EXPECT_EQ(testing::send_once(socket, {"GET", "/nowhere"}).status, 404);
     EXPECT_TRUE(handle_run_event(outcome.exit_targets, shell::RunEvent::Exit));
     EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// What the GPU commands are handed: no stored providers until the provider
+// store exists, and a park's events sent under their typed names.
+TEST(SetupHook, HandsTheGpuCommandsTheirProvidersAndWaitEvents) {
+    TempDir app_dir(testing::TempRoot::Short);
+    ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+    ScopedEnv mcp("STUDIO_MCP_ENABLED", std::nullopt);
+    auto registry = build_typed_command_registry();
+    ASSERT_TRUE(registry.has_value());
+    FakeHost host;
+    run_setup_hook(host, std::move(*registry));
+
+    const auto* providers = host.state().get<gpu_coordination::ProviderSource>();
+    ASSERT_NE(providers, nullptr);
+    const auto listed = (*providers)();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_TRUE(listed->empty());
+
+    auto* waits = host.state().get<gpu_coordination::WaitEvents>();
+    ASSERT_NE(waits, nullptr);
+    waits->announce(gpu_coordination::GpuWaiting{.pool_host = "gpu-box:11434"});
+    waits->resolve(gpu_coordination::GpuWaitingResolved{.pool_host = "gpu-box:11434"});
+    EXPECT_EQ(host.sink->names_besides_snapshots(),
+              (std::vector<std::string>{"gpu:waiting", "gpu:waiting-resolved"}));
 }
 
 TEST(SetupHook, LeavesTheBridgeOffUnlessEnabledExactly) {

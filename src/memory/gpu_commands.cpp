@@ -1,46 +1,124 @@
-// The catalogue lines of the gpu commands whose subsystem is not built yet.
+// The GPU coordination commands of the interface. Each runs as a task of
+// the async pool and may block it: a probe, a ComfyUI request, an unload or a
+// park all wait on their hosts or the manager's clock.
+//
+// The stored chat providers come from the ProviderSource the set-up hook
+// registers; the wait's events go out through the WaitEvents registered with
+// it.
 
-#include <cstdint>
-#include <map>
+#include "memory/gpu_commands.hpp"
+
 #include <optional>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <vector>
 
-#include "gpu_coordination/records.hpp"
-#include "ipc/unbuilt_commands.hpp"
+#include "command/routed.hpp"
+#include "gpu_coordination/configured_comfy.hpp"
+#include "gpu_coordination/contention.hpp"
+#include "gpu_coordination/provider_pool.hpp"
+#include "gpu_coordination/provider_probe.hpp"
+#include "gpu_coordination/unload.hpp"
+#include "infra/paths.hpp"
+#include "memory/manager.hpp"
 
-namespace tolvane::ipc {
+namespace tolvane::memory {
 namespace {
 
+using command::managed;
 using command::Mode;
-using command::Unit;
+using command::routed;
+namespace gc = gpu_coordination;
 
-constexpr command::Command LINES[] = {
-    unbuilt<Fallible<tolvane::gpu_coordination::BackendCapabilitiesPublic>, std::string>(
-        243, "gpu_probe_provider", Mode::Async, "GPU coordination",
+TextResult<gc::BackendCapabilitiesPublic> gpu_probe_provider(std::string_view provider_id,
+                                                             MemoryManager& manager,
+                                                             gc::ProviderSource& providers) {
+    return gc::probe_provider(manager.coordination()->capabilities(), providers, provider_id,
+                              manager.clock());
+}
+
+// Declared fallible for the interface; published state only, so it cannot block.
+TextResult<std::vector<gc::RemotePoolInfo>> gpu_pool_status(MemoryManager& manager) {
+    return manager.remote_pools();
+}
+
+// Declared fallible for the interface; a failure rides the record instead.
+TextResult<gc::ComfyGpuInfo> comfy_gpu_status() {
+    return gc::comfy_gpu_status(paths::app_data_dir());
+}
+
+// Declared fallible for the interface; a failure rides the record instead.
+TextResult<gc::FreeResult> comfy_free_models(bool confirm_idle, MemoryManager& manager) {
+    return gc::free_configured_comfy(*manager.coordination(), paths::app_data_dir(),
+                                     confirm_idle ? gc::ConfirmIdle::Yes : gc::ConfirmIdle::No,
+                                     manager.clock());
+}
+
+// Declared fallible for the interface; an unreadable store and an unknown id
+// ride the record too.
+TextResult<gc::UnloadResult> gpu_unload_chat_model(std::string_view provider_id,
+                                                   MemoryManager& manager,
+                                                   gc::ProviderSource& providers) {
+    return gc::unload_chat_model_on_request(*manager.coordination(), providers, provider_id,
+                                            {.clock = &manager.clock()});
+}
+
+TextResult<std::optional<gc::ChatRefusalInfo>> gpu_take_chat_refusal(std::string_view provider_id,
+                                                                     MemoryManager& manager) {
+    return manager.coordination()->chat_refusal().take(provider_id,
+                                                       manager.clock().monotonic_now());
+}
+
+TextResult<std::optional<gc::RenderRefusalInfo>> gpu_take_render_refusal(
+    std::optional<std::string_view> kind, MemoryManager& manager) {
+    return manager.coordination()->render_refusals().take(
+        kind ? std::optional<std::string>(*kind) : std::nullopt, manager.clock().monotonic_now());
+}
+
+// A provider with no host has nothing coordinated to wait for: retry at once.
+TextResult<gc::GpuWaitOutcome> gpu_wait_for_render(std::string_view provider_id,
+                                                   MemoryManager& manager,
+                                                   gc::ProviderSource& providers,
+                                                   gc::WaitEvents& app) {
+    const chat::ModelProvider provider = TRY(gc::stored_provider(providers, provider_id));
+    const std::optional<std::string> host =
+        gc::pool_host_for_provider(manager.remote_pools(), provider);
+    if (!host) return gc::GpuWaitOutcome{.resolved = true};
+    return gc::park_chat_behind_render(
+        *host, [&manager, &host] { return manager.busy_kind(*host).render; },
+        manager.coordination()->wait_cancels(), app, manager.clock());
+}
+
+TextResult<void> gpu_cancel_wait(std::string_view pool_host, MemoryManager& manager) {
+    manager.coordination()->wait_cancels().cancel_wait(pool_host);
+    return {};
+}
+
+constexpr command::Command COMMANDS[] = {
+    routed<&gpu_probe_provider>(
+        243, "gpu_probe_provider", Mode::Async,
         " Probe one configured provider and refresh its cached capabilities. Gated on the "
         "opt-in: a provider without `coordinationEnabled` (or on a hosted kind) comes back as "
         "`coordinationEnabled: false` with nothing else filled in, and NO request is sent to "
         "the endpoint.",
-        {"provider_id"}),
-    unbuilt<Fallible<std::vector<tolvane::gpu_coordination::RemotePoolInfo>>>(
-        244, "gpu_pool_status", Mode::Async, "GPU coordination",
+        {"provider_id", managed("manager"), managed("providers")}),
+    routed<&gpu_pool_status>(
+        244, "gpu_pool_status", Mode::Async,
         " On-demand read of the remote pools: the same payload that the `remote_pools` field "
         "of `MemorySnapshot` carries, for surfaces that want it without waiting for the next "
         "5 s monitor tick. It reads published state only and never triggers a poll, so it "
         "cannot block on a dead machine of the local network. It goes through the memory "
         "manager rather than straight to the pool registry, so that the runtime fields `busy` "
         "and `keepWarmSecs` are filled in exactly as in a snapshot.",
-        {}),
-    unbuilt<Fallible<tolvane::gpu_coordination::ComfyGpuInfo>>(
-        245, "comfy_gpu_status", Mode::Async, "GPU coordination",
+        {managed("manager")}),
+    routed<&comfy_gpu_status>(
+        245, "comfy_gpu_status", Mode::Async,
         " `GET /system_stats` against the configured ComfyUI instance, reduced to the GPU "
         "facts. Sibling of `comfy_test_connection` — same never-throw shape, but it reads the "
         "settings itself (no URL argument) and reports free VRAM.",
         {}),
-    unbuilt<Fallible<tolvane::gpu_coordination::FreeResult>, bool>(
-        246, "comfy_free_models", Mode::Async, "GPU coordination",
+    routed<&comfy_free_models>(
+        246, "comfy_free_models", Mode::Async,
         " Sends `POST /free` with a JSON body whose `unload_models` is true to the configured "
         "ComfyUI instance, to drop its resident models and give the card back to something "
         "else. `confirm_idle` should be true on every user-facing path: /free is global to "
@@ -51,9 +129,9 @@ constexpr command::Command LINES[] = {
         "queue, an unreadable queue and an unreachable instance are all fields of the "
         "returned record. The release is confirmed by polling `/system_stats` for up to 20 s, "
         "because ComfyUI's own answer carries no confirmation.",
-        {"confirm_idle"}),
-    unbuilt<Fallible<tolvane::gpu_coordination::UnloadResult>, std::string>(
-        247, "gpu_unload_chat_model", Mode::Async, "GPU coordination",
+        {"confirm_idle", managed("manager")}),
+    routed<&gpu_unload_chat_model>(
+        247, "gpu_unload_chat_model", Mode::Async,
         " Sends `POST {root}/api/chat` to the coordinated chat endpoint with a JSON body "
         "whose `model` is the model to drop, `messages` an empty list and `keep_alive` 0, "
         "asking it to drop what it has resident. Preconditions, each a typed refusal in the "
@@ -67,9 +145,9 @@ constexpr command::Command LINES[] = {
         "back to the configured model, since a button is an explicit intent and the hint is "
         "idempotent; only the automatic eviction treats an empty listing as evidence, because "
         "only it records the result as a keep-warm window.",
-        {"provider_id"}),
-    unbuilt<Fallible<std::optional<tolvane::gpu_coordination::ChatRefusalInfo>>, std::string>(
-        248, "gpu_take_chat_refusal", Mode::Async, "GPU coordination",
+        {"provider_id", managed("manager"), managed("providers")}),
+    routed<&gpu_take_chat_refusal>(
+        248, "gpu_take_chat_refusal", Mode::Async,
         " Collects the typed reason why the last chat send to `provider_id` was refused. It "
         "is called after `send_chat_message` has failed, never before: that command's error "
         "is plain text, so this is how the choices offered after a refusal (wait, use the "
@@ -77,10 +155,9 @@ constexpr command::Command LINES[] = {
         "refusal propagates, so by the time the caller has seen the failure it is already "
         "there. Null means that the failure was not a coordination refusal, which is the "
         "common case and not an error. Reading clears the slot.",
-        {"provider_id"}),
-    unbuilt<Fallible<std::optional<tolvane::gpu_coordination::RenderRefusalInfo>>,
-            std::optional<std::string>>(
-        249, "gpu_take_render_refusal", Mode::Async, "GPU coordination",
+        {"provider_id", managed("manager")}),
+    routed<&gpu_take_render_refusal>(
+        249, "gpu_take_render_refusal", Mode::Async,
         " Collects the typed reason why the last render of `kind` was refused "
         "(`waiting_on_chat`, `insufficient_vram`, `keep_warm`): the storyboard's "
         "keep-waiting-or-cancel choice and the actionable messages for the other two. `kind` "
@@ -92,9 +169,9 @@ constexpr command::Command LINES[] = {
         "that dispatched it never learns the backend-assigned id; the routing ids travel "
         "inside the record instead, so that a caller can confirm that the refusal is about "
         "its own tile. Reading clears that kind's slot.",
-        {"kind"}),
-    unbuilt<Fallible<tolvane::gpu_coordination::GpuWaitOutcome>, std::string>(
-        250, "gpu_wait_for_render", Mode::Async, "GPU coordination",
+        {"kind", managed("manager")}),
+    routed<&gpu_wait_for_render>(
+        250, "gpu_wait_for_render", Mode::Async,
         " Parks until the render on the host of `provider_id` finishes (the user's wait "
         "choice). The park lives on the native side and not in the web interface because the "
         "events that describe it, \"gpu:waiting\" and \"gpu:waiting-resolved\", must come "
@@ -103,19 +180,19 @@ constexpr command::Command LINES[] = {
         "fires immediately before it. A missing pool is no error: an endpoint with nothing "
         "coordinated has nothing to wait for, and the answer is `resolved` true (retry now). "
         "Budget: 30 min, the render hard cap. `gpu_cancel_wait` cancels the park.",
-        {"provider_id"}),
-    unbuilt<Fallible<Unit>, std::string>(
-        251, "gpu_cancel_wait", Mode::Async, "GPU coordination",
+        {"provider_id", managed("manager"), managed("providers"), managed("app")}),
+    routed<&gpu_cancel_wait>(
+        251, "gpu_cancel_wait", Mode::Async,
         " Stops any chat send parked on `pool_host` (the user clicked cancel). Idempotent and "
         "never fails: cancelling a wait that nobody is doing does nothing, which is exactly "
         "what a double click should get.",
-        {"pool_host"}),
+        {"pool_host", managed("manager")}),
 };
 
 }  // namespace
 
-std::span<const command::Command> gpu_commands() {
-    return LINES;
+std::span<const command::Command> gpu_command_table() {
+    return COMMANDS;
 }
 
-}  // namespace tolvane::ipc
+}  // namespace tolvane::memory
