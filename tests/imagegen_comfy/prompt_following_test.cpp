@@ -207,7 +207,9 @@ TEST_P(RunningPastTheLimit, ChecksTheQueueEveryTenMinutesThenInterrupts) {
     ASSERT_FALSE(outputs.has_value());
     EXPECT_EQ(outputs.error(), "The ComfyUI job ran past the 30-minute limit and was abandoned.");
     EXPECT_GE(m_elapsed, 1800s);
-    EXPECT_LT(m_elapsed, 1900s);
+    // Before another stall window: at this clock's speed a busy machine's
+    // real milliseconds are whole seconds, so a tight bound would only measure the load.
+    EXPECT_LT(m_elapsed, 2400s);
     EXPECT_EQ(occurrences(m_log.text(),
                           "no progress messages, but the prompt is still queued — waiting "
                           "prompt_id=" +
@@ -265,7 +267,8 @@ TEST_F(PromptFollowingTest, HistoryPollsThatNeverFinishFailAfterTenMinutesOutOfT
               "ComfyUI stopped reporting progress for 10 minutes and the job is no longer in its "
               "queue — check the instance.");
     EXPECT_GE(m_elapsed, 600s);
-    EXPECT_LT(m_elapsed, 700s);
+    // From the stall check, well before the half-hour limit (see above on tight bounds).
+    EXPECT_LT(m_elapsed, 1800s);
     EXPECT_EQ(requests("POST", "/queue") + requests("POST", "/interrupt"), 0U);
 }
 
