@@ -106,6 +106,14 @@ Result<std::int64_t> RowReader::int64() {
     return m_row.column_int64(column);
 }
 
+Result<std::optional<std::int64_t>> RowReader::optional_int64() {
+    if (next_is_null()) {
+        ++m_next;
+        return std::nullopt;
+    }
+    return int64();
+}
+
 Result<std::int32_t> RowReader::int32() {
     const int column = m_next;
     const std::int64_t value = TRY(int64());

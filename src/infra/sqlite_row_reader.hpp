@@ -40,6 +40,8 @@ public:
     // NULL gives none; otherwise as text().
     Result<std::optional<std::string>> optional_text();
     Result<std::int64_t> int64();
+    // NULL gives none; otherwise as int64().
+    Result<std::optional<std::int64_t>> optional_int64();
     // An integer within the 32-bit signed range.
     Result<std::int32_t> int32();
     // NULL gives none; otherwise as int32().
