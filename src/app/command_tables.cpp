@@ -7,6 +7,7 @@
 #include "audio/commands.hpp"
 #include "auth/commands.hpp"
 #include "documents/commands.hpp"
+#include "imagegen/commands.hpp"
 #include "imagegen/comfy/commands.hpp"
 #include "imagegen/figcount/commands.hpp"
 #include "ipc/command_catalogue.hpp"
@@ -32,6 +33,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             audio::command_table(),
             model_download::command_table(),
             promptkit::command_table(),
+            imagegen::command_table(),
             imagegen::comfy::command_table(),
             imagegen::figcount::command_table(),
             memory::command_table(),

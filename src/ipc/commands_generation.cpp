@@ -22,24 +22,9 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<tolvane::storyboard::AssetReferenceImage>,
             tolvane::storyboard::GenerateAssetReferenceInput>(
         125, "generate_asset_reference", Mode::Async, "generation", "", {"input"}),
-    unbuilt<Fallible<std::vector<tolvane::storyboard::StoryboardShotGeneration>>, std::string,
-            std::string>(127, "list_shot_generations", Mode::Sync, "generation", "",
-                         {"project_id", "shot_id"}),
-    unbuilt<Fallible<std::string>, std::string, std::string>(
-        128, "read_shot_generation", Mode::Sync, "generation", "", {"project_id", "generation_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string>(129, "delete_shot_generation", Mode::Sync,
-                                                      "generation", "",
-                                                      {"project_id", "generation_id"}),
     unbuilt<Fallible<tolvane::storyboard::StoryboardShotGeneration>,
             tolvane::storyboard::GenerateShotImageInput>(130, "generate_shot_image", Mode::Async,
                                                          "generation", "", {"input"}),
-    unbuilt<Fallible<std::uint32_t>, std::string>(
-        131, "backfill_shot_generation_thumbnails", Mode::Async, "generation",
-        " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "
-        "shot generations. Idempotent — a second call over the same project returns 0. "
-        "Returns how many were written. Filesystem only: no rows are read or written, so a "
-        "project whose SQLite is busy (or mid-render) is safe to backfill.",
-        {"project_id"}),
     unbuilt<Fallible<tolvane::storyboard::StoryboardShotVideoGeneration>,
             tolvane::storyboard::GenerateShotVideoInput>(132, "generate_shot_video", Mode::Async,
                                                          "generation", "", {"input"}),
