@@ -9,6 +9,7 @@
 #include "command/routed.hpp"
 #include "imagegen/generation_thumbnail.hpp"
 #include "imagegen/shot_generations.hpp"
+#include "imagegen/shot_videos.hpp"
 #include "infra/runtime.hpp"
 #include "storyboard/media_files.hpp"
 
@@ -42,6 +43,12 @@ TextResult<std::uint32_t> backfill_shot_generation_thumbnails(string_view projec
     return *written;
 }
 
+// A null or absent generationId clears the shot's chosen clip.
+Result<void> set_chosen_video(string_view project_id, string_view shot_id,
+                              const std::optional<std::string>& generation_id) {
+    return set_shot_chosen_video_generation(project_id, shot_id, generation_id);
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",
                                    {"project_id", "shot_id"}, ErrorRoad::DisplayText),
@@ -56,6 +63,19 @@ constexpr command::Command COMMANDS[] = {
         "Returns how many were written. Filesystem only: no rows are read or written, so a "
         "project whose SQLite is busy (or mid-render) is safe to backfill.",
         {"project_id", managed("runtime")}),
+    routed<&list_shot_video_generations>(133, "list_shot_video_generations", Mode::Sync, "",
+                                         {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+    routed<&read_shot_video_generation>(
+        134, "read_shot_video_generation", Mode::Sync,
+        " The clip as a data URL (a text that begins \"data:video/mp4;base64,\"): the video "
+        "twin of `read_shot_generation`.",
+        {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&delete_shot_video_generation>(135, "delete_shot_video_generation", Mode::Sync, "",
+                                          {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&set_chosen_video>(
+        136, "set_shot_chosen_video_generation", Mode::Sync,
+        " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",
+        {"project_id", "shot_id", "generation_id"}, ErrorRoad::DisplayText),
 };
 
 }  // namespace

@@ -28,21 +28,6 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<tolvane::storyboard::StoryboardShotVideoGeneration>,
             tolvane::storyboard::GenerateShotVideoInput>(132, "generate_shot_video", Mode::Async,
                                                          "generation", "", {"input"}),
-    unbuilt<Fallible<std::vector<tolvane::storyboard::StoryboardShotVideoGeneration>>, std::string,
-            std::string>(133, "list_shot_video_generations", Mode::Sync, "generation", "",
-                         {"project_id", "shot_id"}),
-    unbuilt<Fallible<std::string>, std::string, std::string>(
-        134, "read_shot_video_generation", Mode::Sync, "generation",
-        " The clip as a data URL (a text that begins \"data:video/mp4;base64,\"): the video "
-        "twin of `read_shot_generation`.",
-        {"project_id", "generation_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string>(135, "delete_shot_video_generation",
-                                                      Mode::Sync, "generation", "",
-                                                      {"project_id", "generation_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string, std::optional<std::string>>(
-        136, "set_shot_chosen_video_generation", Mode::Sync, "generation",
-        " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",
-        {"project_id", "shot_id", "generation_id"}),
     unbuilt<Fallible<std::vector<std::uint8_t>>, std::string, std::optional<std::string>,
             std::vector<std::vector<std::uint8_t>>>(
         191, "cloud_imagegen_test", Mode::Async, "generation",
