@@ -1,5 +1,6 @@
 #include "app/setup_hook.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "gpu_coordination/wait_events.hpp"
 #include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
+#include "imagegen/interrupted_renders.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
@@ -181,6 +183,10 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     if (auto stored = auth::read_stored_tokens(places.app_dir); stored && *stored) {
         auth::spawn_refresh_loop(*auth_state, places);
     }
+
+    // Before any command can start a render: every row still generating now
+    // belongs to a process that has ended.
+    imagegen::sweep_all_interrupted_renders(std::chrono::system_clock::now());
 
     outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
     state.manage(outcome.exit_targets.dirty);

@@ -1,24 +1,59 @@
-// Image generation's command table. The reference-image commands are
-// synchronous: each is one short transaction, or one file read, on its own
-// connection.
+// Image generation's command table. The row commands are synchronous: each is
+// one short transaction, or one file read, on its own connection.
 
 #include "imagegen/commands.hpp"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/routed.hpp"
+#include "imagegen/generation_thumbnail.hpp"
 #include "imagegen/reference_image_data_url.hpp"
 #include "imagegen/reference_image_deletion.hpp"
 #include "imagegen/reference_image_listing.hpp"
 #include "imagegen/reference_image_update.hpp"
+#include "imagegen/shot_generations.hpp"
+#include "imagegen/shot_videos.hpp"
+#include "infra/runtime.hpp"
+#include "storyboard/media_files.hpp"
 
 namespace tolvane::imagegen {
 namespace {
 
 using command::ErrorRoad;
+using command::managed;
 using command::Mode;
 using command::routed;
+using std::string_view;
+
+Result<std::vector<StoryboardShotGeneration>> list_shot_generations(string_view project_id,
+                                                                    string_view shot_id) {
+    return load_shot_generations(project_id, shot_id);
+}
+
+Result<void> delete_shot_generation(string_view project_id, string_view generation_id) {
+    return delete_shot_generation_inner(project_id, generation_id);
+}
+
+// Files only: safe while the database is busy or a render is running.
+TextResult<std::uint32_t> backfill_shot_generation_thumbnails(string_view project_id,
+                                                              Runtime& runtime) {
+    const auto shots_dir = storyboard::shot_images_dir(project_id);
+    auto written =
+        runtime.spawn_blocking([shots_dir] { return backfill_generation_thumbnails(shots_dir); })
+            .get();
+    if (!written)
+        return std::unexpected("thumbnail backfill did not finish: " + written.error().display());
+    return *written;
+}
+
+// A null or absent generationId clears the shot's chosen clip.
+Result<void> set_chosen_video(string_view project_id, string_view shot_id,
+                              const std::optional<std::string>& generation_id) {
+    return set_shot_chosen_video_generation(project_id, shot_id, generation_id);
+}
 
 Result<std::vector<storyboard::AssetReferenceImage>> list_asset_reference_images_for_versions(
     std::string_view project_id, const std::vector<std::string>& asset_version_ids) {
@@ -44,6 +79,32 @@ constexpr command::Command COMMANDS[] = {
                                           {"input"}, ErrorRoad::DisplayText),
     routed<&delete_asset_reference_image>(124, "delete_asset_reference_image", Mode::Sync, "",
                                           {"project_id", "image_id"}, ErrorRoad::DisplayText),
+    routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",
+                                   {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+    routed<&read_shot_generation>(128, "read_shot_generation", Mode::Sync, "",
+                                  {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&delete_shot_generation>(129, "delete_shot_generation", Mode::Sync, "",
+                                    {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&backfill_shot_generation_thumbnails>(
+        131, "backfill_shot_generation_thumbnails", Mode::Async,
+        " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "
+        "shot generations. Idempotent — a second call over the same project returns 0. "
+        "Returns how many were written. Filesystem only: no rows are read or written, so a "
+        "project whose SQLite is busy (or mid-render) is safe to backfill.",
+        {"project_id", managed("runtime")}),
+    routed<&list_shot_video_generations>(133, "list_shot_video_generations", Mode::Sync, "",
+                                         {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+    routed<&read_shot_video_generation>(
+        134, "read_shot_video_generation", Mode::Sync,
+        " The clip as a data URL (a text that begins \"data:video/mp4;base64,\"): the video "
+        "twin of `read_shot_generation`.",
+        {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&delete_shot_video_generation>(135, "delete_shot_video_generation", Mode::Sync, "",
+                                          {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&set_chosen_video>(
+        136, "set_shot_chosen_video_generation", Mode::Sync,
+        " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",
+        {"project_id", "shot_id", "generation_id"}, ErrorRoad::DisplayText),
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// Image generation's command table: the reference-image commands
-// list_asset_reference_images, list_asset_reference_images_for_versions,
-// read_asset_reference_image, update_asset_reference_image and
-// delete_asset_reference_image. Each answers with its result or the
-// AppError's display text.
+// Image generation's interface commands for the rows and files it leaves:
+// shot stills (list, read, delete, thumbnail backfill), shot clips (list,
+// read, delete, choose) and the reference images of asset versions (list,
+// list for several versions, read, update, delete). The row commands are
+// synchronous and answer with their record or the AppError's display text;
+// the backfill runs on the blocking pool.
 
 #include <span>
 

@@ -22,42 +22,12 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<tolvane::storyboard::AssetReferenceImage>,
             tolvane::storyboard::GenerateAssetReferenceInput>(
         125, "generate_asset_reference", Mode::Async, "generation", "", {"input"}),
-    unbuilt<Fallible<std::vector<tolvane::storyboard::StoryboardShotGeneration>>, std::string,
-            std::string>(127, "list_shot_generations", Mode::Sync, "generation", "",
-                         {"project_id", "shot_id"}),
-    unbuilt<Fallible<std::string>, std::string, std::string>(
-        128, "read_shot_generation", Mode::Sync, "generation", "", {"project_id", "generation_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string>(129, "delete_shot_generation", Mode::Sync,
-                                                      "generation", "",
-                                                      {"project_id", "generation_id"}),
     unbuilt<Fallible<tolvane::storyboard::StoryboardShotGeneration>,
             tolvane::storyboard::GenerateShotImageInput>(130, "generate_shot_image", Mode::Async,
                                                          "generation", "", {"input"}),
-    unbuilt<Fallible<std::uint32_t>, std::string>(
-        131, "backfill_shot_generation_thumbnails", Mode::Async, "generation",
-        " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "
-        "shot generations. Idempotent — a second call over the same project returns 0. "
-        "Returns how many were written. Filesystem only: no rows are read or written, so a "
-        "project whose SQLite is busy (or mid-render) is safe to backfill.",
-        {"project_id"}),
     unbuilt<Fallible<tolvane::storyboard::StoryboardShotVideoGeneration>,
             tolvane::storyboard::GenerateShotVideoInput>(132, "generate_shot_video", Mode::Async,
                                                          "generation", "", {"input"}),
-    unbuilt<Fallible<std::vector<tolvane::storyboard::StoryboardShotVideoGeneration>>, std::string,
-            std::string>(133, "list_shot_video_generations", Mode::Sync, "generation", "",
-                         {"project_id", "shot_id"}),
-    unbuilt<Fallible<std::string>, std::string, std::string>(
-        134, "read_shot_video_generation", Mode::Sync, "generation",
-        " The clip as a data URL (a text that begins \"data:video/mp4;base64,\"): the video "
-        "twin of `read_shot_generation`.",
-        {"project_id", "generation_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string>(135, "delete_shot_video_generation",
-                                                      Mode::Sync, "generation", "",
-                                                      {"project_id", "generation_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string, std::optional<std::string>>(
-        136, "set_shot_chosen_video_generation", Mode::Sync, "generation",
-        " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",
-        {"project_id", "shot_id", "generation_id"}),
     unbuilt<Fallible<std::vector<std::uint8_t>>, std::string, std::optional<std::string>,
             std::vector<std::vector<std::uint8_t>>>(
         191, "cloud_imagegen_test", Mode::Async, "generation",

@@ -1,55 +1,44 @@
-// The reference-image commands called through their declarations, as the
-// dispatcher calls them: camelCase arguments in, the record or the error's
-// display text out.
-
+// The commands through their declarations, as the dispatcher calls them:
+// records on success, the AppError's display text on failure.
 #include "imagegen/commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "reference_images_fixture.hpp"
+#include "imagegen_fixture.hpp"
+#include "infra/runtime.hpp"
 #include "support/command_call.hpp"
 
 namespace tolvane::imagegen {
 namespace {
 
 using nlohmann::json;
-using Commands = ReferenceImagesTest;
+using Commands = ImagegenTest;
 
-testing::CommandReply call(std::string_view name, const json& arguments) {
-    return testing::call_command(testing::command_named(command_table(), name), arguments.dump());
+testing::CommandReply call(std::string_view name, const json& arguments,
+                           const command::ManagedState& state = {}) {
+    return testing::call_command(testing::command_named(command_table(), name), arguments.dump(),
+                                 state);
 }
 
-TEST_F(Commands, AnswerWithRecordsAndDisplayTexts) {
-    const std::string version = new_version();
-    add_image({.id = "img", .version = version, .locked = true});
-    write_file("img.png", "abc");
-
-    const auto listed = call("list_asset_reference_images_for_versions",
-                             {{"projectId", id}, {"assetVersionIds", {version}}});
+TEST_F(Commands, StillCommandsAnswerRecordsOrDisplayText) {
+    insert_still("g1", "rendered", "2024-01-01T00:00:00Z", "png");
+    const auto listed = call("list_shot_generations", {{"projectId", id}, {"shotId", shot}});
     ASSERT_TRUE(listed.ok) << listed.text;
     const json rows = json::parse(listed.text);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["assetVersionId"], version);
-    EXPECT_EQ(rows[0]["locked"], true);
-    EXPECT_FALSE(rows[0].contains("seedUsed"));
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0]["imagePath"], "g1.png");
+    EXPECT_EQ(rows[0]["refsUsed"], 0);
+    EXPECT_FALSE(rows[0].contains("fileSize"));
 
-    EXPECT_EQ(call("read_asset_reference_image", {{"projectId", id}, {"imageId", "img"}}).text,
-              "\"data:image/png;base64,YWJj\"");
-
-    const auto updated = call("update_asset_reference_image",
-                              {{"input", {{"projectId", id}, {"imageId", "img"}, {"starred", true}}}});
-    ASSERT_TRUE(updated.ok) << updated.text;
-    EXPECT_EQ(json::parse(updated.text)["starred"], true);
-
-    const auto refused = call("delete_asset_reference_image", {{"projectId", id}, {"imageId", "img"}});
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.text, "Invalid input: image is locked — unlock before deleting");
-
-    const auto missing = call("list_asset_reference_images",
-                              {{"projectId", "ghost"}, {"assetVersionId", version}});
-    EXPECT_EQ(missing.text, "Not found: Project database not found for 'ghost'");
+    const auto missing = call("read_shot_generation", {{"projectId", id}, {"generationId", "x"}});
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.text, "Database error: Query returned no rows");
+    const auto deleted =
+        call("delete_shot_generation", {{"projectId", id}, {"generationId", "g1"}});
+    EXPECT_TRUE(deleted.ok) << deleted.text;
+    EXPECT_EQ(scalar("SELECT count(*) FROM storyboard_shot_generations"), "0");
 }
 
 }  // namespace

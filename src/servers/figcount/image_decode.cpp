@@ -28,10 +28,17 @@ struct Decoder {
 };
 
 constexpr std::array<Decoder, 11> DECODERS{{
-    {"png", vips_pngload},   {"jpg", vips_jpegload},  {"jpeg", vips_jpegload},
-    {"webp", vips_webpload}, {"tif", vips_tiffload},  {"tiff", vips_tiffload},
-    {"gif", vips_gifload},   {"avif", vips_heifload}, {"heic", vips_heifload},
-    {"heif", vips_heifload}, {"exr", vips_openexrload},
+    {"png", vips_pngload},
+    {"jpg", vips_jpegload},
+    {"jpeg", vips_jpegload},
+    {"webp", vips_webpload},
+    {"tif", vips_tiffload},
+    {"tiff", vips_tiffload},
+    {"gif", vips_gifload},
+    {"avif", vips_heifload},
+    {"heic", vips_heifload},
+    {"heif", vips_heifload},
+    {"exr", vips_openexrload},
 }};
 
 struct ImageDeleter {
@@ -107,12 +114,13 @@ std::expected<RgbImage, std::string> decode(const std::filesystem::path& path) {
     if (!vips_started()) return std::unexpected(take_vips_error());
 
     // Loaders read the header only; pixels are decoded when written out below.
-    ImagePtr image = TRY(apply([&](VipsImage** out) { return decoder->load(path.c_str(), out, nullptr); }));
+    ImagePtr image =
+        TRY(apply([&](VipsImage** out) { return decoder->load(path.c_str(), out, nullptr); }));
     const auto width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));
     const auto height = static_cast<std::uint64_t>(vips_image_get_height(image.get()));
     if (width * height > MAX_DECODED_PIXELS) {
-        return std::unexpected(fmt::format("{} x {} pixels is more than the {} a count decodes", width,
-                                           height, MAX_DECODED_PIXELS));
+        return std::unexpected(fmt::format("{} x {} pixels is more than the {} a count decodes",
+                                           width, height, MAX_DECODED_PIXELS));
     }
     image = TRY(to_rgb8(std::move(image)));
 
@@ -128,7 +136,61 @@ std::expected<RgbImage, std::string> decode(const std::filesystem::path& path) {
     return rgb;
 }
 
+std::expected<ImagePtr, std::string> open_buffer_header(std::span<const std::uint8_t> encoded) {
+    if (!vips_started()) return std::unexpected(take_vips_error());
+    ImagePtr header = TRY(apply([&](VipsImage** out) {
+        *out = vips_image_new_from_buffer(encoded.data(), encoded.size(), "", "access",
+                                          VIPS_ACCESS_SEQUENTIAL, nullptr);
+        return *out ? 0 : -1;
+    }));
+    const auto width = static_cast<std::uint64_t>(vips_image_get_width(header.get()));
+    const auto height = static_cast<std::uint64_t>(vips_image_get_height(header.get()));
+    if (width * height > MAX_DECODED_PIXELS) {
+        return std::unexpected(fmt::format("{} x {} pixels is more than the {} a thumbnail decodes",
+                                           width, height, MAX_DECODED_PIXELS));
+    }
+    return header;
+}
+
 }  // namespace
+
+std::expected<std::vector<std::uint8_t>, ThumbnailError> square_jpeg_thumbnail(
+    std::span<const std::uint8_t> encoded, std::uint32_t max_side, int quality) {
+    using Stage = ThumbnailError::Stage;
+    auto failed = [](Stage stage, std::string message) {
+        return std::unexpected(ThumbnailError{stage, std::move(message)});
+    };
+    auto header = open_buffer_header(encoded);
+    if (!header) return failed(Stage::Decode, std::move(header).error());
+    const int shorter =
+        std::min(vips_image_get_width(header->get()), vips_image_get_height(header->get()));
+    const int side = std::min(std::max(shorter, 1), static_cast<int>(max_side));
+    header->reset();
+
+    // Shrink-on-load where the codec offers it, then Lanczos3 to the square.
+    auto square = apply([&](VipsImage** out) {
+        return vips_thumbnail_buffer(const_cast<std::uint8_t*>(encoded.data()), encoded.size(), out,
+                                     side, "height", side, "crop", VIPS_INTERESTING_CENTRE, "size",
+                                     VIPS_SIZE_BOTH, nullptr);
+    });
+    if (!square) return failed(Stage::Decode, std::move(square).error());
+    auto rgb = to_rgb8(std::move(*square));
+    // Pixels are decoded here, so a damaged body fails as a decode, not as the encode.
+    if (rgb)
+        rgb = apply(
+            [&](VipsImage** out) { return (*out = vips_image_copy_memory(rgb->get())) ? 0 : -1; });
+    if (!rgb) return failed(Stage::Decode, std::move(rgb).error());
+
+    void* memory = nullptr;
+    std::size_t size = 0;
+    if (vips_jpegsave_buffer(rgb->get(), &memory, &size, "Q", quality, "interlace", FALSE, "strip",
+                             TRUE, nullptr) != 0) {
+        return failed(Stage::Encode, take_vips_error());
+    }
+    const std::unique_ptr<void, decltype(&g_free)> owned(memory, g_free);
+    const auto* bytes = static_cast<const std::uint8_t*>(memory);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
 
 std::expected<RgbImage, FigCountError> decode_rgb(const std::filesystem::path& image) {
     auto decoded = decode(image);

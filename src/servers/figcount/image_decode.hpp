@@ -9,10 +9,16 @@
 //
 // Errors: an ImageFailure with the path and the codec's or file system's
 // message. Blocking; for the blocking pool. Threads: any.
+//
+// It also makes the square JPEG thumbnails of encoded images, since this is
+// the one place that speaks to libvips.
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "servers/figcount/fig_count_error.hpp"
 #include "servers/figcount/rgb_image.hpp"
@@ -22,5 +28,20 @@ namespace tolvane::figcount {
 inline constexpr std::uint64_t MAX_DECODED_PIXELS = 64ULL * 1024 * 1024;
 
 std::expected<RgbImage, FigCountError> decode_rgb(const std::filesystem::path& image);
+
+struct ThumbnailError {
+    enum class Stage { Decode, Encode };
+    Stage stage;
+    // The codec's words, without a trailing newline.
+    std::string message;
+};
+
+// The centre square of an encoded image (format read from the bytes), as a
+// baseline JPEG of `quality`: the side is the image's shorter side capped at
+// `max_side`, scaled to cover the square with Lanczos3, 8-bit sRGB, no alpha,
+// no metadata. More than MAX_DECODED_PIXELS is refused from the header as a
+// Decode error. Blocking; for the blocking pool. Threads: any.
+std::expected<std::vector<std::uint8_t>, ThumbnailError> square_jpeg_thumbnail(
+    std::span<const std::uint8_t> encoded, std::uint32_t max_side, int quality);
 
 }  // namespace tolvane::figcount

@@ -1,0 +1,52 @@
+#pragma once
+// The rows of storyboard_shot_generations as this module reads and removes
+// them: one still of a shot per render attempt. The runs insert and update
+// the rows; these operations re-read, list, read the still and delete.
+//
+// Errors: AppError. Opening the database fails as open_project_db does; every
+// query failure, an unknown id and a stored value that does not fit its field
+// are DatabaseError ("Query returned no rows" for no row). Every read by id
+// also matches the project id, so one project never reaches another's rows.
+// Threads: any; each call opens its own connection or uses the caller's.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "infra/result.hpp"
+#include "infra/sqlite.hpp"
+#include "storyboard/generation_records.hpp"
+
+namespace tolvane::imagegen {
+
+using storyboard::StoryboardShotGeneration;
+
+// "id, shot_id, …, workflow_hash": the 24 columns every full-row read selects.
+const std::string& shot_generation_columns();
+
+// One row selected with shot_generation_columns, by position.
+Result<StoryboardShotGeneration> shot_generation_from_row(const sqlite::Statement& row);
+
+// The row with this id in this project.
+Result<StoryboardShotGeneration> load_shot_generation(sqlite::Connection& db,
+                                                      std::string_view project_id,
+                                                      std::string_view generation_id);
+
+// The shot's rows in this project, newest first by created_at.
+Result<std::vector<StoryboardShotGeneration>> query_shot_generations(sqlite::Connection& db,
+                                                                     std::string_view project_id,
+                                                                     std::string_view shot_id);
+Result<std::vector<StoryboardShotGeneration>> load_shot_generations(std::string_view project_id,
+                                                                    std::string_view shot_id);
+
+// The still as "data:image/png;base64,…". A row without an image_path is no
+// row; a still that is not on disk (a row still generating) is an IoError.
+Result<std::string> read_shot_generation(std::string_view project_id,
+                                         std::string_view generation_id);
+
+// Clears the shots' choice of the row, removes the row, then its thumbnail
+// and still (their removal failures are ignored). An unknown id succeeds.
+Result<void> delete_shot_generation_inner(std::string_view project_id,
+                                          std::string_view generation_id);
+
+}  // namespace tolvane::imagegen

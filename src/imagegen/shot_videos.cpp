@@ -1,0 +1,201 @@
+#include "imagegen/shot_videos.hpp"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "imagegen/media_data_url.hpp"
+#include "imagegen/shot_media_path.hpp"
+#include "infra/time_format.hpp"
+#include "project/project_db.hpp"
+#include "storyboard/row_reader.hpp"
+
+namespace tolvane::imagegen {
+namespace {
+
+using sqlite::Connection;
+using sqlite::Step;
+
+constexpr std::array<std::string_view, 25> COLUMN_NAMES = {
+    "id",
+    "shot_id",
+    "project_id",
+    "status",
+    "video_path",
+    "poster_path",
+    "prompt_used",
+    "seed_used",
+    "width",
+    "height",
+    "frames",
+    "fps",
+    "duration_secs",
+    "has_audio",
+    "first_frame_generation_id",
+    "last_frame_generation_id",
+    "refs_used",
+    "steps_used",
+    "file_size",
+    "error_message",
+    "created_at",
+    "rendered_at",
+    "backend",
+    "workflow_id",
+    "workflow_hash",
+};
+
+constexpr std::array<std::string_view, 3> CLIP_FILE_COLUMNS = {"shot_id", "video_path",
+                                                               "poster_path"};
+
+struct ClipFiles {
+    std::string shot_id;
+    std::optional<std::string> video_path;
+    std::optional<std::string> poster_path;
+};
+
+Result<std::optional<ClipFiles>> select_clip_files(Connection& db, std::string_view project_id,
+                                                   std::string_view clip_id,
+                                                   std::string_view extra_clause = {}) {
+    auto select = TRY(db.prepare(
+        "SELECT shot_id, video_path, poster_path FROM storyboard_shot_video_generations WHERE "
+        "id = ?1 AND project_id = ?2" +
+        std::string(extra_clause)));
+    TRY(select.bind_all(clip_id, project_id));
+    if (TRY(select.step()) == Step::Done) return std::nullopt;
+    storyboard::RowReader read(select, CLIP_FILE_COLUMNS);
+    ClipFiles files;
+    files.shot_id = TRY(read.text());
+    files.video_path = TRY(read.optional_text());
+    files.poster_path = TRY(read.optional_text());
+    return files;
+}
+
+void remove_shot_file(std::string_view project_id, std::string_view shot_id,
+                      const std::optional<std::string>& name) {
+    if (!name) return;
+    const auto file = shot_media_path(project_id, shot_id, *name);
+    if (!file) return;
+    std::error_code ignored;
+    std::filesystem::remove(*file, ignored);
+}
+
+}  // namespace
+
+const std::string& video_generation_columns() {
+    static const std::string text = storyboard::column_list(COLUMN_NAMES);
+    return text;
+}
+
+Result<StoryboardShotVideoGeneration> video_generation_from_row(const sqlite::Statement& row) {
+    storyboard::RowReader read(row, COLUMN_NAMES);
+    StoryboardShotVideoGeneration v;
+    v.id = TRY(read.text());
+    v.shot_id = TRY(read.text());
+    v.project_id = TRY(read.text());
+    v.status = TRY(read.text());
+    v.video_path = TRY(read.optional_text());
+    v.poster_path = TRY(read.optional_text());
+    v.prompt_used = TRY(read.optional_text());
+    v.seed_used = TRY(read.optional_int64());
+    v.width = TRY(read.optional_int32());
+    v.height = TRY(read.optional_int32());
+    v.frames = TRY(read.optional_int32());
+    v.fps = TRY(read.int32());
+    v.duration_secs = TRY(read.optional_number());
+    v.has_audio = TRY(read.flag());
+    v.first_frame_generation_id = TRY(read.optional_text());
+    v.last_frame_generation_id = TRY(read.optional_text());
+    v.refs_used = TRY(read.int32());
+    v.steps_used = TRY(read.optional_int32());
+    v.file_size = TRY(read.optional_int64());
+    v.error_message = TRY(read.optional_text());
+    v.created_at = TRY(read.text());
+    v.rendered_at = TRY(read.optional_text());
+    v.backend = TRY(read.text());
+    v.workflow_id = TRY(read.optional_text());
+    v.workflow_hash = TRY(read.optional_text());
+    return v;
+}
+
+Result<StoryboardShotVideoGeneration> load_video_generation(Connection& db,
+                                                            std::string_view project_id,
+                                                            std::string_view clip_id) {
+    auto select = TRY(db.prepare("SELECT " + video_generation_columns() +
+                                 " FROM storyboard_shot_video_generations WHERE id = ?1 AND "
+                                 "project_id = ?2"));
+    TRY(select.bind_all(clip_id, project_id));
+    TRY(storyboard::first_row(select));
+    return video_generation_from_row(select);
+}
+
+Result<std::vector<StoryboardShotVideoGeneration>> list_shot_video_generations(
+    std::string_view project_id, std::string_view shot_id) {
+    Connection db = TRY(project::open_project_db(project_id));
+    auto select = TRY(db.prepare("SELECT " + video_generation_columns() +
+                                 " FROM storyboard_shot_video_generations WHERE shot_id = ?1 AND "
+                                 "project_id = ?2 ORDER BY created_at DESC"));
+    TRY(select.bind_all(shot_id, project_id));
+    std::vector<StoryboardShotVideoGeneration> rows;
+    while (TRY(select.step()) == Step::Row) rows.push_back(TRY(video_generation_from_row(select)));
+    return rows;
+}
+
+Result<std::string> read_shot_video_generation(std::string_view project_id,
+                                               std::string_view clip_id) {
+    Connection db = TRY(project::open_project_db(project_id));
+    const auto files =
+        TRY(select_clip_files(db, project_id, clip_id, " AND video_path IS NOT NULL"));
+    if (!files) return std::unexpected(storyboard::no_rows_error());
+    const auto clip = TRY(shot_media_path(project_id, files->shot_id, *files->video_path));
+    return media_data_url(clip, "video/mp4");
+}
+
+Result<void> delete_shot_video_generation(std::string_view project_id, std::string_view clip_id) {
+    Connection db = TRY(project::open_project_db(project_id));
+    const auto files = TRY(select_clip_files(db, project_id, clip_id));
+    if (!files) return {};
+    TRY(
+        db.execute("UPDATE storyboard_shots SET chosen_video_generation_id = NULL WHERE "
+                   "chosen_video_generation_id = ?1 AND project_id = ?2",
+                   clip_id, project_id));
+    TRY(db.execute(
+        "DELETE FROM storyboard_shot_video_generations WHERE id = ?1 AND project_id = ?2", clip_id,
+        project_id));
+    remove_shot_file(project_id, files->shot_id, files->video_path);
+    remove_shot_file(project_id, files->shot_id, files->poster_path);
+    return {};
+}
+
+Result<void> set_shot_chosen_video_generation(std::string_view project_id, std::string_view shot_id,
+                                              const std::optional<std::string>& clip_id,
+                                              const Clock& clock) {
+    Connection db = TRY(project::open_project_db(project_id));
+    if (clip_id) {
+        auto select = TRY(db.prepare(
+            "SELECT status FROM storyboard_shot_video_generations WHERE id = ?1 AND shot_id = ?2 "
+            "AND project_id = ?3"));
+        TRY(select.bind_all(*clip_id, shot_id, project_id));
+        if (TRY(select.step()) == Step::Done) {
+            return std::unexpected(
+                AppError::invalid_input("that clip does not belong to this shot"));
+        }
+        constexpr std::array<std::string_view, 1> STATUS = {"status"};
+        storyboard::RowReader read(select, STATUS);
+        const std::string status = TRY(read.text());
+        if (status != "rendered") {
+            return std::unexpected(AppError::invalid_input("that clip has not finished rendering"));
+        }
+    }
+    TRY(
+        db.execute("UPDATE storyboard_shots SET chosen_video_generation_id = ?1, updated_at = ?2 "
+                   "WHERE id = ?3 AND project_id = ?4",
+                   clip_id, rfc3339_utc(clock.now()), shot_id, project_id));
+    if (db.changes() == 0) {
+        return std::unexpected(AppError::database(fmt::format("shot {} not found", shot_id)));
+    }
+    return {};
+}
+
+}  // namespace tolvane::imagegen
