@@ -1,5 +1,6 @@
 // The commands through their declarations, as the dispatcher calls them:
 // records on success, the AppError's display text on failure.
+
 #include "imagegen/commands.hpp"
 
 #include <gtest/gtest.h>
