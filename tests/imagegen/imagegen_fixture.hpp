@@ -16,6 +16,7 @@
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/shot_store.hpp"
+#include "support/app_result.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -96,17 +97,7 @@ private:
     testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
 };
 
-template <class T>
-T value_of(std::expected<T, AppError> result) {
-    EXPECT_TRUE(result) << result.error().display();
-    if (!result) throw std::runtime_error(result.error().display());
-    return std::move(*result);
-}
-
-template <class T>
-std::string error_of(const std::expected<T, AppError>& result) {
-    EXPECT_FALSE(result) << "expected a failure";
-    return result ? std::string() : result.error().display();
-}
+using testing::error_of;
+using testing::value_of;
 
 }  // namespace tolvane::imagegen

@@ -15,6 +15,7 @@
 #include "infra/sqlite.hpp"
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
+#include "support/app_result.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -60,18 +61,7 @@ private:
     testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
 };
 
-// Unwraps an expected result, failing the test with the error's display text.
-template <class T>
-T value_of(std::expected<T, AppError> result) {
-    EXPECT_TRUE(result) << result.error().display();
-    if (!result) throw std::runtime_error(result.error().display());
-    return std::move(*result);
-}
-
-template <class T>
-std::string error_of(const std::expected<T, AppError>& result) {
-    EXPECT_FALSE(result) << "expected a failure";
-    return result ? std::string() : result.error().display();
-}
+using testing::error_of;
+using testing::value_of;
 
 }  // namespace tolvane::storyboard
