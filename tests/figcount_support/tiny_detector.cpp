@@ -19,9 +19,9 @@ void run_or_throw(std::vector<std::string> argv) {
 
 void use_test_onnx_runtime() { ::setenv("TOLVANE_ONNXRUNTIME_PATH", TOLVANE_ONNXRUNTIME_PATH, 1); }
 
-std::string write_tiny_detector(const std::filesystem::path& model, const std::string& spec) {
+std::string write_tiny_detector(const std::filesystem::path& model, const std::string& chosen) {
     run_or_throw({TOLVANE_DEBIAN_PYTHON, TOLVANE_TEST_GENERATORS_DIR "/make_tiny_detector.py",
-                  model.string(), spec});
+                  model.string(), chosen});
     const auto digest = crypto::sha256(read_file(model));
     return crypto::lower_hex(crypto::digest_bytes(digest));
 }

@@ -15,9 +15,9 @@ namespace tolvane::testing {
 // Points the runtime loader at the dependency prefix's ONNX Runtime.
 void use_test_onnx_runtime();
 
-// Writes a detector whose outputs follow `spec` (see make_tiny_detector.py)
+// Writes a detector whose outputs follow `chosen` (see make_tiny_detector.py)
 // and returns its SHA-256.
-std::string write_tiny_detector(const std::filesystem::path& model, const std::string& spec);
+std::string write_tiny_detector(const std::filesystem::path& model, const std::string& chosen);
 
 // Both detector files under their real names in `dir`, and a model table
 // pinned to their digests.

@@ -33,20 +33,20 @@ def constant(name, array):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output")
-    parser.add_argument("spec")
+    parser.add_argument("chosen")
     args = parser.parse_args()
-    spec = json.loads(args.spec)
+    chosen = json.loads(args.chosen)
 
-    rows = spec.get("boxes", [])
+    rows = chosen.get("boxes", [])
     width = len(rows[0]) if rows else 4
     boxes = np.array(rows, dtype=np.float32).reshape(len(rows), width)
-    scores = np.array(spec.get("scores", []), dtype=np.float32)
-    label_type = np.float32 if spec.get("labels_type") == "float" else np.int64
-    labels = np.array(spec.get("labels", []), dtype=label_type)
+    scores = np.array(chosen.get("scores", []), dtype=np.float32)
+    label_type = np.float32 if chosen.get("labels_type") == "float" else np.int64
+    labels = np.array(chosen.get("labels", []), dtype=label_type)
 
     nodes = [constant("boxes_given", boxes), constant("scores_given", scores),
              constant("labels_given", labels)]
-    if "size_box" in spec:
+    if "size_box" in chosen:
         nodes += [
             helper.make_node("Shape", ["images"], ["input_shape"]),
             constant("wh_index", np.array([3, 2], dtype=np.int64)),
@@ -57,13 +57,13 @@ def main():
             constant("row_shape", np.array([1, 4], dtype=np.int64)),
             helper.make_node("Reshape", ["size_flat", "row_shape"], ["size_row"]),
             helper.make_node("Concat", ["boxes_given", "size_row"], ["boxes"], axis=0),
-            constant("size_score", np.array([spec["size_box"]], dtype=np.float32)),
+            constant("size_score", np.array([chosen["size_box"]], dtype=np.float32)),
             helper.make_node("Concat", ["scores_given", "size_score"], ["scores"], axis=0),
             constant("size_label", np.array([1], dtype=label_type)),
             helper.make_node("Concat", ["labels_given", "size_label"], ["labels"], axis=0),
         ]
-    elif "work" in spec:
-        weights = np.full((spec["work"], 3, 7, 7), 0.01, dtype=np.float32)
+    elif "work" in chosen:
+        weights = np.full((chosen["work"], 3, 7, 7), 0.01, dtype=np.float32)
         nodes += [
             constant("conv_weights", weights),
             helper.make_node("Conv", ["images", "conv_weights"], ["features"], pads=[3, 3, 3, 3]),
@@ -84,7 +84,7 @@ def main():
         helper.make_tensor_value_info("scores", TensorProto.FLOAT, ["S"]),
         helper.make_tensor_value_info("labels", label_proto, ["L"]),
     ]
-    omit = set(spec.get("omit", []))
+    omit = set(chosen.get("omit", []))
     outputs = [output for output in outputs if output.name not in omit]
     graph = helper.make_graph(
         nodes, "tiny_detector",

@@ -88,7 +88,7 @@ TEST_F(Ensemble, LoadReportsAFileTheRuntimeRefuses) {
 
 struct OutputCase {
     const char* name;
-    std::string spec;
+    std::string chosen;
     std::string error;
 
     friend void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
@@ -98,7 +98,7 @@ class EnsembleOutputs : public Ensemble, public ::testing::WithParamInterface<Ou
 
 // The second detector is broken, so the first one's two passes run first.
 TEST_P(EnsembleOutputs, RefuseAnUnusableGraphOutput) {
-    const FigCount ensemble = load(ONE_PERSON, GetParam().spec);
+    const FigCount ensemble = load(ONE_PERSON, GetParam().chosen);
     const auto counted = ensemble.count(grey(100, 100));
     ASSERT_FALSE(counted);
     EXPECT_EQ(counted.error().text(), GetParam().error);
@@ -150,7 +150,7 @@ TEST_F(Ensemble, AnImageWithoutPeopleHasNoGroundLine) {
 // The person filter, the suppression and the mirror mapping of one pass.
 struct PassCase {
     const char* name;
-    std::string spec;
+    std::string chosen;
     Orientation orientation;
     std::vector<std::array<double, 5>> detections;  // x1, y1, x2, y2, score
 
@@ -160,7 +160,7 @@ struct PassCase {
 class DetectorPass : public Ensemble, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(DetectorPass, KeepsPersonBoxesInImageCoordinates) {
-    const FigCount ensemble = load(GetParam().spec, ONE_PERSON);
+    const FigCount ensemble = load(GetParam().chosen, ONE_PERSON);
     const auto found = detect_pass(ensemble.sessions()[0], grey(100, 50), GetParam().orientation,
                                    ensemble.params().min_score);
     ASSERT_TRUE(found) << found.error().text();
