@@ -1,10 +1,10 @@
-#include "comfyui/png_image.hpp"
+#include "shared/png_image.hpp"
 
 #include <zlib.h>
 
-#include <array>
+#include <string_view>
 
-namespace tolvane::standins::comfyui {
+namespace tolvane::standins {
 namespace {
 
 void put_u32(std::string& out, std::uint32_t value) {
@@ -30,47 +30,34 @@ std::string compressed(const std::string& raw, int level) {
     return out;
 }
 
-// Rows of filter byte 0 and RGB pixels: a gradient with seeded noise on top,
-// so the small picture does not shrink to nothing and the large one stays large.
-std::string pixels(PngSize size, std::uint64_t seed) {
-    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+// Each row behind its filter byte 0 (none).
+std::string filtered_rows(const RgbImage& image) {
+    const std::size_t row = static_cast<std::size_t>(image.width) * 3;
     std::string raw;
-    raw.reserve(static_cast<std::size_t>(size.height) * (size.width * 3 + 1));
-    for (std::uint32_t y = 0; y < size.height; ++y) {
+    raw.reserve(image.height * (row + 1));
+    for (std::uint32_t y = 0; y < image.height; ++y) {
         raw.push_back('\0');
-        for (std::uint32_t x = 0; x < size.width; ++x) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            raw.push_back(static_cast<char>((x * 255 / size.width) ^ (state & 0x3F)));
-            raw.push_back(static_cast<char>((y * 255 / size.height) ^ ((state >> 8) & 0x3F)));
-            raw.push_back(static_cast<char>(state >> 16));
-        }
+        raw.append(image.pixels, y * row, row);
     }
     return raw;
 }
 
 }  // namespace
 
-PngSize png_size_of(OutputSize size) {
-    // 1200 × 1200 RGB is 4 321 200 bytes before the chunks: past 4 MiB.
-    return size == OutputSize::Small ? PngSize{40, 32} : PngSize{1200, 1200};
-}
-
-std::string seeded_png(OutputSize size, std::uint64_t seed) {
-    const PngSize dimensions = png_size_of(size);
+std::string encode_png(const RgbImage& image, PngCompression compression) {
     std::string header;
-    put_u32(header, dimensions.width);
-    put_u32(header, dimensions.height);
+    put_u32(header, image.width);
+    put_u32(header, image.height);
     header += std::string_view("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     put_chunk(out, "IHDR", header);
     put_chunk(out, "IDAT",
-              compressed(pixels(dimensions, seed),
-                         size == OutputSize::Small ? Z_BEST_COMPRESSION : Z_NO_COMPRESSION));
+              compressed(filtered_rows(image),
+                         compression == PngCompression::Best ? Z_BEST_COMPRESSION
+                                                             : Z_NO_COMPRESSION));
     put_chunk(out, "IEND", "");
     return out;
 }
 
-}  // namespace tolvane::standins::comfyui
+}  // namespace tolvane::standins
