@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "shot_video backend=comfyui project_id=p1 generation_id=g1 shot_id=s1 "
                    "workflow=flux@01234567 quality=draft steps=baked seed=9007199254740991 "
                    "dims=auto kind=video frames=81 mode=freeform prompt=a quiet street"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 struct GateCase {
     std::string name;
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"advisory_error_band_not_a_number", advisory_error(),
                  "figcount project_id=p1 generation_id=g1 shot_id=s1 attempt=1 "
                  "verdict=advisory_error band=-3-0 reason=models missing"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 TEST(GateExhaustedRecord, CountsJoinTightWhileTheSummaryKeepsItsOwnWords) {
     GateExhaustedLog record{"p1", "g1", {RenderTargetKind::Shot, "s1"}, 2, {3, 1, 3},

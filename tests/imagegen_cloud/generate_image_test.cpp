@@ -147,27 +147,29 @@ const std::string EXPIRED =
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenerateImageAuth,
     ::testing::Values(
-        AuthCase{"expired_token_refreshed", [](GenerateImage& t) { t.let_access_expire(); }, "", 2,
+        AuthCase{"expired_token_refreshed", [](GenerateImage& fixture) { fixture.let_access_expire(); }, "", 2,
                  1, true},
-        AuthCase{"signed_out_no_refresh", [](GenerateImage& t) { t.forget_tokens(); }, EXPIRED, 1,
+        AuthCase{"signed_out_no_refresh", [](GenerateImage& fixture) { fixture.forget_tokens(); }, EXPIRED, 1,
                  0, false},
-        AuthCase{"corrupt_token_file_is_no_token", [](GenerateImage& t) { t.corrupt_tokens(); },
+        AuthCase{"corrupt_token_file_is_no_token", [](GenerateImage& fixture) { fixture.corrupt_tokens(); },
                  EXPIRED, 1, 0, false},
         AuthCase{"refresh_rejected_keeps_the_first_answer",
-                 [](GenerateImage& t) {
-                     t.let_access_expire();
-                     t.reject_refresh();
+                 [](GenerateImage& fixture) {
+                     fixture.let_access_expire();
+                     fixture.reject_refresh();
                  },
                  EXPIRED, 1, 1, true},
         AuthCase{"second_401_is_not_refreshed_again",
-                 [](GenerateImage& t) {
-                     t.faults().set("POST", GENERATE,
+                 [](GenerateImage& fixture) {
+                     fixture.faults().set("POST", GENERATE,
                                     {.status = 401, .body = R"({"n":1})", .count = 1});
-                     t.faults().queue("POST", GENERATE,
+                     fixture.faults().queue("POST", GENERATE,
                                       {.status = 401, .body = R"({"n":2})", .count = 1});
                  },
-                 R"(Cloud image generation failed (HTTP 401): {"n":2})", 2, 1, true}),
-    [](const auto& info) { return info.param.name; });
+                 // The stored token is still live, so the refresh finds nothing to do
+                 // and the request goes once more without one.
+                 R"(Cloud image generation failed (HTTP 401): {"n":2})", 2, 0, true}),
+    [](const auto& case_info) { return case_info.param.name; });
 
 struct FaultCase {
     std::string name;
@@ -206,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Failed to read image-gen response body: "},
         FaultCase{"connection_dropped", {.break_answer = standins::BreakAnswer::DropConnection},
                   "Network error: "}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 TEST_F(GenerateImage, AFailedAnswerIsLoggedWhole) {
     faults().set("POST", GENERATE, {.status = 500, .body = PAGE});

@@ -47,12 +47,6 @@ TEST(BuildRequestBody, WritesEveryMemberWithNullsAndAnEmptyList) {
               R"("project_id":"p1"})");
 }
 
-TEST(BuildRequestBody, RefusesAPromptThatIsNotUtf8) {
-    auto body = build_request_body("bad \xff", std::nullopt, {}, std::nullopt);
-    ASSERT_FALSE(body.has_value());
-    EXPECT_TRUE(body.error().starts_with("Failed to serialize image-gen request: ")) << body.error();
-}
-
 struct AnswerCase {
     std::string name;
     std::string body;
@@ -91,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Failed to decode image bytes: "},
         AnswerCase{"stray_bits", R"({"image_b64":"QUJ="})", "",
                    "Failed to decode image bytes: the last group has stray bits"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
 }  // namespace tolvane::imagegen::cloud

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"size_zero", request("x", "0x8"), 400, "Unsupported size: 0x8"},
         RefusalCase{"reference_not_base64", with_reference("QU"), 400,
                     "reference_images[1] is not Base64"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 TEST_F(CloudImageRoute, RefusesAStaleBearer) {
     auto answer = generate(request("x", "8x8"), "at_unknown");
