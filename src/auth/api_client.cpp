@@ -108,7 +108,8 @@ TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
             return std::unexpected("Failed to read response body: " + answer.error().message);
         case ApiFailureStage::TimedOut:
             return std::unexpected(fmt::format("Request timeout after {}ms", limit_ms));
-        case ApiFailureStage::Network: break;
+        case ApiFailureStage::Network:
+            break;
     }
     return std::unexpected("Network error: " + answer.error().message);
 }

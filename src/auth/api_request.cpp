@@ -27,8 +27,7 @@ bool leads_to_retry(const RefreshOutcome& outcome) {
 }  // namespace
 
 TextResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
-                                           std::string_view endpoint,
-                                           const CloudAttempt& attempt) {
+                                           std::string_view endpoint, const CloudAttempt& attempt) {
     const std::optional<SecretText> token = stored_access_token(places);
     ApiResponse first = TRY(attempt(token));
     if (first.status != UNAUTHORIZED || !token) return first;

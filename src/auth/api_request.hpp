@@ -42,8 +42,7 @@ using CloudAttempt =
 // more attempt. `endpoint` only names the request in the retry's log line.
 // Errors: the attempt's texts and the error text of refresh_tokens.
 TextResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
-                                           std::string_view endpoint,
-                                           const CloudAttempt& attempt);
+                                           std::string_view endpoint, const CloudAttempt& attempt);
 
 TextResult<ApiResponse> request_cloud_api(AuthState& state, std::string_view endpoint,
                                           std::string_view method,

@@ -41,36 +41,49 @@ private:
 
 std::string_view target_label(RenderTargetKind kind) {
     switch (kind) {
-        case RenderTargetKind::Shot: return "shot";
-        case RenderTargetKind::AssetReference: return "asset_reference";
-        case RenderTargetKind::ShotVideo: return "shot_video";
+        case RenderTargetKind::Shot:
+            return "shot";
+        case RenderTargetKind::AssetReference:
+            return "asset_reference";
+        case RenderTargetKind::ShotVideo:
+            return "shot_video";
     }
     return "shot";
 }
 
 std::string_view quality_label(RenderQuality quality) {
     switch (quality) {
-        case RenderQuality::Draft: return "draft";
-        case RenderQuality::Final: return "final";
-        case RenderQuality::None: return "none";
+        case RenderQuality::Draft:
+            return "draft";
+        case RenderQuality::Final:
+            return "final";
+        case RenderQuality::None:
+            return "none";
     }
     return "none";
 }
 
 std::string_view verdict_label(GateVerdict verdict) {
     switch (verdict) {
-        case GateVerdict::Pass: return "pass";
-        case GateVerdict::Mismatch: return "mismatch";
-        case GateVerdict::Skip: return "skip";
-        case GateVerdict::Error: return "error";
-        case GateVerdict::Advisory: return "advisory";
-        case GateVerdict::AdvisoryError: return "advisory_error";
+        case GateVerdict::Pass:
+            return "pass";
+        case GateVerdict::Mismatch:
+            return "mismatch";
+        case GateVerdict::Skip:
+            return "skip";
+        case GateVerdict::Error:
+            return "error";
+        case GateVerdict::Advisory:
+            return "advisory";
+        case GateVerdict::AdvisoryError:
+            return "advisory_error";
     }
     return "error";
 }
 
 bool has_visible_character(std::string_view text) {
-    return std::ranges::any_of(text, [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+    return std::ranges::any_of(text,
+                               [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
 }
 
 // "2 (subject,item:1)": the roles given, then their slots with repeats dropped.
@@ -96,8 +109,9 @@ void log_render(const RenderLog& record) {
     fields.add("generation_id", record.generation_id);
     fields.add_target(record.target);
     if (record.workflow) {
-        fields.add("workflow", fmt::format("{}@{}", record.workflow->id,
-                                           std::string_view(record.workflow->sha256_hex).substr(0, 8)));
+        fields.add("workflow",
+                   fmt::format("{}@{}", record.workflow->id,
+                               std::string_view(record.workflow->sha256_hex).substr(0, 8)));
     }
     fields.add("quality", quality_label(record.quality));
     if (record.workflow) {

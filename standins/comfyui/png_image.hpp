@@ -1,8 +1,8 @@
 #pragma once
 // The pictures the stand-in's jobs save: real PNG files (shared/png_image.hpp)
-// whose pixels follow from a seed, so that equal seeds give equal bytes. The small size is a few kilobytes; the large one is
-// at least 4 MiB, for the download benchmark, and is stored uncompressed so
-// building it stays quick.
+// whose pixels follow from a seed, so that equal seeds give equal bytes. The small size is a few
+// kilobytes; the large one is at least 4 MiB, for the download benchmark, and is stored
+// uncompressed so building it stays quick.
 //
 // Errors: none. Threads: any.
 

@@ -17,8 +17,8 @@ void put_chunk(std::string& out, std::string_view type, std::string_view data) {
     typed += data;
     out += typed;
     const auto* bytes = reinterpret_cast<const Bytef*>(typed.data());
-    put_u32(out, static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), bytes,
-                                                  static_cast<uInt>(typed.size()))));
+    put_u32(out, static_cast<std::uint32_t>(
+                     crc32(crc32(0, nullptr, 0), bytes, static_cast<uInt>(typed.size()))));
 }
 
 std::string compressed(const std::string& raw, int level) {
@@ -52,10 +52,10 @@ std::string encode_png(const RgbImage& image, PngCompression compression) {
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     put_chunk(out, "IHDR", header);
-    put_chunk(out, "IDAT",
-              compressed(filtered_rows(image),
-                         compression == PngCompression::Best ? Z_BEST_COMPRESSION
-                                                             : Z_NO_COMPRESSION));
+    put_chunk(
+        out, "IDAT",
+        compressed(filtered_rows(image),
+                   compression == PngCompression::Best ? Z_BEST_COMPRESSION : Z_NO_COMPRESSION));
     put_chunk(out, "IEND", "");
     return out;
 }

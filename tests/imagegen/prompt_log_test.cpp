@@ -199,7 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(GateExhaustedRecord, CountsJoinTightWhileTheSummaryKeepsItsOwnWords) {
-    GateExhaustedLog record{"p1", "g1", {RenderTargetKind::Shot, "s1"}, 2, {3, 1, 3},
+    GateExhaustedLog record{"p1",
+                            "g1",
+                            {RenderTargetKind::Shot, "s1"},
+                            2,
+                            {3, 1, 3},
                             "Figure count checks failed on all 3 attempts (expected 2, saw 3, 1, "
                             "3) \u2014 the kept image may show the wrong number of characters."};
     EXPECT_EQ(logged([&] { log_gate_exhausted(record); }),

@@ -70,7 +70,8 @@ protected:
     std::size_t count_in_log(std::string_view text) const {
         const std::string log = m_log.text();
         std::size_t count = 0;
-        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
         return count;
     }
     std::string log_text() const { return m_log.text(); }
@@ -147,12 +148,12 @@ const std::string EXPIRED =
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenerateImageAuth,
     ::testing::Values(
-        AuthCase{"expired_token_refreshed", [](GenerateImage& fixture) { fixture.let_access_expire(); }, "", 2,
-                 1, true},
-        AuthCase{"signed_out_no_refresh", [](GenerateImage& fixture) { fixture.forget_tokens(); }, EXPIRED, 1,
-                 0, false},
-        AuthCase{"corrupt_token_file_is_no_token", [](GenerateImage& fixture) { fixture.corrupt_tokens(); },
+        AuthCase{"expired_token_refreshed",
+                 [](GenerateImage& fixture) { fixture.let_access_expire(); }, "", 2, 1, true},
+        AuthCase{"signed_out_no_refresh", [](GenerateImage& fixture) { fixture.forget_tokens(); },
                  EXPIRED, 1, 0, false},
+        AuthCase{"corrupt_token_file_is_no_token",
+                 [](GenerateImage& fixture) { fixture.corrupt_tokens(); }, EXPIRED, 1, 0, false},
         AuthCase{"refresh_rejected_keeps_the_first_answer",
                  [](GenerateImage& fixture) {
                      fixture.let_access_expire();
@@ -162,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{"second_401_is_not_refreshed_again",
                  [](GenerateImage& fixture) {
                      fixture.faults().set("POST", GENERATE,
-                                    {.status = 401, .body = R"({"n":1})", .count = 1});
+                                          {.status = 401, .body = R"({"n":1})", .count = 1});
                      fixture.faults().queue("POST", GENERATE,
-                                      {.status = 401, .body = R"({"n":2})", .count = 1});
+                                            {.status = 401, .body = R"({"n":2})", .count = 1});
                  },
                  // The stored token is still live, so the refresh finds nothing to do
                  // and the request goes once more without one.
@@ -194,19 +195,24 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"server_error_page",
                   {.status = 500, .body = PAGE, .headers = {{"Content-Type", "text/html"}}},
                   "Cloud image generation failed (HTTP 500): " + PAGE},
-        FaultCase{"empty_success", {.status = 200, .body = ""},
-                  "Failed to parse image-gen response: "},
-        FaultCase{"no_content", {.status = 204, .body = ""},
-                  "Failed to parse image-gen response: "},
-        FaultCase{"not_base64", {.status = 200, .body = R"({"image_b64":"@@@@"})"},
+        FaultCase{
+            "empty_success", {.status = 200, .body = ""}, "Failed to parse image-gen response: "},
+        FaultCase{
+            "no_content", {.status = 204, .body = ""}, "Failed to parse image-gen response: "},
+        FaultCase{"not_base64",
+                  {.status = 200, .body = R"({"image_b64":"@@@@"})"},
                   "Failed to decode image bytes: "},
-        FaultCase{"never_answers", {.break_answer = standins::BreakAnswer::NeverAnswer},
+        FaultCase{"never_answers",
+                  {.break_answer = standins::BreakAnswer::NeverAnswer},
                   "Cloud image gen timed out after 1s"},
-        FaultCase{"body_stalls", {.break_answer = standins::BreakAnswer::StallBody},
+        FaultCase{"body_stalls",
+                  {.break_answer = standins::BreakAnswer::StallBody},
                   "Failed to read image-gen response body: "},
-        FaultCase{"body_cut_short", {.break_answer = standins::BreakAnswer::TruncateBody},
+        FaultCase{"body_cut_short",
+                  {.break_answer = standins::BreakAnswer::TruncateBody},
                   "Failed to read image-gen response body: "},
-        FaultCase{"connection_dropped", {.break_answer = standins::BreakAnswer::DropConnection},
+        FaultCase{"connection_dropped",
+                  {.break_answer = standins::BreakAnswer::DropConnection},
                   "Network error: "}),
     [](const auto& case_info) { return case_info.param.name; });
 

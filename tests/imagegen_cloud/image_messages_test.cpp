@@ -37,14 +37,14 @@ INSTANTIATE_TEST_SUITE_P(Canvases, CloudImageSize,
 TEST(BuildRequestBody, WritesEveryMemberWithNullsAndAnEmptyList) {
     auto bare = build_request_body("  a cat ", std::nullopt, {}, std::nullopt);
     ASSERT_TRUE(bare.has_value()) << bare.error();
-    EXPECT_EQ(*bare, R"({"prompt":"  a cat ","size":null,"reference_images":[],"project_id":null})");
+    EXPECT_EQ(*bare,
+              R"({"prompt":"  a cat ","size":null,"reference_images":[],"project_id":null})");
 
     const std::vector<std::string> refs = {"QUJD", "RA=="};
     auto full = build_request_body("x", "1024x1536", refs, "p1");
     ASSERT_TRUE(full.has_value()) << full.error();
-    EXPECT_EQ(*full,
-              R"({"prompt":"x","size":"1024x1536","reference_images":["QUJD","RA=="],)"
-              R"("project_id":"p1"})");
+    EXPECT_EQ(*full, R"({"prompt":"x","size":"1024x1536","reference_images":["QUJD","RA=="],)"
+                     R"("project_id":"p1"})");
 }
 
 struct AnswerCase {
@@ -69,22 +69,22 @@ TEST_P(ParseImageResponse, ReadsThePictureOrSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ParseImageResponse,
-    ::testing::Values(
-        AnswerCase{"plain", R"({"image_b64":"QUJD"})", "ABC", ""},
-        AnswerCase{"padded", R"({"image_b64":"QUI="})", "AB", ""},
-        AnswerCase{"other_members_ignored", R"({"id":7,"image_b64":"QQ==","model":"m"})", "A", ""},
-        AnswerCase{"empty_picture", R"({"image_b64":""})", "", ""},
-        AnswerCase{"empty_body", "", "", "Failed to parse image-gen response: "},
-        AnswerCase{"missing", R"({"image":"QUJD"})", "",
-                   "Failed to parse image-gen response: missing field `image_b64`"},
-        AnswerCase{"repeated", R"({"image_b64":"QUJD","image_b64":"QUJD"})", "",
-                   "Failed to parse image-gen response: duplicate field `image_b64`"},
-        AnswerCase{"missing_padding", R"({"image_b64":"QUI"})", "",
-                   "Failed to decode image bytes: "},
-        AnswerCase{"line_break", R"({"image_b64":"QUJD\nQUJD"})", "",
-                   "Failed to decode image bytes: "},
-        AnswerCase{"stray_bits", R"({"image_b64":"QUJ="})", "",
-                   "Failed to decode image bytes: the last group has stray bits"}),
+    ::testing::Values(AnswerCase{"plain", R"({"image_b64":"QUJD"})", "ABC", ""},
+                      AnswerCase{"padded", R"({"image_b64":"QUI="})", "AB", ""},
+                      AnswerCase{"other_members_ignored",
+                                 R"({"id":7,"image_b64":"QQ==","model":"m"})", "A", ""},
+                      AnswerCase{"empty_picture", R"({"image_b64":""})", "", ""},
+                      AnswerCase{"empty_body", "", "", "Failed to parse image-gen response: "},
+                      AnswerCase{"missing", R"({"image":"QUJD"})", "",
+                                 "Failed to parse image-gen response: missing field `image_b64`"},
+                      AnswerCase{"repeated", R"({"image_b64":"QUJD","image_b64":"QUJD"})", "",
+                                 "Failed to parse image-gen response: duplicate field `image_b64`"},
+                      AnswerCase{"missing_padding", R"({"image_b64":"QUI"})", "",
+                                 "Failed to decode image bytes: "},
+                      AnswerCase{"line_break", R"({"image_b64":"QUJD\nQUJD"})", "",
+                                 "Failed to decode image bytes: "},
+                      AnswerCase{"stray_bits", R"({"image_b64":"QUJ="})", "",
+                                 "Failed to decode image bytes: the last group has stray bits"}),
     [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace

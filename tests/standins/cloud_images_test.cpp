@@ -20,7 +20,8 @@ using testing::error_message;
 
 std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -42,10 +43,12 @@ RgbImage decoded(std::string_view png) {
     const std::size_t row = static_cast<std::size_t>(image.width) * 3;
     uLongf size = static_cast<uLongf>(image.height * (row + 1));
     std::string raw(size, '\0');
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
-                         reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
-              Z_OK);
-    for (std::uint32_t y = 0; y < image.height; ++y) image.pixels.append(raw, y * (row + 1) + 1, row);
+    EXPECT_EQ(
+        uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                   reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())),
+        Z_OK);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        image.pixels.append(raw, y * (row + 1) + 1, row);
     return image;
 }
 
@@ -88,7 +91,8 @@ nlohmann::json request(std::string prompt, nlohmann::json size) {
 TEST_F(CloudImageRoute, AnswersAPngOfTheAskedSizeWithThePromptInked) {
     auto answer = generate(request("HI", "300x260"));
     ASSERT_EQ(answer.status, 200) << answer.body;
-    auto png = crypto::base64_decode(nlohmann::json::parse(answer.body)["image_b64"].get<std::string>());
+    auto png =
+        crypto::base64_decode(nlohmann::json::parse(answer.body)["image_b64"].get<std::string>());
     ASSERT_TRUE(png.has_value());
     ASSERT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     const RgbImage image = decoded(*png);
@@ -130,7 +134,8 @@ TEST_F(CloudImageRoute, EqualPromptsGiveEqualPicturesAndOthersDiffer) {
 TEST_F(CloudImageRoute, ANullSizeDrawsTheDefaultSquare) {
     auto answer = generate(request("x", nullptr));
     ASSERT_EQ(answer.status, 200) << answer.body;
-    auto png = crypto::base64_decode(nlohmann::json::parse(answer.body)["image_b64"].get<std::string>());
+    auto png =
+        crypto::base64_decode(nlohmann::json::parse(answer.body)["image_b64"].get<std::string>());
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(*png, prompt_png("x", 1024, 1024));
 }

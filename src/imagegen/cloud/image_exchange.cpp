@@ -22,12 +22,13 @@ TextResult<auth::ApiResponse> send_image_request(
     const std::string& message = answer.error().message;
     switch (answer.error().stage) {
         case auth::ApiFailureStage::TimedOut:
-            return std::unexpected(fmt::format(
-                "Cloud image gen timed out after {}s",
-                std::chrono::duration_cast<std::chrono::seconds>(time_limit).count()));
+            return std::unexpected(
+                fmt::format("Cloud image gen timed out after {}s",
+                            std::chrono::duration_cast<std::chrono::seconds>(time_limit).count()));
         case auth::ApiFailureStage::Body:
             return std::unexpected("Failed to read image-gen response body: " + message);
-        case auth::ApiFailureStage::Network: break;
+        case auth::ApiFailureStage::Network:
+            break;
     }
     return std::unexpected("Network error: " + message);
 }

@@ -62,7 +62,8 @@ TextResult<std::string> parse_image_response(std::string_view body) {
     // The decoder reads a last group's unused bits as zero; a canonical text
     // is the one its bytes encode back to.
     if (crypto::base64_encode(*bytes) != answer->image_b64) {
-        return std::unexpected(std::string("Failed to decode image bytes: the last group has stray bits"));
+        return std::unexpected(
+            std::string("Failed to decode image bytes: the last group has stray bits"));
     }
     return std::move(*bytes);
 }
