@@ -55,26 +55,9 @@ std::map<std::string, std::string> header_map(const std::vector<http::Header>& h
 
 }  // namespace
 
-TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
-                                            const AuthConfig& config, std::string_view method,
-                                            const std::string& url,
-                                            const std::optional<SecretText>& access_token,
-                                            const std::optional<std::string>& body) {
-    const std::uint64_t limit_ms = time_limit_ms(config, method);
-    const auto known = std::ranges::find(METHODS, method, &MethodName::text);
-    if (known == METHODS.end())
-        return std::unexpected(fmt::format("Unsupported HTTP method: {}", method));
-
-    http::Request request{.method = known->method, .url = url};
-    request.timeout = std::chrono::milliseconds(limit_ms);
+std::expected<ApiResponse, ApiExchangeFailure> exchange_api_request(const http::HttpClient& client,
+                                                                    http::Request request) {
     request.follow_redirects = http::FollowRedirects::No;
-    if (access_token)
-        request.headers.push_back({"Authorization", "Bearer " + access_token->reveal()});
-    if (body) {
-        request.headers.push_back({"Content-Type", "application/json"});
-        request.body = *body;
-    }
-
     // The body arrives through the handler, so that a failure can be told
     // apart by whether it came before the answer's body or while reading it.
     std::string received;
@@ -87,16 +70,48 @@ TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
         });
     if (!response) {
         const http::HttpError& error = response.error();
-        if (body_begun) return std::unexpected("Failed to read response body: " + error.message);
-        if (error.kind == http::HttpErrorKind::Timeout)
-            return std::unexpected(fmt::format("Request timeout after {}ms", limit_ms));
-        return std::unexpected("Network error: " + error.message);
+        const ApiFailureStage stage = body_begun ? ApiFailureStage::Body
+                                      : error.kind == http::HttpErrorKind::Timeout
+                                          ? ApiFailureStage::TimedOut
+                                          : ApiFailureStage::Network;
+        return std::unexpected(ApiExchangeFailure{stage, error.message});
     }
     auto content_type = response->header("Content-Type");
     return ApiResponse{
         .status = static_cast<std::uint16_t>(response->status),
         .headers = header_map(response->headers),
         .body = decode_body(received, content_type ? charset_of(*content_type) : std::nullopt)};
+}
+
+TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
+                                            const AuthConfig& config, std::string_view method,
+                                            const std::string& url,
+                                            const std::optional<SecretText>& access_token,
+                                            const std::optional<std::string>& body) {
+    const std::uint64_t limit_ms = time_limit_ms(config, method);
+    const auto known = std::ranges::find(METHODS, method, &MethodName::text);
+    if (known == METHODS.end())
+        return std::unexpected(fmt::format("Unsupported HTTP method: {}", method));
+
+    http::Request request{.method = known->method, .url = url};
+    request.timeout = std::chrono::milliseconds(limit_ms);
+    if (access_token)
+        request.headers.push_back({"Authorization", "Bearer " + access_token->reveal()});
+    if (body) {
+        request.headers.push_back({"Content-Type", "application/json"});
+        request.body = *body;
+    }
+    auto answer = exchange_api_request(client, std::move(request));
+    if (answer) return std::move(*answer);
+    switch (answer.error().stage) {
+        case ApiFailureStage::Body:
+            return std::unexpected("Failed to read response body: " + answer.error().message);
+        case ApiFailureStage::TimedOut:
+            return std::unexpected(fmt::format("Request timeout after {}ms", limit_ms));
+        case ApiFailureStage::Network:
+            break;
+    }
+    return std::unexpected("Network error: " + answer.error().message);
 }
 
 }  // namespace tolvane::auth

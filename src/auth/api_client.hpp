@@ -17,6 +17,7 @@
 // placeholders hold the HTTP client's description.
 // Threads: any; blocks for the whole exchange (blocking pool).
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,24 @@
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
+
+// Where an exchange that got no whole answer went wrong.
+enum class ApiFailureStage {
+    TimedOut,  // the time limit ran out before the answer's body began
+    Network,   // any other failure before the body began
+    Body,      // the exchange failed once the body had begun, a timeout included
+};
+
+struct ApiExchangeFailure {
+    ApiFailureStage stage = ApiFailureStage::Network;
+    std::string message;  // the HTTP client's description
+};
+
+// One request as the caller built it (method, time limit, headers, body),
+// sent with redirects off; any status is an answer, read as described above.
+// Callers with failure texts of their own word the stages themselves.
+std::expected<ApiResponse, ApiExchangeFailure> exchange_api_request(const http::HttpClient& client,
+                                                                    http::Request request);
 
 TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
                                             const AuthConfig& config, std::string_view method,

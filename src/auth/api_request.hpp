@@ -19,6 +19,7 @@
 // and the endpoint, when a 401 leads to a refresh.
 // Threads: any but the main thread; blocks for the exchanges and the refresh.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,22 @@
 #include "auth/account_places.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/records.hpp"
+#include "auth/secret_text.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
+
+// One exchange with the token given (none when signed out).
+using CloudAttempt =
+    std::function<TextResult<ApiResponse>(const std::optional<SecretText>& access_token)>;
+
+// The token and retry rule above around any exchange with the cloud (the
+// image client brings its own time limit and failure texts): the stored
+// token, and after a 401 to an attempt that carried one, one refresh and one
+// more attempt. `endpoint` only names the request in the retry's log line.
+// Errors: the attempt's texts and the error text of refresh_tokens.
+TextResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
+                                           std::string_view endpoint, const CloudAttempt& attempt);
 
 TextResult<ApiResponse> request_cloud_api(AuthState& state, std::string_view endpoint,
                                           std::string_view method,

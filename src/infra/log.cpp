@@ -43,6 +43,11 @@ bool enabled(Level level, std::string_view target) {
 
 void write(Level level, std::string_view target, std::string_view message,
            std::initializer_list<Field> fields) {
+    write_fields(level, target, message, std::span<const Field>(fields.begin(), fields.size()));
+}
+
+void write_fields(Level level, std::string_view target, std::string_view message,
+                  std::span<const Field> fields) {
     Installed& state = installed();
     if (static_cast<int>(level) < state.most_verbose.load(std::memory_order_relaxed)) return;
     state.pipeline.load()->dispatch(level, target, message, fields);

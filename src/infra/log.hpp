@@ -13,6 +13,7 @@
 
 #include <concepts>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,10 @@ struct Field {
 bool enabled(Level level, std::string_view target);
 void write(Level level, std::string_view target, std::string_view message,
            std::initializer_list<Field> fields = {});
+// The same for fields gathered at run time (a line whose optional fields are
+// left out when absent).
+void write_fields(Level level, std::string_view target, std::string_view message,
+                  std::span<const Field> fields);
 
 template <class... Args>
 void emit(Level level, std::string_view target, fmt::format_string<Args...> format,

@@ -1,6 +1,7 @@
 #include "cloud/cloud_standin.hpp"
 
 #include "cloud/account_service.hpp"
+#include "cloud/image_service.hpp"
 #include "cloud/model_service.hpp"
 #include "cloud/service_info.hpp"
 #include "cloud/speech_service.hpp"
@@ -30,6 +31,7 @@ Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions o
     RouteTable routes;
     add_account_routes(routes, service);
     add_speech_routes(routes, service);
+    add_image_routes(routes, service);
     add_service_info_routes(routes);
     add_model_routes(routes, std::make_shared<const ModelService>(
                                  std::move(options.files_dir),
@@ -37,8 +39,7 @@ Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions o
                                      return service->bearer_user(request).has_value();
                                  },
                                  *options.clock));
-    // The image and chat routes join the table here, each group added by a
-    // function of its own.
+    // The chat routes join the table here, added by a function of their own.
     return StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)});
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// The pictures the stand-in's jobs save: real PNG files (8-bit RGB, one IDAT
-// chunk compressed with zlib) whose pixels follow from a seed, so that equal
-// seeds give equal bytes. The small size is a few kilobytes; the large one is
-// at least 4 MiB, for the download benchmark, and is stored uncompressed so
-// building it stays quick.
+// The pictures the stand-in's jobs save: real PNG files (shared/png_image.hpp)
+// whose pixels follow from a seed, so that equal seeds give equal bytes. The small size is a few
+// kilobytes; the large one is at least 4 MiB, for the download benchmark, and is stored
+// uncompressed so building it stays quick.
 //
-// Errors: none (zlib cannot fail on a buffer it sized itself). Threads: any.
+// Errors: none. Threads: any.
 
 #include <cstdint>
 #include <string>
