@@ -46,7 +46,7 @@ using standins::Fault;
 constexpr int RENDERS = 500;
 constexpr std::uint32_t DEFAULT_SEED = 20240611;
 // A timeout fault costs this much wall time, so it is short.
-const imagegen::comfy::ServerTimeouts SHORT{.request = 250ms, .quick = 250ms, .transfer = 250ms};
+const imagegen::comfy::ServerTimeouts SHORT{.request = 150ms, .quick = 150ms, .transfer = 150ms};
 
 std::string stats(std::uint64_t free_mb, std::uint64_t total_mb, std::uint64_t torch_mb) {
     return fmt::format(
@@ -227,7 +227,7 @@ private:
         Host& host = m_hosts[pick(2)];
         host.fault = static_cast<FaultKind>(pick(FAULT_NAMES.size()));
         // A silent host stays silent long enough for its reading to turn stale.
-        host.fault_until = m_step + (*host.fault == FaultKind::Silent ? 40 : 1 + int(pick(8)));
+        host.fault_until = m_step + (*host.fault == FaultKind::Silent ? 20 : 1 + int(pick(8)));
     }
 
     void meet_fault(const Host& host) {
