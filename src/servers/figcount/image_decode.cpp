@@ -118,9 +118,11 @@ std::expected<ImagePtr, std::string> open_file_header(const std::filesystem::pat
     if (!decoder) return std::unexpected(std::string("the file name has no known image extension"));
     if (!vips_started()) return std::unexpected(take_vips_error());
 
-    // Loaders read the header only; pixels are decoded when written out.
-    ImagePtr image =
-        TRY(apply([&](VipsImage** out) { return decoder->load(path.c_str(), out, nullptr); }));
+    // Loaders read the header only; pixels are decoded when written out, and a
+    // cut-off or damaged body then fails instead of decoding as grey.
+    ImagePtr image = TRY(apply([&](VipsImage** out) {
+        return decoder->load(path.c_str(), out, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+    }));
     const auto width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));
     const auto height = static_cast<std::uint64_t>(vips_image_get_height(image.get()));
     if (width * height > MAX_DECODED_PIXELS) {
