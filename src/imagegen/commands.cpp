@@ -14,6 +14,7 @@
 #include "imagegen/reference_image_deletion.hpp"
 #include "imagegen/reference_image_listing.hpp"
 #include "imagegen/reference_image_update.hpp"
+#include "imagegen/reference_upload.hpp"
 #include "imagegen/shot_generations.hpp"
 #include "imagegen/shot_videos.hpp"
 #include "infra/runtime.hpp"
@@ -64,6 +65,12 @@ Result<void> delete_asset_reference_image(std::string_view project_id, std::stri
     return delete_reference_image(project_id, image_id);
 }
 
+// The file work runs on the blocking pool; this task only waits for it.
+Result<storyboard::AssetReferenceImage> upload_asset_reference_image(
+    const storyboard::UploadAssetReferenceImageInput& input, Runtime& runtime) {
+    return upload_reference_image(input, runtime);
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&list_asset_reference_images>(120, "list_asset_reference_images", Mode::Sync, "",
                                          {"project_id", "asset_version_id"},
@@ -79,6 +86,8 @@ constexpr command::Command COMMANDS[] = {
                                           {"input"}, ErrorRoad::DisplayText),
     routed<&delete_asset_reference_image>(124, "delete_asset_reference_image", Mode::Sync, "",
                                           {"project_id", "image_id"}, ErrorRoad::DisplayText),
+    routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Async, "",
+                                          {"input", managed("runtime")}, ErrorRoad::DisplayText),
     routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",
                                    {"project_id", "shot_id"}, ErrorRoad::DisplayText),
     routed<&read_shot_generation>(128, "read_shot_generation", Mode::Sync, "",

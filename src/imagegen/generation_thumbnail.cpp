@@ -26,7 +26,7 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 Result<void> write_generation_thumbnail(std::span<const std::uint8_t> still_bytes,
                                         const fs::path& still) {
-    using Stage = figcount::ThumbnailError::Stage;
+    using Stage = figcount::ImageWorkError::Stage;
     auto jpeg = figcount::square_jpeg_thumbnail(still_bytes, THUMBNAIL_MAX_SIDE, THUMBNAIL_QUALITY);
     if (!jpeg) {
         if (jpeg.error().stage == Stage::Decode) {

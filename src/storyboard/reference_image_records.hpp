@@ -50,7 +50,7 @@ struct AssetReferenceImage {
     std::optional<std::string> rendered_at;
     // Never stored: the refs folder joined with imagePath, for the asset protocol.
     std::optional<std::string> absolute_path;
-    // "cloud" or "comfyui".
+    // "cloud" or "comfyui"; "upload" for an image the user added.
     std::string backend;
     std::optional<std::string> workflow_id;
     std::optional<std::string> workflow_hash;

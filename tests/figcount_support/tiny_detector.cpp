@@ -17,7 +17,9 @@ void run_or_throw(std::vector<std::string> argv) {
 
 }  // namespace
 
-void use_test_onnx_runtime() { ::setenv("TOLVANE_ONNXRUNTIME_PATH", TOLVANE_ONNXRUNTIME_PATH, 1); }
+void use_test_onnx_runtime() {
+    ::setenv("TOLVANE_ONNXRUNTIME_PATH", TOLVANE_ONNXRUNTIME_PATH, 1);
+}
 
 std::string write_tiny_detector(const std::filesystem::path& model, const std::string& chosen) {
     run_or_throw({TOLVANE_DEBIAN_PYTHON, TOLVANE_TEST_GENERATORS_DIR "/make_tiny_detector.py",
@@ -38,6 +40,33 @@ void write_image(const std::filesystem::path& image, const std::vector<std::stri
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.push_back(image.string());
     run_or_throw(std::move(argv));
+}
+
+namespace {
+
+std::uint32_t crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+    }
+    return ~crc;
+}
+
+std::string big_endian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+}  // namespace
+
+std::string png_header_only(std::uint32_t width, std::uint32_t height) {
+    const std::string ihdr =
+        "IHDR" + big_endian(width) + big_endian(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    const std::string idat = "IDAT" + std::string("\x78\x9c\x01\x02", 4);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + big_endian(13) + ihdr + big_endian(crc32(ihdr)) +
+           big_endian(4) + idat + big_endian(crc32(idat)) + big_endian(0) + "IEND" +
+           big_endian(crc32("IEND"));
 }
 
 }  // namespace tolvane::testing

@@ -4,6 +4,7 @@
 // Failures throw std::runtime_error with the generator's output.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,5 +38,9 @@ private:
 
 // `convert` with these arguments and the output path last.
 void write_image(const std::filesystem::path& image, const std::vector<std::string>& arguments);
+
+// A PNG announcing width x height around a few bytes of pixel data: only a
+// decode would notice that they are not there.
+std::string png_header_only(std::uint32_t width, std::uint32_t height);
 
 }  // namespace tolvane::testing

@@ -78,34 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                    20, 40, {254, 0, 0}, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
-std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFU;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
-    }
-    return ~crc;
-}
-
-std::string big_endian(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-            static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
-// A PNG announcing width x height around a few bytes of pixel data: only a
-// decode would notice that they are not there.
-std::string png_header_only(std::uint32_t width, std::uint32_t height) {
-    const std::string ihdr = "IHDR" + big_endian(width) + big_endian(height) + std::string("\x08\x02\x00\x00\x00", 5);
-    const std::string idat = "IDAT" + std::string("\x78\x9c\x01\x02", 4);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + big_endian(13) + ihdr + big_endian(crc32(ihdr)) +
-           big_endian(4) + idat + big_endian(crc32(idat)) + big_endian(0) + "IEND" +
-           big_endian(crc32("IEND"));
-}
-
 TEST(DecodeCap, RefusesMoreThan64MegapixelsFromTheHeaderAlone) {
     const TempDir dir;
     const auto path = dir / "huge.png";
-    testing::write_file(path, png_header_only(8193, 8192));
+    testing::write_file(path, testing::png_header_only(8193, 8192));
     const auto image = decode_rgb(path);
     ASSERT_FALSE(image);
     EXPECT_EQ(image.error().text(), "cannot decode image `" + path.string() +
@@ -147,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"missing_file", "gone.png", std::nullopt, "No such file or directory"},
         RefusalCase{"empty_png", "empty.png", "", ""},
         RefusalCase{"text_named_png", "notes.png", "just words", ""},
-        RefusalCase{"png_bytes_named_jpeg", "wrong.jpg", png_header_only(4, 4), ""},
-        RefusalCase{"no_extension", "render", png_header_only(4, 4),
+        RefusalCase{"png_bytes_named_jpeg", "wrong.jpg", testing::png_header_only(4, 4), ""},
+        RefusalCase{"no_extension", "render", testing::png_header_only(4, 4),
                     "the file name has no known image extension"},
-        RefusalCase{"unknown_extension", "render.bmp", png_header_only(4, 4),
+        RefusalCase{"unknown_extension", "render.bmp", testing::png_header_only(4, 4),
                     "the file name has no known image extension"}),
     [](const auto& test) { return std::string(test.param.name); });
 

@@ -20,6 +20,8 @@
 namespace tolvane::figcount {
 namespace {
 
+using Stage = ImageWorkError::Stage;
+
 using Loader = int (*)(const char*, VipsImage**, ...);
 
 struct Decoder {
@@ -104,7 +106,10 @@ std::expected<ImagePtr, std::string> to_rgb8(ImagePtr image) {
     return image;
 }
 
-std::expected<RgbImage, std::string> decode(const std::filesystem::path& path) {
+// Opens `path` with the decoder its extension names, reading the header only,
+// and refuses more pixels than MAX_DECODED_PIXELS (`purpose` says whose cap).
+std::expected<ImagePtr, std::string> open_file_header(const std::filesystem::path& path,
+                                                      std::string_view purpose) {
     // The file system's own words for a file that is not there or not readable.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
@@ -113,15 +118,22 @@ std::expected<RgbImage, std::string> decode(const std::filesystem::path& path) {
     if (!decoder) return std::unexpected(std::string("the file name has no known image extension"));
     if (!vips_started()) return std::unexpected(take_vips_error());
 
-    // Loaders read the header only; pixels are decoded when written out below.
-    ImagePtr image =
-        TRY(apply([&](VipsImage** out) { return decoder->load(path.c_str(), out, nullptr); }));
+    // Loaders read the header only; pixels are decoded when written out, and a
+    // cut-off or damaged body then fails instead of decoding as grey.
+    ImagePtr image = TRY(apply([&](VipsImage** out) {
+        return decoder->load(path.c_str(), out, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+    }));
     const auto width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));
     const auto height = static_cast<std::uint64_t>(vips_image_get_height(image.get()));
     if (width * height > MAX_DECODED_PIXELS) {
-        return std::unexpected(fmt::format("{} x {} pixels is more than the {} a count decodes",
-                                           width, height, MAX_DECODED_PIXELS));
+        return std::unexpected(fmt::format("{} x {} pixels is more than the {} {} decodes", width,
+                                           height, MAX_DECODED_PIXELS, purpose));
     }
+    return image;
+}
+
+std::expected<RgbImage, std::string> decode(const std::filesystem::path& path) {
+    ImagePtr image = TRY(open_file_header(path, "a count"));
     image = TRY(to_rgb8(std::move(image)));
 
     std::size_t size = 0;
@@ -152,13 +164,96 @@ std::expected<ImagePtr, std::string> open_buffer_header(std::span<const std::uin
     return header;
 }
 
+// 8-bit sRGB with its alpha band, if it has one, kept.
+std::expected<ImagePtr, std::string> to_srgb8(ImagePtr image) {
+    if (vips_image_get_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB) {
+        image = TRY(apply([&](VipsImage** out) {
+            return vips_colourspace(image.get(), out, VIPS_INTERPRETATION_sRGB, nullptr);
+        }));
+    }
+    if (vips_image_get_bands(image.get()) > 4) {
+        image = TRY(apply([&](VipsImage** out) {
+            return vips_extract_band(image.get(), out, 0, "n", 4, nullptr);
+        }));
+    }
+    if (vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
+        image = TRY(apply([&](VipsImage** out) {
+            return vips_cast(image.get(), out, VIPS_FORMAT_UCHAR, nullptr);
+        }));
+    }
+    return image;
+}
+
+// Lanczos3 to exactly `size`, each side scaled on its own; alpha is
+// premultiplied around the resize so transparent pixels do not bleed colour.
+std::expected<ImagePtr, std::string> resize_to(ImagePtr image, ImageSize size) {
+    const double hscale = static_cast<double>(size.width) / vips_image_get_width(image.get());
+    const double vscale = static_cast<double>(size.height) / vips_image_get_height(image.get());
+    const bool alpha = vips_image_hasalpha(image.get()) != 0;
+    if (alpha) {
+        image = TRY(
+            apply([&](VipsImage** out) { return vips_premultiply(image.get(), out, nullptr); }));
+    }
+    image = TRY(apply([&](VipsImage** out) {
+        return vips_resize(image.get(), out, hscale, "vscale", vscale, "kernel",
+                           VIPS_KERNEL_LANCZOS3, nullptr);
+    }));
+    if (alpha) {
+        image = TRY(
+            apply([&](VipsImage** out) { return vips_unpremultiply(image.get(), out, nullptr); }));
+        image = TRY(apply([&](VipsImage** out) {
+            return vips_cast(image.get(), out, VIPS_FORMAT_UCHAR, nullptr);
+        }));
+    }
+    return image;
+}
+
+std::expected<ImagePtr, std::string> decoded_at_size(const std::filesystem::path& path,
+                                                     ImageSize size) {
+    ImagePtr header = TRY(open_file_header(path, "a copy"));
+    ImagePtr image = TRY(to_srgb8(std::move(header)));
+    const ImageSize own{static_cast<std::uint32_t>(vips_image_get_width(image.get())),
+                        static_cast<std::uint32_t>(vips_image_get_height(image.get()))};
+    if (own != size) image = TRY(resize_to(std::move(image), size));
+    // Pixels are decoded here, so a damaged body fails as a decode, not as the encode.
+    return apply(
+        [&](VipsImage** out) { return (*out = vips_image_copy_memory(image.get())) ? 0 : -1; });
+}
+
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, ThumbnailError> square_jpeg_thumbnail(
+std::expected<ImageSize, ImageWorkError> read_image_size(const std::filesystem::path& image) {
+    auto header = open_file_header(image, "a copy");
+    if (!header) return std::unexpected(ImageWorkError{Stage::Decode, std::move(header).error()});
+    return ImageSize{static_cast<std::uint32_t>(vips_image_get_width(header->get())),
+                     static_cast<std::uint32_t>(vips_image_get_height(header->get()))};
+}
+
+std::expected<std::vector<std::uint8_t>, ImageWorkError> png_of_size(
+    const std::filesystem::path& image, ImageSize size) {
+    auto decoded = decoded_at_size(image, size);
+    if (!decoded) return std::unexpected(ImageWorkError{Stage::Decode, std::move(decoded).error()});
+    const ImageSize made{static_cast<std::uint32_t>(vips_image_get_width(decoded->get())),
+                         static_cast<std::uint32_t>(vips_image_get_height(decoded->get()))};
+    if (made != size) {
+        return std::unexpected(ImageWorkError{
+            Stage::Encode, fmt::format("the resize gave {} x {} instead of {} x {}", made.width,
+                                       made.height, size.width, size.height)});
+    }
+    void* memory = nullptr;
+    std::size_t length = 0;
+    if (vips_pngsave_buffer(decoded->get(), &memory, &length, "strip", TRUE, nullptr) != 0) {
+        return std::unexpected(ImageWorkError{Stage::Encode, take_vips_error()});
+    }
+    const std::unique_ptr<void, decltype(&g_free)> owned(memory, g_free);
+    const auto* bytes = static_cast<const std::uint8_t*>(memory);
+    return std::vector<std::uint8_t>(bytes, bytes + length);
+}
+
+std::expected<std::vector<std::uint8_t>, ImageWorkError> square_jpeg_thumbnail(
     std::span<const std::uint8_t> encoded, std::uint32_t max_side, int quality) {
-    using Stage = ThumbnailError::Stage;
     auto failed = [](Stage stage, std::string message) {
-        return std::unexpected(ThumbnailError{stage, std::move(message)});
+        return std::unexpected(ImageWorkError{stage, std::move(message)});
     };
     auto header = open_buffer_header(encoded);
     if (!header) return failed(Stage::Decode, std::move(header).error());
