@@ -11,6 +11,7 @@
 #include "storyboard/asset_store.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/storyboard_fixture.hpp"
+#include "tiny_detector.hpp"
 
 namespace tolvane::imagegen {
 
@@ -23,6 +24,8 @@ struct ImageRow {
     bool locked = false;
     std::optional<std::string> image_path;  // unset: id + ".png"
     std::optional<std::string> project;     // unset: the fixture's project
+    std::optional<int> width;                // the stored size; unset: NULL
+    std::optional<int> height;
 };
 
 // Names a table's cases after their `name` member.
@@ -48,10 +51,11 @@ protected:
         auto connection = db();
         auto done = connection.execute(
             "INSERT INTO asset_reference_images (id, asset_version_id, project_id, status, "
-            "image_path, label, starred, locked, created_at) VALUES (?1, ?2, ?3, ?4, ?5, 'primary', "
-            "?6, ?7, ?8)",
+            "image_path, label, starred, locked, created_at, width, height) VALUES (?1, ?2, ?3, ?4, "
+            "?5, 'primary', ?6, ?7, ?8, ?9, ?10)",
             row.id, row.version, row.project.value_or(id), row.status,
-            row.image_path.value_or(row.id + ".png"), row.starred, row.locked, row.created_at);
+            row.image_path.value_or(row.id + ".png"), row.starred, row.locked, row.created_at,
+            row.width, row.height);
         ASSERT_TRUE(done) << done.error().message;
     }
 
@@ -60,6 +64,14 @@ protected:
         const auto folder = storyboard::reference_images_dir(id);
         std::filesystem::create_directories(folder);
         std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    // A real PNG of width x height as the image's file in the refs folder.
+    void write_png(std::string_view name, int width, int height) const {
+        const auto folder = storyboard::reference_images_dir(id);
+        std::filesystem::create_directories(folder);
+        testing::write_image(
+            folder / name,
+            {"-size", std::to_string(width) + "x" + std::to_string(height), "xc:#3366cc"});
     }
     bool file_exists(std::string_view name) const {
         return std::filesystem::exists(storyboard::reference_images_dir(id) / name);

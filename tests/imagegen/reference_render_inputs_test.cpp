@@ -175,14 +175,6 @@ TEST(RandomSeed, StaysWithinFiftyThreeBitsAndVaries) {
 
 class ReferenceInputs : public ReferenceImagesTest {
 protected:
-    // A real PNG of width x height as the image's file in the refs folder.
-    void write_png(std::string_view name, int width, int height) const {
-        const auto folder = storyboard::reference_images_dir(id);
-        std::filesystem::create_directories(folder);
-        testing::write_image(
-            folder / name,
-            {"-size", std::to_string(width) + "x" + std::to_string(height), "xc:#3366cc"});
-    }
     void star_with_size(std::string_view image_id, std::optional<int> width,
                         std::optional<int> height, std::optional<std::int64_t> seed = {}) const {
         auto connection = db();
