@@ -14,6 +14,7 @@
 #include "imagegen/shot_bindings.hpp"
 #include "imagegen/shot_reference.hpp"
 #include "imagegen/shot_render_params.hpp"
+#include "imagegen/shot_video_canvas.hpp"
 #include "infra/file_bytes.hpp"
 #include "reference_images_fixture.hpp"
 
@@ -330,6 +331,33 @@ INSTANTIATE_TEST_SUITE_P(
         ShotParamsRefusal{"infinite_guidance",
                           asking({}, {}, {}, -std::numeric_limits<float>::infinity()), {},
                           "Invalid input: guidance_scale must be a finite number"}),
+    CaseName{});
+
+struct CanvasCase {
+    const char* name;
+    std::uint32_t width;
+    std::uint32_t height;
+    bool final_tier;
+    ImageSize canvas;
+};
+
+class VideoCanvas : public ::testing::TestWithParam<CanvasCase> {};
+
+TEST_P(VideoCanvas, FollowsTheFirstFrame) {
+    EXPECT_EQ(shot_video_canvas(GetParam().width, GetParam().height, GetParam().final_tier),
+              GetParam().canvas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoCanvas,
+    ::testing::Values(CanvasCase{"hd_final_capped", 1920, 1080, true, {1344, 768}},
+                      CanvasCase{"hd_draft", 1920, 1080, false, {864, 480}},
+                      CanvasCase{"portrait_final", 1024, 1536, true, {768, 1152}},
+                      CanvasCase{"unknown_draft", 0, 0, false, {864, 480}},
+                      CanvasCase{"unknown_side", 1024, 0, true, {1344, 768}},
+                      CanvasCase{"square", 512, 512, false, {480, 480}},
+                      // The cap also shrinks the short side of a very wide frame.
+                      CanvasCase{"wide_strip_final", 3000, 1000, true, {1344, 448}}),
     CaseName{});
 
 }  // namespace
