@@ -218,7 +218,7 @@ TEST(UiDocument, CollidingIdsKeepTheirLinksApart) {
 // The widget values and input entries of one node of class "N".
 struct WidgetCase {
     std::string what;
-    json spec;
+    json declared;
     json inputs;
     json widgets_values;
     json entries;
@@ -232,7 +232,7 @@ class Widgets : public ::testing::TestWithParam<WidgetCase> {};
 
 TEST_P(Widgets, FromSchemaAndValue) {
     const json schemas = {
-        {"N", {{"input", {{"required", {{"x", GetParam().spec}}}}}, {"output", {"ANY"}}}},
+        {"N", {{"input", {{"required", {{"x", GetParam().declared}}}}}, {"output", {"ANY"}}}},
         {"Src", PLAIN}};
     const json graph = {{"1", api("Src")}, {"2", api("N", GetParam().inputs)}};
     const json node = convert(graph, schemas)["nodes"][1];
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         WidgetCase{
             "boolean", json::parse(R"(["BOOLEAN"])"), json::object(), {false}, x_widget("BOOLEAN")},
         WidgetCase{
-            "a bare type string is a spec", "STRING", {{"x", "hi"}}, {"hi"}, x_widget("STRING")},
+            "a bare type string declares the input", "STRING", {{"x", "hi"}}, {"hi"}, x_widget("STRING")},
         // A forced socket keeps no trace of the literal.
         WidgetCase{"forceInput with a literal",
                    json::parse(R"(["INT",{"forceInput":true}])"),
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         WidgetCase{"a non-text type is the wildcard", json::parse(R"([7])"), json::object(),
                    json::array(),
                    json::parse(R"([{"link":null,"localized_name":"x","name":"x","type":"*"}])")},
-        WidgetCase{"an empty spec is the wildcard", json::array(), json::object(), json::array(),
+        WidgetCase{"an empty declaration is the wildcard", json::array(), json::object(), json::array(),
                    json::parse(R"([{"link":null,"localized_name":"x","name":"x","type":"*"}])")},
         // An undeclared input is dropped, and so is the link it carried.
         WidgetCase{
