@@ -5,6 +5,7 @@
 
 #include "gpu_coordination/admission.hpp"
 #include "gpu_coordination/model_name_match.hpp"
+#include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/provider_pool.hpp"
 #include "gpu_coordination/refusals.hpp"
 #include "infra/log.hpp"
@@ -13,11 +14,6 @@ namespace tolvane::gpu_coordination {
 namespace {
 
 constexpr std::string_view TARGET = "gpu";
-
-bool opted_in(const chat::ModelProvider& provider) {
-    return provider.coordination_enabled && provider.kind != chat::ProviderKind::Openai &&
-           provider.kind != chat::ProviderKind::Anthropic;
-}
 
 bool speaks_ollama(const GpuCoordinationState& state, const chat::ModelProvider& provider,
                    Clock::Instant now) {
@@ -173,7 +169,7 @@ std::expected<ChatAdmission, std::string> admit_chat_send(const std::shared_ptr<
                                                           std::chrono::milliseconds slot_budget) {
     if (!pools) return ChatAdmission{};
     ChatAdmission admission{.stream = begin_chat_stream(pools->coordination(), provider.id)};
-    if (!opted_in(provider) ||
+    if (!is_coordinated(provider) ||
         !speaks_ollama(*pools->coordination(), provider, pools->clock().monotonic_now())) {
         return admission;
     }

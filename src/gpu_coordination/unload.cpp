@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gpu_coordination/management_root.hpp"
+#include "gpu_coordination/provider_lookup.hpp"
 #include "imagegen/comfy/white_space.hpp"
 #include "infra/log.hpp"
 
@@ -22,10 +23,6 @@ UnloadResult refused(std::string_view provider_id, UnloadRefusal refusal,
 
 UnloadResult failed(std::string_view provider_id, std::string error) {
     return {.provider_id = std::string(provider_id), .error = std::move(error)};
-}
-
-bool is_hosted(chat::ProviderKind kind) {
-    return kind == chat::ProviderKind::Openai || kind == chat::ProviderKind::Anthropic;
 }
 
 // The cached record while it is at most 300 s old, else a fresh probe, stored.
@@ -57,7 +54,7 @@ std::vector<SkippedModel> skipped_models(const std::vector<LoadedModel>& models)
 UnloadResult unload_chat_model(GpuCoordinationState& state, const chat::ModelProvider& provider,
                                UnloadIntent intent, const UnloadOptions& options) {
     const std::string& id = provider.id;
-    if (!provider.coordination_enabled || is_hosted(provider.kind)) {
+    if (!is_coordinated(provider)) {
         return refused(id, UnloadRefusal::NotCoordinated);
     }
     const std::optional<std::string> root = management_root(provider);
