@@ -11,7 +11,7 @@
 #include "imagegen/comfy/server_url.hpp"
 #include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/comfy/system_stats.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -22,7 +22,7 @@ enum class AddressProblem { NotConfigured, Credentials };
 
 // Why the stored address cannot be asked; none when it can.
 std::optional<AddressProblem> address_problem(const std::string& base_url) {
-    const std::string_view trimmed = imagegen::comfy::trim_white_space(base_url);
+    const std::string_view trimmed = promptkit::trim_white_space(base_url);
     if (trimmed.empty()) return AddressProblem::NotConfigured;
     if (const auto url = imagegen::comfy::parse_server_url(trimmed); url && url->has_user_info) {
         return AddressProblem::Credentials;

@@ -4,7 +4,7 @@
 
 #include "gpu_coordination/user_info.hpp"
 #include "imagegen/comfy/server_url.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -29,7 +29,7 @@ std::optional<std::string> validated_management_url(std::string_view typed) {
 std::optional<std::string> management_root(const chat::ModelProvider& provider) {
     if (provider.management_base_url) {
         const std::string_view typed =
-            imagegen::comfy::trim_white_space(*provider.management_base_url);
+            promptkit::trim_white_space(*provider.management_base_url);
         if (!typed.empty()) return validated_management_url(typed);
     }
     std::string_view root = without_trailing_slashes(provider.base_url);

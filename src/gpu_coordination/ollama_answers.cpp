@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -22,7 +22,7 @@ const json* member(const json& document, std::string_view key) {
 std::optional<std::string> text_of(const json* value) {
     if (value == nullptr || !value->is_string()) return std::nullopt;
     const std::string_view trimmed =
-        imagegen::comfy::trim_white_space(value->get_ref<const std::string&>());
+        promptkit::trim_white_space(value->get_ref<const std::string&>());
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }

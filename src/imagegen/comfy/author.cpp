@@ -10,7 +10,7 @@
 #include "imagegen/comfy/builtin.hpp"
 #include "imagegen/comfy/builtin_graphs.hpp"
 #include "imagegen/comfy/tags.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 #include "infra/json/codec.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -21,7 +21,7 @@ using nlohmann::json;
 constexpr std::string_view NOT_A_MAP = "The built-in template is not a map of nodes.";
 
 std::string trimmed(const std::optional<std::string>& value) {
-    return value ? std::string(trim_white_space(*value)) : std::string();
+    return value ? std::string(promptkit::trim_white_space(*value)) : std::string();
 }
 
 std::unexpected<std::string> missing(std::string_view what) {
@@ -33,7 +33,7 @@ std::expected<std::vector<std::string>, std::string> checked_slots(
     std::span<const std::string> requested) {
     std::map<std::uint64_t, std::string> filed;
     for (const std::string& entry : requested) {
-        const std::string slot(trim_white_space(entry));
+        const std::string slot(promptkit::trim_white_space(entry));
         const auto tag = parse_title_tag("tol:ref:" + slot);
         if (!tag || tag->role != TagRole::Ref) {
             return std::unexpected(fmt::format(
@@ -109,7 +109,7 @@ std::expected<json, std::string> flux2_graph(const ComfyCreateWorkflowInput& inp
 std::expected<json, std::string> build_workflow_graph(const ComfyCreateWorkflowInput& input) {
     const auto slots = checked_slots(input.ref_slots);
     if (!slots) return std::unexpected(slots.error());
-    const std::string family(trim_white_space(input.family));
+    const std::string family(promptkit::trim_white_space(input.family));
     if (family == "sdxl") return sdxl_graph(input, *slots);
     if (family == "flux2") return flux2_graph(input, *slots);
     return std::unexpected(fmt::format(

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "imagegen/comfy/server_url.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 
 namespace tolvane::imagegen::comfy {
 
 TextResult<std::string> normalize_base_url(std::string_view typed) {
-    const std::string_view trimmed = trim_white_space(typed);
+    const std::string_view trimmed = promptkit::trim_white_space(typed);
     if (trimmed.empty()) return std::unexpected("ComfyUI URL is required.");
     const std::string candidate = trimmed.find("://") == std::string_view::npos
                                       ? "http://" + std::string(trimmed)

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "imagegen/comfy/json_member.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/task.hpp"
 
@@ -17,7 +17,7 @@ std::vector<std::string> model_names_from_listing(const nlohmann::json& listing)
     for (const nlohmann::json& entry : listing) {
         const nlohmann::json* name = entry.is_object() ? json_member(entry, "name") : &entry;
         if (name == nullptr || !name->is_string()) continue;
-        const std::string_view trimmed = trim_white_space(name->get_ref<const std::string&>());
+        const std::string_view trimmed = promptkit::trim_white_space(name->get_ref<const std::string&>());
         if (!trimmed.empty()) names.emplace_back(trimmed);
     }
     return names;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
@@ -64,7 +64,7 @@ const nlohmann::json* loader_inputs(const nlohmann::json& node) {
 std::optional<std::string_view> file_input(const nlohmann::json& inputs, std::string_view key) {
     const auto value = inputs.find(key);
     if (value == inputs.end() || !value->is_string()) return std::nullopt;
-    const std::string_view name = trim_white_space(value->get_ref<const std::string&>());
+    const std::string_view name = promptkit::trim_white_space(value->get_ref<const std::string&>());
     if (name.empty()) return std::nullopt;
     return name;
 }

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "imagegen/comfy/base_url.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
@@ -30,7 +30,7 @@ std::optional<std::string> null_when_empty(const std::optional<std::string>& pin
 TextResult<ComfySettings> save_locked(const std::filesystem::path& app_dir,
                                       const ComfySettings& settings) {
     std::string base_url;
-    if (!trim_white_space(settings.base_url).empty()) {
+    if (!promptkit::trim_white_space(settings.base_url).empty()) {
         base_url = TRY(normalize_base_url(settings.base_url));
     }
     // Every field is listed: one left out would be dropped on every save.
@@ -98,7 +98,7 @@ TextResult<ComfySettings> update_settings(const std::filesystem::path& app_dir,
 
 std::optional<std::string> pinned_workflow_id(const ComfySettings& settings) {
     if (!settings.default_workflow_id) return std::nullopt;
-    const std::string_view pin = trim_white_space(*settings.default_workflow_id);
+    const std::string_view pin = promptkit::trim_white_space(*settings.default_workflow_id);
     if (pin.empty()) return std::nullopt;
     return std::string(pin);
 }

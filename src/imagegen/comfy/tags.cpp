@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
@@ -40,7 +40,7 @@ bool contains(std::span<const std::string> names, std::string_view name) {
 }  // namespace
 
 std::optional<NodeRoleTag> parse_title_tag(std::string_view title) {
-    const std::string_view trimmed = trim_white_space(title);
+    const std::string_view trimmed = promptkit::trim_white_space(title);
     if (!trimmed.starts_with(PREFIX)) return std::nullopt;
     const std::string_view role = trimmed.substr(PREFIX.size());
     for (const Plain& plain : PLAIN_ROLES) {

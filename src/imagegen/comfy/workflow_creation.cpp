@@ -10,7 +10,7 @@
 #include "imagegen/comfy/author.hpp"
 #include "imagegen/comfy/node_schema.hpp"
 #include "imagegen/comfy/settings_store.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 #include "imagegen/comfy/workflow_library.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -46,8 +46,8 @@ TextResult<ComfyWorkflowInfo> create_workflow(const std::filesystem::path& app_d
                                               ServerTimeouts timeouts, const Clock& clock) {
     const ComfySettings settings = load_settings(app_dir);
     const nlohmann::json graph = TRY(build_workflow_graph(input));
-    const std::string_view base_url = trim_white_space(settings.base_url);
-    if (trim_white_space(input.family) == "flux2" && !base_url.empty()) {
+    const std::string_view base_url = promptkit::trim_white_space(settings.base_url);
+    if (promptkit::trim_white_space(input.family) == "flux2" && !base_url.empty()) {
         if (const auto missing = missing_flux2_class(base_url, input, timeouts)) {
             return std::unexpected(fmt::format(
                 "This ComfyUI doesn't have the FLUX.2 nodes — '{}' isn't installed. Update the "

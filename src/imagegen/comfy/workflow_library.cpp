@@ -11,7 +11,7 @@
 #include "imagegen/comfy/profiles.hpp"
 #include "imagegen/comfy/sha256_hex.hpp"
 #include "imagegen/comfy/stored_file.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 #include "imagegen/comfy/workflow_dir.hpp"
 #include "imagegen/comfy/workflow_validation.hpp"
 #include "infra/io_error.hpp"
@@ -130,7 +130,7 @@ TextResult<ComfyWorkflowInfo> import_workflow(const fs::path& app_dir, std::stri
                                               std::string_view api_json,
                                               std::optional<std::string_view> ui_json,
                                               const Clock& clock) {
-    const std::string_view trimmed_name = trim_white_space(name);
+    const std::string_view trimmed_name = promptkit::trim_white_space(name);
     if (trimmed_name.empty()) return std::unexpected("Give the workflow a name.");
     auto parsed = TRY(parse_api_workflow(api_json));
     ComfyModelProfile profile = profile_for_graph(parsed.graph);
@@ -142,7 +142,7 @@ TextResult<ComfyWorkflowInfo> import_workflow(const fs::path& app_dir, std::stri
     if (!error) fs::create_directory(folder, error);
     if (error) return std::unexpected("Failed to create workflow folder: " + system_text(error));
     TRY(store_file(folder / API_FILE, api_json, "Failed to store the workflow: "));
-    if (ui_json && !trim_white_space(*ui_json).empty()) {
+    if (ui_json && !promptkit::trim_white_space(*ui_json).empty()) {
         TRY(store_file(folder / UI_FILE, *ui_json, "Failed to store the UI-format workflow: "));
     }
     const WorkflowManifest manifest{

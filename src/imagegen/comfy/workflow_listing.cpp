@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "imagegen/comfy/userdata_url.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 #include "infra/http/status_text.hpp"
 #include "infra/json/codec.hpp"
 
@@ -17,7 +17,7 @@ std::set<std::string> listed_names(const nlohmann::json& listing) {
     if (!listing.is_array()) return names;
     for (const auto& entry : listing) {
         if (!entry.is_string()) continue;
-        const std::string_view name = trim_white_space(entry.get_ref<const std::string&>());
+        const std::string_view name = promptkit::trim_white_space(entry.get_ref<const std::string&>());
         if (!name.empty()) names.emplace(name);
     }
     return names;

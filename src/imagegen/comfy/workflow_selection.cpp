@@ -9,7 +9,7 @@
 #include "imagegen/comfy/log_list.hpp"
 #include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/comfy/synthesize.hpp"
-#include "imagegen/comfy/white_space.hpp"
+#include "servers/promptkit/white_space.hpp"
 #include "imagegen/comfy/workflow_candidates.hpp"
 #include "imagegen/comfy/workflow_library.hpp"
 #include "infra/log.hpp"
@@ -25,7 +25,7 @@ bool comfy_in_use(const ComfySettings& settings) {
 
 std::optional<std::string> trimmed_pin(const std::optional<std::string_view>& pin) {
     if (!pin) return std::nullopt;
-    const std::string_view trimmed = trim_white_space(*pin);
+    const std::string_view trimmed = promptkit::trim_white_space(*pin);
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }
