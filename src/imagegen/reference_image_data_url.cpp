@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "infra/crypto/base64.hpp"
-#include "infra/file_bytes.hpp"
+#include "imagegen/media_data_url.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
@@ -28,8 +27,7 @@ Result<std::string> read_asset_reference_image(std::string_view project_id,
     auto file = paths::resolve_project_path(storyboard::reference_images_dir(project_id), name,
                                             paths::AllowStudio::Yes);
     if (!file) return std::unexpected(AppError::invalid_input(file.error()));
-    const std::string bytes = TRY(read_file_bytes(*file));
-    return "data:image/png;base64," + crypto::base64_encode(bytes);
+    return media_data_url(*file, "image/png");
 }
 
 }  // namespace tolvane::imagegen
