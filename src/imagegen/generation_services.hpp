@@ -1,0 +1,31 @@
+#pragma once
+// What a generation run reaches beyond its input: the runtime it renders and
+// decodes on, the managed state GPU admission is registered with, the account
+// the cloud route signs its requests with, and the clocks and limits a test
+// shortens. The set-up hook registers one for the application; the commands
+// and the tool bridge's starters take it by type. Every reference must
+// outlive the runs that use it.
+
+#include "auth/account_places.hpp"
+#include "auth/auth_state.hpp"
+#include "command/managed_state.hpp"
+#include "imagegen/comfy/render_run.hpp"
+#include "infra/runtime.hpp"
+#include "infra/waitable_clock.hpp"
+
+namespace tolvane::imagegen {
+
+struct GenerationServices {
+    Runtime& runtime;
+    // Where the render run finds GPU admission (comfy::run_with_admission).
+    const command::ManagedState& app;
+    auth::AuthState& auth;
+    // The application directory (ComfyUI settings, detector models) and the
+    // cloud route's account files.
+    auth::AccountPlaces places;
+    // Times the figure count's limit.
+    const WaitableClock& clock;
+    comfy::RenderOptions render;
+};
+
+}  // namespace tolvane::imagegen
