@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         if (!bytes) return false;
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
         const auto written = imagegen::write_generation_thumbnail({data, bytes->size()}, still);
-        if (!written) std::fprintf(stderr, "thumbnail failed: %s\n", written.error().display().c_str());
+        if (!written)
+            std::fprintf(stderr, "thumbnail failed: %s\n", written.error().display().c_str());
         return written.has_value();
     });
     if (!ours) return 1;
@@ -79,14 +80,16 @@ int main(int argc, char** argv) {
 
     const auto peer_program = on_path("vipsthumbnail");
     if (!peer_program) {
-        std::printf("vipsthumbnail not found on PATH (Debian's libvips-tools): comparison skipped\n");
+        std::printf(
+            "vipsthumbnail not found on PATH (Debian's libvips-tools): comparison skipped\n");
         return 0;
     }
     const std::string peer_out = (dir / "peer.jpg").string() + "[Q=80]";
     const auto peer = median_ms(runs, [&] {
         const auto run = testing::run_program({peer_program->string(), still.string(), "--size",
                                                "384x384", "--smartcrop", "centre", "-o", peer_out});
-        if (run.exit_code != 0) std::fprintf(stderr, "vipsthumbnail failed: %s\n", run.output.c_str());
+        if (run.exit_code != 0)
+            std::fprintf(stderr, "vipsthumbnail failed: %s\n", run.output.c_str());
         return run.exit_code == 0;
     });
     if (!peer) return 1;

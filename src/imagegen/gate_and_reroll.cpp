@@ -7,6 +7,7 @@
 
 #include "imagegen/comfy/stored_file.hpp"
 #include "imagegen/figcount/model_files.hpp"
+#include "imagegen/generation_services.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/random_seed.hpp"
 #include "infra/io_error.hpp"
@@ -23,7 +24,8 @@ using figcount::GateSkip;
 
 constexpr std::string_view SAVE_FAILURE = "could not save the render for counting: ";
 
-RenderTarget log_target(const std::variant<figcount::ShotRender, figcount::ReferenceRender>& target) {
+RenderTarget log_target(
+    const std::variant<figcount::ShotRender, figcount::ReferenceRender>& target) {
     if (const auto* shot = std::get_if<figcount::ShotRender>(&target)) {
         return {RenderTargetKind::Shot, shot->shot_id};
     }
@@ -40,19 +42,20 @@ void add_outcome(GateAttemptLog& record, const GateOutcome& outcome) {
         record.confidence = gate.confidence;
         record.heights = gate.heights;
     };
-    std::visit(Overloaded{
-                   [&](const GatePass& pass) { add_count(pass, GateVerdict::Pass); },
-                   [&](const GateMismatch& mismatch) { add_count(mismatch, GateVerdict::Mismatch); },
-                   [&](const GateSkip& skip) {
-                       record.verdict = GateVerdict::Skip;
-                       record.reason = skip.reason;
-                   },
-                   [&](const GateError& error) {
-                       record.verdict = GateVerdict::Error;
-                       record.reason = error.message;
-                   },
-               },
-               outcome);
+    std::visit(
+        Overloaded{
+            [&](const GatePass& pass) { add_count(pass, GateVerdict::Pass); },
+            [&](const GateMismatch& mismatch) { add_count(mismatch, GateVerdict::Mismatch); },
+            [&](const GateSkip& skip) {
+                record.verdict = GateVerdict::Skip;
+                record.reason = skip.reason;
+            },
+            [&](const GateError& error) {
+                record.verdict = GateVerdict::Error;
+                record.reason = error.message;
+            },
+        },
+        outcome);
 }
 
 // The loop's record of one attempt; no framing, which only the advisory record names.
@@ -112,7 +115,8 @@ TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateR
 }
 
 TextResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_seed,
-                                       const RenderAttempt& render, const CountStoredRender& count) {
+                                       const RenderAttempt& render,
+                                       const CountStoredRender& count) {
     std::uint32_t attempt = 1;
     std::uint64_t seed = first_seed;
     std::optional<KeptRender> previous;
@@ -123,8 +127,8 @@ TextResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_s
             if (!previous) return std::unexpected(std::move(rendered).error());
             GateAttemptLog record = attempt_record(run, attempt);
             record.verdict = GateVerdict::Error;
-            record.reason = fmt::format("re-rolled render failed ({}); keeping the previous attempt",
-                                        rendered.error());
+            record.reason = fmt::format(
+                "re-rolled render failed ({}); keeping the previous attempt", rendered.error());
             log_gate_attempt(record);
             run.store_seed(previous->seed);
             return std::move(*previous);
@@ -170,8 +174,8 @@ void log_gate_advisory(const figcount::AdvisoryRequest& request,
     add_outcome(record, outcome);
     record.verdict =
         record.verdict == GateVerdict::Error ? GateVerdict::AdvisoryError : GateVerdict::Advisory;
-    record.band = HeightBand{static_cast<double>(request.band_low),
-                             static_cast<double>(request.band_high)};
+    record.band =
+        HeightBand{static_cast<double>(request.band_low), static_cast<double>(request.band_high)};
     log_gate_attempt(record);
 }
 

@@ -26,10 +26,11 @@
 #include "imagegen/figcount/advisory.hpp"
 #include "imagegen/figcount/gate.hpp"
 #include "imagegen/figcount/gate_notice.hpp"
-#include "imagegen/generation_services.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::imagegen {
+
+struct GenerationServices;
 
 inline constexpr std::uint32_t MAX_REROLLS = 2;
 
@@ -61,9 +62,8 @@ TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateR
                                        std::uint64_t first_seed, const RenderAttempt& render);
 
 // Judges the stored render against the plan; never fails.
-using CountStoredRender =
-    std::function<figcount::GateOutcome(const std::filesystem::path& image,
-                                        const figcount::GatePlan& plan)>;
+using CountStoredRender = std::function<figcount::GateOutcome(const std::filesystem::path& image,
+                                                              const figcount::GatePlan& plan)>;
 
 // The same loop over any count (the one above passes count_with_timeout).
 TextResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_seed,

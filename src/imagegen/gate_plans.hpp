@@ -22,8 +22,8 @@ figcount::GatePlan shot_gate_plan(bool enabled, bool models_installed, std::stri
 // Skip "disabled" or "models_missing"; for the staged close framings expect
 // the cast size ("pov": one fewer, the viewer is off screen, never below 0)
 // when that is at most 4; every other case Skip "framing_not_staged_close".
-figcount::GatePlan advisory_gate_plan(bool enabled, bool models_installed,
-                                      std::string_view framing, std::uint64_t cast_size);
+figcount::GatePlan advisory_gate_plan(bool enabled, bool models_installed, std::string_view framing,
+                                      std::uint64_t cast_size);
 
 // Skip "disabled" or "models_missing"; a location plate expects nobody, any
 // other reference is Skip "not_a_location_plate".

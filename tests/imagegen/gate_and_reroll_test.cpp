@@ -17,6 +17,7 @@
 
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/gate_and_reroll.hpp"
+#include "imagegen/generation_services.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/runtime.hpp"
 #include "support/captured_log.hpp"
@@ -102,7 +103,8 @@ protected:
     CountStoredRender scripted_count(std::map<std::string, TextResult<std::uint64_t>> counts) {
         return [this, counts = std::move(counts)](const std::filesystem::path& image,
                                                   const figcount::GatePlan& plan) -> GateOutcome {
-            if (const auto* skip = std::get_if<PlanSkip>(&plan)) return figcount::GateSkip{skip->reason};
+            if (const auto* skip = std::get_if<PlanSkip>(&plan))
+                return figcount::GateSkip{skip->reason};
             const TextResult<std::uint64_t> seen = counts.at(testing::read_file(image));
             return figcount::await_count(
                 m_context,
@@ -168,7 +170,8 @@ class Attempts : public Loop, public ::testing::WithParamInterface<LoopCase> {};
 TEST_P(Attempts, KeepTheRightImageAndLogEveryAttempt) {
     const LoopCase& c = GetParam();
     if (c.unwritable) std::filesystem::create_directories(m_stored);
-    const auto kept = run_loop(shot_run(c.plan), scripted_render(c.renders), scripted_count(c.counts));
+    const auto kept =
+        run_loop(shot_run(c.plan), scripted_render(c.renders), scripted_count(c.counts));
 
     ASSERT_EQ(m_seeds.size(), c.renders.size()) << "every scripted render is dispatched";
     EXPECT_EQ(m_seeds.front(), FIRST_SEED);
@@ -273,12 +276,14 @@ TEST_F(Loop, AReferenceRenderNamesItsVersionAndHasNoBand) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->bytes, "c");
     const std::string plate = "figcount project_id=p1 generation_id=g1 asset_version_id=v1 ";
-    EXPECT_EQ(m_lines.at(2), plate + "attempt=3 verdict=mismatch expected=0 count=2 "
-                                     "confidence=0.5 heights=41,41");
-    EXPECT_EQ(m_lines.at(3), plate + "verdict=exhausted expected=0 attempts=3 counts=1,1,2 "
-                                     "summary=Figure count checks failed on all 3 attempts "
-                                     "(expected 0, saw 1, 1, 2) \u2014 the kept image may show "
-                                     "the wrong number of characters.");
+    EXPECT_EQ(m_lines.at(2), plate +
+                                 "attempt=3 verdict=mismatch expected=0 count=2 "
+                                 "confidence=0.5 heights=41,41");
+    EXPECT_EQ(m_lines.at(3), plate +
+                                 "verdict=exhausted expected=0 attempts=3 counts=1,1,2 "
+                                 "summary=Figure count checks failed on all 3 attempts "
+                                 "(expected 0, saw 1, 1, 2) \u2014 the kept image may show "
+                                 "the wrong number of characters.");
     EXPECT_EQ(m_notices.notices(),
               std::vector<std::string>{
                   R"({"generationId":"g1","shotId":null,"assetVersionId":"v1","expected":0,)"
@@ -318,8 +323,9 @@ TEST(GateNoticeEmitter, ADroppedNoticeIsADebugLine) {
     const testing::CapturedLog log("off,figcount=debug");
     figcount::emit_gate_notice(figcount::gate_notice("g1", figcount::ShotRender{"s1"}, 2,
                                                      std::vector<std::uint64_t>{3, 3, 3}));
-    EXPECT_NE(log.text().find("gate notice dropped generation_id=g1 error=no event emitter installed"),
-              std::string::npos)
+    EXPECT_NE(
+        log.text().find("gate notice dropped generation_id=g1 error=no event emitter installed"),
+        std::string::npos)
         << log.text();
 }
 
@@ -328,7 +334,9 @@ class ServicesCount : public ::testing::Test {
 protected:
     // One async worker runs its tasks in order, so a task spawned after an
     // advisory count ends after it.
-    void drain_async() { ASSERT_TRUE(m_runtime.spawn([] {}).get()); }
+    void drain_async() {
+        ASSERT_TRUE(m_runtime.spawn([] {}).get());
+    }
 
     TempDir m_app;
     Runtime m_runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 2}};
@@ -374,8 +382,9 @@ TEST_F(ServicesCount, AnAdvisoryCountLogsItsOutcomeAndASkipPlanStartsNothing) {
     std::string text;
     {
         const testing::CapturedLog log("off,prompts=info");
-        figcount::AdvisoryRequest request{"p1", "g1", "s1", "pov", figcount::models_dir(m_app.path()),
-                                          m_app / "g1.png", PlanExpect{1}, 40, 65};
+        figcount::AdvisoryRequest request{
+            "p1",          "g1", "s1", "pov", figcount::models_dir(m_app.path()), m_app / "g1.png",
+            PlanExpect{1}, 40,   65};
         start_advisory_count(m_services, request);
         request.generation_id = "g2";
         request.plan = PlanSkip{"framing_not_staged_close"};
@@ -385,8 +394,10 @@ TEST_F(ServicesCount, AnAdvisoryCountLogsItsOutcomeAndASkipPlanStartsNothing) {
     }
     const auto lines = prompt_lines(text);
     ASSERT_EQ(lines.size(), 1U) << text;
-    EXPECT_TRUE(lines[0].starts_with(SHOT + "attempt=1 verdict=advisory_error framing=pov "
-                                            "band=40-65 " + m_missing_model))
+    EXPECT_TRUE(lines[0].starts_with(SHOT +
+                                     "attempt=1 verdict=advisory_error framing=pov "
+                                     "band=40-65 " +
+                                     m_missing_model))
         << lines[0];
 }
 
@@ -399,8 +410,8 @@ struct AdvisoryCase {
 class AdvisoryRecord : public ::testing::TestWithParam<AdvisoryCase> {};
 
 TEST_P(AdvisoryRecord, SaysAdvisoryForEveryCount) {
-    const figcount::AdvisoryRequest request{"p1", "g1", "s1", "close_single", "/models",
-                                            "/g1.png", PlanExpect{2}, 10, 30};
+    const figcount::AdvisoryRequest request{
+        "p1", "g1", "s1", "close_single", "/models", "/g1.png", PlanExpect{2}, 10, 30};
     const testing::CapturedLog log("off,prompts=info");
     log_gate_advisory(request, GetParam().outcome);
     EXPECT_EQ(prompt_lines(log.text()), GetParam().lines);
@@ -409,13 +420,16 @@ TEST_P(AdvisoryRecord, SaysAdvisoryForEveryCount) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdvisoryRecord,
     ::testing::Values(
-        AdvisoryCase{"pass", figcount::GatePass{{2, 2, 0.5, {40, 38}}},
+        AdvisoryCase{"pass",
+                     figcount::GatePass{{2, 2, 0.5, {40, 38}}},
                      {SHOT + "attempt=1 verdict=advisory framing=close_single expected=2 count=2 "
                              "confidence=0.5 heights=40,38 band=10-30"}},
-        AdvisoryCase{"mismatch", figcount::GateMismatch{{2, 3, 0.5, {40, 38, 9}}},
+        AdvisoryCase{"mismatch",
+                     figcount::GateMismatch{{2, 3, 0.5, {40, 38, 9}}},
                      {SHOT + "attempt=1 verdict=advisory framing=close_single expected=2 count=3 "
                              "confidence=0.5 heights=40,38,9 band=10-30"}},
-        AdvisoryCase{"error", figcount::GateError{"count did not finish within 30s"},
+        AdvisoryCase{"error",
+                     figcount::GateError{"count did not finish within 30s"},
                      {SHOT + "attempt=1 verdict=advisory_error framing=close_single band=10-30 "
                              "reason=count did not finish within 30s"}},
         AdvisoryCase{"skip_logs_nothing", figcount::GateSkip{"disabled"}, {}}),
