@@ -16,6 +16,7 @@
 #include "imagegen/reference_image_update.hpp"
 #include "imagegen/reference_upload.hpp"
 #include "imagegen/shot_generations.hpp"
+#include "imagegen/shot_video_run.hpp"
 #include "imagegen/shot_videos.hpp"
 #include "infra/runtime.hpp"
 #include "storyboard/media_files.hpp"
@@ -101,6 +102,8 @@ constexpr command::Command COMMANDS[] = {
         "Returns how many were written. Filesystem only: no rows are read or written, so a "
         "project whose SQLite is busy (or mid-render) is safe to backfill.",
         {"project_id", managed("runtime")}),
+    routed<&generate_shot_video>(132, "generate_shot_video", Mode::Async, "",
+                                 {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&list_shot_video_generations>(133, "list_shot_video_generations", Mode::Sync, "",
                                          {"project_id", "shot_id"}, ErrorRoad::DisplayText),
     routed<&read_shot_video_generation>(

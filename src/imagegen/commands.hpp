@@ -1,10 +1,10 @@
 #pragma once
 // Image generation's interface commands for the rows and files it leaves:
-// shot stills (list, read, delete, thumbnail backfill), shot clips (list,
-// read, delete, choose) and the reference images of asset versions (list,
-// list for several versions, read, update, delete). The row commands are
-// synchronous and answer with their record or the AppError's display text;
-// the backfill runs on the blocking pool.
+// shot stills (list, read, delete, thumbnail backfill), shot clips (render,
+// list, read, delete, choose) and the reference images of asset versions
+// (list, list for several versions, read, update, delete). The row commands
+// are synchronous and answer with their record or the AppError's display
+// text; the backfill and the clip's render run asynchronously.
 
 #include <span>
 

@@ -25,9 +25,6 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<tolvane::storyboard::StoryboardShotGeneration>,
             tolvane::storyboard::GenerateShotImageInput>(130, "generate_shot_image", Mode::Async,
                                                          "generation", "", {"input"}),
-    unbuilt<Fallible<tolvane::storyboard::StoryboardShotVideoGeneration>,
-            tolvane::storyboard::GenerateShotVideoInput>(132, "generate_shot_video", Mode::Async,
-                                                         "generation", "", {"input"}),
     unbuilt<Fallible<std::vector<std::uint8_t>>, std::string, std::optional<std::string>,
             std::vector<std::vector<std::uint8_t>>>(
         191, "cloud_imagegen_test", Mode::Async, "generation",

@@ -1,0 +1,229 @@
+#include "imagegen/shot_video_run.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "imagegen/comfy/render_run.hpp"
+#include "imagegen/poster_frame.hpp"
+#include "imagegen/prompt_log.hpp"
+#include "imagegen/shot_media_path.hpp"
+#include "imagegen/shot_video_plan.hpp"
+#include "imagegen/shot_videos.hpp"
+#include "imagegen/video_frames.hpp"
+#include "infra/atomic_write.hpp"
+#include "infra/log.hpp"
+#include "infra/time_format.hpp"
+#include "infra/uuid.hpp"
+#include "project/project_db.hpp"
+
+namespace tolvane::imagegen {
+namespace {
+
+namespace fs = std::filesystem;
+using storyboard::GenerateShotVideoInput;
+using storyboard::StoryboardShotVideoGeneration;
+
+constexpr std::string_view LOG_TARGET = "storyboard_shot_imagegen";
+constexpr std::string_view BACKEND = "comfyui";
+// A clip may take far longer than a still's default limit.
+constexpr std::chrono::seconds VIDEO_RENDER_TIME_LIMIT{2700};
+constexpr double VIDEO_CFG = 1.0;
+
+struct StartedClip {
+    VideoRenderPlan plan;
+    std::string id;
+};
+
+std::optional<std::int64_t> widened(const std::optional<std::uint32_t>& value) {
+    if (!value) return std::nullopt;
+    return std::int64_t{*value};
+}
+
+// Checks and plans the clip, then inserts its "generating" row.
+Result<StartedClip> start_clip(const GenerateShotVideoInput& input, const fs::path& app_dir,
+                               const Clock& clock) {
+    auto db = TRY(project::open_project_db(input.project_id));
+    StartedClip started{TRY(prepare_shot_video(db, input, app_dir)), uuid_v4()};
+    const VideoRenderPlan& plan = started.plan;
+    auto frame_id = [](const std::optional<VideoKeyframe>& frame) -> std::optional<std::string> {
+        if (!frame) return std::nullopt;
+        return frame->generation_id;
+    };
+    TRY(db.execute(
+        "INSERT INTO storyboard_shot_video_generations (id, shot_id, project_id, status, "
+        "prompt_used, seed_used, width, height, frames, fps, duration_secs, has_audio, "
+        "first_frame_generation_id, last_frame_generation_id, refs_used, steps_used, created_at, "
+        "schema_version, backend, workflow_id, workflow_hash) VALUES (?1, ?2, ?3, 'generating', "
+        "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, 1, ?17, ?18, ?19)",
+        started.id, input.shot_id, input.project_id, plan.prompt, plan.seed,
+        std::int64_t{plan.width}, std::int64_t{plan.height}, std::int64_t{plan.frames},
+        std::int64_t{VIDEO_FPS}, plan.duration_secs, plan.workflow.workflow.profile.native_audio,
+        frame_id(plan.first_frame), frame_id(plan.last_frame),
+        static_cast<std::int64_t>(plan.references.size()), widened(plan.sampling.steps),
+        rfc3339_utc(clock.now()), BACKEND, plan.workflow.workflow.id,
+        plan.workflow.workflow.sha256));
+    return started;
+}
+
+void log_clip_render(const GenerateShotVideoInput& input, const StartedClip& clip) {
+    const VideoRenderPlan& plan = clip.plan;
+    const comfy::ComfyWorkflowInfo& workflow = plan.workflow.workflow;
+    std::vector<std::string> roles;
+    for (const ShotReference& reference : plan.references) roles.push_back(reference.role);
+    log_render({.backend = RenderBackend::ComfyUi,
+                .project_id = input.project_id,
+                .generation_id = clip.id,
+                .target = {.kind = RenderTargetKind::ShotVideo, .id = input.shot_id},
+                .workflow = RenderWorkflow{workflow.id, workflow.sha256},
+                .quality = plan.final_tier ? RenderQuality::Final : RenderQuality::Draft,
+                .steps = plan.sampling.steps,
+                .seed = static_cast<std::uint64_t>(plan.seed),
+                .dims = fmt::format("{}x{}", plan.width, plan.height),
+                .reference_roles = roles,
+                .kind = RenderKind::Video,
+                .frames = static_cast<std::uint32_t>(plan.frames),
+                .mode = PromptMode::Freeform,
+                .prompt = plan.prompt});
+    log::info(LOG_TARGET,
+              "[shot-video] generate via comfyui workflow=\"{}\" ({}) family={} {}x{} frames={} "
+              "fps={} steps={} seed={} refs={} first={} last={} prompt=\"{}\"",
+              workflow.id, workflow.sha256.substr(0, 8), workflow.profile.family, plan.width,
+              plan.height, plan.frames, VIDEO_FPS,
+              plan.sampling.steps ? std::to_string(*plan.sampling.steps) : "baked", plan.seed,
+              plan.references.size(), plan.first_frame.has_value(), plan.last_frame.has_value(),
+              plan.prompt);
+}
+
+comfy::ComfyRenderRequest render_request(const GenerateShotVideoInput& input,
+                                         const StartedClip& clip) {
+    const VideoRenderPlan& plan = clip.plan;
+    comfy::ComfyRenderRequest request{
+        .target = {.kind = comfy::TargetKind::Shot, .id = input.shot_id},
+        .steps = plan.sampling.steps,
+        .dims = comfy::RenderSize{plan.width, plan.height},
+        .frames = static_cast<std::uint32_t>(plan.frames),
+        .base_url = plan.workflow.base_url,
+        .workflow_json = plan.workflow.api_json,
+        .generation_id = clip.id,
+        .prompt = plan.prompt,
+        .lora_strength = plan.sampling.lora_strength,
+        .time_limit = VIDEO_RENDER_TIME_LIMIT,
+        .seed = static_cast<std::uint64_t>(plan.seed),
+        .cfg = VIDEO_CFG,
+        .video = true,
+        .video_slots = true};
+    for (const ShotReference& reference : plan.references) {
+        request.references.push_back(
+            {reference.role, std::string(reference.bytes.begin(), reference.bytes.end())});
+    }
+    if (plan.first_frame) request.keyframes.push_back({"first", plan.first_frame->png});
+    if (plan.last_frame) request.keyframes.push_back({"last", plan.last_frame->png});
+    return request;
+}
+
+// The error's words without its kind's prefix, as the row keeps them.
+std::string row_message(const AppError& error) {
+    return error.display().substr(app_error_prefix(error.kind()).size());
+}
+
+// Best effort: the row is already lost when this fails too.
+void mark_error(sqlite::Connection& db, std::string_view clip_id, std::string_view message) {
+    (void)db.execute(
+        "UPDATE storyboard_shot_video_generations SET status = 'error', error_message = ?1 WHERE "
+        "id = ?2",
+        message, clip_id);
+}
+
+// The poster's file name, or none when ffmpeg could not give one.
+std::optional<std::string> write_poster(const fs::path& clip_file, std::string_view clip_id) {
+    const std::string name = std::string(clip_id) + ".poster.jpg";
+    const fs::path poster = clip_file.parent_path() / name;
+    auto extracted = extract_poster_frame(ffmpeg_sidecar_path(), clip_file, poster);
+    if (!extracted) {
+        log::write(log::Level::Warn, LOG_TARGET,
+                   "could not extract the clip's poster frame — the render itself is unaffected",
+                   {{"file", poster.string()}, {"error", extracted.error()}});
+        return std::nullopt;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(poster, error)) {
+        log::write(log::Level::Warn, LOG_TARGET,
+                   "ffmpeg reported success but wrote no poster frame",
+                   {{"file", poster.string()}});
+        return std::nullopt;
+    }
+    return name;
+}
+
+Result<void> store_clip(sqlite::Connection& db, const GenerateShotVideoInput& input,
+                        std::string_view clip_id, std::string_view bytes, const Clock& clock) {
+    const std::string clip_name = std::string(clip_id) + ".mp4";
+    const fs::path clip_file = TRY(shot_media_path(input.project_id, input.shot_id, clip_name));
+    std::error_code made;
+    fs::create_directories(clip_file.parent_path(), made);
+    if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
+    TRY(write_file_atomically(clip_file, bytes));
+    const std::optional<std::string> poster = write_poster(clip_file, clip_id);
+    TRY(db.execute(
+        "UPDATE storyboard_shot_video_generations SET status = 'rendered', video_path = ?1, "
+        "poster_path = ?2, file_size = ?3, rendered_at = ?4 WHERE id = ?5",
+        clip_name, poster, static_cast<std::int64_t>(bytes.size()), rfc3339_utc(clock.now()),
+        clip_id));
+    return {};
+}
+
+// After the render: the row finished one way or the other, then re-read.
+Result<StoryboardShotVideoGeneration> finish_clip(const GenerateShotVideoInput& input,
+                                                  std::string_view clip_id,
+                                                  const TextResult<std::string>& rendered,
+                                                  const Clock& clock) {
+    auto db = TRY(project::open_project_db(input.project_id));
+    if (!rendered) {
+        mark_error(db, clip_id, rendered.error());
+        return std::unexpected(AppError::internal(rendered.error()));
+    }
+    if (auto stored = store_clip(db, input, clip_id, *rendered, clock); !stored) {
+        mark_error(db, clip_id, row_message(stored.error()));
+        return std::unexpected(std::move(stored).error());
+    }
+    return load_video_generation(db, input.project_id, clip_id);
+}
+
+}  // namespace
+
+Result<StoryboardShotVideoGeneration> generate_shot_video(const GenerateShotVideoInput& input,
+                                                          GenerationServices& services) {
+    const Clock& clock = services.clock;
+    const fs::path app_dir = services.places.app_dir;
+    auto started = services.runtime
+                       .spawn_blocking(
+                           [&input, &app_dir, &clock] { return start_clip(input, app_dir, clock); })
+                       .get();
+    if (!started) return std::unexpected(std::move(started).error());
+    const StartedClip clip = TRY(std::move(*started));
+    log_clip_render(input, clip);
+
+    auto outcome = comfy::run_with_admission(services.runtime.blocking_executor(), services.app,
+                                             render_request(input, clip), services.render)
+                       .get();
+    TextResult<std::string> rendered =
+        outcome ? std::move(*outcome) : std::unexpected(outcome.error().display());
+
+    auto finished = services.runtime
+                        .spawn_blocking([&input, &clip, &rendered, &clock] {
+                            return finish_clip(input, clip.id, rendered, clock);
+                        })
+                        .get();
+    if (finished) return std::move(*finished);
+    // The finishing task never ran (the runtime is stopping) or threw.
+    if (auto db = project::open_project_db(input.project_id))
+        mark_error(*db, clip.id, row_message(finished.error()));
+    return std::unexpected(std::move(finished).error());
+}
+
+}  // namespace tolvane::imagegen

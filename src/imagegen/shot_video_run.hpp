@@ -1,0 +1,30 @@
+#pragma once
+// The shot video run: one clip of a shot rendered on the user's ComfyUI.
+// It plans (prepare_shot_video) and inserts the row as "generating", writes
+// the prompt log, renders through GPU admission with the clip's keyframes
+// and references, then stores "<id>.mp4" and its poster "<id>.poster.jpg"
+// in the shot's folder, finishes the row "rendered" and answers it re-read.
+// No connection is held while the clip renders.
+//
+// Errors: every refusal of prepare_shot_video, and the insert's, leave no
+// row. After the insert every failure marks the row "error" with its text
+// whenever the database can be opened again: a failed render (InternalError
+// with the run's sentence), the shot's folder or the clip that cannot be
+// written (IoError), the final update (DatabaseError). A poster that cannot
+// be extracted only leaves poster_path null (a WARN). When the database
+// cannot be reopened after the render the row stays "generating" until the
+// start-up sweep.
+//
+// Threads: blocks the calling task (an async command's) for the whole
+// render; the file and database work runs on the blocking pool.
+
+#include "imagegen/generation_services.hpp"
+#include "infra/result.hpp"
+#include "storyboard/generation_records.hpp"
+
+namespace tolvane::imagegen {
+
+Result<storyboard::StoryboardShotVideoGeneration> generate_shot_video(
+    const storyboard::GenerateShotVideoInput& input, GenerationServices& services);
+
+}  // namespace tolvane::imagegen
