@@ -1,6 +1,7 @@
 // The views the storyboard surface routes to, by route. A view joins this table when it
 // exists; a route without one shows that it is not part of the build.
 import type { ComponentType } from "react";
+import { ShotsView } from "./shots_view";
 import type { SurfaceView } from "./surface_routes";
 
 export interface SurfaceViewProps {
@@ -15,4 +16,4 @@ export interface SurfaceViewProps {
   back: () => void;
 }
 
-export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = {};
+export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView };
