@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +11,10 @@
 
 #include "imagegen/cloud/cloud_image_size.hpp"
 #include "imagegen/cloud_render.hpp"
+#include "imagegen/figcount/gate_switch.hpp"
+#include "imagegen/figcount/model_files.hpp"
+#include "imagegen/gate_and_reroll.hpp"
+#include "imagegen/gate_plans.hpp"
 #include "imagegen/comfy/render_run.hpp"
 #include "imagegen/generation_thumbnail.hpp"
 #include "imagegen/prompt_log.hpp"
@@ -33,13 +38,11 @@ constexpr std::string_view LOG_TARGET = "storyboard_shot_imagegen";
 constexpr std::uint32_t COMFY_GRID = 8;
 constexpr std::uint32_t COMFY_MIN_SIDE = 512;
 
-// One render attempt: a seed in, the picture's bytes or the render's text out.
-using Attempt = std::function<TextResult<std::string>(std::uint64_t seed)>;
-
 struct NewRow {
     std::string id;
     std::string file_name;
     std::string created_at;
+    fs::path still;
 };
 
 std::uint32_t comfy_side(std::uint32_t side) {
@@ -152,7 +155,7 @@ TextResult<std::string> render_on_cloud(GenerationServices& services,
 }
 
 // The ComfyUI render of one attempt; a re-roll asks again with another seed.
-Attempt comfy_attempt(GenerationServices& services, const GenerateShotImageInput& input,
+RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImageInput& input,
                       const ShotImagePlan& plan, const std::string& generation_id) {
     const comfy::SelectedWorkflow& selected = *plan.workflow;
     comfy::ComfyRenderRequest request{
@@ -193,6 +196,49 @@ Attempt comfy_attempt(GenerationServices& services, const GenerateShotImageInput
     };
 }
 
+// The figure count of a compiled ComfyUI still: the enforcing plan for the
+// attempt loop and the advisory count to start once the still is kept.
+struct ShotGate {
+    GateRun run;
+    figcount::AdvisoryRequest advisory;
+};
+
+ShotGate shot_gate(GenerationServices& services, const GenerateShotImageInput& input,
+                   const CompiledShotRender& compiled, const NewRow& row) {
+    const fs::path& app_dir = services.places.app_dir;
+    const bool enabled = figcount::gate_switch(app_dir);
+    const fs::path models = figcount::models_dir(app_dir);
+    const bool installed = figcount::models_installed(models);
+    const std::string framing = compiled.framing.value_or("");
+    ShotGate gate{
+        .run = {.project_id = input.project_id,
+                .generation_id = row.id,
+                .target = figcount::ShotRender{input.shot_id},
+                .height_band = compiled.height_band,
+                .stored_file = row.still,
+                .store_seed =
+                    [project_id = input.project_id, id = row.id](std::uint64_t seed) {
+                        // A fresh connection: none is held across the renders.
+                        if (auto db = project::open_project_db(project_id)) {
+                            (void)db->execute(
+                                "UPDATE storyboard_shot_generations SET seed_used = ?1 WHERE id = ?2",
+                                static_cast<std::int64_t>(seed), id);
+                        }
+                    },
+                .plan = shot_gate_plan(enabled, installed, framing, compiled.cast_size)},
+        .advisory = {.project_id = input.project_id,
+                     .generation_id = row.id,
+                     .shot_id = input.shot_id,
+                     .framing = framing,
+                     .models_dir = models,
+                     .image_path = row.still,
+                     .plan = advisory_gate_plan(enabled, installed, framing, compiled.cast_size),
+                     .band_low = static_cast<std::uint32_t>(std::lround(compiled.height_band.first)),
+                     .band_high =
+                         static_cast<std::uint32_t>(std::lround(compiled.height_band.second))}};
+    return gate;
+}
+
 // Best effort: the row may be gone or the database locked, and the caller
 // reports the failure itself.
 void mark_error(sqlite::Connection& db, std::string_view generation_id, std::string_view text) {
@@ -221,8 +267,8 @@ void write_thumbnail(Runtime& runtime, const std::string& bytes, const fs::path&
 Result<void> mark_rendered(sqlite::Connection& db, const ShotImagePlan& plan, const NewRow& row,
                            const fs::path& still, std::size_t file_size, const Clock& clock) {
     // The size of the file itself, so whatever shows or animates the still is never distorted.
-    figcount::ImageSize size{plan.params.width, plan.params.height};
-    if (auto header = figcount::read_image_size(still)) size = *header;
+    tolvane::figcount::ImageSize size{plan.params.width, plan.params.height};
+    if (auto header = tolvane::figcount::read_image_size(still)) size = *header;
     TRY(db.execute(
         "UPDATE storyboard_shot_generations SET status = 'rendered', file_size = ?1, "
         "rendered_at = ?2, width = ?3, height = ?4 WHERE id = ?5",
@@ -231,16 +277,16 @@ Result<void> mark_rendered(sqlite::Connection& db, const ShotImagePlan& plan, co
     return {};
 }
 
-Result<storyboard::StoryboardShotGeneration> finish(GenerationServices& services,
-                                                    const GenerateShotImageInput& input,
-                                                    const ShotImagePlan& plan, const NewRow& row,
-                                                    TextResult<std::string> rendered) {
+Result<storyboard::StoryboardShotGeneration> finish(
+    GenerationServices& services, const GenerateShotImageInput& input, const ShotImagePlan& plan,
+    const NewRow& row, TextResult<std::string> rendered,
+    std::optional<figcount::AdvisoryRequest> advisory) {
     auto db = TRY(project::open_project_db(input.project_id));
     if (!rendered) {
         mark_error(db, row.id, rendered.error());
         return std::unexpected(AppError::internal(rendered.error()));
     }
-    const fs::path still = storyboard::shot_image_path(input.project_id, input.shot_id) / row.file_name;
+    const fs::path& still = row.still;
     if (auto stored = store_still(still, *rendered); !stored) {
         mark_error(db, row.id, stored.error().text());
         return std::unexpected(std::move(stored).error());
@@ -250,6 +296,7 @@ Result<storyboard::StoryboardShotGeneration> finish(GenerationServices& services
         mark_error(db, row.id, marked.error().text());
         return std::unexpected(std::move(marked).error());
     }
+    if (advisory) start_advisory_count(services, std::move(*advisory));
     return load_shot_generation(db, input.project_id, row.id);
 }
 
@@ -258,15 +305,21 @@ Result<storyboard::StoryboardShotGeneration> finish(GenerationServices& services
 Result<storyboard::StoryboardShotGeneration> generate_shot_image(
     const GenerateShotImageInput& input, GenerationServices& services) {
     const ShotImagePlan plan = TRY(plan_shot_image(input, services.places.app_dir));
-    NewRow row{.id = uuid_v4(), .file_name = {}, .created_at = rfc3339_utc(services.clock.now())};
+    NewRow row{.id = uuid_v4(), .created_at = rfc3339_utc(services.clock.now())};
     row.file_name = row.id + ".png";
+    row.still = storyboard::shot_image_path(input.project_id, input.shot_id) / row.file_name;
     TRY(insert_row(input, plan, row));
     log_the_render(input, plan, row);
 
-    TextResult<std::string> rendered =
-        is_cloud(plan) ? render_on_cloud(services, input, plan)
-                       : comfy_attempt(services, input, plan, row.id)(plan.seed);
-    return finish(services, input, plan, row, std::move(rendered));
+    if (is_cloud(plan))
+        return finish(services, input, plan, row, render_on_cloud(services, input, plan), {});
+    const RenderAttempt attempt = comfy_attempt(services, input, plan, row.id);
+    if (!plan.compiled) return finish(services, input, plan, row, attempt(plan.seed), {});
+    ShotGate gate = shot_gate(services, input, *plan.compiled, row);
+    auto kept = gate_and_reroll(services, gate.run, plan.seed, attempt);
+    TextResult<std::string> rendered = kept ? TextResult<std::string>(std::move(kept->bytes))
+                                            : std::unexpected(std::move(kept).error());
+    return finish(services, input, plan, row, std::move(rendered), std::move(gate.advisory));
 }
 
 }  // namespace tolvane::imagegen
