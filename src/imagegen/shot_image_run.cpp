@@ -146,7 +146,7 @@ TextResult<std::string> render_on_cloud(GenerationServices& services,
                                         const ShotImagePlan& plan) {
     log::write(log::Level::Info, LOG_TARGET,
                fmt::format("[shot] generate width={} height={} -> openai_size={} steps={} "
-                           "cfg={:.2} mode={} refs={} seed={} prompt=\"{}\"",
+                           "cfg={:.2f} mode={} refs={} seed={} prompt=\"{}\"",
                            plan.params.width, plan.params.height, size_text(plan),
                            plan.params.steps, plan.params.guidance, mode_text(plan),
                            plan.references.size(), plan.seed, plan.prompt));
@@ -178,7 +178,7 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImag
         const comfy::SelectedWorkflow& workflow = *plan.workflow;
         log::write(log::Level::Info, LOG_TARGET,
                    fmt::format("[shot] generate via comfyui workflow=\"{}\" ({}) family={} "
-                               "width={} height={} steps={} cfg={:.2} mode={} refs={} seed={} "
+                               "width={} height={} steps={} cfg={:.2f} mode={} refs={} seed={} "
                                "prompt=\"{}\"",
                                workflow.workflow.name,
                                std::string_view(workflow.workflow.sha256).substr(0, 8),
