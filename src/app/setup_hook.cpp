@@ -20,12 +20,15 @@
 #include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
 #include "imagegen/figcount/gate_notice.hpp"
+#include "imagegen/generation_services.hpp"
 #include "imagegen/interrupted_renders.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "infra/runtime.hpp"
 #include "infra/sqlite_vec.hpp"
 #include "infra/utf8.hpp"
+#include "infra/waitable_clock.hpp"
 #include "local_llm/llm_context.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "memory/coordination_pools.hpp"
@@ -243,6 +246,16 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .app_dir = paths::app_data_dir(),
                 .pools = memory::coordination_pools(memory_manager),
                 .events = wait_events}));
+    // What every generation run reaches; the runtime is managed before the hook runs.
+    if (Runtime* runtime = state.get<Runtime>()) {
+        state.manage(std::make_shared<imagegen::GenerationServices>(imagegen::GenerationServices{
+            .runtime = *runtime,
+            .app = state,
+            .auth = *auth_state,
+            .places = places,
+            .clock = system_waitable_clock(),
+            .render = {}}));
+    }
 
     // Still to land, in this order: the engines' start-up tasks and the autocomplete word list.
     return outcome;

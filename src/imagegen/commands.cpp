@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "command/routed.hpp"
+#include "imagegen/cloud/generate_image.hpp"
+#include "imagegen/generation_services.hpp"
 #include "imagegen/generation_thumbnail.hpp"
 #include "imagegen/reference_image_data_url.hpp"
 #include "imagegen/reference_image_deletion.hpp"
@@ -16,6 +18,7 @@
 #include "imagegen/reference_image_update.hpp"
 #include "imagegen/reference_upload.hpp"
 #include "imagegen/shot_generations.hpp"
+#include "imagegen/shot_image_run.hpp"
 #include "imagegen/shot_video_run.hpp"
 #include "imagegen/shot_videos.hpp"
 #include "infra/runtime.hpp"
@@ -72,6 +75,22 @@ Result<storyboard::AssetReferenceImage> upload_asset_reference_image(
     return upload_reference_image(input, runtime);
 }
 
+// The cloud endpoint on its own, with the size text as given and no project.
+TextResult<std::vector<std::uint8_t>> cloud_imagegen_test(
+    const std::string& prompt, const std::optional<std::string>& size,
+    const std::vector<std::vector<std::uint8_t>>& references, GenerationServices& services) {
+    cloud::CloudImageRequest request{prompt, size, {}, std::nullopt};
+    for (const auto& reference : references) request.references.emplace_back(reference.begin(), reference.end());
+    auto answer = services.runtime
+                      .spawn_blocking([&services, request = std::move(request)] {
+                          return cloud::generate_image(services.auth, services.places, request);
+                      })
+                      .get();
+    if (!answer) return std::unexpected("the cloud render did not finish: " + answer.error().text());
+    if (!*answer) return std::unexpected(std::move(*answer).error());
+    return std::vector<std::uint8_t>((*answer)->begin(), (*answer)->end());
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&list_asset_reference_images>(120, "list_asset_reference_images", Mode::Sync, "",
                                          {"project_id", "asset_version_id"},
@@ -95,6 +114,8 @@ constexpr command::Command COMMANDS[] = {
                                   {"project_id", "generation_id"}, ErrorRoad::DisplayText),
     routed<&delete_shot_generation>(129, "delete_shot_generation", Mode::Sync, "",
                                     {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&generate_shot_image>(130, "generate_shot_image", Mode::Async, "",
+                                 {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&backfill_shot_generation_thumbnails>(
         131, "backfill_shot_generation_thumbnails", Mode::Async,
         " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "
@@ -117,6 +138,12 @@ constexpr command::Command COMMANDS[] = {
         136, "set_shot_chosen_video_generation", Mode::Sync,
         " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",
         {"project_id", "shot_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&cloud_imagegen_test>(
+        191, "cloud_imagegen_test", Mode::Async,
+        " Tests the cloud image-generation endpoint directly from the web interface: it sends "
+        "what the storyboard pipeline sends (the prompt, several references and the size) but "
+        "bypasses any shot or project. Each reference is the bytes of one PNG image.",
+        {"prompt", "size", "references", managed("services")}),
 };
 
 }  // namespace

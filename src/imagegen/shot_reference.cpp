@@ -117,6 +117,7 @@ Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_vi
     ShotReference reference{.image_id = std::string(image_id),
                             .asset_version_id = row.asset_version_id,
                             .role = std::string(role),
+                            .file = file,
                             .bytes = {},
                             .width = stored.width,
                             .height = stored.height};

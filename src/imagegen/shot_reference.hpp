@@ -17,6 +17,7 @@
 // Blocking (file reads and image work); the connection's thread.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ struct ShotReference {
     std::string image_id;
     std::string asset_version_id;
     std::string role;
+    // The stored file the bytes were read from.
+    std::filesystem::path file;
     std::vector<std::uint8_t> bytes;
     std::uint32_t width = 0;  // as sent
     std::uint32_t height = 0;

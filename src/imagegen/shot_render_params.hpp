@@ -29,6 +29,6 @@ struct ShotRenderParams {
 
 Result<ShotRenderParams> resolve_shot_render_params(
     const storyboard::GenerateShotImageInput& input,
-    std::optional<figcount::ImageSize> first_reference_size);
+    std::optional<tolvane::figcount::ImageSize> first_reference_size);
 
 }  // namespace tolvane::imagegen

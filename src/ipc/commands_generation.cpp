@@ -22,16 +22,6 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<tolvane::storyboard::AssetReferenceImage>,
             tolvane::storyboard::GenerateAssetReferenceInput>(
         125, "generate_asset_reference", Mode::Async, "generation", "", {"input"}),
-    unbuilt<Fallible<tolvane::storyboard::StoryboardShotGeneration>,
-            tolvane::storyboard::GenerateShotImageInput>(130, "generate_shot_image", Mode::Async,
-                                                         "generation", "", {"input"}),
-    unbuilt<Fallible<std::vector<std::uint8_t>>, std::string, std::optional<std::string>,
-            std::vector<std::vector<std::uint8_t>>>(
-        191, "cloud_imagegen_test", Mode::Async, "generation",
-        " Tests the cloud image-generation endpoint directly from the web interface: it sends "
-        "what the storyboard pipeline sends (the prompt, several references and the size) but "
-        "bypasses any shot or project. Each reference is the bytes of one PNG image.",
-        {"prompt", "size", "references"}),
 };
 
 }  // namespace

@@ -1,0 +1,137 @@
+#include "imagegen/shot_image_plan.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "imagegen/comfy/reference_upload.hpp"
+#include "imagegen/comfy/settings_store.hpp"
+#include "imagegen/random_seed.hpp"
+#include "imagegen/shot_bindings.hpp"
+#include "infra/json/codec.hpp"
+#include "project/project_db.hpp"
+#include "promptkit/reference_image.hpp"
+#include "promptkit/shot_payload.hpp"
+#include "servers/promptkit/white_space.hpp"
+
+namespace tolvane::imagegen {
+namespace {
+
+using storyboard::GenerateShotImageInput;
+
+constexpr float DEFAULT_SOURCE_STRENGTH = 0.7F;
+constexpr std::uint32_t MIN_STEPS = 1;
+constexpr std::uint32_t MAX_STEPS = 50;
+
+Result<CompiledShotRender> compile_payload(sqlite::Connection& db,
+                                           const GenerateShotImageInput& input) {
+    const promptkit::ShotPayload payload =
+        TRY(promptkit::read_shot_promptkit_payload(db, input.shot_id));
+    if (!payload.mode)
+        return std::unexpected(AppError::invalid_input(
+            "this shot is not in Compiled mode — switch it in the shot editor first"));
+    if (promptkit::trim_white_space(payload.shot_json).empty())
+        return std::unexpected(AppError::invalid_input(
+            "this shot has no structured data yet — fill in the compiled panel first"));
+    return compile_shot_for_render(db, input.project_id, payload.shot_json, input.quality);
+}
+
+bool binds_anything(const ShotBindings& bindings) {
+    return bindings.subject_asset_version_id || bindings.location_asset_version_id ||
+           !bindings.items.empty();
+}
+
+Result<std::optional<comfy::SelectedWorkflow>> select(const std::filesystem::path& app_dir,
+                                                      const comfy::ComfySettings& settings,
+                                                      bool compiled,
+                                                      const std::vector<ShotReference>& references) {
+    std::vector<std::string> roles;
+    for (const ShotReference& reference : references) roles.push_back(reference.role);
+    auto selected = compiled ? comfy::select_compiled_workflow(app_dir, settings, roles,
+                                                               comfy::CompiledTarget::Shot)
+                             : comfy::select_workflow(app_dir, settings, roles);
+    if (!selected) return std::unexpected(AppError::invalid_input(selected.error()));
+    if (compiled && !*selected)
+        return std::unexpected(AppError::invalid_input(
+            "Compiled shots render on your ComfyUI — switch the backend to ComfyUI, or turn this "
+            "shot back to Freeform."));
+    return std::move(*selected);
+}
+
+TierSampling quality_of(const GenerateShotImageInput& input,
+                        const comfy::SelectedWorkflow& selected,
+                        const comfy::ComfySettings& settings) {
+    std::optional<comfy::ComfyWorkflowOverride> workflow_override;
+    if (auto found = settings.workflow_overrides.find(selected.workflow.id);
+        found != settings.workflow_overrides.end())
+        workflow_override = found->second;
+    std::optional<std::uint32_t> steps;
+    if (input.num_steps) steps = std::clamp(*input.num_steps, MIN_STEPS, MAX_STEPS);
+    return resolve_tier_sampling(
+        {.tier = input.quality, .steps = steps, .lora_strength = input.lora_strength},
+        selected.workflow.profile, workflow_override, selected.workflow.bindings.has_turbo);
+}
+
+Result<std::vector<comfy::ChainReferenceImage>> reference_chain(sqlite::Connection& db,
+                                                                std::string_view project_id,
+                                                                const promptkit::Compiled& compiled) {
+    std::vector<comfy::ChainReferenceImage> chain;
+    for (const promptkit::RefSlot& slot : compiled.refs) {
+        std::string png = TRY(promptkit::read_rendered_reference_image(db, project_id, slot.image));
+        std::string name = comfy::reference_upload_name(png);
+        chain.push_back({.file_name = std::move(name),
+                         .png = std::move(png),
+                         .role = json::to_value(slot.role).get<std::string>()});
+    }
+    return chain;
+}
+
+}  // namespace
+
+Result<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
+                                      const std::filesystem::path& app_dir) {
+    const bool compiled_mode = input.promptkit.value_or(false);
+    ShotImagePlan plan;
+    plan.prompt = std::string(promptkit::trim_white_space(input.prompt));
+    if (plan.prompt.empty() && !compiled_mode)
+        return std::unexpected(AppError::invalid_input(
+            "prompt is empty — write a beat description or augmentation first"));
+
+    auto db = TRY(project::open_project_db(input.project_id));
+    const ShotBindings bindings = TRY(load_shot_bindings(db, input.shot_id));
+    if (bindings.project_id != input.project_id)
+        return std::unexpected(AppError::database("shot does not belong to this project"));
+    if (compiled_mode) {
+        plan.compiled = TRY(compile_payload(db, input));
+        plan.prompt = plan.compiled->compiled.prompt;
+    }
+    if (input.style_lora) {
+        plan.style_lora = input.style_lora;
+        plan.style_lora_strength = input.style_lora_strength.value_or(1.0F);
+    }
+    plan.source_strength = input.source_strength.value_or(DEFAULT_SOURCE_STRENGTH);
+
+    const bool use_references =
+        !compiled_mode && input.use_subject_reference.value_or(binds_anything(bindings));
+    plan.references = TRY(gather_shot_references(
+        db, bindings,
+        {.use_references = use_references,
+         .subject_only = input.subject_ref_only.value_or(false),
+         .upscale_small = input.upscale_refs.value_or(false)}));
+    std::optional<figcount::ImageSize> first_size;
+    if (!plan.references.empty())
+        first_size = figcount::ImageSize{plan.references[0].width, plan.references[0].height};
+    plan.params = TRY(resolve_shot_render_params(input, first_size));
+    if (plan.compiled) {
+        plan.params.width = plan.compiled->compiled.width;
+        plan.params.height = plan.compiled->compiled.height;
+    }
+    plan.seed = static_cast<std::uint64_t>(input.seed ? *input.seed : random_seed());
+
+    const comfy::ComfySettings settings = comfy::load_settings(app_dir);
+    plan.workflow = TRY(select(app_dir, settings, compiled_mode, plan.references));
+    if (plan.workflow) plan.quality = quality_of(input, *plan.workflow, settings);
+    if (plan.compiled) plan.chain = TRY(reference_chain(db, input.project_id, plan.compiled->compiled));
+    return plan;
+}
+
+}  // namespace tolvane::imagegen

@@ -1,0 +1,37 @@
+#pragma once
+// The structured assets a compiled shot reads, planted in a project with
+// direct SQL, and the project's style bible.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "infra/sqlite.hpp"
+#include "promptkit/style_bible_store.hpp"
+
+namespace tolvane::imagegen {
+
+// An asset with one current version "{id}-v1" holding `payload`.
+inline void plant_asset(sqlite::Connection& db, std::string_view project_id,
+                        std::string_view asset_id, std::string_view type,
+                        std::string_view payload) {
+    const std::string version = std::string(asset_id) + "-v1";
+    auto asset = db.execute(
+        "INSERT INTO assets (id, project_id, asset_type, current_version_id, created_at, "
+        "updated_at) VALUES (?1, ?2, ?3, ?4, 't', 't')",
+        asset_id, project_id, type, version);
+    auto made = db.execute(
+        "INSERT INTO asset_versions (id, asset_id, version_number, name, created_at, "
+        "promptkit_json) VALUES (?1, ?2, 1, ?3, 't', ?4)",
+        version, asset_id, asset_id, payload);
+    if (!asset || !made) throw std::runtime_error("could not plant asset " + std::string(asset_id));
+}
+
+inline void plant_style_bible(sqlite::Connection& db, std::string_view project_id) {
+    auto saved = promptkit::save_style_bible(
+        db, project_id, {.medium = "ink wash", .palette = "indigo coats", .light_logic = "one lamp"});
+    if (!saved) throw std::runtime_error(saved.error().display());
+}
+
+}  // namespace tolvane::imagegen
