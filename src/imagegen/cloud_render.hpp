@@ -1,0 +1,25 @@
+#pragma once
+// The cloud route of the image runs: the canvas becomes one of the service's
+// three sizes (cloud::cloud_image_size), and cloud::generate_image runs on
+// the blocking pool with the account of `services` while the caller waits.
+//
+// Answers the picture's bytes, or one error text: generate_image's own, or
+// "the cloud render did not finish: {}" when the pool dropped the task.
+// Threads: any but a blocking-pool worker (it waits for one).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imagegen/generation_services.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::imagegen {
+
+TextResult<std::string> request_cloud_image(GenerationServices& services, std::string prompt,
+                                            std::uint32_t width, std::uint32_t height,
+                                            std::vector<std::string> references,
+                                            std::optional<std::string> project_id);
+
+}  // namespace tolvane::imagegen
