@@ -23,9 +23,7 @@ protected:
     // The first version of a new asset of `type`, with `payload` as its structured data.
     std::string structured_version(storyboard::AssetType type, std::optional<std::string> payload,
                                    std::string_view name = "Hall") {
-        const storyboard::Asset asset = storyboard::value_of(storyboard::create_asset(
-            {.project_id = id, .asset_type = type, .name = std::string(name)}, clock));
-        const std::string version = asset.current_version_id.value_or("");
+        const std::string version = new_version(name, type);
         auto connection = db();
         EXPECT_TRUE(connection.execute(
             "UPDATE asset_versions SET promptkit_json = ?1 WHERE id = ?2", payload, version));
