@@ -10,7 +10,6 @@
 #include "imagegen/comfy/records.hpp"
 #include "ipc/unbuilt_commands.hpp"
 #include "storyboard/generation_records.hpp"
-#include "storyboard/reference_image_records.hpp"
 
 namespace tolvane::ipc {
 namespace {
@@ -19,9 +18,6 @@ using command::Mode;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<tolvane::storyboard::AssetReferenceImage>,
-            tolvane::storyboard::GenerateAssetReferenceInput>(
-        125, "generate_asset_reference", Mode::Async, "generation", "", {"input"}),
     unbuilt<Fallible<tolvane::storyboard::StoryboardShotGeneration>,
             tolvane::storyboard::GenerateShotImageInput>(130, "generate_shot_image", Mode::Async,
                                                          "generation", "", {"input"}),
