@@ -19,6 +19,7 @@
 #include "gpu_coordination/wait_events.hpp"
 #include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
+#include "imagegen/figcount/gate_notice.hpp"
 #include "imagegen/interrupted_renders.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
@@ -154,6 +155,12 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             if (events->emit(progress)) return {};
             return std::unexpected<std::string>(
                 "the figcount-download-progress event has no registered name");
+        });
+    imagegen::figcount::set_gate_notice_emitter(
+        [events](const imagegen::figcount::FigcountGateNotice& notice) -> TextResult<void> {
+            if (events->emit(notice)) return {};
+            return std::unexpected<std::string>(
+                "the figcount-gate-notice event has no registered name");
         });
     // The single-file download's progress goes out by name, as the interface listens for it.
     model_download::set_progress_event_emitter(

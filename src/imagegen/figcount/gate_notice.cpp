@@ -3,7 +3,20 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <utility>
+
+#include "infra/emitter_slot.hpp"
+#include "infra/log.hpp"
+
 namespace tolvane::imagegen::figcount {
+namespace {
+
+EmitterSlot<FigcountGateNotice>& installed() {
+    static EmitterSlot<FigcountGateNotice> slot;
+    return slot;
+}
+
+}  // namespace
 
 FigcountGateNotice gate_notice(std::string generation_id,
                                const std::variant<ShotRender, ReferenceRender>& render,
@@ -24,6 +37,18 @@ FigcountGateNotice gate_notice(std::string generation_id,
         "may show the wrong number of characters.",
         notice.attempt_counts.size(), expected, fmt::join(notice.attempt_counts, ", "));
     return notice;
+}
+
+void set_gate_notice_emitter(GateNoticeEmitter emitter) {
+    installed().install(std::move(emitter));
+}
+
+void emit_gate_notice(const FigcountGateNotice& notice) {
+    const TextResult<void> sent = installed().emit(notice);
+    if (!sent) {
+        log::write(log::Level::Debug, "figcount", "gate notice dropped",
+                   {{"generation_id", notice.generation_id}, {"error", sent.error()}});
+    }
 }
 
 }  // namespace tolvane::imagegen::figcount

@@ -2,14 +2,21 @@
 // The notice the interface gets when every attempt of a render mismatched
 // and the last image was kept anyway ("figcount-gate-notice"). The generation
 // runs send it through the typed-event registry and ignore a failed send.
+// The typed events rank above this module, so the set-up hook installs the
+// emitter that reaches them; until then, and whenever it fails, the notice is
+// dropped (a DEBUG line, target "figcount") and the run goes on.
+//
+// Threads: any; installing and emitting may race safely.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 
 #include "imagegen/figcount/records.hpp"
+#include "infra/result.hpp"
 
 namespace tolvane::imagegen::figcount {
 
@@ -25,5 +32,13 @@ struct ReferenceRender {
 FigcountGateNotice gate_notice(std::string generation_id,
                                const std::variant<ShotRender, ReferenceRender>& render,
                                std::uint32_t expected, std::span<const std::uint64_t> attempt_counts);
+
+using GateNoticeEmitter = std::function<TextResult<void>(const FigcountGateNotice& notice)>;
+
+// Replaces the emitter; an empty one drops notices again.
+void set_gate_notice_emitter(GateNoticeEmitter emitter);
+
+// Sends "figcount-gate-notice"; a failed send is only logged.
+void emit_gate_notice(const FigcountGateNotice& notice);
 
 }  // namespace tolvane::imagegen::figcount
