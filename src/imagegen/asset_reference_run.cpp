@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,6 +14,10 @@
 #include "imagegen/comfy/render_run.hpp"
 #include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/comfy/workflow_selection.hpp"
+#include "imagegen/figcount/gate_switch.hpp"
+#include "imagegen/figcount/model_files.hpp"
+#include "imagegen/gate_and_reroll.hpp"
+#include "imagegen/gate_plans.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/reference_image_rows.hpp"
 #include "imagegen/reference_label.hpp"
@@ -28,6 +31,7 @@
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
+#include "promptkit/asset_payload.hpp"
 #include "servers/figcount/image_decode.hpp"
 #include "servers/promptkit/white_space.hpp"
 #include "storyboard/media_files.hpp"
@@ -49,9 +53,6 @@ constexpr float DEFAULT_SOURCE_STRENGTH = 0.7F;
 // The smallest side a ComfyUI render is made at; the row keeps the size asked for.
 constexpr std::uint32_t COMFY_MIN_SIDE = 512;
 
-// A picture, or the text of the render that did not make one.
-using RenderAttempt = std::function<TextResult<std::string>(std::uint64_t seed)>;
-
 // Everything settled before the row exists.
 struct PreparedReference {
     std::string id;
@@ -69,6 +70,8 @@ struct PreparedReference {
     std::int64_t seed = 0;
     std::optional<float> style_lora_strength;
     std::optional<float> subject_lora_strength;
+    // A compiled location plate on ComfyUI, which the figure count expects empty.
+    bool location_plate = false;
 };
 
 std::optional<float> lora_strength(const std::optional<std::string>& lora,
@@ -140,10 +143,10 @@ Result<PreparedReference> prepare(sqlite::Connection& db, const GenerateAssetRef
     prepared.style_lora_strength = lora_strength(input.style_lora, input.style_lora_strength);
     prepared.subject_lora_strength = lora_strength(input.subject_lora, input.subject_lora_strength);
 
-    std::optional<figcount::ImageSize> source_size;
+    std::optional<tolvane::figcount::ImageSize> source_size;
     if (input.use_starred_as_reference && !prepared.sheet) {
         prepared.source = TRY(load_starred_source(db, input.project_id, input.asset_version_id));
-        source_size = figcount::ImageSize{prepared.source->width, prepared.source->height};
+        source_size = tolvane::figcount::ImageSize{prepared.source->width, prepared.source->height};
         prepared.roles = {"subject"};
     }
     prepared.params = TRY(resolve_reference_render_params(input, source_size));
@@ -156,6 +159,11 @@ Result<PreparedReference> prepare(sqlite::Connection& db, const GenerateAssetRef
     prepared.seed = resolve_reference_seed(
         input.seed, prepared.source ? prepared.source->seed_used : std::nullopt,
         prepared.workflow ? RenderRoute::ComfyUi : RenderRoute::Cloud);
+    if (prepared.sheet && prepared.workflow) {
+        // A version whose type cannot be read counts as no location.
+        const auto asset = promptkit::load_structured_asset(db, input.asset_version_id);
+        prepared.location_plate = asset && asset->asset_type == "location";
+    }
     prepared.id = uuid_v4();
     prepared.file_name = prepared.id + ".png";
     return prepared;
@@ -277,6 +285,35 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateAssetRef
     };
 }
 
+// The attempt loop of a compiled sheet on ComfyUI; its seed updates open their own
+// connection, since none is held across a render.
+TextResult<std::string> render_through_gate(GenerationServices& services,
+                                            const GenerateAssetReferenceInput& input,
+                                            const PreparedReference& prepared,
+                                            const RenderAttempt& render) {
+    const fs::path& app_dir = services.places.app_dir;
+    const GateRun run{
+        .project_id = input.project_id,
+        .generation_id = prepared.id,
+        .target = figcount::ReferenceRender{input.asset_version_id},
+        .height_band = std::nullopt,
+        .stored_file = storyboard::reference_images_dir(input.project_id) / prepared.file_name,
+        .store_seed =
+            [project_id = input.project_id, id = prepared.id](std::uint64_t seed) {
+                if (auto db = project::open_project_db(project_id)) {
+                    (void)db->execute(
+                        "UPDATE asset_reference_images SET seed_used = ?1 WHERE id = ?2",
+                        static_cast<std::int64_t>(seed), id);
+                }
+            },
+        .plan = asset_gate_plan(figcount::gate_switch(app_dir),
+                                figcount::models_installed(figcount::models_dir(app_dir)),
+                                prepared.location_plate)};
+    auto kept = gate_and_reroll(services, run, static_cast<std::uint64_t>(prepared.seed), render);
+    if (!kept) return std::unexpected(std::move(kept).error());
+    return std::move(kept->bytes);
+}
+
 // Writes the picture as the row's file and records it, with the size its header gives.
 Result<void> store_picture(GenerationServices& services, std::string_view project_id,
                            const PreparedReference& prepared, const std::string& picture) {
@@ -286,7 +323,7 @@ Result<void> store_picture(GenerationServices& services, std::string_view projec
     if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
     const fs::path file = folder / prepared.file_name;
     TRY(write_file_atomically(file, picture, IfExists::Replace, services.clock));
-    const auto size = figcount::read_image_size(file);
+    const auto size = tolvane::figcount::read_image_size(file);
     if (!size) {
         return std::unexpected(
             AppError::internal("the rendered picture cannot be read: " + size.error().message));
@@ -320,7 +357,9 @@ Result<AssetReferenceImage> generate_asset_reference(const GenerateAssetReferenc
     };
     const RenderAttempt render = prepared.workflow ? comfy_attempt(services, input, prepared)
                                                    : cloud_attempt(services, input, prepared);
-    auto picture = render(static_cast<std::uint64_t>(prepared.seed));
+    auto picture = prepared.workflow && prepared.sheet
+                       ? render_through_gate(services, input, prepared, render)
+                       : render(static_cast<std::uint64_t>(prepared.seed));
     if (!picture) return failed(picture.error(), AppError::internal(picture.error()));
     if (auto stored = store_picture(services, input.project_id, prepared, *picture); !stored) {
         const std::string shown = stored.error().display();

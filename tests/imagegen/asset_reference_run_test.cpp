@@ -18,10 +18,12 @@
 
 #include "comfyui/comfy_standin.hpp"
 #include "imagegen/comfy/settings_store.hpp"
+#include "imagegen/figcount/gate_switch.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "reference_images_fixture.hpp"
 #include "servers/figcount/image_decode.hpp"
 #include "services_fixture.hpp"
+#include "support/captured_log.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -130,7 +132,7 @@ TEST_P(OnEachRoute, RendersStoresAndStarsTheFirstImageOfAVersion) {
     const std::string bytes = file_bytes(file_of(first));
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(first.file_size, static_cast<std::int64_t>(bytes.size()));
-    const auto header = figcount::read_image_size(file_of(first));
+    const auto header = tolvane::figcount::read_image_size(file_of(first));
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(first.width, static_cast<std::int32_t>(header->width));
     EXPECT_EQ(first.height, static_cast<std::int32_t>(header->height));
@@ -338,8 +340,10 @@ TEST_F(AssetReferenceRun, TwoFirstRendersOfOneVersionAtOnceStarExactlyOne) {
     EXPECT_EQ(starred_of(version), results[0]->starred ? results[0]->id : results[1]->id);
 }
 
-TEST_F(AssetReferenceRun, ACompiledSheetRendersFinalOnComfyUiWithoutTheStarredSource) {
+TEST_F(AssetReferenceRun, ACompiledSheetRendersFinalOnComfyUiThroughTheFigureGate) {
     use_comfy();
+    ASSERT_TRUE(figcount::store_gate_switch(m_env.app_dir(), true));
+    const testing::CapturedLog log("off,prompts=info");
     // No free text is needed, and the starred source is neither loaded nor required.
     const std::string version = version_with_prompt("", storyboard::AssetType::Location);
     make_compilable(version, R"({"terrain_noun":"a hall"})");
@@ -354,6 +358,23 @@ TEST_F(AssetReferenceRun, ACompiledSheetRendersFinalOnComfyUiWithoutTheStarredSo
     EXPECT_EQ(image.source_image_id, std::nullopt);
     EXPECT_EQ(image.workflow_id, "builtin:flux2-txt2img");
     EXPECT_EQ(comfy_requests("POST", "/upload/image"), 0U);
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find("mode=compiled"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("quality=final"), std::string::npos) << logged;
+    // Without detector models the plate's count is skipped, and the picture kept.
+    EXPECT_NE(logged.find("generation_id=" + image.id + " asset_version_id=" + version +
+                          " attempt=1 verdict=skip reason=models_missing"),
+              std::string::npos)
+        << logged;
+}
+
+TEST_F(AssetReferenceRun, AFreeformRenderOnComfyUiIsNotCounted) {
+    use_comfy();
+    ASSERT_TRUE(figcount::store_gate_switch(m_env.app_dir(), true));
+    const testing::CapturedLog log("off,prompts=info");
+    rendered(input_for(version_with_prompt()));
+    EXPECT_NE(log.text().find("mode=freeform"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("verdict="), std::string::npos) << log.text();
 }
 
 }  // namespace
