@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/routed.hpp"
+#include "imagegen/asset_reference_run.hpp"
 #include "imagegen/cloud/generate_image.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/generation_thumbnail.hpp"
@@ -106,6 +107,9 @@ constexpr command::Command COMMANDS[] = {
                                           {"input"}, ErrorRoad::DisplayText),
     routed<&delete_asset_reference_image>(124, "delete_asset_reference_image", Mode::Sync, "",
                                           {"project_id", "image_id"}, ErrorRoad::DisplayText),
+    // The run waits for the render on the blocking pool; the services come from the set-up hook.
+    routed<&generate_asset_reference>(125, "generate_asset_reference", Mode::Async, "",
+                                      {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Async, "",
                                           {"input", managed("runtime")}, ErrorRoad::DisplayText),
     routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",

@@ -33,7 +33,7 @@ struct ReferenceRenderParams {
 
 Result<ReferenceRenderParams> resolve_reference_render_params(
     const storyboard::GenerateAssetReferenceInput& input,
-    std::optional<figcount::ImageSize> explicit_size);
+    std::optional<tolvane::figcount::ImageSize> explicit_size);
 
 enum class RenderRoute { ComfyUi, Cloud };
 

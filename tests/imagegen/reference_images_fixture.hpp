@@ -24,7 +24,7 @@ struct ImageRow {
     bool locked = false;
     std::optional<std::string> image_path;  // unset: id + ".png"
     std::optional<std::string> project;     // unset: the fixture's project
-    std::optional<int> width;                // the stored size; unset: NULL
+    std::optional<int> width;               // the stored size; unset: NULL
     std::optional<int> height;
 };
 
@@ -38,12 +38,11 @@ struct CaseName {
 
 class ReferenceImagesTest : public storyboard::StoryboardTest {
 protected:
-    // The first version of a new character asset.
-    std::string new_version(std::string_view name = "Mara") {
+    // The first version of a new asset, a character unless told.
+    std::string new_version(std::string_view name = "Mara",
+                            storyboard::AssetType type = storyboard::AssetType::Character) {
         const storyboard::Asset asset = storyboard::value_of(storyboard::create_asset(
-            {.project_id = id, .asset_type = storyboard::AssetType::Character,
-             .name = std::string(name)},
-            clock));
+            {.project_id = id, .asset_type = type, .name = std::string(name)}, clock));
         return asset.current_version_id.value_or("");
     }
 
@@ -51,7 +50,8 @@ protected:
         auto connection = db();
         auto done = connection.execute(
             "INSERT INTO asset_reference_images (id, asset_version_id, project_id, status, "
-            "image_path, label, starred, locked, created_at, width, height) VALUES (?1, ?2, ?3, ?4, "
+            "image_path, label, starred, locked, created_at, width, height) VALUES (?1, ?2, ?3, "
+            "?4, "
             "?5, 'primary', ?6, ?7, ?8, ?9, ?10)",
             row.id, row.version, row.project.value_or(id), row.status,
             row.image_path.value_or(row.id + ".png"), row.starred, row.locked, row.created_at,
@@ -79,9 +79,10 @@ protected:
 
     // The ids of the version's starred images, joined by ",".
     std::string starred_of(std::string_view version) const {
-        return scalar("SELECT group_concat(id, ',') FROM asset_reference_images WHERE "
-                      "starred = 1 AND asset_version_id = '" +
-                      std::string(version) + "'");
+        return scalar(
+            "SELECT group_concat(id, ',') FROM asset_reference_images WHERE "
+            "starred = 1 AND asset_version_id = '" +
+            std::string(version) + "'");
     }
 };
 
