@@ -1,0 +1,103 @@
+// A storyboard still in the real window against the cloud stand-in: a chapter with two
+// paragraphs, a shot anchored to them, a still generated through the interface's command
+// (the stand-in draws the prompt's words), its file, thumbnail and rendered row, and the
+// storyboard's shots view listing the chapter with the shot.
+//   node storyboard_e2e.mjs <program> <artefact folder>
+import { copyFileSync, existsSync, mkdirSync, readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import assert from "node:assert/strict";
+
+import { Harness, until } from "./webdriver_harness.mjs";
+import { openSession, startCloudStandin } from "./window_session.mjs";
+
+const [program, artefacts] = process.argv.slice(2);
+const harness = new Harness("tolvane-sb-");
+
+const CHAPTER = "chapter-one.md";
+const PARAGRAPHS = [
+  ["p_harbour1", "The lighthouse keeper climbs the stairs at dusk."],
+  ["p_harbour2", "Below, the harbour lights come on one by one."],
+];
+
+function chapterJson() {
+  return JSON.stringify({
+    type: "doc",
+    content: PARAGRAPHS.map(([id, text]) => ({ type: "paragraph", attrs: { id }, content: [{ type: "text", text }] })),
+  });
+}
+
+async function main() {
+  const env = harness.env;
+  await startCloudStandin(harness, program, env);
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
+  mkdirSync(artefacts, { recursive: true });
+  const session = await openSession(call, program, artefacts);
+  try {
+    await journey(session);
+  } catch (error) {
+    await session.shoot("storyboard-failure.png").catch(() => {});
+    console.error("page text at the failure:\n" + (await session.text().catch(() => "(unreadable)")));
+    throw error;
+  }
+  await session.close();
+  driver.kill();
+  xvfb.kill();
+}
+
+async function journey(session) {
+  const { run, invoke, text, shoot } = session;
+  await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
+  const { ok: user } = await invoke("auth_register", {
+    email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true,
+  });
+  assert.ok(user?.id, "registered");
+  const { ok: project } = await invoke("create_project", { name: "Harbour Lights", userId: user.id });
+  assert.ok(project?.id, "project created");
+  const markdown = PARAGRAPHS.map(([, line]) => line).join("\n\n") + "\n";
+  const saved = await invoke("save_file_with_dual_format", {
+    projectId: project.id, filePath: CHAPTER, jsonContent: chapterJson(), markdownContent: markdown,
+  });
+  assert.ok(!saved.error, `chapter saved: ${saved.error}`);
+  const { ok: shot, error: shotError } = await invoke("create_storyboard_shot", {
+    input: {
+      projectId: project.id, filePath: CHAPTER, startParagraphId: PARAGRAPHS[0][0], endParagraphId: PARAGRAPHS[1][0],
+      beatDescription: "The keeper reaches the lamp room",
+    },
+  });
+  assert.ok(shot?.id, `shot created: ${shotError}`);
+
+  // The still: the interface's own command, on the cloud route (no ComfyUI is set up).
+  const started = Date.now();
+  const { ok: row, error } = await invoke("generate_shot_image", {
+    input: { projectId: project.id, shotId: shot.id, prompt: "  a lighthouse at dusk  ", width: 1024, height: 576 },
+  });
+  assert.ok(row, `generated: ${error}`);
+  console.log(`still generated in ${Date.now() - started} ms`);
+  assert.equal(row.status, "rendered");
+  assert.equal(row.backend, "cloud");
+  assert.equal(row.promptUsed, "a lighthouse at dusk");
+  // The stand-in answers the size it was asked for: 1024 × 576 is landscape, so 1536 × 1024.
+  assert.deepEqual([row.width, row.height], [1536, 1024]);
+  const { ok: chapterPath } = await invoke("get_project_file_path", { projectId: project.id, filePath: CHAPTER });
+  const shotDir = join(dirname(chapterPath), ".studio", "storyboard", "shots", shot.id);
+  const still = join(shotDir, `${row.id}.png`);
+  assert.ok(existsSync(still), "the still is on disk");
+  assert.ok(existsSync(join(shotDir, `${row.id}.thumb.jpg`)), "its thumbnail is beside it");
+  assert.equal(readFileSync(still).length, row.fileSize);
+  copyFileSync(still, join(artefacts, "storyboard-still.png"));
+  const { ok: listed } = await invoke("list_shot_generations", { projectId: project.id, shotId: shot.id });
+  assert.deepEqual(listed.map((entry) => [entry.id, entry.status]), [[row.id, "rendered"]]);
+
+  // The storyboard's shots view lists the chapter and its shot.
+  await run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [
+    `/project/${project.id}/storyboard`,
+  ]);
+  await until("the shots view", async () => /The keeper reaches the lamp room/.test(await text()));
+  await shoot("storyboard-shots.png");
+}
+
+harness.run(async () => {
+  await main();
+  console.log("e2e storyboard: all checks passed");
+}, { name: "storyboard journey", timeoutMs: 150000 });
