@@ -10,6 +10,11 @@ namespace tolvane::utf8 {
 
 bool is_valid(std::string_view bytes);
 
+// A byte that continues a character (10xxxxxx): no character starts there.
+constexpr bool is_continuation_byte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 // The text with every invalid sequence replaced by U+FFFD.
 std::string to_lossy(std::string_view bytes);
 

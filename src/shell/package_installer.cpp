@@ -1,21 +1,16 @@
 #include "shell/package_installer.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "infra/child_process.hpp"
 #include "infra/log.hpp"
-
-extern char** environ;
 
 namespace tolvane::shell {
 namespace {
@@ -23,70 +18,15 @@ namespace {
 // Enough of the installer's output to name what went wrong.
 constexpr std::size_t OUTPUT_TAIL_SIZE = 4096;
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-struct SpawnActions {
-    posix_spawn_file_actions_t actions{};
-    SpawnActions() { posix_spawn_file_actions_init(&actions); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-};
-
-struct Finished {
-    int status = 0;
-    std::string output_tail;
-};
-
 // Standard output and error go to one pipe; standard input reads nothing.
-TextResult<Finished> run(const std::vector<std::string>& argv) {
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        return std::unexpected(
-            fmt::format("could not start the package installer: {}", std::strerror(errno)));
-    }
-    Fd read_end{pipe_fds[0]};
-    Fd write_end{pipe_fds[1]};
-    SpawnActions spawn;
-    posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&spawn.actions, write_end.fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&spawn.actions, write_end.fd, STDERR_FILENO);
-
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, args[0], &spawn.actions, nullptr, args.data(), environ);
-    if (spawned != 0) {
-        return std::unexpected(
-            fmt::format("could not start the package installer: {}", std::strerror(spawned)));
-    }
-    ::close(write_end.fd);
-    write_end.fd = -1;
-
-    Finished finished;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t read = ::read(read_end.fd, buffer, sizeof buffer);
-        if (read < 0 && errno == EINTR) continue;
-        if (read <= 0) break;
-        finished.output_tail.append(buffer, static_cast<std::size_t>(read));
-        if (finished.output_tail.size() > 2 * OUTPUT_TAIL_SIZE) {
-            finished.output_tail.erase(0, finished.output_tail.size() - OUTPUT_TAIL_SIZE);
-        }
-    }
-    while (::waitpid(pid, &finished.status, 0) < 0) {
-        if (errno != EINTR) {
-            return std::unexpected(
-                fmt::format("could not wait for the package installer: {}", std::strerror(errno)));
-        }
-    }
-    return finished;
+TextResult<ChildEnd> run(std::vector<std::string> argv) {
+    auto ended = run_child_process({.argv = std::move(argv),
+                                    .standard_output = ChildOutput::Collect,
+                                    .tail_bytes = OUTPUT_TAIL_SIZE});
+    if (ended) return std::move(*ended);
+    const bool starting = ended.error().stage == ChildProcessError::Stage::Start;
+    return std::unexpected(fmt::format("could not {} the package installer: {}",
+                                       starting ? "start" : "wait for", ended.error().reason));
 }
 
 std::string last_line(std::string_view output) {
@@ -146,7 +86,7 @@ TextResult<void> PackageInstaller::install(const std::filesystem::path& package)
     const std::vector<std::string> argv{prompt.string(), apt_get.string(), "install", "-y",
                                         package.string()};
     log::info("updater", "installing {} through {}", package.filename().string(), prompt.string());
-    const Finished finished = TRY(run(argv));
+    const ChildEnd finished = TRY(run(argv));
     if (WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0) return {};
     log::warn("updater", "the package installer failed; its output ends: {}", finished.output_tail);
     if (WIFSIGNALED(finished.status)) {

@@ -1,0 +1,97 @@
+#include "infra/child_process.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "infra/utf8.hpp"
+
+extern char** environ;
+
+namespace tolvane {
+namespace {
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int value) : fd(value) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { close(); }
+    void close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+struct SpawnActions {
+    posix_spawn_file_actions_t actions{};
+    SpawnActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+// The last `limit` bytes of `text`, not starting inside a character.
+void keep_tail(std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return;
+    std::size_t start = text.size() - limit;
+    while (start < text.size() && utf8::is_continuation_byte(text[start])) ++start;
+    text.erase(0, start);
+}
+
+std::string read_to_end(int fd, std::size_t limit) {
+    std::string tail;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        tail.append(buffer, static_cast<std::size_t>(got));
+        if (tail.size() > 2 * limit) keep_tail(tail, limit);
+    }
+    keep_tail(tail, limit);
+    return tail;
+}
+
+std::unexpected<ChildProcessError> failed(ChildProcessError::Stage stage, int error) {
+    return std::unexpected(ChildProcessError{stage, std::strerror(error)});
+}
+
+}  // namespace
+
+std::expected<ChildEnd, ChildProcessError> run_child_process(const ChildRun& run) {
+    using Stage = ChildProcessError::Stage;
+    if (run.argv.empty()) return std::unexpected(ChildProcessError{Stage::Start, "no program"});
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return failed(Stage::Start, errno);
+    Fd read_end(pipe_fds[0]);
+    Fd write_end(pipe_fds[1]);
+    SpawnActions spawn;
+    posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (run.standard_output == ChildOutput::Collect) {
+        posix_spawn_file_actions_adddup2(&spawn.actions, write_end.fd, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&spawn.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&spawn.actions, write_end.fd, STDERR_FILENO);
+
+    std::vector<char*> args;
+    for (const std::string& arg : run.argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, args[0], &spawn.actions, nullptr, args.data(), environ);
+    if (spawned != 0) return failed(Stage::Start, spawned);
+    write_end.close();
+
+    ChildEnd end{.status = 0, .output_tail = read_to_end(read_end.fd, run.tail_bytes)};
+    while (::waitpid(pid, &end.status, 0) < 0) {
+        if (errno != EINTR) return failed(Stage::Wait, errno);
+    }
+    return end;
+}
+
+}  // namespace tolvane
