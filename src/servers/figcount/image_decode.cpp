@@ -63,7 +63,13 @@ bool vips_started() {
     static bool started = false;
     std::call_once(once, [] {
         started = vips_init("tolvane") == 0;
-        if (started) vips_cache_set_max(0);
+        if (!started) return;
+        vips_cache_set_max(0);
+        // One worker per pipeline: with several, a damaged body's decode error
+        // could be lost when a second worker took the failed tile as decoded,
+        // and a cut-off upload was then stored as grey. The pictures here are
+        // small; the blocking pool runs several pipelines side by side.
+        vips_concurrency_set(1);
     });
     return started;
 }
