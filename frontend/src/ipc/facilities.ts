@@ -22,6 +22,11 @@ export async function restartProcess(): Promise<void> {
   await invoke("plugin:process|restart", {});
 }
 
+/** Puts text on the system clipboard. */
+export async function writeClipboardText(text: string): Promise<void> {
+  await invoke("plugin:clipboard-manager|write_text", { text });
+}
+
 export type DialogKind = "info" | "warning" | "error";
 
 /** The shell's yes/no question; true for yes, false for no or a dismissed dialog. */

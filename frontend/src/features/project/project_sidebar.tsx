@@ -1,6 +1,6 @@
 // What the frame shows on a project route: the header and mode switch at the top of
-// the project sidebar, the file tree as the left panel of the text and audio modes, and
-// the right-hand panels.
+// the project sidebar, the file tree as the left panel of the text and audio modes, the
+// storyboard navigator and surface of storyboard mode, and the right-hand panels.
 import { lazy } from "react";
 import { useLocation } from "react-router-dom";
 import type { FrameSlots } from "../frame/signed_in_frame";
@@ -8,11 +8,14 @@ import { projectIdFromPath } from "../frame/editor_mode";
 import { useEditorMode } from "../frame/editor_mode_context";
 import type { EditorMode } from "../frame/sidebar_prefs";
 import { FileTree } from "../files/file_tree";
+import { StoryboardNavigator } from "../storyboard/storyboard_navigator";
 import { EditorModeSwitch } from "./editor_mode_switch";
 import { ProjectHeader } from "./project_header";
 
 // The editor comes with the panel, not with the first screen.
 const ScratchPaperView = lazy(() => import("../document_views/scratch_paper_view").then((m) => ({ default: m.ScratchPaperView })));
+// The storyboard loads when the mode is first entered.
+const StoryboardSurface = lazy(() => import("../storyboard/storyboard_surface").then((m) => ({ default: m.StoryboardSurface })));
 
 function useProjectId(): string | null {
   return projectIdFromPath(useLocation().pathname);
@@ -42,8 +45,21 @@ function ScratchPanel() {
   return <ScratchPaperView key={projectId} projectId={projectId} />;
 }
 
+function NavigatorPanel() {
+  const projectId = useProjectId();
+  if (projectId === null) return null;
+  return <StoryboardNavigator projectId={projectId} />;
+}
+
+function StoryboardPanel() {
+  const projectId = useProjectId();
+  if (projectId === null) return null;
+  return <StoryboardSurface key={projectId} projectId={projectId} />;
+}
+
 export const PROJECT_SLOTS: FrameSlots = {
   projectHeader: <ProjectTop />,
-  leftPanels: { text: <TreePanel mode="text" />, audio: <TreePanel mode="audio" /> },
+  leftPanels: { text: <TreePanel mode="text" />, audio: <TreePanel mode="audio" />, storyboard: <NavigatorPanel /> },
   rightPanels: { scratch: <ScratchPanel /> },
+  storyboard: <StoryboardPanel />,
 };

@@ -1,0 +1,19 @@
+// The views the storyboard surface routes to, by route. A view joins this table when it
+// exists; a route without one shows that it is not part of the build.
+import type { ComponentType } from "react";
+import { ShotsView } from "./shots_view";
+import type { SurfaceView } from "./surface_routes";
+
+export interface SurfaceViewProps {
+  projectId: string;
+  route: SurfaceView;
+  openAsset: (assetId: string) => void;
+  openShot: (shotId: string) => void;
+  openVideo: (shotId: string) => void;
+  /** After an asset was deleted: back to the library, replacing the history entry. */
+  assetDeleted: () => void;
+  /** The style bible's back button: to the Shots view. */
+  back: () => void;
+}
+
+export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView };

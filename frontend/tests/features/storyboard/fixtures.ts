@@ -1,0 +1,48 @@
+// Small storyboard records for the suites: a shot on a paragraph range, and a document
+// of paragraphs p1..pN.
+import type { StoryboardShot } from "../../../src/bindings/types";
+import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
+
+export function shot(id: string, start: string, end: string, extra: Partial<StoryboardShot> = {}): StoryboardShot {
+  return {
+    id,
+    projectId: "p1",
+    filePath: "one.md",
+    startParagraphId: start,
+    endParagraphId: end,
+    title: "",
+    beatDescription: "",
+    promptText: "",
+    styleId: "",
+    framing: "none",
+    status: "anchored",
+    sortOrder: 0,
+    createdAt: "2024-01-01T00:00:00Z",
+    updatedAt: "2024-01-01T00:00:00Z",
+    promptkitMode: false,
+    promptkitShot: "",
+    cameraHeight: "",
+    subjectPlacement: "",
+    subjectPose: "",
+    subjectScale: "",
+    anchorPosition: "start",
+    ...extra,
+  };
+}
+
+export function paragraphs(count: number): ParagraphEntry[] {
+  return Array.from({ length: count }, (_, i) => ({ id: `p${i + 1}`, text: `Paragraph ${i + 1}` }));
+}
+
+export const ids = (count: number): string[] => paragraphs(count).map((p) => p.id);
+
+/** Editor JSON whose top level holds the given nodes. */
+export function editorJson(...nodes: unknown[]): string {
+  return JSON.stringify({ type: "doc", content: nodes });
+}
+
+export const para = (id: string | null, ...texts: string[]) => ({
+  type: "paragraph",
+  ...(id === null ? {} : { attrs: { id } }),
+  content: texts.map((text) => ({ type: "text", text })),
+});
