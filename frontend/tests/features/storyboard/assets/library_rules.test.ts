@@ -61,9 +61,9 @@ describe("usage counts", () => {
       shot("s2", "p2", "p2", { styleAssetVersionId: "v1" }),
       shot("s3", "p3", "p3", { subjectAssetVersionId: "" }),
     ];
-    const items = new Map([
+    const items = new Map<string, Array<{ assetVersionId: string }>>([
       ["s1", [{ assetVersionId: "v1" }, { assetVersionId: "v3" }]],
-      ["s3", [{ assetVersionId: "v3" }, { assetVersionId: null }]],
+      ["s3", [{ assetVersionId: "v3" }, { assetVersionId: "" }]],
     ]);
     expect(Object.fromEntries(usageCounts(shots, items))).toEqual({ v1: 2, v2: 1, v3: 2 });
   });
