@@ -7,23 +7,23 @@ import type { Diagnostic } from "../../../bindings/types";
 
 export const LINT_DELAY_MS = 350;
 
-export interface LintTimer {
+export interface DelayTimer {
   set: (run: () => void, ms: number) => unknown;
   clear: (handle: unknown) => void;
 }
 
-const realTimer: LintTimer = { set: (run, ms) => setTimeout(run, ms), clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) };
+const realTimer: DelayTimer = { set: (run, ms) => setTimeout(run, ms), clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) };
 
 type Lint = (sectionId: string, fieldKey: string, text: string) => Promise<Diagnostic[]>;
 
 export class FieldLint {
   readonly #lint: Lint;
-  readonly #timer: LintTimer;
+  readonly #timer: DelayTimer;
   readonly #show: (diagnostics: readonly Diagnostic[]) => void;
   #handle: unknown = null;
   #latest = 0;
 
-  constructor(show: (diagnostics: readonly Diagnostic[]) => void, lint: Lint = promptkitLintField, timer: LintTimer = realTimer) {
+  constructor(show: (diagnostics: readonly Diagnostic[]) => void, lint: Lint = promptkitLintField, timer: DelayTimer = realTimer) {
     this.#show = show;
     this.#lint = lint;
     this.#timer = timer;

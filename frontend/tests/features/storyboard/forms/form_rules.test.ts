@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Diagnostic } from "../../../../src/bindings/types";
 import { coverPrompt } from "../../../../src/features/storyboard/forms/cover_prompt";
-import { FieldLint, LINT_DELAY_MS, type LintTimer } from "../../../../src/features/storyboard/forms/field_lint";
+import { FieldLint, LINT_DELAY_MS, type DelayTimer } from "../../../../src/features/storyboard/forms/field_lint";
 import { FormSpecCache } from "../../../../src/features/storyboard/forms/form_spec_cache";
 import { hasValues, helpShown, storedText, withoutBlankListEntries } from "../../../../src/features/storyboard/forms/payload_rules";
 import { removeMatched } from "../../../../src/features/storyboard/forms/remove_matched";
@@ -89,7 +89,7 @@ describe("form spec cache", () => {
 describe("field lint", () => {
   function harness(answer: (text: string) => Promise<Diagnostic[]>) {
     const timers: Array<{ run: () => void; ms: number; cleared: boolean }> = [];
-    const timer: LintTimer = {
+    const timer: DelayTimer = {
       set: (run, ms) => timers.push({ run, ms, cleared: false }) - 1,
       clear: (handle) => {
         const entry = timers[handle as number];
