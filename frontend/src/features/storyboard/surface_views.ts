@@ -1,6 +1,9 @@
 // The views the storyboard surface routes to, by route. A view joins this table when it
 // exists; a route without one shows that it is not part of the build.
 import type { ComponentType } from "react";
+import { AssetWorkspace } from "./assets/asset_workspace";
+import { LibraryView } from "./assets/library_view";
+import { StyleBibleScreen } from "./forms/style_bible_screen";
 import { ShotsView } from "./shots_view";
 import type { SurfaceView } from "./surface_routes";
 
@@ -16,4 +19,4 @@ export interface SurfaceViewProps {
   back: () => void;
 }
 
-export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView };
+export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView, library: LibraryView, style: StyleBibleScreen, asset: AssetWorkspace };
