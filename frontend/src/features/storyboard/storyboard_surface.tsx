@@ -6,6 +6,7 @@ import { useEffect, type ComponentType } from "react";
 import { Navigate, useLocation, useNavigate } from "react-router-dom";
 import { listProjectFiles } from "../../bindings/commands";
 import { AnchorPickerDialog } from "./anchor_picker_dialog";
+import { storyboardAssets } from "./assets/asset_store";
 import { storyboardCategories } from "./categories_service";
 import { storyboardBase } from "./navigator_entries";
 import { storyboardShots } from "./shots_service";
@@ -34,12 +35,14 @@ export function useStoryboardLifetime(projectId: string): void {
   useEffect(() => {
     storyboardShots.setProject(projectId);
     storyboardCategories.setProject(projectId);
+    storyboardAssets.setProject(projectId);
     void storyboardCategories.ensureLoaded(projectId);
     void storyboardShots.ensureThumbnailBackfill();
     void loadWholeStoryboard(projectId);
     return () => {
       storyboardShots.setProject(null);
       storyboardCategories.setProject(null);
+      storyboardAssets.setProject(null);
     };
   }, [projectId]);
 }

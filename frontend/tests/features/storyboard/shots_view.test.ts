@@ -58,6 +58,7 @@ beforeEach(() => {
     .answer("list_storyboard_shots", () => stored)
     .answer("list_storyboard_shot_items", () => [])
     .answer("list_asset_categories", () => [])
+    .answer("list_assets", () => [])
     .answer("backfill_shot_generation_thumbnails", () => 0)
     .answer("get_project_file_path", () => "/data/shots")
     .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: tenParagraphs, version: 1, has_json: true }));

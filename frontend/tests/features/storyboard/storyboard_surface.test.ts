@@ -49,6 +49,7 @@ beforeEach(() => {
     .answer("list_storyboard_shots", () => [shot("s1", "p1", "p1")])
     .answer("list_storyboard_shot_items", () => [])
     .answer("list_asset_categories", () => [])
+    .answer("list_assets", () => [])
     .answer("backfill_shot_generation_thumbnails", () => 0)
     .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: null, version: 1, has_json: false }));
   host = document.createElement("div");
