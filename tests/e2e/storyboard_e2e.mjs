@@ -1,7 +1,7 @@
 // A storyboard still in the real window against the cloud stand-in: a chapter with two
 // paragraphs, a shot anchored to them, a still generated through the interface's command
 // (the stand-in draws the prompt's words), its file, thumbnail and rendered row, and the
-// storyboard's shots view listing the chapter with the shot.
+// storyboard's shots view listing the chapter with the shot, then its library and style bible.
 //   node storyboard_e2e.mjs <program> <artefact folder>
 import { copyFileSync, existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -95,6 +95,17 @@ async function journey(session) {
   ]);
   await until("the shots view", async () => /The keeper reaches the lamp room/.test(await text()));
   await shoot("storyboard-shots.png");
+
+  // The library and the style bible of the same project.
+  const go = (path) => run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [
+    `/project/${project.id}/storyboard${path}`,
+  ]);
+  await go("/library");
+  await until("the library", async () => /Library/.test(await text()) && !/not part of this build/.test(await text()));
+  await shoot("storyboard-library.png");
+  await go("/style");
+  await until("the style bible", async () => /Style bible/.test(await text()) && !/not part of this build/.test(await text()));
+  await shoot("storyboard-style.png");
 }
 
 harness.run(async () => {
