@@ -1,7 +1,8 @@
 // A storyboard still in the real window against the cloud stand-in: a chapter with two
 // paragraphs, a shot anchored to them, a still generated through the interface's command
 // (the stand-in draws the prompt's words), its file, thumbnail and rendered row, and the
-// storyboard's shots view listing the chapter with the shot, then its library and style bible.
+// storyboard's shots view listing the chapter with the shot, then its library, its style bible
+// and a character's workspace with a reference image generated the same way.
 //   node storyboard_e2e.mjs <program> <artefact folder>
 import { copyFileSync, existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -89,6 +90,17 @@ async function journey(session) {
   const { ok: listed } = await invoke("list_shot_generations", { projectId: project.id, shotId: shot.id });
   assert.deepEqual(listed.map((entry) => [entry.id, entry.status]), [[row.id, "rendered"]]);
 
+  // A character with a reference image generated through the interface's command: the
+  // first image of the version is starred and labelled "primary".
+  const { ok: asset, error: assetError } = await invoke("create_asset", {
+    input: { projectId: project.id, assetType: "character", name: "The keeper", visualReferencePrompt: "an old lighthouse keeper" },
+  });
+  assert.ok(asset?.id, `asset created: ${assetError}`);
+  const { ok: reference, error: referenceError } = await invoke("generate_asset_reference", {
+    input: { projectId: project.id, assetVersionId: asset.currentVersionId },
+  });
+  assert.ok(reference, `reference generated: ${referenceError}`);
+  assert.deepEqual([reference.status, reference.label, reference.starred], ["rendered", "primary", true]);
   // The storyboard's shots view lists the chapter and its shot.
   await run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [
     `/project/${project.id}/storyboard`,
@@ -106,6 +118,12 @@ async function journey(session) {
   await go("/style");
   await until("the style bible", async () => /Style bible/.test(await text()) && !/not part of this build/.test(await text()));
   await shoot("storyboard-style.png");
+
+  await go(`/compose/asset/${asset.id}`);
+  await until("the asset workspace with its image", () =>
+    run(`arguments[0]([...document.images].some((image) => image.complete && image.naturalWidth > 0))`),
+  );
+  await shoot("storyboard-asset.png");
 }
 
 harness.run(async () => {
