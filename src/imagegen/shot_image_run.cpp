@@ -11,11 +11,11 @@
 
 #include "imagegen/cloud/cloud_image_size.hpp"
 #include "imagegen/cloud_render.hpp"
+#include "imagegen/comfy/render_run.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/gate_and_reroll.hpp"
 #include "imagegen/gate_plans.hpp"
-#include "imagegen/comfy/render_run.hpp"
 #include "imagegen/generation_thumbnail.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/shot_generations.hpp"
@@ -95,8 +95,8 @@ Result<void> insert_row(const GenerateShotImageInput& input, const ShotImagePlan
         source ? std::optional(source->image_id) : std::nullopt,
         source ? std::optional(source->file.string()) : std::nullopt,
         source ? std::optional(static_cast<double>(plan.source_strength)) : std::nullopt,
-        refs_used(plan), steps_used(plan), row.created_at,
-        is_cloud(plan) ? "cloud" : "comfyui", workflow_id, workflow_hash));
+        refs_used(plan), steps_used(plan), row.created_at, is_cloud(plan) ? "cloud" : "comfyui",
+        workflow_id, workflow_hash));
     return {};
 }
 
@@ -107,24 +107,29 @@ RenderQuality quality_of(const GenerateShotImageInput& input) {
 }
 
 std::string size_text(const ShotImagePlan& plan) {
-    if (is_cloud(plan)) return std::string(cloud::cloud_image_size(plan.params.width, plan.params.height));
+    if (is_cloud(plan))
+        return std::string(cloud::cloud_image_size(plan.params.width, plan.params.height));
     return fmt::format("{}x{}", comfy_side(plan.params.width), comfy_side(plan.params.height));
 }
 
 void log_the_render(const GenerateShotImageInput& input, const ShotImagePlan& plan,
                     const NewRow& row) {
-    RenderLog record{.backend = is_cloud(plan) ? RenderBackend::Cloud : RenderBackend::ComfyUi,
-                     .project_id = input.project_id,
-                     .generation_id = row.id,
-                     .target = {RenderTargetKind::Shot, input.shot_id},
-                     .quality = quality_of(input),
-                     .steps = is_cloud(plan) ? std::optional(plan.params.steps) : plan.quality.steps,
-                     .seed = plan.seed,
-                     .dims = size_text(plan),
-                     .style_lora = plan.style_lora,
-                     .prompt = plan.prompt};
-    if (plan.workflow) record.workflow = RenderWorkflow{plan.workflow->workflow.id, plan.workflow->workflow.sha256};
-    for (const ShotReference& reference : plan.references) record.reference_roles.push_back(reference.role);
+    RenderLog record{
+        .backend = is_cloud(plan) ? RenderBackend::Cloud : RenderBackend::ComfyUi,
+        .project_id = input.project_id,
+        .generation_id = row.id,
+        .target = {RenderTargetKind::Shot, input.shot_id},
+        .quality = quality_of(input),
+        .steps = is_cloud(plan) ? std::optional(plan.params.steps) : plan.quality.steps,
+        .seed = plan.seed,
+        .dims = size_text(plan),
+        .style_lora = plan.style_lora,
+        .prompt = plan.prompt};
+    if (plan.workflow)
+        record.workflow =
+            RenderWorkflow{plan.workflow->workflow.id, plan.workflow->workflow.sha256};
+    for (const ShotReference& reference : plan.references)
+        record.reference_roles.push_back(reference.role);
     if (plan.compiled) {
         record.mode = PromptMode::Compiled;
         record.framing = plan.compiled->framing;
@@ -156,7 +161,7 @@ TextResult<std::string> render_on_cloud(GenerationServices& services,
 
 // The ComfyUI render of one attempt; a re-roll asks again with another seed.
 RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImageInput& input,
-                      const ShotImagePlan& plan, const std::string& generation_id) {
+                            const ShotImagePlan& plan, const std::string& generation_id) {
     const comfy::SelectedWorkflow& selected = *plan.workflow;
     comfy::ComfyRenderRequest request{
         .target = {.kind = comfy::TargetKind::Shot, .id = input.shot_id},
@@ -176,22 +181,23 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImag
 
     return [&services, &plan, request = std::move(request)](std::uint64_t seed) mutable {
         const comfy::SelectedWorkflow& workflow = *plan.workflow;
-        log::write(log::Level::Info, LOG_TARGET,
-                   fmt::format("[shot] generate via comfyui workflow=\"{}\" ({}) family={} "
-                               "width={} height={} steps={} cfg={:.2f} mode={} refs={} seed={} "
-                               "prompt=\"{}\"",
-                               workflow.workflow.name,
-                               std::string_view(workflow.workflow.sha256).substr(0, 8),
-                               workflow.workflow.profile.family, request.dims->width,
-                               request.dims->height,
-                               request.steps ? std::to_string(*request.steps) : "baked",
-                               request.cfg, mode_text(plan), plan.references.size(), seed,
-                               plan.prompt));
+        log::write(
+            log::Level::Info, LOG_TARGET,
+            fmt::format("[shot] generate via comfyui workflow=\"{}\" ({}) family={} "
+                        "width={} height={} steps={} cfg={:.2f} mode={} refs={} seed={} "
+                        "prompt=\"{}\"",
+                        workflow.workflow.name,
+                        std::string_view(workflow.workflow.sha256).substr(0, 8),
+                        workflow.workflow.profile.family, request.dims->width, request.dims->height,
+                        request.steps ? std::to_string(*request.steps) : "baked", request.cfg,
+                        mode_text(plan), plan.references.size(), seed, plan.prompt));
         request.seed = seed;
         auto answer = comfy::run_with_admission(services.runtime.blocking_executor(), services.app,
                                                 request, services.render)
                           .get();
-        if (!answer) return TextResult<std::string>(std::unexpected("the ComfyUI render did not finish: " + answer.error().text()));
+        if (!answer)
+            return TextResult<std::string>(
+                std::unexpected("the ComfyUI render did not finish: " + answer.error().text()));
         return std::move(*answer);
     };
 }
@@ -211,31 +217,32 @@ ShotGate shot_gate(GenerationServices& services, const GenerateShotImageInput& i
     const bool installed = figcount::models_installed(models);
     const std::string framing = compiled.framing.value_or("");
     ShotGate gate{
-        .run = {.project_id = input.project_id,
-                .generation_id = row.id,
-                .target = figcount::ShotRender{input.shot_id},
-                .height_band = compiled.height_band,
-                .stored_file = row.still,
-                .store_seed =
-                    [project_id = input.project_id, id = row.id](std::uint64_t seed) {
-                        // A fresh connection: none is held across the renders.
-                        if (auto db = project::open_project_db(project_id)) {
-                            (void)db->execute(
-                                "UPDATE storyboard_shot_generations SET seed_used = ?1 WHERE id = ?2",
-                                static_cast<std::int64_t>(seed), id);
-                        }
-                    },
-                .plan = shot_gate_plan(enabled, installed, framing, compiled.cast_size)},
-        .advisory = {.project_id = input.project_id,
-                     .generation_id = row.id,
-                     .shot_id = input.shot_id,
-                     .framing = framing,
-                     .models_dir = models,
-                     .image_path = row.still,
-                     .plan = advisory_gate_plan(enabled, installed, framing, compiled.cast_size),
-                     .band_low = static_cast<std::uint32_t>(std::lround(compiled.height_band.first)),
-                     .band_high =
-                         static_cast<std::uint32_t>(std::lround(compiled.height_band.second))}};
+        .run =
+            {.project_id = input.project_id,
+             .generation_id = row.id,
+             .target = figcount::ShotRender{input.shot_id},
+             .height_band = compiled.height_band,
+             .stored_file = row.still,
+             .store_seed =
+                 [project_id = input.project_id, id = row.id](std::uint64_t seed) {
+                     // A fresh connection: none is held across the renders.
+                     if (auto db = project::open_project_db(project_id)) {
+                         (void)db->execute(
+                             "UPDATE storyboard_shot_generations SET seed_used = ?1 WHERE id = ?2",
+                             static_cast<std::int64_t>(seed), id);
+                     }
+                 },
+             .plan = shot_gate_plan(enabled, installed, framing, compiled.cast_size)},
+        .advisory = {
+            .project_id = input.project_id,
+            .generation_id = row.id,
+            .shot_id = input.shot_id,
+            .framing = framing,
+            .models_dir = models,
+            .image_path = row.still,
+            .plan = advisory_gate_plan(enabled, installed, framing, compiled.cast_size),
+            .band_low = static_cast<std::uint32_t>(std::lround(compiled.height_band.first)),
+            .band_high = static_cast<std::uint32_t>(std::lround(compiled.height_band.second))}};
     return gate;
 }
 
@@ -259,28 +266,32 @@ void write_thumbnail(Runtime& runtime, const std::string& bytes, const fs::path&
     (void)runtime
         .spawn_blocking([&bytes, still] {
             write_thumbnail_best_effort(
-                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), still);
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                still);
         })
         .get();
 }
 
-Result<void> mark_rendered(sqlite::Connection& db, const ShotImagePlan& plan, const NewRow& row,
-                           const fs::path& still, std::size_t file_size, const Clock& clock) {
-    // The size of the file itself, so whatever shows or animates the still is never distorted.
-    tolvane::figcount::ImageSize size{plan.params.width, plan.params.height};
-    if (auto header = tolvane::figcount::read_image_size(still)) size = *header;
-    TRY(db.execute(
-        "UPDATE storyboard_shot_generations SET status = 'rendered', file_size = ?1, "
-        "rendered_at = ?2, width = ?3, height = ?4 WHERE id = ?5",
-        static_cast<std::int64_t>(file_size), rfc3339_utc(clock.now()), std::int64_t{size.width},
-        std::int64_t{size.height}, row.id));
+Result<void> mark_rendered(sqlite::Connection& db, const NewRow& row, const fs::path& still,
+                           std::size_t file_size, const Clock& clock) {
+    // The size of the file itself, so whatever shows or animates the still is never distorted;
+    // a render that is no picture is a failed render, not a rendered row.
+    const auto size = tolvane::figcount::read_image_size(still);
+    if (!size) {
+        return std::unexpected(
+            AppError::internal("the rendered picture cannot be read: " + size.error().message));
+    }
+    TRY(
+        db.execute("UPDATE storyboard_shot_generations SET status = 'rendered', file_size = ?1, "
+                   "rendered_at = ?2, width = ?3, height = ?4 WHERE id = ?5",
+                   static_cast<std::int64_t>(file_size), rfc3339_utc(clock.now()),
+                   std::int64_t{size->width}, std::int64_t{size->height}, row.id));
     return {};
 }
 
 Result<storyboard::StoryboardShotGeneration> finish(
-    GenerationServices& services, const GenerateShotImageInput& input, const ShotImagePlan& plan,
-    const NewRow& row, TextResult<std::string> rendered,
-    std::optional<figcount::AdvisoryRequest> advisory) {
+    GenerationServices& services, const GenerateShotImageInput& input, const NewRow& row,
+    TextResult<std::string> rendered, std::optional<figcount::AdvisoryRequest> advisory) {
     auto db = TRY(project::open_project_db(input.project_id));
     if (!rendered) {
         mark_error(db, row.id, rendered.error());
@@ -292,7 +303,7 @@ Result<storyboard::StoryboardShotGeneration> finish(
         return std::unexpected(std::move(stored).error());
     }
     write_thumbnail(services.runtime, *rendered, still);
-    if (auto marked = mark_rendered(db, plan, row, still, rendered->size(), services.clock); !marked) {
+    if (auto marked = mark_rendered(db, row, still, rendered->size(), services.clock); !marked) {
         mark_error(db, row.id, marked.error().text());
         return std::unexpected(std::move(marked).error());
     }
@@ -312,14 +323,14 @@ Result<storyboard::StoryboardShotGeneration> generate_shot_image(
     log_the_render(input, plan, row);
 
     if (is_cloud(plan))
-        return finish(services, input, plan, row, render_on_cloud(services, input, plan), {});
+        return finish(services, input, row, render_on_cloud(services, input, plan), {});
     const RenderAttempt attempt = comfy_attempt(services, input, plan, row.id);
-    if (!plan.compiled) return finish(services, input, plan, row, attempt(plan.seed), {});
+    if (!plan.compiled) return finish(services, input, row, attempt(plan.seed), {});
     ShotGate gate = shot_gate(services, input, *plan.compiled, row);
     auto kept = gate_and_reroll(services, gate.run, plan.seed, attempt);
     TextResult<std::string> rendered = kept ? TextResult<std::string>(std::move(kept->bytes))
                                             : std::unexpected(std::move(kept).error());
-    return finish(services, input, plan, row, std::move(rendered), std::move(gate.advisory));
+    return finish(services, input, row, std::move(rendered), std::move(gate.advisory));
 }
 
 }  // namespace tolvane::imagegen

@@ -35,23 +35,30 @@ protected:
     void TearDown() override { m_env.stop(); }
 
     GenerateShotImageInput input(std::string prompt = "  a red door  ") const {
-        return {.project_id = id, .shot_id = shot, .prompt = std::move(prompt), .seed = 5,
-                .width = 1000, .height = 700};
+        return {.project_id = id,
+                .shot_id = shot,
+                .prompt = std::move(prompt),
+                .seed = 5,
+                .width = 1000,
+                .height = 700};
     }
     Result<storyboard::StoryboardShotGeneration> run(const GenerateShotImageInput& request) {
         return generate_shot_image(request, m_env.services());
     }
     std::string rows() const { return scalar("SELECT COUNT(*) FROM storyboard_shot_generations"); }
     std::string status_and_error() const {
-        return scalar("SELECT status || ' | ' || COALESCE(error_message, '') FROM "
-                      "storyboard_shot_generations");
+        return scalar(
+            "SELECT status || ' | ' || COALESCE(error_message, '') FROM "
+            "storyboard_shot_generations");
     }
+
 public:
     // A shot row in this project's database that names the other project.
     std::string other_shot() const {
-        exec("INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
-             "end_paragraph_id, created_at, updated_at) VALUES ('stray', '" + other +
-             "', 'f', 'a', 'b', 't', 't')");
+        exec(
+            "INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
+            "end_paragraph_id, created_at, updated_at) VALUES ('stray', '" +
+            other + "', 'f', 'a', 'b', 't', 't')");
         return "stray";
     }
     void write_payload(bool mode, const std::string& payload) const {
@@ -63,12 +70,15 @@ public:
         auto connection = db();
         plant_asset(connection, id, "yard", "location", R"({"terrain_noun":"a yard"})");
         plant_style_bible(connection, id);
-        const std::string payload =
-            nlohmann::json{{"location_id", "yard"},      {"cast", nlohmann::json::array()},
-                           {"item_ids", nlohmann::json::array()}, {"beat", ""},
-                           {"framing", "wide_establishing"}, {"subject_scale", "medium"},
-                           {"camera_height", "eye"},     {"quality", "draft"}}
-                .dump();
+        const std::string payload = nlohmann::json{
+            {"location_id", "yard"},
+            {"cast", nlohmann::json::array()},
+            {"item_ids", nlohmann::json::array()},
+            {"beat", ""},
+            {"framing", "wide_establishing"},
+            {"subject_scale", "medium"},
+            {"camera_height", "eye"},
+            {"quality", "draft"}}.dump();
         write_payload(true, payload);
     }
 
@@ -105,7 +115,6 @@ TEST_F(ShotImageRun, CloudRoadStoresTheStillItsThumbnailAndARenderedRow) {
         << m_log.text();
 }
 
-
 struct RefusalCase {
     std::string name;
     std::function<void(ShotImageRun&, GenerateShotImageInput&)> arrange;
@@ -129,14 +138,17 @@ TEST_P(ShotImageRefusal, LeavesNoRow) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ShotImageRefusal,
     ::testing::Values(
-        RefusalCase{"BlankPrompt", [](ShotImageRun&, GenerateShotImageInput& r) { r.prompt = " \t "; },
+        RefusalCase{"BlankPrompt",
+                    [](ShotImageRun&, GenerateShotImageInput& r) { r.prompt = " \t "; },
                     "Invalid input: prompt is empty — write a beat description or augmentation "
                     "first"},
-        RefusalCase{"UnknownShot", [](ShotImageRun&, GenerateShotImageInput& r) { r.shot_id = "ghost"; },
+        RefusalCase{"UnknownShot",
+                    [](ShotImageRun&, GenerateShotImageInput& r) { r.shot_id = "ghost"; },
                     "Database error: Query returned no rows"},
-        RefusalCase{"ShotOfAnotherProject",
-                    [](ShotImageRun& run, GenerateShotImageInput& r) { r.shot_id = run.other_shot(); },
-                    "Database error: shot does not belong to this project"},
+        RefusalCase{
+            "ShotOfAnotherProject",
+            [](ShotImageRun& run, GenerateShotImageInput& r) { r.shot_id = run.other_shot(); },
+            "Database error: shot does not belong to this project"},
         RefusalCase{"CompiledButShotIsFreeform",
                     [](ShotImageRun&, GenerateShotImageInput& r) {
                         r.prompt = " ";
@@ -158,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Invalid input: Compiled shots render on your ComfyUI — switch the backend "
                     "to ComfyUI, or turn this shot back to Freeform."},
-        RefusalCase{"CanvasOutOfRange", [](ShotImageRun&, GenerateShotImageInput& r) { r.width = 5000; },
+        RefusalCase{"CanvasOutOfRange",
+                    [](ShotImageRun&, GenerateShotImageInput& r) { r.width = 5000; },
                     "Invalid input: dimensions 5000×700 are out of range (16..=4096)"},
         RefusalCase{"GuidanceNotFinite",
                     [](ShotImageRun&, GenerateShotImageInput& r) {
@@ -174,6 +187,17 @@ TEST_F(ShotImageRun, AFailedRenderMarksTheRowErrorWithItsText) {
     EXPECT_EQ(status_and_error(), R"(error | Cloud image generation failed (HTTP 503): "busy")");
 }
 
+TEST_F(ShotImageRun, AnAnswerThatIsNoPictureMarksTheRowError) {
+    // Never a 'rendered' row with a made-up size.
+    m_env.cloud().faults().set("POST", "/v1/images/generate",
+                               {.status = 200, .body = R"({"image_b64":"bm90IGEgcGljdHVyZQ=="})"});
+    EXPECT_EQ(
+        error_of(run(input())).rfind("Internal error: the rendered picture cannot be read: ", 0),
+        0U);
+    EXPECT_EQ(status_and_error().rfind("error | the rendered picture cannot be read: ", 0), 0U)
+        << status_and_error();
+}
+
 TEST_F(ShotImageRun, AStillThatCannotBeWrittenMarksTheRowError) {
     // A file where the shot's folder belongs.
     fs::create_directories(storyboard::shot_images_dir(id));
@@ -183,8 +207,9 @@ TEST_F(ShotImageRun, AStillThatCannotBeWrittenMarksTheRowError) {
 }
 
 TEST_F(ShotImageRun, AFailedRenderedUpdateMarksTheRowError) {
-    exec("CREATE TRIGGER refuse_rendered BEFORE UPDATE OF status ON storyboard_shot_generations "
-         "WHEN NEW.status = 'rendered' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    exec(
+        "CREATE TRIGGER refuse_rendered BEFORE UPDATE OF status ON storyboard_shot_generations "
+        "WHEN NEW.status = 'rendered' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_EQ(error_of(run(input())), "Database error: disk full");
     EXPECT_EQ(status_and_error(), "error | disk full");
 }
