@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
                                                  services);
         const auto took = std::chrono::steady_clock::now() - start;
         if (!row || row->status != "rendered")
-            return std::fprintf(stderr, "run failed: %s\n", row ? row->status.c_str() : row.error().display().c_str()), 1;
+            return std::fprintf(stderr, "run failed: %s\n", row ? row->status.c_str() : row.error().error.display().c_str()), 1;
         millis.push_back(std::chrono::duration<double, std::milli>(took).count());
     }
     std::sort(millis.begin(), millis.end());

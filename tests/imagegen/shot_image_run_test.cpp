@@ -39,7 +39,7 @@ protected:
                 .width = 1000, .height = 700};
     }
     Result<storyboard::StoryboardShotGeneration> run(const GenerateShotImageInput& request) {
-        return generate_shot_image(request, m_env.services());
+        return without_cause(generate_shot_image(request, m_env.services()));
     }
     std::string rows() const { return scalar("SELECT COUNT(*) FROM storyboard_shot_generations"); }
     std::string status_and_error() const {
