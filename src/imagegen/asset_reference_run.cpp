@@ -18,10 +18,10 @@
 #include "imagegen/gate_plans.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/reference_image_rows.hpp"
-#include "imagegen/render_route.hpp"
 #include "imagegen/reference_label.hpp"
 #include "imagegen/reference_render_outcome.hpp"
 #include "imagegen/reference_render_params.hpp"
+#include "imagegen/render_route.hpp"
 #include "imagegen/starred_source.hpp"
 #include "imagegen/version_reference_prompt.hpp"
 #include "infra/atomic_write.hpp"
@@ -95,9 +95,8 @@ RunResult<void> choose_route(const GenerateAssetReferenceInput& input, const fs:
     prepared.quality = prepared.sheet ? std::optional(ComfyQuality::Final) : input.quality;
     RenderRouteChoice route = TRY(choose_render_route(
         app_dir, {.roles = prepared.roles,
-                  .compiled = prepared.sheet
-                                  ? std::optional(comfy::CompiledTarget::ReferenceSheet)
-                                  : std::nullopt,
+                  .compiled = prepared.sheet ? std::optional(comfy::CompiledTarget::ReferenceSheet)
+                                             : std::nullopt,
                   .sampling = {.tier = prepared.quality,
                                .steps = input.num_steps,
                                .lora_strength = input.lora_strength}}));

@@ -12,8 +12,8 @@ namespace {
 template <class T>
 std::expected<void, BridgeRunFailure> outcome_of(RunResult<T> result) {
     if (result) return {};
-    return std::unexpected(
-        BridgeRunFailure{.text = result.error().error.display(), .no_route = result.error().no_route});
+    return std::unexpected(BridgeRunFailure{.text = result.error().error.display(),
+                                            .no_route = result.error().no_route});
 }
 
 // The run's own entry point, deferred: the input moves into the task untouched.
@@ -21,9 +21,8 @@ template <class Input, class Answer>
 std::function<BridgeTask(Input)> starter_of(GenerationServices& services,
                                             Answer (*run)(const Input&, GenerationServices&)) {
     return [&services, run](Input input) -> BridgeTask {
-        return [&services, run, input = std::move(input)] {
-            return outcome_of(run(input, services));
-        };
+        return
+            [&services, run, input = std::move(input)] { return outcome_of(run(input, services)); };
     };
 }
 

@@ -85,8 +85,8 @@ Result<storyboard::AssetReferenceImage> generate_asset_reference(
     return without_cause(imagegen::generate_asset_reference(input, services));
 }
 
-Result<StoryboardShotGeneration> generate_shot_image(const storyboard::GenerateShotImageInput& input,
-                                                     GenerationServices& services) {
+Result<StoryboardShotGeneration> generate_shot_image(
+    const storyboard::GenerateShotImageInput& input, GenerationServices& services) {
     return without_cause(imagegen::generate_shot_image(input, services));
 }
 
@@ -125,7 +125,8 @@ constexpr command::Command COMMANDS[] = {
                                           {"project_id", "image_id"}, ErrorRoad::DisplayText),
     // The run waits for the render on the blocking pool; the services come from the set-up hook.
     routed<&bodies::generate_asset_reference>(125, "generate_asset_reference", Mode::Async, "",
-                                      {"input", managed("services")}, ErrorRoad::DisplayText),
+                                              {"input", managed("services")},
+                                              ErrorRoad::DisplayText),
     routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Async, "",
                                           {"input", managed("runtime")}, ErrorRoad::DisplayText),
     routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",
@@ -135,7 +136,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&delete_shot_generation>(129, "delete_shot_generation", Mode::Sync, "",
                                     {"project_id", "generation_id"}, ErrorRoad::DisplayText),
     routed<&bodies::generate_shot_image>(130, "generate_shot_image", Mode::Async, "",
-                                 {"input", managed("services")}, ErrorRoad::DisplayText),
+                                         {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&backfill_shot_generation_thumbnails>(
         131, "backfill_shot_generation_thumbnails", Mode::Async,
         " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "

@@ -22,10 +22,9 @@ std::optional<comfy::ComfyWorkflowOverride> override_of(const comfy::ComfySettin
 RunResult<RenderRouteChoice> choose_render_route(const std::filesystem::path& app_dir,
                                                  const RouteRequest& request) {
     const comfy::ComfySettings settings = comfy::load_settings(app_dir);
-    auto selected =
-        request.compiled
-            ? comfy::select_compiled_workflow(app_dir, settings, request.roles, *request.compiled)
-            : comfy::select_workflow(app_dir, settings, request.roles);
+    auto selected = request.compiled ? comfy::select_compiled_workflow(
+                                           app_dir, settings, request.roles, *request.compiled)
+                                     : comfy::select_workflow(app_dir, settings, request.roles);
     if (!selected)
         return std::unexpected(
             RunFailure::without_route(AppError::invalid_input(std::move(selected).error())));
@@ -36,9 +35,9 @@ RunResult<RenderRouteChoice> choose_render_route(const std::filesystem::path& ap
     RenderRouteChoice choice{.workflow = std::move(*selected)};
     if (choice.workflow) {
         const comfy::ComfyWorkflowInfo& workflow = choice.workflow->workflow;
-        choice.sampling = resolve_tier_sampling(request.sampling, workflow.profile,
-                                                override_of(settings, workflow.id),
-                                                workflow.bindings.has_turbo);
+        choice.sampling =
+            resolve_tier_sampling(request.sampling, workflow.profile,
+                                  override_of(settings, workflow.id), workflow.bindings.has_turbo);
     }
     return choice;
 }

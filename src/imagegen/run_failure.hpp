@@ -18,8 +18,9 @@ struct RunFailure {
     // Implicit from whatever makes an AppError, so that TRY carries an ordinary
     // failure into a run's result.
     template <class E>
-        requires std::constructible_from<AppError, E>
-    RunFailure(E&& failure) : error(std::forward<E>(failure)) {}  // NOLINT(google-explicit-constructor)
+    requires std::constructible_from<AppError, E>
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    RunFailure(E&& failure) : error(std::forward<E>(failure)) {}
 
     static RunFailure without_route(AppError failure) {
         RunFailure made(std::move(failure));

@@ -95,12 +95,12 @@ RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
     std::vector<std::string> roles;
     for (const ShotReference& reference : plan.references) roles.push_back(reference.role);
     RenderRouteChoice route = TRY(choose_render_route(
-        app_dir, {.roles = roles,
-                  .compiled = compiled_mode ? std::optional(comfy::CompiledTarget::Shot)
-                                            : std::nullopt,
-                  .sampling = {.tier = input.quality,
-                               .steps = input.num_steps,
-                               .lora_strength = input.lora_strength}}));
+        app_dir,
+        {.roles = roles,
+         .compiled = compiled_mode ? std::optional(comfy::CompiledTarget::Shot) : std::nullopt,
+         .sampling = {.tier = input.quality,
+                      .steps = input.num_steps,
+                      .lora_strength = input.lora_strength}}));
     plan.workflow = std::move(route.workflow);
     plan.quality = route.sampling;
     if (plan.compiled) plan.chain = TRY(reference_chain(db, input.project_id, plan.compiled->compiled));

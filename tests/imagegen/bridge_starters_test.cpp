@@ -49,8 +49,8 @@ public:
     }
     void comfy_pinned_to_a_workflow_that_is_gone() const {
         auto saved = comfy::save_settings(m_env.app_dir(), {.enabled = true,
-                                                           .base_url = "http://127.0.0.1:9",
-                                                           .default_workflow_id = "builtin:gone"});
+                                                            .base_url = "http://127.0.0.1:9",
+                                                            .default_workflow_id = "builtin:gone"});
         ASSERT_TRUE(saved.has_value()) << saved.error();
     }
     void compilable_shot() const {
@@ -97,10 +97,11 @@ TEST_P(EachStarter, MakesATaskThatRendersOnlyWhenRun) {
     EXPECT_EQ(image_requests(), 1U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EachStarter, ::testing::Values(Kind::ShotImage, Kind::AssetReference),
+INSTANTIATE_TEST_SUITE_P(Kinds, EachStarter,
+                         ::testing::Values(Kind::ShotImage, Kind::AssetReference),
                          [](const auto& param_info) {
                              return param_info.param == Kind::ShotImage ? "shot_image"
-                                                                         : "asset_reference";
+                                                                        : "asset_reference";
                          });
 
 struct FailureCase {
@@ -152,11 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid input: Compiled shots render on your ComfyUI — switch the backend to "
                     "ComfyUI, or turn this shot back to Freeform.",
                     true},
-        FailureCase{"asset_pin_gone", Kind::AssetReference,
-                    [](auto& test, auto&, auto&) { test.comfy_pinned_to_a_workflow_that_is_gone(); },
-                    "Invalid input: The selected ComfyUI workflow (builtin:gone) is not one of "
-                    "this version's built-ins — pick another in Settings.",
-                    true}),
+        FailureCase{
+            "asset_pin_gone", Kind::AssetReference,
+            [](auto& test, auto&, auto&) { test.comfy_pinned_to_a_workflow_that_is_gone(); },
+            "Invalid input: The selected ComfyUI workflow (builtin:gone) is not one of "
+            "this version's built-ins — pick another in Settings.",
+            true}),
     CaseName{});
 
 }  // namespace

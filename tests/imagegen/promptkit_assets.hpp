@@ -42,12 +42,15 @@ inline void plant_compilable_shot(sqlite::Connection& db, std::string_view proje
                                   std::string_view shot_id) {
     plant_asset(db, project_id, "yard", "location", R"({"terrain_noun":"a yard"})");
     plant_style_bible(db, project_id);
-    const std::string payload =
-        nlohmann::json{{"location_id", "yard"},      {"cast", nlohmann::json::array()},
-                       {"item_ids", nlohmann::json::array()}, {"beat", ""},
-                       {"framing", "wide_establishing"}, {"subject_scale", "medium"},
-                       {"camera_height", "eye"},     {"quality", "draft"}}
-            .dump();
+    const std::string payload = nlohmann::json{
+        {"location_id", "yard"},
+        {"cast", nlohmann::json::array()},
+        {"item_ids", nlohmann::json::array()},
+        {"beat", ""},
+        {"framing", "wide_establishing"},
+        {"subject_scale", "medium"},
+        {"camera_height", "eye"},
+        {"quality", "draft"}}.dump();
     if (!promptkit::write_shot_promptkit_payload(db, project_id, shot_id, true, payload))
         throw std::runtime_error("could not write the shot's structured data");
 }

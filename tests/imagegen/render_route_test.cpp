@@ -25,7 +25,8 @@ const char* const COMPILED_NEEDS_COMFY =
 
 // Nothing listens there: choosing a route never talks to the server.
 comfy::ComfySettings comfy_on(std::optional<std::string> pin = std::nullopt) {
-    return {.enabled = true, .base_url = "http://127.0.0.1:9", .default_workflow_id = std::move(pin)};
+    return {
+        .enabled = true, .base_url = "http://127.0.0.1:9", .default_workflow_id = std::move(pin)};
 }
 
 class RenderRoute : public ::testing::Test {
