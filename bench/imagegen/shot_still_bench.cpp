@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         const double took = since(start);
         if (!row || row->status != "rendered")
             return std::fprintf(stderr, "run failed: %s\n",
-                                row ? row->status.c_str() : row.error().display().c_str()),
+                                row ? row->status.c_str() : row.error().error.display().c_str()),
                    1;
         millis.push_back(took);
     }

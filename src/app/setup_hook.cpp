@@ -17,6 +17,7 @@
 #include "gpu_coordination/coordinated_render_admission.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/wait_events.hpp"
+#include "imagegen/bridge_starters.hpp"
 #include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
 #include "imagegen/figcount/gate_notice.hpp"
@@ -201,13 +202,34 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
     state.manage(outcome.exit_targets.dirty);
 
+    // What every generation run reaches; the runtime is managed before the hook runs. Before
+    // the bridge, whose image renders run through it: it holds only references, and GPU
+    // admission, registered further down, is looked up when a render starts.
+    std::shared_ptr<imagegen::GenerationServices> services;
+    if (Runtime* runtime = state.get<Runtime>()) {
+        services = std::make_shared<imagegen::GenerationServices>(imagegen::GenerationServices{
+            .runtime = *runtime,
+            .app = state,
+            .auth = *auth_state,
+            .places = places,
+            .clock = system_waitable_clock(),
+            .render = {}});
+        state.manage(services);
+    }
+
     // After AuthState and DirtyTimestamps, which it reads.
     if (outcome.mcp_enabled) {
         auto crash_reports =
             std::make_shared<mcp_socket::RecordingCrashReportClient>(outcome.crash_reporting);
+        mcp_socket::BridgeStartOptions options{.socket_path = servers::mcp_socket_path(),
+                                               .app_dir = paths::app_data_dir()};
+        if (services) {
+            options.shot_image_starter = imagegen::shot_image_starter(*services);
+            options.asset_reference_starter = imagegen::asset_reference_starter(*services);
+        }
         outcome.exit_targets.bridge = mcp_socket::start_bridge(
             std::make_shared<AppBridgeHost>(events, outcome.exit_targets.dirty), crash_reports,
-            {.socket_path = servers::mcp_socket_path(), .app_dir = paths::app_data_dir()});
+            options);
     }
 
     // The narration subsystem registers AudioPlaybackState here, then the
@@ -246,17 +268,6 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .app_dir = paths::app_data_dir(),
                 .pools = memory::coordination_pools(memory_manager),
                 .events = wait_events}));
-    // What every generation run reaches; the runtime is managed before the hook runs.
-    if (Runtime* runtime = state.get<Runtime>()) {
-        state.manage(std::make_shared<imagegen::GenerationServices>(imagegen::GenerationServices{
-            .runtime = *runtime,
-            .app = state,
-            .auth = *auth_state,
-            .places = places,
-            .clock = system_waitable_clock(),
-            .render = {}}));
-    }
-
     // Still to land, in this order: the engines' start-up tasks and the autocomplete word list.
     return outcome;
 }

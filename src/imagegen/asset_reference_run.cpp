@@ -12,8 +12,6 @@
 #include "imagegen/cloud/cloud_image_size.hpp"
 #include "imagegen/cloud_render.hpp"
 #include "imagegen/comfy/render_run.hpp"
-#include "imagegen/comfy/settings_store.hpp"
-#include "imagegen/comfy/workflow_selection.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/gate_and_reroll.hpp"
@@ -23,8 +21,8 @@
 #include "imagegen/reference_label.hpp"
 #include "imagegen/reference_render_outcome.hpp"
 #include "imagegen/reference_render_params.hpp"
+#include "imagegen/render_route.hpp"
 #include "imagegen/starred_source.hpp"
-#include "imagegen/tier_sampling.hpp"
 #include "imagegen/version_reference_prompt.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/log.hpp"
@@ -45,9 +43,6 @@ using storyboard::AssetReferenceImage;
 using storyboard::ComfyQuality;
 using storyboard::GenerateAssetReferenceInput;
 
-constexpr const char* COMPILED_NEEDS_COMFY =
-    "Compiled shots render on your ComfyUI — switch the backend to ComfyUI, or turn this shot "
-    "back to Freeform.";
 constexpr float DEFAULT_LORA_STRENGTH = 1.0F;
 constexpr float DEFAULT_SOURCE_STRENGTH = 0.7F;
 // The smallest side a ComfyUI render is made at; the row keeps the size asked for.
@@ -93,37 +88,26 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-// The workflow (or the cloud) and the quality it renders at.
-Result<void> choose_route(const GenerateAssetReferenceInput& input, const fs::path& app_dir,
-                          PreparedReference& prepared) {
-    const comfy::ComfySettings settings = comfy::load_settings(app_dir);
-    auto chosen = prepared.sheet
-                      ? comfy::select_compiled_workflow(app_dir, settings, prepared.roles,
-                                                        comfy::CompiledTarget::ReferenceSheet)
-                      : comfy::select_workflow(app_dir, settings, prepared.roles);
-    if (!chosen) return std::unexpected(AppError::invalid_input(std::move(chosen).error()));
-    prepared.workflow = std::move(*chosen);
-    if (prepared.sheet && !prepared.workflow) {
-        return std::unexpected(AppError::invalid_input(COMPILED_NEEDS_COMFY));
-    }
+// The workflow (or the cloud) and the sampling it renders at; a compiled sheet
+// always renders at the final tier.
+RunResult<void> choose_route(const GenerateAssetReferenceInput& input, const fs::path& app_dir,
+                             PreparedReference& prepared) {
     prepared.quality = prepared.sheet ? std::optional(ComfyQuality::Final) : input.quality;
-    if (prepared.workflow) {
-        const comfy::ComfyWorkflowInfo& workflow = prepared.workflow->workflow;
-        const auto entry = settings.workflow_overrides.find(workflow.id);
-        prepared.sampling = resolve_tier_sampling({.tier = prepared.quality,
-                                                   .steps = input.num_steps,
-                                                   .lora_strength = input.lora_strength},
-                                                  workflow.profile,
-                                                  entry == settings.workflow_overrides.end()
-                                                      ? std::nullopt
-                                                      : std::optional(entry->second),
-                                                  workflow.bindings.has_turbo);
-    }
+    RenderRouteChoice route = TRY(choose_render_route(
+        app_dir, {.roles = prepared.roles,
+                  .compiled = prepared.sheet ? std::optional(comfy::CompiledTarget::ReferenceSheet)
+                                             : std::nullopt,
+                  .sampling = {.tier = prepared.quality,
+                               .steps = input.num_steps,
+                               .lora_strength = input.lora_strength}}));
+    prepared.workflow = std::move(route.workflow);
+    prepared.sampling = route.sampling;
     return {};
 }
 
-Result<PreparedReference> prepare(sqlite::Connection& db, const GenerateAssetReferenceInput& input,
-                                  const fs::path& app_dir) {
+RunResult<PreparedReference> prepare(sqlite::Connection& db,
+                                     const GenerateAssetReferenceInput& input,
+                                     const fs::path& app_dir) {
     const VersionReferencePrompt version =
         TRY(load_version_reference_prompt(db, input.project_id, input.asset_version_id));
     PreparedReference prepared;
@@ -337,8 +321,8 @@ Result<void> store_picture(GenerationServices& services, std::string_view projec
 
 }  // namespace
 
-Result<AssetReferenceImage> generate_asset_reference(const GenerateAssetReferenceInput& input,
-                                                     GenerationServices& services) {
+RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetReferenceInput& input,
+                                                        GenerationServices& services) {
     PreparedReference prepared;
     {
         auto db = TRY(project::open_project_db(input.project_id));

@@ -26,20 +26,21 @@
 // sentence "Invalid input: Compiled shots render on your ComfyUI — switch the
 // backend to ComfyUI, or turn this shot back to Freeform.", the workflow
 // choice's sentence as InvalidInput, those of the version check, the compile,
-// the starred source and the render parameters); "Internal error: {text}" for
+// the starred source and the render parameters; no_route set on the compiled
+// sentence and the workflow choice's); "Internal error: {text}" for
 // a failed render; IoError or DatabaseError for the file and the row.
 // Threads: an async task; it waits for the blocking pool (the render, the
 // cloud request), so never a blocking-pool worker itself.
 
 #include "imagegen/generation_services.hpp"
-#include "infra/result.hpp"
+#include "imagegen/run_failure.hpp"
 #include "storyboard/reference_image_records.hpp"
 
 namespace tolvane::imagegen {
 
 inline constexpr const char* ASSET_IMAGEGEN_TARGET = "storyboard_imagegen";
 
-Result<storyboard::AssetReferenceImage> generate_asset_reference(
+RunResult<storyboard::AssetReferenceImage> generate_asset_reference(
     const storyboard::GenerateAssetReferenceInput& input, GenerationServices& services);
 
 }  // namespace tolvane::imagegen

@@ -76,6 +76,22 @@ Result<storyboard::AssetReferenceImage> upload_asset_reference_image(
     return upload_reference_image(input, runtime);
 }
 
+// Named as their commands; the runs they answer for share the names one namespace up. A
+// run's failure cause matters to the tool bridge only: a command answers its AppError.
+namespace bodies {
+
+Result<storyboard::AssetReferenceImage> generate_asset_reference(
+    const storyboard::GenerateAssetReferenceInput& input, GenerationServices& services) {
+    return without_cause(imagegen::generate_asset_reference(input, services));
+}
+
+Result<StoryboardShotGeneration> generate_shot_image(
+    const storyboard::GenerateShotImageInput& input, GenerationServices& services) {
+    return without_cause(imagegen::generate_shot_image(input, services));
+}
+
+}  // namespace bodies
+
 // The cloud endpoint on its own, with the size text as given and no project.
 TextResult<std::vector<std::uint8_t>> cloud_imagegen_test(
     const std::string& prompt, const std::optional<std::string>& size,
@@ -108,8 +124,9 @@ constexpr command::Command COMMANDS[] = {
     routed<&delete_asset_reference_image>(124, "delete_asset_reference_image", Mode::Sync, "",
                                           {"project_id", "image_id"}, ErrorRoad::DisplayText),
     // The run waits for the render on the blocking pool; the services come from the set-up hook.
-    routed<&generate_asset_reference>(125, "generate_asset_reference", Mode::Async, "",
-                                      {"input", managed("services")}, ErrorRoad::DisplayText),
+    routed<&bodies::generate_asset_reference>(125, "generate_asset_reference", Mode::Async, "",
+                                              {"input", managed("services")},
+                                              ErrorRoad::DisplayText),
     routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Async, "",
                                           {"input", managed("runtime")}, ErrorRoad::DisplayText),
     routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",
@@ -118,8 +135,8 @@ constexpr command::Command COMMANDS[] = {
                                   {"project_id", "generation_id"}, ErrorRoad::DisplayText),
     routed<&delete_shot_generation>(129, "delete_shot_generation", Mode::Sync, "",
                                     {"project_id", "generation_id"}, ErrorRoad::DisplayText),
-    routed<&generate_shot_image>(130, "generate_shot_image", Mode::Async, "",
-                                 {"input", managed("services")}, ErrorRoad::DisplayText),
+    routed<&bodies::generate_shot_image>(130, "generate_shot_image", Mode::Async, "",
+                                         {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&backfill_shot_generation_thumbnails>(
         131, "backfill_shot_generation_thumbnails", Mode::Async,
         " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "

@@ -1,10 +1,8 @@
 #include "imagegen/shot_image_plan.hpp"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "imagegen/comfy/reference_upload.hpp"
-#include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/random_seed.hpp"
 #include "imagegen/shot_bindings.hpp"
 #include "infra/json/codec.hpp"
@@ -19,8 +17,6 @@ namespace {
 using storyboard::GenerateShotImageInput;
 
 constexpr float DEFAULT_SOURCE_STRENGTH = 0.7F;
-constexpr std::uint32_t MIN_STEPS = 1;
-constexpr std::uint32_t MAX_STEPS = 50;
 
 Result<CompiledShotRender> compile_payload(sqlite::Connection& db,
                                            const GenerateShotImageInput& input) {
@@ -40,37 +36,6 @@ bool binds_anything(const ShotBindings& bindings) {
            !bindings.items.empty();
 }
 
-Result<std::optional<comfy::SelectedWorkflow>> select(const std::filesystem::path& app_dir,
-                                                      const comfy::ComfySettings& settings,
-                                                      bool compiled,
-                                                      const std::vector<ShotReference>& references) {
-    std::vector<std::string> roles;
-    for (const ShotReference& reference : references) roles.push_back(reference.role);
-    auto selected = compiled ? comfy::select_compiled_workflow(app_dir, settings, roles,
-                                                               comfy::CompiledTarget::Shot)
-                             : comfy::select_workflow(app_dir, settings, roles);
-    if (!selected) return std::unexpected(AppError::invalid_input(selected.error()));
-    if (compiled && !*selected)
-        return std::unexpected(AppError::invalid_input(
-            "Compiled shots render on your ComfyUI — switch the backend to ComfyUI, or turn this "
-            "shot back to Freeform."));
-    return std::move(*selected);
-}
-
-TierSampling quality_of(const GenerateShotImageInput& input,
-                        const comfy::SelectedWorkflow& selected,
-                        const comfy::ComfySettings& settings) {
-    std::optional<comfy::ComfyWorkflowOverride> workflow_override;
-    if (auto found = settings.workflow_overrides.find(selected.workflow.id);
-        found != settings.workflow_overrides.end())
-        workflow_override = found->second;
-    std::optional<std::uint32_t> steps;
-    if (input.num_steps) steps = std::clamp(*input.num_steps, MIN_STEPS, MAX_STEPS);
-    return resolve_tier_sampling(
-        {.tier = input.quality, .steps = steps, .lora_strength = input.lora_strength},
-        selected.workflow.profile, workflow_override, selected.workflow.bindings.has_turbo);
-}
-
 Result<std::vector<comfy::ChainReferenceImage>> reference_chain(sqlite::Connection& db,
                                                                 std::string_view project_id,
                                                                 const promptkit::Compiled& compiled) {
@@ -87,8 +52,8 @@ Result<std::vector<comfy::ChainReferenceImage>> reference_chain(sqlite::Connecti
 
 }  // namespace
 
-Result<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
-                                      const std::filesystem::path& app_dir) {
+RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
+                                         const std::filesystem::path& app_dir) {
     const bool compiled_mode = input.promptkit.value_or(false);
     ShotImagePlan plan;
     plan.prompt = std::string(promptkit::trim_white_space(input.prompt));
@@ -127,9 +92,17 @@ Result<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
     }
     plan.seed = static_cast<std::uint64_t>(input.seed ? *input.seed : random_seed());
 
-    const comfy::ComfySettings settings = comfy::load_settings(app_dir);
-    plan.workflow = TRY(select(app_dir, settings, compiled_mode, plan.references));
-    if (plan.workflow) plan.quality = quality_of(input, *plan.workflow, settings);
+    std::vector<std::string> roles;
+    for (const ShotReference& reference : plan.references) roles.push_back(reference.role);
+    RenderRouteChoice route = TRY(choose_render_route(
+        app_dir,
+        {.roles = roles,
+         .compiled = compiled_mode ? std::optional(comfy::CompiledTarget::Shot) : std::nullopt,
+         .sampling = {.tier = input.quality,
+                      .steps = input.num_steps,
+                      .lora_strength = input.lora_strength}}));
+    plan.workflow = std::move(route.workflow);
+    plan.quality = route.sampling;
     if (plan.compiled) plan.chain = TRY(reference_chain(db, input.project_id, plan.compiled->compiled));
     return plan;
 }

@@ -13,10 +13,8 @@
 // "this shot is not in Compiled mode — switch it in the shot editor first"
 // and "this shot has no structured data yet — fill in the compiled panel
 // first", then compile_shot_for_render's; gather_shot_references';
-// resolve_shot_render_params'; InvalidInput "Compiled shots render on your
-// ComfyUI — switch the backend to ComfyUI, or turn this shot back to
-// Freeform."; a workflow selector's text as InvalidInput; the chain's
-// read_rendered_reference_image errors.
+// resolve_shot_render_params'; choose_render_route's two refusals (no route
+// for it); the chain's read_rendered_reference_image errors.
 //
 // Threads: any; blocking (database, files, image work). The connection is
 // closed before it returns.
@@ -29,6 +27,7 @@
 
 #include "imagegen/comfy/render_request.hpp"
 #include "imagegen/comfy/workflow_selection.hpp"
+#include "imagegen/render_route.hpp"
 #include "imagegen/shot_reference.hpp"
 #include "imagegen/shot_render_compile.hpp"
 #include "imagegen/shot_render_params.hpp"
@@ -57,7 +56,7 @@ struct ShotImagePlan {
     float source_strength = 0;
 };
 
-Result<ShotImagePlan> plan_shot_image(const storyboard::GenerateShotImageInput& input,
-                                      const std::filesystem::path& app_dir);
+RunResult<ShotImagePlan> plan_shot_image(const storyboard::GenerateShotImageInput& input,
+                                         const std::filesystem::path& app_dir);
 
 }  // namespace tolvane::imagegen

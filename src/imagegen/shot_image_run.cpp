@@ -313,7 +313,7 @@ Result<storyboard::StoryboardShotGeneration> finish(
 
 }  // namespace
 
-Result<storyboard::StoryboardShotGeneration> generate_shot_image(
+RunResult<storyboard::StoryboardShotGeneration> generate_shot_image(
     const GenerateShotImageInput& input, GenerationServices& services) {
     const ShotImagePlan plan = TRY(plan_shot_image(input, services.places.app_dir));
     NewRow row{.id = uuid_v4(), .created_at = rfc3339_utc(services.clock.now())};

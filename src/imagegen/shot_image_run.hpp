@@ -7,7 +7,8 @@
 // pixel size (from its header; the canvas when that cannot be read) and
 // time. Answers the row as re-read by id and project.
 //
-// Errors: the plan's, with no row; the insert's DatabaseError, with no row.
+// Errors: the plan's, with no row (no_route set when no render route fits
+// the request); the insert's DatabaseError, with no row.
 // After the insert every failure marks the row "error" with its text (where
 // the database can still be reached) and is returned: a failed render as
 // InternalError with the render's text, the folder or file write as its
@@ -18,12 +19,12 @@
 // pool.
 
 #include "imagegen/generation_services.hpp"
-#include "infra/result.hpp"
+#include "imagegen/run_failure.hpp"
 #include "storyboard/generation_records.hpp"
 
 namespace tolvane::imagegen {
 
-Result<storyboard::StoryboardShotGeneration> generate_shot_image(
+RunResult<storyboard::StoryboardShotGeneration> generate_shot_image(
     const storyboard::GenerateShotImageInput& input, GenerationServices& services);
 
 }  // namespace tolvane::imagegen

@@ -7,9 +7,14 @@ namespace tolvane::mcp_socket {
 std::unique_ptr<BridgeServer> start_bridge(std::shared_ptr<BridgeHost> host,
                                            std::shared_ptr<CrashReportClient> crash_reports,
                                            const BridgeStartOptions& options) {
-    BridgeState state{std::move(host), std::move(crash_reports),
+    BridgeState state{std::move(host),
+                      std::move(crash_reports),
                       RunRegistry(RunRegistry::DEFAULT_RETENTION, *options.clock),
-                      std::make_shared<std::mutex>(), options.app_dir, options.clock};
+                      std::make_shared<std::mutex>(),
+                      options.app_dir,
+                      options.clock,
+                      options.shot_image_starter,
+                      options.asset_reference_starter};
     auto server = BridgeServer::start(options.socket_path, std::move(state));
     if (!server) {
         log::write(log::Level::Error, "mcp", "uds server exited with error",

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "imagegen/bridge_starters.hpp"
 #include "mcp_socket/bridge_server.hpp"
 
 namespace tolvane::mcp_socket {
@@ -25,6 +26,9 @@ struct BridgeStartOptions {
     // Where the signed-in check reads the stored tokens.
     std::filesystem::path app_dir;
     const Clock* clock = &system_clock();
+    // What the image routes start their renders with; empty ones leave them without.
+    imagegen::ShotImageStarter shot_image_starter;
+    imagegen::AssetReferenceStarter asset_reference_starter;
 };
 
 // The running server, or null when a start-up step failed (logged).

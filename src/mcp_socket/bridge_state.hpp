@@ -1,12 +1,13 @@
 #pragma once
 // The state every request of one running bridge sees: the application, the
-// run registry, the file lock and the crash-report client. Built once per
-// start; requests share it by reference.
+// run registry, the file lock, the crash-report client and the starters of
+// its image renders. Built once per start; requests share it by reference.
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
+#include "imagegen/bridge_starters.hpp"
 #include "infra/clock.hpp"
 #include "mcp_socket/run_registry.hpp"
 
@@ -26,6 +27,9 @@ struct BridgeState {
     // Where the signed-in check finds the stored tokens.
     std::filesystem::path app_dir;
     const Clock* clock = &system_clock();
+    // Empty when the application has no generation services.
+    imagegen::ShotImageStarter shot_image_starter;
+    imagegen::AssetReferenceStarter asset_reference_starter;
 };
 
 }  // namespace tolvane::mcp_socket

@@ -86,7 +86,7 @@ protected:
         return {.project_id = id, .asset_version_id = version};
     }
     Result<AssetReferenceImage> generate(const GenerateAssetReferenceInput& input) {
-        return generate_asset_reference(input, m_env.services());
+        return without_cause(generate_asset_reference(input, m_env.services()));
     }
     AssetReferenceImage rendered(const GenerateAssetReferenceInput& input) {
         auto image = generate(input);

@@ -1,5 +1,6 @@
 // The commands through their declarations, as the dispatcher calls them:
-// records on success, the AppError's display text on failure.
+// records on success, the AppError's display text on failure; the runs with
+// the generation services injected from managed state.
 
 #include "imagegen/commands.hpp"
 
@@ -9,6 +10,8 @@
 
 #include "imagegen_fixture.hpp"
 #include "infra/runtime.hpp"
+#include "promptkit_assets.hpp"
+#include "services_fixture.hpp"
 #include "support/command_call.hpp"
 
 namespace tolvane::imagegen {
@@ -40,6 +43,46 @@ TEST_F(Commands, StillCommandsAnswerRecordsOrDisplayText) {
         call("delete_shot_generation", {{"projectId", id}, {"generationId", "g1"}});
     EXPECT_TRUE(deleted.ok) << deleted.text;
     EXPECT_EQ(scalar("SELECT count(*) FROM storyboard_shot_generations"), "0");
+}
+
+class GenerationCommands : public ImagegenTest {
+protected:
+    void SetUp() override {
+        ImagegenTest::SetUp();
+        m_env.start();
+        m_state.manage(std::make_shared<GenerationServices>(m_env.services()));
+    }
+    void TearDown() override { m_env.stop(); }
+
+    CloudServices m_env;
+    command::ManagedState m_state;
+};
+
+TEST_F(GenerationCommands, TheShotStillAnswersItsRowOrOnlyTheDisplayText) {
+    const auto rendered = call(
+        "generate_shot_image",
+        {{"input", {{"projectId", id}, {"shotId", shot}, {"prompt", "a red door"}, {"seed", 5}}}},
+        m_state);
+    ASSERT_TRUE(rendered.ok) << rendered.text;
+    const json row = json::parse(rendered.text);
+    EXPECT_EQ(row["status"], "rendered");
+    EXPECT_EQ(row["seedUsed"], 5);
+    EXPECT_EQ(scalar("SELECT id FROM storyboard_shot_generations"), row["id"]);
+
+    // A failure for want of a route answers the same text as any other.
+    {
+        auto connection = db();
+        plant_compilable_shot(connection, id, shot);
+    }
+    const auto refused = call(
+        "generate_shot_image",
+        {{"input", {{"projectId", id}, {"shotId", shot}, {"prompt", ""}, {"promptkit", true}}}},
+        m_state);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.text,
+              "Invalid input: Compiled shots render on your ComfyUI — switch the backend to "
+              "ComfyUI, or turn this shot back to Freeform.");
+    EXPECT_EQ(refused.count, 1);
 }
 
 }  // namespace

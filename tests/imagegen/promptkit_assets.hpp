@@ -1,13 +1,16 @@
 #pragma once
 // The structured assets a compiled shot reads, planted in a project with
-// direct SQL, and the project's style bible.
+// direct SQL, the project's style bible, and a shot that compiles.
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "infra/sqlite.hpp"
+#include "promptkit/shot_payload.hpp"
 #include "promptkit/style_bible_store.hpp"
 
 namespace tolvane::imagegen {
@@ -32,6 +35,24 @@ inline void plant_style_bible(sqlite::Connection& db, std::string_view project_i
     auto saved = promptkit::save_style_bible(
         db, project_id, {.medium = "ink wash", .palette = "indigo coats", .light_logic = "one lamp"});
     if (!saved) throw std::runtime_error(saved.error().display());
+}
+
+// The shot in Compiled mode with structured data that compiles: an empty yard, wide.
+inline void plant_compilable_shot(sqlite::Connection& db, std::string_view project_id,
+                                  std::string_view shot_id) {
+    plant_asset(db, project_id, "yard", "location", R"({"terrain_noun":"a yard"})");
+    plant_style_bible(db, project_id);
+    const std::string payload = nlohmann::json{
+        {"location_id", "yard"},
+        {"cast", nlohmann::json::array()},
+        {"item_ids", nlohmann::json::array()},
+        {"beat", ""},
+        {"framing", "wide_establishing"},
+        {"subject_scale", "medium"},
+        {"camera_height", "eye"},
+        {"quality", "draft"}}.dump();
+    if (!promptkit::write_shot_promptkit_payload(db, project_id, shot_id, true, payload))
+        throw std::runtime_error("could not write the shot's structured data");
 }
 
 }  // namespace tolvane::imagegen

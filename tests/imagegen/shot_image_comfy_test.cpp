@@ -76,10 +76,10 @@ TEST_F(ShotImageComfy, SendsTheAlignedCanvasAndRecordsTheWrittenStill) {
                                 {300, 300, "width=512 height=512"}};
     for (const CanvasCase& c : cases) {
         SCOPED_TRACE(c.sent);
-        const auto row = value_of(generate_shot_image(
+        const auto row = value_of(without_cause(generate_shot_image(
             {.project_id = id, .shot_id = shot, .prompt = "a lighthouse", .seed = 9,
              .width = c.width, .height = c.height},
-            m_env.services()));
+            m_env.services())));
         EXPECT_EQ(row.status, "rendered");
         EXPECT_EQ(row.backend, "comfyui");
         EXPECT_EQ(row.workflow_id, m_workflow.id);
@@ -102,8 +102,8 @@ TEST_F(ShotImageComfy, SendsTheAlignedCanvasAndRecordsTheWrittenStill) {
 
 TEST_F(ShotImageComfy, AServerThatCannotBeReachedMarksTheRowError) {
     m_standin.reset();
-    const std::string error = error_of(generate_shot_image(
-        {.project_id = id, .shot_id = shot, .prompt = "a lighthouse"}, m_env.services()));
+    const std::string error = error_of(without_cause(generate_shot_image(
+        {.project_id = id, .shot_id = shot, .prompt = "a lighthouse"}, m_env.services())));
     EXPECT_EQ(error.rfind("Internal error: ", 0), 0U) << error;
     EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_generations"), "error");
     EXPECT_EQ("Internal error: " + scalar("SELECT error_message FROM storyboard_shot_generations"),

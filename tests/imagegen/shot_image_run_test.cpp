@@ -43,7 +43,7 @@ protected:
                 .height = 700};
     }
     Result<storyboard::StoryboardShotGeneration> run(const GenerateShotImageInput& request) {
-        return generate_shot_image(request, m_env.services());
+        return without_cause(generate_shot_image(request, m_env.services()));
     }
     std::string rows() const { return scalar("SELECT COUNT(*) FROM storyboard_shot_generations"); }
     std::string status_and_error() const {
@@ -68,18 +68,7 @@ public:
     // A compiled-mode shot whose structured data compiles.
     void make_compilable() {
         auto connection = db();
-        plant_asset(connection, id, "yard", "location", R"({"terrain_noun":"a yard"})");
-        plant_style_bible(connection, id);
-        const std::string payload = nlohmann::json{
-            {"location_id", "yard"},
-            {"cast", nlohmann::json::array()},
-            {"item_ids", nlohmann::json::array()},
-            {"beat", ""},
-            {"framing", "wide_establishing"},
-            {"subject_scale", "medium"},
-            {"camera_height", "eye"},
-            {"quality", "draft"}}.dump();
-        write_payload(true, payload);
+        plant_compilable_shot(connection, id, shot);
     }
 
 protected:

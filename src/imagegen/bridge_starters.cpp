@@ -1,0 +1,39 @@
+#include "imagegen/bridge_starters.hpp"
+
+#include <utility>
+
+#include "imagegen/asset_reference_run.hpp"
+#include "imagegen/shot_image_run.hpp"
+
+namespace tolvane::imagegen {
+
+namespace {
+
+template <class T>
+std::expected<void, BridgeRunFailure> outcome_of(RunResult<T> result) {
+    if (result) return {};
+    return std::unexpected(BridgeRunFailure{.text = result.error().error.display(),
+                                            .no_route = result.error().no_route});
+}
+
+// The run's own entry point, deferred: the input moves into the task untouched.
+template <class Input, class Answer>
+std::function<BridgeTask(Input)> starter_of(GenerationServices& services,
+                                            Answer (*run)(const Input&, GenerationServices&)) {
+    return [&services, run](Input input) -> BridgeTask {
+        return
+            [&services, run, input = std::move(input)] { return outcome_of(run(input, services)); };
+    };
+}
+
+}  // namespace
+
+ShotImageStarter shot_image_starter(GenerationServices& services) {
+    return starter_of(services, &generate_shot_image);
+}
+
+AssetReferenceStarter asset_reference_starter(GenerationServices& services) {
+    return starter_of(services, &generate_asset_reference);
+}
+
+}  // namespace tolvane::imagegen

@@ -1,0 +1,37 @@
+#pragma once
+// What the tool bridge starts its image renders with. A starter turns a
+// request's input into a bridge task and does no work itself; running the
+// task runs the very shot still or asset reference run that the interface
+// command awaits, drops the record it answers (the row is the bridge's
+// result) and keeps only the failure: the AppError's display text, exactly
+// as the command answers it, and whether no render route fitted the request.
+//
+// Threads: a starter may be called from any thread, any number of times. A
+// task is run once, on the async runtime (it waits for the blocking pool,
+// so never on a blocking-pool worker). The services must outlive every task.
+
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "imagegen/generation_services.hpp"
+#include "storyboard/generation_records.hpp"
+#include "storyboard/reference_image_records.hpp"
+
+namespace tolvane::imagegen {
+
+struct BridgeRunFailure {
+    // "Invalid input: …", "Internal error: …" and the like.
+    std::string text;
+    bool no_route = false;
+};
+
+using BridgeTask = std::move_only_function<std::expected<void, BridgeRunFailure>()>;
+
+using ShotImageStarter = std::function<BridgeTask(storyboard::GenerateShotImageInput)>;
+using AssetReferenceStarter = std::function<BridgeTask(storyboard::GenerateAssetReferenceInput)>;
+
+ShotImageStarter shot_image_starter(GenerationServices& services);
+AssetReferenceStarter asset_reference_starter(GenerationServices& services);
+
+}  // namespace tolvane::imagegen
