@@ -2,11 +2,10 @@
 // through the wizard, find it on the dashboard, and time the dashboard's first paint
 // with two hundred projects.
 //   node home_e2e.mjs <program> <artefact folder>
-import { mkdirSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { openSession, startCloudStandin } from "./window_session.mjs";
+import { inOneWindow } from "./window_session.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
 const harness = new Harness("tolvane-home-");
@@ -48,26 +47,6 @@ async function createThroughWizard(session) {
   await shoot("wizard-review.png");
   assert.equal(await clickButton(run, "Create Project"), true);
   return until("the new project's route", async () => /^\/project\/[^/]+$/.exec(await run(`arguments[0](location.pathname)`))?.[0]);
-}
-
-async function main() {
-  const env = harness.env;
-  await startCloudStandin(harness, program, env);
-  const xvfb = await harness.startDisplay();
-  const { driver, call } = await harness.startDriver();
-  mkdirSync(artefacts, { recursive: true });
-  const session = await openSession(call, program, artefacts);
-  try {
-    await journey(session);
-  } catch (error) {
-    // What the window showed when a check failed, for the report.
-    await session.shoot("home-failure.png").catch(() => {});
-    console.error("page text at the failure:\n" + (await session.text().catch(() => "(unreadable)")));
-    throw error;
-  }
-  await session.close();
-  driver.kill();
-  xvfb.kill();
 }
 
 async function journey(session) {
@@ -151,6 +130,6 @@ async function journey(session) {
 }
 
 harness.run(async () => {
-  await main();
+  await inOneWindow(harness, program, artefacts, "home", journey);
   console.log("e2e home: all checks passed");
 }, { name: "home journey", timeoutMs: 240000 });

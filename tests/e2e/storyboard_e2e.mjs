@@ -4,12 +4,12 @@
 // storyboard's shots view listing the chapter with the shot, then its library, its style bible
 // and a character's workspace with a reference image generated the same way.
 //   node storyboard_e2e.mjs <program> <artefact folder>
-import { copyFileSync, existsSync, mkdirSync, readFileSync } from "node:fs";
+import { copyFileSync, existsSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { openSession, startCloudStandin } from "./window_session.mjs";
+import { inOneWindow } from "./window_session.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
 const harness = new Harness("tolvane-sb-");
@@ -25,25 +25,6 @@ function chapterJson() {
     type: "doc",
     content: PARAGRAPHS.map(([id, text]) => ({ type: "paragraph", attrs: { id }, content: [{ type: "text", text }] })),
   });
-}
-
-async function main() {
-  const env = harness.env;
-  await startCloudStandin(harness, program, env);
-  const xvfb = await harness.startDisplay();
-  const { driver, call } = await harness.startDriver();
-  mkdirSync(artefacts, { recursive: true });
-  const session = await openSession(call, program, artefacts);
-  try {
-    await journey(session);
-  } catch (error) {
-    await session.shoot("storyboard-failure.png").catch(() => {});
-    console.error("page text at the failure:\n" + (await session.text().catch(() => "(unreadable)")));
-    throw error;
-  }
-  await session.close();
-  driver.kill();
-  xvfb.kill();
 }
 
 async function journey(session) {
@@ -127,6 +108,6 @@ async function journey(session) {
 }
 
 harness.run(async () => {
-  await main();
+  await inOneWindow(harness, program, artefacts, "storyboard", journey);
   console.log("e2e storyboard: all checks passed");
 }, { name: "storyboard journey", timeoutMs: 150000 });

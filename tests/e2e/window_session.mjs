@@ -1,7 +1,8 @@
 // What the window journeys share: a driver session on the application with its
 // page helpers, the cloud stand-in the application signs in against, the image server
-// stand-in, and a check for a still running application.
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+// stand-in, a check for a still running application, and one window journey from start to
+// end.
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 
 import { until } from "./webdriver_harness.mjs";
@@ -76,4 +77,25 @@ export async function startComfyStandin(harness, program) {
   const comfy = harness.start(join(dirname(program), "tolvane-comfyui-standin"), ["--port", "0"], [], { stdin: "pipe" });
   const port = await until("the ComfyUI stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(comfy.output())?.[1]);
   return { process: comfy, address: `http://127.0.0.1:${port}` };
+}
+
+// One journey in one window: the cloud stand-in, the display, the driver and the session,
+// then `journey(session)`. A failed check leaves "{name}-failure.png" and the page's text
+// for the report before it is thrown on.
+export async function inOneWindow(harness, program, artefacts, name, journey) {
+  await startCloudStandin(harness, program, harness.env);
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
+  mkdirSync(artefacts, { recursive: true });
+  const session = await openSession(call, program, artefacts);
+  try {
+    await journey(session);
+  } catch (error) {
+    await session.shoot(`${name}-failure.png`).catch(() => {});
+    console.error("page text at the failure:\n" + (await session.text().catch(() => "(unreadable)")));
+    throw error;
+  }
+  await session.close();
+  driver.kill();
+  xvfb.kill();
 }
