@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "imagegen/reference_bytes.hpp"
 #include "imagegen/reference_size.hpp"
-#include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
@@ -35,9 +35,9 @@ struct ReferenceRow {
 };
 
 Result<ReferenceRow> reference_row(sqlite::Connection& db, std::string_view image_id) {
-    auto select = TRY(db.prepare(
-        "SELECT image_path, width, height, status, asset_version_id, starred FROM "
-        "asset_reference_images WHERE id = ?1"));
+    auto select =
+        TRY(db.prepare("SELECT image_path, width, height, status, asset_version_id, starred FROM "
+                       "asset_reference_images WHERE id = ?1"));
     TRY(select.bind_all(image_id));
     TRY(storyboard::first_row(select));
     storyboard::RowReader read(select, COLUMNS);
@@ -58,28 +58,10 @@ std::uint32_t scaled_side(std::uint32_t side, float scale) {
     return std::max(std::uint32_t{1}, static_cast<std::uint32_t>(scaled));
 }
 
-Result<std::vector<std::uint8_t>> resized_png(const std::filesystem::path& file,
-                                              figcount::ImageSize size, std::string_view role) {
-    auto png = figcount::png_of_size(file, size);
-    if (png) return std::move(*png);
-    if (png.error().stage == figcount::ImageWorkError::Stage::Decode) {
-        return std::unexpected(AppError::invalid_input(
-            fmt::format("{} reference image could not be decoded ({}) — regenerate from text",
-                        role, png.error().message)));
-    }
-    return std::unexpected(AppError::internal(
-        fmt::format("failed to re-encode {} source: {}", role, png.error().message)));
-}
-
-Result<std::vector<std::uint8_t>> file_as_is(const std::filesystem::path& file,
-                                             std::string_view role) {
-    auto bytes = read_file_bytes(file);
-    if (!bytes) {
-        return std::unexpected(IoError::custom(
-            bytes.error().kind(), fmt::format("{} reference read failed ({}) — regenerate from text",
-                                              role, bytes.error().message())));
-    }
-    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+ReferenceWording wording_of(std::string_view role) {
+    return {.read = fmt::format("{} reference", role),
+            .decode = fmt::format("{} reference image", role),
+            .encode = fmt::format("{} source", role)};
 }
 
 // The pin, else the version's starred image.
@@ -126,19 +108,19 @@ Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_vi
         if (downsampled) {
             target = fit_reference_size(stored.width, stored.height);
             if (!target) {
-                return std::unexpected(AppError::invalid_input(fmt::format(
-                    "{} reference image is smaller than 16×16 — pick another", role)));
+                return std::unexpected(AppError::invalid_input(
+                    fmt::format("{} reference image is smaller than 16×16 — pick another", role)));
             }
         } else {
             const float scale = UPSCALE_LONG_SIDE / static_cast<float>(long_side);
             target = figcount::ImageSize{scaled_side(stored.width, scale),
                                          scaled_side(stored.height, scale)};
         }
-        reference.bytes = TRY(resized_png(file, *target, role));
+        reference.bytes = TRY(resized_reference_png(file, *target, wording_of(role)));
         reference.width = target->width;
         reference.height = target->height;
     } else {
-        reference.bytes = TRY(file_as_is(file, role));
+        reference.bytes = TRY(stored_reference_bytes(file, wording_of(role)));
     }
     log::write(log::Level::Info, LOG_TARGET, "loaded reference image",
                {{"role", std::string(role)},
@@ -166,8 +148,8 @@ Result<std::vector<ShotReference>> gather_shot_references(sqlite::Connection& db
                          std::string_view role) -> Result<void> {
         const std::optional<std::string> image = TRY(chosen_image(db, pin, version));
         if (image) {
-            references.push_back(TRY(load_shot_reference(db, bindings.project_id, *image, role,
-                                                         flags.upscale_small)));
+            references.push_back(TRY(
+                load_shot_reference(db, bindings.project_id, *image, role, flags.upscale_small)));
         }
         return {};
     };
@@ -175,7 +157,8 @@ Result<std::vector<ShotReference>> gather_shot_references(sqlite::Connection& db
     if (flags.subject_only) return references;
     TRY(add(bindings.location_reference_image_id, bindings.location_asset_version_id, "location"));
     for (const ItemBinding& item : bindings.items)
-        TRY(add(item.reference_image_id, std::optional<std::string>(item.asset_version_id), "item"));
+        TRY(add(item.reference_image_id, std::optional<std::string>(item.asset_version_id),
+                "item"));
     return references;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "imagegen/reference_bytes.hpp"
 #include "imagegen/reference_size.hpp"
-#include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
@@ -45,28 +45,8 @@ Result<std::optional<StarredRow>> starred_row(sqlite::Connection& db,
     return row;
 }
 
-Result<std::vector<std::uint8_t>> file_as_is(const std::filesystem::path& file) {
-    auto bytes = read_file_bytes(file);
-    if (!bytes) {
-        return std::unexpected(IoError::custom(
-            bytes.error().kind(), "reference image read failed (" + bytes.error().message() +
-                                      ") — regenerate from text"));
-    }
-    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
-}
-
-Result<std::vector<std::uint8_t>> fitted_png(const std::filesystem::path& file,
-                                             figcount::ImageSize size) {
-    auto png = figcount::png_of_size(file, size);
-    if (png) return std::move(*png);
-    if (png.error().stage == figcount::ImageWorkError::Stage::Decode) {
-        return std::unexpected(AppError::invalid_input("reference image could not be decoded (" +
-                                                       png.error().message +
-                                                       ") — regenerate from text"));
-    }
-    return std::unexpected(
-        AppError::internal("failed to re-encode reference: " + png.error().message));
-}
+const ReferenceWording WORDING{
+    .read = "reference image", .decode = "reference image", .encode = "reference"};
 
 }  // namespace
 
@@ -98,14 +78,14 @@ Result<StarredSource> load_starred_source(sqlite::Connection& db, std::string_vi
                          .seed_used = row->seed_used};
     const bool normalized = std::max(stored.width, stored.height) > REFERENCE_MAX_SIDE;
     if (!normalized) {
-        source.bytes = TRY(file_as_is(file));
+        source.bytes = TRY(stored_reference_bytes(file, WORDING));
     } else {
         const auto fitted = fit_reference_size(stored.width, stored.height);
         if (!fitted) {
             return std::unexpected(AppError::invalid_input(
                 "starred reference image is smaller than 16×16 — pick another"));
         }
-        source.bytes = TRY(fitted_png(file, *fitted));
+        source.bytes = TRY(resized_reference_png(file, *fitted, WORDING));
         source.width = fitted->width;
         source.height = fitted->height;
     }
