@@ -4,33 +4,10 @@
 
 #include <array>
 
-#include "project/unicode_space.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
-
-std::string_view trim_white_space(std::string_view text) {
-    using project::SpaceSet;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t length = project::space_length_at(text, start, SpaceSet::WhiteSpace);
-        if (length == 0) break;
-        start += length;
-    }
-    std::size_t end = start;
-    for (std::size_t at = start; at < text.size();) {
-        const std::size_t length = project::space_length_at(text, at, SpaceSet::WhiteSpace);
-        if (length == 0) {
-            ++at;
-            // Continuation bytes belong to the character that started before them.
-            while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-            end = at;
-        } else {
-            at += length;
-        }
-    }
-    return text.substr(start, end - start);
-}
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
@@ -59,7 +36,7 @@ BridgeError busy() {
 }  // namespace
 
 std::string sentence_case(std::string_view text) {
-    const std::string_view trimmed = trim_white_space(text);
+    const std::string_view trimmed = trim_unicode_space(text);
     if (trimmed.empty()) return {};
     std::size_t first_length = 1;
     while (first_length < trimmed.size() &&
@@ -87,7 +64,8 @@ bool is_busy_message(std::string_view text) {
 BridgeError bridge_error_from_app_error(const AppError& error) {
     switch (error.kind()) {
         case AppErrorKind::IoError: {
-            const std::string os_text = error.io_error() ? error.io_error()->message() : error.text();
+            const std::string os_text =
+                error.io_error() ? error.io_error()->message() : error.text();
             return BridgeError::with_status(
                 500, "io_error",
                 "A file operation inside the Tolvane Studio project failed: " +
@@ -98,7 +76,8 @@ BridgeError bridge_error_from_app_error(const AppError& error) {
             return not_found();
         case AppErrorKind::InvalidInput:
             return BridgeError::bad_request(
-                "invalid_input", "Tolvane Studio rejected the request: " + sentence_case(error.text()));
+                "invalid_input",
+                "Tolvane Studio rejected the request: " + sentence_case(error.text()));
         case AppErrorKind::DatabaseError:
             if (is_no_rows_message(error.text())) return not_found();
             if (is_busy_message(error.text())) return busy();
@@ -112,7 +91,7 @@ BridgeError bridge_error_from_app_error(const AppError& error) {
 }
 
 BridgeError bridge_error_from_message(std::string_view text) {
-    const std::string_view trimmed = trim_white_space(text);
+    const std::string_view trimmed = trim_unicode_space(text);
     if (trimmed.empty()) return BridgeError::generic_failure();
     if (is_no_rows_message(trimmed)) return not_found();
     if (is_busy_message(trimmed)) return busy();

@@ -7,7 +7,7 @@
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/text_file.hpp"
-#include "project/unicode_space.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::project::tiptap {
 

@@ -1,6 +1,6 @@
 #include "project/word_count.hpp"
 
-#include "project/unicode_space.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::project::files {
 

@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "infra/time_format.hpp"
+#include "infra/unicode_space.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
-#include "project/unicode_space.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/row_reader.hpp"
 
@@ -65,27 +65,6 @@ Result<AssetCategory> category_from_row(const Statement& row) {
     category.updated_at = TRY(read.text());
     category.asset_count = TRY(read.int64());
     return category;
-}
-
-// The text without Unicode white space at either end.
-std::string_view trimmed(std::string_view text) {
-    using project::SpaceSet;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t length = project::space_length_at(text, begin, SpaceSet::WhiteSpace);
-        if (length == 0) break;
-        begin += length;
-    }
-    std::size_t end = begin;
-    for (std::size_t at = begin; at < text.size();) {
-        const std::size_t length = project::space_length_at(text, at, SpaceSet::WhiteSpace);
-        if (length == 0) {
-            end = ++at;
-        } else {
-            at += length;
-        }
-    }
-    return text.substr(begin, end - begin);
 }
 
 AppError empty_label() {
@@ -172,13 +151,14 @@ Result<std::vector<AssetCategory>> list_categories(std::string_view project_id,
 
 Result<AssetCategory> create_asset_category(const CreateAssetCategoryInput& input,
                                             const Clock& clock) {
-    const std::string_view label = trimmed(input.label);
+    const std::string_view label = trim_unicode_space(input.label);
     if (label.empty()) return std::unexpected(empty_label());
     auto db = TRY(open_project_db(input.project_id));
     TRY(seed_builtin_categories(db, input.project_id, clock));
     const std::string now = rfc3339_utc(clock.now());
     const std::string id = uuid_v4();
-    const std::string_view icon = input.icon_key ? trimmed(*input.icon_key) : std::string_view{};
+    const std::string_view icon =
+        input.icon_key ? trim_unicode_space(*input.icon_key) : std::string_view{};
 
     // The next position is read and taken under one write lock.
     auto transaction = TRY(Transaction::begin_immediate(db));
@@ -205,11 +185,12 @@ Result<AssetCategory> update_asset_category(const UpdateAssetCategoryInput& inpu
 
     std::string label = current.label;
     if (input.label) {
-        label = trimmed(*input.label);
+        label = trim_unicode_space(*input.label);
         if (label.empty()) return std::unexpected(empty_label());
     }
     std::string icon_key = current.icon_key;
-    if (input.icon_key && !trimmed(*input.icon_key).empty()) icon_key = trimmed(*input.icon_key);
+    if (input.icon_key && !trim_unicode_space(*input.icon_key).empty())
+        icon_key = trim_unicode_space(*input.icon_key);
 
     TRY(
         db.execute("UPDATE asset_categories SET label = ?1, icon_key = ?2, updated_at = ?3 "

@@ -1,13 +1,13 @@
 #pragma once
 // Recognises the Unicode space characters that word counting and trimming
-// skip, straight from their UTF-8 bytes. Matching whole sequences needs no
+// skip, and trims them, straight from their UTF-8 bytes. Matching whole sequences needs no
 // decoding: in valid UTF-8 it is exact, and bytes that are not UTF-8 simply
 // never match.
 
 #include <cstddef>
 #include <string_view>
 
-namespace tolvane::project {
+namespace tolvane {
 
 enum class SpaceSet {
     // The White_Space property: U+0009-000D, U+0020, U+0085, U+00A0, U+1680,
@@ -20,4 +20,7 @@ enum class SpaceSet {
 // The byte length of the set's character that starts at text[offset], or 0.
 std::size_t space_length_at(std::string_view text, std::size_t offset, SpaceSet set);
 
-}  // namespace tolvane::project
+// The text without the set's characters at either end.
+std::string_view trim_unicode_space(std::string_view text, SpaceSet set = SpaceSet::WhiteSpace);
+
+}  // namespace tolvane

@@ -1,6 +1,6 @@
-#include "project/unicode_space.hpp"
+#include "infra/unicode_space.hpp"
 
-namespace tolvane::project {
+namespace tolvane {
 
 std::size_t space_length_at(std::string_view text, std::size_t offset, SpaceSet set) {
     const auto byte = [&](std::size_t i) {
@@ -32,4 +32,23 @@ std::size_t space_length_at(std::string_view text, std::size_t offset, SpaceSet 
     }
 }
 
-}  // namespace tolvane::project
+std::string_view trim_unicode_space(std::string_view text, SpaceSet set) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t length = space_length_at(text, begin, set);
+        if (length == 0) break;
+        begin += length;
+    }
+    std::size_t end = begin;
+    for (std::size_t at = begin; at < text.size();) {
+        const std::size_t length = space_length_at(text, at, set);
+        if (length == 0) {
+            end = ++at;
+        } else {
+            at += length;
+        }
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,43 @@
+#include "infra/unicode_space.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tolvane {
+namespace {
+
+struct TrimCase {
+    const char* name;
+    std::string text;
+    SpaceSet set;
+    std::string trimmed;
+};
+
+class TrimUnicodeSpace : public testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimUnicodeSpace, RemovesTheSetsCharactersAtEitherEndOnly) {
+    EXPECT_EQ(trim_unicode_space(GetParam().text, GetParam().set), GetParam().trimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrimUnicodeSpace,
+    testing::Values(
+        TrimCase{"ascii", " \t\n a b \r\f", SpaceSet::WhiteSpace, "a b"},
+        // U+00A0, U+3000 and U+2029 around a word; U+2009 inside it stays.
+        TrimCase{"wide_spaces", "\xC2\xA0\xE3\x80\x80x\xE2\x80\x89y\xE2\x80\xA9",
+                 SpaceSet::WhiteSpace, "x\xE2\x80\x89y"},
+        TrimCase{"next_line_is_white_space", "\xC2\x85z\xC2\x85", SpaceSet::WhiteSpace, "z"},
+        TrimCase{"next_line_is_not_trimmable", "\xC2\x85z", SpaceSet::Trimmable, "\xC2\x85z"},
+        TrimCase{"byte_order_mark_is_trimmable", "\xEF\xBB\xBFz ", SpaceSet::Trimmable, "z"},
+        TrimCase{"byte_order_mark_is_not_white_space", "\xEF\xBB\xBFz", SpaceSet::WhiteSpace,
+                 "\xEF\xBB\xBFz"},
+        // A character whose last bytes look like nothing in the table stays whole.
+        TrimCase{"multibyte_text_at_the_end", " \xC3\xA9", SpaceSet::WhiteSpace, "\xC3\xA9"},
+        TrimCase{"bytes_that_are_not_utf8", " \xFF ", SpaceSet::WhiteSpace, "\xFF"},
+        TrimCase{"only_spaces", " \xC2\xA0 ", SpaceSet::WhiteSpace, ""},
+        TrimCase{"empty", "", SpaceSet::WhiteSpace, ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace tolvane
