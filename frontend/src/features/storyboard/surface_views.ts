@@ -1,6 +1,7 @@
 // The views the storyboard surface routes to, by route. A view joins this table when it
 // exists; a route without one shows that it is not part of the build.
 import type { ComponentType } from "react";
+import { LibraryView } from "./assets/library_view";
 import { ShotsView } from "./shots_view";
 import type { SurfaceView } from "./surface_routes";
 
@@ -16,4 +17,4 @@ export interface SurfaceViewProps {
   back: () => void;
 }
 
-export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView };
+export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView, library: LibraryView };
