@@ -2,6 +2,7 @@
 // exists; a route without one shows that it is not part of the build.
 import type { ComponentType } from "react";
 import { LibraryView } from "./assets/library_view";
+import { ShotWorkspace } from "./shot/shot_workspace";
 import { ShotsView } from "./shots_view";
 import type { SurfaceView } from "./surface_routes";
 
@@ -17,4 +18,4 @@ export interface SurfaceViewProps {
   back: () => void;
 }
 
-export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView, library: LibraryView };
+export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView, library: LibraryView, shot: ShotWorkspace };
