@@ -1,7 +1,9 @@
 // Compiled mode's left panel: the readiness of the shot's pieces, the typed form of the
 // shot, and the compiled prompt the prompt kit answered.
+import { useState } from "react";
 import type { PkAssetRow, PkPreview } from "../../../bindings/types";
 import type { RenderEngine } from "../generation/render_engine_service";
+import { parseSeedText } from "../generation/seeds";
 import { addCastMember, COMPILED_FRAMINGS, COMPILED_HEIGHTS, COMPILED_SCALES, CAST_PLACEMENTS, placeCastMember, predictedHeightLabel, withFraming, type CompiledSpec } from "./compiled_spec";
 import type { CompilePreviewState } from "./compile_preview";
 
@@ -91,6 +93,30 @@ function Chips<T extends string>({ values, current, onPick }: { values: readonly
   );
 }
 
+/** The spec's seed as typed text; what the record cannot hold stays in the box with the reason under it. */
+function SpecSeedField({ seed, onSeed }: { seed: number | null; onSeed: (seed: number | null) => void }) {
+  const [text, setText] = useState(seed === null ? "" : String(seed));
+  const [error, setError] = useState<string | null>(null);
+  return (
+    <label className="shot-field">
+      <span>Seed</span>
+      <input
+        inputMode="numeric"
+        placeholder="Random"
+        value={text}
+        aria-invalid={error !== null}
+        onChange={(event) => {
+          setText(event.target.value);
+          const parsed = parseSeedText(event.target.value);
+          setError(parsed.ok ? null : parsed.error);
+          if (parsed.ok) onSeed(parsed.seed);
+        }}
+      />
+      {error !== null && <span className="gen-error-text">{error}</span>}
+    </label>
+  );
+}
+
 export function CompiledPanel({ spec, onSpec, assets, engine, compile }: CompiledPanelProps) {
   const preview = compile.preview;
   const rows = [styleBibleRow(preview), locationRow(preview), castRow(preview), backendRow(engine), otherProblemRow(preview)].filter((row): row is ReadinessRow => row !== null);
@@ -164,6 +190,7 @@ export function CompiledPanel({ spec, onSpec, assets, engine, compile }: Compile
           ))}
         </select>
       </label>
+      <SpecSeedField seed={spec.seed} onSeed={(seed) => onSpec({ ...spec, seed })} />
     </div>
   );
 }

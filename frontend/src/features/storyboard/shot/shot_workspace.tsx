@@ -2,7 +2,7 @@
 // chosen and deleted, and its generation list published to the compositions rail.
 import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { promptkitListAssets } from "../../../bindings/commands";
-import type { Asset, AssetVersion, PkAssetRow, StoryboardShotGeneration } from "../../../bindings/types";
+import type { Asset, AssetVersion, PkAssetRow, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
 import { ask } from "../../../ipc/facilities";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
@@ -52,6 +52,8 @@ function findVersion(assets: readonly Asset[], versionId: string | null): { asse
   }
   return null;
 }
+
+const NO_ITEMS: readonly StoryboardShotItem[] = [];
 
 const plural = (count: number, noun: string): string => `${count} ${noun}${count === 1 ? "" : "s"}`;
 
@@ -158,7 +160,9 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
     };
   }, [projectId, wantsPkAssets]);
 
-  const items = useSyncExternalStore(storyboardShots.subscribe, () => storyboardShots.itemsFor(shotId), () => storyboardShots.itemsFor(shotId));
+  // The store answers a fresh empty list for a shot without items; one constant keeps the snapshot stable.
+  const readItems = () => storyboardShots.getSnapshot().itemsByShotId.get(shotId) ?? NO_ITEMS;
+  const items = useSyncExternalStore(storyboardShots.subscribe, readItems, readItems);
   useEffect(() => {
     if (shotId !== "") void storyboardShots.listItemsForShot(shotId);
   }, [shotId]);
