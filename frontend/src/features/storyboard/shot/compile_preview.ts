@@ -1,4 +1,4 @@
-// The compiled shot's preview: asked 300 ms after the last change of the spec or tier,
+// The compiled shot's preview: asked 300 ms after the last change of the compiled form or tier,
 // and only the newest answer counts. A failed call keeps the previous preview.
 import { useEffect, useRef, useState } from "react";
 import { promptkitCompileShotPreview } from "../../../bindings/commands";
@@ -13,7 +13,7 @@ export interface CompilePreviewState {
   error: string | null;
 }
 
-export function useCompilePreview(projectId: string, specText: string, quality: ComfyQuality | null, enabled: boolean): CompilePreviewState {
+export function useCompilePreview(projectId: string, shotJson: string, quality: ComfyQuality | null, enabled: boolean): CompilePreviewState {
   const [state, setState] = useState<CompilePreviewState>({ preview: null, compiling: false, error: null });
   const sequence = useRef(0);
   useEffect(() => {
@@ -21,13 +21,13 @@ export function useCompilePreview(projectId: string, specText: string, quality: 
     const asked = ++sequence.current;
     setState((previous) => ({ ...previous, compiling: true }));
     const timer = setTimeout(() => {
-      void promptkitCompileShotPreview(projectId, specText, quality).then((result) => {
+      void promptkitCompileShotPreview(projectId, shotJson, quality).then((result) => {
         if (asked !== sequence.current) return;
         if (result.status === "ok") setState({ preview: result.data, compiling: false, error: null });
         else setState((previous) => ({ ...previous, compiling: false, error: `Couldn’t compile this shot. ${shownError(result.error)}` }));
       });
     }, COMPILE_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [projectId, specText, quality, enabled]);
+  }, [projectId, shotJson, quality, enabled]);
   return state;
 }

@@ -4,7 +4,7 @@ import { useState } from "react";
 import type { PkAssetRow, PkPreview } from "../../../bindings/types";
 import type { RenderEngine } from "../generation/render_engine_service";
 import { parseSeedText } from "../generation/seeds";
-import { addCastMember, COMPILED_FRAMINGS, COMPILED_HEIGHTS, COMPILED_SCALES, CAST_PLACEMENTS, placeCastMember, predictedHeightLabel, withFraming, type CompiledSpec } from "./compiled_spec";
+import { addCastMember, COMPILED_FRAMINGS, COMPILED_HEIGHTS, COMPILED_SCALES, CAST_PLACEMENTS, placeCastMember, predictedHeightLabel, withFraming, type CompiledShot } from "./compiled_shot";
 import type { CompilePreviewState } from "./compile_preview";
 
 type RowStatus = "ok" | "warn" | "blocking" | "pending";
@@ -74,8 +74,8 @@ export function otherProblemRow(preview: PkPreview | null): ReadinessRow | null 
 const STATUS_MARK: Record<RowStatus, string> = { ok: "✓", warn: "!", blocking: "✕", pending: "…" };
 
 export interface CompiledPanelProps {
-  spec: CompiledSpec;
-  onSpec: (spec: CompiledSpec) => void;
+  shotPlan: CompiledShot;
+  onCompiledChange: (shotPlan: CompiledShot) => void;
   assets: readonly PkAssetRow[];
   engine: RenderEngine;
   compile: CompilePreviewState;
@@ -93,8 +93,8 @@ function Chips<T extends string>({ values, current, onPick }: { values: readonly
   );
 }
 
-/** The spec's seed as typed text; what the record cannot hold stays in the box with the reason under it. */
-function SpecSeedField({ seed, onSeed }: { seed: number | null; onSeed: (seed: number | null) => void }) {
+/** The compiled form's seed as typed text; what the record cannot hold stays in the box with the reason under it. */
+function CompiledSeedField({ seed, onSeed }: { seed: number | null; onSeed: (seed: number | null) => void }) {
   const [text, setText] = useState(seed === null ? "" : String(seed));
   const [error, setError] = useState<string | null>(null);
   return (
@@ -117,12 +117,12 @@ function SpecSeedField({ seed, onSeed }: { seed: number | null; onSeed: (seed: n
   );
 }
 
-export function CompiledPanel({ spec, onSpec, assets, engine, compile }: CompiledPanelProps) {
+export function CompiledPanel({ shotPlan, onCompiledChange, assets, engine, compile }: CompiledPanelProps) {
   const preview = compile.preview;
   const rows = [styleBibleRow(preview), locationRow(preview), castRow(preview), backendRow(engine), otherProblemRow(preview)].filter((row): row is ReadinessRow => row !== null);
   const locations = assets.filter((asset) => asset.assetType === "location");
   const characters = assets.filter((asset) => asset.assetType === "character");
-  const setMember = (index: number, change: Partial<CompiledSpec["cast"][number]>) => onSpec({ ...spec, cast: spec.cast.map((member, at) => (at === index ? { ...member, ...change } : member)) });
+  const setMember = (index: number, change: Partial<CompiledShot["cast"][number]>) => onCompiledChange({ ...shotPlan, cast: shotPlan.cast.map((member, at) => (at === index ? { ...member, ...change } : member)) });
   return (
     <div className="shot-compiled">
       <h3 className="gen-section-heading">Compiled shot</h3>
@@ -135,7 +135,7 @@ export function CompiledPanel({ spec, onSpec, assets, engine, compile }: Compile
       </ul>
       <label className="shot-field">
         <span>Location</span>
-        <select value={spec.location_id} onChange={(event) => onSpec({ ...spec, location_id: event.target.value })}>
+        <select value={shotPlan.location_id} onChange={(event) => onCompiledChange({ ...shotPlan, location_id: event.target.value })}>
           <option value="">Pick a location…</option>
           {locations.map((row) => (
             <option key={row.assetId} value={row.assetId} disabled={!row.structured}>
@@ -146,7 +146,7 @@ export function CompiledPanel({ spec, onSpec, assets, engine, compile }: Compile
       </label>
       <div className="shot-field">
         <span>Cast</span>
-        {spec.cast.map((member, index) => (
+        {shotPlan.cast.map((member, index) => (
           <div key={index} className="shot-cast-row">
             <select aria-label={`Cast member ${index + 1}`} value={member.character_id} onChange={(event) => setMember(index, { character_id: event.target.value })}>
               <option value="">Pick a character…</option>
@@ -156,33 +156,33 @@ export function CompiledPanel({ spec, onSpec, assets, engine, compile }: Compile
                 </option>
               ))}
             </select>
-            <button type="button" className="gen-link-button" aria-label={`Remove cast member ${index + 1}`} title="Remove from this shot" onClick={() => onSpec({ ...spec, cast: spec.cast.filter((_, at) => at !== index) })}>
+            <button type="button" className="gen-link-button" aria-label={`Remove cast member ${index + 1}`} title="Remove from this shot" onClick={() => onCompiledChange({ ...shotPlan, cast: shotPlan.cast.filter((_, at) => at !== index) })}>
               ×
             </button>
-            <Chips values={CAST_PLACEMENTS} current={member.placement} onPick={(placement) => onSpec(placeCastMember(spec, index, placement))} />
+            <Chips values={CAST_PLACEMENTS} current={member.placement} onPick={(placement) => onCompiledChange(placeCastMember(shotPlan, index, placement))} />
             <input aria-label="Pose" value={member.pose ?? ""} onChange={(event) => setMember(index, { pose: event.target.value === "" ? null : event.target.value })} />
           </div>
         ))}
-        <button type="button" className="gen-link-button" onClick={() => onSpec(addCastMember(spec))}>
+        <button type="button" className="gen-link-button" onClick={() => onCompiledChange(addCastMember(shotPlan))}>
           Add character
         </button>
       </div>
       <label className="shot-field">
         <span>The beat</span>
-        <textarea rows={3} value={spec.beat} onChange={(event) => onSpec({ ...spec, beat: event.target.value })} />
+        <textarea rows={3} value={shotPlan.beat} onChange={(event) => onCompiledChange({ ...shotPlan, beat: event.target.value })} />
       </label>
       <div className="shot-field">
         <span>Framing</span>
-        <Chips values={COMPILED_FRAMINGS} current={spec.framing} onPick={(framing) => onSpec(withFraming(spec, framing))} />
+        <Chips values={COMPILED_FRAMINGS} current={shotPlan.framing} onPick={(framing) => onCompiledChange(withFraming(shotPlan, framing))} />
       </div>
       <div className="shot-field">
         <span>Subject scale</span>
-        <Chips values={COMPILED_SCALES} current={spec.subject_scale} onPick={(subject_scale) => onSpec({ ...spec, subject_scale })} />
-        <span className="gen-hint">{predictedHeightLabel(spec.framing, spec.subject_scale)}</span>
+        <Chips values={COMPILED_SCALES} current={shotPlan.subject_scale} onPick={(subject_scale) => onCompiledChange({ ...shotPlan, subject_scale })} />
+        <span className="gen-hint">{predictedHeightLabel(shotPlan.framing, shotPlan.subject_scale)}</span>
       </div>
       <label className="shot-field">
         <span>Camera height</span>
-        <select value={spec.camera_height} onChange={(event) => onSpec({ ...spec, camera_height: event.target.value as CompiledSpec["camera_height"] })}>
+        <select value={shotPlan.camera_height} onChange={(event) => onCompiledChange({ ...shotPlan, camera_height: event.target.value as CompiledShot["camera_height"] })}>
           {COMPILED_HEIGHTS.map((height) => (
             <option key={height} value={height}>
               {height}
@@ -190,7 +190,7 @@ export function CompiledPanel({ spec, onSpec, assets, engine, compile }: Compile
           ))}
         </select>
       </label>
-      <SpecSeedField seed={spec.seed} onSeed={(seed) => onSpec({ ...spec, seed })} />
+      <CompiledSeedField seed={shotPlan.seed} onSeed={(seed) => onCompiledChange({ ...shotPlan, seed })} />
     </div>
   );
 }

@@ -9,8 +9,8 @@ import type { FailedAttempt } from "../generation/rail_bridges";
 import type { ShotGenerateParams } from "../generation/shot_generations";
 import { storyboardShots, type StoryboardShotsService } from "../shots_service";
 import { shownError } from "../shown_error";
-import { specJson, type CompiledSpec } from "./compiled_spec";
-import { clearedBindings, editsOf, isDirty, shotUpdate, specChanged, type ShotEdits } from "./shot_edits";
+import { compiledShotJson, type CompiledShot } from "./compiled_shot";
+import { clearedBindings, editsOf, isDirty, shotUpdate, compiledShotChanged, type ShotEdits } from "./shot_edits";
 
 export type LoadState = "loading" | "ready" | "missing";
 
@@ -85,8 +85,8 @@ export class ShotEditorService {
     this.#set({ edits: next, dirty: isDirty(next, shot) });
   }
 
-  setSpec(spec: CompiledSpec): void {
-    this.edit({ spec });
+  setCompiledShot(shotPlan: CompiledShot): void {
+    this.edit({ shotPlan });
   }
 
   /** False when a write failed; the toast has been shown. */
@@ -96,8 +96,8 @@ export class ShotEditorService {
     const prefix = moment === "save" ? "Couldn't save shot." : "Couldn't save shot before generating.";
     this.#set({ saving: true });
     try {
-      if (specChanged(edits, shot)) {
-        const written = await promptkitSetShot(this.projectId, this.shotId, null, specJson(edits.spec));
+      if (compiledShotChanged(edits, shot)) {
+        const written = await promptkitSetShot(this.projectId, this.shotId, null, compiledShotJson(edits.shotPlan));
         if (written.status === "error") return this.#failed(prefix, written.error);
       }
       const cleared = clearedBindings(edits, shot);
@@ -109,7 +109,7 @@ export class ShotEditorService {
       if (updated.status === "error") return this.#failed(prefix, updated.error);
       if (this.#disposed) return true;
       // The saved record becomes the comparison base; edits typed during the save stay.
-      const echoed = specChanged(edits, shot) ? ((await this.#deps.shots.reloadShot(this.shotId)) ?? updated.data) : updated.data;
+      const echoed = compiledShotChanged(edits, shot) ? ((await this.#deps.shots.reloadShot(this.shotId)) ?? updated.data) : updated.data;
       this.#set({ shot: echoed, dirty: isDirty(this.#state.edits ?? edits, echoed) });
       return true;
     } finally {
@@ -118,12 +118,12 @@ export class ShotEditorService {
   }
 
   /** Shown at once and written; the shot is reloaded after, and a failure puts the mode back. */
-  async setMode(on: boolean, seeded: CompiledSpec | null): Promise<void> {
+  async setMode(on: boolean, seeded: CompiledShot | null): Promise<void> {
     const { edits } = this.#state;
     if (edits === null) return;
-    const before = { promptkitMode: edits.promptkitMode, spec: edits.spec };
-    this.edit(seeded === null ? { promptkitMode: on } : { promptkitMode: on, spec: seeded });
-    const result = await promptkitSetShot(this.projectId, this.shotId, on, seeded === null ? null : specJson(seeded));
+    const before = { promptkitMode: edits.promptkitMode, shotPlan: edits.shotPlan };
+    this.edit(seeded === null ? { promptkitMode: on } : { promptkitMode: on, shotPlan: seeded });
+    const result = await promptkitSetShot(this.projectId, this.shotId, on, seeded === null ? null : compiledShotJson(seeded));
     if (this.#disposed) return;
     if (result.status === "error") {
       this.edit(before);

@@ -1,7 +1,7 @@
 // The edit copy of a shot: what the workspace changes before it is saved, read from the
 // stored shot, compared with it, and turned into the writes that save it.
 import type { ClearStoryboardShotBindingsInput, StoryboardShot, UpdateStoryboardShotInput } from "../../../bindings/types";
-import { specJson, readSpec, type CompiledSpec } from "./compiled_spec";
+import { compiledShotJson, readCompiledShot, type CompiledShot } from "./compiled_shot";
 import { CAMERA_HEIGHTS, FRAMINGS, PLACEMENTS, readChoice, SUBJECT_SCALES, type CameraHeight, type Framing, type Placement, type SubjectScale } from "./freeform_vocabulary";
 
 export interface ShotEdits {
@@ -19,7 +19,7 @@ export interface ShotEdits {
   locationVersionId: string | null;
   locationReferenceImageId: string | null;
   promptkitMode: boolean;
-  spec: CompiledSpec;
+  shotPlan: CompiledShot;
 }
 
 const id = (value: string | null | undefined): string | null => (value === undefined || value === null || value === "" ? null : value);
@@ -40,20 +40,20 @@ export function editsOf(shot: StoryboardShot): ShotEdits {
     locationVersionId: id(shot.locationAssetVersionId),
     locationReferenceImageId: id(shot.locationReferenceImageId),
     promptkitMode: shot.promptkitMode,
-    spec: readSpec(shot.promptkitShot),
+    shotPlan: readCompiledShot(shot.promptkitShot),
   };
 }
 
 const FIELDS = ["title", "beatDescription", "promptText", "styleId", "framing", "cameraHeight", "subjectScale", "subjectPose", "subjectVersionId", "subjectReferenceImageId", "locationVersionId", "locationReferenceImageId"] as const;
 
-export function specChanged(edits: ShotEdits, shot: StoryboardShot): boolean {
-  return specJson(edits.spec) !== specJson(readSpec(shot.promptkitShot));
+export function compiledShotChanged(edits: ShotEdits, shot: StoryboardShot): boolean {
+  return compiledShotJson(edits.shotPlan) !== compiledShotJson(readCompiledShot(shot.promptkitShot));
 }
 
 /** Placement and mode are written at once, so they never make a shot dirty. */
 export function isDirty(edits: ShotEdits, shot: StoryboardShot): boolean {
   const stored = editsOf(shot);
-  return specChanged(edits, shot) || FIELDS.some((field) => edits[field] !== stored[field]);
+  return compiledShotChanged(edits, shot) || FIELDS.some((field) => edits[field] !== stored[field]);
 }
 
 /** The bindings a save clears: a removed version, or a removed pinned image while the version stays. */

@@ -33,7 +33,7 @@ import type { SurfaceViewProps } from "../surface_views";
 import { useDocumentParagraphs } from "../use_document_paragraphs";
 import { CompiledPanel, CompiledPreview, workflowBlocksCompiled } from "./compiled_panel";
 import { useCompilePreview } from "./compile_preview";
-import { seedSpecFromFreeform, specJson, defaultSpec } from "./compiled_spec";
+import { seedCompiledShotFromFreeform, compiledShotJson, defaultCompiledShot } from "./compiled_shot";
 import { assetPhrase, freeformPrompt } from "./freeform_prompt";
 import { CAMERA_HEIGHTS, FRAMINGS, labelOf, PLACEMENTS, readChoice, SCALE_HINTS, SUBJECT_SCALES } from "./freeform_vocabulary";
 import { ShotEditorService } from "./shot_editor_service";
@@ -196,8 +196,8 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
           notes: edits.promptText,
         });
 
-  const spec = edits?.spec ?? defaultSpec();
-  const compile = useCompilePreview(projectId, specJson(spec), engine.capabilities.qualityTier ? tier : null, mode === "compiled");
+  const shotPlan = edits?.shotPlan ?? defaultCompiledShot();
+  const compile = useCompilePreview(projectId, compiledShotJson(shotPlan), engine.capabilities.qualityTier ? tier : null, mode === "compiled");
 
   const rows = generations.generations;
   const selected = rows.find((row) => row.id === selectedId) ?? rows.find((row) => row.status === "rendered") ?? null;
@@ -344,11 +344,11 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
 
   const switchMode = (on: boolean) => {
     if (!on) return void editor.setMode(false, null);
-    const defaultText = specJson(defaultSpec());
-    const needsSeed = shot.promptkitShot.trim() === "" && specJson(edits.spec) === defaultText;
+    const defaultText = compiledShotJson(defaultCompiledShot());
+    const needsSeed = shot.promptkitShot.trim() === "" && compiledShotJson(edits.shotPlan) === defaultText;
     const structured = (assetId: string | undefined) => assetId !== undefined && pkAssets.some((row) => row.assetId === assetId && row.structured);
     const seeded = needsSeed
-      ? seedSpecFromFreeform({
+      ? seedCompiledShotFromFreeform({
           framing: edits.framing,
           subjectScale: edits.subjectScale,
           cameraHeight: edits.cameraHeight,
@@ -359,7 +359,7 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
           ],
         })
       : null;
-    void editor.setMode(true, seeded !== null && specJson(seeded) === defaultText ? null : seeded);
+    void editor.setMode(true, seeded !== null && compiledShotJson(seeded) === defaultText ? null : seeded);
   };
 
   const framingSummary = [edits.framing !== "none" ? labelOf(FRAMINGS, edits.framing) : "", edits.cameraHeight !== "none" ? labelOf(CAMERA_HEIGHTS, edits.cameraHeight) : "", edits.subjectScale !== "none" ? labelOf(SUBJECT_SCALES, edits.subjectScale) : ""].filter(Boolean);
@@ -391,7 +391,7 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
       <div className="shot-columns">
         <section className="shot-left">
           {mode === "compiled" ? (
-            <CompiledPanel spec={spec} onSpec={(next) => editor.setSpec(next)} assets={pkAssets} engine={engine} compile={compile} />
+            <CompiledPanel shotPlan={shotPlan} onCompiledChange={(next) => editor.setCompiledShot(next)} assets={pkAssets} engine={engine} compile={compile} />
           ) : (
             <PromptPreview prompt={prompt} defaultOpen />
           )}

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PkPreview } from "../../../../src/bindings/types";
 import type { RenderEngine } from "../../../../src/features/storyboard/generation/render_engine_service";
 import { backendRow, castRow, CompiledPanel, locationRow, otherProblemRow, previewHint } from "../../../../src/features/storyboard/shot/compiled_panel";
-import { defaultSpec } from "../../../../src/features/storyboard/shot/compiled_spec";
+import { defaultCompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -72,9 +72,9 @@ describe("the compiled form's seed", () => {
     ["-3", "A seed is a whole number from 0 to 9,007,199,254,740,991.", null],
     ["123456789", null, 123456789],
   ])("typed %s", async (typed, sentence, seed) => {
-    const onSpec = vi.fn();
+    const onCompiledChange = vi.fn();
     const engine = { backend: "comfyui", pinnedQuality: null } as unknown as RenderEngine;
-    await act(async () => root.render(createElement(CompiledPanel, { spec: defaultSpec(), onSpec, assets: [], engine, compile: { preview: null, compiling: false, error: null } })));
+    await act(async () => root.render(createElement(CompiledPanel, { shotPlan: defaultCompiledShot(), onCompiledChange, assets: [], engine, compile: { preview: null, compiling: false, error: null } })));
     const input = host.querySelector<HTMLInputElement>('input[placeholder="Random"]');
     await act(async () => {
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, typed);
@@ -82,7 +82,7 @@ describe("the compiled form's seed", () => {
     });
     expect(host.querySelector(".gen-error-text")?.textContent ?? null).toBe(sentence);
     expect(input?.value).toBe(typed);
-    if (seed === null) expect(onSpec).not.toHaveBeenCalled();
-    else expect(onSpec).toHaveBeenCalledWith({ ...defaultSpec(), seed });
+    if (seed === null) expect(onCompiledChange).not.toHaveBeenCalled();
+    else expect(onCompiledChange).toHaveBeenCalledWith({ ...defaultCompiledShot(), seed });
   });
 });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot } from "../../../../src/bindings/types";
 import { ToastService } from "../../../../src/features/shell/toast_service";
-import { addCastMember, defaultSpec } from "../../../../src/features/storyboard/shot/compiled_spec";
+import { addCastMember, defaultCompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
 import { ShotEditorService } from "../../../../src/features/storyboard/shot/shot_editor_service";
 import { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
@@ -86,14 +86,14 @@ describe("saving", () => {
     expect(fake.callsOf("promptkit_set_shot")).toBe(0);
   });
 
-  it("writes a changed compiled spec first", async () => {
+  it("writes a changed compiled shotPlan first", async () => {
     fake.answer("promptkit_set_shot", () => null);
     await open(shot("s1", "p1", "p1"));
-    const spec = addCastMember(defaultSpec());
-    editor.setSpec(spec);
+    const shotPlan = addCastMember(defaultCompiledShot());
+    editor.setCompiledShot(shotPlan);
     await editor.save();
     expect(fake.calls.map((call) => call.name).filter((name) => name !== "get_storyboard_shot")).toEqual(["promptkit_set_shot", "update_storyboard_shot"]);
-    expect(fake.calls.find((call) => call.name === "promptkit_set_shot")?.args).toEqual({ projectId: "p1", shotId: "s1", mode: null, shotJson: JSON.stringify(spec) });
+    expect(fake.calls.find((call) => call.name === "promptkit_set_shot")?.args).toEqual({ projectId: "p1", shotId: "s1", mode: null, shotJson: JSON.stringify(shotPlan) });
   });
 
   it.each([
@@ -122,12 +122,12 @@ describe("the mode switch", () => {
       stored = { ...stored, promptkitMode: args.mode as boolean, promptkitShot: (args.shotJson as string | null) ?? stored.promptkitShot };
       return result;
     });
-    const seeded = addCastMember(defaultSpec());
+    const seeded = addCastMember(defaultCompiledShot());
     const switching = editor.setMode(true, seeded);
     expect(editor.getSnapshot().edits?.promptkitMode).toBe(true);
     await switching;
     expect(editor.getSnapshot().edits?.promptkitMode).toBe(mode);
-    expect(editor.getSnapshot().edits?.spec.cast.length).toBe(mode ? 1 : 0);
+    expect(editor.getSnapshot().edits?.shotPlan.cast.length).toBe(mode ? 1 : 0);
     expect(toasts).toEqual(expectedToasts);
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { BUILT_IN_STYLES } from "../../../../src/features/storyboard/assets/built_in_styles";
-import { addCastMember, DEFAULT_SCALE, defaultSpec, placeCastMember, predictedHeightLabel, readSpec, seedSpecFromFreeform, withFraming, type CompiledSpec } from "../../../../src/features/storyboard/shot/compiled_spec";
+import { addCastMember, DEFAULT_SCALE, defaultCompiledShot, placeCastMember, predictedHeightLabel, readCompiledShot, seedCompiledShotFromFreeform, withFraming, type CompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
 import { assetPhrase, freeformPrompt, type FreeformShot } from "../../../../src/features/storyboard/shot/freeform_prompt";
 import { FRAMINGS, readChoice } from "../../../../src/features/storyboard/shot/freeform_vocabulary";
 
@@ -59,37 +59,37 @@ describe("the freeform prompt", () => {
   });
 });
 
-describe("the compiled spec", () => {
+describe("the compiled shotPlan", () => {
   it.each([
-    ["blank text", "", defaultSpec()],
-    ["unreadable text", "{not json", defaultSpec()],
-    ["an array", "[1]", defaultSpec()],
+    ["blank text", "", defaultCompiledShot()],
+    ["unreadable text", "{not json", defaultCompiledShot()],
+    ["an array", "[1]", defaultCompiledShot()],
     [
       "invalid fields",
       JSON.stringify({ framing: "pov", subject_scale: "huge", camera_height: "roof", quality: "FINAL", aspect: "auto", seed: "7", cast: [{ character_id: "c1", placement: "middle", pose: "  " }, 3], item_ids: ["i1", 2] }),
-      { ...defaultSpec(), framing: "pov", subject_scale: "medium", cast: [{ character_id: "c1", placement: "centre", pose: null }], item_ids: ["i1"] },
+      { ...defaultCompiledShot(), framing: "pov", subject_scale: "medium", cast: [{ character_id: "c1", placement: "centre", pose: null }], item_ids: ["i1"] },
     ],
-    ["a kept final tier and aspect", JSON.stringify({ quality: "final", aspect: "poster", seed: 42 }), { ...defaultSpec(), quality: "final", aspect: "poster", seed: 42 }],
-  ])("reads %s", (_name, text, spec) => {
-    expect(readSpec(text)).toEqual(spec);
+    ["a kept final tier and aspect", JSON.stringify({ quality: "final", aspect: "poster", seed: 42 }), { ...defaultCompiledShot(), quality: "final", aspect: "poster", seed: 42 }],
+  ])("reads %s", (_name, text, shotPlan) => {
+    expect(readCompiledShot(text)).toEqual(shotPlan);
   });
 
-  const cast = (spec: CompiledSpec) => spec.cast.map((member) => member.placement);
+  const cast = (shotPlan: CompiledShot) => shotPlan.cast.map((member) => member.placement);
   it("places added characters without taking anyone's spot", () => {
-    let spec = withFraming(defaultSpec(), "third_person");
-    spec = addCastMember(spec);
-    spec = addCastMember(spec);
-    spec = addCastMember(spec);
-    spec = addCastMember(spec);
-    expect(cast(spec)).toEqual(["centre", "left", "right", "together"]);
-    const wide = addCastMember(addCastMember(defaultSpec()));
+    let shotPlan = withFraming(defaultCompiledShot(), "third_person");
+    shotPlan = addCastMember(shotPlan);
+    shotPlan = addCastMember(shotPlan);
+    shotPlan = addCastMember(shotPlan);
+    shotPlan = addCastMember(shotPlan);
+    expect(cast(shotPlan)).toEqual(["centre", "left", "right", "together"]);
+    const wide = addCastMember(addCastMember(defaultCompiledShot()));
     expect(cast(wide)).toEqual(["together", "together"]);
   });
 
   it("hands the centre holder the mover's old spot", () => {
-    const spec = addCastMember(addCastMember(withFraming(defaultSpec(), "third_person")));
-    expect(cast(placeCastMember(spec, 1, "centre"))).toEqual(["left", "centre"]);
-    expect(cast(placeCastMember(spec, 1, "right"))).toEqual(["centre", "right"]);
+    const shotPlan = addCastMember(addCastMember(withFraming(defaultCompiledShot(), "third_person")));
+    expect(cast(placeCastMember(shotPlan, 1, "centre"))).toEqual(["left", "centre"]);
+    expect(cast(placeCastMember(shotPlan, 1, "right"))).toEqual(["centre", "right"]);
   });
 
   it.each([
@@ -103,7 +103,7 @@ describe("the compiled spec", () => {
   });
 
   it("resets the scale with the framing", () => {
-    expect(withFraming({ ...defaultSpec(), subject_scale: "full" }, "close_two_shot").subject_scale).toBe("dominant");
+    expect(withFraming({ ...defaultCompiledShot(), subject_scale: "full" }, "close_two_shot").subject_scale).toBe("dominant");
   });
 
   it.each([
@@ -112,11 +112,11 @@ describe("the compiled spec", () => {
     ["no structured cast", "medium", [], "third_person", []],
     ["an unknown framing", "dutch", [], "wide_establishing", []],
   ] as const)("seeds from a freeform shot: %s", (_name, framing, structuredCast, compiled, placements) => {
-    const spec = seedSpecFromFreeform({ framing, subjectScale: "none", cameraHeight: "high", structuredLocationId: null, structuredCast });
-    expect(spec.framing).toBe(compiled);
-    expect(spec.camera_height).toBe("high");
-    expect(spec.subject_scale).toBe(DEFAULT_SCALE[compiled]);
-    expect(cast(spec)).toEqual(placements);
-    expect(spec.cast.map((member) => member.pose)).toEqual(structuredCast.map((member) => (member.pose === "" ? null : member.pose)));
+    const shotPlan = seedCompiledShotFromFreeform({ framing, subjectScale: "none", cameraHeight: "high", structuredLocationId: null, structuredCast });
+    expect(shotPlan.framing).toBe(compiled);
+    expect(shotPlan.camera_height).toBe("high");
+    expect(shotPlan.subject_scale).toBe(DEFAULT_SCALE[compiled]);
+    expect(cast(shotPlan)).toEqual(placements);
+    expect(shotPlan.cast.map((member) => member.pose)).toEqual(structuredCast.map((member) => (member.pose === "" ? null : member.pose)));
   });
 });

@@ -1,6 +1,6 @@
 // The compiled form of a shot, kept as JSON text in the shot record: reading it
 // tolerantly, the cast's placement rules, the figure height each framing predicts, and
-// the first spec seeded from a freeform shot.
+// the first compiled form seeded from a freeform shot.
 import { isCoverSize, type CoverSize } from "../generation/output_sizes";
 
 export const COMPILED_FRAMINGS = ["wide_establishing", "third_person", "over_shoulder", "pov", "close_two_shot", "close_single"] as const;
@@ -19,7 +19,7 @@ export interface CastMember {
   pose: string | null;
 }
 
-export interface CompiledSpec {
+export interface CompiledShot {
   location_id: string;
   cast: CastMember[];
   item_ids: string[];
@@ -41,7 +41,7 @@ export const DEFAULT_SCALE: Record<CompiledFraming, CompiledScale> = {
   close_single: "dominant",
 };
 
-export function defaultSpec(): CompiledSpec {
+export function defaultCompiledShot(): CompiledShot {
   return { location_id: "", cast: [], item_ids: [], beat: "", framing: "wide_establishing", subject_scale: "speck", camera_height: "eye", quality: "draft", aspect: null, seed: null };
 }
 
@@ -58,8 +58,8 @@ function readCast(value: unknown): CastMember[] {
   });
 }
 
-/** A stored spec with every invalid field at its default; blank or unreadable text is the default spec. */
-export function readSpec(text: string): CompiledSpec {
+/** A stored compiled form with every invalid field at its default; blank or unreadable text is the default form. */
+export function readCompiledShot(text: string): CompiledShot {
   let parsed: unknown;
   try {
     parsed = text.trim() === "" ? {} : JSON.parse(text);
@@ -83,37 +83,37 @@ export function readSpec(text: string): CompiledSpec {
   };
 }
 
-export function specJson(spec: CompiledSpec): string {
-  return JSON.stringify(spec);
+export function compiledShotJson(shotPlan: CompiledShot): string {
+  return JSON.stringify(shotPlan);
 }
 
 /** Another framing brings its own default scale. */
-export function withFraming(spec: CompiledSpec, framing: CompiledFraming): CompiledSpec {
-  return { ...spec, framing, subject_scale: DEFAULT_SCALE[framing] };
+export function withFraming(shotPlan: CompiledShot, framing: CompiledFraming): CompiledShot {
+  return { ...shotPlan, framing, subject_scale: DEFAULT_SCALE[framing] };
 }
 
 /** A new cast row, placed so that it does not take anyone's spot. */
-export function addCastMember(spec: CompiledSpec): CompiledSpec {
-  if (spec.cast.length === 0) return { ...spec, cast: [{ character_id: "", placement: "centre", pose: null }] };
-  if (spec.framing === "wide_establishing") {
-    const cast = spec.cast.map((member) => (member.placement === "centre" ? { ...member, placement: "together" as const } : member));
-    return { ...spec, cast: [...cast, { character_id: "", placement: "together", pose: null }] };
+export function addCastMember(shotPlan: CompiledShot): CompiledShot {
+  if (shotPlan.cast.length === 0) return { ...shotPlan, cast: [{ character_id: "", placement: "centre", pose: null }] };
+  if (shotPlan.framing === "wide_establishing") {
+    const cast = shotPlan.cast.map((member) => (member.placement === "centre" ? { ...member, placement: "together" as const } : member));
+    return { ...shotPlan, cast: [...cast, { character_id: "", placement: "together", pose: null }] };
   }
-  const used = new Set(spec.cast.map((member) => member.placement));
+  const used = new Set(shotPlan.cast.map((member) => member.placement));
   const placement = (["left", "right"] as const).find((side) => !used.has(side)) ?? "together";
-  return { ...spec, cast: [...spec.cast, { character_id: "", placement, pose: null }] };
+  return { ...shotPlan, cast: [...shotPlan.cast, { character_id: "", placement, pose: null }] };
 }
 
 /** Centre is exclusive: whoever held it takes the mover's old spot. */
-export function placeCastMember(spec: CompiledSpec, index: number, placement: CastPlacement): CompiledSpec {
-  const mover = spec.cast[index];
-  if (mover === undefined) return spec;
-  const cast = spec.cast.map((member, at) => {
+export function placeCastMember(shotPlan: CompiledShot, index: number, placement: CastPlacement): CompiledShot {
+  const mover = shotPlan.cast[index];
+  if (mover === undefined) return shotPlan;
+  const cast = shotPlan.cast.map((member, at) => {
     if (at === index) return { ...member, placement };
     if (placement === "centre" && member.placement === "centre") return { ...member, placement: mover.placement };
     return member;
   });
-  return { ...spec, cast };
+  return { ...shotPlan, cast };
 }
 
 const BY_SCALE: Record<CompiledScale, [number, number]> = { speck: [5, 13], distant: [14, 26], medium: [40, 65], full: [48, 70], dominant: [48, 70] };
@@ -159,21 +159,21 @@ export interface SeedSource {
   structuredCast: ReadonlyArray<{ assetId: string; placement: string; pose: string }>;
 }
 
-/** The first compiled spec of a freeform shot: its structured bindings and camera words carried over. */
-export function seedSpecFromFreeform(source: SeedSource): CompiledSpec {
+/** The first compiled form of a freeform shot: its structured bindings and camera words carried over. */
+export function seedCompiledShotFromFreeform(source: SeedSource): CompiledShot {
   const framing = compiledFramingFor(source.framing, source.structuredCast.length);
-  let spec: CompiledSpec = {
-    ...defaultSpec(),
+  let shotPlan: CompiledShot = {
+    ...defaultCompiledShot(),
     location_id: source.structuredLocationId ?? "",
     framing,
     subject_scale: oneOf(COMPILED_SCALES, source.subjectScale) ? source.subjectScale : DEFAULT_SCALE[framing],
     camera_height: oneOf(COMPILED_HEIGHTS, source.cameraHeight) ? source.cameraHeight : "eye",
   };
   for (const member of source.structuredCast) {
-    spec = addCastMember(spec);
-    const index = spec.cast.length - 1;
-    spec = { ...spec, cast: spec.cast.map((row, at) => (at === index ? { ...row, character_id: member.assetId, pose: member.pose.trim() === "" ? null : member.pose } : row)) };
-    if (oneOf(CAST_PLACEMENTS, member.placement)) spec = placeCastMember(spec, index, member.placement);
+    shotPlan = addCastMember(shotPlan);
+    const index = shotPlan.cast.length - 1;
+    shotPlan = { ...shotPlan, cast: shotPlan.cast.map((row, at) => (at === index ? { ...row, character_id: member.assetId, pose: member.pose.trim() === "" ? null : member.pose } : row)) };
+    if (oneOf(CAST_PLACEMENTS, member.placement)) shotPlan = placeCastMember(shotPlan, index, member.placement);
   }
-  return spec;
+  return shotPlan;
 }
