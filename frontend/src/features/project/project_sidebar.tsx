@@ -1,6 +1,6 @@
 // What the frame shows on a project route: the header and mode switch at the top of
 // the project sidebar, the file tree as the left panel of the text and audio modes, the
-// storyboard navigator and surface of storyboard mode, and the right-hand panels.
+// storyboard navigator, surface and compositions rail of storyboard mode, and the right-hand panels.
 import { lazy } from "react";
 import { useLocation } from "react-router-dom";
 import type { FrameSlots } from "../frame/signed_in_frame";
@@ -16,6 +16,7 @@ import { ProjectHeader } from "./project_header";
 const ScratchPaperView = lazy(() => import("../document_views/scratch_paper_view").then((m) => ({ default: m.ScratchPaperView })));
 // The storyboard loads when the mode is first entered.
 const StoryboardSurface = lazy(() => import("../storyboard/storyboard_surface").then((m) => ({ default: m.StoryboardSurface })));
+const CompositionsRail = lazy(() => import("../storyboard/generation/compositions_rail").then((m) => ({ default: m.CompositionsRail })));
 
 function useProjectId(): string | null {
   return projectIdFromPath(useLocation().pathname);
@@ -60,6 +61,6 @@ function StoryboardPanel() {
 export const PROJECT_SLOTS: FrameSlots = {
   projectHeader: <ProjectTop />,
   leftPanels: { text: <TreePanel mode="text" />, audio: <TreePanel mode="audio" />, storyboard: <NavigatorPanel /> },
-  rightPanels: { scratch: <ScratchPanel /> },
+  rightPanels: { scratch: <ScratchPanel />, composition: <CompositionsRail /> },
   storyboard: <StoryboardPanel />,
 };

@@ -4,6 +4,7 @@ import type { ComponentType } from "react";
 import { AssetWorkspace } from "./assets/asset_workspace";
 import { LibraryView } from "./assets/library_view";
 import { StyleBibleScreen } from "./forms/style_bible_screen";
+import { ShotWorkspace } from "./shot/shot_workspace";
 import { ShotsView } from "./shots_view";
 import type { SurfaceView } from "./surface_routes";
 
@@ -19,4 +20,10 @@ export interface SurfaceViewProps {
   back: () => void;
 }
 
-export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = { timeline: ShotsView, library: LibraryView, style: StyleBibleScreen, asset: AssetWorkspace };
+export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = {
+  timeline: ShotsView,
+  library: LibraryView,
+  style: StyleBibleScreen,
+  asset: AssetWorkspace,
+  shot: ShotWorkspace,
+};

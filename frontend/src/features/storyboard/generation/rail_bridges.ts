@@ -1,0 +1,75 @@
+// What the open workspace shows to the compositions rail: each bridge holds one value or
+// null and announces changes. A workspace publishes while it is open and null on close.
+import type { AssetReferenceImage, StoryboardShotGeneration, StoryboardShotVideoGeneration } from "../../../bindings/types";
+import { EventEmitter } from "../../../ipc/event_emitter";
+import type { ShotGenerateParams } from "./shot_generations";
+
+export class RailBridge<T, Name extends string> {
+  readonly #events: EventEmitter<Record<Name, T | null>>;
+  #value: T | null = null;
+
+  constructor(readonly eventName: Name) {
+    this.#events = new EventEmitter<Record<Name, T | null>>(eventName);
+  }
+
+  getSnapshot = (): T | null => this.#value;
+  subscribe = (handler: () => void): (() => void) => this.#events.on(this.eventName, handler);
+
+  publish(value: T | null): void {
+    this.#value = value;
+    this.#events.emit(this.eventName, value);
+  }
+}
+
+/** A render that failed before the native side made a row for it; kept by the open workspace. */
+export interface FailedAttempt {
+  id: string;
+  params: ShotGenerateParams;
+  errorMessage: string;
+  createdAt: string;
+}
+
+export interface ShotTranscript {
+  shotId: string;
+  displayName: string;
+  generations: readonly StoryboardShotGeneration[];
+  failures: readonly FailedAttempt[];
+  selectedId: string | null;
+  chosenId: string | null;
+  progressText: string | null;
+  loadThumb: (generation: StoryboardShotGeneration) => Promise<string | null>;
+  select: (generationId: string) => void;
+  retryGeneration: (generationId: string) => void;
+  retryFailure: (failureId: string) => void;
+  dismissFailure: (failureId: string) => void;
+}
+
+export interface AssetSheet {
+  displayName: string;
+  sheetLabel: "Reference sheet" | "Establishing set";
+  versionNumber: number;
+  images: readonly AssetReferenceImage[];
+  inFlightCount: number;
+  isLoading: boolean;
+  imageSrc: (image: AssetReferenceImage) => string | null;
+  progressText: string | null;
+  select: (imageId: string) => void;
+}
+
+export interface ClipLane {
+  title: string;
+  clips: readonly StoryboardShotVideoGeneration[];
+}
+
+export interface ClipRail {
+  displayName: string;
+  lanes: readonly ClipLane[];
+  chosenId: string | null;
+  inFlightCount: number;
+  progressText: string | null;
+  posterSrc: (clip: StoryboardShotVideoGeneration) => string | null;
+}
+
+export const shotTranscriptBridge = new RailBridge<ShotTranscript, "transcript:changed">("transcript:changed");
+export const assetSheetBridge = new RailBridge<AssetSheet, "sheet:changed">("sheet:changed");
+export const clipRailBridge = new RailBridge<ClipRail, "clips:changed">("clips:changed");

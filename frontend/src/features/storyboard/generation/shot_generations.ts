@@ -1,0 +1,217 @@
+// The still renders of one shot: the list from the native side, a placeholder while a
+// render runs, the latest progress of this shot's stills, figure-count notices, and the
+// refused-render loop that retries only when the user chose to keep waiting.
+import { useEffect, useMemo, useSyncExternalStore } from "react";
+import { deleteShotGeneration, generateShotImage, listShotGenerations } from "../../../bindings/commands";
+import type { ComfyProgress, ComfyQuality, FigcountGateNotice, StoryboardShotGeneration } from "../../../bindings/types";
+import { EventEmitter } from "../../../ipc/event_emitter";
+import { listen, type Unlisten } from "../../../ipc/native_channel";
+import { gpuContentionService, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
+import { errorText } from "../../shell/error_sentences";
+import { ToastService } from "../../shell/toast_service";
+import { storyboardShots } from "../shots_service";
+import { shownError } from "../shown_error";
+import { isTerminalStage } from "./render_progress";
+
+const TAG = "[ShotGenerations]";
+export const MAX_RENDER_ATTEMPTS = 20;
+export const PENDING_PREFIX = "pending-";
+const GAVE_UP = "The render was refused 20 times in a row — the GPU never came free.";
+
+export interface ShotGenerateParams {
+  prompt: string;
+  width?: number | null;
+  height?: number | null;
+  seed?: number | null;
+  quality?: ComfyQuality | null;
+  promptkit?: boolean | null;
+}
+
+export interface ShotGenerationsState {
+  generations: readonly StoryboardShotGeneration[];
+  isLoading: boolean;
+  progress: ComfyProgress | null;
+}
+
+export interface ShotGenerationsDeps {
+  now: () => number;
+  resolveRenderFailure: () => Promise<RenderFailureOutcome>;
+  /** The full-image address of a rendered row. */
+  imageSrc: (generation: StoryboardShotGeneration) => Promise<string | null>;
+}
+
+const DEFAULT_DEPS: ShotGenerationsDeps = {
+  now: () => Date.now(),
+  resolveRenderFailure: () => gpuContentionService.resolveRenderFailure(null),
+  imageSrc: (generation) => storyboardShots.getGenerationImageSrc(generation),
+};
+
+export class ShotGenerations {
+  readonly #events = new EventEmitter<{ changed: ShotGenerationsState }>("ShotGenerations");
+  readonly #deps: ShotGenerationsDeps;
+  #state: ShotGenerationsState = { generations: [], isLoading: false, progress: null };
+  #disposed = false;
+  #loadSequence = 0;
+  readonly #unlisten: Unlisten[] = [];
+
+  constructor(
+    readonly projectId: string,
+    readonly shotId: string,
+    deps: Partial<ShotGenerationsDeps> = {},
+  ) {
+    this.#deps = { ...DEFAULT_DEPS, ...deps };
+  }
+
+  getSnapshot = (): ShotGenerationsState => this.#state;
+  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
+
+  get inFlightCount(): number {
+    return this.#state.generations.filter((row) => row.status === "generating").length;
+  }
+
+  start(): void {
+    this.#follow<ComfyProgress>("comfy-progress", (progress) => {
+      if (progress.shotId !== this.shotId || progress.kind === "video") return;
+      this.#set({ progress: isTerminalStage(progress.stage) ? null : progress });
+    });
+    this.#follow<FigcountGateNotice>("figcount-gate-notice", (notice) => {
+      if (notice.shotId === this.shotId) ToastService.show(notice.message);
+    });
+    void this.reload();
+  }
+
+  dispose(): void {
+    this.#disposed = true;
+    for (const off of this.#unlisten.splice(0)) off();
+  }
+
+  async reload(): Promise<void> {
+    const sequence = ++this.#loadSequence;
+    this.#set({ isLoading: true });
+    const result = await listShotGenerations(this.projectId, this.shotId);
+    if (this.#disposed || sequence !== this.#loadSequence) return;
+    if (result.status === "error") {
+      ToastService.show(`Couldn't load generations. ${shownError(result.error)}`);
+      this.#set({ isLoading: false });
+      return;
+    }
+    this.#set({ isLoading: false, generations: newestFirst(result.data) });
+  }
+
+  /** Resolves with the returned row, or null when the render did not happen. */
+  async generate(params: ShotGenerateParams, onFailure: (error: string) => void = () => {}): Promise<StoryboardShotGeneration | null> {
+    const now = this.#deps.now();
+    const placeholder: StoryboardShotGeneration = {
+      id: `${PENDING_PREFIX}${now}`,
+      shotId: this.shotId,
+      projectId: this.projectId,
+      status: "generating",
+      imagePath: null,
+      promptUsed: params.prompt,
+      refsUsed: 0,
+      createdAt: new Date(now).toISOString(),
+      backend: "",
+    };
+    this.#set({ generations: [placeholder, ...this.#state.generations], progress: null });
+    const fail = (error: string) => {
+      this.#drop(placeholder.id);
+      onFailure(error);
+      return null;
+    };
+    try {
+      for (let attempt = 1; attempt <= MAX_RENDER_ATTEMPTS; attempt += 1) {
+        const result = await generateShotImage({ projectId: this.projectId, shotId: this.shotId, ...params });
+        if (this.#disposed) return null;
+        if (result.status === "ok") {
+          const row = result.data;
+          this.#set({ generations: [row, ...this.#state.generations.filter((other) => other.id !== placeholder.id && other.id !== row.id)] });
+          return row;
+        }
+        const outcome = await this.#deps.resolveRenderFailure();
+        if (this.#disposed) return null;
+        if (outcome === "retry") continue;
+        if (outcome === "not-a-refusal") ToastService.show(`Couldn't generate shot. ${shownError(result.error)}`);
+        return fail(result.error);
+      }
+      ToastService.show(`Couldn't generate shot. ${GAVE_UP}`);
+      return fail(GAVE_UP);
+    } catch (error) {
+      const message = errorText(error);
+      console.error(`${TAG} generate threw:`, error);
+      ToastService.show(`Couldn't generate shot. ${message}`);
+      return fail(message);
+    } finally {
+      if (!this.#disposed) this.#set({ progress: null });
+    }
+  }
+
+  async delete(generationId: string): Promise<boolean> {
+    const result = await deleteShotGeneration(this.projectId, generationId);
+    if (this.#disposed) return false;
+    if (result.status === "error") {
+      ToastService.show(`Couldn't delete generation. ${shownError(result.error)}`);
+      return false;
+    }
+    this.#drop(generationId);
+    return true;
+  }
+
+  /** The full-image address of a rendered row of this list, else null. */
+  async getDataUrl(generationId: string): Promise<string | null> {
+    const row = this.#state.generations.find((generation) => generation.id === generationId);
+    if (row === undefined || row.status !== "rendered") return null;
+    return this.#deps.imageSrc(row);
+  }
+
+  #follow<T>(name: string, handler: (payload: T) => void): void {
+    listen<T>(name, handler).then(
+      (off) => {
+        if (this.#disposed) off();
+        else this.#unlisten.push(off);
+      },
+      (error: unknown) => console.error(`${TAG} listening to ${name} failed:`, error),
+    );
+  }
+
+  #drop(generationId: string): void {
+    this.#set({ generations: this.#state.generations.filter((row) => row.id !== generationId) });
+  }
+
+  #set(change: Partial<ShotGenerationsState>): void {
+    if (this.#disposed) return;
+    this.#state = { ...this.#state, ...change };
+    this.#events.emit("changed", this.#state);
+  }
+}
+
+function newestFirst(rows: readonly StoryboardShotGeneration[]): StoryboardShotGeneration[] {
+  return [...rows].sort((a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt));
+}
+
+export interface ShotGenerationsHandle extends ShotGenerationsState {
+  inFlightCount: number;
+  generate: ShotGenerations["generate"];
+  delete: (generationId: string) => Promise<boolean>;
+  getDataUrl: (generationId: string) => Promise<string | null>;
+  reload: () => Promise<void>;
+}
+
+/** One list per (project, shot): another shot starts from an empty list and drops the old one's answers. */
+export function useShotGenerations(projectId: string, shotId: string): ShotGenerationsHandle {
+  const service = useMemo(() => new ShotGenerations(projectId, shotId), [projectId, shotId]);
+  useEffect(() => {
+    service.start();
+    return () => service.dispose();
+  }, [service]);
+  const state = useSyncExternalStore(service.subscribe, service.getSnapshot, service.getSnapshot);
+  const actions = useMemo(
+    () => ({
+      generate: (params: ShotGenerateParams, onFailure?: (error: string) => void) => service.generate(params, onFailure),
+      delete: (id: string) => service.delete(id),
+      getDataUrl: (id: string) => service.getDataUrl(id),
+      reload: () => service.reload(),
+    }),
+    [service],
+  );
+  return { ...state, inFlightCount: service.inFlightCount, ...actions };
+}

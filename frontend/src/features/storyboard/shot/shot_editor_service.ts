@@ -1,0 +1,163 @@
+// One shot's edit copy while its workspace is open: hydrated from the stored shot unless
+// the user has unsaved edits to the same shot, saved through the shot commands, and the
+// attempts that failed before the native side made a row for them.
+import { promptkitSetShot } from "../../../bindings/commands";
+import type { StoryboardShot } from "../../../bindings/types";
+import { EventEmitter } from "../../../ipc/event_emitter";
+import { ToastService } from "../../shell/toast_service";
+import type { FailedAttempt } from "../generation/rail_bridges";
+import type { ShotGenerateParams } from "../generation/shot_generations";
+import { storyboardShots, type StoryboardShotsService } from "../shots_service";
+import { shownError } from "../shown_error";
+import { compiledShotJson, type CompiledShot } from "./compiled_shot";
+import { clearedBindings, editsOf, isDirty, shotUpdate, compiledShotChanged, type ShotEdits } from "./shot_edits";
+
+export type LoadState = "loading" | "ready" | "missing";
+
+export interface ShotEditorState {
+  loadState: LoadState;
+  shot: StoryboardShot | null;
+  edits: ShotEdits | null;
+  dirty: boolean;
+  saving: boolean;
+  /** Newest first. */
+  failedGenerations: readonly FailedAttempt[];
+}
+
+export type SaveMoment = "save" | "before-generate";
+
+export interface ShotEditorDeps {
+  shots: Pick<StoryboardShotsService, "loadShot" | "reloadShot" | "findById" | "update" | "clearBindings" | "subscribe">;
+  newId: () => string;
+  now: () => Date;
+}
+
+const DEFAULT_DEPS: ShotEditorDeps = { shots: storyboardShots, newId: () => crypto.randomUUID(), now: () => new Date() };
+
+export class ShotEditorService {
+  readonly #events = new EventEmitter<{ "shot-editor:changed": ShotEditorState }>("ShotEditorService");
+  readonly #deps: ShotEditorDeps;
+  #state: ShotEditorState = { loadState: "loading", shot: null, edits: null, dirty: false, saving: false, failedGenerations: [] };
+  #stop: (() => void) | null = null;
+  #disposed = false;
+
+  constructor(
+    readonly projectId: string,
+    readonly shotId: string,
+    deps: Partial<ShotEditorDeps> = {},
+  ) {
+    this.#deps = { ...DEFAULT_DEPS, ...deps };
+  }
+
+  getSnapshot = (): ShotEditorState => this.#state;
+  subscribe = (handler: () => void): (() => void) => this.#events.on("shot-editor:changed", handler);
+
+  async start(): Promise<void> {
+    this.#stop = this.#deps.shots.subscribe(() => {
+      const stored = this.#deps.shots.findById(this.shotId);
+      if (stored !== null && stored !== this.#state.shot) this.hydrate(stored);
+    });
+    const shot = await this.#deps.shots.loadShot(this.shotId);
+    if (this.#disposed) return;
+    if (shot === null) this.#set({ loadState: "missing" });
+    else this.hydrate(shot);
+  }
+
+  dispose(): void {
+    this.#disposed = true;
+    this.#stop?.();
+  }
+
+  /** A save's echo or an outside change never overwrites unsaved edits of the same shot. */
+  hydrate(shot: StoryboardShot): void {
+    const { shot: current, edits } = this.#state;
+    if (current !== null && edits !== null && current.id === shot.id && isDirty(edits, current)) {
+      this.#set({ shot, dirty: isDirty(edits, shot) });
+      return;
+    }
+    this.#set({ loadState: "ready", shot, edits: editsOf(shot), dirty: false });
+  }
+
+  edit(change: Partial<ShotEdits>): void {
+    const { shot, edits } = this.#state;
+    if (shot === null || edits === null) return;
+    const next = { ...edits, ...change };
+    this.#set({ edits: next, dirty: isDirty(next, shot) });
+  }
+
+  setCompiledShot(shotPlan: CompiledShot): void {
+    this.edit({ shotPlan });
+  }
+
+  /** False when a write failed; the toast has been shown. */
+  async save(moment: SaveMoment = "save"): Promise<boolean> {
+    const { shot, edits } = this.#state;
+    if (shot === null || edits === null || !isDirty(edits, shot)) return true;
+    const prefix = moment === "save" ? "Couldn't save shot." : "Couldn't save shot before generating.";
+    this.#set({ saving: true });
+    try {
+      if (compiledShotChanged(edits, shot)) {
+        const written = await promptkitSetShot(this.projectId, this.shotId, null, compiledShotJson(edits.shotPlan));
+        if (written.status === "error") return this.#failed(prefix, written.error);
+      }
+      const cleared = clearedBindings(edits, shot);
+      if (cleared !== null) {
+        const result = await this.#deps.shots.clearBindings({ projectId: this.projectId, shotId: this.shotId, ...cleared });
+        if (result.status === "error") return this.#failed(prefix, result.error);
+      }
+      const updated = await this.#deps.shots.update(shotUpdate(edits, shot));
+      if (updated.status === "error") return this.#failed(prefix, updated.error);
+      if (this.#disposed) return true;
+      // The saved record becomes the comparison base; edits typed during the save stay.
+      const echoed = compiledShotChanged(edits, shot) ? ((await this.#deps.shots.reloadShot(this.shotId)) ?? updated.data) : updated.data;
+      this.#set({ shot: echoed, dirty: isDirty(this.#state.edits ?? edits, echoed) });
+      return true;
+    } finally {
+      this.#set({ saving: false });
+    }
+  }
+
+  /** Shown at once and written; the shot is reloaded after, and a failure puts the mode back. */
+  async setMode(on: boolean, seeded: CompiledShot | null): Promise<void> {
+    const { edits } = this.#state;
+    if (edits === null) return;
+    const before = { promptkitMode: edits.promptkitMode, shotPlan: edits.shotPlan };
+    this.edit(seeded === null ? { promptkitMode: on } : { promptkitMode: on, shotPlan: seeded });
+    const result = await promptkitSetShot(this.projectId, this.shotId, on, seeded === null ? null : compiledShotJson(seeded));
+    if (this.#disposed) return;
+    if (result.status === "error") {
+      this.edit(before);
+      ToastService.show(`Couldn't switch this shot's mode. ${shownError(result.error)}`);
+      return;
+    }
+    const reloaded = await this.#deps.shots.reloadShot(this.shotId);
+    if (reloaded !== null && !this.#disposed) {
+      const current = this.#state.edits;
+      this.#set({ shot: reloaded, edits: current === null ? editsOf(reloaded) : { ...current, promptkitMode: reloaded.promptkitMode } });
+      this.#set({ dirty: this.#state.edits === null ? false : isDirty(this.#state.edits, reloaded) });
+    }
+  }
+
+  recordFailure(params: ShotGenerateParams, errorMessage: string): void {
+    const { promptkit: _compiled, ...rest } = params;
+    const failure: FailedAttempt = { id: this.#deps.newId(), params: rest, errorMessage, createdAt: this.#deps.now().toISOString() };
+    this.#set({ failedGenerations: [failure, ...this.#state.failedGenerations] });
+  }
+
+  takeFailure(failureId: string): FailedAttempt | null {
+    const failure = this.#state.failedGenerations.find((entry) => entry.id === failureId) ?? null;
+    this.#set({ failedGenerations: this.#state.failedGenerations.filter((entry) => entry.id !== failureId) });
+    return failure;
+  }
+
+  #failed(prefix: string, error: string): false {
+    ToastService.show(`${prefix} ${shownError(error)}`);
+    return false;
+  }
+
+  #set(change: Partial<ShotEditorState>): void {
+    if (this.#disposed) return;
+    this.#state = { ...this.#state, ...change };
+    this.#events.emit("shot-editor:changed", this.#state);
+  }
+}

@@ -1,0 +1,197 @@
+// @vitest-environment happy-dom
+import { act, createElement } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { MemoryRouter, Route, Routes } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { StoryboardShot, StoryboardShotGeneration } from "../../../../src/bindings/types";
+import { ToastService } from "../../../../src/features/shell/toast_service";
+import { shotTranscriptBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
+import { StoryboardSurface } from "../../../../src/features/storyboard/storyboard_surface";
+import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { editorJson, para, shot } from "../fixtures";
+
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean;
+}
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+let fake: FakeIpc;
+let host: HTMLElement;
+let root: Root;
+let stored: StoryboardShot;
+let rows: StoryboardShotGeneration[];
+let toasts: string[];
+let answersToAsk: boolean[];
+
+const still = (id: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
+  id,
+  shotId: "s1",
+  projectId: "p1",
+  status: "rendered",
+  refsUsed: 0,
+  createdAt: "2026-01-01T00:00:00Z",
+  backend: "cloud",
+  promptUsed: "a lantern",
+  seedUsed: 42,
+  width: 1024,
+  height: 1024,
+  ...change,
+});
+
+async function mount(shotId = "s1") {
+  await act(async () => {
+    root.render(
+      createElement(
+        MemoryRouter,
+        { initialEntries: [`/project/p1/storyboard/compose/shot/${shotId}`] },
+        createElement(Routes, null, createElement(Route, { path: "/project/:id/*", element: createElement(StoryboardSurface, { projectId: "p1" }) })),
+      ),
+    );
+    await settle();
+  });
+  await act(settle);
+}
+
+const text = () => host.textContent ?? "";
+const button = (label: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === label || b.getAttribute("aria-label") === label);
+async function click(element: Element | undefined) {
+  expect(element).toBeDefined();
+  await act(async () => {
+    element?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    await settle();
+  });
+  await act(settle);
+}
+async function type(element: HTMLTextAreaElement | null, value: string) {
+  await act(async () => {
+    if (element === null) return;
+    const setter = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set;
+    setter?.call(element, value);
+    element.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+const beatBox = () => host.querySelector<HTMLTextAreaElement>('textarea[placeholder^="Elara grips"]');
+
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.stubGlobal("localStorage", new MemoryStorage());
+  toasts = [];
+  answersToAsk = [];
+  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
+    toasts.push(message);
+    return "t";
+  });
+  stored = shot("s1", "p2", "p2", { filePath: "book/one.md", beatDescription: "She reads the letter", framing: "close" });
+  rows = [];
+  fake = installFakeIpc()
+    .answer("list_project_files", () => [{ path: "book/one.md", name: "one.md", size: 1, is_text: true }])
+    .answer("list_storyboard_shots", () => [stored])
+    .answer("get_storyboard_shot", () => stored)
+    .answer("list_storyboard_shot_items", () => [])
+    .answer("list_asset_categories", () => [])
+    .answer("list_assets", () => [])
+    .answer("backfill_shot_generation_thumbnails", () => 0)
+    .answer("get_project_file_path", () => "/data/shots")
+    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: editorJson(para("p1", "One"), para("p2", "Two")), version: 1, has_json: true }))
+    .answer("list_shot_generations", () => rows)
+    .answer("comfy_get_settings", () => ({ enabled: false, baseUrl: "", defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null, configured: false }))
+    .answer("gpu_take_render_refusal", () => null)
+    .answer("plugin:dialog|ask", () => answersToAsk.shift() ?? false)
+    .answer("update_storyboard_shot", (args) => (stored = { ...stored, ...(args.input as Partial<StoryboardShot>) }));
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe("the shot workspace", () => {
+  it("says so when the shot is gone", async () => {
+    fake.answer("list_storyboard_shots", () => []).answer("get_storyboard_shot", () => {
+      throw "Not found: shot";
+    });
+    await mount("gone");
+    for (const line of ["Shot workspace", "Shot not found", "It may have been deleted, or the link is stale.", "Back to Shots"]) expect(text()).toContain(line);
+  });
+
+  it("composes the prompt live and refuses to send a blank one", async () => {
+    stored = { ...stored, beatDescription: "", framing: "none" };
+    await mount();
+    expect(text()).toContain("No generations yet. Compose the shot below, then send to see results here.");
+    const send = () => button("Send");
+    expect(send()?.hasAttribute("disabled")).toBe(true);
+    expect(send()?.getAttribute("title")).toBe("Compose a prompt before generating");
+    await type(beatBox(), "  Rain on the quay ");
+    expect(host.querySelector(".sb-prompt-text")?.textContent).toBe("Rain on the quay");
+    expect(send()?.hasAttribute("disabled")).toBe(false);
+    expect(send()?.getAttribute("title")).toBe("Generate a new shot image (⌘/Ctrl+Enter)");
+  });
+
+  it("saves, renders on the cloud without a seed, selects the still and sets it as the shot image", async () => {
+    fake.answer("generate_shot_image", () => still("g1"));
+    await mount();
+    await type(beatBox(), "She burns the letter");
+    await click(button("Send"));
+    const names = fake.calls.map((call) => call.name);
+    expect(names.indexOf("update_storyboard_shot")).toBeLessThan(names.indexOf("generate_shot_image"));
+    expect(fake.calls.find((call) => call.name === "generate_shot_image")?.args).toEqual({ input: { projectId: "p1", shotId: "s1", prompt: "close shot, She burns the letter" } });
+    expect(text()).toContain("Seed 42");
+    expect(text()).toContain("All changes saved");
+    await click(button("Set as shot image"));
+    expect(stored.chosenGenerationId).toBe("g1");
+    expect(text()).toContain("Shot image");
+    expect(shotTranscriptBridge.getSnapshot()).toMatchObject({ chosenId: "g1", selectedId: "g1" });
+  });
+
+  it.each([
+    ["the save fails", () => { throw "Not found: shot"; }, () => still("g1"), ["Couldn't save shot before generating. The requested item could not be found."], 0, 0],
+    ["the render fails", (args: Record<string, unknown>) => (stored = { ...stored, ...(args.input as Partial<StoryboardShot>) }), () => { throw "Invalid input: no cloud credits"; }, ["Couldn't generate shot. no cloud credits"], 1, 1],
+  ])("nothing lands when %s", async (_name, update, generate, expectedToasts, renders, failures) => {
+    fake.answer("update_storyboard_shot", update).answer("generate_shot_image", generate);
+    await mount();
+    await type(beatBox(), "changed");
+    await click(button("Send"));
+    expect(toasts).toEqual(expectedToasts);
+    expect(fake.callsOf("generate_shot_image")).toBe(renders);
+    expect(shotTranscriptBridge.getSnapshot()?.failures.length).toBe(failures);
+    expect(shotTranscriptBridge.getSnapshot()?.generations).toEqual([]);
+  });
+
+  it("says why the shot image could not be set", async () => {
+    rows = [still("g1")];
+    await mount();
+    fake.answer("update_storyboard_shot", () => {
+      throw "Database error: locked";
+    });
+    await click(button("Set as shot image"));
+    expect(toasts).toEqual(["Couldn't set the shot image. Something went wrong saving your data. Please try again."]);
+  });
+
+  it.each([
+    ["kept when the question is declined", [false], 0, ["g1", "g0"]],
+    ["deleted when confirmed", [true], 1, ["g0"]],
+  ])("a still is %s", async (_name, answers, deletes, left) => {
+    rows = [still("g1", { createdAt: "2026-01-02T00:00:00Z" }), still("g0")];
+    fake.answer("delete_shot_generation", () => null);
+    answersToAsk = [...answers];
+    await mount();
+    await click(button("Delete"));
+    expect(fake.calls.find((call) => call.name === "plugin:dialog|ask")?.args).toEqual({ message: "Delete this generation?", title: "Delete generation", kind: "warning" });
+    expect(fake.callsOf("delete_shot_generation")).toBe(deletes);
+    expect(shotTranscriptBridge.getSnapshot()?.generations.map((row) => row.id)).toEqual(left);
+  });
+
+  it("publishes nothing to the rail once it closes", async () => {
+    await mount();
+    expect(shotTranscriptBridge.getSnapshot()?.displayName).toBe("Shot ¶ 2");
+    act(() => root.unmount());
+    expect(shotTranscriptBridge.getSnapshot()).toBeNull();
+    root = createRoot(host);
+  });
+});
