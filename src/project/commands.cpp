@@ -81,12 +81,15 @@ Result<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& in
 TextResult<WritingStats> get_writing_stats(DirtyTimestamps& dirty) {
     return project::get_writing_stats(dirty);
 }
-// The absolute path of a project file; the file need not exist.
+// The absolute path of a project file; the file need not exist. Only a path is
+// built, so the storyboard may name its media folder under ".studio" (which the
+// file commands keep out of reach) to show its stills through the asset scheme.
 TextResult<string> get_project_file_path(string_view project_id, string_view file_path) {
     if (!paths::is_valid_project_id(project_id)) {
         return std::unexpected("Invalid project id '" + string(project_id) + "'");
     }
-    auto resolved = TRY(paths::resolve_project_path(paths::project_dir(project_id), file_path));
+    auto resolved = TRY(paths::resolve_project_path(paths::project_dir(project_id), file_path,
+                                                    paths::AllowStudio::Yes));
     return utf8::to_lossy(resolved.string());
 }
 Result<MetadataTemplate> create_template(string_view project_id, string_view name,

@@ -125,6 +125,10 @@ TEST_F(MetadataRouting, ChaptersImagesAndPaths) {
     std::string path =
         ok("get_project_file_path", {{"projectId", m_id}, {"filePath", "missing.md"}});
     EXPECT_TRUE(path.ends_with(m_id + "/missing.md")) << path;
+    // The storyboard's media folder: a path to show stills by, nothing read or written.
+    std::string shots = ok("get_project_file_path",
+                           {{"projectId", m_id}, {"filePath", ".studio/storyboard/shots"}});
+    EXPECT_TRUE(shots.ends_with(m_id + "/.studio/storyboard/shots")) << shots;
     EXPECT_EQ(error("get_project_file_path", {{"projectId", m_id}, {"filePath", "../x"}}),
               "Invalid path '../x': '..' is not allowed");
     EXPECT_EQ(error("get_project_file_path", {{"projectId", ".."}, {"filePath", "x"}}),

@@ -89,6 +89,15 @@ async function journey(session) {
   await until("the shots view", async () => /The keeper reaches the lamp room/.test(await text()));
   await shoot("storyboard-shots.png");
 
+  // The shot's workspace shows the still it rendered.
+  await run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [
+    `/project/${project.id}/storyboard/compose/shot/${shot.id}`,
+  ]);
+  await until("the shot workspace with its still", () =>
+    run(`arguments[0]([...document.images].some((image) => image.complete && image.naturalWidth > 0))`),
+  );
+  await shoot("storyboard-shot.png");
+
   // The library and the style bible of the same project.
   const go = (path) => run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [
     `/project/${project.id}/storyboard${path}`,

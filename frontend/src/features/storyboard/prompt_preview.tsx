@@ -8,6 +8,15 @@ export const COPIED_MARK_MS = 1200;
 const DEFAULT_DESCRIPTION = "The string sent to the image generator. Updates live as you edit.";
 
 /** The first line cut to 60 characters, trailing spaces removed, "…" when it was longer. */
+// Two overlapping sheets, drawn inline so the button looks the same whatever fonts the machine has.
+function CopyIcon() {
+  return (
+    <svg width={14} height={14} viewBox="0 0 24 24" aria-hidden="true">
+      <path d="M9 9h11v11H9zM5 15H4V4h11v1" fill="none" stroke="currentColor" strokeWidth={1.8} strokeLinejoin="round" />
+    </svg>
+  );
+}
+
 export function foldedPrompt(prompt: string): string {
   const line = prompt.split("\n")[0] ?? "";
   return line.length > 60 ? `${line.slice(0, 60).trimEnd()}…` : line;
@@ -62,7 +71,7 @@ export function PromptPreview({ prompt, defaultOpen = false, label = "Prompt pre
           aria-label="Copy prompt to clipboard"
           onClick={() => void copyPrompt(prompt).then((done) => done && setCopied(true))}
         >
-          {copied ? "✓" : "⧉"}
+          {copied ? "✓" : <CopyIcon />}
         </button>
       </div>
       {open && (
