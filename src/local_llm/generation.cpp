@@ -89,8 +89,7 @@ TextResult<GenerationOutcome> run_generation(const LlmPipeline& pipeline, std::s
         if (!bytes) return std::unexpected("token decode failed: " + bytes.error());
         const std::string piece = decoder.push(*bytes);
         output += piece;
-        if (!piece.empty() && control.on_piece &&
-            control.on_piece(piece) == PieceVerdict::Stop) {
+        if (!piece.empty() && control.on_piece && control.on_piece(piece) == PieceVerdict::Stop) {
             outcome.stopped = true;
             break;
         }
@@ -101,11 +100,11 @@ TextResult<GenerationOutcome> run_generation(const LlmPipeline& pipeline, std::s
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     const double seconds = elapsed.count();
-    log::write(log::Level::Info, TARGET, "inference complete (config)",
-               {{"n_generated", outcome.n_generated},
-                {"elapsed_ms", seconds * 1000.0},
-                {"tok_per_sec", seconds > 0 ? static_cast<double>(outcome.n_generated) / seconds
-                                            : 0.0}});
+    log::write(
+        log::Level::Info, TARGET, "inference complete (config)",
+        {{"n_generated", outcome.n_generated},
+         {"elapsed_ms", seconds * 1000.0},
+         {"tok_per_sec", seconds > 0 ? static_cast<double>(outcome.n_generated) / seconds : 0.0}});
     if (!outcome.hit_eos) {
         log::write(log::Level::Info, TARGET, "generation truncated",
                    {{"n_generated", outcome.n_generated}, {"limit", limit}});

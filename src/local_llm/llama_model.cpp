@@ -12,7 +12,8 @@ void LlamaModel::Free::operator()(llama_model* model) const {
     llama_model_free(model);
 }
 
-LlamaModel::LlamaModel(llama_model* model) : m_model(model), m_vocab(llama_model_get_vocab(model)) {}
+LlamaModel::LlamaModel(llama_model* model)
+    : m_model(model), m_vocab(llama_model_get_vocab(model)) {}
 
 TextResult<LlamaModel> LlamaModel::load(const std::filesystem::path& path,
                                         ModelPlacement placement) {
@@ -59,9 +60,9 @@ bool LlamaModel::is_end_of_generation(Token token) const {
 TextResult<std::string> LlamaModel::piece(Token token) const {
     std::string text(16, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::int32_t written =
-            llama_token_to_piece(m_vocab, token, text.data(), static_cast<std::int32_t>(text.size()),
-                                 /*lstrip=*/0, /*special=*/true);
+        const std::int32_t written = llama_token_to_piece(m_vocab, token, text.data(),
+                                                          static_cast<std::int32_t>(text.size()),
+                                                          /*lstrip=*/0, /*special=*/true);
         if (written >= 0) {
             text.resize(static_cast<std::size_t>(written));
             return text;

@@ -24,8 +24,9 @@ Result<void> delete_models(LlmState& state, const std::filesystem::path& model_d
                            if (error) return std::unexpected(error.message());
                            return {};
                        }).get();
-        if (!removed) return std::unexpected(AppError::internal(
-                          "failed to delete logit data: " + removed.error().text()));
+        if (!removed)
+            return std::unexpected(
+                AppError::internal("failed to delete logit data: " + removed.error().text()));
         if (!*removed) {
             return std::unexpected(
                 AppError::internal("failed to delete logit data: " + removed->error()));

@@ -24,9 +24,9 @@ bool is_ready(const LlmStatus& status) {
 // run to its end.
 Result<TextResult<LlmPipeline>> load_on_blocking(const LoadContext& context,
                                                  const ModelSpec& spec) {
-    return post_task(*context.shelf.blocking, [backend = context.backend, spec] {
-               return load_pipeline(backend, spec);
-           }).get();
+    return post_task(*context.shelf.blocking,
+                     [backend = context.backend, spec] { return load_pipeline(backend, spec); })
+        .get();
 }
 
 void put(PipelineSlot& slot, LlmPipeline pipeline) {
@@ -50,7 +50,8 @@ void load_rag_pipeline(const LoadContext& context) {
     }
     auto& loaded = *task;
     if (!loaded) {
-        log::write(log::Level::Warn, TARGET, "RAG pipeline load failed", {{"error", loaded.error()}});
+        log::write(log::Level::Warn, TARGET, "RAG pipeline load failed",
+                   {{"error", loaded.error()}});
         return;
     }
     log::write(log::Level::Info, TARGET, "RAG pipeline ready",
@@ -94,7 +95,8 @@ Result<void> load_models(const LoadContext& context) {
 
     load_rag_pipeline(context);
     state.status->set(status::Ready{}, Announce::Yes);
-    log::write(log::Level::Info, TARGET, "model ready", {{"model", model_name}, {"device", device}});
+    log::write(log::Level::Info, TARGET, "model ready",
+               {{"model", model_name}, {"device", device}});
     return {};
 }
 

@@ -27,14 +27,12 @@ SamplerChain::SamplerChain(const LlamaModel& model, const SamplingConfig& config
                            std::uint32_t ctx_size)
     : m_chain(llama_sampler_chain_init(llama_sampler_chain_default_params())) {
     llama_sampler* chain = m_chain.get();
-    llama_sampler_chain_add(
-        chain, llama_sampler_init_penalties(llama_vocab_n_tokens(model.vocab()),
-                                            config.repeat_last_n, config.repeat_penalty, 0.0F,
-                                            0.0F));
+    llama_sampler_chain_add(chain, llama_sampler_init_penalties(llama_vocab_n_tokens(model.vocab()),
+                                                                config.repeat_last_n,
+                                                                config.repeat_penalty, 0.0F, 0.0F));
     const bool has_dry = config.dry_multiplier > 0.0F;
     if (has_dry) {
-        const std::int64_t window =
-            std::min<std::int64_t>(ctx_size, config.dry_penalty_last_n);
+        const std::int64_t window = std::min<std::int64_t>(ctx_size, config.dry_penalty_last_n);
         llama_sampler_chain_add(
             chain, llama_sampler_init_dry(model.vocab(), config.dry_multiplier, config.dry_base,
                                           DRY_ALLOWED_LENGTH, static_cast<std::int32_t>(window),
@@ -46,21 +44,22 @@ SamplerChain::SamplerChain(const LlamaModel& model, const SamplingConfig& config
     llama_sampler_chain_add(chain, llama_sampler_init_min_p(config.min_p, 1));
     const bool has_xtc = config.xtc_probability > 0.0F;
     if (has_xtc) {
-        llama_sampler_chain_add(chain, llama_sampler_init_xtc(config.xtc_probability,
-                                                              config.xtc_threshold, 1, SEED));
+        llama_sampler_chain_add(
+            chain, llama_sampler_init_xtc(config.xtc_probability, config.xtc_threshold, 1, SEED));
     }
     llama_sampler_chain_add(chain, llama_sampler_init_temp(config.temperature));
     llama_sampler_chain_add(chain, llama_sampler_init_dist(SEED));
     if (log::enabled(log::Level::Debug, "llm")) {
-        log::write(log::Level::Debug, "llm",
-                   fmt::format("sampler chain: penalties \u2192 {} \u2192 {} \u2192 min_p \u2192 {} "
-                               "\u2192 temp \u2192 dist",
-                               has_dry ? "DRY" : "\u00b7", has_top_k ? "top_k" : "\u00b7",
-                               has_xtc ? "XTC" : "\u00b7"),
-                   {{"chain_len", length()},
-                    {"has_dry", has_dry},
-                    {"has_top_k", has_top_k},
-                    {"has_xtc", has_xtc}});
+        log::write(
+            log::Level::Debug, "llm",
+            fmt::format("sampler chain: penalties \u2192 {} \u2192 {} \u2192 min_p \u2192 {} "
+                        "\u2192 temp \u2192 dist",
+                        has_dry ? "DRY" : "\u00b7", has_top_k ? "top_k" : "\u00b7",
+                        has_xtc ? "XTC" : "\u00b7"),
+            {{"chain_len", length()},
+             {"has_dry", has_dry},
+             {"has_top_k", has_top_k},
+             {"has_xtc", has_xtc}});
     }
 }
 

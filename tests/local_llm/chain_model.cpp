@@ -27,8 +27,8 @@ const std::filesystem::path& chain_model_path() {
 }
 
 LlmPipeline load_chain_pipeline(const LlmContextConfig& config) {
-    auto pipeline = load_pipeline(LlamaBackend::acquire(),
-                                  ModelSpec{chain_model_path(), "chain", config});
+    auto pipeline =
+        load_pipeline(LlamaBackend::acquire(), ModelSpec{chain_model_path(), "chain", config});
     if (!pipeline) {
         ADD_FAILURE() << pipeline.error();
         std::abort();

@@ -64,14 +64,13 @@ TEST_P(Stops, AtTheFirstRuleThatHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, Stops,
-    ::testing::Values(
-        StopCase{"end_token", 64, "z a", 10, "b c", 2, true},
-        StopCase{"end_token_right_at_the_token_limit", 64, "a", 2, "b c", 2, false},
-        StopCase{"token_limit", 64, "z", 5, "z z z z z", 5, false},
-        StopCase{"context_limit", 8, "z", 100, "z z z z z z", 6, false},
-        StopCase{"prompt_fills_the_context", 8, words(7), 10, "", 0, false},
-        StopCase{"nothing_asked", 64, "a", 0, "", 0, false},
-        StopCase{"negative_budget_asks_nothing", 64, "a", -5, "", 0, false}),
+    ::testing::Values(StopCase{"end_token", 64, "z a", 10, "b c", 2, true},
+                      StopCase{"end_token_right_at_the_token_limit", 64, "a", 2, "b c", 2, false},
+                      StopCase{"token_limit", 64, "z", 5, "z z z z z", 5, false},
+                      StopCase{"context_limit", 8, "z", 100, "z z z z z z", 6, false},
+                      StopCase{"prompt_fills_the_context", 8, words(7), 10, "", 0, false},
+                      StopCase{"nothing_asked", 64, "a", 0, "", 0, false},
+                      StopCase{"negative_budget_asks_nothing", 64, "a", -5, "", 0, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Refusals, APromptOneTokenOverTheContextIsRefusedBeforeAnyDecode) {
@@ -115,15 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, SessionLimitsTest,
     ::testing::Values(
         SessionCase{"batch_full", {16, 4}, 4, 0, std::nullopt},
-        SessionCase{"one_over_the_batch", {16, 4}, 5, 0,
+        SessionCase{"one_over_the_batch",
+                    {16, 4},
+                    5,
+                    0,
                     "The prompt is 5 tokens long, more than the 4 tokens one batch decodes."},
-        SessionCase{"one_over_the_context", {4, 16}, 5, 0,
+        SessionCase{"one_over_the_context",
+                    {4, 16},
+                    5,
+                    0,
                     "The prompt is 5 tokens long, more than the 4 tokens the model's context "
                     "holds."},
         SessionCase{"empty_prompt", {16, 16}, 0, 0, "The prompt is empty."},
         SessionCase{"fed_to_the_last_position", {6, 6}, 4, 2, std::nullopt},
-        SessionCase{"fed_past_the_context", {6, 6}, 4, 3,
-                    "The model's context of 6 tokens is full."}),
+        SessionCase{
+            "fed_past_the_context", {6, 6}, 4, 3, "The model's context of 6 tokens is full."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Control, AnAbortRaisedBeforeTheStartIsSeenAfter32Tokens) {
@@ -145,11 +150,11 @@ TEST(Control, TheStopFlagEndsTheGenerationAtTheNextToken) {
     const LlmPipeline pipeline = load_chain_pipeline(context_of(128));
     std::atomic<bool> stop{false};
     int seen = 0;
-    auto outcome = run_generation(pipeline, "z", {}, 100,
-                                  {.stop = &stop, .on_piece = [&](std::string_view) {
-                                       if (++seen == 3) stop = true;
-                                       return PieceVerdict::Continue;
-                                   }});
+    auto outcome =
+        run_generation(pipeline, "z", {}, 100, {.stop = &stop, .on_piece = [&](std::string_view) {
+                                                    if (++seen == 3) stop = true;
+                                                    return PieceVerdict::Continue;
+                                                }});
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_TRUE(outcome->stopped);
     EXPECT_EQ(outcome->n_generated, 3);
@@ -159,12 +164,11 @@ TEST(Control, TheStopFlagEndsTheGenerationAtTheNextToken) {
 TEST(Control, APieceCheckThatSaysStopKeepsThePieceAndFeedsNothingMore) {
     const LlmPipeline pipeline = load_chain_pipeline(context_of(128));
     std::string streamed;
-    auto outcome = run_generation(pipeline, "z a", {}, 100,
-                                  {.on_piece = [&](std::string_view piece) {
-                                       streamed += piece;
-                                       return piece == " c" ? PieceVerdict::Stop
-                                                            : PieceVerdict::Continue;
-                                   }});
+    auto outcome =
+        run_generation(pipeline, "z a", {}, 100, {.on_piece = [&](std::string_view piece) {
+                           streamed += piece;
+                           return piece == " c" ? PieceVerdict::Stop : PieceVerdict::Continue;
+                       }});
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ(streamed, " b c");
     EXPECT_EQ(outcome->text, "b c");
@@ -177,8 +181,8 @@ TEST(LoadPipeline, AFileThatIsNoModelFailsWithTheLoadersText) {
     tolvane::testing::TempDir dir;
     tolvane::testing::write_file(dir / "broken.gguf", "GGUF but nothing after it");
     for (const auto& path : {dir / "broken.gguf", dir / "missing.gguf"}) {
-        auto pipeline = load_pipeline(LlamaBackend::acquire(),
-                                      ModelSpec{path, "broken", context_of(64)});
+        auto pipeline =
+            load_pipeline(LlamaBackend::acquire(), ModelSpec{path, "broken", context_of(64)});
         ASSERT_FALSE(pipeline) << path;
         EXPECT_TRUE(pipeline.error().starts_with("failed to load model: ")) << pipeline.error();
         EXPECT_GT(pipeline.error().size(), std::string_view("failed to load model: ").size());
@@ -233,15 +237,14 @@ TEST_P(Pieces, HoldBackTheBytesOfASplitCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, Pieces,
-    ::testing::Values(
-        PieceCase{"whole", {"ab", " c"}, {"ab", " c"}, ""},
-        PieceCase{"two_bytes_split", {"x\xC3", "\xA9y"}, {"x", "\xC3\xA9y"}, ""},
-        PieceCase{"four_bytes_in_three",
-                  {"\xF0\x9F", "\x98", "\x80!"},
-                  {"", "", "\xF0\x9F\x98\x80!"},
-                  ""},
-        PieceCase{"stray_continuation_byte", {"a\x80"}, {"a\xEF\xBF\xBD"}, ""},
-        PieceCase{"cut_off_at_the_end", {"a\xE2\x98"}, {"a"}, "\xEF\xBF\xBD"}),
+    ::testing::Values(PieceCase{"whole", {"ab", " c"}, {"ab", " c"}, ""},
+                      PieceCase{"two_bytes_split", {"x\xC3", "\xA9y"}, {"x", "\xC3\xA9y"}, ""},
+                      PieceCase{"four_bytes_in_three",
+                                {"\xF0\x9F", "\x98", "\x80!"},
+                                {"", "", "\xF0\x9F\x98\x80!"},
+                                ""},
+                      PieceCase{"stray_continuation_byte", {"a\x80"}, {"a\xEF\xBF\xBD"}, ""},
+                      PieceCase{"cut_off_at_the_end", {"a\xE2\x98"}, {"a"}, "\xEF\xBF\xBD"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

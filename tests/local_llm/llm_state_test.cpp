@@ -51,7 +51,10 @@ private:
 class StateTest : public ::testing::Test {
 protected:
     ModelShelf shelf(std::uint64_t ram_gb) {
-        return {m_dir / "ckpt/logit", [ram_gb] { return memory::SystemMemory{ram_gb * GIB, 0}; },
+        return {m_dir / "ckpt/logit",
+                [ram_gb] {
+                    return memory::SystemMemory{ram_gb * GIB, 0};
+                },
                 &m_runtime.blocking_executor()};
     }
     void place(std::string_view file) {
@@ -91,8 +94,7 @@ TEST_F(StateTest, StartUpCheckAnnouncesCheckingThenWhatItFound) {
 
 TEST_F(StateTest, AnErrorMessageIsEscapedInItsEvent) {
     m_state.status->set(status::Error{"bad \"file\"\nhere"}, Announce::Yes);
-    EXPECT_EQ(m_announced.events().back(),
-              R"({"status":"error","message":"bad \"file\"\nhere"})");
+    EXPECT_EQ(m_announced.events().back(), R"({"status":"error","message":"bad \"file\"\nhere"})");
 }
 
 TEST_F(StateTest, DeleteUnloadsAnnouncesIdleAndRemovesTheFolder) {
@@ -125,15 +127,15 @@ TEST_F(StateTest, AnUnloadStopsARunningGenerationAtItsNextToken) {
     std::thread generation([&] {
         const std::lock_guard slot(m_state.main_slot->mutex);
         int pieces = 0;
-        outcome = run_generation(*m_state.main_slot->pipeline, "z", {}, 1000,
-                                 {.stop = m_state.generation_stop.get(),
-                                  .on_piece = [&](std::string_view) {
-                                      if (++pieces == 2) {
-                                          started.set_value();
-                                          released.wait();
-                                      }
-                                      return PieceVerdict::Continue;
-                                  }});
+        outcome = run_generation(
+            *m_state.main_slot->pipeline, "z", {}, 1000,
+            {.stop = m_state.generation_stop.get(), .on_piece = [&](std::string_view) {
+                 if (++pieces == 2) {
+                     started.set_value();
+                     released.wait();
+                 }
+                 return PieceVerdict::Continue;
+             }});
     });
     started.get_future().wait();
     std::thread unload([&] { unload_for_memory(m_state); });
@@ -219,21 +221,72 @@ const std::string DOWNLOADED = R"({"status":"downloaded"})";
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, LoadModels,
-    ::testing::Values(
-        LoadCase{"small_machine_loads_one_file_twice", 8, {SMALL_MODEL_FILE}, {}, std::nullopt,
-                 false, std::nullopt, {LOADING, READY}, "logit-q4", "logit-q4", false},
-        LoadCase{"large_machine_without_the_rag_file", 24, {LARGE_MODEL_FILE}, {}, std::nullopt,
-                 false, std::nullopt, {LOADING, READY}, "logit-4b-q4", std::nullopt, false},
-        LoadCase{"unloadable_main_file", 32, {SMALL_MODEL_FILE}, {LARGE_MODEL_FILE},
-                 std::nullopt, false, "failed to load model: ",
-                 {LOADING, R"({"status":"error","message":"failed to load model: )"},
-                 std::nullopt, std::nullopt, false},
-        LoadCase{"first_use_downloads_then_loads", 8, {}, {}, SMALL_MODEL_FILE, false,
-                 std::nullopt, {DOWNLOADED, LOADING, READY}, "logit-q4", "logit-q4", true},
-        LoadCase{"failed_download_is_passed_on", 8, {}, {}, std::nullopt, false,
-                 "the cloud said no", {}, std::nullopt, std::nullopt, true},
-        LoadCase{"shutting_down", 8, {SMALL_MODEL_FILE}, {}, std::nullopt, true,
-                 "App is shutting down", {}, std::nullopt, std::nullopt, false}),
+    ::testing::Values(LoadCase{"small_machine_loads_one_file_twice",
+                               8,
+                               {SMALL_MODEL_FILE},
+                               {},
+                               std::nullopt,
+                               false,
+                               std::nullopt,
+                               {LOADING, READY},
+                               "logit-q4",
+                               "logit-q4",
+                               false},
+                      LoadCase{"large_machine_without_the_rag_file",
+                               24,
+                               {LARGE_MODEL_FILE},
+                               {},
+                               std::nullopt,
+                               false,
+                               std::nullopt,
+                               {LOADING, READY},
+                               "logit-4b-q4",
+                               std::nullopt,
+                               false},
+                      LoadCase{"unloadable_main_file",
+                               32,
+                               {SMALL_MODEL_FILE},
+                               {LARGE_MODEL_FILE},
+                               std::nullopt,
+                               false,
+                               "failed to load model: ",
+                               {LOADING, R"({"status":"error","message":"failed to load model: )"},
+                               std::nullopt,
+                               std::nullopt,
+                               false},
+                      LoadCase{"first_use_downloads_then_loads",
+                               8,
+                               {},
+                               {},
+                               SMALL_MODEL_FILE,
+                               false,
+                               std::nullopt,
+                               {DOWNLOADED, LOADING, READY},
+                               "logit-q4",
+                               "logit-q4",
+                               true},
+                      LoadCase{"failed_download_is_passed_on",
+                               8,
+                               {},
+                               {},
+                               std::nullopt,
+                               false,
+                               "the cloud said no",
+                               {},
+                               std::nullopt,
+                               std::nullopt,
+                               true},
+                      LoadCase{"shutting_down",
+                               8,
+                               {SMALL_MODEL_FILE},
+                               {},
+                               std::nullopt,
+                               true,
+                               "App is shutting down",
+                               {},
+                               std::nullopt,
+                               std::nullopt,
+                               false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StateTest, LoadModelsWhenReadyLoadsNothing) {

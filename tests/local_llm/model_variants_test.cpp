@@ -50,20 +50,33 @@ constexpr LlmContextConfig SMALL{16384, 2048, 0, ModelTier::Small};
 constexpr LlmContextConfig LARGE_12{32768, 8192, 2048, ModelTier::Large};
 constexpr LlmContextConfig LARGE_16{65536, 16384, 4096, ModelTier::Large};
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, ByMemory,
-    ::testing::Values(
-        RamCase{"eleven", 11 * GIB, {SMALL_MODEL_FILE, SMALL}, 8192,
-                {8192, 2048, 0, ModelTier::Small}},
-        RamCase{"just_under_twelve", 12 * GIB - 1, {SMALL_MODEL_FILE, SMALL}, 8192,
-                {8192, 2048, 0, ModelTier::Small}},
-        RamCase{"twelve", 12 * GIB, {LARGE_MODEL_FILE, LARGE_12}, 8192,
-                {8192, 2048, 0, ModelTier::Small}},
-        RamCase{"just_under_sixteen", 16 * GIB - 1, {LARGE_MODEL_FILE, LARGE_12}, 8192,
-                {8192, 2048, 0, ModelTier::Small}},
-        RamCase{"sixteen", 16 * GIB, {LARGE_MODEL_FILE, LARGE_16}, 32768,
-                {32768, 2048, 0, ModelTier::Small}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bounds, ByMemory,
+                         ::testing::Values(RamCase{"eleven",
+                                                   11 * GIB,
+                                                   {SMALL_MODEL_FILE, SMALL},
+                                                   8192,
+                                                   {8192, 2048, 0, ModelTier::Small}},
+                                           RamCase{"just_under_twelve",
+                                                   12 * GIB - 1,
+                                                   {SMALL_MODEL_FILE, SMALL},
+                                                   8192,
+                                                   {8192, 2048, 0, ModelTier::Small}},
+                                           RamCase{"twelve",
+                                                   12 * GIB,
+                                                   {LARGE_MODEL_FILE, LARGE_12},
+                                                   8192,
+                                                   {8192, 2048, 0, ModelTier::Small}},
+                                           RamCase{"just_under_sixteen",
+                                                   16 * GIB - 1,
+                                                   {LARGE_MODEL_FILE, LARGE_12},
+                                                   8192,
+                                                   {8192, 2048, 0, ModelTier::Small}},
+                                           RamCase{"sixteen",
+                                                   16 * GIB,
+                                                   {LARGE_MODEL_FILE, LARGE_16},
+                                                   32768,
+                                                   {32768, 2048, 0, ModelTier::Small}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RagPipelineConfig, KeepsHalfTheContextAndNeverFallsBelow512) {
     EXPECT_EQ(rag_pipeline_config(2048).n_predict, 1024u);
@@ -93,14 +106,13 @@ TEST_P(ByName, MatchesTheNameExactlyOrFallsBack) {
 
 constexpr LlmContextConfig FALLBACK{4096, 1024, 0, ModelTier::Small};
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ByName,
-    ::testing::Values(NameCase{"large", "logit-4b-q4", LARGE_16, false},
-                      NameCase{"small", "logit-q4", SMALL, false},
-                      NameCase{"other_case", "Logit-4B-q4", FALLBACK, true},
-                      NameCase{"file_name", "logit-q4.gguf", FALLBACK, true},
-                      NameCase{"padded", " logit-q4", FALLBACK, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, ByName,
+                         ::testing::Values(NameCase{"large", "logit-4b-q4", LARGE_16, false},
+                                           NameCase{"small", "logit-q4", SMALL, false},
+                                           NameCase{"other_case", "Logit-4B-q4", FALLBACK, true},
+                                           NameCase{"file_name", "logit-q4.gguf", FALLBACK, true},
+                                           NameCase{"padded", " logit-q4", FALLBACK, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BuildModelSpec, DropsOnlyALowerCaseExtension) {
     const std::filesystem::path folder = "/models";
@@ -134,7 +146,8 @@ protected:
 TEST_P(FindDownloaded, TakesTheSelectedFileElseTheOtherWithItsOwnConfig) {
     const DiskCase& c = GetParam();
     for (std::string_view file : c.files) testing::write_file(m_dir / file, "gguf");
-    const ModelShelf shelf{m_dir.path(), machine_of(c.ram_gb * GIB), &m_runtime.blocking_executor()};
+    const ModelShelf shelf{m_dir.path(), machine_of(c.ram_gb * GIB),
+                           &m_runtime.blocking_executor()};
     const std::optional<ModelSpec> spec = find_downloaded_model(shelf);
     if (!c.found) {
         EXPECT_EQ(spec, std::nullopt);
@@ -146,12 +159,15 @@ TEST_P(FindDownloaded, TakesTheSelectedFileElseTheOtherWithItsOwnConfig) {
 INSTANTIATE_TEST_SUITE_P(
     Disks, FindDownloaded,
     ::testing::Values(
-        DiskCase{"selected_large_present", 32, {LARGE_MODEL_FILE, SMALL_MODEL_FILE},
-                 LARGE_MODEL_FILE, LARGE_16},
-        DiskCase{"large_selected_only_small_there", 32, {SMALL_MODEL_FILE}, SMALL_MODEL_FILE,
-                 SMALL},
-        DiskCase{"small_selected_only_large_there", 8, {LARGE_MODEL_FILE}, LARGE_MODEL_FILE,
-                 LARGE_12},
+        DiskCase{"selected_large_present",
+                 32,
+                 {LARGE_MODEL_FILE, SMALL_MODEL_FILE},
+                 LARGE_MODEL_FILE,
+                 LARGE_16},
+        DiskCase{
+            "large_selected_only_small_there", 32, {SMALL_MODEL_FILE}, SMALL_MODEL_FILE, SMALL},
+        DiskCase{
+            "small_selected_only_large_there", 8, {LARGE_MODEL_FILE}, LARGE_MODEL_FILE, LARGE_12},
         DiskCase{"nothing_there", 32, {}, std::nullopt, {}},
         DiskCase{"only_an_unrelated_file", 8, {"logit-q8.gguf"}, std::nullopt, {}}),
     [](const auto& test) { return std::string(test.param.name); });
