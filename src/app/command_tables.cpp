@@ -12,6 +12,7 @@
 #include "imagegen/figcount/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
+#include "local_llm/commands.hpp"
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
 #include "model_download/commands.hpp"
@@ -37,6 +38,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             imagegen::command_table(),
             imagegen::comfy::command_table(),
             imagegen::figcount::command_table(),
+            local_llm::command_table(),
             memory::command_table(),
             memory::gpu_command_table(),
         };

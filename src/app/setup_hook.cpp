@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -30,7 +31,11 @@
 #include "infra/sqlite_vec.hpp"
 #include "infra/utf8.hpp"
 #include "infra/waitable_clock.hpp"
+#include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_context.hpp"
+#include "local_llm/llm_state.hpp"
+#include "local_llm/model_files.hpp"
+#include "local_llm/startup_status.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"
@@ -182,8 +187,9 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
 
     outcome.mcp_enabled = mcp_enabled_from(env_text("STUDIO_MCP_ENABLED"));
 
-    // The local language model subsystem initialises the llama.cpp backend here
-    // (LlamaBackendHolder).
+    // Every local model is created under this backend and keeps it alive.
+    state.manage(std::make_shared<local_llm::LlamaBackendHolder>(
+        local_llm::LlamaBackendHolder{local_llm::LlamaBackend::acquire()}));
 
     auto auth_state = std::make_shared<auth::AuthState>(auth::make_auth_config(api_base_url));
     state.manage(auth_state);
@@ -233,7 +239,15 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     }
 
     // The narration subsystem registers AudioPlaybackState here, then the
-    // embedding and language-model subsystems EmbeddingState and LlmState.
+    // embedding subsystem EmbeddingState.
+
+    // "logit:status" goes out by name, as the interface listens for it.
+    auto llm_state =
+        std::make_shared<local_llm::LlmState>([events](const local_llm::LlmStatus& status) {
+            if (events->sink)
+                events->sink->emit(local_llm::LLM_STATUS_EVENT, json::to_text(status));
+        });
+    state.manage(llm_state);
 
     outcome.exit_targets.shutdown = std::make_shared<ShutdownState>();
     state.manage(outcome.exit_targets.shutdown);
@@ -241,9 +255,12 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     // Still to land here: TtsState and CodecTtsState (speech engines) and
     // AutocompleteState.
 
-    // The engines' unload actions (llm, embedding, tts_codec, in that order) are
-    // registered right after the manager is built, once those engines exist.
+    // The engines' unload actions, in the order llm, embedding, tts_codec; the
+    // embedding and codec engines add theirs here once they exist.
     auto memory_manager = memory::MemoryManager::create();
+    memory_manager->register_unload(memory::ServiceId::Llm,
+                                    std::make_shared<const std::function<void()>>(
+                                        [llm_state] { local_llm::unload_for_memory(*llm_state); }));
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
     // The GPU commands and the pollers read the stored chat providers through
@@ -268,7 +285,19 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .app_dir = paths::app_data_dir(),
                 .pools = memory::coordination_pools(memory_manager),
                 .events = wait_events}));
-    // Still to land, in this order: the engines' start-up tasks and the autocomplete word list.
+    // The engines' start-up tasks, detached. The language model's only looks
+    // for a model file; the first chat or suggestion loads it.
+    if (Runtime* runtime = state.get<Runtime>()) {
+        runtime->spawn([llm_state, blocking = &runtime->blocking_executor()] {
+            local_llm::report_startup_llm_status(
+                *llm_state, {.folder = local_llm::llm_model_dir(paths::app_data_dir()),
+                             .memory = memory::read_system_memory,
+                             .blocking = blocking});
+        });
+    }
+
+    // Still to land, in this order: the other engines' start-up tasks and the autocomplete
+    // word list.
     return outcome;
 }
 

@@ -14,12 +14,17 @@
 //  - the first-launch fullscreen rule on Hyprland;
 //  - read the cloud service's address (TOLVANE_API_BASE_URL) and
 //    STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;
+//  - register LlamaBackendHolder, the llama.cpp backend every local model
+//    is created under;
 //  - register AuthState and start the background token refresh when a
 //    token pair is stored, then register DirtyTimestamps; start the tool
 //    bridge when enabled (its server goes into the exit targets); register
-//    ShutdownState;
-//  - build the one MemoryManager, give it the shell handle for
-//    "memory:service-changed", register it, then start the memory monitor.
+//    LlmState (announcing on "logit:status") and ShutdownState;
+//  - build the one MemoryManager, register the local model's unload action
+//    with it, give it the shell handle for "memory:service-changed",
+//    register it, then start the memory monitor;
+//  - start the local model's start-up check on the async pool (when the
+//    runtime is managed).
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //

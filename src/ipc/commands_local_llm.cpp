@@ -9,7 +9,6 @@
 
 #include "ipc/unbuilt_commands.hpp"
 #include "local_llm/llm_context.hpp"
-#include "local_llm/records.hpp"
 
 namespace tolvane::ipc {
 namespace {
@@ -19,18 +18,11 @@ using command::Size;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<tolvane::local_llm::LlmStatus>>(152, "logit_status", Mode::Async,
-                                                     "local language model", "", {}),
     unbuilt<Fallible<Unit>>(
         153, "logit_download", Mode::Async, "local language model",
         " Download all AI Assistant models (LLM + RAG + embedding) with unified progress. "
         "Does NOT load into GPU memory — models are loaded lazily on first use.",
         {}),
-    unbuilt<Fallible<Unit>>(
-        154, "logit_delete", Mode::Async, "local language model",
-        " Delete the LLM model files from disk. Unloads pipelines and resets status to Idle.", {}),
-    unbuilt<Fallible<tolvane::local_llm::LlmInfo>>(155, "logit_info", Mode::Async,
-                                                   "local language model", "", {}),
     unbuilt<Fallible<std::string>, std::string, std::optional<std::string>,
             std::optional<std::string>>(156, "logit_suggest", Mode::Async, "local language model",
                                         "", {"context", "project_id", "writing_style"}),

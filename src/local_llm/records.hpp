@@ -26,9 +26,9 @@ constexpr auto json_union(std::type_identity<LlmStatus>) {
 }
 
 struct LlmInfo {
-    // "CUDA" when a model is loaded, "not loaded" otherwise.
+    // "CUDA" when a model is loaded, "none" otherwise.
     std::string device;
-    // "none" when no model is loaded.
+    // "not loaded" when no model is loaded.
     std::string model_name;
 };
 BOOST_DESCRIBE_STRUCT(LlmInfo, (), (device, model_name))

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <optional>
 #include <string>
@@ -12,10 +14,15 @@
 #include "command/managed_state.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/wait_events.hpp"
+#include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/log_pipeline.hpp"
 #include "infra/paths.hpp"
+#include "infra/runtime.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
+#include "local_llm/llama_backend.hpp"
+#include "local_llm/llm_state.hpp"
+#include "memory/manager.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "project/file_tree.hpp"
 #include "project/project_db.hpp"
@@ -96,6 +103,15 @@ public:
             if (name != "memory:snapshot") names.push_back(name);
         }
         return names;
+    }
+
+    std::vector<std::string> payloads_of(std::string_view name) const {
+        const std::lock_guard guard(m_mutex);
+        std::vector<std::string> payloads;
+        for (const auto& [sent, payload] : m_events) {
+            if (sent == name) payloads.push_back(payload);
+        }
+        return payloads;
     }
 
 private:
@@ -308,6 +324,40 @@ TEST(SetupHook, GivesTheProjectStoreItsSteps) {
     write_file(paths::project_dir(made->id) / "one.md", "text");
     ASSERT_TRUE(project::files::delete_tree_node(made->id, "one.md"));
     EXPECT_FALSE(std::filesystem::exists(paths::project_audio_file_path(made->id, "p_a1.wav")));
+}
+
+// The local model: its backend and state registered, the start-up check
+// announcing what it found, and the memory manager's unload storing
+// "downloaded" without an event.
+TEST(SetupHook, GivesTheLocalModelItsBackendStateStartUpCheckAndUnload) {
+    TempDir app_dir(testing::TempRoot::Short);
+    ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+    ScopedEnv mcp("STUDIO_MCP_ENABLED", std::nullopt);
+    auto registry = build_typed_command_registry();
+    ASSERT_TRUE(registry.has_value());
+    FakeHost host;
+    host.state().manage(std::make_shared<Runtime>(RuntimeOptions{1, 1}));
+    (void)run_setup_hook(host, std::move(*registry));
+
+    ASSERT_NE(host.state().get<local_llm::LlamaBackendHolder>(), nullptr);
+    EXPECT_NE(host.state().get<local_llm::LlamaBackendHolder>()->backend, nullptr);
+    local_llm::LlmState* llm = host.state().get<local_llm::LlmState>();
+    ASSERT_NE(llm, nullptr);
+
+    const std::vector<std::string> found = {R"({"status":"checking"})", R"({"status":"idle"})"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host.sink->payloads_of("logit:status").size() < found.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(host.sink->payloads_of("logit:status"), found);
+
+    memory::MemoryManager* manager = host.state().get<memory::MemoryManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->has_unload_action(memory::ServiceId::Llm));
+    manager->unload(memory::ServiceId::Llm);
+    EXPECT_EQ(json::to_text(llm->status->get()), R"({"status":"downloaded"})");
+    EXPECT_EQ(host.sink->payloads_of("logit:status"), found);
 }
 
 }  // namespace

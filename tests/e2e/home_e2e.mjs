@@ -59,8 +59,10 @@ async function journey(session) {
   // The account's sign-in event takes the window to the dashboard.
   await until("the empty dashboard", async () => /, Ada\./.test(await text()) && /0 projects/.test(await text()));
   assert.match(await text(), /Create your first project/);
-  // The engines are not part of this build: no offer to download them.
-  assert.doesNotMatch(await text(), /Download all/);
+  // Of the local engines only the language model is part of this build: the set-up card
+  // offers its download alone.
+  assert.match(await text(), /Local AI Chat/);
+  assert.match(await text(), /1 of 1 models still need to be installed/);
 
   const path = await createThroughWizard(session);
   const projectId = decodeURIComponent(path.split("/")[2]);

@@ -2,12 +2,21 @@
 """Writes a tiny llama-architecture GGUF model with random weights, for tests
 that need a real model file and do not care what it says.
 
-    make_tiny_gguf.py OUTPUT.gguf [--seed N]
+    make_tiny_gguf.py OUTPUT.gguf [--seed N] [--chain] [--embedding N] [--layers N]
 
 Two layers of 64 dimensions and a vocabulary of 261 tokens: <unk>, <s>, </s>,
 the 256 byte tokens of SentencePiece byte fallback, and two word pieces, so any
 text tokenises. Needs numpy and the gguf package of the llama.cpp source on
 PYTHONPATH.
+
+--chain writes a model whose next token depends only on the current one, so a
+test knows exactly what it will say: the words "a", "b", "c" and "z" are one
+token each (" a b" is two tokens), "a" is followed by "b", "b" by "c", "c" by
+the end token </s>, and every other token by "z", which repeats itself for
+ever. The ChatML markers and the reasoning tags are special tokens. Attention
+and feed-forward weights are zero, so each layer passes its input on and the
+output row of the current token's embedding direction picks the next token by
+a wide margin.
 """
 
 import argparse
@@ -16,8 +25,6 @@ import numpy as np
 
 import gguf
 
-EMBEDDING = 64
-LAYERS = 2
 HEADS = 4
 KV_HEADS = 2
 FEED_FORWARD = 128
@@ -38,27 +45,73 @@ def vocabulary():
     return tokens, scores, types
 
 
+CHAIN_WORDS = ("a", "b", "c", "z")
+CHAIN_SPECIALS = ("<|im_start|>", "<|im_end|>", "<think>", "</think>")
+# What follows each word; every other token is followed by "z".
+CHAIN_NEXT = {"a": "b", "b": "c", "c": "</s>", "z": "z"}
+CHAIN_MARGIN = 30.0
+
+
+def chain_vocabulary():
+    tokens, scores, types = vocabulary()
+    tokens, scores, types = tokens[:-1], scores[:-1], types[:-1]  # no "\u2581the"
+    for word in CHAIN_WORDS:
+        tokens.append(f"\u2581{word}".encode())
+        scores.append(-1.5)
+        types.append(gguf.TokenType.NORMAL)
+    for special in CHAIN_SPECIALS:
+        tokens.append(special.encode())
+        scores.append(0.0)
+        types.append(gguf.TokenType.CONTROL)
+    return tokens, scores, types
+
+
+def chain_tensors(tokens, embedding):
+    """Token embeddings along one axis per word (axis 0 for every other token)
+    and an output matrix that maps each axis to the word's successor."""
+    index = {token.decode(): i for i, token in enumerate(tokens)}
+    embed = np.zeros((len(tokens), embedding), dtype=np.float32)
+    embed[:, 0] = 1.0
+    output = np.zeros((len(tokens), embedding), dtype=np.float32)
+    output[index["\u2581z"], 0] = CHAIN_MARGIN
+    for axis, word in enumerate(CHAIN_WORDS, start=1):
+        row = index[f"\u2581{word}"]
+        embed[row, 0] = 0.0
+        embed[row, axis] = 1.0
+        follower = CHAIN_NEXT[word]
+        follower = follower if follower.startswith("<") else f"\u2581{follower}"
+        output[index[follower], axis] = CHAIN_MARGIN
+    return embed, output
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output")
     parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--chain", action="store_true")
+    parser.add_argument("--embedding", type=int, default=64)
+    parser.add_argument("--layers", type=int, default=2)
     args = parser.parse_args()
+    embedding = args.embedding
+    layers = args.layers
 
-    tokens, scores, types = vocabulary()
+    tokens, scores, types = chain_vocabulary() if args.chain else vocabulary()
     rng = np.random.default_rng(args.seed)
 
     def weights(*shape):
+        if args.chain:
+            return np.zeros(shape, dtype=np.float32)
         return (rng.standard_normal(shape) * 0.02).astype(np.float32)
 
     writer = gguf.GGUFWriter(args.output, "llama")
     writer.add_name("tiny-random-llama")
     writer.add_context_length(CONTEXT)
-    writer.add_embedding_length(EMBEDDING)
-    writer.add_block_count(LAYERS)
+    writer.add_embedding_length(embedding)
+    writer.add_block_count(layers)
     writer.add_feed_forward_length(FEED_FORWARD)
     writer.add_head_count(HEADS)
     writer.add_head_count_kv(KV_HEADS)
-    writer.add_rope_dimension_count(EMBEDDING // HEADS)
+    writer.add_rope_dimension_count(embedding // HEADS)
     writer.add_layer_norm_rms_eps(1e-5)
     writer.add_vocab_size(len(tokens))
     writer.add_file_type(gguf.LlamaFileType.ALL_F32)
@@ -71,22 +124,26 @@ def main():
     writer.add_unk_token_id(0)
     writer.add_add_bos_token(True)
 
-    kv_width = EMBEDDING // HEADS * KV_HEADS
+    kv_width = embedding // HEADS * KV_HEADS
     # numpy shapes are (rows, columns) = (outputs, inputs); the writer reverses them.
-    writer.add_tensor("token_embd.weight", weights(len(tokens), EMBEDDING))
-    for layer in range(LAYERS):
+    if args.chain:
+        embed, output = chain_tensors(tokens, embedding)
+    else:
+        embed = weights(len(tokens), embedding)
+    writer.add_tensor("token_embd.weight", embed)
+    for layer in range(layers):
         block = f"blk.{layer}"
-        writer.add_tensor(f"{block}.attn_norm.weight", np.ones(EMBEDDING, dtype=np.float32))
-        writer.add_tensor(f"{block}.attn_q.weight", weights(EMBEDDING, EMBEDDING))
-        writer.add_tensor(f"{block}.attn_k.weight", weights(kv_width, EMBEDDING))
-        writer.add_tensor(f"{block}.attn_v.weight", weights(kv_width, EMBEDDING))
-        writer.add_tensor(f"{block}.attn_output.weight", weights(EMBEDDING, EMBEDDING))
-        writer.add_tensor(f"{block}.ffn_norm.weight", np.ones(EMBEDDING, dtype=np.float32))
-        writer.add_tensor(f"{block}.ffn_gate.weight", weights(FEED_FORWARD, EMBEDDING))
-        writer.add_tensor(f"{block}.ffn_up.weight", weights(FEED_FORWARD, EMBEDDING))
-        writer.add_tensor(f"{block}.ffn_down.weight", weights(EMBEDDING, FEED_FORWARD))
-    writer.add_tensor("output_norm.weight", np.ones(EMBEDDING, dtype=np.float32))
-    writer.add_tensor("output.weight", weights(len(tokens), EMBEDDING))
+        writer.add_tensor(f"{block}.attn_norm.weight", np.ones(embedding, dtype=np.float32))
+        writer.add_tensor(f"{block}.attn_q.weight", weights(embedding, embedding))
+        writer.add_tensor(f"{block}.attn_k.weight", weights(kv_width, embedding))
+        writer.add_tensor(f"{block}.attn_v.weight", weights(kv_width, embedding))
+        writer.add_tensor(f"{block}.attn_output.weight", weights(embedding, embedding))
+        writer.add_tensor(f"{block}.ffn_norm.weight", np.ones(embedding, dtype=np.float32))
+        writer.add_tensor(f"{block}.ffn_gate.weight", weights(FEED_FORWARD, embedding))
+        writer.add_tensor(f"{block}.ffn_up.weight", weights(FEED_FORWARD, embedding))
+        writer.add_tensor(f"{block}.ffn_down.weight", weights(embedding, FEED_FORWARD))
+    writer.add_tensor("output_norm.weight", np.ones(embedding, dtype=np.float32))
+    writer.add_tensor("output.weight", output if args.chain else weights(len(tokens), embedding))
 
     writer.write_header_to_file()
     writer.write_kv_data_to_file()

@@ -1,0 +1,47 @@
+// The local model's command table. The bodies run on the async pool; the
+// folder removal moves on to the blocking pool.
+
+#include "local_llm/commands.hpp"
+
+#include "command/routed.hpp"
+#include "infra/paths.hpp"
+#include "infra/runtime.hpp"
+#include "local_llm/llm_state.hpp"
+#include "local_llm/model_deletion.hpp"
+#include "local_llm/model_files.hpp"
+
+namespace tolvane::local_llm {
+namespace {
+
+using command::managed;
+using command::Mode;
+using command::routed;
+
+TextResult<LlmStatus> logit_status(LlmState& state) {
+    return state.status->get();
+}
+
+TextResult<LlmInfo> logit_info(LlmState& state) {
+    return llm_info(state);
+}
+
+Result<void> logit_delete(LlmState& state, Runtime& runtime) {
+    return delete_models(state, llm_model_dir(paths::app_data_dir()), runtime.blocking_executor());
+}
+
+constexpr command::Command COMMANDS[] = {
+    routed<&logit_status>(152, "logit_status", Mode::Async, "", {managed("state")}),
+    routed<&logit_delete>(
+        154, "logit_delete", Mode::Async,
+        " Delete the LLM model files from disk. Unloads pipelines and resets status to Idle.",
+        {managed("state"), managed("runtime")}, command::ErrorRoad::UserSentence),
+    routed<&logit_info>(155, "logit_info", Mode::Async, "", {managed("state")}),
+};
+
+}  // namespace
+
+std::span<const command::Command> command_table() {
+    return COMMANDS;
+}
+
+}  // namespace tolvane::local_llm

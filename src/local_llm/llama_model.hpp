@@ -1,0 +1,60 @@
+#pragma once
+// A loaded GGUF model and its vocabulary: tokenising, the end-of-generation
+// test and rendering a token as text. The handle is freed with the object.
+//
+// Errors: load, tokenize and piece answer llama.cpp's failure as text.
+// Threads: a loaded model may be read from several threads at once (llama.cpp
+// shares weights across contexts); load blocks and never runs on the main
+// thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "infra/result.hpp"
+
+struct llama_model;
+struct llama_vocab;
+
+namespace tolvane::local_llm {
+
+using Token = std::int32_t;
+
+struct ModelPlacement {
+    std::int32_t gpu_layers = 0;
+    // The device that holds the whole model.
+    std::int32_t main_gpu = 0;
+};
+
+enum class AddStartToken { No, Yes };
+
+class LlamaModel {
+public:
+    // A failure is the loader's own text (the error llama.cpp logged).
+    static TextResult<LlamaModel> load(const std::filesystem::path& path, ModelPlacement placement);
+
+    // Special-token text ("<|im_start|>") is parsed as the token it names; the
+    // start token is added only when asked and the vocabulary wants one.
+    TextResult<std::vector<Token>> tokenize(std::string_view text, AddStartToken add_start) const;
+    bool is_end_of_generation(Token token) const;
+    // The token's text with special tokens shown as their text; the bytes of
+    // a character split across tokens come in pieces.
+    TextResult<std::string> piece(Token token) const;
+
+    const llama_model* handle() const { return m_model.get(); }
+    const llama_vocab* vocab() const { return m_vocab; }
+
+private:
+    struct Free {
+        void operator()(llama_model* model) const;
+    };
+    explicit LlamaModel(llama_model* model);
+
+    std::unique_ptr<llama_model, Free> m_model;
+    const llama_vocab* m_vocab = nullptr;
+};
+
+}  // namespace tolvane::local_llm
