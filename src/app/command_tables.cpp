@@ -12,6 +12,7 @@
 #include "imagegen/figcount/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
+#include "local_llm/context_commands.hpp"
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
 #include "model_download/commands.hpp"
@@ -39,6 +40,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             imagegen::figcount::command_table(),
             memory::command_table(),
             memory::gpu_command_table(),
+            local_llm::context_command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;
