@@ -5,6 +5,7 @@
 #include "app/commands.hpp"
 #include "app/startup.hpp"
 #include "audio/commands.hpp"
+#include "autocomplete/commands.hpp"
 #include "auth/commands.hpp"
 #include "documents/commands.hpp"
 #include "imagegen/commands.hpp"
@@ -41,6 +42,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             memory::command_table(),
             memory::gpu_command_table(),
             local_llm::context_command_table(),
+            autocomplete::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

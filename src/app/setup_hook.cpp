@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -9,6 +10,7 @@
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
+#include "autocomplete/init_autocomplete.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/refresh_loop.hpp"
@@ -216,8 +218,9 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.exit_targets.shutdown = std::make_shared<ShutdownState>();
     state.manage(outcome.exit_targets.shutdown);
 
-    // Still to land here: TtsState and CodecTtsState (speech engines) and
-    // AutocompleteState.
+    // Still to land here: TtsState and CodecTtsState (speech engines).
+    auto autocomplete_state = std::make_shared<autocomplete::AutocompleteState>();
+    state.manage(autocomplete_state);
 
     // The engines' unload actions (llm, embedding, tts_codec, in that order) are
     // registered right after the manager is built, once those engines exist.
@@ -257,7 +260,14 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             .render = {}}));
     }
 
-    // Still to land, in this order: the engines' start-up tasks and the autocomplete word list.
+    // Still to land here: the engines' start-up tasks.
+
+    // Built inside the hook, before the loop runs: the first lookup finds the list loaded.
+    // The shell names no resource folder, so the list comes from the source tree's.
+    autocomplete::init_autocomplete(*autocomplete_state,
+                                    {.resource_dir = std::nullopt,
+                                     .dev_dir = autocomplete::development_dir()},
+                                    std::cout, std::cerr);
     return outcome;
 }
 

@@ -14,7 +14,6 @@ namespace tolvane::ipc {
 namespace {
 
 using command::Mode;
-using command::Size;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
@@ -41,10 +40,6 @@ constexpr command::Command LINES[] = {
         " Expose total system RAM in GB so the frontend can hide features that require a "
         "larger model (e.g. file attachments need the 4B model / ≥12 GB).",
         {}),
-    unbuilt<Fallible<std::vector<std::string>>, std::string, std::optional<Size>>(
-        237, "autocomplete_prefix", Mode::Async, "local language model", "", {"prefix", "limit"}),
-    unbuilt<Fallible<Unit>, std::string>(238, "rebuild_autocomplete_for_project", Mode::Async,
-                                         "local language model", "", {"project_id"}),
 };
 
 }  // namespace
