@@ -5,6 +5,7 @@
 #include "app/commands.hpp"
 #include "app/startup.hpp"
 #include "audio/commands.hpp"
+#include "autocomplete/commands.hpp"
 #include "auth/commands.hpp"
 #include "documents/commands.hpp"
 #include "imagegen/commands.hpp"
@@ -13,6 +14,7 @@
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
 #include "local_llm/commands.hpp"
+#include "local_llm/context_commands.hpp"
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
 #include "model_download/commands.hpp"
@@ -41,6 +43,8 @@ std::span<const std::span<const command::Command>> command_tables() {
             local_llm::command_table(),
             memory::command_table(),
             memory::gpu_command_table(),
+            local_llm::context_command_table(),
+            autocomplete::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

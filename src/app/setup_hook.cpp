@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
+#include "autocomplete/init_autocomplete.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/refresh_loop.hpp"
@@ -252,8 +254,9 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.exit_targets.shutdown = std::make_shared<ShutdownState>();
     state.manage(outcome.exit_targets.shutdown);
 
-    // Still to land here: TtsState and CodecTtsState (speech engines) and
-    // AutocompleteState.
+    // Still to land here: TtsState and CodecTtsState (speech engines).
+    auto autocomplete_state = std::make_shared<autocomplete::AutocompleteState>();
+    state.manage(autocomplete_state);
 
     // The engines' unload actions, in the order llm, embedding, tts_codec; the
     // embedding and codec engines add theirs here once they exist.
@@ -296,8 +299,14 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         });
     }
 
-    // Still to land, in this order: the other engines' start-up tasks and the autocomplete
-    // word list.
+    // Still to land here: the other engines' start-up tasks.
+
+    // Built inside the hook, before the loop runs: the first lookup finds the list loaded.
+    // The shell names no resource folder, so the list comes from the source tree's.
+    autocomplete::init_autocomplete(*autocomplete_state,
+                                    {.resource_dir = std::nullopt,
+                                     .dev_dir = autocomplete::development_dir()},
+                                    std::cout, std::cerr);
     return outcome;
 }
 

@@ -9,12 +9,12 @@
 
 #include "ipc/unbuilt_commands.hpp"
 #include "local_llm/llm_context.hpp"
+#include "local_llm/records.hpp"
 
 namespace tolvane::ipc {
 namespace {
 
 using command::Mode;
-using command::Size;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
@@ -34,19 +34,6 @@ constexpr command::Command LINES[] = {
         " Expose total system RAM in GB so the frontend can hide features that require a "
         "larger model (e.g. file attachments need the 4B model / ≥12 GB).",
         {}),
-    unbuilt<Fallible<std::string>, std::string, tolvane::local_llm::llm_context::ContextType>(
-        159, "get_llm_context", Mode::Sync, "local language model", "",
-        {"project_id", "context_type"}),
-    unbuilt<Fallible<Unit>, std::string, tolvane::local_llm::llm_context::ContextType, std::string>(
-        160, "save_llm_context", Mode::Sync, "local language model", "",
-        {"project_id", "context_type", "content"}),
-    unbuilt<Fallible<std::string>, std::string, tolvane::local_llm::llm_context::ContextType>(
-        161, "reset_llm_context", Mode::Sync, "local language model", "",
-        {"project_id", "context_type"}),
-    unbuilt<Fallible<std::vector<std::string>>, std::string, std::optional<Size>>(
-        237, "autocomplete_prefix", Mode::Async, "local language model", "", {"prefix", "limit"}),
-    unbuilt<Fallible<Unit>, std::string>(238, "rebuild_autocomplete_for_project", Mode::Async,
-                                         "local language model", "", {"project_id"}),
 };
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "infra/atomic_write.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "infra/text_file.hpp"
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
 #include "project/hooks.hpp"
 #include "project/project_settings.hpp"
+#include "project/unicode_space.hpp"
 
 namespace tolvane::local_llm::llm_context {
 
@@ -74,19 +76,38 @@ fs::path context_file_path(const fs::path& project_folder, ContextType type) {
     return project_folder / paths::STUDIO_DIR_NAME / context_file_name(type);
 }
 
+bool has_visible_character(std::string_view text) {
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const std::size_t space =
+            project::space_length_at(text, offset, project::SpaceSet::WhiteSpace);
+        if (space == 0) return true;
+        offset += space;
+    }
+    return false;
+}
+
+std::string project_default_text(std::string_view project_id, ContextType type) {
+    // Settings that cannot be read count as none: the fixed lines still make a usable file.
+    auto settings = project::load_project_settings(project_id);
+    return default_context_text(type,
+                                settings ? *settings : std::optional<project::ProjectSettings>{});
+}
+
+Result<void> write_context_file(const fs::path& file, std::string_view text, IfExists if_exists) {
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    if (error) return std::unexpected(IoError::from_error_code(error));
+    return write_file_atomically(file, text, if_exists);
+}
+
 Result<void> create_context_file(std::string_view project_id, ContextType type) {
     const fs::path folder = TRY(project::existing_project_dir(project_id));
     const fs::path file = context_file_path(folder, type);
     std::error_code error;
     if (fs::exists(fs::status(file, error))) return {};
-    // Settings that cannot be read count as none: the fixed lines still make a usable file.
-    auto settings = project::load_project_settings(project_id);
-    const std::string text = default_context_text(
-        type, settings ? *settings : std::optional<project::ProjectSettings>{});
-    fs::create_directories(file.parent_path(), error);
-    if (error) return std::unexpected(IoError::from_error_code(error));
     // Refuse: a file that appeared since the check above is the user's and stays.
-    return write_file_atomically(file, text, IfExists::Refuse);
+    return write_context_file(file, project_default_text(project_id, type), IfExists::Refuse);
 }
 
 void on_settings_saved(const project::ProjectSettings& saved) {
@@ -133,6 +154,32 @@ std::string default_context_text(ContextType type,
     return "<|im_start|>system\n" + joined +
            "<|im_end|>\n<|im_start|>user\n{context}<|im_end|>\n<|im_start|>assistant\n"
            "<think>\n\n</think>\n\n";
+}
+
+Result<std::string> load_llm_context(std::string_view project_id, ContextType type) {
+    const fs::path file = context_file_path(TRY(project::existing_project_dir(project_id)), type);
+    if (auto text = read_text_file(file); text && has_visible_character(*text)) {
+        return std::move(*text);
+    }
+    std::string text = project_default_text(project_id, type);
+    TRY(write_context_file(file, text, IfExists::Replace));
+    return text;
+}
+
+Result<void> save_llm_context(std::string_view project_id, ContextType type,
+                              std::string_view content) {
+    const fs::path file = context_file_path(TRY(project::existing_project_dir(project_id)), type);
+    return write_context_file(file, content, IfExists::Replace);
+}
+
+Result<std::string> reset_llm_context(std::string_view project_id, ContextType type) {
+    const fs::path file = context_file_path(TRY(project::existing_project_dir(project_id)), type);
+    std::error_code error;
+    if (fs::exists(fs::status(file, error))) {
+        fs::remove(file, error);
+        if (error) return std::unexpected(IoError::from_error_code(error));
+    }
+    return load_llm_context(project_id, type);
 }
 
 void ensure_context_file(std::string_view project_id, ContextType type) {
