@@ -5,34 +5,13 @@
 #include <string>
 
 #include "autocomplete/lower_case.hpp"
+#include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
-#include "project/unicode_space.hpp"
 
 namespace tolvane::autocomplete {
 namespace {
 
-using project::SpaceSet;
-using project::space_length_at;
-
 constexpr std::size_t MIN_WORD_BYTES = 3;
-
-std::string_view trim_white_space(std::string_view text) {
-    while (std::size_t n = text.empty() ? 0 : space_length_at(text, 0, SpaceSet::WhiteSpace)) {
-        text.remove_prefix(n);
-    }
-    // A White_Space character is at most 3 bytes; try each length at the end.
-    for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (std::size_t n = 1; n <= 3 && n <= text.size(); ++n) {
-            if (space_length_at(text, text.size() - n, SpaceSet::WhiteSpace) == n) {
-                text.remove_suffix(n);
-                trimmed = true;
-                break;
-            }
-        }
-    }
-    return text;
-}
 
 std::optional<std::uint64_t> parse_frequency(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
@@ -48,9 +27,9 @@ std::optional<std::uint64_t> parse_frequency(std::string_view text) {
 std::optional<WordEntry> parse_word_line(std::string_view line) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) return std::nullopt;
-    const auto frequency = parse_frequency(trim_white_space(line.substr(tab + 1)));
+    const auto frequency = parse_frequency(trim_unicode_space(line.substr(tab + 1)));
     if (!frequency) return std::nullopt;
-    std::string word = lower_case(trim_white_space(line.substr(0, tab)));
+    std::string word = lower_case(trim_unicode_space(line.substr(0, tab)));
     if (word.size() < MIN_WORD_BYTES ||
         !std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; })) {
         return std::nullopt;

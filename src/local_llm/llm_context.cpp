@@ -7,11 +7,11 @@
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
+#include "infra/unicode_space.hpp"
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
 #include "project/hooks.hpp"
 #include "project/project_settings.hpp"
-#include "project/unicode_space.hpp"
 
 namespace tolvane::local_llm::llm_context {
 
@@ -77,14 +77,7 @@ fs::path context_file_path(const fs::path& project_folder, ContextType type) {
 }
 
 bool has_visible_character(std::string_view text) {
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const std::size_t space =
-            project::space_length_at(text, offset, project::SpaceSet::WhiteSpace);
-        if (space == 0) return true;
-        offset += space;
-    }
-    return false;
+    return !trim_unicode_space(text).empty();
 }
 
 std::string project_default_text(std::string_view project_id, ContextType type) {
