@@ -11,11 +11,11 @@
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
-#include "autocomplete/init_autocomplete.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
+#include "autocomplete/init_autocomplete.hpp"
 #include "command/managed_state.hpp"
 #include "gpu_coordination/coordinated_render_admission.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
@@ -39,13 +39,13 @@
 #include "local_llm/model_files.hpp"
 #include "local_llm/startup_status.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
+#include "mcp_socket/tool_telemetry.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"
 #include "memory/monitor.hpp"
-#include "servers/shared/mcp_socket_path.hpp"
-#include "mcp_socket/tool_telemetry.hpp"
 #include "model_download/progress_events.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "servers/shared/mcp_socket_path.hpp"
 #include "telemetry/telemetry_consent.hpp"
 
 namespace tolvane::app {
@@ -215,13 +215,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     // admission, registered further down, is looked up when a render starts.
     std::shared_ptr<imagegen::GenerationServices> services;
     if (Runtime* runtime = state.get<Runtime>()) {
-        services = std::make_shared<imagegen::GenerationServices>(imagegen::GenerationServices{
-            .runtime = *runtime,
-            .app = state,
-            .auth = *auth_state,
-            .places = places,
-            .clock = system_waitable_clock(),
-            .render = {}});
+        services = std::make_shared<imagegen::GenerationServices>(
+            imagegen::GenerationServices{.runtime = *runtime,
+                                         .app = state,
+                                         .auth = *auth_state,
+                                         .places = places,
+                                         .clock = system_waitable_clock(),
+                                         .render = {}});
         state.manage(services);
     }
 
@@ -253,6 +253,7 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
 
     outcome.exit_targets.shutdown = std::make_shared<ShutdownState>();
     state.manage(outcome.exit_targets.shutdown);
+    llm_state->shutting_down = outcome.exit_targets.shutdown->shutting_down;
 
     // Still to land here: TtsState and CodecTtsState (speech engines).
     auto autocomplete_state = std::make_shared<autocomplete::AutocompleteState>();
@@ -303,10 +304,10 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
 
     // Built inside the hook, before the loop runs: the first lookup finds the list loaded.
     // The shell names no resource folder, so the list comes from the source tree's.
-    autocomplete::init_autocomplete(*autocomplete_state,
-                                    {.resource_dir = std::nullopt,
-                                     .dev_dir = autocomplete::development_dir()},
-                                    std::cout, std::cerr);
+    autocomplete::init_autocomplete(
+        *autocomplete_state,
+        {.resource_dir = std::nullopt, .dev_dir = autocomplete::development_dir()}, std::cout,
+        std::cerr);
     return outcome;
 }
 

@@ -18,11 +18,6 @@ using command::Mode;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<Unit>>(
-        153, "logit_download", Mode::Async, "local language model",
-        " Download all AI Assistant models (LLM + RAG + embedding) with unified progress. "
-        "Does NOT load into GPU memory — models are loaded lazily on first use.",
-        {}),
     unbuilt<Fallible<std::string>, std::string, std::optional<std::string>,
             std::optional<std::string>>(156, "logit_suggest", Mode::Async, "local language model",
                                         "", {"context", "project_id", "writing_style"}),

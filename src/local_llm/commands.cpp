@@ -3,11 +3,14 @@
 
 #include "local_llm/commands.hpp"
 
+#include "auth/auth_state.hpp"
 #include "command/routed.hpp"
+#include "infra/clock.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "local_llm/llm_state.hpp"
 #include "local_llm/model_deletion.hpp"
+#include "local_llm/model_download_run.hpp"
 #include "local_llm/model_files.hpp"
 
 namespace tolvane::local_llm {
@@ -29,8 +32,37 @@ Result<void> logit_delete(LlmState& state, Runtime& runtime) {
     return delete_models(state, llm_model_dir(paths::app_data_dir()), runtime.blocking_executor());
 }
 
+// A download already under way is refused, one that already ended succeeds
+// at once; otherwise the whole download runs while the command waits.
+TextResult<void> logit_download(LlmState& state, auth::AuthState& auth, Runtime& runtime) {
+    const LlmStatus now = state.status->get();
+    if (std::holds_alternative<status::Downloading>(now) ||
+        std::holds_alternative<status::Loading>(now))
+        return std::unexpected("LLM download already in progress");
+    if (std::holds_alternative<status::Downloaded>(now) ||
+        std::holds_alternative<status::Ready>(now))
+        return {};
+    model_download::DownloadContext transfer{auth, {paths::app_data_dir(), system_clock()}};
+    ModelDownloadRun run{
+        .transfer = transfer,
+        .blocking = runtime.blocking_executor(),
+        .download_lock = *state.download_lock,
+        .read_status = [&state] { return state.status->get(); },
+        .store_status =
+            [&state](LlmStatus status) { state.status->set(std::move(status), Announce::Yes); },
+        .announce = [&state](const LlmStatus& status) { state.status->announce(status); },
+        .shutting_down = [&state] { return state.shutting_down->load(); }};
+    if (auto done = download_all_models(run); !done) return std::unexpected(done.error().display());
+    return {};
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&logit_status>(152, "logit_status", Mode::Async, "", {managed("state")}),
+    routed<&logit_download>(
+        153, "logit_download", Mode::Async,
+        " Download all AI Assistant models (LLM + RAG + embedding) with unified progress. "
+        "Does NOT load into GPU memory — models are loaded lazily on first use.",
+        {managed("state"), managed("auth"), managed("runtime")}),
     routed<&logit_delete>(
         154, "logit_delete", Mode::Async,
         " Delete the LLM model files from disk. Unloads pipelines and resets status to Idle.",

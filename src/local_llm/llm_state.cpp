@@ -13,6 +13,11 @@ void StatusCell::set(LlmStatus status, Announce announce) {
     if (announce == Announce::Yes && m_emit) m_emit(m_status);
 }
 
+void StatusCell::announce(const LlmStatus& status) const {
+    const std::unique_lock lock(m_mutex);
+    if (m_emit) m_emit(status);
+}
+
 LlmState::LlmState(StatusEmitter emit) : status(std::make_shared<StatusCell>(std::move(emit))) {}
 
 LlmInfo llm_info(LlmState& state) {

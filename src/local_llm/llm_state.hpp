@@ -41,6 +41,9 @@ public:
     // Stores the status and, when announced, emits it while still holding the
     // write lock, so that events leave in the order of the writes.
     void set(LlmStatus status, Announce announce);
+    // Emits a status without storing it (a download's progress), in the same
+    // order as the writes.
+    void announce(const LlmStatus& status) const;
 
 private:
     mutable FifoSharedMutex m_mutex;
@@ -63,6 +66,10 @@ struct LlmState {
     std::shared_ptr<std::atomic<bool>> chat_abort = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::mutex> load_lock = std::make_shared<std::mutex>();
     std::shared_ptr<std::mutex> download_lock = std::make_shared<std::mutex>();
+    // The application's shutting-down flag (the set-up hook shares its own);
+    // heavy work refuses to start once it is up.
+    std::shared_ptr<const std::atomic<bool>> shutting_down =
+        std::make_shared<const std::atomic<bool>>(false);
 };
 
 // logit_info's answer: "CUDA" and the main pipeline's name, or "none" and
