@@ -13,7 +13,6 @@
 #include "imagegen/cloud_render.hpp"
 #include "imagegen/comfy/render_run.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
-#include "imagegen/figcount/model_files.hpp"
 #include "imagegen/gate_and_reroll.hpp"
 #include "imagegen/gate_plans.hpp"
 #include "imagegen/prompt_log.hpp"
@@ -291,7 +290,7 @@ TextResult<std::string> render_through_gate(GenerationServices& services,
                 }
             },
         .plan = asset_gate_plan(figcount::gate_switch(app_dir),
-                                figcount::models_installed(figcount::models_dir(app_dir)),
+                                figure_models_installed(services),
                                 prepared.location_plate)};
     auto kept = gate_and_reroll(services, run, static_cast<std::uint64_t>(prepared.seed), render);
     if (!kept) return std::unexpected(std::move(kept).error());

@@ -109,7 +109,7 @@ TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateR
     const figcount::CountContext context = count_context(services);
     return gate_and_reroll(run, first_seed, render,
                            [&](const std::filesystem::path& image, const figcount::GatePlan& plan) {
-                               return figcount::count_with_timeout(figcount::process_figure_gate(),
+                               return figcount::count_with_timeout(figure_gate(services),
                                                                    context, models, image, plan);
                            });
 }
@@ -180,7 +180,7 @@ void log_gate_advisory(const figcount::AdvisoryRequest& request,
 }
 
 void start_advisory_count(GenerationServices& services, figcount::AdvisoryRequest request) {
-    figcount::spawn_advisory_count(std::move(request), figcount::process_figure_gate(),
+    figcount::spawn_advisory_count(std::move(request), figure_gate(services),
                                    services.runtime.async_executor(), count_context(services),
                                    log_gate_advisory);
 }

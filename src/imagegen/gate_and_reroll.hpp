@@ -55,7 +55,7 @@ struct KeptRender {
     std::uint64_t seed = 0;
 };
 
-// The attempt loop on the process's gate, the detector models of the
+// The attempt loop on the services' figure gate, the detector models of the
 // application directory and the services' clock and blocking pool. Error:
 // only attempt 1's render failure, with its text (nothing is logged then).
 TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateRun& run,
@@ -69,8 +69,8 @@ using CountStoredRender = std::function<figcount::GateOutcome(const std::filesys
 TextResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_seed,
                                        const RenderAttempt& render, const CountStoredRender& count);
 
-// The advisory count after a kept shot still, on the process's gate in the
-// background; its outcome goes to log_gate_advisory. A Skip plan starts
+// The advisory count after a kept shot still, on the services' figure gate in
+// the background; its outcome goes to log_gate_advisory. A Skip plan starts
 // nothing. The request's band is in whole percents already.
 void start_advisory_count(GenerationServices& services, figcount::AdvisoryRequest request);
 

@@ -214,7 +214,7 @@ ShotGate shot_gate(GenerationServices& services, const GenerateShotImageInput& i
     const fs::path& app_dir = services.places.app_dir;
     const bool enabled = figcount::gate_switch(app_dir);
     const fs::path models = figcount::models_dir(app_dir);
-    const bool installed = figcount::models_installed(models);
+    const bool installed = figure_models_installed(services);
     const std::string framing = compiled.framing.value_or("");
     ShotGate gate{
         .run =

@@ -32,8 +32,10 @@ TinyEnsemble::TinyEnsemble(const std::filesystem::path& dir, const std::string& 
                            const std::string& second_spec)
     : m_digests{write_tiny_detector(dir / figcount::MODELS[0].file_name, first_spec),
                 write_tiny_detector(dir / figcount::MODELS[1].file_name, second_spec)},
-      m_table{{{figcount::MODELS[0].file_name, 0, m_digests[0]},
-               {figcount::MODELS[1].file_name, 0, m_digests[1]}}} {}
+      m_table{{{figcount::MODELS[0].file_name,
+                std::filesystem::file_size(dir / figcount::MODELS[0].file_name), m_digests[0]},
+               {figcount::MODELS[1].file_name,
+                std::filesystem::file_size(dir / figcount::MODELS[1].file_name), m_digests[1]}}} {}
 
 void write_image(const std::filesystem::path& image, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{TOLVANE_IMAGE_CONVERT};

@@ -21,7 +21,7 @@ void use_test_onnx_runtime();
 std::string write_tiny_detector(const std::filesystem::path& model, const std::string& chosen);
 
 // Both detector files under their real names in `dir`, and a model table
-// pinned to their digests.
+// pinned to their digests and lengths, so the folder also counts as installed.
 class TinyEnsemble {
 public:
     TinyEnsemble(const std::filesystem::path& dir, const std::string& first_spec,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gate_records.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/gate_and_reroll.hpp"
 #include "imagegen/generation_services.hpp"
@@ -34,17 +35,6 @@ using testing::TempDir;
 
 constexpr std::uint64_t FIRST_SEED = 7;
 
-// The "prompts" lines, each from its message on.
-std::vector<std::string> prompt_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    const std::string marker = "[INFO] [prompts] ";
-    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
-        const auto start = at + marker.size();
-        lines.push_back(text.substr(start, text.find('\n', start) - start));
-    }
-    return lines;
-}
-
 // `count` figures, each 41 of the image's 100 rows high.
 CountedFrame frame_of(std::uint64_t count) {
     CountedFrame frame;
@@ -54,30 +44,6 @@ CountedFrame frame_of(std::uint64_t count) {
     frame.result.figures.assign(count, tolvane::figcount::Figure{.h = 41});
     return frame;
 }
-
-// Remembers every notice sent while it lives.
-class NoticeRecorder {
-public:
-    NoticeRecorder() {
-        figcount::set_gate_notice_emitter([this](const figcount::FigcountGateNotice& notice) {
-            const std::lock_guard lock(m_mutex);
-            m_notices.push_back(json::to_text(notice));
-            return TextResult<void>();
-        });
-    }
-    ~NoticeRecorder() { figcount::set_gate_notice_emitter(nullptr); }
-    NoticeRecorder(const NoticeRecorder&) = delete;
-    NoticeRecorder& operator=(const NoticeRecorder&) = delete;
-
-    std::vector<std::string> notices() const {
-        const std::lock_guard lock(m_mutex);
-        return m_notices;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_notices;
-};
 
 class Loop : public ::testing::Test {
 protected:

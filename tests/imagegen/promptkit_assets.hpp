@@ -2,6 +2,7 @@
 // The structured assets a compiled shot reads, planted in a project with
 // direct SQL, the project's style bible, and a shot that compiles.
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,17 +38,26 @@ inline void plant_style_bible(sqlite::Connection& db, std::string_view project_i
     if (!saved) throw std::runtime_error(saved.error().display());
 }
 
-// The shot in Compiled mode with structured data that compiles: an empty yard, wide.
+// The shot in Compiled mode with structured data that compiles: a yard at
+// `framing` with `cast_size` characters ("cast-1", ...) at medium scale.
 inline void plant_compilable_shot(sqlite::Connection& db, std::string_view project_id,
-                                  std::string_view shot_id) {
+                                  std::string_view shot_id,
+                                  std::string_view framing = "wide_establishing",
+                                  std::size_t cast_size = 0) {
     plant_asset(db, project_id, "yard", "location", R"({"terrain_noun":"a yard"})");
     plant_style_bible(db, project_id);
+    nlohmann::json cast = nlohmann::json::array();
+    for (std::size_t member = 1; member <= cast_size; ++member) {
+        const std::string character = "cast-" + std::to_string(member);
+        plant_asset(db, project_id, character, "character", R"({"garments":["a red cap"]})");
+        cast.push_back({{"character_id", character}, {"placement", "together"}});
+    }
     const std::string payload = nlohmann::json{
         {"location_id", "yard"},
-        {"cast", nlohmann::json::array()},
+        {"cast", cast},
         {"item_ids", nlohmann::json::array()},
         {"beat", ""},
-        {"framing", "wide_establishing"},
+        {"framing", framing},
         {"subject_scale", "medium"},
         {"camera_height", "eye"},
         {"quality", "draft"}}.dump();

@@ -82,6 +82,10 @@ public:
     TextResult<CountedFrame> count_figures(const std::filesystem::path& models_dir,
                                            const std::filesystem::path& image);
 
+    // The table counts are checked against, so that the question "are the
+    // models installed" is asked of the files this gate will load.
+    tolvane::figcount::ModelTable models() const { return m_models; }
+
 private:
     tolvane::figcount::ModelTable m_models;
     const Clock& m_clock;
