@@ -93,7 +93,7 @@ export interface ComposerSubject {
   cover: boolean;
 }
 
-export function defaultComposerDeps(store: StoryboardAssetStore, sheet: ReferenceSheetController): ComposerDeps {
+export function defaultComposerDeps(store: StoryboardAssetStore, sheet: ReferenceSheetController, storage: ComposerDeps["storage"] = localStorage): ComposerDeps {
   return {
     store,
     sheet,
@@ -102,7 +102,7 @@ export function defaultComposerDeps(store: StoryboardAssetStore, sheet: Referenc
     compilePreview: promptkitCompileAssetPreview,
     writeTemplateState: updateAssetVersionTemplateState,
     ask,
-    storage: localStorage,
+    storage,
   };
 }
 
