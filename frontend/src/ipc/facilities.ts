@@ -29,8 +29,8 @@ export async function writeClipboardText(text: string): Promise<void> {
 
 export type DialogKind = "info" | "warning" | "error";
 
-/** The shell's yes/no question; true for yes, false for no or a dismissed dialog. */
-export async function ask(message: string, options: { title: string; kind?: DialogKind }): Promise<boolean> {
+/** The shell's yes/no question; true for yes (or okLabel), false for no (or cancelLabel) or a dismissed dialog. */
+export async function ask(message: string, options: { title: string; kind?: DialogKind; okLabel?: string; cancelLabel?: string }): Promise<boolean> {
   return (await invoke("plugin:dialog|ask", { message, ...options })) === true;
 }
 

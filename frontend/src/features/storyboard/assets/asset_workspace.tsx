@@ -1,132 +1,136 @@
-// One asset's workspace: its definition on the left (saved to the current version), the
-// selected reference image with its actions on the right, the version's sheet of images
-// and a bar with the reference prompt and the send button.
-import { useEffect, useMemo, useState } from "react";
-import type { AssetReferenceImage } from "../../../bindings/types";
+// One asset's workspace: its definition and prompt source on the left (saved to the
+// current version), the selected reference image with its facts and actions on the
+// right, the version's sheet, and the composer bar; the sheet is mirrored on the rail.
+import { useCallback, useEffect, useMemo } from "react";
 import { useServiceSnapshot } from "../../engines/use_service";
 import { storyboardCategories } from "../categories_service";
+import { shownError } from "../shown_error";
+import { StructuredAssetForm } from "../forms/structured_asset_form";
+import { StyleBiblePanel } from "../forms/style_bible_panel";
+import { useStyleBible } from "../forms/use_style_bible";
+import { ImageContextMenu } from "../generation/image_context_menu";
+import { assetSheetBridge } from "../generation/rail_bridges";
+import { useRenderEngine } from "../generation/render_engine_service";
+import { progressText } from "../generation/render_progress";
+import { latestSeed } from "../generation/seeds";
+import { workflowBlocksCompiled } from "../shot/compiled_panel";
 import type { SurfaceViewProps } from "../surface_views";
+import { TemplateForm } from "../template_form";
+import { ToastService } from "../../shell/toast_service";
+import { AssetActionsMenu } from "./asset_actions_menu";
+import { AssetComposerService, defaultComposerDeps, type CoverBible, type GenerationContext } from "./asset_composer_service";
 import { storyboardAssets } from "./asset_store";
+import { ComposerBar } from "./composer_bar";
+import { assetKind, categoryLabel, isCoverAsset, sendTitle, structuredEngineError, structuredSectionId } from "./composer_rules";
+import { ProjectImagePicker } from "./project_image_picker";
+import { ReferencePreview, referenceMenuItems, SheetTile } from "./reference_preview";
+import { useReferenceProgress } from "./reference_progress";
 import { ReferenceSheetController } from "./reference_sheet_controller";
+import { useVersionReferenceImages } from "./reference_image_hooks";
 import { useUsageCounts } from "./use_usage_counts";
 import { viewAssets, type ViewAsset } from "./view_assets";
+import "../generation/generation.css";
 import "./assets.css";
 
-interface Definition {
-  name: string;
-  description: string;
-  visualReferencePrompt: string;
-  shotPrompt: string;
+interface WorkspaceProps {
+  projectId: string;
+  asset: ViewAsset;
+  versionId: string;
+  kind: string;
+  cover: boolean;
+  sectionLabel: string;
+  back: () => void;
+  assetDeleted: () => void;
 }
 
-function ImageTile({ image, src, selected, onSelect }: { image: AssetReferenceImage; src: string | null; selected: boolean; onSelect: () => void }) {
-  return (
-    <button type="button" className={selected ? "sb-ws-tile sb-ws-tile--on" : "sb-ws-tile"} title={image.label} onClick={onSelect}>
-      {image.status === "generating" ? <span className="sb-form-muted">Generating…</span> : image.status === "error" ? <span className="sb-ws-error">!</span> : src === null ? null : <img src={src} alt="" />}
-      {image.starred ? <span className="sb-ws-star">★</span> : null}
-      {image.locked ? <span className="sb-ws-lock">🔒</span> : null}
-    </button>
-  );
-}
-
-function Preview({ image, sheet, busy }: { image: AssetReferenceImage | null; sheet: ReferenceSheetController; busy: boolean }) {
-  const [label, setLabel] = useState(image?.label ?? "");
-  useEffect(() => setLabel(image?.label ?? ""), [image?.id, image?.label]);
-  if (image === null) return <p className="sb-form-muted">No reference images yet. Compose the prompt below, then send.</p>;
-  const src = storyboardAssets.getReferenceImageSrc(image);
-  const size = image.width !== null && image.width !== undefined && image.height !== null && image.height !== undefined ? ` · ${image.width}×${image.height}` : "";
-  return (
-    <div className="sb-ws-preview">
-      <p className="sb-ws-caption">
-        {image.label}
-        {size}
-        {image.starred ? " · starred" : ""}
-      </p>
-      {image.status === "error" ? (
-        <p className="sb-ws-error">{image.errorMessage ?? "Generation failed"}</p>
-      ) : image.status === "generating" ? (
-        <p className="sb-form-muted">Generating {image.label}…</p>
-      ) : src === null ? null : (
-        <img className="sb-ws-image" src={src} alt={image.label} />
-      )}
-      <div className="sb-ws-actions">
-        <button
-          type="button"
-          className="ui-button ui-button--secondary ui-button--sm"
-          disabled={image.locked || busy}
-          title={image.locked ? "This image is locked. Unlock to regenerate." : `Re-generate ${image.label} using the same input reference`}
-          onClick={() => void sheet.regenerateSelected({ prompt: image.promptUsed ?? "", seed: null, quality: null })}
-        >
-          {image.label === "" ? "Re-gen selected" : `Re-gen ${image.label}`}
-        </button>
-        {image.starred ? (
-          <span className="sb-chip" title="Main reference — the input for the next generation.">
-            Main reference
-          </span>
-        ) : (
-          <button type="button" className="ui-button ui-button--ghost ui-button--sm" title="Use as main reference (input for next gen)" onClick={() => void sheet.setAsMain(image.id)}>
-            Set as main
-          </button>
-        )}
-        <button type="button" className="ui-button ui-button--ghost ui-button--sm" onClick={() => void sheet.toggleLock(image.id)}>
-          {image.locked ? "Unlock" : "Lock"}
-        </button>
-        <button type="button" className="ui-button ui-button--ghost ui-button--sm" disabled={image.locked} onClick={() => void sheet.remove(image.id)}>
-          Delete
-        </button>
-      </div>
-      <label className="sb-ws-field">
-        <span>Label</span>
-        <input value={label} onChange={(event) => setLabel(event.target.value)} onBlur={() => (label.trim() !== image.label ? void sheet.relabel(image.id, label) : undefined)} />
-      </label>
-    </div>
-  );
-}
-
-function Workspace({ asset, versionId, back }: { asset: ViewAsset; versionId: string; back: () => void }) {
-  const version = asset.versions.find((candidate) => candidate.id === versionId);
-  const stored: Definition = { name: asset.name, description: version?.description ?? "", visualReferencePrompt: version?.visualReferencePrompt ?? "", shotPrompt: version?.shotPrompt ?? "" };
-  const [definition, setDefinition] = useState(stored);
-  const [saving, setSaving] = useState(false);
-  const [useStarred, setUseStarred] = useState(false);
+function Workspace({ projectId, asset, versionId, kind, cover, sectionLabel, back, assetDeleted }: WorkspaceProps) {
   const sheet = useMemo(() => new ReferenceSheetController(storyboardAssets, versionId), [versionId]);
-  useEffect(() => () => sheet.dispose(), [sheet]);
-  useEffect(() => void storyboardAssets.loadReferenceImages(versionId), [versionId]);
-  useServiceSnapshot(storyboardAssets);
+  // The composer is made once per version; later asset snapshots reach it through storedChanged.
+  const composer = useMemo(() => new AssetComposerService(projectId, { asset, kind, cover }, defaultComposerDeps(storyboardAssets, sheet)), [projectId, versionId, sheet]);
+  useEffect(() => {
+    void composer.start();
+    return () => {
+      composer.dispose();
+      sheet.dispose();
+    };
+  }, [composer, sheet]);
+  useEffect(() => composer.storedChanged(asset), [composer, asset]);
+
+  const state = useServiceSnapshot(composer);
   const { selectedId, oomVisible } = useServiceSnapshot(sheet);
-  const images = sheet.images();
-  const busy = sheet.inFlight();
+  const refs = useVersionReferenceImages(versionId);
+  const images = refs.images;
+  const inFlight = refs.inFlightCount > 0;
+  const progress = progressText(useReferenceProgress(versionId));
+  const engine = useRenderEngine("asset", state.promptSource === "structured" ? "compiled" : "freeform");
+  const bibleHook = useStyleBible(projectId, cover);
+  const bible: CoverBible | null = cover ? { loaded: bibleHook.loaded, dirty: bibleHook.dirty, style: bibleHook.style, save: bibleHook.save } : null;
   const selected = images.find((image) => image.id === selectedId) ?? images[0] ?? null;
   const starred = images.find((image) => image.starred) ?? null;
   const isStyle = asset.type === "style";
-  const dirty = !isStyle && (Object.keys(stored) as Array<keyof Definition>).some((key) => stored[key] !== definition[key]);
-  const set = (key: keyof Definition) => (event: { target: { value: string } }) => setDefinition({ ...definition, [key]: event.target.value });
+  const version = asset.versions.find((candidate) => candidate.id === versionId) ?? null;
+  const errorLine = structuredEngineError(state.promptSource, engine.backend, workflowBlocksCompiled(engine));
+  const title = sendTitle({ error: errorLine, inFlight, type: asset.type, empty: images.length === 0 });
+  const sectionId = structuredSectionId(kind);
 
-  const save = async () => {
-    if (!dirty || version === undefined) return;
-    setSaving(true);
-    const name = definition.name.trim() === "" ? (asset.name.trim() === "" ? "Untitled" : asset.name) : definition.name.trim();
-    await storyboardAssets.updateCurrentVersion({ assetId: asset.id, versionId, name, description: definition.description, visualReferencePrompt: definition.visualReferencePrompt, shotPrompt: definition.shotPrompt, tags: version.tags, changeNote: "", loraBinding: null });
-    setSaving(false);
+  const context = (): GenerationContext => ({ capabilities: engine.capabilities, bible });
+  const send = () => {
+    if (!inFlight && errorLine === null) void composer.generateNext(context());
   };
-  const send = () => void sheet.generateNext({ prompt: definition.visualReferencePrompt, useStarredAsInput: useStarred, seed: null, quality: null });
+  const sendRef = useCallback(send, [composer, inFlight, errorLine, engine, bible]);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+        event.preventDefault();
+        sendRef();
+      }
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [sendRef]);
+
+  const displayName = state.name.trim() === "" ? "New asset" : state.name;
+  useEffect(() => {
+    assetSheetBridge.publish({
+      displayName,
+      sheetLabel: asset.type === "location" ? "Establishing set" : "Reference sheet",
+      versionNumber: version?.versionNumber ?? 1,
+      images,
+      inFlightCount: refs.inFlightCount,
+      isLoading: refs.isLoading,
+      imageSrc: (image) => storyboardAssets.getReferenceImageSrc(image),
+      progressText: progress,
+      select: (imageId) => sheet.select(imageId),
+    });
+  }, [displayName, asset.type, version?.versionNumber, images, refs.inFlightCount, refs.isLoading, progress, sheet]);
+  useEffect(() => () => assetSheetBridge.publish(null), []);
+
+  const leave = async () => {
+    if (await composer.handleBack()) back();
+  };
+  const menuImage = state.contextMenu === null ? null : (images.find((image) => image.id === state.contextMenu?.imageId) ?? null);
 
   return (
-    <div
-      className="sb-ws"
-      onKeyDown={(event) => {
-        if (event.key === "Enter" && (event.ctrlKey || event.metaKey) && !busy) send();
-      }}
-    >
+    <div className="sb-ws">
       <header className="sb-ws-header">
-        <button type="button" className="ui-button ui-button--ghost ui-button--sm" onClick={back}>
+        <button type="button" className="ui-button ui-button--ghost ui-button--sm" onClick={() => void leave()}>
           ← Library
         </button>
-        <h1>{definition.name === "" ? <span className="sb-form-muted">New asset</span> : definition.name}</h1>
+        <span className="gen-section-heading">{sectionLabel} workspace</span>
+        <h1>{state.name.trim() === "" ? <span className="sb-form-muted">New asset</span> : state.name}</h1>
         {isStyle ? null : (
-          <button type="button" className="ui-button ui-button--primary ui-button--sm" disabled={!dirty || saving} title={dirty ? "Save changes to current version" : "No changes"} onClick={() => void save()}>
-            {saving ? "Saving..." : dirty ? "Save Asset" : "Saved"}
-          </button>
+          <>
+            <button
+              type="button"
+              className="ui-button ui-button--primary ui-button--sm"
+              disabled={!state.dirty || state.saving}
+              title={state.dirty ? "Save changes to current version" : "No changes"}
+              onClick={() => void composer.handleSave()}
+            >
+              {state.saving ? "Saving..." : state.dirty ? "Save Asset" : "Saved"}
+            </button>
+            <AssetActionsMenu asset={asset} composer={composer} inFlight={inFlight} onGenerate={send} onDeleted={assetDeleted} />
+          </>
         )}
       </header>
       <div className="sb-ws-columns">
@@ -134,17 +138,52 @@ function Workspace({ asset, versionId, back }: { asset: ViewAsset; versionId: st
           <h2>Definition</h2>
           <label className="sb-ws-field">
             <span>Name</span>
-            <input value={definition.name} placeholder="Elara, The Cracked Mug, Iron Seal..." disabled={isStyle} onChange={set("name")} />
+            <input value={state.name} placeholder="Elara, The Cracked Mug, Iron Seal..." disabled={isStyle} onChange={(event) => composer.setName(event.target.value)} />
           </label>
           <label className="sb-ws-field">
             <span>Description</span>
-            <textarea rows={3} value={definition.description} placeholder="Who or what is this? What stays consistent across shots?" disabled={isStyle} onChange={set("description")} />
+            <textarea
+              rows={3}
+              value={state.description}
+              placeholder={cover ? "What's on the cover? The one image that says what this story is." : "Who or what is this? What stays consistent across shots?"}
+              disabled={isStyle}
+              onChange={(event) => composer.setDescription(event.target.value)}
+            />
           </label>
-          <label className="sb-ws-field">
-            <span>Shot prompt</span>
-            <input value={definition.shotPrompt} placeholder={'Substituted for the name in shot prompts (e.g. "a tall woman with auburn hair"). Leave blank to use the name.'} disabled={isStyle} onChange={set("shotPrompt")} />
-            <small className="sb-form-muted">Used by the Shot Composer when this asset is bound as subject, location, or item.</small>
-          </label>
+          {cover ? null : (
+            <label className="sb-ws-field">
+              <span>Shot prompt</span>
+              <input
+                value={state.shotPrompt}
+                placeholder={'Substituted for the name in shot prompts (e.g. "a tall woman with auburn hair"). Leave blank to use the name.'}
+                disabled={isStyle}
+                onChange={(event) => composer.setShotPrompt(event.target.value)}
+              />
+              <small className="sb-form-muted">Used by the Shot Composer when this asset is bound as subject, location, or item.</small>
+            </label>
+          )}
+          {state.promptSource === "template" && composer.kindHasTemplate ? (
+            <TemplateForm
+              kind={kind}
+              fields={state.templateState.fields}
+              additionalDetails={state.templateState.additionalDetails}
+              onFieldsChange={composer.handleTemplateFieldsChange}
+              onAdditionalDetailsChange={composer.handleAdditionalDetailsChange}
+            />
+          ) : state.promptSource === "structured" && sectionId !== null ? (
+            <StructuredAssetForm
+              projectId={projectId}
+              sectionId={sectionId}
+              values={state.promptkitValues}
+              loaded={state.promptkitLoaded}
+              onChange={composer.setPromptkitValues}
+              previewing={state.promptkitPreviewing}
+              preview={state.promptkitPreview}
+              onPreview={() => void composer.previewPromptkit()}
+            />
+          ) : state.promptSource === "bible" && cover ? (
+            <StyleBiblePanel projectId={projectId} style={bibleHook.style} loaded={bibleHook.loaded} dirty={bibleHook.dirty} saving={bibleHook.saving} setStyle={bibleHook.setStyle} save={bibleHook.save} />
+          ) : null}
         </section>
         <section className="sb-ws-preview-panel">
           <h2>Preview</h2>
@@ -154,47 +193,75 @@ function Workspace({ asset, versionId, back }: { asset: ViewAsset; versionId: st
               <p>Close other apps and try again, or switch to a faster style.</p>
             </div>
           ) : null}
-          <Preview image={selected} sheet={sheet} busy={busy} />
+          <ReferencePreview
+            image={selected}
+            busy={inFlight}
+            progress={progress}
+            actions={{
+              regenerate: () => void composer.regenSelected(context()),
+              setAsMain: (imageId) => void sheet.setAsMain(imageId),
+              relabel: (imageId, label) => void sheet.relabel(imageId, label),
+              contextMenu: composer.handleTileContextMenu,
+            }}
+          />
           <div className="sb-ws-sheet">
             {images.map((image) => (
-              <ImageTile key={image.id} image={image} src={storyboardAssets.getReferenceImageSrc(image)} selected={image.id === selected?.id} onSelect={() => sheet.select(image.id)} />
+              <SheetTile
+                key={image.id}
+                image={image}
+                selected={image.id === selected?.id}
+                progress={progress}
+                onSelect={() => sheet.select(image.id)}
+                onStar={() => void sheet.setAsMain(image.id)}
+                onContextMenu={(at) => composer.handleTileContextMenu(at, image.id)}
+              />
             ))}
           </div>
         </section>
       </div>
-      <footer className="sb-ws-composer">
-        <label className="sb-ws-field sb-ws-prompt">
-          <span>Reference prompt</span>
-          <textarea rows={2} value={definition.visualReferencePrompt} placeholder="The prompt used to generate standalone images on a neutral backdrop." disabled={isStyle} onChange={set("visualReferencePrompt")} />
-        </label>
-        <div className="sb-ws-composer-side">
-          <button type="button" className="ui-button ui-button--secondary ui-button--sm" onClick={() => void sheet.upload()}>
-            Upload reference
-          </button>
-          {starred === null ? null : (
-            <label title="img2img — the starred image is the input reference for the next generation">
-              <input type="checkbox" checked={useStarred} onChange={(event) => setUseStarred(event.target.checked)} /> Match the starred image's identity (slower, more consistent)
-            </label>
-          )}
-          <button
-            type="button"
-            className="ui-button ui-button--primary ui-button--md"
-            disabled={busy}
-            title={busy ? "Already generating — wait for it to finish" : images.length === 0 ? (asset.type === "location" ? "Generate first establishing shot" : "Generate first reference") : "Generate next pose"}
-            onClick={send}
-          >
-            {busy ? "Generating…" : "Send"}
-          </button>
-        </div>
-      </footer>
+      <ImageContextMenu
+        at={menuImage === null ? null : (state.contextMenu?.at ?? null)}
+        items={menuImage === null ? [] : referenceMenuItems(menuImage, { toggleLock: () => void sheet.toggleLock(menuImage.id), remove: () => void sheet.remove(menuImage.id) })}
+        onClose={() => composer.setContextMenu(null)}
+      />
+      <ComposerBar
+        composer={composer}
+        state={state}
+        engine={engine}
+        kind={kind}
+        cover={cover}
+        assetType={asset.type}
+        bible={bible}
+        images={images}
+        latestSeed={latestSeed(images, starred)}
+        inFlight={inFlight}
+        progress={progress}
+        errorLine={errorLine}
+        sendTitle={title}
+        onSend={send}
+        onUpload={() => void sheet.upload()}
+      />
+      {state.projectPickerOpen ? (
+        <ProjectImagePicker
+          projectId={projectId}
+          currentVersionId={versionId}
+          onClose={composer.closeProjectPicker}
+          onPick={(picked) =>
+            void composer.importProjectImage(picked).catch((error: unknown) => {
+              console.error("[AssetComposerPanel] importing a project image failed:", error);
+              ToastService.show(`Uploading reference image failed. ${shownError(error)}`);
+            })
+          }
+        />
+      ) : null}
     </div>
   );
 }
 
-export function AssetWorkspace({ projectId, route, back }: SurfaceViewProps) {
+export function AssetWorkspace({ projectId, route, back, assetDeleted }: SurfaceViewProps) {
   useEffect(() => storyboardAssets.setProject(projectId), [projectId]);
   const store = useServiceSnapshot(storyboardAssets);
-  useServiceSnapshot(storyboardCategories);
+  const { categories } = useServiceSnapshot(storyboardCategories);
   const counts = useUsageCounts();
   const assetId = route.view === "asset" ? route.assetId : "";
   const asset = useMemo(() => viewAssets(store.assets, counts).find((candidate) => candidate.id === assetId) ?? null, [store.assets, counts, assetId]);
@@ -211,5 +278,17 @@ export function AssetWorkspace({ projectId, route, back }: SurfaceViewProps) {
     );
   }
   if (asset.currentVersionId === null) return <p className="sb-form-muted">This asset has no versions yet.</p>;
-  return <Workspace key={asset.currentVersionId} asset={asset} versionId={asset.currentVersionId} back={goBack} />;
+  return (
+    <Workspace
+      key={`${asset.currentVersionId}|${assetKind(asset, categories)}|${isCoverAsset(asset, categories)}`}
+      projectId={projectId}
+      asset={asset}
+      versionId={asset.currentVersionId}
+      kind={assetKind(asset, categories)}
+      cover={isCoverAsset(asset, categories)}
+      sectionLabel={categoryLabel(asset, categories)}
+      back={goBack}
+      assetDeleted={assetDeleted}
+    />
+  );
 }

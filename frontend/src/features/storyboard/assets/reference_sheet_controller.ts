@@ -7,6 +7,7 @@ import { EventEmitter } from "../../../ipc/event_emitter";
 import { openDialog, type OpenDialogOptions } from "../../../ipc/facilities";
 import type { DelayTimer } from "../forms/field_lint";
 import type { StoryboardAssetStore } from "./asset_store";
+import type { PixelSize } from "../generation/output_sizes";
 import { isOutOfMemory } from "./out_of_memory";
 
 export const OOM_CARD_MS = 8000;
@@ -30,7 +31,13 @@ export interface GenerateRequest {
   useStarredAsInput: boolean;
   seed: number | null;
   quality: ComfyQuality | null;
+  /** The prompt kit compiles the sheet; the prompt is then left to it. */
+  promptkit?: boolean;
+  /** Null or absent leaves the size to the engine. */
+  size?: PixelSize | null;
 }
+
+const sizeFields = (size: PixelSize | null | undefined) => (size === null || size === undefined ? {} : { width: size.width, height: size.height });
 
 const realTimer: DelayTimer = { set: (run, ms) => setTimeout(run, ms), clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) };
 
@@ -71,9 +78,10 @@ export class ReferenceSheetController {
     const prompt = request.prompt.trim();
     const image = await this.#store.generateReference({
       assetVersionId: this.#versionId,
-      promptOverride: prompt === "" ? null : prompt,
-      promptkit: false,
+      promptOverride: prompt === "" || request.promptkit === true ? null : prompt,
+      promptkit: request.promptkit ?? false,
       seed: request.seed,
+      ...sizeFields(request.size),
       guidanceScale: null,
       useStarredAsReference: request.useStarredAsInput && starred,
       sourceStrength: null,
@@ -88,7 +96,13 @@ export class ReferenceSheetController {
     const selected = this.#selected();
     if (selected === null || selected.locked || this.inFlight()) return null;
     const prompt = request.prompt.trim();
-    const image = await this.#store.regenerateReference(selected.id, { promptOverride: prompt === "" ? null : prompt, promptkit: false, seed: request.seed, quality: request.quality });
+    const image = await this.#store.regenerateReference(selected.id, {
+      promptOverride: prompt === "" || request.promptkit === true ? null : prompt,
+      promptkit: request.promptkit ?? false,
+      seed: request.seed,
+      quality: request.quality,
+      ...sizeFields(request.size),
+    });
     this.#answered(image);
     return image;
   }

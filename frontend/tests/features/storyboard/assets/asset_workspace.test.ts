@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Asset, AssetCategory } from "../../../../src/bindings/types";
 import { ToastService } from "../../../../src/features/shell/toast_service";
 import { storyboardAssets } from "../../../../src/features/storyboard/assets/asset_store";
+import { assetSheetBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
 import { StoryboardSurface } from "../../../../src/features/storyboard/storyboard_surface";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { asset, image, section, version } from "./fixtures";
@@ -112,5 +113,44 @@ describe("the asset workspace", () => {
     expect(text()).toContain("ComfyUI refused the workflow");
     await click(host.querySelectorAll(".sb-ws-tile")[1]);
     expect(text()).toContain("Generation failed");
+  });
+
+  it("ignores Ctrl+Enter while a reference is rendering, and sends once it is done", async () => {
+    let rows = [image("busy", "elara_v1", { status: "generating" })];
+    fake.answer("list_asset_reference_images", () => rows).answer("generate_asset_reference", () => image("new", "elara_v1"));
+    await mount();
+    const press = () =>
+      act(async () => {
+        document.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", ctrlKey: true, bubbles: true }));
+        await settle();
+      });
+    await press();
+    expect(fake.callsOf("generate_asset_reference")).toBe(0);
+    rows = [image("busy", "elara_v1")];
+    await act(async () => {
+      await storyboardAssets.loadReferenceImages("elara_v1");
+      await settle();
+    });
+    await press();
+    expect(fake.callsOf("generate_asset_reference")).toBe(1);
+  });
+
+  it("shows its sheet on the rail while open and nothing once closed", async () => {
+    fake.answer("list_asset_reference_images", () => [image("r1", "elara_v1")]);
+    await mount();
+    expect(assetSheetBridge.getSnapshot()).toMatchObject({ displayName: "Name elara_v1", sheetLabel: "Reference sheet", versionNumber: 1, images: [{ id: "r1" }] });
+    act(() => root.unmount());
+    expect(assetSheetBridge.getSnapshot()).toBeNull();
+    root = createRoot(host);
+  });
+
+  it("deletes the asset after the confirmation and returns to the Library", async () => {
+    fake.answer("list_asset_reference_images", () => []).answer("plugin:dialog|ask", () => true).answer("delete_asset", () => null);
+    await mount();
+    await click(button("Asset actions"));
+    await click([...document.querySelectorAll("[role=menuitem]")].find((item) => item.textContent?.includes("Delete asset")));
+    expect(fake.calls.find((c) => c.name === "plugin:dialog|ask")?.args).toMatchObject({ message: 'Delete "Name elara_v1"? This removes all versions.', title: "Delete Asset", kind: "warning" });
+    expect(fake.calls.find((c) => c.name === "delete_asset")?.args).toEqual({ projectId: "p1", assetId: "elara" });
+    expect(text()).toContain("Reusable characters, places and props");
   });
 });
