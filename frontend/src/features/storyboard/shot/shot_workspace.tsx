@@ -2,7 +2,7 @@
 // chosen and deleted, and its generation list published to the compositions rail.
 import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { promptkitListAssets } from "../../../bindings/commands";
-import type { Asset, AssetVersion, PkAssetRow, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
+import type { PkAssetRow, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
 import { ask } from "../../../ipc/facilities";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
@@ -11,6 +11,8 @@ import { ConfirmService } from "../../shell/confirm_service";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardAssets } from "../assets/asset_store";
 import { BUILT_IN_STYLES } from "../assets/built_in_styles";
+import { useManyVersionsReferenceImages } from "../assets/reference_image_hooks";
+import { storyboardCategories } from "../categories_service";
 import { EngineSwitch } from "../generation/engine_switch";
 import { FactsStrip } from "../generation/facts_strip";
 import { GpuWaitingNotice } from "../generation/gpu_waiting_notice";
@@ -31,11 +33,13 @@ import { storyboardShots } from "../shots_service";
 import { shownError } from "../shown_error";
 import type { SurfaceViewProps } from "../surface_views";
 import { useDocumentParagraphs } from "../use_document_paragraphs";
+import { BindingChips } from "./binding_chips";
 import { CompiledPanel, CompiledPreview, workflowBlocksCompiled } from "./compiled_panel";
 import { useCompilePreview } from "./compile_preview";
 import { seedCompiledShotFromFreeform, compiledShotJson, defaultCompiledShot } from "./compiled_shot";
 import { assetPhrase, freeformPrompt } from "./freeform_prompt";
 import { CAMERA_HEIGHTS, FRAMINGS, labelOf, PLACEMENTS, readChoice, SCALE_HINTS, SUBJECT_SCALES } from "./freeform_vocabulary";
+import { droppedReferencesSentence, findVersion, nextReferences, takenReferences, type NextReference } from "./shot_bindings";
 import { ShotEditorService } from "./shot_editor_service";
 import "../generation/generation.css";
 import "./shot.css";
@@ -43,15 +47,6 @@ import "./shot.css";
 const UNLOCKED_HINT = "Unlocked. Every generation rolls a fresh seed — lock one to keep re-rendering the same composition.";
 const PROMPT_PLACEHOLDER =
   "Elara grips the relic against her chest as a lantern shatters on the flagstones, inside a low vaulted crypt of carved granite arches, iron braziers, a toppled bier, rope coils, a hand cart and scattered rubble filling the middle distance.";
-
-function findVersion(assets: readonly Asset[], versionId: string | null): { asset: Asset; version: AssetVersion } | null {
-  if (versionId === null) return null;
-  for (const asset of assets) {
-    const version = asset.versions.find((candidate) => candidate.id === versionId);
-    if (version !== undefined) return { asset, version };
-  }
-  return null;
-}
 
 const NO_ITEMS: readonly StoryboardShotItem[] = [];
 
@@ -171,6 +166,19 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
   const location = findVersion(assetState.assets, edits?.locationVersionId ?? null);
   const subjectItems = items.filter((item) => item.role === "subject");
   const props = items.filter((item) => item.role !== "subject");
+  const categories = useServiceSnapshot(storyboardCategories).categories;
+  const boundVersionIds = [edits?.subjectVersionId ?? null, edits?.locationVersionId ?? null, ...items.map((item) => item.assetVersionId)].filter((id): id is string => id !== null);
+  const referenceImages = useManyVersionsReferenceImages(boundVersionIds);
+  const references =
+    edits === null
+      ? []
+      : nextReferences(
+          { subjectVersionId: edits.subjectVersionId, subjectImageId: edits.subjectReferenceImageId, locationVersionId: edits.locationVersionId, locationImageId: edits.locationReferenceImageId, items },
+          referenceImages.getImages,
+          (versionId) => findVersion(assetState.assets, versionId)?.version.name ?? null,
+        );
+  const declaredSlots = engine.backend === "comfyui" ? (engine.pinnedQuality?.refSlots ?? null) : null;
+  const dropped = declaredSlots === null ? null : droppedReferencesSentence(references.length, takenReferences(references, declaredSlots));
   const style = BUILT_IN_STYLES.find((candidate) => candidate.id === edits?.styleId) ?? null;
   const prompt =
     edits === null
@@ -363,7 +371,7 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
   };
 
   const framingSummary = [edits.framing !== "none" ? labelOf(FRAMINGS, edits.framing) : "", edits.cameraHeight !== "none" ? labelOf(CAMERA_HEIGHTS, edits.cameraHeight) : "", edits.subjectScale !== "none" ? labelOf(SUBJECT_SCALES, edits.subjectScale) : ""].filter(Boolean);
-  const referenceCount = (subject === null ? 0 : 1) + (location === null ? 0 : 1) + items.length;
+  const referenceCount = mode === "compiled" ? (compile.preview?.compiled?.refs.length ?? 0) : references.length;
   const sendTitle = inFlight ? "Already generating — wait for it to finish" : !canSend && mode === "freeform" ? "Compose a prompt before generating" : "Generate a new shot image (⌘/Ctrl+Enter)";
 
   return (
@@ -398,9 +406,7 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
         </section>
         <section className="shot-right">
           <h3 className="gen-section-heading">Generations</h3>
-          <p className="gen-hint">
-            {plural(referenceCount, "reference image")} · {plural(rows.length, "generation")}
-          </p>
+          <ReferenceSummary references={mode === "compiled" ? [] : references} count={referenceCount} generations={rows.length} />
           <Stage
             generation={selected}
             chosen={selected !== null && selected.id === shot.chosenGenerationId}
@@ -420,12 +426,16 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
               <span>Prompt</span>
               <textarea rows={3} placeholder={PROMPT_PLACEHOLDER} value={edits.beatDescription} onChange={(event) => editor.edit({ beatDescription: event.target.value })} />
             </label>
-            <p className="gen-hint">{referenceCount === 0 ? "No reference images attached." : referenceCount === 1 ? "Sends 1 reference image." : `Sends ${referenceCount} reference images.`}</p>
+            <p className="gen-hint">
+              {referenceCount === 0 ? "No reference images attached." : referenceCount === 1 ? "Sends 1 reference image." : `Sends ${referenceCount} reference images.`}
+              {dropped}
+            </p>
           </>
         )}
         <div className="gen-chip-row">
           {mode === "freeform" && (
             <>
+              <BindingChips editor={editor} edits={edits} items={items} assets={assetState.assets} sections={categories} images={referenceImages} />
               <PopupChip label={framingSummary.length === 0 ? "Framing" : `Framing: ${framingSummary.join(" · ")}`} title="Optional camera-distance, camera-height and subject-scale prefixes. Off by default." dot={framingSummary.length > 0}>
                 <PopupSection heading="Framing">
                   <OptionRow choices={FRAMINGS} current={edits.framing} onPick={(framing) => editor.edit({ framing })} />
@@ -525,6 +535,27 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
         </Button>
       </footer>
     </div>
+  );
+}
+
+/** "{n} reference image(s) · {m} generation(s)", opening the list of what the next generation sends. */
+function ReferenceSummary({ references, count, generations }: { references: readonly NextReference[]; count: number; generations: number }) {
+  return (
+    <PopupChip label={`${plural(count, "reference image")} · ${plural(generations, "generation")}`} title="Next generation references">
+      <PopupSection heading="Next generation references">
+        {references.length === 0 ? (
+          <p className="gen-hint">No reference images attached.</p>
+        ) : (
+          <ul className="shot-ref-summary">
+            {references.map((ref, index) => (
+              <li key={index}>
+                {ref.role}: {ref.label}
+              </li>
+            ))}
+          </ul>
+        )}
+      </PopupSection>
+    </PopupChip>
   );
 }
 
