@@ -8,10 +8,13 @@ import { ToastService } from "../../shell/toast_service";
 import { storyboardAssets } from "../assets/asset_store";
 import type { FailedAttempt } from "../generation/rail_bridges";
 import type { ShotGenerateParams } from "../generation/shot_generations";
+import type { AnchorChoice } from "../anchor_picker_service";
+import { anchorPosition, type AnchorPosition } from "../shot_ranges";
 import { storyboardShots, type StoryboardShotsService } from "../shots_service";
 import { shownError } from "../shown_error";
 import { compiledShotJson, type CompiledShot } from "./compiled_shot";
 import { PLACEMENTS, readChoice, type Placement } from "./freeform_vocabulary";
+import { positionBlockedReason } from "./shot_anchor";
 import { placementWrites, type FigureId } from "./shot_bindings";
 import { clearedBindings, editsOf, isDirty, shotUpdate, compiledShotChanged, type ShotEdits } from "./shot_edits";
 
@@ -30,7 +33,7 @@ export interface ShotEditorState {
 export type SaveMoment = "save" | "before-generate";
 
 export interface ShotEditorDeps {
-  shots: Pick<StoryboardShotsService, "loadShot" | "reloadShot" | "findById" | "update" | "clearBindings" | "subscribe" | "itemsFor" | "addItem" | "updateItem" | "removeItem">;
+  shots: Pick<StoryboardShotsService, "loadShot" | "reloadShot" | "findById" | "update" | "clearBindings" | "subscribe" | "itemsFor" | "addItem" | "updateItem" | "removeItem" | "updateAnchor" | "shotsFor">;
   assets: { getSnapshot: () => { assets: readonly Asset[] } };
   newId: () => string;
   now: () => Date;
@@ -146,6 +149,26 @@ export class ShotEditorService {
       this.#set({ shot: reloaded, edits: current === null ? editsOf(reloaded) : { ...current, promptkitMode: reloaded.promptkitMode } });
       this.#set({ dirty: this.#state.edits === null ? false : isDirty(this.#state.edits, reloaded) });
     }
+  }
+
+  // ---- anchor
+
+  async reanchor(choice: AnchorChoice): Promise<void> {
+    const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: choice.startParagraphId, endParagraphId: choice.endParagraphId, anchorPosition: choice.position });
+    if (result.status === "error") ToastService.show(`Couldn't re-anchor shot. ${shownError(result.error)}`);
+  }
+
+  /** Only the position changes; a position another shot holds on the same range is refused. */
+  async setAnchorPosition(position: AnchorPosition): Promise<void> {
+    const shot = this.#state.shot;
+    if (shot === null || anchorPosition(shot.anchorPosition) === position) return;
+    const blocked = positionBlockedReason(shot, this.#deps.shots.shotsFor(shot.filePath), position);
+    if (blocked !== null) {
+      ToastService.show(blocked);
+      return;
+    }
+    const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: shot.startParagraphId, endParagraphId: shot.endParagraphId, anchorPosition: position });
+    if (result.status === "error") ToastService.show(`Couldn't change the anchor position. ${shownError(result.error)}`);
   }
 
   // ---- bindings

@@ -29,11 +29,15 @@ import { useShotGenerations, type ShotGenerateParams } from "../generation/shot_
 import { readSizePreset, readTier, SHOT_SIZE_KEY, writeSizePreset, writeTier } from "../generation/stored_choices";
 import { PromptPreview } from "../prompt_preview";
 import { displayName, editorLabel } from "../shot_labels";
+import { anchorPicker } from "../anchor_picker_service";
+import { anchorPosition, type AnchorPosition } from "../shot_ranges";
 import { storyboardShots } from "../shots_service";
 import { shownError } from "../shown_error";
 import type { SurfaceViewProps } from "../surface_views";
 import { useDocumentParagraphs } from "../use_document_paragraphs";
 import { BindingChips } from "./binding_chips";
+import { ChipIcon } from "./chip_icons";
+import { positionBlockedReason, rangesForReanchor } from "./shot_anchor";
 import { CompiledPanel, CompiledPreview, workflowBlocksCompiled } from "./compiled_panel";
 import { useCompilePreview } from "./compile_preview";
 import { seedCompiledShotFromFreeform, compiledShotJson, defaultCompiledShot } from "./compiled_shot";
@@ -47,6 +51,11 @@ import "./shot.css";
 const UNLOCKED_HINT = "Unlocked. Every generation rolls a fresh seed — lock one to keep re-rendering the same composition.";
 const PROMPT_PLACEHOLDER =
   "Elara grips the relic against her chest as a lantern shatters on the flagstones, inside a low vaulted crypt of carved granite arches, iron braziers, a toppled bier, rope coils, a hand cart and scattered rubble filling the middle distance.";
+
+const POSITIONS: ReadonlyArray<{ position: AnchorPosition; text: string; title: string }> = [
+  { position: "start", text: "Start", title: "Show this shot from the top of the passage" },
+  { position: "end", text: "End", title: "Show this shot during the second half of the passage" },
+];
 
 const NO_ITEMS: readonly StoryboardShotItem[] = [];
 
@@ -370,6 +379,15 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
     void editor.setMode(true, seeded !== null && compiledShotJson(seeded) === defaultText ? null : seeded);
   };
 
+  const openAnchorPicker = () => {
+    void anchorPicker.open(projectId, shot.filePath, rangesForReanchor(shot.id, storyboardShots.shotsFor(shot.filePath)), {
+      initialPosition: anchorPosition(shot.anchorPosition),
+      initialSelection: { startParagraphId: shot.startParagraphId, endParagraphId: shot.endParagraphId },
+      confirmLabel: "Update anchor",
+      onConfirm: (choice) => void editor.reanchor(choice),
+    });
+  };
+
   const framingSummary = [edits.framing !== "none" ? labelOf(FRAMINGS, edits.framing) : "", edits.cameraHeight !== "none" ? labelOf(CAMERA_HEIGHTS, edits.cameraHeight) : "", edits.subjectScale !== "none" ? labelOf(SUBJECT_SCALES, edits.subjectScale) : ""].filter(Boolean);
   const referenceCount = mode === "compiled" ? (compile.preview?.compiled?.refs.length ?? 0) : references.length;
   const sendTitle = inFlight ? "Already generating — wait for it to finish" : !canSend && mode === "freeform" ? "Compose a prompt before generating" : "Generate a new shot image (⌘/Ctrl+Enter)";
@@ -382,9 +400,20 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
         </button>
         <span className="gen-section-heading">Shot workspace</span>
         <input className="shot-title" aria-label="Shot name" placeholder="Name this shot…" value={edits.title} onChange={(event) => editor.edit({ title: event.target.value })} />
-        <span className="sb-chip" title="Change the paragraph anchor">
-          {label}
-        </span>
+        <button type="button" className="sb-chip shot-anchor-chip" title="Change the paragraph anchor" onClick={openAnchorPicker}>
+          <ChipIcon name="anchor" /> {label}
+        </button>
+        <div className="shot-position" role="group" aria-label="Anchor position">
+          {POSITIONS.map(({ position, text, title }) => {
+            const current = anchorPosition(shot.anchorPosition) === position;
+            const blocked = current ? null : positionBlockedReason(shot, storyboardShots.shotsFor(shot.filePath), position);
+            return (
+              <button key={position} type="button" className={`gen-option${current ? " gen-option--on" : ""}`} aria-pressed={current} title={blocked ?? title} disabled={blocked !== null} onClick={() => void editor.setAnchorPosition(position)}>
+                {text}
+              </button>
+            );
+          })}
+        </div>
         {state.dirty || state.saving ? (
           <Button size="sm" title="Save changes" loading={state.saving} onClick={() => void editor.save()}>
             {state.saving ? "Saving…" : "Save shot"}
