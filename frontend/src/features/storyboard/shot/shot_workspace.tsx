@@ -1,6 +1,7 @@
 // The shot workspace: one shot composed in freeform or compiled mode, its stills rendered,
 // chosen and deleted, and its generation list published to the compositions rail.
 import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useNavigate } from "react-router-dom";
 import { promptkitListAssets } from "../../../bindings/commands";
 import type { PkAssetRow, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
 import { ask } from "../../../ipc/facilities";
@@ -30,6 +31,7 @@ import { readSizePreset, readTier, SHOT_SIZE_KEY, writeSizePreset, writeTier } f
 import { PromptPreview } from "../prompt_preview";
 import { displayName, editorLabel } from "../shot_labels";
 import { anchorPicker } from "../anchor_picker_service";
+import { storyboardBase } from "../navigator_entries";
 import { anchorPosition, type AnchorPosition } from "../shot_ranges";
 import { storyboardShots } from "../shots_service";
 import { shownError } from "../shown_error";
@@ -38,7 +40,8 @@ import { useDocumentParagraphs } from "../use_document_paragraphs";
 import { BindingChips } from "./binding_chips";
 import { ChipIcon } from "./chip_icons";
 import { positionBlockedReason, rangesForReanchor } from "./shot_anchor";
-import { CompiledPanel, CompiledPreview, workflowBlocksCompiled } from "./compiled_panel";
+import { CompiledPanel, CompiledPreview } from "./compiled_panel";
+import { workflowBlocksCompiled } from "./compiled_readiness";
 import { useCompilePreview } from "./compile_preview";
 import { seedCompiledShotFromFreeform, compiledShotJson, defaultCompiledShot } from "./compiled_shot";
 import { assetPhrase, freeformPrompt } from "./freeform_prompt";
@@ -129,7 +132,8 @@ function Stage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation
   );
 }
 
-export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
+export function ShotWorkspace({ projectId, route, back, openAsset }: SurfaceViewProps) {
+  const navigate = useNavigate();
   const shotId = route.view === "shot" ? route.shotId : "";
   const editor = useShotEditor(projectId, shotId);
   const state = useSyncExternalStore(editor.subscribe, editor.getSnapshot, editor.getSnapshot);
@@ -428,7 +432,14 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
       <div className="shot-columns">
         <section className="shot-left">
           {mode === "compiled" ? (
-            <CompiledPanel shotPlan={shotPlan} onCompiledChange={(next) => editor.setCompiledShot(next)} assets={pkAssets} engine={engine} compile={compile} />
+            <CompiledPanel
+              shotPlan={shotPlan}
+              onCompiledChange={(next) => editor.setCompiledShot(next)}
+              assets={pkAssets}
+              engine={engine}
+              compile={compile}
+              onOpen={(target) => (target.kind === "asset" ? openAsset(target.assetId) : navigate(`${storyboardBase(projectId)}/style`))}
+            />
           ) : (
             <PromptPreview prompt={prompt} defaultOpen />
           )}
