@@ -16,6 +16,7 @@ import { useManyVersionsReferenceImages } from "../assets/reference_image_hooks"
 import { storyboardCategories } from "../categories_service";
 import { EngineSwitch } from "../generation/engine_switch";
 import { FactsStrip } from "../generation/facts_strip";
+import { FullscreenButton, FullscreenViewer } from "../generation/fullscreen_viewer";
 import { GpuWaitingNotice } from "../generation/gpu_waiting_notice";
 import { generationFacts } from "../generation/image_facts";
 import { generationMenuItems, ImageContextMenu, type ContextMenuAt } from "../generation/image_context_menu";
@@ -26,6 +27,7 @@ import { useRenderEngine } from "../generation/render_engine_service";
 import { progressText } from "../generation/render_progress";
 import { SeedControl } from "../generation/seed_control";
 import { latestSeed } from "../generation/seeds";
+import { useVideoCapability } from "../generation/video_capability";
 import { useShotGenerations, type ShotGenerateParams } from "../generation/shot_generations";
 import { readSizePreset, readTier, SHOT_SIZE_KEY, writeSizePreset, writeTier } from "../generation/stored_choices";
 import { PromptPreview } from "../prompt_preview";
@@ -48,6 +50,7 @@ import { assetPhrase, freeformPrompt } from "./freeform_prompt";
 import { CAMERA_HEIGHTS, FRAMINGS, labelOf, PLACEMENTS, readChoice, SCALE_HINTS, SUBJECT_SCALES } from "./freeform_vocabulary";
 import { droppedReferencesSentence, findVersion, nextReferences, takenReferences, type NextReference } from "./shot_bindings";
 import { ShotEditorService } from "./shot_editor_service";
+import { MoreActions, TitleEditor } from "./shot_header";
 import "../generation/generation.css";
 import "./shot.css";
 
@@ -77,6 +80,8 @@ function Stage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation
   const key = generation === null ? "" : `${generation.id}|${generation.renderedAt ?? ""}`;
   const [image, setImage] = useState<{ key: string; src: string | null } | null>(null);
   const [menu, setMenu] = useState<ContextMenuAt | null>(null);
+  const [fullscreen, setFullscreen] = useState(false);
+  const closeFullscreen = useCallback(() => setFullscreen(false), []);
   useEffect(() => {
     if (generation === null || generation.status !== "rendered") return;
     let current = true;
@@ -97,17 +102,21 @@ function Stage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation
         </p>
       ) : (
         src !== null && (
-          <img
-            className="shot-stage-image"
-            src={src}
-            alt=""
-            onContextMenu={(event) => {
-              event.preventDefault();
-              setMenu({ x: event.clientX, y: event.clientY });
-            }}
-          />
+          <span className="gen-image-frame">
+            <img
+              className="shot-stage-image"
+              src={src}
+              alt=""
+              onContextMenu={(event) => {
+                event.preventDefault();
+                setMenu({ x: event.clientX, y: event.clientY });
+              }}
+            />
+            <FullscreenButton onOpen={() => setFullscreen(true)} />
+          </span>
         )
       )}
+      {fullscreen && src !== null && <FullscreenViewer src={src} onClose={closeFullscreen} />}
       <ImageContextMenu at={menu} items={generationMenuItems(generation.promptUsed)} onClose={() => setMenu(null)} />
       <div className="gen-chip-row">
         {chosen ? (
@@ -132,7 +141,8 @@ function Stage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation
   );
 }
 
-export function ShotWorkspace({ projectId, route, back, openAsset }: SurfaceViewProps) {
+export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: SurfaceViewProps) {
+  const video = useVideoCapability();
   const navigate = useNavigate();
   const shotId = route.view === "shot" ? route.shotId : "";
   const editor = useShotEditor(projectId, shotId);
@@ -399,11 +409,11 @@ export function ShotWorkspace({ projectId, route, back, openAsset }: SurfaceView
   return (
     <div className="shot-workspace">
       <header className="shot-header">
-        <button type="button" className="sb-icon-button" aria-label="Back to Shots" onClick={() => void goBack()}>
-          ←
+        <button type="button" className="sb-icon-button" aria-label="Back to Shots" title="Back to Shots" onClick={() => void goBack()}>
+          <ChipIcon name="back" size={16} />
         </button>
         <span className="gen-section-heading">Shot workspace</span>
-        <input className="shot-title" aria-label="Shot name" placeholder="Name this shot…" value={edits.title} onChange={(event) => editor.edit({ title: event.target.value })} />
+        <TitleEditor displayName={name} title={edits.title} onCommit={(title) => editor.edit({ title })} />
         <button type="button" className="sb-chip shot-anchor-chip" title="Change the paragraph anchor" onClick={openAnchorPicker}>
           <ChipIcon name="anchor" /> {label}
         </button>
@@ -425,9 +435,12 @@ export function ShotWorkspace({ projectId, route, back, openAsset }: SurfaceView
         ) : (
           <span className="gen-hint">All changes saved</span>
         )}
-        <Button size="sm" variant="ghost" aria-label="More actions" onClick={() => void deleteShot()}>
-          Delete shot
-        </Button>
+        {video.status === "resolved" && video.capable && (
+          <Button size="sm" variant="secondary" title="Turn this shot's still into a clip" onClick={() => openVideo(shot.id)}>
+            <ChipIcon name="film" /> Make video
+          </Button>
+        )}
+        <MoreActions onDelete={() => void deleteShot()} />
       </header>
       <div className="shot-columns">
         <section className="shot-left">
@@ -446,7 +459,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset }: SurfaceView
         </section>
         <section className="shot-right">
           <h3 className="gen-section-heading">Generations</h3>
-          <ReferenceSummary references={mode === "compiled" ? [] : references} count={referenceCount} generations={rows.length} />
+          <ReferenceSummary references={mode === "compiled" ? [] : references} count={referenceCount} generations={rows.length} dropped={mode === "compiled" ? null : dropped} />
           <Stage
             generation={selected}
             chosen={selected !== null && selected.id === shot.chosenGenerationId}
@@ -579,7 +592,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset }: SurfaceView
 }
 
 /** "{n} reference image(s) · {m} generation(s)", opening the list of what the next generation sends. */
-function ReferenceSummary({ references, count, generations }: { references: readonly NextReference[]; count: number; generations: number }) {
+function ReferenceSummary({ references, count, generations, dropped }: { references: readonly NextReference[]; count: number; generations: number; dropped: string | null }) {
   return (
     <PopupChip label={`${plural(count, "reference image")} · ${plural(generations, "generation")}`} title="Next generation references">
       <PopupSection heading="Next generation references">
@@ -594,6 +607,7 @@ function ReferenceSummary({ references, count, generations }: { references: read
             ))}
           </ul>
         )}
+        {dropped !== null && <p className="gen-hint shot-dropped">{dropped.trim()}</p>}
       </PopupSection>
     </PopupChip>
   );
