@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot, StoryboardShotGeneration } from "../../../../src/bindings/types";
+import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
 import { ToastService } from "../../../../src/features/shell/toast_service";
 import { anchorPicker } from "../../../../src/features/storyboard/anchor_picker_service";
 import { shotTranscriptBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
@@ -216,6 +217,50 @@ describe("the shot workspace", () => {
     expect(host.querySelector(".sb-prompt-text")?.textContent).toBe("close shot, She reads the letter, Elara");
     expect(button("Remove Elara")).toBeDefined();
     expect([...host.querySelectorAll("button")].some((b) => b.getAttribute("title") === "Add another character to this shot")).toBe(true);
+  });
+
+  it("renames through the title editor: Enter commits the trimmed name, Escape keeps the old one", async () => {
+    await mount();
+    const nameInput = () => host.querySelector<HTMLInputElement>('input[aria-label="Shot name"]');
+    const typeName = async (value: string, key: string) => {
+      await click(button("Rename shot"));
+      expect(nameInput()?.placeholder).toBe("Name this shot…");
+      await act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(nameInput(), value);
+        nameInput()?.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await act(async () => {
+        nameInput()?.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+      });
+    };
+    await typeName("  Night watch ", "Enter");
+    expect(nameInput()).toBeNull();
+    expect(host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
+    expect(button("Save shot")).toBeDefined();
+    await typeName("Dawn", "Escape");
+    expect(host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
+  });
+
+  it.each([
+    ["offered when ComfyUI renders clips", true, true],
+    ["hidden when it cannot", false, false],
+  ])("Make video is %s", async (_name, videoCapable, shown) => {
+    fake
+      .answer("comfy_get_settings", () => ({ enabled: true, baseUrl: "http://127.0.0.1:8188", defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null, configured: true }))
+      .answer("comfy_list_installed_models", () => ({ ok: true, error: null, checkpoints: [], diffusionModels: [], textEncoders: [], vaes: [], loras: [], videoCapable }))
+      .answer("promptkit_list_assets", () => []);
+    await mount();
+    await act(async () => {
+      notifyComfySettingsChanged();
+      await settle();
+    });
+    await act(settle);
+    const make = [...host.querySelectorAll("button")].find((b) => b.textContent?.trim() === "Make video");
+    expect(make !== undefined).toBe(shown);
+    if (!shown) return;
+    expect(make?.getAttribute("title")).toBe("Turn this shot's still into a clip");
+    await click(make);
+    expect(text()).toContain("This storyboard view is not part of this build yet.");
   });
 
   it("publishes nothing to the rail once it closes", async () => {
