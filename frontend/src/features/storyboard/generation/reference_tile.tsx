@@ -13,9 +13,9 @@ export function tileErrorText(errorMessage: string | null | undefined): string {
   return errorMessage === null || errorMessage === undefined || errorMessage === "" ? "Generation failed" : errorMessage.slice(0, TILE_ERROR_CHARS);
 }
 
-function StarIcon({ filled }: { filled: boolean }) {
+export function StarIcon({ filled, size = 14 }: { filled: boolean; size?: number }) {
   return (
-    <svg width={14} height={14} viewBox="0 0 24 24" aria-hidden="true">
+    <svg width={size} height={size} viewBox="0 0 24 24" aria-hidden="true">
       <path d="M12 4l2.4 5 5.6.8-4 3.9.9 5.5-4.9-2.6-4.9 2.6.9-5.5-4-3.9 5.6-.8z" fill={filled ? "currentColor" : "none"} stroke="currentColor" strokeWidth={1.7} strokeLinejoin="round" />
     </svg>
   );

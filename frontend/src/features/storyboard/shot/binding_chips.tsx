@@ -3,6 +3,7 @@
 import { useState, type ReactNode } from "react";
 import type { Asset, AssetCategory, AssetReferenceImage, StoryboardShotItem } from "../../../bindings/types";
 import { PopupChip, PopupSection } from "../generation/popup_chip";
+import { StarIcon } from "../generation/reference_tile";
 import { ChipIcon } from "./chip_icons";
 import { PLACEMENT_LETTERS, PLACEMENTS, readChoice, type Placement } from "./freeform_vocabulary";
 import { findVersion, groupedOptions, locationOptions, nameOf, propOptions, subjectOptions, type BindingOption, type FigureId } from "./shot_bindings";
@@ -61,16 +62,16 @@ function Removable({ label, onRemove, children }: { label: string; onRemove: () 
   );
 }
 
-function PoseBox({ pose, further, onText, onCommit }: { pose: string; further: boolean; onText: (pose: string) => void; onCommit: (pose: string) => void }) {
+function PoseBox({ pose, further, onText, onCommit }: { pose: string; further: boolean; onText: (pose: string) => void; onCommit?: ((pose: string) => void) | undefined }) {
   return (
     <PopupSection heading="Pose">
-      <input className="shot-pose" aria-label="Pose" placeholder="gripping the relic mid-stride…" value={pose} onChange={(event) => onText(event.target.value)} onBlur={(event) => onCommit(event.target.value)} />
+      <input className="shot-pose" aria-label="Pose" placeholder="gripping the relic mid-stride…" value={pose} onChange={(event) => onText(event.target.value)} onBlur={(event) => onCommit?.(event.target.value)} />
       <p className="gen-hint">{further ? `${POSE_NOTE} Saves when you click away.` : POSE_NOTE}</p>
     </PopupSection>
   );
 }
 
-function FigureChip({ name, placement, pose, further, onPlace, onPoseText, onPoseCommit, onRemove }: { name: string; placement: Placement; pose: string; further: boolean; onPlace: (placement: Placement) => void; onPoseText: (pose: string) => void; onPoseCommit: (pose: string) => void; onRemove: () => void }) {
+function FigureChip({ name, placement, pose, further, onPlace, onPoseText, onPoseCommit, onRemove }: { name: string; placement: Placement; pose: string; further: boolean; onPlace: (placement: Placement) => void; onPoseText: (pose: string) => void; onPoseCommit?: (pose: string) => void; onRemove: () => void }) {
   const letter = PLACEMENT_LETTERS[placement];
   const label = letter === "" ? name : `${name} · ${letter}`;
   return (
@@ -124,7 +125,7 @@ function ImageGrid({ images, pinnedId, getSrc, onPick }: { images: readonly Asse
             {src !== null && <img src={src} alt={title} />}
             {image.starred && (
               <span className="shot-ref-star">
-                <ChipIcon name="star" size={12} filled />
+                <StarIcon filled size={12} />
               </span>
             )}
           </button>
@@ -169,7 +170,6 @@ export function BindingChips({ editor, edits, items, assets, sections, images }:
           further={false}
           onPlace={(placement) => void editor.placeCharacter({ kind: "subject" }, placement)}
           onPoseText={(subjectPose) => editor.edit({ subjectPose })}
-          onPoseCommit={() => undefined}
           onRemove={() => void editor.pickSubjectVersion(null)}
         />
       )}

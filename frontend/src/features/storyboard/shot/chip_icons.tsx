@@ -9,8 +9,6 @@ const PATHS = {
   notes: "M6 3h9l3 3v15H6zM9 10h6M9 14h6M9 18h3",
   output: "M4 7h10M18 7h2M4 17h2M10 17h10M14 5v4M6 15v4",
   remove: "M7 7l10 10M17 7L7 17",
-  star: "M12 4l2.4 5 5.6.8-4 3.9.9 5.5-4.9-2.6-4.9 2.6.9-5.5-4-3.9 5.6-.8z",
-  expand: "M9 4H4v5M15 4h5v5M20 15v5h-5M4 15v5h5",
   anchor: "M12 8a2 2 0 1 0 0-4 2 2 0 0 0 0 4zM12 8v13M6 14a6 6 0 0 0 12 0M9 11h6",
   back: "M15 5l-7 7 7 7",
   pencil: "M4 20l4-1 11-11-3-3L5 16zM14 6l3 3",

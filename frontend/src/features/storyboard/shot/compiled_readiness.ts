@@ -1,4 +1,4 @@
-// The compiled shot's readiness: one row per piece the prompt kit needs, what is wrong
+// The compiled shot's readiness: one row for each thing the prompt kit needs, what is wrong
 // with it, and where the user goes to fix it.
 import type { PkPreview } from "../../../bindings/types";
 import type { RenderEngine } from "../generation/render_engine_service";

@@ -489,7 +489,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: 
           {mode === "freeform" && (
             <>
               <BindingChips editor={editor} edits={edits} items={items} assets={assetState.assets} sections={categories} images={referenceImages} />
-              <PopupChip label={framingSummary.length === 0 ? "Framing" : `Framing: ${framingSummary.join(" · ")}`} title="Optional camera-distance, camera-height and subject-scale prefixes. Off by default." dot={framingSummary.length > 0}>
+              <PopupChip icon={<ChipIcon name="framing" />} label={framingSummary.length === 0 ? "Framing" : `Framing: ${framingSummary.join(" · ")}`} title="Optional camera-distance, camera-height and subject-scale prefixes. Off by default." dot={framingSummary.length > 0}>
                 <PopupSection heading="Framing">
                   <OptionRow choices={FRAMINGS} current={edits.framing} onPick={(framing) => editor.edit({ framing })} />
                 </PopupSection>
@@ -502,7 +502,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: 
                 </PopupSection>
               </PopupChip>
               {engine.capabilities.style && (
-                <PopupChip label={style?.name ?? "Style"} title="Adds this style's medium, light and palette language around your prompt." dot={style !== null}>
+                <PopupChip icon={<ChipIcon name="style" />} label={style?.name ?? "Style"} title="Adds this style's medium, light and palette language around your prompt." dot={style !== null}>
                   <button type="button" className="gen-option" title="No style boilerplate — the prompt is sent as written." onClick={() => editor.edit({ styleId: "" })}>
                     None
                   </button>
@@ -513,7 +513,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: 
                   ))}
                 </PopupChip>
               )}
-              <PopupChip label="Notes" title="Style cues, lighting, camera details." dot={edits.promptText.trim() !== ""}>
+              <PopupChip icon={<ChipIcon name="notes" />} label="Notes" title="Style cues, lighting, camera details." dot={edits.promptText.trim() !== ""}>
                 <label className="shot-field">
                   <span>Style notes</span>
                   <textarea rows={3} placeholder="dramatic lighting, cinematic, soft shadows…" value={edits.promptText} onChange={(event) => editor.edit({ promptText: event.target.value })} />
@@ -522,7 +522,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: 
               </PopupChip>
             </>
           )}
-          <PopupChip label="Output" title="Mode, engine, size, quality, seed" dot={mode === "compiled"} align="right">
+          <PopupChip icon={<ChipIcon name="output" />} label="Output" title="Mode, engine, size, quality, seed" dot={mode === "compiled"} align="right">
             <PopupSection heading="Mode">
               <div className="gen-chip-row">
                 <button type="button" className={`gen-option${mode === "freeform" ? " gen-option--on" : ""}`} title="Write the prompt yourself." onClick={() => mode !== "freeform" && switchMode(false)}>
