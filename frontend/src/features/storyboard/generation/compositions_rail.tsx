@@ -4,6 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, typ
 import type { StoryboardShotGeneration } from "../../../bindings/types";
 import { Spinner } from "../../../ui/spinner";
 import { generationMenuItems, ImageContextMenu, type ContextMenuAt } from "./image_context_menu";
+import { ReferenceTile } from "./reference_tile";
 import { assetSheetBridge, clipRailBridge, shotTranscriptBridge, type AssetSheet, type ClipRail, type FailedAttempt, type ShotTranscript } from "./rail_bridges";
 import "./generation.css";
 
@@ -171,25 +172,9 @@ function SheetView({ sheet }: { sheet: AssetSheet }) {
         )
       ) : (
         <ul className="gen-rail-tiles">
-          {images.map((image) => {
-            const src = sheet.imageSrc(image);
-            return (
-              <li key={image.id} className="gen-rail-tile" onClick={() => sheet.select(image.id)}>
-                {image.status === "generating" ? (
-                  <span>
-                    <Spinner size="sm" /> {image.label} {sheet.progressText}
-                  </span>
-                ) : image.status === "error" ? (
-                  <span className="gen-error-text">{(image.errorMessage ?? "Generation failed").slice(0, 80)}</span>
-                ) : (
-                  src !== null && <img src={src} alt={image.label} />
-                )}
-                <span className="gen-rail-tile-seed" title={image.seedUsed == null ? "No seed recorded" : `seed ${image.seedUsed}`}>
-                  seed {image.seedUsed == null ? "—" : image.seedUsed.toLocaleString()}
-                </span>
-              </li>
-            );
-          })}
+          {images.map((image) => (
+            <ReferenceTile key={image.id} image={image} src={sheet.imageSrc(image)} selected={sheet.selectedId === image.id} progressText={sheet.progressText} onSelect={sheet.select} actions={sheet.actions} />
+          ))}
         </ul>
       )}
     </>

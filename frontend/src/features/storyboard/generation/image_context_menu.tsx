@@ -72,3 +72,17 @@ export function generationMenuItems(prompt: string | null | undefined): ContextM
   const none = text.trim() === "";
   return [{ label: "Copy prompt", onSelect: () => void copyPrompt(text), disabled: none, title: none ? "This image has no recorded prompt" : undefined }];
 }
+
+export interface ReferenceMenuActions {
+  toggleLocked: () => void;
+  delete: () => void;
+}
+
+/** The reference image menu: copy its prompt, lock or unlock it, and delete it once unlocked. */
+export function referenceMenuItems(image: { promptUsed?: string | null; locked: boolean }, actions: ReferenceMenuActions): ContextMenuItem[] {
+  return [
+    ...generationMenuItems(image.promptUsed),
+    { label: image.locked ? "Unlock" : "Lock", onSelect: actions.toggleLocked, separatorBefore: true },
+    { label: "Delete", onSelect: actions.delete, danger: true, separatorBefore: true, disabled: image.locked, title: image.locked ? "Unlock first" : undefined },
+  ];
+}

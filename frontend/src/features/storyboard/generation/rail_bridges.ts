@@ -44,6 +44,13 @@ export interface ShotTranscript {
   dismissFailure: (failureId: string) => void;
 }
 
+/** What a tile of the sheet can do to its image; a sheet published without them shows plain tiles. */
+export interface ReferenceTileActions {
+  setMain: (imageId: string) => void;
+  toggleLocked: (imageId: string) => void;
+  delete: (imageId: string) => void;
+}
+
 export interface AssetSheet {
   displayName: string;
   sheetLabel: "Reference sheet" | "Establishing set";
@@ -54,6 +61,8 @@ export interface AssetSheet {
   imageSrc: (image: AssetReferenceImage) => string | null;
   progressText: string | null;
   select: (imageId: string) => void;
+  selectedId?: string | null;
+  actions?: ReferenceTileActions;
 }
 
 export interface ClipLane {

@@ -1,77 +1,22 @@
 // Compiled mode's left panel: the readiness of the shot's pieces, the typed form of the
-// shot, and the compiled prompt the prompt kit answered.
-import { useState } from "react";
-import type { PkAssetRow, PkPreview } from "../../../bindings/types";
+// shot in the prompt kit's own words, and the compiled prompt the prompt kit answered.
+import { useState, type ReactNode } from "react";
+import type { PkAssetRow } from "../../../bindings/types";
+import { DiagnosticsList } from "../forms/diagnostics_list";
+import { useFieldLint } from "../forms/field_lint";
+import { helpShown } from "../forms/payload_rules";
+import { useFormSection } from "../forms/use_form_section";
+import { COVER_SIZES, type CoverSize } from "../generation/output_sizes";
 import type { RenderEngine } from "../generation/render_engine_service";
 import { parseSeedText } from "../generation/seeds";
+import { declaredChoices, declaredField, fieldWords, plainWords, type Choice } from "./compiled_form_fields";
+import { previewHint, readinessRows, type FixTarget, type RowStatus } from "./compiled_readiness";
 import { addCastMember, COMPILED_FRAMINGS, COMPILED_HEIGHTS, COMPILED_SCALES, CAST_PLACEMENTS, placeCastMember, predictedHeightLabel, withFraming, type CompiledShot } from "./compiled_shot";
 import type { CompilePreviewState } from "./compile_preview";
 
-type RowStatus = "ok" | "warn" | "blocking" | "pending";
-
-export interface ReadinessRow {
-  label: string;
-  status: RowStatus;
-  detail: string;
-}
-
-/** Whether the pinned workflow refuses compiled shots: it declares slots, or cannot be spliced. */
-export function workflowBlocksCompiled(engine: Pick<RenderEngine, "pinnedQuality">): boolean {
-  const pinned = engine.pinnedQuality;
-  return pinned !== null && (pinned.refSlots.length > 0 || pinned.spliceable === false);
-}
-
-export function backendRow(engine: Pick<RenderEngine, "backend" | "pinnedQuality">): ReadinessRow {
-  if (engine.backend !== "comfyui") return { label: "Backend", status: "blocking", detail: "Compiled shots render on Your ComfyUI." };
-  if (workflowBlocksCompiled(engine)) return { label: "Backend", status: "blocking", detail: "Compiled shots build their own reference chain — pin a slot-less FLUX.2 workflow, or use Auto." };
-  if (engine.pinnedQuality !== null && engine.pinnedQuality.spliceable === null) return { label: "Backend", status: "pending", detail: "Checking the pinned workflow…" };
-  return { label: "Backend", status: "ok", detail: "Ready on Your ComfyUI." };
-}
-
-export function styleBibleRow(preview: PkPreview | null): ReadinessRow {
-  if (preview === null) return { label: "Style bible", status: "pending", detail: "Checked on the first compile." };
-  if (preview.problem?.type === "missingStyleBible") return { label: "Style bible", status: "blocking", detail: "Not set for this project — nothing compiles without one." };
-  return { label: "Style bible", status: "ok", detail: "Set for this project." };
-}
-
-export function castRow(preview: PkPreview | null): ReadinessRow {
-  const problem = preview?.problem;
-  if (problem?.type === "missingSheet") return { label: "Cast sheets", status: "blocking", detail: `${problem.name} needs a reference sheet at this scale — a figure this small can't carry described detail.` };
-  const cast = (preview?.refs ?? []).filter((ref) => ref.role === "character");
-  if (cast.length === 0) return { label: "Cast sheets", status: "ok", detail: "No cast in this shot." };
-  const starred = cast.filter((ref) => ref.hasStarredImage).length;
-  return { label: "Cast sheets", status: starred === cast.length ? "ok" : "warn", detail: `${starred}/${cast.length} have a starred sheet.` };
-}
-
-export function locationRow(preview: PkPreview | null): ReadinessRow {
-  const location = preview?.refs.find((ref) => ref.role === "location");
-  if (location !== undefined) {
-    return location.hasStarredImage
-      ? { label: "Location plate", status: "ok", detail: `${location.assetName} — plate chained as a reference.` }
-      : { label: "Location plate", status: "warn", detail: `${location.assetName} has no starred plate; the place will drift between shots.` };
-  }
-  return { label: "Location plate", status: preview?.problem?.type === "nothingSelected" ? "blocking" : "pending", detail: "No location picked yet." };
-}
-
-export function otherProblemRow(preview: PkPreview | null): ReadinessRow | null {
-  const problem = preview?.problem;
-  if (problem === null || problem === undefined) return null;
-  switch (problem.type) {
-    case "unstructuredAsset":
-      return { label: "Structured details", status: "blocking", detail: `${problem.name} isn’t structured yet — open it in the Library and fill in its fields.` };
-    case "staleBinding":
-      return { label: "Missing binding", status: "blocking", detail: `This shot points at an asset that no longer exists. Pick another ${problem.kind}.` };
-    case "lintBlocked": {
-      const diagnostics = preview?.error?.type === "lint" ? preview.error.diagnostics : [];
-      const first = diagnostics.find((diagnostic) => diagnostic.severity === "block") ?? diagnostics[0];
-      return { label: "Wording", status: "blocking", detail: first === undefined ? "A blocking wording rule fired — check the highlighted field above." : `“${first.field}”: ${first.message}` };
-    }
-    default:
-      return null;
-  }
-}
-
 const STATUS_MARK: Record<RowStatus, string> = { ok: "✓", warn: "!", blocking: "✕", pending: "…" };
+
+const FRAME_SHAPES = COVER_SIZES.filter((size): size is (typeof COVER_SIZES)[number] & { id: Exclude<CoverSize, "auto"> } => size.id !== "auto");
 
 export interface CompiledPanelProps {
   shotPlan: CompiledShot;
@@ -79,27 +24,40 @@ export interface CompiledPanelProps {
   assets: readonly PkAssetRow[];
   engine: RenderEngine;
   compile: CompilePreviewState;
+  /** Follows a "Fix" link or an unstructured asset's link. */
+  onOpen?: (target: FixTarget) => void;
 }
 
-function Chips<T extends string>({ values, current, onPick }: { values: readonly T[]; current: T; onPick: (value: T) => void }) {
+function Chips<T extends string>({ label, choices, current, onPick }: { label: string; choices: readonly Choice<T>[]; current: T | null; onPick: (value: T) => void }) {
   return (
-    <div className="gen-chip-row">
-      {values.map((value) => (
-        <button key={value} type="button" className={`gen-option${value === current ? " gen-option--on" : ""}`} aria-pressed={value === current} onClick={() => onPick(value)}>
-          {value.replaceAll("_", " ")}
+    <div className="gen-chip-row" role="group" aria-label={label}>
+      {choices.map((choice) => (
+        <button key={choice.value} type="button" className={`gen-option${choice.value === current ? " gen-option--on" : ""}`} aria-pressed={choice.value === current} title={choice.help === "" ? undefined : choice.help} onClick={() => onPick(choice.value)}>
+          {choice.label}
         </button>
       ))}
     </div>
   );
 }
 
+/** A labelled block of the form with the declaration's help when it says more than the label. */
+function Field({ words, children, as = "div" }: { words: { label: string; help: string }; children: ReactNode; as?: "div" | "label" }) {
+  const body = (
+    <>
+      <span className="shot-field-label">{words.label}</span>
+      {helpShown(words) && <span className="gen-hint">{words.help}</span>}
+      {children}
+    </>
+  );
+  return as === "label" ? <label className="shot-field">{body}</label> : <div className="shot-field">{body}</div>;
+}
+
 /** The compiled form's seed as typed text; what the record cannot hold stays in the box with the reason under it. */
-function CompiledSeedField({ seed, onSeed }: { seed: number | null; onSeed: (seed: number | null) => void }) {
+function CompiledSeedField({ words, seed, onSeed }: { words: { label: string; help: string }; seed: number | null; onSeed: (seed: number | null) => void }) {
   const [text, setText] = useState(seed === null ? "" : String(seed));
   const [error, setError] = useState<string | null>(null);
   return (
-    <label className="shot-field">
-      <span>Seed</span>
+    <Field words={words} as="label">
       <input
         inputMode="numeric"
         placeholder="Random"
@@ -113,16 +71,35 @@ function CompiledSeedField({ seed, onSeed }: { seed: number | null; onSeed: (see
         }}
       />
       {error !== null && <span className="gen-error-text">{error}</span>}
-    </label>
+    </Field>
   );
 }
 
-export function CompiledPanel({ shotPlan, onCompiledChange, assets, engine, compile }: CompiledPanelProps) {
-  const preview = compile.preview;
-  const rows = [styleBibleRow(preview), locationRow(preview), castRow(preview), backendRow(engine), otherProblemRow(preview)].filter((row): row is ReadinessRow => row !== null);
+function BeatField({ words, enabled, text, onText }: { words: { label: string; help: string; example: string }; enabled: boolean; text: string; onText: (text: string) => void }) {
+  const diagnostics = useFieldLint("Shot", "beat", text, enabled);
+  return (
+    <Field words={words} as="label">
+      <textarea rows={3} placeholder={words.example} value={text} onChange={(event) => onText(event.target.value)} />
+      <DiagnosticsList diagnostics={diagnostics} text={text} onRemove={onText} />
+    </Field>
+  );
+}
+
+export function CompiledPanel({ shotPlan, onCompiledChange, assets, engine, compile, onOpen }: CompiledPanelProps) {
+  const section = useFormSection("Shot");
+  const field = (...path: string[]) => declaredField(section, path);
+  const rows = readinessRows(compile.preview, engine);
   const locations = assets.filter((asset) => asset.assetType === "location");
   const characters = assets.filter((asset) => asset.assetType === "character");
+  const items = assets.filter((asset) => asset.assetType === "item");
+  const chosenLocation = locations.find((row) => row.assetId === shotPlan.location_id) ?? null;
+  const beatField = field("beat");
+  const poseWords = fieldWords(field("cast", "pose"), "Pose");
+  const placements = declaredChoices(field("cast", "placement"), CAST_PLACEMENTS, plainWords);
   const setMember = (index: number, change: Partial<CompiledShot["cast"][number]>) => onCompiledChange({ ...shotPlan, cast: shotPlan.cast.map((member, at) => (at === index ? { ...member, ...change } : member)) });
+  const toggleItem = (assetId: string) =>
+    onCompiledChange({ ...shotPlan, item_ids: shotPlan.item_ids.includes(assetId) ? shotPlan.item_ids.filter((id) => id !== assetId) : [...shotPlan.item_ids, assetId] });
+  const open = (assetId: string) => onOpen?.({ kind: "asset", assetId });
   return (
     <div className="shot-compiled">
       <h3 className="gen-section-heading">Compiled shot</h3>
@@ -130,11 +107,15 @@ export function CompiledPanel({ shotPlan, onCompiledChange, assets, engine, comp
         {rows.map((row) => (
           <li key={row.label} className={`shot-check shot-check--${row.status}`}>
             <span aria-hidden="true">{STATUS_MARK[row.status]}</span> <strong>{row.label}</strong> <span>{row.detail}</span>
+            {row.fix !== undefined && (
+              <button type="button" className="gen-link-button" onClick={() => row.fix !== undefined && onOpen?.(row.fix)}>
+                Fix
+              </button>
+            )}
           </li>
         ))}
       </ul>
-      <label className="shot-field">
-        <span>Location</span>
+      <Field words={fieldWords(field("location_id"), "Location")} as="label">
         <select value={shotPlan.location_id} onChange={(event) => onCompiledChange({ ...shotPlan, location_id: event.target.value })}>
           <option value="">Pick a location…</option>
           {locations.map((row) => (
@@ -143,12 +124,16 @@ export function CompiledPanel({ shotPlan, onCompiledChange, assets, engine, comp
             </option>
           ))}
         </select>
-      </label>
-      <div className="shot-field">
-        <span>Cast</span>
+      </Field>
+      {chosenLocation !== null && !chosenLocation.structured && (
+        <button type="button" className="gen-link-button" onClick={() => open(chosenLocation.assetId)}>
+          {chosenLocation.name} isn’t structured yet — open in Library →
+        </button>
+      )}
+      <Field words={fieldWords(field("cast"), "Cast")}>
         {shotPlan.cast.map((member, index) => (
           <div key={index} className="shot-cast-row">
-            <select aria-label={`Cast member ${index + 1}`} value={member.character_id} onChange={(event) => setMember(index, { character_id: event.target.value })}>
+            <select aria-label={`${fieldWords(field("cast", "character_id"), "Character").label} ${index + 1}`} value={member.character_id} onChange={(event) => setMember(index, { character_id: event.target.value })}>
               <option value="">Pick a character…</option>
               {characters.map((row) => (
                 <option key={row.assetId} value={row.assetId} disabled={!row.structured}>
@@ -159,38 +144,67 @@ export function CompiledPanel({ shotPlan, onCompiledChange, assets, engine, comp
             <button type="button" className="gen-link-button" aria-label={`Remove cast member ${index + 1}`} title="Remove from this shot" onClick={() => onCompiledChange({ ...shotPlan, cast: shotPlan.cast.filter((_, at) => at !== index) })}>
               ×
             </button>
-            <Chips values={CAST_PLACEMENTS} current={member.placement} onPick={(placement) => onCompiledChange(placeCastMember(shotPlan, index, placement))} />
-            <input aria-label="Pose" value={member.pose ?? ""} onChange={(event) => setMember(index, { pose: event.target.value === "" ? null : event.target.value })} />
+            <Chips label="Placement" choices={placements} current={member.placement} onPick={(placement) => onCompiledChange(placeCastMember(shotPlan, index, placement))} />
+            <input aria-label={poseWords.label} placeholder={poseWords.example} value={member.pose ?? ""} onChange={(event) => setMember(index, { pose: event.target.value.trim() === "" ? null : event.target.value })} />
           </div>
         ))}
         <button type="button" className="gen-link-button" onClick={() => onCompiledChange(addCastMember(shotPlan))}>
           Add character
         </button>
-      </div>
-      <label className="shot-field">
-        <span>The beat</span>
-        <textarea rows={3} value={shotPlan.beat} onChange={(event) => onCompiledChange({ ...shotPlan, beat: event.target.value })} />
-      </label>
-      <div className="shot-field">
-        <span>Framing</span>
-        <Chips values={COMPILED_FRAMINGS} current={shotPlan.framing} onPick={(framing) => onCompiledChange(withFraming(shotPlan, framing))} />
-      </div>
-      <div className="shot-field">
-        <span>Subject scale</span>
-        <Chips values={COMPILED_SCALES} current={shotPlan.subject_scale} onPick={(subject_scale) => onCompiledChange({ ...shotPlan, subject_scale })} />
+      </Field>
+      <Field words={fieldWords(field("item_ids"), "Items")}>
+        {items.length === 0 ? (
+          <p className="gen-hint">No items in this project yet.</p>
+        ) : (
+          <div className="gen-chip-row">
+            {items.map((row) =>
+              row.structured ? (
+                <button key={row.assetId} type="button" className={`gen-option${shotPlan.item_ids.includes(row.assetId) ? " gen-option--on" : ""}`} aria-pressed={shotPlan.item_ids.includes(row.assetId)} onClick={() => toggleItem(row.assetId)}>
+                  {row.name}
+                </button>
+              ) : (
+                <button key={row.assetId} type="button" className="gen-option shot-chip--dashed" title={`${row.name} isn’t structured yet — open in Library`} onClick={() => open(row.assetId)}>
+                  {row.name} — not structured
+                </button>
+              ),
+            )}
+          </div>
+        )}
+      </Field>
+      <BeatField words={fieldWords(beatField, "The beat")} enabled={beatField === null || beatField.lint_rules.length > 0} text={shotPlan.beat} onText={(beat) => onCompiledChange({ ...shotPlan, beat })} />
+      <Field words={fieldWords(field("framing"), "Framing")}>
+        <Chips label="Framing" choices={declaredChoices(field("framing"), COMPILED_FRAMINGS, plainWords)} current={shotPlan.framing} onPick={(framing) => onCompiledChange(withFraming(shotPlan, framing))} />
+      </Field>
+      <Field words={fieldWords(field("subject_scale"), "Subject scale")}>
+        <Chips label="Subject scale" choices={declaredChoices(field("subject_scale"), COMPILED_SCALES, plainWords)} current={shotPlan.subject_scale} onPick={(subject_scale) => onCompiledChange({ ...shotPlan, subject_scale })} />
         <span className="gen-hint">{predictedHeightLabel(shotPlan.framing, shotPlan.subject_scale)}</span>
-      </div>
-      <label className="shot-field">
-        <span>Camera height</span>
+      </Field>
+      <Field words={fieldWords(field("camera_height"), "Camera height")} as="label">
         <select value={shotPlan.camera_height} onChange={(event) => onCompiledChange({ ...shotPlan, camera_height: event.target.value as CompiledShot["camera_height"] })}>
-          {COMPILED_HEIGHTS.map((height) => (
-            <option key={height} value={height}>
-              {height}
+          {declaredChoices(field("camera_height"), COMPILED_HEIGHTS, plainWords).map((choice) => (
+            <option key={choice.value} value={choice.value}>
+              {choice.label}
             </option>
           ))}
         </select>
-      </label>
-      <CompiledSeedField seed={shotPlan.seed} onSeed={(seed) => onCompiledChange({ ...shotPlan, seed })} />
+      </Field>
+      <Field words={fieldWords(field("aspect"), "Frame shape")}>
+        <div className="gen-chip-row" role="group" aria-label="Frame shape">
+          <button type="button" className={`gen-option${shotPlan.aspect === null ? " gen-option--on" : ""}`} aria-pressed={shotPlan.aspect === null} onClick={() => onCompiledChange({ ...shotPlan, aspect: null })}>
+            Project default
+          </button>
+          {declaredChoices(
+            field("aspect"),
+            FRAME_SHAPES.map((size) => size.id),
+            (id) => FRAME_SHAPES.find((size) => size.id === id)?.label ?? id,
+          ).map((choice) => (
+            <button key={choice.value} type="button" className={`gen-option${choice.value === shotPlan.aspect ? " gen-option--on" : ""}`} aria-pressed={choice.value === shotPlan.aspect} onClick={() => onCompiledChange({ ...shotPlan, aspect: choice.value })}>
+              {choice.label}
+            </button>
+          ))}
+        </div>
+      </Field>
+      <CompiledSeedField words={fieldWords(field("seed"), "Seed")} seed={shotPlan.seed} onSeed={(seed) => onCompiledChange({ ...shotPlan, seed })} />
     </div>
   );
 }
@@ -229,14 +243,4 @@ export function CompiledPreview({ compile }: { compile: CompilePreviewState }) {
       )}
     </div>
   );
-}
-
-export function previewHint(preview: PkPreview | null): string {
-  const other = otherProblemRow(preview);
-  if (other !== null) return other.detail;
-  const problem = preview?.problem;
-  if (problem?.type === "missingStyleBible") return "This project has no style bible yet — the checklist above links to it.";
-  if (problem?.type === "missingSheet") return `${problem.name} needs a starred reference sheet at this scale — the checklist above links to it.`;
-  if (problem?.type === "nothingSelected") return `Nothing picked for “${problem.field}” yet.`;
-  return "Fill in the rows above — the prompt appears here once the shot compiles.";
 }

@@ -2,14 +2,20 @@
 // the user has unsaved edits to the same shot, saved through the shot commands, and the
 // attempts that failed before the native side made a row for them.
 import { promptkitSetShot } from "../../../bindings/commands";
-import type { StoryboardShot } from "../../../bindings/types";
+import type { Asset, StoryboardShot, StoryboardShotItem } from "../../../bindings/types";
 import { EventEmitter } from "../../../ipc/event_emitter";
 import { ToastService } from "../../shell/toast_service";
+import { storyboardAssets } from "../assets/asset_store";
 import type { FailedAttempt } from "../generation/rail_bridges";
 import type { ShotGenerateParams } from "../generation/shot_generations";
+import type { AnchorChoice } from "../anchor_picker_service";
+import { anchorPosition, type AnchorPosition } from "../shot_ranges";
 import { storyboardShots, type StoryboardShotsService } from "../shots_service";
 import { shownError } from "../shown_error";
 import { compiledShotJson, type CompiledShot } from "./compiled_shot";
+import { PLACEMENTS, readChoice, type Placement } from "./freeform_vocabulary";
+import { positionBlockedReason } from "./shot_anchor";
+import { placementWrites, type FigureId } from "./shot_bindings";
 import { clearedBindings, editsOf, isDirty, shotUpdate, compiledShotChanged, type ShotEdits } from "./shot_edits";
 
 export type LoadState = "loading" | "ready" | "missing";
@@ -27,12 +33,17 @@ export interface ShotEditorState {
 export type SaveMoment = "save" | "before-generate";
 
 export interface ShotEditorDeps {
-  shots: Pick<StoryboardShotsService, "loadShot" | "reloadShot" | "findById" | "update" | "clearBindings" | "subscribe">;
+  shots: Pick<StoryboardShotsService, "loadShot" | "reloadShot" | "findById" | "update" | "clearBindings" | "subscribe" | "itemsFor" | "addItem" | "updateItem" | "removeItem" | "updateAnchor" | "shotsFor">;
+  assets: { getSnapshot: () => { assets: readonly Asset[] } };
   newId: () => string;
   now: () => Date;
 }
 
-const DEFAULT_DEPS: ShotEditorDeps = { shots: storyboardShots, newId: () => crypto.randomUUID(), now: () => new Date() };
+const DEFAULT_DEPS: ShotEditorDeps = { shots: storyboardShots, assets: storyboardAssets, newId: () => crypto.randomUUID(), now: () => new Date() };
+
+export const ALREADY_SUBJECT = "Already added as a subject.";
+
+type ItemChange = Partial<Pick<StoryboardShotItem, "assetVersionId" | "referenceImageId" | "placement" | "pose">>;
 
 export class ShotEditorService {
   readonly #events = new EventEmitter<{ "shot-editor:changed": ShotEditorState }>("ShotEditorService");
@@ -40,6 +51,8 @@ export class ShotEditorService {
   #state: ShotEditorState = { loadState: "loading", shot: null, edits: null, dirty: false, saving: false, failedGenerations: [] };
   #stop: (() => void) | null = null;
   #disposed = false;
+  /** Placement requests run one after another, so one centre swap ends before the next begins. */
+  #placements: Promise<unknown> = Promise.resolve();
 
   constructor(
     readonly projectId: string,
@@ -137,6 +150,138 @@ export class ShotEditorService {
       this.#set({ dirty: this.#state.edits === null ? false : isDirty(this.#state.edits, reloaded) });
     }
   }
+
+  // ---- anchor
+
+  async reanchor(choice: AnchorChoice): Promise<void> {
+    const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: choice.startParagraphId, endParagraphId: choice.endParagraphId, anchorPosition: choice.position });
+    if (result.status === "error") ToastService.show(`Couldn't re-anchor shot. ${shownError(result.error)}`);
+  }
+
+  /** Only the position changes; a position another shot holds on the same range is refused. */
+  async setAnchorPosition(position: AnchorPosition): Promise<void> {
+    const shot = this.#state.shot;
+    if (shot === null || anchorPosition(shot.anchorPosition) === position) return;
+    const blocked = positionBlockedReason(shot, this.#deps.shots.shotsFor(shot.filePath), position);
+    if (blocked !== null) {
+      ToastService.show(blocked);
+      return;
+    }
+    const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: shot.startParagraphId, endParagraphId: shot.endParagraphId, anchorPosition: position });
+    if (result.status === "error") ToastService.show(`Couldn't change the anchor position. ${shownError(result.error)}`);
+  }
+
+  // ---- bindings
+
+  /** Binds the subject, or removes it with null; a different version starts without pinned image, pose or placement. */
+  pickSubjectVersion(versionId: string | null): Promise<void> {
+    const edits = this.#state.edits;
+    if (edits === null) return Promise.resolve();
+    const assetId = versionId === null ? null : this.#assetOfVersion(versionId);
+    if (assetId !== null && this.#items().some((item) => item.role === "subject" && item.assetId === assetId)) {
+      ToastService.show(ALREADY_SUBJECT);
+      return Promise.resolve();
+    }
+    if (versionId === edits.subjectVersionId) {
+      this.edit({ subjectReferenceImageId: null });
+      return Promise.resolve();
+    }
+    this.edit({ subjectVersionId: versionId, subjectReferenceImageId: null, subjectPose: "" });
+    return this.#queuePlacement(async () => {
+      if (this.#state.edits?.subjectPlacement !== "none") await this.#writePlacement({ kind: "subject" }, "none");
+    });
+  }
+
+  pickLocationVersion(versionId: string | null): void {
+    this.edit({ locationVersionId: versionId, locationReferenceImageId: null });
+  }
+
+  /** Pins a subject or location image; the pinned one picked again is unpinned. */
+  pinImage(binding: "subject" | "location", imageId: string): void {
+    const edits = this.#state.edits;
+    if (edits === null) return;
+    const key = binding === "subject" ? "subjectReferenceImageId" : "locationReferenceImageId";
+    this.edit({ [key]: edits[key] === imageId ? null : imageId });
+  }
+
+  /** A further character (role "subject") or a prop (role "item"). */
+  async addItem(assetId: string, assetVersionId: string, role: "subject" | "item"): Promise<void> {
+    const subjectVersion = this.#state.edits?.subjectVersionId ?? null;
+    if (role === "subject" && subjectVersion !== null && this.#assetOfVersion(subjectVersion) === assetId) {
+      ToastService.show(ALREADY_SUBJECT);
+      return;
+    }
+    const result = await this.#deps.shots.addItem({ projectId: this.projectId, shotId: this.shotId, assetId, assetVersionId, role });
+    if (result.status === "error") ToastService.show(`Couldn't add item. ${shownError(result.error)}`);
+  }
+
+  setItemVersion(itemId: string, assetVersionId: string): Promise<boolean> {
+    return this.#updateItem(itemId, { assetVersionId }, "Couldn't update item.");
+  }
+
+  pinItemImage(itemId: string, referenceImageId: string): Promise<boolean> {
+    return this.#updateItem(itemId, { referenceImageId }, "Couldn't pin item image.");
+  }
+
+  /** Written when the pose box loses focus, and only when the text changed. */
+  async setItemPose(itemId: string, pose: string): Promise<void> {
+    const item = this.#items().find((candidate) => candidate.id === itemId);
+    if (item !== undefined && item.pose !== pose) await this.#updateItem(itemId, { pose }, "Couldn't update the pose.");
+  }
+
+  async removeItem(itemId: string): Promise<void> {
+    const result = await this.#deps.shots.removeItem(this.shotId, itemId);
+    if (result.status === "error") ToastService.show(`Couldn't remove item. ${shownError(result.error)}`);
+  }
+
+  /** Places the subject or a further character; taking the centre hands its holder the mover's old spot. */
+  placeCharacter(target: FigureId, placement: Placement): Promise<void> {
+    return this.#queuePlacement(async () => {
+      const edits = this.#state.edits;
+      if (edits === null) return;
+      const figures = [
+        { id: { kind: "subject" } as const, placement: edits.subjectVersionId === null ? ("none" as const) : edits.subjectPlacement },
+        ...this.#items()
+          .filter((item) => item.role === "subject")
+          .map((item) => ({ id: { kind: "item", itemId: item.id } as const, placement: readChoice(PLACEMENTS, item.placement) })),
+      ];
+      for (const write of placementWrites(figures, target, placement)) {
+        if (!(await this.#writePlacement(write.id, write.placement))) return;
+      }
+    });
+  }
+
+  #queuePlacement(run: () => Promise<void>): Promise<void> {
+    const next = this.#placements.then(run);
+    this.#placements = next.catch(() => undefined);
+    return next;
+  }
+
+  /** The subject's placement shows at once and goes back when the write fails. */
+  async #writePlacement(target: FigureId, placement: Placement): Promise<boolean> {
+    if (target.kind === "item") return this.#updateItem(target.itemId, { placement }, "Couldn't update the placement.");
+    const before = this.#state.edits?.subjectPlacement ?? "none";
+    this.edit({ subjectPlacement: placement });
+    const result = await this.#deps.shots.update({ projectId: this.projectId, shotId: this.shotId, subjectPlacement: placement });
+    if (result.status === "ok") return true;
+    this.edit({ subjectPlacement: before });
+    return this.#failed("Couldn't update the placement.", result.error);
+  }
+
+  async #updateItem(itemId: string, change: ItemChange, prefix: string): Promise<boolean> {
+    const result = await this.#deps.shots.updateItem({ projectId: this.projectId, itemId, ...change });
+    return result.status === "ok" || this.#failed(prefix, result.error);
+  }
+
+  #items(): readonly StoryboardShotItem[] {
+    return this.#deps.shots.itemsFor(this.shotId);
+  }
+
+  #assetOfVersion(versionId: string): string | null {
+    return this.#deps.assets.getSnapshot().assets.find((asset) => asset.versions.some((version) => version.id === versionId))?.id ?? null;
+  }
+
+  // ---- failed attempts
 
   recordFailure(params: ShotGenerateParams, errorMessage: string): void {
     const { promptkit: _compiled, ...rest } = params;

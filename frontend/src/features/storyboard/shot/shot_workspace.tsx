@@ -1,8 +1,9 @@
 // The shot workspace: one shot composed in freeform or compiled mode, its stills rendered,
 // chosen and deleted, and its generation list published to the compositions rail.
 import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useNavigate } from "react-router-dom";
 import { promptkitListAssets } from "../../../bindings/commands";
-import type { Asset, AssetVersion, PkAssetRow, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
+import type { PkAssetRow, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
 import { ask } from "../../../ipc/facilities";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
@@ -11,8 +12,11 @@ import { ConfirmService } from "../../shell/confirm_service";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardAssets } from "../assets/asset_store";
 import { BUILT_IN_STYLES } from "../assets/built_in_styles";
+import { useManyVersionsReferenceImages } from "../assets/reference_image_hooks";
+import { storyboardCategories } from "../categories_service";
 import { EngineSwitch } from "../generation/engine_switch";
 import { FactsStrip } from "../generation/facts_strip";
+import { FullscreenButton, FullscreenViewer } from "../generation/fullscreen_viewer";
 import { GpuWaitingNotice } from "../generation/gpu_waiting_notice";
 import { generationFacts } from "../generation/image_facts";
 import { generationMenuItems, ImageContextMenu, type ContextMenuAt } from "../generation/image_context_menu";
@@ -23,20 +27,30 @@ import { useRenderEngine } from "../generation/render_engine_service";
 import { progressText } from "../generation/render_progress";
 import { SeedControl } from "../generation/seed_control";
 import { latestSeed } from "../generation/seeds";
+import { useVideoCapability } from "../generation/video_capability";
 import { useShotGenerations, type ShotGenerateParams } from "../generation/shot_generations";
 import { readSizePreset, readTier, SHOT_SIZE_KEY, writeSizePreset, writeTier } from "../generation/stored_choices";
 import { PromptPreview } from "../prompt_preview";
 import { displayName, editorLabel } from "../shot_labels";
+import { anchorPicker } from "../anchor_picker_service";
+import { storyboardBase } from "../navigator_entries";
+import { anchorPosition, type AnchorPosition } from "../shot_ranges";
 import { storyboardShots } from "../shots_service";
 import { shownError } from "../shown_error";
 import type { SurfaceViewProps } from "../surface_views";
 import { useDocumentParagraphs } from "../use_document_paragraphs";
-import { CompiledPanel, CompiledPreview, workflowBlocksCompiled } from "./compiled_panel";
+import { BindingChips } from "./binding_chips";
+import { ChipIcon } from "./chip_icons";
+import { positionBlockedReason, rangesForReanchor } from "./shot_anchor";
+import { CompiledPanel, CompiledPreview } from "./compiled_panel";
+import { workflowBlocksCompiled } from "./compiled_readiness";
 import { useCompilePreview } from "./compile_preview";
 import { seedCompiledShotFromFreeform, compiledShotJson, defaultCompiledShot } from "./compiled_shot";
 import { assetPhrase, freeformPrompt } from "./freeform_prompt";
 import { CAMERA_HEIGHTS, FRAMINGS, labelOf, PLACEMENTS, readChoice, SCALE_HINTS, SUBJECT_SCALES } from "./freeform_vocabulary";
+import { droppedReferencesSentence, findVersion, nextReferences, takenReferences, type NextReference } from "./shot_bindings";
 import { ShotEditorService } from "./shot_editor_service";
+import { MoreActions, TitleEditor } from "./shot_header";
 import "../generation/generation.css";
 import "./shot.css";
 
@@ -44,14 +58,10 @@ const UNLOCKED_HINT = "Unlocked. Every generation rolls a fresh seed — lock on
 const PROMPT_PLACEHOLDER =
   "Elara grips the relic against her chest as a lantern shatters on the flagstones, inside a low vaulted crypt of carved granite arches, iron braziers, a toppled bier, rope coils, a hand cart and scattered rubble filling the middle distance.";
 
-function findVersion(assets: readonly Asset[], versionId: string | null): { asset: Asset; version: AssetVersion } | null {
-  if (versionId === null) return null;
-  for (const asset of assets) {
-    const version = asset.versions.find((candidate) => candidate.id === versionId);
-    if (version !== undefined) return { asset, version };
-  }
-  return null;
-}
+const POSITIONS: ReadonlyArray<{ position: AnchorPosition; text: string; title: string }> = [
+  { position: "start", text: "Start", title: "Show this shot from the top of the passage" },
+  { position: "end", text: "End", title: "Show this shot during the second half of the passage" },
+];
 
 const NO_ITEMS: readonly StoryboardShotItem[] = [];
 
@@ -70,6 +80,8 @@ function Stage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation
   const key = generation === null ? "" : `${generation.id}|${generation.renderedAt ?? ""}`;
   const [image, setImage] = useState<{ key: string; src: string | null } | null>(null);
   const [menu, setMenu] = useState<ContextMenuAt | null>(null);
+  const [fullscreen, setFullscreen] = useState(false);
+  const closeFullscreen = useCallback(() => setFullscreen(false), []);
   useEffect(() => {
     if (generation === null || generation.status !== "rendered") return;
     let current = true;
@@ -90,17 +102,21 @@ function Stage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation
         </p>
       ) : (
         src !== null && (
-          <img
-            className="shot-stage-image"
-            src={src}
-            alt=""
-            onContextMenu={(event) => {
-              event.preventDefault();
-              setMenu({ x: event.clientX, y: event.clientY });
-            }}
-          />
+          <span className="gen-image-frame">
+            <img
+              className="shot-stage-image"
+              src={src}
+              alt=""
+              onContextMenu={(event) => {
+                event.preventDefault();
+                setMenu({ x: event.clientX, y: event.clientY });
+              }}
+            />
+            <FullscreenButton onOpen={() => setFullscreen(true)} />
+          </span>
         )
       )}
+      {fullscreen && src !== null && <FullscreenViewer src={src} onClose={closeFullscreen} />}
       <ImageContextMenu at={menu} items={generationMenuItems(generation.promptUsed)} onClose={() => setMenu(null)} />
       <div className="gen-chip-row">
         {chosen ? (
@@ -125,7 +141,9 @@ function Stage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation
   );
 }
 
-export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
+export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: SurfaceViewProps) {
+  const video = useVideoCapability();
+  const navigate = useNavigate();
   const shotId = route.view === "shot" ? route.shotId : "";
   const editor = useShotEditor(projectId, shotId);
   const state = useSyncExternalStore(editor.subscribe, editor.getSnapshot, editor.getSnapshot);
@@ -171,6 +189,19 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
   const location = findVersion(assetState.assets, edits?.locationVersionId ?? null);
   const subjectItems = items.filter((item) => item.role === "subject");
   const props = items.filter((item) => item.role !== "subject");
+  const categories = useServiceSnapshot(storyboardCategories).categories;
+  const boundVersionIds = [edits?.subjectVersionId ?? null, edits?.locationVersionId ?? null, ...items.map((item) => item.assetVersionId)].filter((id): id is string => id !== null);
+  const referenceImages = useManyVersionsReferenceImages(boundVersionIds);
+  const references =
+    edits === null
+      ? []
+      : nextReferences(
+          { subjectVersionId: edits.subjectVersionId, subjectImageId: edits.subjectReferenceImageId, locationVersionId: edits.locationVersionId, locationImageId: edits.locationReferenceImageId, items },
+          referenceImages.getImages,
+          (versionId) => findVersion(assetState.assets, versionId)?.version.name ?? null,
+        );
+  const declaredSlots = engine.backend === "comfyui" ? (engine.pinnedQuality?.refSlots ?? null) : null;
+  const dropped = declaredSlots === null ? null : droppedReferencesSentence(references.length, takenReferences(references, declaredSlots));
   const style = BUILT_IN_STYLES.find((candidate) => candidate.id === edits?.styleId) ?? null;
   const prompt =
     edits === null
@@ -362,21 +393,41 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
     void editor.setMode(true, seeded !== null && compiledShotJson(seeded) === defaultText ? null : seeded);
   };
 
+  const openAnchorPicker = () => {
+    void anchorPicker.open(projectId, shot.filePath, rangesForReanchor(shot.id, storyboardShots.shotsFor(shot.filePath)), {
+      initialPosition: anchorPosition(shot.anchorPosition),
+      initialSelection: { startParagraphId: shot.startParagraphId, endParagraphId: shot.endParagraphId },
+      confirmLabel: "Update anchor",
+      onConfirm: (choice) => void editor.reanchor(choice),
+    });
+  };
+
   const framingSummary = [edits.framing !== "none" ? labelOf(FRAMINGS, edits.framing) : "", edits.cameraHeight !== "none" ? labelOf(CAMERA_HEIGHTS, edits.cameraHeight) : "", edits.subjectScale !== "none" ? labelOf(SUBJECT_SCALES, edits.subjectScale) : ""].filter(Boolean);
-  const referenceCount = (subject === null ? 0 : 1) + (location === null ? 0 : 1) + items.length;
+  const referenceCount = mode === "compiled" ? (compile.preview?.compiled?.refs.length ?? 0) : references.length;
   const sendTitle = inFlight ? "Already generating — wait for it to finish" : !canSend && mode === "freeform" ? "Compose a prompt before generating" : "Generate a new shot image (⌘/Ctrl+Enter)";
 
   return (
     <div className="shot-workspace">
       <header className="shot-header">
-        <button type="button" className="sb-icon-button" aria-label="Back to Shots" onClick={() => void goBack()}>
-          ←
+        <button type="button" className="sb-icon-button" aria-label="Back to Shots" title="Back to Shots" onClick={() => void goBack()}>
+          <ChipIcon name="back" size={16} />
         </button>
         <span className="gen-section-heading">Shot workspace</span>
-        <input className="shot-title" aria-label="Shot name" placeholder="Name this shot…" value={edits.title} onChange={(event) => editor.edit({ title: event.target.value })} />
-        <span className="sb-chip" title="Change the paragraph anchor">
-          {label}
-        </span>
+        <TitleEditor displayName={name} title={edits.title} onCommit={(title) => editor.edit({ title })} />
+        <button type="button" className="sb-chip shot-anchor-chip" title="Change the paragraph anchor" onClick={openAnchorPicker}>
+          <ChipIcon name="anchor" /> {label}
+        </button>
+        <div className="shot-position" role="group" aria-label="Anchor position">
+          {POSITIONS.map(({ position, text, title }) => {
+            const current = anchorPosition(shot.anchorPosition) === position;
+            const blocked = current ? null : positionBlockedReason(shot, storyboardShots.shotsFor(shot.filePath), position);
+            return (
+              <button key={position} type="button" className={`gen-option${current ? " gen-option--on" : ""}`} aria-pressed={current} title={blocked ?? title} disabled={blocked !== null} onClick={() => void editor.setAnchorPosition(position)}>
+                {text}
+              </button>
+            );
+          })}
+        </div>
         {state.dirty || state.saving ? (
           <Button size="sm" title="Save changes" loading={state.saving} onClick={() => void editor.save()}>
             {state.saving ? "Saving…" : "Save shot"}
@@ -384,23 +435,31 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
         ) : (
           <span className="gen-hint">All changes saved</span>
         )}
-        <Button size="sm" variant="ghost" aria-label="More actions" onClick={() => void deleteShot()}>
-          Delete shot
-        </Button>
+        {video.status === "resolved" && video.capable && (
+          <Button size="sm" variant="secondary" title="Turn this shot's still into a clip" onClick={() => openVideo(shot.id)}>
+            <ChipIcon name="film" /> Make video
+          </Button>
+        )}
+        <MoreActions onDelete={() => void deleteShot()} />
       </header>
       <div className="shot-columns">
         <section className="shot-left">
           {mode === "compiled" ? (
-            <CompiledPanel shotPlan={shotPlan} onCompiledChange={(next) => editor.setCompiledShot(next)} assets={pkAssets} engine={engine} compile={compile} />
+            <CompiledPanel
+              shotPlan={shotPlan}
+              onCompiledChange={(next) => editor.setCompiledShot(next)}
+              assets={pkAssets}
+              engine={engine}
+              compile={compile}
+              onOpen={(target) => (target.kind === "asset" ? openAsset(target.assetId) : navigate(`${storyboardBase(projectId)}/style`))}
+            />
           ) : (
             <PromptPreview prompt={prompt} defaultOpen />
           )}
         </section>
         <section className="shot-right">
           <h3 className="gen-section-heading">Generations</h3>
-          <p className="gen-hint">
-            {plural(referenceCount, "reference image")} · {plural(rows.length, "generation")}
-          </p>
+          <ReferenceSummary references={mode === "compiled" ? [] : references} count={referenceCount} generations={rows.length} dropped={mode === "compiled" ? null : dropped} />
           <Stage
             generation={selected}
             chosen={selected !== null && selected.id === shot.chosenGenerationId}
@@ -420,13 +479,17 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
               <span>Prompt</span>
               <textarea rows={3} placeholder={PROMPT_PLACEHOLDER} value={edits.beatDescription} onChange={(event) => editor.edit({ beatDescription: event.target.value })} />
             </label>
-            <p className="gen-hint">{referenceCount === 0 ? "No reference images attached." : referenceCount === 1 ? "Sends 1 reference image." : `Sends ${referenceCount} reference images.`}</p>
+            <p className="gen-hint">
+              {referenceCount === 0 ? "No reference images attached." : referenceCount === 1 ? "Sends 1 reference image." : `Sends ${referenceCount} reference images.`}
+              {dropped}
+            </p>
           </>
         )}
         <div className="gen-chip-row">
           {mode === "freeform" && (
             <>
-              <PopupChip label={framingSummary.length === 0 ? "Framing" : `Framing: ${framingSummary.join(" · ")}`} title="Optional camera-distance, camera-height and subject-scale prefixes. Off by default." dot={framingSummary.length > 0}>
+              <BindingChips editor={editor} edits={edits} items={items} assets={assetState.assets} sections={categories} images={referenceImages} />
+              <PopupChip icon={<ChipIcon name="framing" />} label={framingSummary.length === 0 ? "Framing" : `Framing: ${framingSummary.join(" · ")}`} title="Optional camera-distance, camera-height and subject-scale prefixes. Off by default." dot={framingSummary.length > 0}>
                 <PopupSection heading="Framing">
                   <OptionRow choices={FRAMINGS} current={edits.framing} onPick={(framing) => editor.edit({ framing })} />
                 </PopupSection>
@@ -439,7 +502,7 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
                 </PopupSection>
               </PopupChip>
               {engine.capabilities.style && (
-                <PopupChip label={style?.name ?? "Style"} title="Adds this style's medium, light and palette language around your prompt." dot={style !== null}>
+                <PopupChip icon={<ChipIcon name="style" />} label={style?.name ?? "Style"} title="Adds this style's medium, light and palette language around your prompt." dot={style !== null}>
                   <button type="button" className="gen-option" title="No style boilerplate — the prompt is sent as written." onClick={() => editor.edit({ styleId: "" })}>
                     None
                   </button>
@@ -450,7 +513,7 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
                   ))}
                 </PopupChip>
               )}
-              <PopupChip label="Notes" title="Style cues, lighting, camera details." dot={edits.promptText.trim() !== ""}>
+              <PopupChip icon={<ChipIcon name="notes" />} label="Notes" title="Style cues, lighting, camera details." dot={edits.promptText.trim() !== ""}>
                 <label className="shot-field">
                   <span>Style notes</span>
                   <textarea rows={3} placeholder="dramatic lighting, cinematic, soft shadows…" value={edits.promptText} onChange={(event) => editor.edit({ promptText: event.target.value })} />
@@ -459,7 +522,7 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
               </PopupChip>
             </>
           )}
-          <PopupChip label="Output" title="Mode, engine, size, quality, seed" dot={mode === "compiled"} align="right">
+          <PopupChip icon={<ChipIcon name="output" />} label="Output" title="Mode, engine, size, quality, seed" dot={mode === "compiled"} align="right">
             <PopupSection heading="Mode">
               <div className="gen-chip-row">
                 <button type="button" className={`gen-option${mode === "freeform" ? " gen-option--on" : ""}`} title="Write the prompt yourself." onClick={() => mode !== "freeform" && switchMode(false)}>
@@ -525,6 +588,28 @@ export function ShotWorkspace({ projectId, route, back }: SurfaceViewProps) {
         </Button>
       </footer>
     </div>
+  );
+}
+
+/** "{n} reference image(s) · {m} generation(s)", opening the list of what the next generation sends. */
+function ReferenceSummary({ references, count, generations, dropped }: { references: readonly NextReference[]; count: number; generations: number; dropped: string | null }) {
+  return (
+    <PopupChip label={`${plural(count, "reference image")} · ${plural(generations, "generation")}`} title="Next generation references">
+      <PopupSection heading="Next generation references">
+        {references.length === 0 ? (
+          <p className="gen-hint">No reference images attached.</p>
+        ) : (
+          <ul className="shot-ref-summary">
+            {references.map((ref, index) => (
+              <li key={index}>
+                {ref.role}: {ref.label}
+              </li>
+            ))}
+          </ul>
+        )}
+        {dropped !== null && <p className="gen-hint shot-dropped">{dropped.trim()}</p>}
+      </PopupSection>
+    </PopupChip>
   );
 }
 

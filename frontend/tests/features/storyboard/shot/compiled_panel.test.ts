@@ -2,10 +2,12 @@
 import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { PkPreview } from "../../../../src/bindings/types";
+import type { FormField, FormSection, PkPreview } from "../../../../src/bindings/types";
 import type { RenderEngine } from "../../../../src/features/storyboard/generation/render_engine_service";
-import { backendRow, castRow, CompiledPanel, locationRow, otherProblemRow, previewHint } from "../../../../src/features/storyboard/shot/compiled_panel";
-import { defaultCompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
+import { CompiledPanel } from "../../../../src/features/storyboard/shot/compiled_panel";
+import { backendRow, castRow, locationRow, otherProblemRow, previewHint } from "../../../../src/features/storyboard/shot/compiled_readiness";
+import { addCastMember, defaultCompiledShot, type CompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
+import { installFakeIpc, settle } from "../../../support/fake_ipc";
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -58,6 +60,7 @@ describe("the compiled form's seed", () => {
   let host: HTMLElement;
   let root: Root;
   beforeEach(() => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
     host = document.createElement("div");
     document.body.append(host);
     root = createRoot(host);
@@ -84,5 +87,91 @@ describe("the compiled form's seed", () => {
     expect(input?.value).toBe(typed);
     if (seed === null) expect(onCompiledChange).not.toHaveBeenCalled();
     else expect(onCompiledChange).toHaveBeenCalledWith({ ...defaultCompiledShot(), seed });
+  });
+});
+
+describe("the compiled form on the prompt kit's definitions", () => {
+  let host: HTMLElement;
+  let root: Root;
+  const opt = (value: string, label: string) => ({ value, label, help: `${label} help` });
+  const field = (key: string, label: string, kind: FormField["kind"], extra: Partial<FormField> = {}): FormField => ({ key, label, help: "", example: "", kind, required: false, lint_rules: [], ...extra });
+  const shotSection: FormSection = {
+    id: "Shot",
+    title: "Shot",
+    blurb: "",
+    fields: [
+      field("location_id", "Where", { kind: "text" }),
+      field("cast", "Who", { kind: "group", fields: [field("placement", "Spot", { kind: "enum", options: [opt("left", "Stage left"), opt("centre", "Middle")] }), field("pose", "Action", { kind: "text" }, { example: "mid-stride" })] }),
+      field("framing", "Lens", { kind: "enum", options: [opt("wide_establishing", "Wide establishing"), opt("pov", "Through their eyes")] }),
+      field("aspect", "Frame shape", { kind: "enum", options: [opt("poster", "Tall poster")] }),
+    ],
+  };
+  const assets = [
+    { assetId: "mug", name: "The Cracked Mug", assetType: "location", structured: false },
+    { assetId: "lamp", name: "Lantern", assetType: "item", structured: true },
+    { assetId: "map", name: "Map", assetType: "item", structured: false },
+  ];
+
+  beforeEach(() => {
+    installFakeIpc().answer("promptkit_form_spec", () => [shotSection]);
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    host.remove();
+  });
+
+  async function render(shotPlan: CompiledShot, change: { preview?: PkPreview | null } = {}) {
+    const onCompiledChange = vi.fn();
+    const onOpen = vi.fn();
+    const engine = { backend: "comfyui", pinnedQuality: null } as unknown as RenderEngine;
+    await act(async () => {
+      root.render(createElement(CompiledPanel, { shotPlan, onCompiledChange, assets, engine, compile: { preview: change.preview ?? null, compiling: false, error: null }, onOpen }));
+      await settle();
+    });
+    return { onCompiledChange, onOpen };
+  }
+  const buttonNamed = (name: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === name);
+  const click = async (element: Element | undefined) => {
+    expect(element).toBeDefined();
+    await act(async () => element?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
+  };
+
+  it("names fields and options as declared, and falls back to its own words for the rest", async () => {
+    await render(addCastMember(defaultCompiledShot()));
+    const labels = [...host.querySelectorAll(".shot-field-label")].map((label) => label.textContent);
+    expect(labels).toEqual(["Where", "Who", "Items", "The beat", "Lens", "Subject scale", "Camera height", "Frame shape", "Seed"]);
+    expect(buttonNamed("Stage left")).toBeDefined();
+    expect(buttonNamed("Right")).toBeDefined();
+    expect(buttonNamed("Through their eyes")).toBeDefined();
+    expect(buttonNamed("Third person")).toBeDefined();
+    expect(buttonNamed("Tall poster")).toBeDefined();
+    expect(buttonNamed("Screen 16:9")).toBeDefined();
+    const pose = host.querySelector<HTMLInputElement>('input[aria-label="Action"]');
+    expect(pose?.placeholder).toBe("mid-stride");
+  });
+
+  it.each([
+    ["a chosen frame shape is cleared by the project default", { ...defaultCompiledShot(), aspect: "poster" as const }, "Project default", { aspect: null }],
+    ["a structured item joins the shot", defaultCompiledShot(), "Lantern", { item_ids: ["lamp"] }],
+    ["a joined item leaves it", { ...defaultCompiledShot(), item_ids: ["lamp"] }, "Lantern", { item_ids: [] }],
+  ])("%s", async (_name, shotPlan, chip, change) => {
+    const { onCompiledChange } = await render(shotPlan);
+    await click(buttonNamed(chip));
+    expect(onCompiledChange).toHaveBeenCalledWith({ ...shotPlan, ...change });
+  });
+
+  it.each([
+    ["an unstructured item chip", defaultCompiledShot(), null, "Map — not structured", { kind: "asset", assetId: "map" }],
+    ["an unstructured chosen location", { ...defaultCompiledShot(), location_id: "mug" }, null, "The Cracked Mug isn’t structured yet — open in Library →", { kind: "asset", assetId: "mug" }],
+    ["the style bible row's fix", defaultCompiledShot(), preview({ problem: { type: "missingStyleBible" } }), "Fix", { kind: "style" }],
+    ["a missing sheet's fix", defaultCompiledShot(), preview({ problem: { type: "missingSheet", assetId: "elara", name: "Elara" } }), "Fix", { kind: "asset", assetId: "elara" }],
+  ])("%s opens where it points", async (_name, shotPlan, value, name, target) => {
+    const { onOpen } = await render(shotPlan, { preview: value });
+    const all = [...host.querySelectorAll("button")].filter((b) => b.textContent === name);
+    await click(all.at(-1));
+    expect(onOpen).toHaveBeenCalledWith(target);
   });
 });

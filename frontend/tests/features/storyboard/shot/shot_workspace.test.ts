@@ -4,7 +4,9 @@ import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot, StoryboardShotGeneration } from "../../../../src/bindings/types";
+import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
 import { ToastService } from "../../../../src/features/shell/toast_service";
+import { anchorPicker } from "../../../../src/features/storyboard/anchor_picker_service";
 import { shotTranscriptBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
 import { StoryboardSurface } from "../../../../src/features/storyboard/storyboard_surface";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
@@ -185,6 +187,80 @@ describe("the shot workspace", () => {
     expect(fake.calls.find((call) => call.name === "plugin:dialog|ask")?.args).toEqual({ message: "Delete this generation?", title: "Delete generation", kind: "warning" });
     expect(fake.callsOf("delete_shot_generation")).toBe(deletes);
     expect(shotTranscriptBridge.getSnapshot()?.generations.map((row) => row.id)).toEqual(left);
+  });
+
+  it("re-anchors through the picker with its own range preselected", async () => {
+    fake.answer("update_storyboard_shot_anchor", (args) => (stored = { ...stored, ...(args.input as Partial<StoryboardShot>) }));
+    await mount();
+    await click(host.querySelector('[title="Change the paragraph anchor"]') ?? undefined);
+    expect(anchorPicker.getSnapshot()).toMatchObject({ isOpen: true, confirmLabel: "Update anchor", startId: "p2", endId: "p2", position: "start" });
+    act(() => anchorPicker.selectRow("p1"));
+    await act(async () => {
+      anchorPicker.confirm();
+      await settle();
+    });
+    expect(fake.calls.find((call) => call.name === "update_storyboard_shot_anchor")?.args).toEqual({ input: { projectId: "p1", shotId: "s1", startParagraphId: "p1", endParagraphId: "p2", anchorPosition: "start" } });
+    await act(settle);
+    expect(host.querySelector('[title="Change the paragraph anchor"]')?.textContent).toContain("¶ 1–2");
+  });
+
+  it("binds a character from the Character chip into the prompt", async () => {
+    const version = { id: "ev", assetId: "elara", versionNumber: 1, name: "Elara", description: "", visualReferencePrompt: "", shotPrompt: "", tags: [], changeNote: "", createdAt: "", templateEnabled: false, label: "" };
+    fake
+      .answer("list_assets", () => [{ id: "elara", projectId: "p1", assetType: "character", categoryId: null, currentVersionId: "ev", versions: [version], createdAt: "", updatedAt: "" }])
+      .answer("list_asset_reference_images_for_versions", () => []);
+    await mount();
+    const chip = () => [...host.querySelectorAll("button")].find((b) => b.getAttribute("title") === "Bind a character to this shot");
+    await click(chip());
+    expect(text()).toContain("Character · 1");
+    await click(button("Elara"));
+    expect(host.querySelector(".sb-prompt-text")?.textContent).toBe("close shot, She reads the letter, Elara");
+    expect(button("Remove Elara")).toBeDefined();
+    expect([...host.querySelectorAll("button")].some((b) => b.getAttribute("title") === "Add another character to this shot")).toBe(true);
+  });
+
+  it("renames through the title editor: Enter commits the trimmed name, Escape keeps the old one", async () => {
+    await mount();
+    const nameInput = () => host.querySelector<HTMLInputElement>('input[aria-label="Shot name"]');
+    const typeName = async (value: string, key: string) => {
+      await click(button("Rename shot"));
+      expect(nameInput()?.placeholder).toBe("Name this shot…");
+      await act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(nameInput(), value);
+        nameInput()?.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await act(async () => {
+        nameInput()?.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
+      });
+    };
+    await typeName("  Night watch ", "Enter");
+    expect(nameInput()).toBeNull();
+    expect(host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
+    expect(button("Save shot")).toBeDefined();
+    await typeName("Dawn", "Escape");
+    expect(host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
+  });
+
+  it.each([
+    ["offered when ComfyUI renders clips", true, true],
+    ["hidden when it cannot", false, false],
+  ])("Make video is %s", async (_name, videoCapable, shown) => {
+    fake
+      .answer("comfy_get_settings", () => ({ enabled: true, baseUrl: "http://127.0.0.1:8188", defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null, configured: true }))
+      .answer("comfy_list_installed_models", () => ({ ok: true, error: null, checkpoints: [], diffusionModels: [], textEncoders: [], vaes: [], loras: [], videoCapable }))
+      .answer("promptkit_list_assets", () => []);
+    await mount();
+    await act(async () => {
+      notifyComfySettingsChanged();
+      await settle();
+    });
+    await act(settle);
+    const make = [...host.querySelectorAll("button")].find((b) => b.textContent?.trim() === "Make video");
+    expect(make !== undefined).toBe(shown);
+    if (!shown) return;
+    expect(make?.getAttribute("title")).toBe("Turn this shot's still into a clip");
+    await click(make);
+    expect(text()).toContain("This storyboard view is not part of this build yet.");
   });
 
   it("publishes nothing to the rail once it closes", async () => {
