@@ -13,7 +13,7 @@ import { assetSheetBridge } from "../generation/rail_bridges";
 import { useRenderEngine } from "../generation/render_engine_service";
 import { progressText } from "../generation/render_progress";
 import { latestSeed } from "../generation/seeds";
-import { workflowBlocksCompiled } from "../shot/compiled_panel";
+import { workflowBlocksCompiled } from "../shot/compiled_readiness";
 import type { SurfaceViewProps } from "../surface_views";
 import { TemplateForm } from "../template_form";
 import { ToastService } from "../../shell/toast_service";
@@ -101,8 +101,14 @@ function Workspace({ projectId, asset, versionId, kind, cover, sectionLabel, bac
       imageSrc: (image) => storyboardAssets.getReferenceImageSrc(image),
       progressText: progress,
       select: (imageId) => sheet.select(imageId),
+      selectedId: selected?.id ?? null,
+      actions: {
+        setMain: (imageId) => void sheet.setAsMain(imageId),
+        toggleLocked: (imageId) => void sheet.toggleLock(imageId),
+        delete: (imageId) => void sheet.remove(imageId),
+      },
     });
-  }, [displayName, asset.type, version?.versionNumber, images, refs.inFlightCount, refs.isLoading, progress, sheet]);
+  }, [displayName, asset.type, version?.versionNumber, images, refs.inFlightCount, refs.isLoading, progress, sheet, selected?.id]);
   useEffect(() => () => assetSheetBridge.publish(null), []);
 
   const leave = async () => {
