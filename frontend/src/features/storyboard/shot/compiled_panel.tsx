@@ -210,6 +210,20 @@ export function CompiledPanel({ shotPlan, onCompiledChange, assets, engine, comp
 }
 
 /** The compiled prompt under the form, or why there is none yet. */
+/** The compiled reference chain, where the freeform binding chips sit in the other mode. */
+export function CompiledReferenceChips({ compile }: { compile: CompilePreviewState }) {
+  if (compile.preview?.compiled == null) return null;
+  return (
+    <>
+      {compile.preview.refs.map((ref) => (
+        <span key={`${ref.role}:${ref.assetId}`} className="gen-fact" title={ref.hasStarredImage ? `${ref.assetName} — chained as a ${ref.role} reference` : `${ref.assetName} has no starred image, so it can't be chained`}>
+          {ref.hasStarredImage ? ref.assetName : `${ref.assetName} — no image`}
+        </span>
+      ))}
+    </>
+  );
+}
+
 export function CompiledPreview({ compile }: { compile: CompilePreviewState }) {
   const { preview, compiling, error } = compile;
   const compiled = preview?.compiled ?? null;
@@ -230,13 +244,6 @@ export function CompiledPreview({ compile }: { compile: CompilePreviewState }) {
               {warning.message}
             </p>
           ))}
-          <div className="gen-chip-row">
-            {(preview?.refs ?? []).map((ref) => (
-              <span key={`${ref.role}:${ref.assetId}`} className="gen-fact" title={ref.hasStarredImage ? `${ref.assetName} — chained as a ${ref.role} reference` : `${ref.assetName} has no starred image, so it can't be chained`}>
-                {ref.hasStarredImage ? ref.assetName : `${ref.assetName} — no image`}
-              </span>
-            ))}
-          </div>
         </>
       ) : (
         <p className="gen-hint">{previewHint(preview)}</p>

@@ -42,7 +42,7 @@ import { useDocumentParagraphs } from "../use_document_paragraphs";
 import { BindingChips } from "./binding_chips";
 import { ChipIcon } from "./chip_icons";
 import { positionBlockedReason, rangesForReanchor } from "./shot_anchor";
-import { CompiledPanel, CompiledPreview } from "./compiled_panel";
+import { CompiledPanel, CompiledPreview, CompiledReferenceChips } from "./compiled_panel";
 import { workflowBlocksCompiled } from "./compiled_readiness";
 import { useCompilePreview } from "./compile_preview";
 import { seedCompiledShotFromFreeform, compiledShotJson, defaultCompiledShot } from "./compiled_shot";
@@ -486,6 +486,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: 
           </>
         )}
         <div className="gen-chip-row">
+          {mode === "compiled" && <CompiledReferenceChips compile={compile} />}
           {mode === "freeform" && (
             <>
               <BindingChips editor={editor} edits={edits} items={items} assets={assetState.assets} sections={categories} images={referenceImages} />

@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FormField, FormSection, PkPreview } from "../../../../src/bindings/types";
 import type { RenderEngine } from "../../../../src/features/storyboard/generation/render_engine_service";
-import { CompiledPanel } from "../../../../src/features/storyboard/shot/compiled_panel";
+import { CompiledPanel, CompiledReferenceChips } from "../../../../src/features/storyboard/shot/compiled_panel";
 import { backendRow, castRow, locationRow, otherProblemRow, previewHint } from "../../../../src/features/storyboard/shot/compiled_readiness";
 import { addCastMember, defaultCompiledShot, type CompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
 import { installFakeIpc, settle } from "../../../support/fake_ipc";
@@ -173,5 +173,37 @@ describe("the compiled form on the prompt kit's definitions", () => {
     const all = [...host.querySelectorAll("button")].filter((b) => b.textContent === name);
     await click(all.at(-1));
     expect(onOpen).toHaveBeenCalledWith(target);
+  });
+});
+
+describe("the compiled reference chips", () => {
+  let host: HTMLElement;
+  let root: Root;
+  beforeEach(() => {
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    host.remove();
+  });
+
+  it.each([
+    ["no compiled result", preview({ refs: [ref("character", "Elara", true)] }), []],
+    [
+      "a compiled chain",
+      preview({
+        compiled: { prompt: "p", refs: [], width: 1, height: 1, steps: 1, guidance: 1, turbo: false, seed: null, warnings: [] },
+        refs: [ref("location", "The Cracked Mug", false), ref("character", "Elara", true)],
+      }),
+      ["The Cracked Mug — no image", "Elara"],
+    ],
+  ])("with %s", async (_name, shown, chips) => {
+    await act(async () => {
+      root.render(createElement(CompiledReferenceChips, { compile: { preview: shown, compiling: false, error: null } }));
+      await settle();
+    });
+    expect([...host.querySelectorAll(".gen-fact")].map((chip) => chip.textContent)).toEqual(chips);
   });
 });
