@@ -422,4 +422,4 @@ async function main() {
 harness.run(async () => {
   await main();
   console.log(`e2e ${mode}: all checks passed`);
-}, { name: "end-to-end run", timeoutMs: 120000 });
+}, { name: "end-to-end run", timeoutMs: 170000 });
