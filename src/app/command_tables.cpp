@@ -15,6 +15,7 @@
 #include "ipc/unbuilt_commands.hpp"
 #include "local_llm/commands.hpp"
 #include "local_llm/context_commands.hpp"
+#include "local_llm/suggest_commands.hpp"
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
 #include "model_download/commands.hpp"
@@ -44,6 +45,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             memory::command_table(),
             memory::gpu_command_table(),
             local_llm::context_command_table(),
+            local_llm::suggest_command_table(),
             autocomplete::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);

@@ -5,13 +5,12 @@
 
 #include "auth/auth_state.hpp"
 #include "command/routed.hpp"
-#include "infra/clock.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "local_llm/llm_state.hpp"
 #include "local_llm/model_deletion.hpp"
-#include "local_llm/model_download_run.hpp"
 #include "local_llm/model_files.hpp"
+#include "local_llm/state_download.hpp"
 
 namespace tolvane::local_llm {
 namespace {
@@ -42,17 +41,8 @@ TextResult<void> logit_download(LlmState& state, auth::AuthState& auth, Runtime&
     if (std::holds_alternative<status::Downloaded>(now) ||
         std::holds_alternative<status::Ready>(now))
         return {};
-    model_download::DownloadContext transfer{auth, {paths::app_data_dir(), system_clock()}};
-    ModelDownloadRun run{
-        .transfer = transfer,
-        .blocking = runtime.blocking_executor(),
-        .download_lock = *state.download_lock,
-        .read_status = [&state] { return state.status->get(); },
-        .store_status =
-            [&state](LlmStatus status) { state.status->set(std::move(status), Announce::Yes); },
-        .announce = [&state](const LlmStatus& status) { state.status->announce(status); },
-        .shutting_down = [&state] { return state.shutting_down->load(); }};
-    if (auto done = download_all_models(run); !done) return std::unexpected(done.error().display());
+    if (auto done = download_models_into_state(state, auth, runtime.blocking_executor()); !done)
+        return std::unexpected(done.error().display());
     return {};
 }
 
