@@ -5,7 +5,7 @@ import { handleChoice, handleQuery, matchHandles, type HandleItem } from "../../
 import { cornerLabel, resizedImage, type Corner } from "../../../src/features/editor/aids/image_resize";
 import { linkAction } from "../../../src/features/editor/aids/link_answer";
 import { documentSlashCommands, filterSlashCommands, slashMenuMayOpen, slashQuery } from "../../../src/features/editor/aids/slash_commands";
-import { formattingToolbarPosition } from "../../../src/features/editor/aids/toolbar_placement";
+import { formattingToolbarPosition, toolbarTop } from "../../../src/features/editor/aids/toolbar_placement";
 import { diffTokens, wordDiff } from "../../../src/features/editor/aids/word_diff";
 import { completedWord, typedPrefix } from "../../../src/features/editor/aids/word_prefix";
 import { headlessEditor } from "./headless_editor";
@@ -156,6 +156,15 @@ describe("formatting toolbar placement", () => {
     ["kept off the right edge", { startLeft: 850, endLeft: 890, startTop: 200 }, { x: 592, y: 400 }],
   ])("%s", (_name, selection, expected) => {
     expect(formattingToolbarPosition(selection, container)).toEqual(expected);
+  });
+
+  // Above the line while it fits under the visible top (300); a taller one hangs below the line.
+  it.each<[string, number, { top: number; below: boolean }]>([
+    ["a toolbar that fits above", 40, { top: 400, below: false }],
+    ["one that just fits", 100, { top: 400, below: false }],
+    ["one grown by a suggestion", 160, { top: 438, below: true }],
+  ])("%s", (_name, height, expected) => {
+    expect(toolbarTop(400, height, 430, 300)).toEqual(expected);
   });
 });
 

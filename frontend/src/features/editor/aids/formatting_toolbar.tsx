@@ -1,7 +1,7 @@
 // The toolbar over a text selection: block type, marks, link, colours, "Format
 // Markdown" and the inline suggestion of the local language model.
 import type { Editor } from "@tiptap/core";
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { useServiceSnapshot } from "../../engines/use_service";
 import { localLlmService } from "../../engines/local_llm_service";
 import { formatSelectionAsMarkdown } from "../markdown/format_selection";
@@ -9,7 +9,7 @@ import { useClickOutside, useEditorTick } from "../use_editor_tick";
 import { BlockTypeMenu } from "./block_type_menu";
 import { HIGHLIGHT_COLOURS, TEXT_COLOURS, type Swatch } from "./colours";
 import { linkAction } from "./link_answer";
-import { TOOLBAR_LIFT, TOOLBAR_MARGIN } from "./toolbar_placement";
+import { TOOLBAR_LIFT, TOOLBAR_MARGIN, toolbarTop } from "./toolbar_placement";
 import { SuggestionPreview, type Suggestion } from "./suggestion_preview";
 
 type MarkName = "bold" | "italic" | "underline" | "strike" | "code";
@@ -80,6 +80,17 @@ export function FormattingToolbar({ editor, projectId, x, y }: { editor: Editor;
   const running = useRef(false);
   const box = useRef<HTMLDivElement>(null);
   const closePalette = useCallback(() => setPalette(null), []);
+  const aboveBottom = y + TOOLBAR_LIFT - TOOLBAR_MARGIN;
+  const [placement, setPlacement] = useState({ top: aboveBottom, below: false });
+  // Measured after every render: the suggestion's preview makes the toolbar taller.
+  useLayoutEffect(() => {
+    const element = box.current;
+    const container = element?.offsetParent;
+    if (!element || !(container instanceof HTMLElement)) return;
+    const lineBottom = editor.view.coordsAtPos(editor.state.selection.to).bottom - container.getBoundingClientRect().top + container.scrollTop;
+    const next = toolbarTop(aboveBottom, element.offsetHeight, lineBottom, container.scrollTop);
+    setPlacement((current) => (current.top === next.top && current.below === next.below ? current : next));
+  });
   useClickOutside(box, palette !== null, closePalette);
 
   const suggest = async () => {
@@ -115,9 +126,10 @@ export function FormattingToolbar({ editor, projectId, x, y }: { editor: Editor;
   const highlightColour = (editor.getAttributes("highlight").color as string | undefined) ?? "";
 
   // Anchored by its bottom edge just above the line, so a toolbar wrapped onto two rows
-  // in a narrow column grows upwards instead of covering the selection.
+  // in a narrow column grows upwards instead of covering the selection; where that would
+  // cut it off at the top of the page, it hangs below the selection instead.
   return (
-    <div ref={box} className="editor-toolbar editor-toolbar--above" role="toolbar" aria-label="Formatting" style={{ left: x, top: y + TOOLBAR_LIFT - TOOLBAR_MARGIN }} onMouseDown={(event) => event.target instanceof HTMLButtonElement && event.preventDefault()}>
+    <div ref={box} className={`editor-toolbar${placement.below ? "" : " editor-toolbar--above"}`} role="toolbar" aria-label="Formatting" style={{ left: x, top: placement.top }} onMouseDown={(event) => event.target instanceof HTMLButtonElement && event.preventDefault()}>
       <div className="editor-toolbar__row">
         <BlockTypeMenu editor={editor} />
         <span className="editor-toolbar__separator" />

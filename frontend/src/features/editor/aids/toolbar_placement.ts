@@ -24,3 +24,13 @@ export function formattingToolbarPosition(selection: SelectionBox, container: Co
   const x = high < low ? container.width / 2 : Math.min(Math.max(middle, low), high);
   return { x, y: selection.startTop - container.top + container.scrollTop - TOOLBAR_LIFT };
 }
+
+/**
+ * The toolbar's top edge and whether it hangs below the line: above the line (its bottom edge
+ * at `aboveBottom`) while it fits under the container's visible top, else just below the
+ * selection's last line, so a toolbar grown by a suggestion is never cut off at the top.
+ */
+export function toolbarTop(aboveBottom: number, height: number, lineBottom: number, visibleTop: number): { top: number; below: boolean } {
+  if (aboveBottom - height >= visibleTop) return { top: aboveBottom, below: false };
+  return { top: lineBottom + TOOLBAR_MARGIN, below: true };
+}
