@@ -23,6 +23,8 @@ constexpr std::int64_t SUMMARY_TOKENS = 150;
 constexpr std::int64_t CONDENSE_ABOVE = 300;
 constexpr std::size_t PREVIEW_BYTES = 200;
 
+}  // namespace
+
 std::string summary_prompt(std::span<const chat::ChatMessagePayload> messages,
                            const std::optional<std::string>& previous_summary) {
     std::string request;
@@ -33,6 +35,8 @@ std::string summary_prompt(std::span<const chat::ChatMessagePayload> messages,
     }
     return chatml_turn("user", request) + std::string(ASSISTANT_HEADER);
 }
+
+namespace {
 
 std::string condense_prompt(std::string_view summary) {
     return chatml_turn("user",

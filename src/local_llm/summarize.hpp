@@ -32,6 +32,12 @@ TextResult<std::string> summarize_messages(const LlmPipeline& pipeline,
                                            std::span<const chat::ChatMessagePayload> messages,
                                            const std::optional<std::string>& previous_summary);
 
+// The request's prompt: "Previous context: {}\n\n" when there is an earlier
+// summary, the instruction line, then "{role}: {content}\n" per message, as
+// one user turn followed by the assistant header.
+std::string summary_prompt(std::span<const chat::ChatMessagePayload> messages,
+                           const std::optional<std::string>& previous_summary);
+
 struct SummaryText {
     // Reasoning sections removed, white space trimmed.
     std::string text;
