@@ -51,10 +51,11 @@ struct Setup {
              model_path.string(), "--chain", "--walk", "--embedding", "512", "--layers", "4"},
             {"PYTHONPATH=" TOLVANE_GGUF_PY_DIR});
         if (run.exit_code != 0) throw std::runtime_error(run.output);
-        auto loaded = load_pipeline(LlamaBackend::acquire(),
-                                    {model_path, "chain",
-                                     {CONTEXT, static_cast<std::uint32_t>(GENERATED), -1,
-                                      ModelTier::Small}});
+        auto loaded =
+            load_pipeline(LlamaBackend::acquire(),
+                          {model_path,
+                           "chain",
+                           {CONTEXT, static_cast<std::uint32_t>(GENERATED), -1, ModelTier::Small}});
         if (!loaded) throw std::runtime_error(loaded.error());
         pipeline = std::make_unique<LlmPipeline>(std::move(*loaded));
         auto chat = assemble_chat_prompt(*pipeline, chat_request());
@@ -102,11 +103,12 @@ bool bare_generation(const std::string& prompt, const SamplingConfig& sampling) 
         chain, llama_sampler_init_penalties(llama_vocab_n_tokens(vocab), sampling.repeat_last_n,
                                             sampling.repeat_penalty, 0.0F, 0.0F));
     // Neither sampling here uses DRY.
-    if (sampling.top_k >= 1) llama_sampler_chain_add(chain, llama_sampler_init_top_k(sampling.top_k));
+    if (sampling.top_k >= 1)
+        llama_sampler_chain_add(chain, llama_sampler_init_top_k(sampling.top_k));
     llama_sampler_chain_add(chain, llama_sampler_init_min_p(sampling.min_p, 1));
     if (sampling.xtc_probability > 0.0F) {
-        llama_sampler_chain_add(chain, llama_sampler_init_xtc(sampling.xtc_probability,
-                                                              sampling.xtc_threshold, 1, 42));
+        llama_sampler_chain_add(
+            chain, llama_sampler_init_xtc(sampling.xtc_probability, sampling.xtc_threshold, 1, 42));
     }
     llama_sampler_chain_add(chain, llama_sampler_init_temp(sampling.temperature));
     llama_sampler_chain_add(chain, llama_sampler_init_dist(42));
@@ -174,8 +176,7 @@ void BM_BareLoop(benchmark::State& state) {
 // A loop and its bare twin in turn within each iteration, so that a machine
 // whose load drifts slows both alike: the per-token time of each and their
 // ratio, under the loop's own name.
-void interleaved(benchmark::State& state, const std::string& name, bool (*loop)(),
-                 bool (*bare)()) {
+void interleaved(benchmark::State& state, const std::string& name, bool (*loop)(), bool (*bare)()) {
     using Clock = std::chrono::steady_clock;
     Clock::duration looped{};
     Clock::duration bared{};

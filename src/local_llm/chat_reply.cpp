@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <boost/describe/enum_to_string.hpp>
 #include <fmt/format.h>
+#include <boost/describe/enum_to_string.hpp>
 
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"
@@ -66,8 +66,8 @@ chat::ChatMessagePayload shorten_history_message(const chat::ChatMessagePayload&
 TextResult<ChatPrompt> assemble_chat_prompt(const LlmPipeline& pipeline,
                                             const ChatReplyRequest& request) {
     const LlmContextConfig& config = pipeline.config;
-    const WritingStyle style =
-        request.writing_style ? parse_writing_style(*request.writing_style) : WritingStyle::Creative;
+    const WritingStyle style = request.writing_style ? parse_writing_style(*request.writing_style)
+                                                     : WritingStyle::Creative;
     std::string system_text(chat_style_prompt(style, config.tier));
     if (!request.system_text.empty() && request.system_text != GENERIC_SYSTEM_TEXT) {
         system_text += "\n" + request.system_text;
@@ -80,7 +80,8 @@ TextResult<ChatPrompt> assemble_chat_prompt(const LlmPipeline& pipeline,
 
     const auto ctx_size = static_cast<std::int64_t>(config.ctx_size);
     const std::string system_block = chatml_turn("system", system_text);
-    const std::string user_block = chatml_turn("user", request.message) + std::string(ASSISTANT_HEADER);
+    const std::string user_block =
+        chatml_turn("user", request.message) + std::string(ASSISTANT_HEADER);
     const std::int64_t system_tokens = count_tokens(pipeline.model, system_block);
     const std::int64_t user_tokens = count_tokens(pipeline.model, user_block);
     log::write(log::Level::Info, TARGET, "chat prompt budget",
@@ -98,14 +99,15 @@ TextResult<ChatPrompt> assemble_chat_prompt(const LlmPipeline& pipeline,
     }
     std::vector<chat::ChatMessagePayload> shortened;
     shortened.reserve(request.history.size());
-    for (const auto& message : request.history) shortened.push_back(shorten_history_message(message));
+    for (const auto& message : request.history)
+        shortened.push_back(shorten_history_message(message));
 
     // Newest first: the first message that does not fit ends the walk.
     std::int64_t remaining = history_budget;
     std::size_t kept_count = 0;
     while (kept_count < std::min(VERBATIM_MESSAGES, shortened.size())) {
-        const std::int64_t tokens =
-            count_tokens(pipeline.model, message_turn(shortened[shortened.size() - 1 - kept_count]));
+        const std::int64_t tokens = count_tokens(
+            pipeline.model, message_turn(shortened[shortened.size() - 1 - kept_count]));
         if (tokens > remaining) break;
         remaining -= tokens;
         ++kept_count;
@@ -141,8 +143,9 @@ TextResult<ChatPrompt> assemble_chat_prompt(const LlmPipeline& pipeline,
     }
     const std::int64_t prompt_tokens = count_tokens(pipeline.model, prompt);
     const std::int64_t available = std::max<std::int64_t>(ctx_size - prompt_tokens, 0);
-    log::write(log::Level::Info, TARGET, "chat inference start",
-               {{"prompt_tokens", prompt_tokens}, {"available", available}, {"ctx_size", ctx_size}});
+    log::write(
+        log::Level::Info, TARGET, "chat inference start",
+        {{"prompt_tokens", prompt_tokens}, {"available", available}, {"ctx_size", ctx_size}});
     if (available < ANSWER_RESERVE) {
         return std::unexpected<std::string>(
             "Conversation too long for local model. Start a new chat.");

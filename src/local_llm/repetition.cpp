@@ -96,8 +96,9 @@ bool shingles_recur(std::span<const Token> span) {
         ++occurrences[hashes.back()];
     }
     const std::size_t recent = std::min(RECENT_WINDOWS, hashes.size());
-    const auto recurring = std::ranges::count_if(
-        std::span(hashes).last(recent), [&](std::uint64_t h) { return occurrences[h] >= RECURRING; });
+    const auto recurring =
+        std::ranges::count_if(std::span(hashes).last(recent),
+                              [&](std::uint64_t h) { return occurrences[h] >= RECURRING; });
     return static_cast<std::size_t>(recurring) >= RECURRING_WINDOWS;
 }
 

@@ -33,8 +33,9 @@ SamplerChain SamplerChain::for_summary(const LlamaModel& model) {
     constexpr float TOP_P = 0.9F;
     SamplerChain summary;
     llama_sampler* chain = summary.m_chain.get();
-    llama_sampler_chain_add(chain, llama_sampler_init_penalties(llama_vocab_n_tokens(model.vocab()),
-                                                                LAST_N, REPEAT_PENALTY, 0.0F, 0.0F));
+    llama_sampler_chain_add(
+        chain, llama_sampler_init_penalties(llama_vocab_n_tokens(model.vocab()), LAST_N,
+                                            REPEAT_PENALTY, 0.0F, 0.0F));
     llama_sampler_chain_add(chain, llama_sampler_init_temp(TEMPERATURE));
     llama_sampler_chain_add(chain, llama_sampler_init_top_p(TOP_P, 1));
     llama_sampler_chain_add(chain, llama_sampler_init_dist(SEED));

@@ -56,8 +56,8 @@ void log_think_overhead(std::string_view raw) {
     const std::size_t open = raw.find(THINK_OPEN);
     const std::size_t close = raw.find(THINK_CLOSE);
     if (open == std::string_view::npos || close == std::string_view::npos) return;
-    const auto think_chars = static_cast<std::int64_t>(close + THINK_CLOSE.size()) -
-                             static_cast<std::int64_t>(open);
+    const auto think_chars =
+        static_cast<std::int64_t>(close + THINK_CLOSE.size()) - static_cast<std::int64_t>(open);
     log::write(log::Level::Info, TARGET, "think overhead",
                {{"think_chars", think_chars},
                 {"total_chars", raw.size()},

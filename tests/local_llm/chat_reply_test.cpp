@@ -71,7 +71,8 @@ TEST_P(Styles, PickTheSystemTurnAndTheSampling) {
     const StyleCase& c = GetParam();
     const LlmPipeline pipeline = load_chain_pipeline(context_of(1024, c.tier));
     auto prompt = assemble_chat_prompt(
-        pipeline, {.system_text = c.system_text, .message = "hello", .writing_style = c.writing_style});
+        pipeline,
+        {.system_text = c.system_text, .message = "hello", .writing_style = c.writing_style});
     ASSERT_TRUE(prompt) << prompt.error();
     EXPECT_EQ(prompt->text, chatml_turn("system", c.system) + user_block("hello"));
     EXPECT_FLOAT_EQ(prompt->sampling.temperature, c.temperature);
@@ -116,8 +117,8 @@ TEST(MessageBudget, AMessageOneTokenOverTheReserveIsRefusedBeforeAnySummary) {
 
 TEST(HistoryBudget, AMessageThatFitsExactlyIsKeptAndOneTokenMoreIsSummarised) {
     const LlmPipeline pipeline = load_chain_pipeline(context_of(1024));
-    const std::int64_t budget = 1024 - system_tokens(pipeline) - 384 -
-                                count_tokens(pipeline.model, user_block("next"));
+    const std::int64_t budget =
+        1024 - system_tokens(pipeline) - 384 - count_tokens(pipeline.model, user_block("next"));
     const auto turn_tokens = [&](int n) {
         return count_tokens(pipeline.model, chatml_turn("user", zs(n)));
     };
@@ -200,7 +201,8 @@ TEST_P(Shorten, CutsOnlyLongAssistantMessagesAtAWholeCharacter) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, Shorten,
     ::testing::Values(
-        ShortenCase{"long_assistant", {"assistant", std::string(2500, 'x')},
+        ShortenCase{"long_assistant",
+                    {"assistant", std::string(2500, 'x')},
                     std::string(2000, 'x') + "..."},
         ShortenCase{"character_across_the_cut",
                     {"assistant", std::string(1999, 'x') + "\xC3\xA9" + std::string(500, 'y')},
@@ -247,13 +249,16 @@ INSTANTIATE_TEST_SUITE_P(
                    with_break(800) + std::string(LIMIT_NOTE), ChatStopReason::TokenLimit},
         FinishCase{"repetition_loop",
                    {.text = "z z", .loop = RepetitionKind::ExactCycle},
-                   "z z" + std::string(REPETITION_NOTE), ChatStopReason::RepetitionLoop},
+                   "z z" + std::string(REPETITION_NOTE),
+                   ChatStopReason::RepetitionLoop},
         FinishCase{"aborted",
                    {.text = "z z", .user_abort = true},
-                   "z z" + std::string(LIMIT_NOTE), ChatStopReason::Aborted},
+                   "z z" + std::string(LIMIT_NOTE),
+                   ChatStopReason::Aborted},
         FinishCase{"stopped_by_an_unload",
                    {.text = "z z", .stopped = true},
-                   "z z" + std::string(LIMIT_NOTE), ChatStopReason::Aborted}),
+                   "z z" + std::string(LIMIT_NOTE),
+                   ChatStopReason::Aborted}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class Streamed {
@@ -292,12 +297,13 @@ class Replies : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(Replies, StopStreamAndCarryTheirNote) {
     const ReplyCase& c = GetParam();
-    const LlmPipeline pipeline = load_chain_pipeline(context_of(1024, ModelTier::Small, c.n_predict));
+    const LlmPipeline pipeline =
+        load_chain_pipeline(context_of(1024, ModelTier::Small, c.n_predict));
     Streamed events;
     const std::atomic<bool> abort{c.abort};
     auto reply = generate_chat_reply(
-        pipeline, {.message = "hello", .previous_summary = "Earlier.", .stream = c.stream,
-                   .abort = &abort});
+        pipeline,
+        {.message = "hello", .previous_summary = "Earlier.", .stream = c.stream, .abort = &abort});
     ASSERT_TRUE(reply) << reply.error();
     EXPECT_EQ(reply->response, c.response);
     EXPECT_EQ(reply->stop_reason, c.stop_reason);
@@ -308,15 +314,15 @@ TEST_P(Replies, StopStreamAndCarryTheirNote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, Replies,
-    ::testing::Values(
-        ReplyCase{"repetition_loop", 200, false, true, zs(64) + std::string(REPETITION_NOTE),
-                  ChatStopReason::RepetitionLoop, 64},
-        ReplyCase{"token_limit", 5, false, true, zs(5) + std::string(LIMIT_NOTE),
-                  ChatStopReason::TokenLimit, 5},
-        ReplyCase{"aborted", 200, true, true, zs(32) + std::string(LIMIT_NOTE),
-                  ChatStopReason::Aborted, 32},
-        ReplyCase{"not_streamed", 5, false, false, zs(5) + std::string(LIMIT_NOTE),
-                  ChatStopReason::TokenLimit, 0}),
+    ::testing::Values(ReplyCase{"repetition_loop", 200, false, true,
+                                zs(64) + std::string(REPETITION_NOTE),
+                                ChatStopReason::RepetitionLoop, 64},
+                      ReplyCase{"token_limit", 5, false, true, zs(5) + std::string(LIMIT_NOTE),
+                                ChatStopReason::TokenLimit, 5},
+                      ReplyCase{"aborted", 200, true, true, zs(32) + std::string(LIMIT_NOTE),
+                                ChatStopReason::Aborted, 32},
+                      ReplyCase{"not_streamed", 5, false, false, zs(5) + std::string(LIMIT_NOTE),
+                                ChatStopReason::TokenLimit, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

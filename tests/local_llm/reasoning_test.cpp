@@ -65,20 +65,20 @@ TEST_P(Track, FollowsTheTagsAcrossPieces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, Track,
-    ::testing::Values(
-        TrackCase{"tags_split_across_tokens",
-                  {"<th", "ink>", " x", "</th", "ink>", " y"},
-                  {false, true, true, true, false, false},
-                  3},
-        TrackCase{"case_sensitive_while_generating", {"<THINK>", " x"}, {false, false}, 0},
-        TrackCase{"tag_at_the_end_of_a_long_piece",
-                  {"a long piece of prose <think>", " x"},
-                  {true, true},
-                  2},
-        TrackCase{"reopened_after_a_close",
-                  {"<think>", "</think>", " a", "<think>"},
-                  {true, false, false, true},
-                  2}),
+    ::testing::Values(TrackCase{"tags_split_across_tokens",
+                                {"<th", "ink>", " x", "</th", "ink>", " y"},
+                                {false, true, true, true, false, false},
+                                3},
+                      TrackCase{
+                          "case_sensitive_while_generating", {"<THINK>", " x"}, {false, false}, 0},
+                      TrackCase{"tag_at_the_end_of_a_long_piece",
+                                {"a long piece of prose <think>", " x"},
+                                {true, true},
+                                2},
+                      TrackCase{"reopened_after_a_close",
+                                {"<think>", "</think>", " a", "<think>"},
+                                {true, false, false, true},
+                                2}),
     [](const auto& test) { return std::string(test.param.name); });
 
 std::vector<Token> cycle(int period, int length) {
@@ -103,15 +103,15 @@ TEST_P(Loops, AreDetectedFromTheIds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ids, Loops,
-    ::testing::Values(
-        LoopCase{"five_alike_are_too_few", std::vector<Token>(5, 9), std::nullopt},
-        LoopCase{"six_alike", std::vector<Token>(6, 9), RepetitionKind::ExactCycle},
-        LoopCase{"block_of_three_three_times", cycle(3, 9), RepetitionKind::ExactCycle},
-        LoopCase{"block_twice_only", cycle(6, 12), std::nullopt},
-        LoopCase{"cycle_longer_than_a_third_of_the_window", cycle(40, 400),
-                 RepetitionKind::ShingleRecurrence},
-        LoopCase{"long_cycle_below_128_ids", cycle(40, 127), std::nullopt},
-        LoopCase{"no_recurrence", cycle(2000, 1500), std::nullopt}),
+    ::testing::Values(LoopCase{"five_alike_are_too_few", std::vector<Token>(5, 9), std::nullopt},
+                      LoopCase{"six_alike", std::vector<Token>(6, 9), RepetitionKind::ExactCycle},
+                      LoopCase{"block_of_three_three_times", cycle(3, 9),
+                               RepetitionKind::ExactCycle},
+                      LoopCase{"block_twice_only", cycle(6, 12), std::nullopt},
+                      LoopCase{"cycle_longer_than_a_third_of_the_window", cycle(40, 400),
+                               RepetitionKind::ShingleRecurrence},
+                      LoopCase{"long_cycle_below_128_ids", cycle(40, 127), std::nullopt},
+                      LoopCase{"no_recurrence", cycle(2000, 1500), std::nullopt}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HashTokenWindow, IsSipHash13WithZeroKeysOverTheLengthAndTheIds) {
@@ -136,7 +136,8 @@ class Budget : public ::testing::TestWithParam<BudgetCase> {};
 
 TEST_P(Budget, ClosesASectionByForceOnlyOnceItIsUsedUp) {
     const BudgetCase& c = GetParam();
-    const LlmPipeline pipeline = load_chain_pipeline({64, 64, c.reasoning_budget, ModelTier::Small});
+    const LlmPipeline pipeline =
+        load_chain_pipeline({64, 64, c.reasoning_budget, ModelTier::Small});
     std::vector<std::string> streamed;
     auto outcome = run_generation(pipeline, "t", {}, 20, {.on_piece = [&](std::string_view piece) {
                                       streamed.emplace_back(piece);
