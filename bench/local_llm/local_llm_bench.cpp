@@ -1,11 +1,14 @@
 // Tokens per second of the engine's token loop (run_generation: a fresh
-// context, the prompt decode, the sampler chain, the stop checks, the piece
-// decoder and the text) beside a bare loop written against llama.cpp's C API
-// that does the same decoding work and nothing else, on the same generated
-// model (the chain model, 512 wide and 4 layers deep so that decoding costs
-// what it would in a small real model) and the same prompt. Both generate
-// exactly GENERATED tokens per iteration; the ratio of their per-token times
-// is the loop's overhead.
+// context, the prompt decode, the sampler chain, the stop checks, the
+// reasoning tracking, the repetition detector, the piece decoder and the
+// text) and of a whole local chat reply (its prompt assembled, the Creative
+// sampling, the abort and stop flags, every piece emitted as "chat:token")
+// beside a bare loop written against llama.cpp's C API that does the same
+// decoding work and nothing else, on the same generated model (the chain
+// model with its byte walk, 512 wide and 4 layers deep so that decoding costs
+// what it would in a small real model, and never repeating itself within
+// GENERATED tokens) and the same prompt. Each generates exactly GENERATED
+// tokens per iteration; the ratio of the per-token times is the overhead.
 //
 //   bench_local_llm [--benchmark_repetitions=N]
 
@@ -13,11 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "local_llm/chat_reply.hpp"
+#include "local_llm/chat_styles.hpp"
+#include "local_llm/chat_token_events.hpp"
 #include "local_llm/generation.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
@@ -26,9 +33,12 @@ namespace {
 
 using namespace tolvane::local_llm;
 
-constexpr std::uint32_t CONTEXT = 512;
+// Room for the chat reply's reserves beside its prompt.
+constexpr std::uint32_t CONTEXT = 1024;
 constexpr std::int64_t GENERATED = 256;
-constexpr const char* PROMPT = "z z z z";
+// Ends in a byte token, so the walk starts at once.
+constexpr const char* PROMPT = "z z z z\x01";
+constexpr const char* CHAT_MESSAGE = "hello";
 
 struct Setup {
     tolvane::testing::TempDir dir;
@@ -38,13 +48,33 @@ struct Setup {
     Setup() {
         const auto run = tolvane::testing::run_program(
             {TOLVANE_DEBIAN_PYTHON, TOLVANE_TEST_GENERATORS_DIR "/make_tiny_gguf.py",
-             model_path.string(), "--chain", "--embedding", "512", "--layers", "4"},
+             model_path.string(), "--chain", "--walk", "--embedding", "512", "--layers", "4"},
             {"PYTHONPATH=" TOLVANE_GGUF_PY_DIR});
         if (run.exit_code != 0) throw std::runtime_error(run.output);
-        auto loaded = load_pipeline(LlamaBackend::acquire(),
-                                    {model_path, "chain", {CONTEXT, 1024, 0, ModelTier::Small}});
+        auto loaded =
+            load_pipeline(LlamaBackend::acquire(),
+                          {model_path,
+                           "chain",
+                           {CONTEXT, static_cast<std::uint32_t>(GENERATED), -1, ModelTier::Small}});
         if (!loaded) throw std::runtime_error(loaded.error());
         pipeline = std::make_unique<LlmPipeline>(std::move(*loaded));
+        auto chat = assemble_chat_prompt(*pipeline, chat_request());
+        if (!chat) throw std::runtime_error(chat.error());
+        chat_prompt = chat->text;
+        // What the set-up hook's emitter would send, without a window to send it to.
+        set_chat_token_emitter([this](std::string_view piece) -> tolvane::TextResult<void> {
+            streamed_bytes += piece.size();
+            return {};
+        });
+    }
+
+    std::string chat_prompt;
+    std::size_t streamed_bytes = 0;
+    std::atomic<bool> abort{false};
+    std::atomic<bool> stop{false};
+
+    ChatReplyRequest chat_request() const {
+        return {.message = CHAT_MESSAGE, .stream = true, .abort = &abort, .stop = &stop};
     }
 };
 
@@ -56,10 +86,9 @@ Setup& setup() {
 // The same work with nothing around it: context, prompt batch, the same
 // sampler chain, and per token a draw, its text and a decode. False when a
 // decode failed.
-bool bare_generation() {
+bool bare_generation(const std::string& prompt, const SamplingConfig& sampling) {
     const llama_model* model = setup().pipeline->model.handle();
     const llama_vocab* vocab = llama_model_get_vocab(model);
-    const std::string prompt = PROMPT;
     llama_context_params params = llama_context_default_params();
     params.n_ctx = CONTEXT;
     params.n_batch = CONTEXT;
@@ -70,12 +99,17 @@ bool bare_generation() {
         llama_tokenize(vocab, prompt.data(), static_cast<std::int32_t>(prompt.size()),
                        tokens.data(), static_cast<std::int32_t>(tokens.size()), true, true)));
     llama_sampler* chain = llama_sampler_chain_init(llama_sampler_chain_default_params());
-    const SamplingConfig sampling;
     llama_sampler_chain_add(
         chain, llama_sampler_init_penalties(llama_vocab_n_tokens(vocab), sampling.repeat_last_n,
                                             sampling.repeat_penalty, 0.0F, 0.0F));
-    llama_sampler_chain_add(chain, llama_sampler_init_top_k(sampling.top_k));
+    // Neither sampling here uses DRY.
+    if (sampling.top_k >= 1)
+        llama_sampler_chain_add(chain, llama_sampler_init_top_k(sampling.top_k));
     llama_sampler_chain_add(chain, llama_sampler_init_min_p(sampling.min_p, 1));
+    if (sampling.xtc_probability > 0.0F) {
+        llama_sampler_chain_add(
+            chain, llama_sampler_init_xtc(sampling.xtc_probability, sampling.xtc_threshold, 1, 42));
+    }
     llama_sampler_chain_add(chain, llama_sampler_init_temp(sampling.temperature));
     llama_sampler_chain_add(chain, llama_sampler_init_dist(42));
 
@@ -96,10 +130,26 @@ bool bare_generation() {
     return decoded;
 }
 
+bool bare_engine_generation() {
+    return bare_generation(PROMPT, {});
+}
+
+bool bare_chat_generation() {
+    return bare_generation(setup().chat_prompt, chat_sampling(WritingStyle::Creative));
+}
+
 bool engine_generation() {
     auto outcome = run_generation(*setup().pipeline, PROMPT, {}, GENERATED);
     if (!outcome || outcome->n_generated != GENERATED) return false;
     benchmark::DoNotOptimize(outcome->text.data());
+    return true;
+}
+
+// A reply that ran to its token limit generated exactly GENERATED tokens.
+bool chat_generation() {
+    auto reply = generate_chat_reply(*setup().pipeline, setup().chat_request());
+    if (!reply || reply->stop_reason != ChatStopReason::TokenLimit) return false;
+    benchmark::DoNotOptimize(reply->response.data());
     return true;
 }
 
@@ -115,7 +165,7 @@ void BM_EngineLoop(benchmark::State& state) {
 
 void BM_BareLoop(benchmark::State& state) {
     for (auto _ : state) {
-        if (!bare_generation()) {
+        if (!bare_engine_generation()) {
             state.SkipWithError("a decode failed");
             break;
         }
@@ -123,20 +173,21 @@ void BM_BareLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * GENERATED);
 }
 
-// Both loops in turn within each iteration, so that a machine whose load
-// drifts slows both alike: the per-token time of each and their ratio.
-void BM_EngineOverBare(benchmark::State& state) {
+// A loop and its bare twin in turn within each iteration, so that a machine
+// whose load drifts slows both alike: the per-token time of each and their
+// ratio, under the loop's own name.
+void interleaved(benchmark::State& state, const std::string& name, bool (*loop)(), bool (*bare)()) {
     using Clock = std::chrono::steady_clock;
-    Clock::duration engine{};
-    Clock::duration bare{};
+    Clock::duration looped{};
+    Clock::duration bared{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const bool engine_ok = engine_generation();
+        const bool loop_ok = loop();
         const auto t1 = Clock::now();
-        const bool bare_ok = bare_generation();
-        engine += t1 - t0;
-        bare += Clock::now() - t1;
-        if (!engine_ok || !bare_ok) {
+        const bool bare_ok = bare();
+        looped += t1 - t0;
+        bared += Clock::now() - t1;
+        if (!loop_ok || !bare_ok) {
             state.SkipWithError("a generation failed");
             break;
         }
@@ -145,14 +196,23 @@ void BM_EngineOverBare(benchmark::State& state) {
     const auto us = [](Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count();
     };
-    state.counters["engine_us_per_token"] = us(engine) / tokens;
-    state.counters["bare_us_per_token"] = us(bare) / tokens;
-    state.counters["engine_over_bare"] = us(engine) / us(bare);
+    state.counters[name + "_us_per_token"] = us(looped) / tokens;
+    state.counters["bare_us_per_token"] = us(bared) / tokens;
+    state.counters[name + "_over_bare"] = us(looped) / us(bared);
+}
+
+void BM_EngineOverBare(benchmark::State& state) {
+    interleaved(state, "engine", engine_generation, bare_engine_generation);
+}
+
+void BM_ChatReplyOverBare(benchmark::State& state) {
+    interleaved(state, "chat", chat_generation, bare_chat_generation);
 }
 
 BENCHMARK(BM_EngineLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EngineOverBare)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_ChatReplyOverBare)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include "infra/sqlite_vec.hpp"
 #include "infra/utf8.hpp"
 #include "infra/waitable_clock.hpp"
+#include "local_llm/chat_token_events.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_context.hpp"
 #include "local_llm/llm_state.hpp"
@@ -181,6 +182,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                                json::to_text(progress));
             return {};
         });
+
+    // A local chat reply's pieces go out by name, each a JSON string, as the interface listens.
+    local_llm::set_chat_token_emitter([events](std::string_view piece) -> TextResult<void> {
+        if (!events->sink) return std::unexpected<std::string>("no event sink");
+        events->sink->emit(local_llm::CHAT_TOKEN_EVENT, json::to_text(std::string(piece)));
+        return {};
+    });
 
     outcome.fullscreen = apply_first_launch_fullscreen(host);
 

@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <vector>
+
+#include <boost/describe/enum_to_string.hpp>
 
 #include "infra/log.hpp"
-#include "local_llm/llama_session.hpp"
+#include "infra/unicode_space.hpp"
 #include "local_llm/piece_decoder.hpp"
+#include "local_llm/prompt_session.hpp"
+#include "local_llm/reasoning_tracker.hpp"
 #include "local_llm/sampler_chain.hpp"
+#include "local_llm/think_blocks.hpp"
 
 namespace tolvane::local_llm {
 namespace {
 
 constexpr std::string_view TARGET = "llm";
 constexpr std::int64_t ABORT_CHECK_EVERY = 32;
+constexpr std::int64_t LOOP_CHECK_EVERY = 64;
+// The recent ids the detector reads: cut back to the last 1024 past 1280.
+constexpr std::size_t RECENT_MAX = 1280;
+constexpr std::ptrdiff_t RECENT_KEPT = 1024;
+constexpr std::string_view FORCED_CLOSE = "</think>\n";
+// The most tokens an answer gets after its reasoning was closed by force.
+constexpr std::int64_t ANSWER_BUDGET = 1536;
 
 void log_sampling(const SamplingConfig& s, std::int64_t max_new_tokens) {
     log::write(log::Level::Info, TARGET, "sampling config",
@@ -29,15 +43,39 @@ void log_sampling(const SamplingConfig& s, std::int64_t max_new_tokens) {
                 {"max_new_tokens", max_new_tokens}});
 }
 
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view SPACE = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(SPACE);
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(SPACE) - first + 1));
-}
-
 bool raised(const std::atomic<bool>* flag) {
     return flag != nullptr && flag->load(std::memory_order_acquire);
+}
+
+// Whether the section just extended must be closed now; a negative budget
+// never closes one.
+bool over_budget(std::int32_t budget, std::int64_t think_tokens, std::int64_t n_generated) {
+    if (budget == 0) {
+        log::write(log::Level::Info, TARGET,
+                   "unexpected <think> with reasoning_budget=0, force-closing",
+                   {{"think_tokens", think_tokens}, {"n_generated", n_generated}});
+        return true;
+    }
+    if (budget > 0 && think_tokens >= budget) {
+        log::write(log::Level::Info, TARGET, "think budget exceeded, force-closing <think> block",
+                   {{"think_tokens", think_tokens},
+                    {"n_generated", n_generated},
+                    {"reasoning_budget", budget}});
+        return true;
+    }
+    return false;
+}
+
+std::int64_t capped_after_close(std::int64_t n_cur, std::int64_t limit) {
+    const std::int64_t capped =
+        std::min<std::int64_t>(n_cur + ANSWER_BUDGET, std::numeric_limits<std::int32_t>::max());
+    if (capped >= limit) return limit;
+    log::write(log::Level::Info, TARGET, "capping answer budget after think force-close",
+               {{"old_limit", limit},
+                {"new_limit", capped},
+                {"n_cur", n_cur},
+                {"answer_budget", ANSWER_BUDGET}});
+    return capped;
 }
 
 }  // namespace
@@ -47,28 +85,27 @@ TextResult<GenerationOutcome> run_generation(const LlmPipeline& pipeline, std::s
                                              std::int64_t max_new_tokens,
                                              const GenerationControl& control) {
     log_sampling(sampling, max_new_tokens);
-    auto tokens = pipeline.model.tokenize(prompt, AddStartToken::Yes);
-    if (!tokens) return std::unexpected("tokenization failed: " + tokens.error());
+    auto started_session = start_prompt_session(pipeline, prompt);
+    if (!started_session) return std::unexpected(started_session.error());
+    LlamaSession& session = started_session->session;
     const std::uint32_t ctx_size = pipeline.config.ctx_size;
-    const SessionLimits limits{.ctx_size = ctx_size, .batch_size = ctx_size};
-    const auto prompt_tokens = static_cast<std::int64_t>(tokens->size());
-    // Refused before a context exists: the sentence, and no allocation for it.
-    if (auto refusal = prompt_refusal(prompt_tokens, limits)) return std::unexpected(*refusal);
-
-    auto session = LlamaSession::create(pipeline.model, limits);
-    if (!session) return std::unexpected(session.error());
-    if (auto decoded = session->decode_prompt(*tokens); !decoded) {
-        return std::unexpected(decoded.error());
-    }
+    const std::int32_t budget = pipeline.config.reasoning_budget;
     SamplerChain chain(pipeline.model, sampling, ctx_size);
 
-    const std::int64_t limit =
-        std::min<std::int64_t>(ctx_size, prompt_tokens + std::max<std::int64_t>(0, max_new_tokens));
+    std::int64_t limit = std::min<std::int64_t>(
+        ctx_size, started_session->prompt_tokens + std::max<std::int64_t>(0, max_new_tokens));
     const auto started = std::chrono::steady_clock::now();
     GenerationOutcome outcome;
     PieceDecoder decoder;
+    ReasoningTracker reasoning;
+    std::vector<Token> recent;
     std::string output;
-    while (session->position() < limit) {
+    const auto feed = [&](Token token) -> TextResult<void> {
+        if (auto fed = session.decode_next(token); !fed) return fed;
+        ++outcome.n_generated;
+        return {};
+    };
+    while (session.position() < limit) {
         if (raised(control.stop)) {
             outcome.stopped = true;
             break;
@@ -80,21 +117,52 @@ TextResult<GenerationOutcome> run_generation(const LlmPipeline& pipeline, std::s
             outcome.user_abort = true;
             break;
         }
-        const Token token = chain.sample(*session);
+        const Token token = chain.sample(session);
         if (pipeline.model.is_end_of_generation(token)) {
             outcome.hit_eos = true;
             break;
         }
+        recent.push_back(token);
+        if (outcome.n_generated != 0 && outcome.n_generated % LOOP_CHECK_EVERY == 0) {
+            if (const auto kind = detect_repetition_loop(recent)) {
+                log::write(log::Level::Warn, TARGET,
+                           "repetition loop detected, force-stopping generation",
+                           {{"n_generated", outcome.n_generated},
+                            {"reason", boost::describe::enum_to_string(*kind, "")}});
+                outcome.loop = kind;
+                break;
+            }
+        }
+        if (recent.size() > RECENT_MAX) recent.erase(recent.begin(), recent.end() - RECENT_KEPT);
+
         auto bytes = pipeline.model.piece(token);
         if (!bytes) return std::unexpected("token decode failed: " + bytes.error());
         const std::string piece = decoder.push(*bytes);
+        const bool was_inside = reasoning.inside();
+        const bool inside = reasoning.push(piece);
         output += piece;
-        if (!piece.empty() && control.on_piece && control.on_piece(piece) == PieceVerdict::Stop) {
+        if (!was_inside && !inside && !piece.empty() && control.on_piece &&
+            control.on_piece(piece) == PieceVerdict::Stop) {
             outcome.stopped = true;
             break;
         }
-        if (auto fed = session->decode_next(token); !fed) return std::unexpected(fed.error());
-        ++outcome.n_generated;
+        if (inside && over_budget(budget, reasoning.think_tokens(), outcome.n_generated)) {
+            // The token that went over is kept in the text but never fed.
+            output += FORCED_CLOSE;
+            if (auto closing = pipeline.model.tokenize(FORCED_CLOSE, AddStartToken::No)) {
+                for (const Token close_token : *closing) {
+                    // The limit, not the context, ends a close that runs out of room.
+                    if (session.position() >= limit) break;
+                    if (auto fed = feed(close_token); !fed) return std::unexpected(fed.error());
+                    chain.accept(close_token);
+                }
+            }
+            reasoning.force_close();
+            limit = capped_after_close(session.position(), limit);
+            outcome.think_force_closed = true;
+            continue;
+        }
+        if (auto fed = feed(token); !fed) return std::unexpected(fed.error());
     }
     output += decoder.finish();
 
@@ -109,7 +177,7 @@ TextResult<GenerationOutcome> run_generation(const LlmPipeline& pipeline, std::s
         log::write(log::Level::Info, TARGET, "generation truncated",
                    {{"n_generated", outcome.n_generated}, {"limit", limit}});
     }
-    outcome.text = trimmed(output);
+    outcome.text = std::string(trim_unicode_space(strip_think_blocks(output)));
     return outcome;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
-// One generation on a pipeline: the prompt tokenised (start token as the
-// vocabulary asks, special-token text parsed), a fresh context whose context
-// and logical batch are the model's ctx_size, the prompt decoded in one call,
-// then the token loop. The loop stops, checked in this order at every token:
-// the stop flag (an unload or shutdown; every token), the abort flag (every
-// 32nd token, as the chat reply's abort asks), an end-of-generation token,
-// the caller's piece check, and the token limit min(ctx_size, prompt tokens +
-// max_new_tokens).
+// One generation on a pipeline: the prompt decoded (prompt_session), then
+// the token loop. The loop stops, checked in this order at every token: the
+// stop flag (an unload or shutdown; every token), the abort flag (every 32nd
+// token, as the chat reply's abort asks), an end-of-generation token, the
+// repetition detector (every 64th token), the caller's piece check, and the
+// token limit min(ctx_size, prompt tokens + max_new_tokens).
+//
+// Reasoning sections are followed as they are generated: their pieces never
+// reach the piece check, and the model's reasoning_budget closes one by
+// force ("</think>\n" fed to the model) when it is 0, or once the section has
+// taken that many tokens; the answer after a forced close gets at most 1536
+// more tokens. The returned text has every section removed.
 //
 // A prompt longer than the context is refused with a sentence before
 // anything is decoded. The context, batch and sampler chain are freed on
@@ -21,11 +25,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "infra/result.hpp"
 #include "local_llm/pipeline.hpp"
+#include "local_llm/repetition.hpp"
 #include "local_llm/sampling_config.hpp"
 
 namespace tolvane::local_llm {
@@ -37,7 +43,8 @@ struct GenerationControl {
     const std::atomic<bool>* abort = nullptr;
     // Read before every token, so that whoever raises it waits one token at most.
     const std::atomic<bool>* stop = nullptr;
-    // Every visible piece as it is produced (never an empty one); Stop ends
+    // Every visible piece as it is produced (never an empty one, never one
+    // that opens, closes or lies inside a reasoning section); Stop ends
     // the generation with the piece kept and not fed to the model.
     std::function<PieceVerdict(std::string_view piece)> on_piece;
 };
@@ -51,6 +58,10 @@ struct GenerationOutcome {
     bool user_abort = false;
     // The stop flag or the piece check ended it.
     bool stopped = false;
+    // The repetition detector ended it.
+    std::optional<RepetitionKind> loop;
+    // A reasoning section was closed by force at least once.
+    bool think_force_closed = false;
 };
 
 TextResult<GenerationOutcome> run_generation(const LlmPipeline& pipeline, std::string_view prompt,

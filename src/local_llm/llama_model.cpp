@@ -57,6 +57,10 @@ bool LlamaModel::is_end_of_generation(Token token) const {
     return llama_vocab_is_eog(m_vocab, token);
 }
 
+Token LlamaModel::end_of_sequence() const {
+    return llama_vocab_eos(m_vocab);
+}
+
 TextResult<std::string> LlamaModel::piece(Token token) const {
     std::string text(16, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -40,6 +40,8 @@ public:
     // start token is added only when asked and the vocabulary wants one.
     TextResult<std::vector<Token>> tokenize(std::string_view text, AddStartToken add_start) const;
     bool is_end_of_generation(Token token) const;
+    // The vocabulary's end-of-sequence token (one of the end-of-generation ones).
+    Token end_of_sequence() const;
     // The token's text with special tokens shown as their text; the bytes of
     // a character split across tokens come in pieces.
     TextResult<std::string> piece(Token token) const;

@@ -23,9 +23,28 @@ void SamplerChain::Free::operator()(llama_sampler* chain) const {
     llama_sampler_free(chain);
 }
 
+SamplerChain::SamplerChain()
+    : m_chain(llama_sampler_chain_init(llama_sampler_chain_default_params())) {}
+
+SamplerChain SamplerChain::for_summary(const LlamaModel& model) {
+    constexpr std::int32_t LAST_N = 256;
+    constexpr float REPEAT_PENALTY = 1.1F;
+    constexpr float TEMPERATURE = 0.3F;
+    constexpr float TOP_P = 0.9F;
+    SamplerChain summary;
+    llama_sampler* chain = summary.m_chain.get();
+    llama_sampler_chain_add(
+        chain, llama_sampler_init_penalties(llama_vocab_n_tokens(model.vocab()), LAST_N,
+                                            REPEAT_PENALTY, 0.0F, 0.0F));
+    llama_sampler_chain_add(chain, llama_sampler_init_temp(TEMPERATURE));
+    llama_sampler_chain_add(chain, llama_sampler_init_top_p(TOP_P, 1));
+    llama_sampler_chain_add(chain, llama_sampler_init_dist(SEED));
+    return summary;
+}
+
 SamplerChain::SamplerChain(const LlamaModel& model, const SamplingConfig& config,
                            std::uint32_t ctx_size)
-    : m_chain(llama_sampler_chain_init(llama_sampler_chain_default_params())) {
+    : SamplerChain() {
     llama_sampler* chain = m_chain.get();
     llama_sampler_chain_add(chain, llama_sampler_init_penalties(llama_vocab_n_tokens(model.vocab()),
                                                                 config.repeat_last_n,

@@ -2,7 +2,7 @@
 """Writes a tiny llama-architecture GGUF model with random weights, for tests
 that need a real model file and do not care what it says.
 
-    make_tiny_gguf.py OUTPUT.gguf [--seed N] [--chain] [--embedding N] [--layers N]
+    make_tiny_gguf.py OUTPUT.gguf [--seed N] [--chain [--walk]] [--embedding N] [--layers N]
 
 Two layers of 64 dimensions and a vocabulary of 261 tokens: <unk>, <s>, </s>,
 the 256 byte tokens of SentencePiece byte fallback, and two word pieces, so any
@@ -13,7 +13,13 @@ PYTHONPATH.
 test knows exactly what it will say: the words "a", "b", "c" and "z" are one
 token each (" a b" is two tokens), "a" is followed by "b", "b" by "c", "c" by
 the end token </s>, and every other token by "z", which repeats itself for
-ever. The ChatML markers and the reasoning tags are special tokens. Attention
+ever. "t" opens a reasoning section: it is followed by "<think>", then "y",
+"</think>" and "a" (so "t" says "<think> y</think> a b c"). The ChatML markers
+and the reasoning tags are special tokens.
+
+--walk (with --chain) makes every byte token followed by the next byte's
+token, wrapping after 0xFF, so a prompt ending in a byte walks through 256
+tokens without repeating itself; it needs an embedding of 270 or more. Attention
 and feed-forward weights are zero, so each layer passes its input on and the
 output row of the current token's embedding direction picks the next token by
 a wide margin.
@@ -45,10 +51,19 @@ def vocabulary():
     return tokens, scores, types
 
 
-CHAIN_WORDS = ("a", "b", "c", "z")
+CHAIN_WORDS = ("a", "b", "c", "z", "t", "y")
 CHAIN_SPECIALS = ("<|im_start|>", "<|im_end|>", "<think>", "</think>")
-# What follows each word; every other token is followed by "z".
-CHAIN_NEXT = {"a": "b", "b": "c", "c": "</s>", "z": "z"}
+# What follows each token; every other token is followed by "z".
+CHAIN_NEXT = {
+    "\u2581a": "\u2581b",
+    "\u2581b": "\u2581c",
+    "\u2581c": "</s>",
+    "\u2581z": "\u2581z",
+    "\u2581t": "<think>",
+    "<think>": "\u2581y",
+    "\u2581y": "</think>",
+    "</think>": "\u2581a",
+}
 CHAIN_MARGIN = 30.0
 
 
@@ -66,20 +81,23 @@ def chain_vocabulary():
     return tokens, scores, types
 
 
-def chain_tensors(tokens, embedding):
-    """Token embeddings along one axis per word (axis 0 for every other token)
-    and an output matrix that maps each axis to the word's successor."""
+def chain_tensors(tokens, embedding, walk):
+    """Token embeddings along one axis per chained token (axis 0 for every
+    other token) and an output matrix that maps each axis to the token's
+    successor."""
     index = {token.decode(): i for i, token in enumerate(tokens)}
+    successors = dict(CHAIN_NEXT)
+    if walk:
+        for byte in range(256):
+            successors[f"<0x{byte:02X}>"] = f"<0x{(byte + 1) % 256:02X}>"
     embed = np.zeros((len(tokens), embedding), dtype=np.float32)
     embed[:, 0] = 1.0
     output = np.zeros((len(tokens), embedding), dtype=np.float32)
     output[index["\u2581z"], 0] = CHAIN_MARGIN
-    for axis, word in enumerate(CHAIN_WORDS, start=1):
-        row = index[f"\u2581{word}"]
+    for axis, (token, follower) in enumerate(successors.items(), start=1):
+        row = index[token]
         embed[row, 0] = 0.0
         embed[row, axis] = 1.0
-        follower = CHAIN_NEXT[word]
-        follower = follower if follower.startswith("<") else f"\u2581{follower}"
         output[index[follower], axis] = CHAIN_MARGIN
     return embed, output
 
@@ -89,6 +107,7 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--chain", action="store_true")
+    parser.add_argument("--walk", action="store_true")
     parser.add_argument("--embedding", type=int, default=64)
     parser.add_argument("--layers", type=int, default=2)
     args = parser.parse_args()
@@ -127,7 +146,7 @@ def main():
     kv_width = embedding // HEADS * KV_HEADS
     # numpy shapes are (rows, columns) = (outputs, inputs); the writer reverses them.
     if args.chain:
-        embed, output = chain_tensors(tokens, embedding)
+        embed, output = chain_tensors(tokens, embedding, args.walk)
     else:
         embed = weights(len(tokens), embedding)
     writer.add_tensor("token_embd.weight", embed)
