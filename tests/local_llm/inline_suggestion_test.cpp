@@ -61,11 +61,11 @@ TEST(SuggestionSampling, EachStyleHasItsRowAndSharesTheRest) {
 
 TEST(SuggestionBudget, AnEighthOfNPredictButNeverBelow256) {
     for (const auto& [n_predict, budget] : {std::pair<std::uint32_t, std::int64_t>{0, 256},
-                                           {2048, 256},
-                                           {2055, 256},
-                                           {8191, 1023},
-                                           {16384, 2048},
-                                           {4294967295U, 536870911}}) {
+                                            {2048, 256},
+                                            {2055, 256},
+                                            {8191, 1023},
+                                            {16384, 2048},
+                                            {4294967295U, 536870911}}) {
         EXPECT_EQ(suggestion_max_new_tokens({4096, n_predict, 0, ModelTier::Large}), budget)
             << n_predict;
     }
@@ -77,12 +77,11 @@ TEST(SuggestionPrompt, PutsThePassageAtEveryPlaceholderVerbatim) {
         const char* passage;
         const char* prompt;
     };
-    for (const Case& c : {Case{"<u>{context}</u>", "Hi.", "<u>Hi.</u>"},
-                          Case{"{context}|{context}", "x", "x|x"},
-                          Case{"no placeholder", "dropped", "no placeholder"},
-                          Case{"[{context}]", "{context}", "[{context}]"},
-                          Case{"{context", "x", "{context"},
-                          Case{"{context}", "", ""}}) {
+    for (const Case& c :
+         {Case{"<u>{context}</u>", "Hi.", "<u>Hi.</u>"}, Case{"{context}|{context}", "x", "x|x"},
+          Case{"no placeholder", "dropped", "no placeholder"},
+          Case{"[{context}]", "{context}", "[{context}]"}, Case{"{context", "x", "{context"},
+          Case{"{context}", "", ""}}) {
         EXPECT_EQ(suggestion_prompt(c.template_text, c.passage), c.prompt) << c.template_text;
     }
 }
@@ -129,6 +128,8 @@ struct GenerateCase {
     std::optional<std::string> text;
     std::optional<int> z_words;
     std::optional<std::string> error;
+    // The token budget the generation was given, as its log line names it.
+    std::optional<int> max_tokens = std::nullopt;
 
     friend void PrintTo(const GenerateCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -152,7 +153,12 @@ TEST_P(GenerateSuggestion, FromTheTemplateWithinTheBudgetAndTheContext) {
         write_file(m_data / "prompts/local_llm.txt", c.template_text);
     }
     const LlmPipeline pipeline = testing::load_chain_pipeline(c.config);
+    tolvane::testing::CapturedLog log("off,llm=info");
     auto text = generate_suggestion(pipeline, request, nullptr);
+    if (c.max_tokens) {
+        EXPECT_NE(log.text().find("max_tokens=" + std::to_string(*c.max_tokens)), std::string::npos)
+            << log.text();
+    }
     if (c.error) {
         ASSERT_FALSE(text) << *text;
         EXPECT_EQ(text.error(), *c.error);
@@ -177,11 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
         GenerateCase{"end_token_first_gives_nothing", "{context}", false, "c", SMALL, ""},
         GenerateCase{"template_alone_without_placeholder", "z a", false, "q q q", SMALL, "b c"},
         GenerateCase{"project_inline_file", "{context} b", true, "z", SMALL, "c"},
+        // The endless "z" ends at the repetition check's first look, 64 tokens in.
         GenerateCase{"n_predict_2048_gives_256_tokens",
                      "{context}",
                      false,
                      "z",
                      {1024, 2048, 0, ModelTier::Small},
+                     std::nullopt,
+                     64,
                      std::nullopt,
                      256},
         GenerateCase{"n_predict_4096_gives_512_tokens",
@@ -190,14 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "z",
                      {1024, 4096, 0, ModelTier::Large},
                      std::nullopt,
+                     64,
+                     std::nullopt,
                      512},
         GenerateCase{"the_context_ends_it_first",
                      "{context}",
                      false,
                      "z",
-                     {100, 16384, 0, ModelTier::Large},
+                     {40, 16384, 0, ModelTier::Large},
                      std::nullopt,
-                     98},
+                     38,
+                     std::nullopt,
+                     2048},
         GenerateCase{"prompt_fills_the_context", "{context}", false, words(7),
                      LlmContextConfig{8, 2048, 0, ModelTier::Small}, ""},
         // Twice four words and the start token: one over.
@@ -245,8 +258,8 @@ TEST_P(SuggestionStyle, ComesFromTheArgumentThenTheProjectThenTheDefault) {
         auto made = project::create_project("Novel", "u1");
         ASSERT_TRUE(made) << made.error();
         if (!c.ai_style->empty()) {
-            ASSERT_TRUE(project::save_project_settings(
-                {.project_id = made->id, .ai_style = *c.ai_style}));
+            ASSERT_TRUE(
+                project::save_project_settings({.project_id = made->id, .ai_style = *c.ai_style}));
         }
         request.project_id = made->id;
     }
