@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "infra/siphash13.hpp"
+
 namespace tolvane::local_llm {
 namespace {
 
@@ -17,63 +19,6 @@ constexpr std::size_t SHINGLE = 32;
 constexpr std::size_t RECENT_WINDOWS = 256;
 constexpr std::size_t RECURRING = 4;
 constexpr std::size_t RECURRING_WINDOWS = 48;
-
-class SipHash13 {
-public:
-    void write(std::uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            m_tail |= ((value >> (8 * i)) & 0xFF) << (8 * m_tail_len);
-            ++m_length;
-            if (++m_tail_len == 8) {
-                compress(m_tail);
-                m_tail = 0;
-                m_tail_len = 0;
-            }
-        }
-    }
-
-    std::uint64_t finish() {
-        compress(m_tail | (static_cast<std::uint64_t>(m_length & 0xFF) << 56));
-        m_v2 ^= 0xFF;
-        round();
-        round();
-        round();
-        return m_v0 ^ m_v1 ^ m_v2 ^ m_v3;
-    }
-
-private:
-    void round() {
-        m_v0 += m_v1;
-        m_v1 = std::rotl(m_v1, 13);
-        m_v1 ^= m_v0;
-        m_v0 = std::rotl(m_v0, 32);
-        m_v2 += m_v3;
-        m_v3 = std::rotl(m_v3, 16);
-        m_v3 ^= m_v2;
-        m_v0 += m_v3;
-        m_v3 = std::rotl(m_v3, 21);
-        m_v3 ^= m_v0;
-        m_v2 += m_v1;
-        m_v1 = std::rotl(m_v1, 17);
-        m_v1 ^= m_v2;
-        m_v2 = std::rotl(m_v2, 32);
-    }
-
-    void compress(std::uint64_t word) {
-        m_v3 ^= word;
-        round();
-        m_v0 ^= word;
-    }
-
-    // The initial state for keys 0 and 0.
-    std::uint64_t m_v0 = 0x736f6d6570736575ULL;
-    std::uint64_t m_v1 = 0x646f72616e646f6dULL;
-    std::uint64_t m_v2 = 0x6c7967656e657261ULL;
-    std::uint64_t m_v3 = 0x7465646279746573ULL;
-    std::uint64_t m_tail = 0;
-    int m_tail_len = 0;
-    std::uint64_t m_length = 0;
-};
 
 bool ends_in_cycle(std::span<const Token> window) {
     for (std::size_t period = 1; period <= window.size() / CYCLE_REPEATS; ++period) {
@@ -106,8 +51,8 @@ bool shingles_recur(std::span<const Token> span) {
 
 std::uint64_t hash_token_window(std::span<const Token> window) {
     SipHash13 hasher;
-    hasher.write(window.size(), 8);
-    for (const Token id : window) hasher.write(static_cast<std::uint32_t>(id), 4);
+    hasher.write_little_endian(window.size(), 8);
+    for (const Token id : window) hasher.write_little_endian(static_cast<std::uint32_t>(id), 4);
     return hasher.finish();
 }
 

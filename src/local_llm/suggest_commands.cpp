@@ -11,6 +11,7 @@
 
 #include "auth/auth_state.hpp"
 #include "command/routed.hpp"
+#include "infra/io_error.hpp"
 #include "infra/log.hpp"
 #include "infra/overloaded.hpp"
 #include "infra/paths.hpp"
@@ -32,27 +33,6 @@ using command::Mode;
 using command::routed;
 
 constexpr std::string_view TARGET = "llm";
-
-std::string debug_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
 
 // Idle and Downloaded reload; Ready goes on; anything else refuses.
 std::optional<AppError> refusal_for(const LlmStatus& status) {
@@ -91,7 +71,8 @@ Result<std::string> logit_suggest(std::string context, std::optional<std::string
     // Held until the text is back: no unload or reload replaces the pipeline
     // mid-run, and suggestions and chat replies take turns on it.
     const std::lock_guard slot(state.main_slot->mutex);
-    if (!state.main_slot->pipeline) return std::unexpected(AppError::internal("pipeline not loaded"));
+    if (!state.main_slot->pipeline)
+        return std::unexpected(AppError::internal("pipeline not loaded"));
     const LlmPipeline& pipeline = *state.main_slot->pipeline;
     SuggestionRequest request{.passage = std::move(context),
                               .project_id = std::move(project_id),
@@ -116,11 +97,11 @@ TextResult<std::uint64_t> system_total_ram_gb() {
 }
 
 constexpr command::Command COMMANDS[] = {
-    routed<&logit_suggest>(156, "logit_suggest", Mode::Async, "",
-                           {"context", "project_id", "writing_style", managed("state"),
-                            managed("manager"), managed("backend"), managed("auth"),
-                            managed("runtime")},
-                           command::ErrorRoad::UserSentence),
+    routed<&logit_suggest>(
+        156, "logit_suggest", Mode::Async, "",
+        {"context", "project_id", "writing_style", managed("state"), managed("manager"),
+         managed("backend"), managed("auth"), managed("runtime")},
+        command::ErrorRoad::UserSentence),
     routed<&abort_chat_inference>(
         157, "abort_chat_inference", Mode::Async,
         " Abort any in-flight chat inference. Safe to call even if nothing is running.",
@@ -145,7 +126,7 @@ std::string status_debug_text(const LlmStatus& status) {
                    [](const status::Loading&) -> std::string { return "Loading"; },
                    [](const status::Ready&) -> std::string { return "Ready"; },
                    [](const status::Error& e) -> std::string {
-                       return "Error { message: " + debug_quoted(e.message) + " }";
+                       return "Error { message: " + debug_quote(e.message) + " }";
                    }},
         static_cast<const LlmStatus::variant&>(status));
 }
