@@ -23,9 +23,11 @@ bool is_ready(const LlmStatus& status) {
 // load_pipeline on the blocking pool; the outer error is a task that did not
 // run to its end.
 Result<TextResult<LlmPipeline>> load_on_blocking(const LoadContext& context,
-                                                 const ModelSpec& spec) {
+                                                 const ModelSpec& model_file) {
     return post_task(*context.shelf.blocking,
-                     [backend = context.backend, spec] { return load_pipeline(backend, spec); })
+                     [backend = context.backend, model_file] {
+                         return load_pipeline(backend, model_file);
+                     })
         .get();
 }
 
@@ -40,9 +42,9 @@ void load_rag_pipeline(const LoadContext& context) {
     const std::filesystem::path path = context.shelf.folder / rag.file;
     auto exists = model_file_exists(*context.shelf.blocking, path);
     if (!exists || !*exists) return;
-    const ModelSpec spec =
+    const ModelSpec model_file =
         build_model_spec(context.shelf.folder, rag.file, rag_pipeline_config(rag.ctx_size));
-    auto task = load_on_blocking(context, spec);
+    auto task = load_on_blocking(context, model_file);
     if (!task) {
         log::write(log::Level::Warn, TARGET, "RAG pipeline spawn panicked",
                    {{"error", task.error().text()}});
@@ -83,9 +85,9 @@ Result<void> load_models(const LoadContext& context) {
         state.status->set(status::Error{message}, Announce::Yes);
         return std::unexpected(AppError::internal(std::move(message)));
     };
-    const std::optional<ModelSpec> spec = find_downloaded_model(context.shelf);
-    if (!spec) return fail("model files not found after download");
-    auto task = load_on_blocking(context, *spec);
+    const std::optional<ModelSpec> model_file = find_downloaded_model(context.shelf);
+    if (!model_file) return fail("model files not found after download");
+    auto task = load_on_blocking(context, *model_file);
     if (!task) return fail("load task panicked: " + task.error().text());
     auto& main = *task;
     if (!main) return fail(std::move(main.error()));

@@ -46,21 +46,23 @@ std::int32_t cuda_device(const std::optional<std::string>& llm_device,
 }
 
 TextResult<LlmPipeline> load_pipeline(std::shared_ptr<LlamaBackend> backend,
-                                      const ModelSpec& spec) {
+                                      const ModelSpec& model_file) {
     const std::int32_t device =
         cuda_device(env_text("TOLVANE_LLM_CUDA_DEVICE"), env_text("TOLVANE_TTS_CUDA_DEVICE"));
     log::write(log::Level::Info, TARGET, "pinning LLM to a single CUDA device",
                {{"main_gpu", device}});
-    log::write(log::Level::Info, TARGET, "loading GGUF model", {{"model", spec.path.string()}});
-    auto model = LlamaModel::load(spec.path, {.gpu_layers = ALL_LAYERS, .main_gpu = device});
+    log::write(log::Level::Info, TARGET, "loading GGUF model",
+               {{"model", model_file.path.string()}});
+    auto model = LlamaModel::load(model_file.path, {.gpu_layers = ALL_LAYERS, .main_gpu = device});
     if (!model) return std::unexpected("failed to load model: " + model.error());
     log::write(log::Level::Info, TARGET, "pipeline loaded with config",
-               {{"model", spec.model_name},
-                {"ctx_size", spec.config.ctx_size},
-                {"n_predict", spec.config.n_predict},
-                {"reasoning_budget", spec.config.reasoning_budget},
-                {"tier", debug_text(spec.config.tier)}});
-    return LlmPipeline{spec.model_name, spec.config, std::move(backend), std::move(*model)};
+               {{"model", model_file.model_name},
+                {"ctx_size", model_file.config.ctx_size},
+                {"n_predict", model_file.config.n_predict},
+                {"reasoning_budget", model_file.config.reasoning_budget},
+                {"tier", debug_text(model_file.config.tier)}});
+    return LlmPipeline{model_file.model_name, model_file.config, std::move(backend),
+                       std::move(*model)};
 }
 
 }  // namespace tolvane::local_llm

@@ -35,6 +35,7 @@ std::int32_t cuda_device(const std::optional<std::string>& llm_device,
 
 // Every layer on the device of cuda_device() (read from the environment),
 // logging the device, the file and the loaded configuration at INFO under `llm`.
-TextResult<LlmPipeline> load_pipeline(std::shared_ptr<LlamaBackend> backend, const ModelSpec& spec);
+TextResult<LlmPipeline> load_pipeline(std::shared_ptr<LlamaBackend> backend,
+                                      const ModelSpec& model_file);
 
 }  // namespace tolvane::local_llm

@@ -148,12 +148,12 @@ TEST_P(FindDownloaded, TakesTheSelectedFileElseTheOtherWithItsOwnConfig) {
     for (std::string_view file : c.files) testing::write_file(m_dir / file, "gguf");
     const ModelShelf shelf{m_dir.path(), machine_of(c.ram_gb * GIB),
                            &m_runtime.blocking_executor()};
-    const std::optional<ModelSpec> spec = find_downloaded_model(shelf);
+    const std::optional<ModelSpec> model_file = find_downloaded_model(shelf);
     if (!c.found) {
-        EXPECT_EQ(spec, std::nullopt);
+        EXPECT_EQ(model_file, std::nullopt);
         return;
     }
-    EXPECT_EQ(spec, build_model_spec(m_dir.path(), *c.found, c.config));
+    EXPECT_EQ(model_file, build_model_spec(m_dir.path(), *c.found, c.config));
 }
 
 INSTANTIATE_TEST_SUITE_P(

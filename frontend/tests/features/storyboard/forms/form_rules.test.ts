@@ -73,7 +73,7 @@ describe("cover prompt", () => {
   });
 });
 
-describe("form spec cache", () => {
+describe("form declarations cache", () => {
   it("asks once for everyone waiting, and again after a failure", async () => {
     const fetch = vi.fn().mockRejectedValueOnce("kit not loaded").mockResolvedValue([{ id: "Character", title: "", blurb: "", fields: [] }]);
     vi.spyOn(console, "error").mockImplementation(() => {});
