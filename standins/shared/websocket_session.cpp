@@ -126,9 +126,11 @@ void serve_websocket(tcp::socket& socket,
         socket.assign(tcp::v4(), handle, error);
         return;
     }
+    // Known to the route before the handshake's answer goes out: a client that acts on the
+    // answer at once (queues a job) never misses what follows; sends wait until the io runs.
+    route(request, peer);
     peer->stream().accept(upgrade, error);
     if (!error) {
-        route(request, peer);
         peer->read_next();
         peer->io().run();
     }
