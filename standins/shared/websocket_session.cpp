@@ -132,8 +132,12 @@ void serve_websocket(tcp::socket& socket,
     peer->stream().accept(upgrade, error);
     if (!error) {
         peer->read_next();
-        peer->io().run();
+    } else {
+        peer->end();
     }
+    // Until the connection ends; after a failed handshake only the sends the route
+    // already posted run, and they end at once, so none is left holding the peer.
+    peer->io().run();
     peer->end();
     // The connection goes back to the caller's socket, which the server closes
     // under its own bookkeeping.
