@@ -44,16 +44,22 @@ async function journey(session) {
   await click(row);
   await until("the document's text", () => run(`arguments[1](document.querySelector(arguments[0] + " p")?.textContent === "Before z a after.")`, [EDITOR]));
 
-  // Select "z a" as a person would, then ask for the suggestion from the toolbar.
-  await run(
-    `const p = document.querySelector(arguments[0] + " p");
-     const range = document.createRange(); range.setStart(p.firstChild, 7); range.setEnd(p.firstChild, 10);
-     const selection = getSelection(); selection.removeAllRanges(); selection.addRange(range);
-     document.dispatchEvent(new Event("selectionchange")); arguments[1]();`,
-    [EDITOR],
-  );
+  // Select "z a" and wait for the toolbar that offers the suggestion: the selection is set
+  // again on every look, as the editor may take a moment to adopt it on a loaded machine.
   const SUGGEST = '.editor-toolbar [title="Inline suggestion (local AI, offline)"]';
-  await until("the suggest button", () => run(`arguments[1](!!document.querySelector(arguments[0]))`, [SUGGEST]));
+  await until("the suggest button", () =>
+    run(
+      `const p = document.querySelector(arguments[0] + " p");
+       if (!document.querySelector(arguments[1])) {
+         p.closest("[contenteditable]").focus();
+         const range = document.createRange(); range.setStart(p.firstChild, 7); range.setEnd(p.firstChild, 10);
+         const selection = getSelection(); selection.removeAllRanges(); selection.addRange(range);
+         document.dispatchEvent(new Event("selectionchange"));
+       }
+       arguments[2](!!document.querySelector(arguments[1]));`,
+      [EDITOR, SUGGEST],
+    ),
+  );
   // The driver's pointer moves the editor's focus before its mousedown reaches the toolbar
   // (a mouse's mousedown keeps it), so the toolbar's buttons are pressed from the page.
   const press = (css) => run(`document.querySelector(arguments[0]).click(); arguments[1]();`, [css]);
