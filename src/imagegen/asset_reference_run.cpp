@@ -289,8 +289,7 @@ TextResult<std::string> render_through_gate(GenerationServices& services,
                         static_cast<std::int64_t>(seed), id);
                 }
             },
-        .plan = asset_gate_plan(figcount::gate_switch(app_dir),
-                                figure_models_installed(services),
+        .plan = asset_gate_plan(figcount::gate_switch(app_dir), figure_models_installed(services),
                                 prepared.location_plate)};
     auto kept = gate_and_reroll(services, run, static_cast<std::uint64_t>(prepared.seed), render);
     if (!kept) return std::unexpected(std::move(kept).error());
@@ -345,10 +344,8 @@ RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetRefer
                        : render(static_cast<std::uint64_t>(prepared.seed));
     if (!picture) return failed(picture.error(), AppError::internal(picture.error()));
     if (auto stored = store_picture(services, input.project_id, prepared, *picture); !stored) {
-        const std::string shown = stored.error().display();
-        const std::string_view prefix = app_error_prefix(stored.error().kind());
-        return failed(shown.starts_with(prefix) ? shown.substr(prefix.size()) : shown,
-                      std::move(stored).error());
+        std::string message = stored.error().message();
+        return failed(std::move(message), std::move(stored).error());
     }
 
     auto db = TRY(project::open_project_db(input.project_id));

@@ -299,12 +299,12 @@ Result<storyboard::StoryboardShotGeneration> finish(
     }
     const fs::path& still = row.still;
     if (auto stored = store_still(still, *rendered); !stored) {
-        mark_error(db, row.id, stored.error().text());
+        mark_error(db, row.id, stored.error().message());
         return std::unexpected(std::move(stored).error());
     }
     write_thumbnail(services.runtime, *rendered, still);
     if (auto marked = mark_rendered(db, row, still, rendered->size(), services.clock); !marked) {
-        mark_error(db, row.id, marked.error().text());
+        mark_error(db, row.id, marked.error().message());
         return std::unexpected(std::move(marked).error());
     }
     if (advisory) start_advisory_count(services, std::move(*advisory));

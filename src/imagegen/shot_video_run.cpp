@@ -126,11 +126,6 @@ comfy::ComfyRenderRequest render_request(const GenerateShotVideoInput& input,
     return request;
 }
 
-// The error's words without its kind's prefix, as the row keeps them.
-std::string row_message(const AppError& error) {
-    return error.display().substr(app_error_prefix(error.kind()).size());
-}
-
 // Best effort: the row is already lost when this fails too.
 void mark_error(sqlite::Connection& db, std::string_view clip_id, std::string_view message) {
     (void)db.execute(
@@ -188,7 +183,7 @@ Result<StoryboardShotVideoGeneration> finish_clip(const GenerateShotVideoInput& 
         return std::unexpected(AppError::internal(rendered.error()));
     }
     if (auto stored = store_clip(db, input, clip_id, *rendered, clock); !stored) {
-        mark_error(db, clip_id, row_message(stored.error()));
+        mark_error(db, clip_id, stored.error().message());
         return std::unexpected(std::move(stored).error());
     }
     return load_video_generation(db, input.project_id, clip_id);
@@ -222,7 +217,7 @@ Result<StoryboardShotVideoGeneration> generate_shot_video(const GenerateShotVide
     if (finished) return std::move(*finished);
     // The finishing task never ran (the runtime is stopping) or threw.
     if (auto db = project::open_project_db(input.project_id))
-        mark_error(*db, clip.id, row_message(finished.error()));
+        mark_error(*db, clip.id, finished.error().message());
     return std::unexpected(std::move(finished).error());
 }
 

@@ -37,11 +37,14 @@ const std::string& AppError::text() const {
 }
 
 std::string AppError::display() const {
-    std::string out(app_error_prefix(m_kind));
-    if (const auto* io = io_error()) return out + io->message();
-    if (const auto* json = json_error()) return out + json->display();
-    if (const auto* walk = walk_error()) return out + walk->display();
-    return out + text();
+    return std::string(app_error_prefix(m_kind)) + message();
+}
+
+std::string AppError::message() const {
+    if (const auto* io = io_error()) return io->message();
+    if (const auto* json = json_error()) return json->display();
+    if (const auto* walk = walk_error()) return walk->display();
+    return text();
 }
 
 std::string AppError::debug() const {

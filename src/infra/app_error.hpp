@@ -52,6 +52,8 @@ public:
 
     // "Not found: Project 'x' not found" and the like.
     std::string display() const;
+    // The display text without its kind's prefix: "Project 'x' not found".
+    std::string message() const;
     // Kind name and payload's debug form, for log fields: NotFound("...").
     std::string debug() const;
     // The fixed sentence the interface shows for the kind; InvalidInput shows its text.

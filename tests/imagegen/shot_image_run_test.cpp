@@ -191,8 +191,11 @@ TEST_F(ShotImageRun, AStillThatCannotBeWrittenMarksTheRowError) {
     // A file where the shot's folder belongs.
     fs::create_directories(storyboard::shot_images_dir(id));
     testing::write_file(storyboard::shot_image_path(id, shot), "in the way");
-    EXPECT_EQ(error_of(run(input())).rfind("I/O error: ", 0), 0U);
-    EXPECT_EQ(status_and_error().rfind("error | ", 0), 0U) << status_and_error();
+    const std::string shown = error_of(run(input()));
+    EXPECT_EQ(shown.rfind("I/O error: ", 0), 0U);
+    // The row keeps the system's words, without the kind's prefix.
+    EXPECT_EQ(status_and_error(),
+              "error | " + shown.substr(std::string_view("I/O error: ").size()));
 }
 
 TEST_F(ShotImageRun, AFailedRenderedUpdateMarksTheRowError) {
