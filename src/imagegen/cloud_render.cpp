@@ -1,24 +1,28 @@
 #include "imagegen/cloud_render.hpp"
 
 #include "imagegen/cloud/cloud_image_size.hpp"
-#include "imagegen/cloud/generate_image.hpp"
 
 namespace tolvane::imagegen {
 
-TextResult<std::string> request_cloud_image(GenerationServices& services, std::string prompt,
-                                            std::uint32_t width, std::uint32_t height,
-                                            std::vector<std::string> references,
-                                            std::optional<std::string> project_id) {
-    cloud::CloudImageRequest request{std::move(prompt),
-                                     std::string(cloud::cloud_image_size(width, height)),
-                                     std::move(references), std::move(project_id)};
+TextResult<std::string> send_cloud_request(GenerationServices& services,
+                                           cloud::CloudImageRequest request) {
     auto answer = services.runtime
                       .spawn_blocking([&services, request = std::move(request)] {
                           return cloud::generate_image(services.auth, services.places, request);
                       })
                       .get();
-    if (!answer) return std::unexpected("the cloud render did not finish: " + answer.error().text());
+    if (!answer)
+        return std::unexpected("the cloud render did not finish: " + answer.error().text());
     return std::move(*answer);
+}
+
+TextResult<std::string> request_cloud_image(GenerationServices& services, std::string prompt,
+                                            std::uint32_t width, std::uint32_t height,
+                                            std::vector<std::string> references,
+                                            std::optional<std::string> project_id) {
+    return send_cloud_request(
+        services, {std::move(prompt), std::string(cloud::cloud_image_size(width, height)),
+                   std::move(references), std::move(project_id)});
 }
 
 }  // namespace tolvane::imagegen

@@ -2,6 +2,8 @@
 // The cloud route of the image runs: the canvas becomes one of the service's
 // three sizes (cloud::cloud_image_size), and cloud::generate_image runs on
 // the blocking pool with the account of `services` while the caller waits.
+// send_cloud_request is that wait for a request already made (the endpoint's
+// test command sends its size as given).
 //
 // Answers the picture's bytes, or one error text: generate_image's own, or
 // "the cloud render did not finish: {}" when the pool dropped the task.
@@ -12,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "imagegen/cloud/generate_image.hpp"
 #include "imagegen/generation_services.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::imagegen {
+
+TextResult<std::string> send_cloud_request(GenerationServices& services,
+                                           cloud::CloudImageRequest request);
 
 TextResult<std::string> request_cloud_image(GenerationServices& services, std::string prompt,
                                             std::uint32_t width, std::uint32_t height,

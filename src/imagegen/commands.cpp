@@ -11,6 +11,7 @@
 #include "command/routed.hpp"
 #include "imagegen/asset_reference_run.hpp"
 #include "imagegen/cloud/generate_image.hpp"
+#include "imagegen/cloud_render.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/generation_thumbnail.hpp"
 #include "imagegen/reference_image_data_url.hpp"
@@ -97,15 +98,10 @@ TextResult<std::vector<std::uint8_t>> cloud_imagegen_test(
     const std::string& prompt, const std::optional<std::string>& size,
     const std::vector<std::vector<std::uint8_t>>& references, GenerationServices& services) {
     cloud::CloudImageRequest request{prompt, size, {}, std::nullopt};
-    for (const auto& reference : references) request.references.emplace_back(reference.begin(), reference.end());
-    auto answer = services.runtime
-                      .spawn_blocking([&services, request = std::move(request)] {
-                          return cloud::generate_image(services.auth, services.places, request);
-                      })
-                      .get();
-    if (!answer) return std::unexpected("the cloud render did not finish: " + answer.error().text());
-    if (!*answer) return std::unexpected(std::move(*answer).error());
-    return std::vector<std::uint8_t>((*answer)->begin(), (*answer)->end());
+    for (const auto& reference : references)
+        request.references.emplace_back(reference.begin(), reference.end());
+    const std::string picture = TRY(send_cloud_request(services, std::move(request)));
+    return std::vector<std::uint8_t>(picture.begin(), picture.end());
 }
 
 constexpr command::Command COMMANDS[] = {
