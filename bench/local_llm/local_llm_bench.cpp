@@ -153,24 +153,23 @@ bool chat_generation() {
     return true;
 }
 
-void BM_EngineLoop(benchmark::State& state) {
+// One loop alone, its tokens counted as the items.
+void alone(benchmark::State& state, bool (*loop)(), const char* failure) {
     for (auto _ : state) {
-        if (!engine_generation()) {
-            state.SkipWithError("the engine did not generate every token");
+        if (!loop()) {
+            state.SkipWithError(failure);
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * GENERATED);
 }
 
+void BM_EngineLoop(benchmark::State& state) {
+    alone(state, engine_generation, "the engine did not generate every token");
+}
+
 void BM_BareLoop(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!bare_engine_generation()) {
-            state.SkipWithError("a decode failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * GENERATED);
+    alone(state, bare_engine_generation, "a decode failed");
 }
 
 // A loop and its bare twin in turn within each iteration, so that a machine

@@ -218,11 +218,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
     state.manage(outcome.exit_targets.dirty);
 
-    // What every generation run reaches; the runtime is managed before the hook runs. Before
+    // What every generation run reaches. Before
     // the bridge, whose image renders run through it: it holds only references, and GPU
     // admission, registered further down, is looked up when a render starts.
+    // Managed before the hook runs; absent only where a test runs the hook without one.
+    Runtime* const runtime = state.get<Runtime>();
     std::shared_ptr<imagegen::GenerationServices> services;
-    if (Runtime* runtime = state.get<Runtime>()) {
+    if (runtime) {
         services = std::make_shared<imagegen::GenerationServices>(
             imagegen::GenerationServices{.runtime = *runtime,
                                          .app = state,
@@ -299,7 +301,7 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .events = wait_events}));
     // The engines' start-up tasks, detached. The language model's only looks
     // for a model file; the first chat or suggestion loads it.
-    if (Runtime* runtime = state.get<Runtime>()) {
+    if (runtime) {
         runtime->spawn([llm_state, blocking = &runtime->blocking_executor()] {
             local_llm::report_startup_llm_status(
                 *llm_state, {.folder = local_llm::llm_model_dir(paths::app_data_dir()),
