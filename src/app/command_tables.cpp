@@ -8,11 +8,13 @@
 #include "autocomplete/commands.hpp"
 #include "auth/commands.hpp"
 #include "documents/commands.hpp"
+#include "embedding/commands.hpp"
 #include "imagegen/commands.hpp"
 #include "imagegen/comfy/commands.hpp"
 #include "imagegen/figcount/commands.hpp"
 #include "ipc/command_catalogue.hpp"
 #include "ipc/unbuilt_commands.hpp"
+#include "knowledge/commands.hpp"
 #include "local_llm/commands.hpp"
 #include "local_llm/context_commands.hpp"
 #include "local_llm/suggest_commands.hpp"
@@ -47,6 +49,8 @@ std::span<const std::span<const command::Command>> command_tables() {
             local_llm::context_command_table(),
             local_llm::suggest_command_table(),
             autocomplete::command_table(),
+            embedding::command_table(),
+            knowledge::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

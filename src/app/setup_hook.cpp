@@ -17,6 +17,11 @@
 #include "auth/token_store.hpp"
 #include "autocomplete/init_autocomplete.hpp"
 #include "command/managed_state.hpp"
+#include "embedding/embedding_state.hpp"
+#include "embedding/load_on_demand.hpp"
+#include "embedding/model_files.hpp"
+#include "embedding/model_loader.hpp"
+#include "embedding/startup_status.hpp"
 #include "gpu_coordination/coordinated_render_admission.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/wait_events.hpp"
@@ -33,6 +38,7 @@
 #include "infra/sqlite_vec.hpp"
 #include "infra/utf8.hpp"
 #include "infra/waitable_clock.hpp"
+#include "knowledge/progress_events.hpp"
 #include "local_llm/chat_token_events.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_context.hpp"
@@ -190,6 +196,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         return {};
     });
 
+    knowledge::set_indexing_progress_emitter(
+        [events](const knowledge::IndexingProgress& progress) -> TextResult<void> {
+            if (!events->sink) return std::unexpected<std::string>("no event sink");
+            events->sink->emit(knowledge::INDEXING_PROGRESS_EVENT, json::to_text(progress));
+            return {};
+        });
+
     outcome.fullscreen = apply_first_launch_fullscreen(host);
 
     // An unset address leaves the account's cloud calls unconfigured; nothing else waits on it.
@@ -198,8 +211,9 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.mcp_enabled = mcp_enabled_from(env_text("STUDIO_MCP_ENABLED"));
 
     // Every local model is created under this backend and keeps it alive.
-    state.manage(std::make_shared<local_llm::LlamaBackendHolder>(
-        local_llm::LlamaBackendHolder{local_llm::LlamaBackend::acquire()}));
+    const std::shared_ptr<local_llm::LlamaBackend> llama_backend = local_llm::LlamaBackend::acquire();
+    state.manage(
+        std::make_shared<local_llm::LlamaBackendHolder>(local_llm::LlamaBackendHolder{llama_backend}));
 
     auto auth_state = std::make_shared<auth::AuthState>(auth::make_auth_config(api_base_url));
     state.manage(auth_state);
@@ -250,8 +264,26 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             options);
     }
 
-    // The narration subsystem registers AudioPlaybackState here, then the
-    // embedding subsystem EmbeddingState.
+    // The narration subsystem registers AudioPlaybackState here.
+
+    // "probe:status" goes out by name, as the interface listens for it.
+    auto embedding_state = std::make_shared<embedding::EmbeddingState>(
+        [events](const embedding::EmbeddingStatus& status) {
+            if (events->sink)
+                events->sink->emit(embedding::EMBEDDING_STATUS_EVENT, json::to_text(status));
+        });
+    state.manage(embedding_state);
+    // Loading runs on the blocking pool; where a test runs the hook without a
+    // runtime, nothing can load.
+    std::optional<local_llm::ModelShelf> embedding_shelf;
+    if (runtime) {
+        embedding_shelf = local_llm::ModelShelf{
+            .folder = embedding::embedding_model_dir(paths::app_data_dir()),
+            .memory = memory::read_system_memory,
+            .blocking = &runtime->blocking_executor()};
+        state.manage(std::make_shared<embedding::EmbeddingLoader>(embedding::EmbeddingLoader{
+            .shelf = *embedding_shelf, .load = embedding::llama_model_loader(llama_backend)}));
+    }
 
     // "logit:status" goes out by name, as the interface listens for it.
     auto llm_state =
@@ -264,17 +296,37 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.exit_targets.shutdown = std::make_shared<ShutdownState>();
     state.manage(outcome.exit_targets.shutdown);
     llm_state->shutting_down = outcome.exit_targets.shutdown->shutting_down;
+    embedding_state->shutting_down = outcome.exit_targets.shutdown->shutting_down;
+    // Released at shutdown in this order: the embedding model, then the language model's pipelines.
+    outcome.exit_targets.shutdown->engines = {
+        {.raise_abort_flags = [embedding_state] { embedding_state->indexing_abort->store(true); },
+         .drop_models = [embedding_state] { embedding::release_for_shutdown(*embedding_state); }},
+        {.raise_abort_flags =
+             [llm_state] {
+                 llm_state->chat_abort->store(true);
+                 llm_state->generation_stop->store(true);
+             },
+         .drop_models =
+             [llm_state] {
+                 const std::lock_guard load(*llm_state->load_lock);
+                 local_llm::unload_pipelines(*llm_state);
+             }},
+    };
 
     // Still to land here: TtsState and CodecTtsState (speech engines).
     auto autocomplete_state = std::make_shared<autocomplete::AutocompleteState>();
     state.manage(autocomplete_state);
 
     // The engines' unload actions, in the order llm, embedding, tts_codec; the
-    // embedding and codec engines add theirs here once they exist.
+    // codec engine adds its own here once it exists.
     auto memory_manager = memory::MemoryManager::create();
     memory_manager->register_unload(memory::ServiceId::Llm,
                                     std::make_shared<const std::function<void()>>(
                                         [llm_state] { local_llm::unload_for_memory(*llm_state); }));
+    memory_manager->register_unload(
+        memory::ServiceId::Embedding,
+        std::make_shared<const std::function<void()>>(
+            [embedding_state] { embedding::unload_for_memory(*embedding_state); }));
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
     // The GPU commands and the pollers read the stored chat providers through
@@ -299,9 +351,12 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .app_dir = paths::app_data_dir(),
                 .pools = memory::coordination_pools(memory_manager),
                 .events = wait_events}));
-    // The engines' start-up tasks, detached. The language model's only looks
-    // for a model file; the first chat or suggestion loads it.
+    // The engines' start-up tasks, detached. Each only looks for its model
+    // files; the first feature that needs a model loads it.
     if (runtime) {
+        runtime->spawn([embedding_state, shelf = *embedding_shelf] {
+            embedding::init_status(*embedding_state, shelf);
+        });
         runtime->spawn([llm_state, blocking = &runtime->blocking_executor()] {
             local_llm::report_startup_llm_status(
                 *llm_state, {.folder = local_llm::llm_model_dir(paths::app_data_dir()),

@@ -17,13 +17,17 @@ constexpr std::string_view TARGET = "shutdown";
 // other than the real one is seen to move.
 constexpr auto CLOCK_READING_INTERVAL = std::chrono::milliseconds(10);
 
+void release_engines(const ShutdownState& state) {
+    for (const EngineRelease& engine : state.engines) engine.raise_abort_flags();
+    for (const EngineRelease& engine : state.engines) engine.drop_models();
+}
+
 }  // namespace
 
 void shutdown_prepare(ShutdownState& state) {
     log::info(TARGET, "shutdown_prepare started");
     state.shutting_down->store(true);
-    // The language-model and embedding engines add here: their abort flags
-    // first, then each load lock awaited and the loaded models dropped.
+    release_engines(state);
     log::info(TARGET, "shutdown_prepare complete");
 }
 
@@ -81,9 +85,15 @@ bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
                       options.flush_bound.count());
         }
     }
-    if (targets.shutdown != nullptr) targets.shutdown->shutting_down->store(true);
-    // The engines' abort flags and the release of every loaded model and
-    // speech engine are added here by their subsystems, each wait bounded.
+    if (targets.shutdown != nullptr) {
+        targets.shutdown->shutting_down->store(true);
+        if (!run_bounded([shutdown = targets.shutdown] { release_engines(*shutdown); },
+                         options.flush_bound, *options.clock)) {
+            in_time = false;
+            log::warn(TARGET, "local models not released within {} ms; exiting",
+                      options.flush_bound.count());
+        }
+    }
     return in_time;
 }
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "infra/clock.hpp"
 #include "shell/run_event.hpp"
@@ -34,8 +35,19 @@ namespace tolvane::app {
 // The process-wide shutting-down flag: false at set-up, raised by
 // shutdown_prepare and by the exit handling, never lowered. Readers refuse
 // heavy work with "App is shutting down" once it is up.
+//
+// The engines' parts are registered by the set-up hook: every engine's abort
+// flags are raised first, so running work stops at its next check, then each
+// engine's loaded models are dropped in the order registered (each under its
+// own load lock, so a load in flight ends first).
+struct EngineRelease {
+    std::function<void()> raise_abort_flags;
+    std::function<void()> drop_models;
+};
+
 struct ShutdownState {
     std::shared_ptr<std::atomic<bool>> shutting_down = std::make_shared<std::atomic<bool>>(false);
+    std::vector<EngineRelease> engines;
 
     bool is_shutting_down() const { return shutting_down->load(); }
 };
@@ -45,8 +57,9 @@ struct ExitRequest {
     std::function<void(int code)> request_exit;
 };
 
-// Logs "shutdown_prepare started", raises the flag, logs
-// "shutdown_prepare complete" (INFO, target `shutdown`).
+// Logs "shutdown_prepare started", raises the flag, releases the engines,
+// logs "shutdown_prepare complete" (INFO, target `shutdown`). No wait is
+// bounded: the window still answers meanwhile.
 void shutdown_prepare(ShutdownState& state);
 
 // Logs "shutdown_exit requested — exiting app" and asks the shell to exit with 0.
@@ -70,10 +83,10 @@ struct ExitTargets {
 };
 
 // On RunEvent::Exit: stops the tool bridge (its socket removed), flushes the
-// pending project timestamps (each within the bound; what still runs then is
-// left to end with the process), then
-// raises the shutting-down flag. Every other run event is ignored. Returns
-// false when a bounded wait ran out.
+// pending project timestamps, raises the shutting-down flag and releases the
+// engines (each step within the bound; what still runs then is left to end
+// with the process). Every other run event is ignored. Returns false when a
+// bounded wait ran out.
 bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
                       const ExitHandlingOptions& options = {});
 

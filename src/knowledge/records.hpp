@@ -1,6 +1,6 @@
 #pragma once
 // The knowledge-base records that cross the interface, with snake_case keys:
-// one ranked search hit and the base's counts.
+// one ranked search hit, the base's counts and an indexing run's progress.
 
 #include <cstdint>
 #include <optional>
@@ -41,5 +41,14 @@ struct KnowledgeStats {
 BOOST_DESCRIBE_STRUCT(KnowledgeStats, (),
                       (total_chunks, file_chunks, chat_chunks, research_chunks, file_count,
                        conversation_count, db_size_bytes))
+
+// The payload of "indexing:progress": before each file, its 1-based place in
+// the run; at the end of a run, current = total and file "done".
+struct IndexingProgress {
+    std::uint64_t current = 0;
+    std::uint64_t total = 0;
+    std::string file;
+};
+BOOST_DESCRIBE_STRUCT(IndexingProgress, (), (current, total, file))
 
 }  // namespace tolvane::knowledge

@@ -2,23 +2,8 @@
 
 namespace tolvane::local_llm {
 
-LlmStatus StatusCell::get() const {
-    const std::shared_lock lock(m_mutex);
-    return m_status;
-}
-
-void StatusCell::set(LlmStatus status, Announce announce) {
-    const std::unique_lock lock(m_mutex);
-    m_status = std::move(status);
-    if (announce == Announce::Yes && m_emit) m_emit(m_status);
-}
-
-void StatusCell::announce(const LlmStatus& status) const {
-    const std::unique_lock lock(m_mutex);
-    if (m_emit) m_emit(status);
-}
-
-LlmState::LlmState(StatusEmitter emit) : status(std::make_shared<StatusCell>(std::move(emit))) {}
+LlmState::LlmState(StatusEmitter emit)
+    : status(std::make_shared<StatusCell>(LlmStatus{status::Idle{}}, std::move(emit))) {}
 
 LlmInfo llm_info(LlmState& state) {
     const std::lock_guard lock(state.main_slot->mutex);

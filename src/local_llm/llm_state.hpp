@@ -20,7 +20,7 @@
 #include <optional>
 #include <shared_mutex>
 
-#include "infra/fifo_shared_mutex.hpp"
+#include "infra/status_cell.hpp"
 #include "local_llm/pipeline.hpp"
 #include "local_llm/records.hpp"
 
@@ -28,28 +28,9 @@ namespace tolvane::local_llm {
 
 inline constexpr std::string_view LLM_STATUS_EVENT = "logit:status";
 
+using StatusCell = tolvane::StatusCell<LlmStatus>;
 // Sends a status to the interface; its failures are the sender's to drop.
-using StatusEmitter = std::function<void(const LlmStatus& status)>;
-
-enum class Announce { No, Yes };
-
-class StatusCell {
-public:
-    explicit StatusCell(StatusEmitter emit) : m_emit(std::move(emit)) {}
-
-    LlmStatus get() const;
-    // Stores the status and, when announced, emits it while still holding the
-    // write lock, so that events leave in the order of the writes.
-    void set(LlmStatus status, Announce announce);
-    // Emits a status without storing it (a download's progress), in the same
-    // order as the writes.
-    void announce(const LlmStatus& status) const;
-
-private:
-    mutable FifoSharedMutex m_mutex;
-    LlmStatus m_status{status::Idle{}};
-    StatusEmitter m_emit;
-};
+using StatusEmitter = StatusCell::Emitter;
 
 struct PipelineSlot {
     std::mutex mutex;

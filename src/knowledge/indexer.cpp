@@ -1,0 +1,161 @@
+#include "knowledge/indexer.hpp"
+
+#include <fmt/format.h>
+
+#include "embedding/blocking_task.hpp"
+#include "infra/log.hpp"
+#include "infra/paths.hpp"
+#include "infra/text_file.hpp"
+#include "infra/unicode_space.hpp"
+#include "infra/utf8.hpp"
+#include "knowledge/knowledge_db.hpp"
+#include "knowledge/knowledge_queries.hpp"
+#include "knowledge/progress_events.hpp"
+#include "knowledge/project_walk.hpp"
+#include "knowledge/reindex_file.hpp"
+
+namespace tolvane::knowledge {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view TARGET = "studio_lib::knowledge::indexer";
+constexpr std::string_view NOT_LOADED = "Embedding pipeline not loaded";
+
+TextResult<fs::path> project_folder(std::string_view project_id) {
+    if (!paths::is_valid_project_id(project_id)) {
+        return std::unexpected("Invalid project id '" + std::string(project_id) + "'");
+    }
+    return paths::project_dir(project_id);
+}
+
+Executor& blocking_pool(const Indexer& indexer) {
+    return *indexer.loader.shelf.blocking;
+}
+
+// What a project run could not index, for its answer.
+struct Failures {
+    std::size_t count = 0;
+    std::string first;
+
+    void add(std::string_view file, std::string_view error) {
+        if (count++ == 0) first = fmt::format("{}: {}", file, error);
+    }
+};
+
+TextResult<std::size_t> index_files(std::string_view project_id,
+                                    const std::vector<IndexableFile>& files,
+                                    embedding::EmbeddingState& state) {
+    embedding::HeldModel held = embedding::hold_model(*state.model);
+    if (held.model == nullptr) return std::unexpected<std::string>(std::string(NOT_LOADED));
+    const StopFlags stop{*state.indexing_abort, *state.shutting_down};
+    const std::size_t total_files = files.size();
+    std::size_t chunks = 0;
+    Failures failures;
+    for (std::size_t i = 0; i < total_files; ++i) {
+        const IndexableFile& file = files[i];
+        if (stop.raised()) return std::unexpected<std::string>(std::string(INDEXING_ABORTED));
+        emit_indexing_progress({i + 1, total_files, file.rel_path});
+        auto text = read_text_file(file.abs_path);
+        if (!text) {
+            log::warn(TARGET, "[indexer] skipping {}: {}", file.rel_path, text.error().message());
+            failures.add(file.rel_path, text.error().message());
+            continue;
+        }
+        auto written = reindex_file(project_id, file.rel_path, *text, *held.model, stop);
+        if (!written) {
+            log::warn(TARGET, "[indexer] error indexing {}: {}", file.rel_path, written.error());
+            failures.add(file.rel_path, written.error());
+            continue;
+        }
+        chunks += *written;
+    }
+    // A stop seen inside the last document ends the run as one seen before a file would.
+    if (stop.raised()) return std::unexpected<std::string>(std::string(INDEXING_ABORTED));
+    if (failures.count > 0) {
+        return std::unexpected(fmt::format("Could not index {} of {} files ({} chunks written); "
+                                           "first: {}",
+                                           failures.count, total_files, chunks, failures.first));
+    }
+    emit_indexing_progress({total_files, total_files, "done"});
+    return chunks;
+}
+
+}  // namespace
+
+TextResult<std::size_t> index_project(const Indexer& indexer, std::string_view project_id) {
+    indexer.state.indexing_abort->store(false);
+    TRY(embedding::ensure_loaded(indexer.state, indexer.loader));
+    const fs::path folder = TRY(project_folder(project_id));
+    Executor& blocking = blocking_pool(indexer);
+    auto files = TRY(embedding::run_blocking(
+        blocking, [folder] { return collect_indexable_files(folder); }));
+    if (files.empty()) return 0;
+    const std::size_t file_count = files.size();
+
+    const std::size_t chunks = TRY(embedding::run_blocking(
+        blocking, [project_id = std::string(project_id), files = std::move(files),
+                   state = &indexer.state]() { return index_files(project_id, files, *state); }));
+    log::info(TARGET, "[indexer] project {} indexed: {} files, {} chunks", project_id,
+              file_count, chunks);
+    return chunks;
+}
+
+TextResult<std::size_t> index_file(const Indexer& indexer, std::string_view project_id,
+                                   std::string_view file_path) {
+    const fs::path folder = TRY(project_folder(project_id));
+    const fs::path path = TRY(paths::resolve_project_path(folder, file_path));
+    if (!is_visible_path(fs::path(std::string(file_path)))) {
+        return std::unexpected(
+            fmt::format("Invalid path '{}': hidden files are not indexed", file_path));
+    }
+    auto text = TRY(embedding::run_blocking(
+        blocking_pool(indexer), [&path, file_path]() -> TextResult<std::string> {
+            auto read = read_text_file(path);
+            if (!read) {
+                return std::unexpected(
+                    fmt::format("failed to read {}: {}", file_path, read.error().message()));
+            }
+            return std::move(*read);
+        }));
+    indexer.state.indexing_abort->store(false);
+    TRY(embedding::ensure_loaded(indexer.state, indexer.loader));
+
+    embedding::EmbeddingState& state = indexer.state;
+    const std::size_t chunks = TRY(embedding::run_blocking(
+        blocking_pool(indexer),
+        [&state, project_id = std::string(project_id), file_path = std::string(file_path),
+         text = std::move(text)]() -> TextResult<std::size_t> {
+            embedding::HeldModel held = embedding::hold_model(*state.model);
+            if (held.model == nullptr) return std::unexpected<std::string>(std::string(NOT_LOADED));
+            return reindex_file(project_id, file_path, text, *held.model,
+                                {*state.indexing_abort, *state.shutting_down});
+        }));
+    if (chunks > 0) log::info(TARGET, "[indexer] indexed {} chunks for {}", chunks, file_path);
+    return chunks;
+}
+
+TextResult<std::vector<SearchResult>> rag_search(const Indexer& indexer,
+                                                 std::string_view project_id,
+                                                 std::string_view query,
+                                                 const std::optional<std::string>& source_type,
+                                                 std::optional<std::size_t> top_k) {
+    const std::size_t k = top_k.value_or(DEFAULT_TOP_K);
+    if (trim_unicode_space(query).empty()) return std::vector<SearchResult>{};
+    TRY(embedding::ensure_loaded(indexer.state, indexer.loader));
+
+    embedding::EmbeddingState& state = indexer.state;
+    return embedding::run_blocking(
+        blocking_pool(indexer),
+        [&state, project_id = std::string(project_id), query = std::string(query), source_type,
+         k]() -> TextResult<std::vector<SearchResult>> {
+            embedding::HeldModel held = embedding::hold_model(*state.model);
+            if (held.model == nullptr) return std::unexpected<std::string>(std::string(NOT_LOADED));
+            auto vector = held.model->embed(query, /*is_query=*/true);
+            if (!vector) return std::unexpected("embedding failed: " + vector.error());
+            auto db = TRY(open_knowledge_db(project_id));
+            return as_text(search_similar(db, *vector, k, source_type));
+        });
+}
+
+}  // namespace tolvane::knowledge

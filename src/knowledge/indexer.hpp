@@ -1,0 +1,58 @@
+#pragma once
+// The knowledge indexer's work behind its commands: indexing a whole project
+// (with progress), one file, and the search by a query text. Each call first
+// makes sure the embedding model is loaded, then runs as one task on the
+// blocking pool that holds the model slot for the whole task, so runs take
+// turns on the model and an unload waits for them.
+//
+// A run stops at its next boundary (before a file, before a chunk) once the
+// indexing abort flag or the shutting-down flag is up; a document's rows are
+// written only when all of it is embedded, so a stopped document keeps its
+// previous rows.
+//
+// Errors (texts): loading's (embedding/load_on_demand.hpp), unchanged;
+// "Invalid project id '{id}'"; "Embedding pipeline not loaded";
+// "Indexing aborted"; for a project run that could not index some files,
+// "Could not index {k} of {n} files ({c} chunks written); first: {file}:
+// {error}"; the walk's, the path guard's, "failed to read {}: {}",
+// "embedding failed: {}", the database's; the blocking-task failure.
+// Threads: any but the main thread and a thread of the loader's executor.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "embedding/embedding_state.hpp"
+#include "embedding/load_on_demand.hpp"
+#include "infra/result.hpp"
+#include "knowledge/records.hpp"
+
+namespace tolvane::knowledge {
+
+inline constexpr std::size_t DEFAULT_TOP_K = 5;
+
+struct Indexer {
+    embedding::EmbeddingState& state;
+    const embedding::EmbeddingLoader& loader;
+};
+
+// Every document the project walk lists, in its order, with one
+// "indexing:progress" event before each file and one "done" event at the
+// end of a run that indexed them all. Answers the chunks written.
+TextResult<std::size_t> index_project(const Indexer& indexer, std::string_view project_id);
+
+// One project-relative file, hidden ones and `.studio` refused; no events.
+TextResult<std::size_t> index_file(const Indexer& indexer, std::string_view project_id,
+                                   std::string_view file_path);
+
+// The chunks nearest to the query, nearest first; a blank query answers
+// nothing without loading the model.
+TextResult<std::vector<SearchResult>> rag_search(const Indexer& indexer,
+                                                 std::string_view project_id,
+                                                 std::string_view query,
+                                                 const std::optional<std::string>& source_type,
+                                                 std::optional<std::size_t> top_k);
+
+}  // namespace tolvane::knowledge

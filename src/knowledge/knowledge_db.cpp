@@ -1,0 +1,66 @@
+#include "knowledge/knowledge_db.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "infra/crypto/digest.hpp"
+#include "infra/paths.hpp"
+
+namespace tolvane::knowledge {
+namespace {
+
+constexpr std::string_view PRAGMAS = "PRAGMA journal_mode=WAL; PRAGMA busy_timeout=5000;";
+
+constexpr std::string_view SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS doc_chunks (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    source_type TEXT NOT NULL,
+    source_id TEXT NOT NULL,
+    chunk_index INTEGER NOT NULL,
+    content TEXT NOT NULL,
+    heading_context TEXT,
+    char_offset INTEGER NOT NULL DEFAULT 0,
+    content_hash TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    UNIQUE(source_type, source_id, chunk_index)
+);
+CREATE INDEX IF NOT EXISTS idx_chunks_source
+    ON doc_chunks(source_type, source_id);
+CREATE INDEX IF NOT EXISTS idx_chunks_source_type
+    ON doc_chunks(source_type);
+CREATE VIRTUAL TABLE IF NOT EXISTS doc_chunks_vec USING vec0(
+    embedding float[2560]
+);
+CREATE TABLE IF NOT EXISTS index_metadata (
+    source_type TEXT NOT NULL,
+    source_id TEXT NOT NULL,
+    last_indexed_at TEXT NOT NULL,
+    content_hash TEXT NOT NULL,
+    chunk_count INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (source_type, source_id)
+);
+)sql";
+
+}  // namespace
+
+TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) {
+    if (!paths::is_valid_project_id(project_id)) {
+        return std::unexpected("Invalid project id '" + std::string(project_id) + "'");
+    }
+    const std::filesystem::path path = paths::knowledge_db_path(project_id);
+    // A folder that cannot be made shows up as the open's own failure.
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    auto db = as_text(sqlite::Connection::open(path));
+    if (!db) return db;
+    if (auto set = as_text(db->exec(PRAGMAS)); !set) return std::unexpected(set.error());
+    if (auto schema = as_text(db->exec(SCHEMA)); !schema) return std::unexpected(schema.error());
+    return db;
+}
+
+std::string content_hash(std::string_view text) {
+    return crypto::lower_hex(crypto::digest_bytes(crypto::sha256(text)));
+}
+
+}  // namespace tolvane::knowledge

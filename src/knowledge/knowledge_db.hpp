@@ -1,0 +1,47 @@
+#pragma once
+// The project's knowledge database, `knowledge.db` in its `.studio` folder:
+// the chunks of its documents and chat exchanges (`doc_chunks`), one vector
+// of 2560 floats per chunk in the sqlite-vec table `doc_chunks_vec` under the
+// same rowid, and one bookkeeping row per indexed source (`index_metadata`)
+// with the hash of the text that was indexed.
+//
+// No connection stays open between operations: each one opens its own and
+// drops it when done. Concurrent writers are serialised by SQLite (write-ahead
+// journal, 5000 ms busy timeout). The vector extension must be registered
+// before the first open (the set-up hook does it).
+//
+// Errors: a project id that is not one plain path component is refused with
+// "Invalid project id '{id}'" before any path is built; otherwise SQLite's own
+// message. Threads: any; a connection stays on the thread that uses it.
+
+#include <string>
+#include <string_view>
+
+#include "infra/result.hpp"
+#include "infra/sqlite.hpp"
+
+namespace tolvane::knowledge {
+
+inline constexpr std::string_view FILE_SOURCE = "file";
+inline constexpr std::string_view CHAT_SOURCE = "chat";
+inline constexpr std::string_view RESEARCH_SOURCE = "research";
+
+// Creates the folder and the database when missing, sets the journal and the
+// busy timeout, and creates the schema (a no-op on an existing database).
+TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id);
+
+// Lower-case hexadecimal SHA-256 of the text's bytes, 64 characters.
+std::string content_hash(std::string_view text);
+
+// A database failure as the commands show it: SQLite's own message.
+template <class T>
+TextResult<T> as_text(sqlite::SqlResult<T> result) {
+    if (!result) return std::unexpected(std::move(result.error().message));
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(*result);
+    }
+}
+
+}  // namespace tolvane::knowledge

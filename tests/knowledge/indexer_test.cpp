@@ -1,0 +1,320 @@
+#include "knowledge/indexer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "infra/json/codec.hpp"
+#include "infra/paths.hpp"
+#include "infra/runtime.hpp"
+#include "knowledge/chunk_store.hpp"
+#include "knowledge/commands.hpp"
+#include "knowledge/knowledge_db.hpp"
+#include "knowledge/progress_events.hpp"
+#include "knowledge/reindex_file.hpp"
+#include "knowledge_fixture.hpp"
+#include "support/captured_log.hpp"
+#include "support/command_call.hpp"
+
+namespace tolvane::knowledge {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeEmbedder;
+using testing::KnowledgeTest;
+
+constexpr std::string_view PROJECT = "novel";
+
+// A ready engine holding a fake model, the progress events it sends, and a
+// project folder to fill.
+class Indexing : public KnowledgeTest {
+protected:
+    Indexing() {
+        auto model = std::make_unique<FakeEmbedder>();
+        m_model = model.get();
+        m_state.model->model = std::move(model);
+        m_state.status->set(status::Ready{}, Announce::No);
+        set_indexing_progress_emitter([this](const IndexingProgress& progress) -> TextResult<void> {
+            const std::lock_guard lock(m_mutex);
+            m_events.push_back(json::to_text(progress));
+            return {};
+        });
+    }
+    ~Indexing() override { set_indexing_progress_emitter({}); }
+
+    void write(std::string_view relative, std::string_view text) {
+        tolvane::testing::write_file(paths::project_dir(PROJECT) / relative, text);
+    }
+    std::vector<std::string> events() {
+        const std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    std::string progress(int current, int total, std::string_view file) {
+        return json::to_text(IndexingProgress{static_cast<std::uint64_t>(current),
+                                              static_cast<std::uint64_t>(total), std::string(file)});
+    }
+    std::vector<std::string> indexed_files() {
+        auto db = open_knowledge_db(PROJECT);
+        EXPECT_TRUE(db);
+        auto rows = db->prepare(
+            "SELECT source_id FROM index_metadata WHERE source_type = 'file' ORDER BY 1");
+        std::vector<std::string> ids;
+        while (*rows->step() == sqlite::Step::Row) ids.push_back(rows->column_text(0));
+        return ids;
+    }
+    Indexer indexer() { return {m_state, m_loader}; }
+
+    Runtime m_runtime{{.async_threads = 1, .blocking_threads = 2}};
+    embedding::EmbeddingState m_state;
+    embedding::EmbeddingLoader m_loader{
+        .shelf = {.folder = m_data / "no-models", .blocking = &m_runtime.blocking_executor()},
+        .load = {}};
+    FakeEmbedder* m_model = nullptr;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+TEST_F(Indexing, AProjectIsIndexedInByteOrderWithOneEventPerFileAndDone) {
+    write("ch1.md", "# One\n\nThe first chapter.\n");
+    write("ch1/x.md", "Inside a folder.");
+    write("B.md", "Capital first.");
+    write("notes.txt", "Plain notes.");
+
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_TRUE(indexed) << indexed.error();
+    EXPECT_EQ(*indexed, 4u);
+    const std::vector<std::string> once = {progress(1, 4, "B.md"), progress(2, 4, "ch1.md"),
+                                           progress(3, 4, "ch1/x.md"),
+                                           progress(4, 4, "notes.txt"), progress(4, 4, "done")};
+    EXPECT_EQ(events(), once);
+    EXPECT_EQ(indexed_files(),
+              (std::vector<std::string>{"B.md", "ch1.md", "ch1/x.md", "notes.txt"}));
+
+    // Unchanged: nothing embedded again, but every file is still announced.
+    const std::size_t embedded = m_model->calls().size();
+    auto again = index_project(indexer(), PROJECT);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*again, 0u);
+    EXPECT_EQ(m_model->calls().size(), embedded);
+    EXPECT_EQ(events().size(), 2 * once.size());
+}
+
+TEST_F(Indexing, TheWalkLeavesOutHiddenFilesOtherExtensionsAndLinks) {
+    write("kept.md", "Kept.");
+    write("act.fountain", "EXT. PARK - DAY\n\nBirds.");
+    write(".studio/inside.md", "Private store.");
+    write(".drafts/old.md", "Hidden folder.");
+    write(".notes.md", "Hidden file.");
+    write("chapter.MD", "Wrong case.");
+    write("script.Fountain", "Wrong case.");
+    write("image.png", "not text");
+    fs::create_symlink(paths::project_dir(PROJECT) / "kept.md",
+                       paths::project_dir(PROJECT) / "link.md");
+
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_TRUE(indexed) << indexed.error();
+    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"act.fountain", "kept.md"}));
+}
+
+TEST_F(Indexing, AProjectWithNothingToIndexAnswersZeroAndSendsNothing) {
+    write("image.png", "x");
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_TRUE(indexed) << indexed.error();
+    EXPECT_EQ(*indexed, 0u);
+    EXPECT_TRUE(events().empty());
+
+    auto missing = index_project(indexer(), "no-such-project");
+    EXPECT_FALSE(missing);
+}
+
+TEST_F(Indexing, FilesThatFailAreCountedInTheAnswerAndKeepTheirRows) {
+    write("a.md", "Good text.");
+    write("b.md", "Will be broken.");
+    write("c.md", "Cannot be embedded.");
+    ASSERT_TRUE(index_project(indexer(), PROJECT));
+    write("b.md", "\xff\xfe not UTF-8");
+    write("c.md", "Changed, and refused.");
+    m_model->before_embed = [](std::string_view text) -> TextResult<void> {
+        if (text.starts_with("Changed")) return std::unexpected<std::string>("out of memory");
+        return {};
+    };
+    tolvane::testing::CapturedLog log("info");
+
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_FALSE(indexed);
+    EXPECT_TRUE(indexed.error().starts_with(
+        "Could not index 2 of 3 files (0 chunks written); first: b.md: "))
+        << indexed.error();
+    EXPECT_NE(log.text().find("[indexer] skipping b.md: "), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("[indexer] error indexing c.md: embedding failed: out of memory"),
+              std::string::npos)
+        << log.text();
+    // No "done": the run did not index everything.
+    EXPECT_EQ(events().back(), progress(3, 3, "c.md"));
+    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"a.md", "b.md", "c.md"}));
+}
+
+TEST_F(Indexing, AnAbortStopsTheRunAndKeepsWhatWasStored) {
+    write("1.md", "First.");
+    write("2.md", "Second.");
+    write("3.md", "Third.");
+    m_model->before_embed = [this](std::string_view text) -> TextResult<void> {
+        if (text == "Second.") m_state.indexing_abort->store(true);
+        return {};
+    };
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_FALSE(indexed);
+    EXPECT_EQ(indexed.error(), "Indexing aborted");
+    // The flag is read before each chunk: the second file's only chunk was under way already.
+    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"1.md", "2.md"}));
+    EXPECT_EQ(events().back(), progress(2, 3, "2.md"));
+
+    // A later run clears the flag and goes on.
+    m_model->before_embed = {};
+    auto resumed = index_project(indexer(), PROJECT);
+    ASSERT_TRUE(resumed) << resumed.error();
+    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"1.md", "2.md", "3.md"}));
+}
+
+TEST_F(Indexing, AnAbortInsideTheLastFileIsNoSuccess) {
+    write("only.md", "Alone.");
+    m_model->before_embed = [this](std::string_view) -> TextResult<void> {
+        m_state.indexing_abort->store(true);
+        return {};
+    };
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_FALSE(indexed);
+    EXPECT_EQ(indexed.error(), "Indexing aborted");
+    EXPECT_EQ(events(), (std::vector<std::string>{progress(1, 1, "only.md")}));
+}
+
+TEST_F(Indexing, LoadingFailuresAndAnEmptySlotEndTheCommandsAsTheyAre) {
+    write("a.md", "Text.");
+    m_state.status->set(status::Idle{}, Announce::No);
+    auto not_downloaded = index_project(indexer(), PROJECT);
+    ASSERT_FALSE(not_downloaded);
+    EXPECT_EQ(not_downloaded.error(),
+              "Embedding model not downloaded. Download it from Settings > Models.");
+
+    // Ready with an empty slot: what the shutdown release leaves behind.
+    m_state.status->set(status::Ready{}, Announce::No);
+    m_state.model->model.reset();
+    for (auto run : {index_project(indexer(), PROJECT), index_file(indexer(), PROJECT, "a.md")}) {
+        ASSERT_FALSE(run);
+        EXPECT_EQ(run.error(), "Embedding pipeline not loaded");
+    }
+    auto search = rag_search(indexer(), PROJECT, "where", std::nullopt, std::nullopt);
+    ASSERT_FALSE(search);
+    EXPECT_EQ(search.error(), "Embedding pipeline not loaded");
+}
+
+TEST_F(Indexing, OneFileIsIndexedByItsPathAndHiddenOnesAreRefused) {
+    write("act1.fountain", "EXT. PARK - DAY\n\nBirds sing.\n");
+    write("act1.FOUNTAIN", "EXT. PARK - DAY\n\nBirds sing.\n");
+    write(".studio/x.md", "Private.");
+    write("drafts/.old/y.md", "Hidden.");
+
+    auto screenplay = index_file(indexer(), PROJECT, "act1.fountain");
+    ASSERT_TRUE(screenplay) << screenplay.error();
+    EXPECT_EQ(*screenplay, 1u);
+    auto markdown = index_file(indexer(), PROJECT, "act1.FOUNTAIN");
+    ASSERT_TRUE(markdown) << markdown.error();
+    auto db = open_knowledge_db(PROJECT);
+    auto trails = db->prepare("SELECT source_id, heading_context FROM doc_chunks ORDER BY 1");
+    std::vector<std::pair<std::string, std::optional<std::string>>> rows;
+    while (*trails->step() == sqlite::Step::Row) {
+        rows.emplace_back(trails->column_text(0), trails->column_optional_text(1));
+    }
+    // Only the screenplay chunker reads the scene heading as a heading.
+    EXPECT_EQ(rows, (decltype(rows){{"act1.FOUNTAIN", std::nullopt},
+                                    {"act1.fountain", "EXT. PARK - DAY"}}));
+
+    auto unchanged = index_file(indexer(), PROJECT, "act1.fountain");
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(*unchanged, 0u);
+
+    const std::vector<std::pair<std::string_view, std::string_view>> refusals = {
+        {"../other/a.md", "Invalid path '../other/a.md': '..' is not allowed"},
+        {"/etc/passwd", "Invalid path '/etc/passwd': absolute paths are not allowed"},
+        {".studio/x.md", "Invalid path '.studio/x.md': '.studio' is reserved"},
+        {"drafts/.old/y.md", "Invalid path 'drafts/.old/y.md': hidden files are not indexed"},
+    };
+    for (const auto& [path, text] : refusals) {
+        auto refused = index_file(indexer(), PROJECT, path);
+        ASSERT_FALSE(refused) << path;
+        EXPECT_EQ(refused.error(), text);
+    }
+    auto missing = index_file(indexer(), PROJECT, "missing.md");
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().starts_with("failed to read missing.md: ")) << missing.error();
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(Indexing, SearchEmbedsTheQueryAsAQuestionAndABlankOneIsAnsweredAtOnce) {
+    for (int i = 0; i < 7; ++i) write(std::to_string(i) + ".md", "Passage " + std::to_string(i));
+    ASSERT_TRUE(index_project(indexer(), PROJECT));
+
+    auto hits = rag_search(indexer(), PROJECT, "Passage 3", std::nullopt, std::nullopt);
+    ASSERT_TRUE(hits) << hits.error();
+    EXPECT_EQ(hits->size(), DEFAULT_TOP_K);
+    EXPECT_EQ(m_model->calls().back(), (FakeEmbedder::Call{"Passage 3", true}));
+    auto two = rag_search(indexer(), PROJECT, "Passage 3", std::string("file"), 2);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->size(), 2u);
+
+    // Blank: no embedding, no loading (an idle engine would refuse to load).
+    m_state.status->set(status::Idle{}, Announce::No);
+    const std::size_t calls = m_model->calls().size();
+    auto blank = rag_search(indexer(), PROJECT, " \t\u3000 ", std::nullopt, std::nullopt);
+    ASSERT_TRUE(blank) << blank.error();
+    EXPECT_TRUE(blank->empty());
+    EXPECT_EQ(m_model->calls().size(), calls);
+}
+
+TEST_F(Indexing, ReindexingSkipsUnchangedTextAndRemovesTextThatChunksToNothing) {
+    std::atomic<bool> abort{false};
+    std::atomic<bool> shutting_down{false};
+    const StopFlags stop{abort, shutting_down};
+    FakeEmbedder& model = *m_model;
+    ASSERT_EQ(*reindex_file(PROJECT, "a.md", "Some text.", model, stop), 1u);
+    auto db = open_knowledge_db(PROJECT);
+    auto stamp = [&db] {
+        auto row = db->prepare("SELECT last_indexed_at FROM index_metadata");
+        (void)row->step();
+        return row->column_text(0);
+    };
+    const std::string first = stamp();
+    EXPECT_EQ(*reindex_file(PROJECT, "a.md", "Some text.", model, stop), 0u);
+    EXPECT_EQ(stamp(), first);
+
+    // A stop raised before the first chunk writes nothing: the old rows stay.
+    shutting_down.store(true);
+    auto stopped = reindex_file(PROJECT, "a.md", "New text.", model, stop);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), "Indexing aborted");
+    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"a.md"}));
+    shutting_down.store(false);
+
+    EXPECT_EQ(*reindex_file(PROJECT, "a.md", "  \n\n ", model, stop), 0u);
+    EXPECT_TRUE(indexed_files().empty());
+}
+
+TEST_F(Indexing, AbortIndexingRaisesTheFlagAndLogs) {
+    command::ManagedState managed;
+    auto state = std::make_shared<embedding::EmbeddingState>();
+    managed.manage(state);
+    tolvane::testing::CapturedLog log("info");
+    auto reply = tolvane::testing::call_command(
+        tolvane::testing::command_named(command_table(), "abort_indexing"), "{}", managed);
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.text, "null");
+    EXPECT_TRUE(state->indexing_abort->load());
+    EXPECT_NE(log.text().find("[INFO] [embedding] abort_indexing requested"), std::string::npos)
+        << log.text();
+}
+
+}  // namespace
+}  // namespace tolvane::knowledge

@@ -1,0 +1,229 @@
+#include "knowledge/knowledge_db.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "infra/json/codec.hpp"
+#include "infra/paths.hpp"
+#include "knowledge/chunk_store.hpp"
+#include "knowledge/commands.hpp"
+#include "knowledge/knowledge_queries.hpp"
+#include "knowledge_fixture.hpp"
+#include "support/command_call.hpp"
+
+namespace tolvane::knowledge {
+namespace {
+
+using testing::axis_vector;
+using testing::KnowledgeTest;
+
+constexpr std::string_view PROJECT = "novel";
+
+EmbeddedChunk chunk(std::string content, std::size_t axis,
+                    std::optional<std::string> heading = std::nullopt) {
+    return {std::move(content), std::move(heading), axis * 10, axis_vector(axis)};
+}
+
+class KnowledgeDb : public KnowledgeTest {
+protected:
+    sqlite::Connection open() {
+        auto db = open_knowledge_db(PROJECT);
+        EXPECT_TRUE(db) << db.error();
+        return std::move(*db);
+    }
+    void store(std::string_view type, std::string_view id, std::vector<EmbeddedChunk> chunks) {
+        auto db = open();
+        auto stored = insert_chunks(db, type, id, chunks, content_hash(id));
+        ASSERT_TRUE(stored) << stored.error().message;
+    }
+    std::int64_t count(std::string_view sql) {
+        auto db = open();
+        auto statement = db.prepare(sql);
+        EXPECT_TRUE(statement);
+        EXPECT_TRUE(statement->step());
+        return statement->column_int64(0);
+    }
+    std::vector<std::string> source_ids(std::string_view type) {
+        auto db = open();
+        auto statement =
+            db.prepare("SELECT source_id FROM index_metadata WHERE source_type = ?1 ORDER BY 1");
+        EXPECT_TRUE(statement && statement->bind(1, type));
+        std::vector<std::string> ids;
+        while (*statement->step() == sqlite::Step::Row) ids.push_back(statement->column_text(0));
+        return ids;
+    }
+    tolvane::testing::CommandReply call(std::string_view name, const std::string& arguments) {
+        return tolvane::testing::call_command(tolvane::testing::command_named(command_table(), name),
+                                              arguments);
+    }
+};
+
+TEST_F(KnowledgeDb, ContentHashIsLowerHexSha256) {
+    EXPECT_EQ(content_hash(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(content_hash("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(KnowledgeDb, OpeningCreatesTheFileAndItsSchemaOnce) {
+    { auto first = open(); }
+    EXPECT_TRUE(std::filesystem::exists(paths::knowledge_db_path(PROJECT)));
+    store("file", "a.md", {chunk("one", 1)});
+    // A second open runs the schema again and changes nothing.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks_vec"), 1);
+}
+
+TEST_F(KnowledgeDb, AProjectIdThatIsNoPlainNameIsRefusedBeforeAnyPathIsMade) {
+    for (const std::string_view id : {"../escape", "a/b", "..", ""}) {
+        auto db = open_knowledge_db(id);
+        ASSERT_FALSE(db) << id;
+        EXPECT_EQ(db.error(), "Invalid project id '" + std::string(id) + "'");
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_data / "escape"));
+}
+
+TEST_F(KnowledgeDb, ReplacingASourceLeavesNoStaleChunksOrVectors) {
+    store("file", "a.md", {chunk("one", 1), chunk("two", 2), chunk("three", 3)});
+    store("file", "b.md", {chunk("other", 4)});
+    store("file", "a.md", {chunk("fresh", 5)});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks_vec"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks c JOIN doc_chunks_vec v ON v.rowid = c.id"), 2);
+    EXPECT_EQ(count("SELECT chunk_count FROM index_metadata WHERE source_id = 'a.md'"), 1);
+    EXPECT_EQ(count("SELECT chunk_index FROM doc_chunks WHERE content = 'fresh'"), 0);
+
+    store("file", "a.md", {});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks WHERE source_id = 'a.md'"), 0);
+    EXPECT_EQ(count("SELECT chunk_count FROM index_metadata WHERE source_id = 'a.md'"), 0);
+}
+
+TEST_F(KnowledgeDb, AFailedReplacementKeepsTheSourcesPreviousRows) {
+    store("file", "a.md", {chunk("one", 1)});
+    auto db = open();
+    // The vector table refuses a vector of the wrong width after the old rows were deleted.
+    auto refused = insert_chunks(db, "file", "a.md", {{"bad", std::nullopt, 0, {1.0f, 0.0f}}},
+                                 content_hash("x"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks WHERE content = 'one'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks_vec"), 1);
+}
+
+TEST_F(KnowledgeDb, DeletingByPrefixMatchesTheBeginningExactly) {
+    for (const std::string_view id : {"abc:1", "abc:2", "abcd:1", "ABC:3", "a_c:4"}) {
+        store("chat", id, {chunk(std::string(id), id.size())});
+    }
+    store("file", "abc:1", {chunk("a file with a chat-like name", 9)});
+    auto db = open();
+    ASSERT_TRUE(delete_by_prefix(db, "chat", "abc:"));
+    // Neither case nor "_" widens the match, and other types are untouched.
+    EXPECT_EQ(source_ids("chat"), (std::vector<std::string>{"ABC:3", "a_c:4", "abcd:1"}));
+    EXPECT_EQ(source_ids("file"), (std::vector<std::string>{"abc:1"}));
+    ASSERT_TRUE(delete_by_prefix(db, "chat", "a_c:"));
+    EXPECT_EQ(source_ids("chat"), (std::vector<std::string>{"ABC:3", "abcd:1"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks_vec"), 3);
+}
+
+TEST_F(KnowledgeDb, SearchAnswersTheNearestFirstAndFiltersAfterPickingK) {
+    store("chat", "c:1", {chunk("chat near", 1)});
+    store("file", "a.md", {chunk("file far", 3, "Act > Scene"), chunk("file mid", 2)});
+    std::vector<float> query = axis_vector(1);
+    query[2] = 0.5f;
+
+    auto db = open();
+    auto all = search_similar(db, query, 5, std::nullopt);
+    ASSERT_TRUE(all) << all.error().message;
+    ASSERT_EQ(all->size(), 3u);
+    EXPECT_EQ((*all)[0].content, "chat near");
+    EXPECT_EQ((*all)[1].content, "file mid");
+    EXPECT_EQ((*all)[2].content, "file far");
+    EXPECT_LT((*all)[0].distance, (*all)[1].distance);
+    EXPECT_EQ((*all)[2].heading_context, "Act > Scene");
+    EXPECT_EQ((*all)[1].chunk_index, 1);
+    EXPECT_EQ((*all)[2].char_offset, 30);
+
+    // The two nearest are chosen first; the filter then keeps one of them.
+    auto filtered = search_similar(db, query, 2, std::string_view("file"));
+    ASSERT_TRUE(filtered);
+    ASSERT_EQ(filtered->size(), 1u);
+    EXPECT_EQ((*filtered)[0].content, "file mid");
+
+    auto wrong_width = search_similar(db, {1.0f, 2.0f}, 2, std::nullopt);
+    EXPECT_FALSE(wrong_width);
+}
+
+TEST_F(KnowledgeDb, ResetEmptiesEveryTableAndKeepsTheFile) {
+    store("file", "a.md", {chunk("one", 1)});
+    store("chat", "c:1", {chunk("two", 2)});
+    auto db = open();
+    ASSERT_TRUE(reset_knowledge(db));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks_vec"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM index_metadata"), 0);
+    auto stats = knowledge_stats(db, paths::knowledge_db_path(PROJECT));
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->total_chunks, 0u);
+    EXPECT_GT(stats->db_size_bytes, 0u);
+}
+
+// A writer that waits for another one to commit must not fail for having read first.
+TEST_F(KnowledgeDb, AWriterWaitsForAConcurrentCommitInsteadOfFailing) {
+    store("file", "a.md", {chunk("one", 1)});
+    auto holder = open();
+    ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE; DELETE FROM index_metadata WHERE source_id = 'x';"));
+    auto writer = std::async(std::launch::async, [this] {
+        auto db = open_knowledge_db(PROJECT);
+        if (!db) return db.error();
+        auto stored = insert_chunks(*db, "file", "a.md", {chunk("two", 2)}, "hash");
+        return stored ? std::string("stored") : stored.error().message;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(holder.exec("COMMIT"));
+    EXPECT_EQ(writer.get(), "stored");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks WHERE content = 'two'"), 1);
+}
+
+TEST_F(KnowledgeDb, TheCommandsAnswerInTheirRecordForms) {
+    store("file", "a.md", {chunk("one", 1), chunk("two", 2, "H")});
+    store("chat", "c:1", {chunk("talk", 3)});
+    store("chat", "c:2", {chunk("more", 4)});
+
+    auto stats = call("knowledge_stats", R"({"projectId":"novel"})");
+    ASSERT_TRUE(stats.ok) << stats.text;
+    EXPECT_TRUE(stats.text.starts_with(
+        R"({"total_chunks":4,"file_chunks":2,"chat_chunks":2,"research_chunks":0,)"
+        R"("file_count":1,"conversation_count":2,"db_size_bytes":)"))
+        << stats.text;
+
+    std::string query = json::to_text(axis_vector(1));
+    auto hits = call("knowledge_search",
+                     R"({"projectId":"novel","queryEmbedding":)" + query + R"(,"topK":1})");
+    ASSERT_TRUE(hits.ok) << hits.text;
+    EXPECT_EQ(hits.text, R"([{"source_type":"file","source_id":"a.md","chunk_index":0,)"
+                         R"("content":"one","heading_context":null,"distance":0.0,"char_offset":10}])");
+    auto defaulted =
+        call("knowledge_search", R"({"projectId":"novel","queryEmbedding":)" + query + "}");
+    ASSERT_TRUE(defaulted.ok) << defaulted.text;
+    EXPECT_EQ(json::parse(defaulted.text)->size(), 4u);
+
+    EXPECT_EQ(call("knowledge_delete_source",
+                   R"({"projectId":"novel","sourceType":"chat","sourceId":"never"})")
+                  .text,
+              "null");
+    auto removed = call("index_delete_file", R"({"projectId":"novel","filePath":"a.md"})");
+    ASSERT_TRUE(removed.ok) << removed.text;
+    auto reset = call("knowledge_reset", R"({"projectId":"novel"})");
+    ASSERT_TRUE(reset.ok) << reset.text;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks"), 0);
+
+    auto refused = call("knowledge_stats", R"({"projectId":"../x"})");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.text, "Invalid project id '../x'");
+}
+
+}  // namespace
+}  // namespace tolvane::knowledge
