@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/mounted_events.hpp"
+#include "app/shutdown.hpp"
 #include "command/managed_state.hpp"
+#include "embedding/embedding_state.hpp"
+#include "embedding/load_on_demand.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/wait_events.hpp"
 #include "infra/json/codec.hpp"
@@ -326,10 +329,11 @@ TEST(SetupHook, GivesTheProjectStoreItsSteps) {
     EXPECT_FALSE(std::filesystem::exists(paths::project_audio_file_path(made->id, "p_a1.wav")));
 }
 
-// The local model: its backend and state registered, the start-up check
-// announcing what it found, and the memory manager's unload storing
-// "downloaded" without an event.
-TEST(SetupHook, GivesTheLocalModelItsBackendStateStartUpCheckAndUnload) {
+// The local language and embedding models: the backend and their states
+// registered, each start-up check announcing what it found, the memory
+// manager's unloads storing "downloaded" without an event, and the shutdown
+// releasing both.
+TEST(SetupHook, GivesTheLocalModelsTheirBackendStatesStartUpChecksAndUnloads) {
     TempDir app_dir(testing::TempRoot::Short);
     ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
     ScopedEnv mcp("STUDIO_MCP_ENABLED", std::nullopt);
@@ -344,13 +348,19 @@ TEST(SetupHook, GivesTheLocalModelItsBackendStateStartUpCheckAndUnload) {
     local_llm::LlmState* llm = host.state().get<local_llm::LlmState>();
     ASSERT_NE(llm, nullptr);
 
+    embedding::EmbeddingState* embedder = host.state().get<embedding::EmbeddingState>();
+    ASSERT_NE(embedder, nullptr);
+    EXPECT_NE(host.state().get<embedding::EmbeddingLoader>(), nullptr);
+
     const std::vector<std::string> found = {R"({"status":"checking"})", R"({"status":"idle"})"};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (host.sink->payloads_of("logit:status").size() < found.size() &&
+    while ((host.sink->payloads_of("logit:status").size() < found.size() ||
+            host.sink->payloads_of("probe:status").size() < found.size()) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
     EXPECT_EQ(host.sink->payloads_of("logit:status"), found);
+    EXPECT_EQ(host.sink->payloads_of("probe:status"), found);
 
     memory::MemoryManager* manager = host.state().get<memory::MemoryManager>();
     ASSERT_NE(manager, nullptr);
@@ -358,6 +368,17 @@ TEST(SetupHook, GivesTheLocalModelItsBackendStateStartUpCheckAndUnload) {
     manager->unload(memory::ServiceId::Llm);
     EXPECT_EQ(json::to_text(llm->status->get()), R"({"status":"downloaded"})");
     EXPECT_EQ(host.sink->payloads_of("logit:status"), found);
+    ASSERT_TRUE(manager->has_unload_action(memory::ServiceId::Embedding));
+    manager->unload(memory::ServiceId::Embedding);
+    EXPECT_EQ(json::to_text(embedder->status->get()), R"({"status":"downloaded"})");
+    EXPECT_EQ(host.sink->payloads_of("probe:status"), found);
+
+    ShutdownState* shutdown = host.state().get<ShutdownState>();
+    ASSERT_NE(shutdown, nullptr);
+    EXPECT_EQ(embedder->shutting_down, shutdown->shutting_down);
+    shutdown_prepare(*shutdown);
+    EXPECT_TRUE(embedder->indexing_abort->load());
+    EXPECT_TRUE(llm->chat_abort->load());
 }
 
 }  // namespace

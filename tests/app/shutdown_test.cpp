@@ -58,6 +58,28 @@ TEST_F(ShutdownLog, PrepareRaisesTheFlagAndLogsBothLinesEveryTime) {
     EXPECT_EQ(count(text, "[INFO] [shutdown] shutdown_prepare complete"), 2u) << text;
 }
 
+// Every engine's flags go up before any engine waits for its load lock, so
+// work on one engine stops while another's model is being dropped.
+TEST_F(ShutdownLog, EveryEnginesFlagsRiseBeforeAnyModelIsDropped) {
+    for (const bool by_exit : {false, true}) {
+        auto state = std::make_shared<ShutdownState>();
+        std::vector<std::string> steps;
+        for (const std::string name : {"embedding", "llm"}) {
+            state->engines.push_back({.raise_abort_flags = [&steps, name] { steps.push_back(name + " flags"); },
+                                      .drop_models = [&steps, name] { steps.push_back(name + " models"); }});
+        }
+        if (by_exit) {
+            EXPECT_TRUE(handle_run_event(ExitTargets{.shutdown = state}, shell::RunEvent::Exit));
+        } else {
+            shutdown_prepare(*state);
+        }
+        EXPECT_TRUE(state->is_shutting_down());
+        EXPECT_EQ(steps, (std::vector<std::string>{"embedding flags", "llm flags",
+                                                   "embedding models", "llm models"}))
+            << by_exit;
+    }
+}
+
 TEST_F(ShutdownLog, ExitAsksTheShellForStatusZero) {
     std::vector<int> codes;
     shutdown_exit(ExitRequest{[&](int code) { codes.push_back(code); }});

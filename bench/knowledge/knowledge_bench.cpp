@@ -1,0 +1,204 @@
+// The knowledge base's two heavy paths.
+//
+// Search: the knowledge_search path (a fresh connection, the schema pass and
+// the joined nearest-neighbour query) over 50,000 chunks of 2560 floats,
+// against the bare sqlite-vec query on the same table, prepared once on a
+// connection kept open: the ratio is what the command adds to the extension.
+//
+// Indexing: a project of 2,000 documents indexed with a deterministic
+// embedder that costs next to nothing, so the run measures everything but the
+// model: walk, reads, hashing, chunking and the writes. Reported as chunks
+// per second and the share of the run spent outside the embedder.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "embedding/embedding_state.hpp"
+#include "embedding/load_on_demand.hpp"
+#include "infra/paths.hpp"
+#include "infra/runtime.hpp"
+#include "infra/sqlite_vec.hpp"
+#include "knowledge/chunk_store.hpp"
+#include "knowledge/indexer.hpp"
+#include "knowledge/knowledge_db.hpp"
+#include "knowledge/knowledge_queries.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tolvane;
+
+constexpr std::size_t WIDTH = 2560;
+constexpr std::size_t CHUNKS = 50'000;
+constexpr std::size_t CHUNKS_PER_SOURCE = 100;
+constexpr std::size_t DOCUMENTS = 2'000;
+
+class BenchDataDir {
+public:
+    BenchDataDir() {
+        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+        ::setenv("TOLVANE_DATA_DIR", m_path.c_str(), 1);
+        if (!infra::register_sqlite_vec()) std::abort();
+    }
+    ~BenchDataDir() { fs::remove_all(m_path); }
+
+private:
+    fs::path m_path;
+};
+
+const BenchDataDir& data_dir() {
+    static const BenchDataDir dir;
+    return dir;
+}
+
+std::vector<float> random_unit(std::mt19937& random) {
+    std::normal_distribution<float> normal;
+    std::vector<float> vector(WIDTH);
+    float sum = 0;
+    for (float& value : vector) {
+        value = normal(random);
+        sum += value * value;
+    }
+    for (float& value : vector) value /= std::sqrt(sum);
+    return vector;
+}
+
+// The searched project, filled once per run.
+const std::string& searched_project() {
+    static const std::string id = [] {
+        data_dir();
+        const std::string project = "search";
+        auto db = knowledge::open_knowledge_db(project);
+        if (!db) std::abort();
+        std::mt19937 random(7);
+        for (std::size_t source = 0; source < CHUNKS / CHUNKS_PER_SOURCE; ++source) {
+            std::vector<knowledge::EmbeddedChunk> chunks;
+            for (std::size_t i = 0; i < CHUNKS_PER_SOURCE; ++i) {
+                chunks.push_back({"passage " + std::to_string(i), "Part > Chapter", i * 100,
+                                  random_unit(random)});
+            }
+            const std::string name = "doc" + std::to_string(source) + ".md";
+            if (!knowledge::insert_chunks(*db, "file", name, chunks, name)) std::abort();
+        }
+        return project;
+    }();
+    return id;
+}
+
+void knowledge_search_path(benchmark::State& state) {
+    const std::string& project = searched_project();
+    std::mt19937 random(11);
+    const auto k = static_cast<std::uint64_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<float> query = random_unit(random);
+        state.ResumeTiming();
+        auto db = knowledge::open_knowledge_db(project);
+        auto hits = knowledge::search_similar(*db, query, k, std::nullopt);
+        if (!hits || hits->size() != k) state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(knowledge_search_path)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void raw_sqlite_vec_peer(benchmark::State& state) {
+    const std::string& project = searched_project();
+    auto db = sqlite::Connection::open(paths::knowledge_db_path(project));
+    auto query_statement = db->prepare(
+        "SELECT rowid, distance FROM doc_chunks_vec WHERE embedding MATCH ?1 AND k = ?2 "
+        "ORDER BY distance");
+    if (!query_statement) std::abort();
+    std::mt19937 random(11);
+    const auto k = static_cast<std::int64_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string blob = knowledge::vector_blob(random_unit(random));
+        state.ResumeTiming();
+        (void)query_statement->reset();
+        (void)query_statement->bind_blob(1, blob.data(), blob.size());
+        (void)query_statement->bind(2, k);
+        std::int64_t rows = 0;
+        while (*query_statement->step() == sqlite::Step::Row) ++rows;
+        if (rows != k) state.SkipWithError("raw query failed");
+    }
+}
+BENCHMARK(raw_sqlite_vec_peer)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Costs only a hash; the time spent inside it is measured.
+class HashEmbedder final : public embedding::Embedder {
+public:
+    TextResult<std::vector<float>> embed(std::string_view text, bool) override {
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<float> vector(WIDTH, 0.0f);
+        vector[std::hash<std::string_view>{}(text) % WIDTH] = 1.0f;
+        inside += std::chrono::steady_clock::now() - started;
+        return vector;
+    }
+    std::size_t n_embd() const override { return WIDTH; }
+    std::chrono::steady_clock::duration inside{};
+};
+
+std::string document(std::size_t n) {
+    std::string text = "# Chapter " + std::to_string(n) + "\n\n";
+    for (int section = 0; section < 4; ++section) {
+        text += "## Scene " + std::to_string(section) + "\n\n";
+        for (int sentence = 0; sentence < 12; ++sentence) {
+            text += "The writer keeps sentence " + std::to_string(sentence) + " of document " +
+                    std::to_string(n) + " long enough to read like prose. ";
+        }
+        text += "\n\n";
+    }
+    return text;
+}
+
+void index_project_with_a_fake_embedder(benchmark::State& state) {
+    data_dir();
+    Runtime runtime({.async_threads = 1, .blocking_threads = 2});
+    std::size_t run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string project = "index-" + std::to_string(run++);
+        for (std::size_t n = 0; n < DOCUMENTS; ++n) {
+            const fs::path file = paths::project_dir(project) / ("part" + std::to_string(n % 20)) /
+                                  ("doc" + std::to_string(n) + ".md");
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << document(n);
+        }
+        embedding::EmbeddingState engine;
+        auto model = std::make_unique<HashEmbedder>();
+        HashEmbedder* embedder = model.get();
+        engine.model->model = std::move(model);
+        engine.status->set(status::Ready{}, Announce::No);
+        const embedding::EmbeddingLoader loader{
+            .shelf = {.folder = {}, .blocking = &runtime.blocking_executor()}, .load = {}};
+        state.ResumeTiming();
+
+        const auto started = std::chrono::steady_clock::now();
+        auto chunks = knowledge::index_project({engine, loader}, project);
+        const auto total = std::chrono::steady_clock::now() - started;
+        if (!chunks) {
+            state.SkipWithError(chunks.error().c_str());
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(total).count();
+        state.counters["chunks"] = static_cast<double>(*chunks);
+        state.counters["chunks_per_s"] = static_cast<double>(*chunks) / seconds;
+        state.counters["outside_embedder_share"] =
+            1.0 - std::chrono::duration<double>(embedder->inside).count() / seconds;
+    }
+}
+BENCHMARK(index_project_with_a_fake_embedder)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
