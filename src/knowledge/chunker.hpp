@@ -38,6 +38,10 @@ struct HeadingEntry {
 // Outermost first.
 using HeadingStack = std::vector<HeadingEntry>;
 
+// Drops every entry of `level` or deeper, then pushes (level, title): a new
+// heading closes its siblings and everything below them.
+void open_heading(HeadingStack& stack, int level, std::string title);
+
 // One piece of a long section: its byte offset within the section's text.
 struct TextPiece {
     std::size_t offset = 0;
@@ -46,11 +50,28 @@ struct TextPiece {
     friend bool operator==(const TextPiece&, const TextPiece&) = default;
 };
 
+// The text under one heading trail, as an entry point collected it.
+struct DocSection {
+    std::string text;
+    std::optional<std::string> heading_context;
+    std::uint64_t start_offset = 0;
+};
+
+// Both return no chunks for a text that is empty after trimming white space.
 std::vector<DocChunk> chunk_markdown(std::string_view text);
 std::vector<DocChunk> chunk_fountain(std::string_view text);
 
+// The shared tail of both entry points: a section that trims to nothing is
+// skipped, one over 1500 bytes is split, every chunk's text is trimmed; then
+// small chunks are merged and the list numbered from 0.
+std::vector<DocChunk> chunks_from_sections(std::vector<DocSection> sections);
+
+// Cuts a text into pieces of at most 1500 bytes at sentence ends; the pieces
+// cover the text without overlap, and a sentence longer than that is one piece.
 std::vector<TextPiece> split_long_text(std::string_view text);
+// Folds every chunk under 200 bytes into a neighbour, joined by two line feeds.
 std::vector<DocChunk> merge_small_chunks(std::vector<DocChunk> chunks);
+// The titles joined by " > ", outermost first; nothing for an empty stack.
 std::optional<std::string> heading_trail(const HeadingStack& stack);
 
 }  // namespace tolvane::knowledge
