@@ -26,8 +26,8 @@ using Token = std::int32_t;
 
 struct ModelPlacement {
     std::int32_t gpu_layers = 0;
-    // The one device that holds the whole model; nothing leaves the device
-    // and the split across devices to llama.cpp.
+    // The one device that holds the whole model; std::nullopt leaves the
+    // device and the split across devices to llama.cpp.
     std::optional<std::int32_t> main_gpu = 0;
 };
 
