@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "infra/log.hpp"
 
 namespace tolvane::local_llm {
@@ -53,6 +55,13 @@ std::shared_ptr<LlamaBackend> LlamaBackend::acquire() {
 
 std::string take_last_llama_error() {
     return std::exchange(t_last_error, {});
+}
+
+std::string decode_failure(std::int32_t code) {
+    std::string logged = take_last_llama_error();
+    std::string text = fmt::format("llama_decode failed with code {}", code);
+    if (!logged.empty()) text += ": " + logged;
+    return text;
 }
 
 }  // namespace tolvane::local_llm

@@ -7,6 +7,7 @@
 // Errors: none; llama.cpp's initialisation reports no failure.
 // Threads: any.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,5 +33,9 @@ struct LlamaBackendHolder {
 // call, taken out (empty when there was none): the text of a failure that
 // the C API only answers with a null handle.
 std::string take_last_llama_error();
+
+// What a failed llama_decode answered: its code, then the error line it
+// logged, taken out.
+std::string decode_failure(std::int32_t code);
 
 }  // namespace tolvane::local_llm

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "local_llm/llama_backend.hpp"
 
 namespace tolvane::local_llm {
@@ -19,8 +21,10 @@ TextResult<LlamaModel> LlamaModel::load(const std::filesystem::path& path,
                                         ModelPlacement placement) {
     llama_model_params params = llama_model_default_params();
     params.n_gpu_layers = placement.gpu_layers;
-    params.split_mode = LLAMA_SPLIT_MODE_NONE;
-    params.main_gpu = placement.main_gpu;
+    if (placement.main_gpu) {
+        params.split_mode = LLAMA_SPLIT_MODE_NONE;
+        params.main_gpu = *placement.main_gpu;
+    }
     take_last_llama_error();
     llama_model* model = llama_model_load_from_file(path.c_str(), params);
     if (model == nullptr) {
@@ -36,9 +40,10 @@ TextResult<std::vector<Token>> LlamaModel::tokenize(std::string_view text,
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
         return std::unexpected<std::string>("the text is too long to tokenise");
     }
-    const bool add_special = add_start == AddStartToken::Yes && llama_vocab_get_add_bos(m_vocab);
+    const bool add_special = add_start == AddStartToken::AsVocabularyPrescribes ||
+                             (add_start == AddStartToken::Yes && llama_vocab_get_add_bos(m_vocab));
     const auto length = static_cast<std::int32_t>(text.size());
-    // One token per byte at most, and room for the start token and a prefix space.
+    // One token per byte at most, and room for the added tokens and a prefix space.
     std::vector<Token> tokens(text.size() + 4);
     std::int32_t count = llama_tokenize(m_vocab, text.data(), length, tokens.data(),
                                         static_cast<std::int32_t>(tokens.size()), add_special,
@@ -61,6 +66,10 @@ Token LlamaModel::end_of_sequence() const {
     return llama_vocab_eos(m_vocab);
 }
 
+std::int32_t LlamaModel::n_embd() const {
+    return llama_model_n_embd(m_model.get());
+}
+
 TextResult<std::string> LlamaModel::piece(Token token) const {
     std::string text(16, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -74,6 +83,10 @@ TextResult<std::string> LlamaModel::piece(Token token) const {
         text.resize(static_cast<std::size_t>(-written));
     }
     return std::unexpected<std::string>("the token has no text");
+}
+
+std::string tokenization_error(std::string_view tokenizer_error) {
+    return fmt::format("tokenization failed: {}", tokenizer_error);
 }
 
 }  // namespace tolvane::local_llm

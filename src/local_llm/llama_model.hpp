@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,19 +26,22 @@ using Token = std::int32_t;
 
 struct ModelPlacement {
     std::int32_t gpu_layers = 0;
-    // The device that holds the whole model.
-    std::int32_t main_gpu = 0;
+    // The one device that holds the whole model; std::nullopt leaves the
+    // device and the split across devices to llama.cpp.
+    std::optional<std::int32_t> main_gpu = 0;
 };
 
-enum class AddStartToken { No, Yes };
+// The special tokens tokenize adds around the text: none; the start token
+// when the vocabulary wants one; or every one the vocabulary prescribes (its
+// start token and, in some embedding vocabularies, an end or separator).
+enum class AddStartToken { No, Yes, AsVocabularyPrescribes };
 
 class LlamaModel {
 public:
     // A failure is the loader's own text (the error llama.cpp logged).
     static TextResult<LlamaModel> load(const std::filesystem::path& path, ModelPlacement placement);
 
-    // Special-token text ("<|im_start|>") is parsed as the token it names; the
-    // start token is added only when asked and the vocabulary wants one.
+    // Special-token text ("<|im_start|>") is parsed as the token it names.
     TextResult<std::vector<Token>> tokenize(std::string_view text, AddStartToken add_start) const;
     bool is_end_of_generation(Token token) const;
     // The vocabulary's end-of-sequence token (one of the end-of-generation ones).
@@ -45,6 +49,8 @@ public:
     // The token's text with special tokens shown as their text; the bytes of
     // a character split across tokens come in pieces.
     TextResult<std::string> piece(Token token) const;
+    // The width of the model's embeddings, as llama.cpp reports it.
+    std::int32_t n_embd() const;
 
     const llama_model* handle() const { return m_model.get(); }
     const llama_vocab* vocab() const { return m_vocab; }
@@ -58,5 +64,9 @@ private:
     std::unique_ptr<llama_model, Free> m_model;
     const llama_vocab* m_vocab = nullptr;
 };
+
+// The error of a text that could not be tokenised, from the tokenizer's own
+// text: "tokenization failed: {}".
+std::string tokenization_error(std::string_view tokenizer_error);
 
 }  // namespace tolvane::local_llm

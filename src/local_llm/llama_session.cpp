@@ -15,13 +15,6 @@ namespace {
 // never need a new one.
 constexpr std::int64_t MIN_BATCH_ROOM = 512;
 
-std::string decode_error(std::int32_t code) {
-    std::string logged = take_last_llama_error();
-    std::string text = fmt::format("llama_decode failed with code {}", code);
-    if (!logged.empty()) text += ": " + logged;
-    return text;
-}
-
 }  // namespace
 
 struct LlamaSession::Batch {
@@ -112,7 +105,7 @@ TextResult<void> LlamaSession::decode(std::span<const Token> tokens) {
     batch.logits[batch.n_tokens - 1] = 1;
     take_last_llama_error();
     if (const std::int32_t code = llama_decode(m_context.get(), batch); code != 0) {
-        return std::unexpected(decode_error(code));
+        return std::unexpected(decode_failure(code));
     }
     m_position += batch.n_tokens;
     return {};

@@ -5,7 +5,7 @@ namespace tolvane::local_llm {
 TextResult<PromptSession> start_prompt_session(const LlmPipeline& pipeline,
                                                std::string_view prompt) {
     auto tokens = pipeline.model.tokenize(prompt, AddStartToken::Yes);
-    if (!tokens) return std::unexpected("tokenization failed: " + tokens.error());
+    if (!tokens) return std::unexpected(tokenization_error(tokens.error()));
     const std::uint32_t ctx_size = pipeline.config.ctx_size;
     const SessionLimits limits{.ctx_size = ctx_size, .batch_size = ctx_size};
     const auto prompt_tokens = static_cast<std::int64_t>(tokens->size());

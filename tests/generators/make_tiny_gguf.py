@@ -3,6 +3,7 @@
 that need a real model file and do not care what it says.
 
     make_tiny_gguf.py OUTPUT.gguf [--seed N] [--chain [--walk]] [--embedding N] [--layers N]
+                      [--head-width N] [--zero-output]
 
 Two layers of 64 dimensions and a vocabulary of 261 tokens: <unk>, <s>, </s>,
 the 256 byte tokens of SentencePiece byte fallback, and two word pieces, so any
@@ -23,6 +24,11 @@ tokens without repeating itself; it needs an embedding of 270 or more. Attention
 and feed-forward weights are zero, so each layer passes its input on and the
 output row of the current token's embedding direction picks the next token by
 a wide margin.
+
+--head-width N gives every attention head N dimensions instead of the
+embedding's share, so a wide embedding can keep attention cheap over long
+inputs. --zero-output zeroes the output norm's weights, so the model's final
+hidden state (what an embedding reads) is all zeros.
 """
 
 import argparse
@@ -110,6 +116,8 @@ def main():
     parser.add_argument("--walk", action="store_true")
     parser.add_argument("--embedding", type=int, default=64)
     parser.add_argument("--layers", type=int, default=2)
+    parser.add_argument("--head-width", type=int)
+    parser.add_argument("--zero-output", action="store_true")
     args = parser.parse_args()
     embedding = args.embedding
     layers = args.layers
@@ -130,7 +138,11 @@ def main():
     writer.add_feed_forward_length(FEED_FORWARD)
     writer.add_head_count(HEADS)
     writer.add_head_count_kv(KV_HEADS)
-    writer.add_rope_dimension_count(embedding // HEADS)
+    head_width = args.head_width or embedding // HEADS
+    if args.head_width:
+        writer.add_key_length(head_width)
+        writer.add_value_length(head_width)
+    writer.add_rope_dimension_count(head_width)
     writer.add_layer_norm_rms_eps(1e-5)
     writer.add_vocab_size(len(tokens))
     writer.add_file_type(gguf.LlamaFileType.ALL_F32)
@@ -143,7 +155,8 @@ def main():
     writer.add_unk_token_id(0)
     writer.add_add_bos_token(True)
 
-    kv_width = embedding // HEADS * KV_HEADS
+    q_width = head_width * HEADS if args.head_width else embedding
+    kv_width = head_width * KV_HEADS
     # numpy shapes are (rows, columns) = (outputs, inputs); the writer reverses them.
     if args.chain:
         embed, output = chain_tensors(tokens, embedding, args.walk)
@@ -153,15 +166,16 @@ def main():
     for layer in range(layers):
         block = f"blk.{layer}"
         writer.add_tensor(f"{block}.attn_norm.weight", np.ones(embedding, dtype=np.float32))
-        writer.add_tensor(f"{block}.attn_q.weight", weights(embedding, embedding))
+        writer.add_tensor(f"{block}.attn_q.weight", weights(q_width, embedding))
         writer.add_tensor(f"{block}.attn_k.weight", weights(kv_width, embedding))
         writer.add_tensor(f"{block}.attn_v.weight", weights(kv_width, embedding))
-        writer.add_tensor(f"{block}.attn_output.weight", weights(embedding, embedding))
+        writer.add_tensor(f"{block}.attn_output.weight", weights(embedding, q_width))
         writer.add_tensor(f"{block}.ffn_norm.weight", np.ones(embedding, dtype=np.float32))
         writer.add_tensor(f"{block}.ffn_gate.weight", weights(FEED_FORWARD, embedding))
         writer.add_tensor(f"{block}.ffn_up.weight", weights(FEED_FORWARD, embedding))
         writer.add_tensor(f"{block}.ffn_down.weight", weights(embedding, FEED_FORWARD))
-    writer.add_tensor("output_norm.weight", np.ones(embedding, dtype=np.float32))
+    output_norm = np.zeros if args.zero_output else np.ones
+    writer.add_tensor("output_norm.weight", output_norm(embedding, dtype=np.float32))
     writer.add_tensor("output.weight", output if args.chain else weights(len(tokens), embedding))
 
     writer.write_header_to_file()
