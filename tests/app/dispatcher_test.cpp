@@ -36,11 +36,11 @@ TEST(Dispatcher, ExactNamesOnly) {
 TEST(Dispatcher, UnbuiltSubsystemIsRefusedByName) {
     DispatchHarness harness;
     bool handled = false;
-    Reply reply = harness.call("knowledge_stats", R"({"projectId":"p"})", &handled);
+    Reply reply = harness.call("web_search", R"({"query":"harbour"})", &handled);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text,
-              "command `knowledge_stats` is not available yet: the chat and knowledge subsystem is "
+              "command `web_search` is not available yet: the chat and knowledge subsystem is "
               "not built");
 }
 
