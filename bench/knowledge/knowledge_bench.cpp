@@ -11,8 +11,6 @@
 // per second and the share of the run spent outside the embedder.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +29,7 @@
 #include "knowledge/indexer.hpp"
 #include "knowledge/knowledge_db.hpp"
 #include "knowledge/knowledge_queries.hpp"
+#include "support/bench_data_dir.hpp"
 
 namespace {
 
@@ -42,23 +41,13 @@ constexpr std::size_t CHUNKS = 50'000;
 constexpr std::size_t CHUNKS_PER_SOURCE = 100;
 constexpr std::size_t DOCUMENTS = 2'000;
 
-class BenchDataDir {
-public:
-    BenchDataDir() {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-        ::setenv("TOLVANE_DATA_DIR", m_path.c_str(), 1);
-        if (!infra::register_sqlite_vec()) std::abort();
-    }
-    ~BenchDataDir() { fs::remove_all(m_path); }
-
-private:
-    fs::path m_path;
-};
-
-const BenchDataDir& data_dir() {
-    static const BenchDataDir dir;
-    return dir;
+// The run's data directory, with the vector extension registered once.
+void prepare_run() {
+    static const bool ready = [] {
+        bench::bench_data_dir();
+        return infra::register_sqlite_vec().has_value();
+    }();
+    if (!ready) std::abort();
 }
 
 std::vector<float> random_unit(std::mt19937& random) {
@@ -76,7 +65,7 @@ std::vector<float> random_unit(std::mt19937& random) {
 // The searched project, filled once per run.
 const std::string& searched_project() {
     static const std::string id = [] {
-        data_dir();
+        prepare_run();
         const std::string project = "search";
         auto db = knowledge::open_knowledge_db(project);
         if (!db) std::abort();
@@ -162,7 +151,7 @@ std::string document(std::size_t n) {
 }
 
 void index_project_with_a_fake_embedder(benchmark::State& state) {
-    data_dir();
+    prepare_run();
     Runtime runtime({.async_threads = 1, .blocking_threads = 2});
     std::size_t run = 0;
     for (auto _ : state) {

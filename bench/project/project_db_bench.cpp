@@ -16,6 +16,7 @@
 #include "infra/sqlite.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
+#include "support/bench_data_dir.hpp"
 
 namespace {
 
@@ -23,29 +24,10 @@ namespace fs = std::filesystem;
 using tolvane::project::init_project_db;
 using tolvane::project::open_project_db;
 
-// A data directory of its own for the whole run, removed at exit.
-class BenchDataDir {
-public:
-    BenchDataDir() {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-        ::setenv("TOLVANE_DATA_DIR", m_path.c_str(), 1);
-    }
-    ~BenchDataDir() { fs::remove_all(m_path); }
-
-private:
-    fs::path m_path;
-};
-
-const BenchDataDir& data_dir() {
-    static const BenchDataDir dir;
-    return dir;
-}
-
 std::string new_project() {
-    data_dir();
+    const fs::path& data = tolvane::bench::bench_data_dir().path();
     std::string id = tolvane::uuid_v4();
-    fs::create_directories(fs::path(std::getenv("TOLVANE_DATA_DIR")) / "projects" / id);
+    fs::create_directories(data / "projects" / id);
     if (!init_project_db(id)) std::abort();
     return id;
 }
