@@ -211,9 +211,10 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     outcome.mcp_enabled = mcp_enabled_from(env_text("STUDIO_MCP_ENABLED"));
 
     // Every local model is created under this backend and keeps it alive.
-    const std::shared_ptr<local_llm::LlamaBackend> llama_backend = local_llm::LlamaBackend::acquire();
-    state.manage(
-        std::make_shared<local_llm::LlamaBackendHolder>(local_llm::LlamaBackendHolder{llama_backend}));
+    const std::shared_ptr<local_llm::LlamaBackend> llama_backend =
+        local_llm::LlamaBackend::acquire();
+    state.manage(std::make_shared<local_llm::LlamaBackendHolder>(
+        local_llm::LlamaBackendHolder{llama_backend}));
 
     auto auth_state = std::make_shared<auth::AuthState>(auth::make_auth_config(api_base_url));
     state.manage(auth_state);
@@ -277,10 +278,10 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     // runtime, nothing can load.
     std::optional<local_llm::ModelShelf> embedding_shelf;
     if (runtime) {
-        embedding_shelf = local_llm::ModelShelf{
-            .folder = embedding::embedding_model_dir(paths::app_data_dir()),
-            .memory = memory::read_system_memory,
-            .blocking = &runtime->blocking_executor()};
+        embedding_shelf =
+            local_llm::ModelShelf{.folder = embedding::embedding_model_dir(paths::app_data_dir()),
+                                  .memory = memory::read_system_memory,
+                                  .blocking = &runtime->blocking_executor()};
         state.manage(std::make_shared<embedding::EmbeddingLoader>(embedding::EmbeddingLoader{
             .shelf = *embedding_shelf, .load = embedding::llama_model_loader(llama_backend)}));
     }

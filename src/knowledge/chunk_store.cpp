@@ -23,10 +23,9 @@ struct SourceMatch {
     std::string_view delete_metadata;
 };
 
-constexpr SourceMatch EXACT{
-    "SELECT id FROM doc_chunks WHERE source_type = ?1 AND source_id = ?2",
-    "DELETE FROM doc_chunks WHERE source_type = ?1 AND source_id = ?2",
-    "DELETE FROM index_metadata WHERE source_type = ?1 AND source_id = ?2"};
+constexpr SourceMatch EXACT{"SELECT id FROM doc_chunks WHERE source_type = ?1 AND source_id = ?2",
+                            "DELETE FROM doc_chunks WHERE source_type = ?1 AND source_id = ?2",
+                            "DELETE FROM index_metadata WHERE source_type = ?1 AND source_id = ?2"};
 
 constexpr SourceMatch PREFIX{
     "SELECT id FROM doc_chunks WHERE source_type = ?1 "
@@ -96,11 +95,11 @@ SqlResult<void> insert_chunks(Connection& db, std::string_view source_type,
         TRY(insert_vector.run());
         TRY(insert_vector.reset());
     }
-    TRY(db.execute("INSERT OR REPLACE INTO index_metadata "
-                   "(source_type, source_id, last_indexed_at, content_hash, chunk_count) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5)",
-                   source_type, source_id, now, source_hash,
-                   static_cast<std::int32_t>(chunks.size())));
+    TRY(db.execute(
+        "INSERT OR REPLACE INTO index_metadata "
+        "(source_type, source_id, last_indexed_at, content_hash, chunk_count) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)",
+        source_type, source_id, now, source_hash, static_cast<std::int32_t>(chunks.size())));
     return transaction.commit();
 }
 

@@ -32,12 +32,11 @@ TextResult<std::vector<SearchResult>> knowledge_search(std::string_view project_
                                                        std::optional<std::string> source_type,
                                                        std::optional<SizeValue> top_k) {
     auto db = TRY(open_knowledge_db(project_id));
-    return as_text(search_similar(db, query_embedding,
-                                  top_k ? top_k->value : DEFAULT_TOP_K, source_type));
+    return as_text(
+        search_similar(db, query_embedding, top_k ? top_k->value : DEFAULT_TOP_K, source_type));
 }
 
-TextResult<void> knowledge_delete_source(std::string_view project_id,
-                                         std::string_view source_type,
+TextResult<void> knowledge_delete_source(std::string_view project_id, std::string_view source_type,
                                          std::string_view source_id) {
     auto db = TRY(open_knowledge_db(project_id));
     return as_text(delete_source(db, source_type, source_id));

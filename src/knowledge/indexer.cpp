@@ -73,9 +73,10 @@ TextResult<std::size_t> index_files(std::string_view project_id,
     // A stop seen inside the last document ends the run as one seen before a file would.
     if (stop.raised()) return std::unexpected<std::string>(std::string(INDEXING_ABORTED));
     if (failures.count > 0) {
-        return std::unexpected(fmt::format("Could not index {} of {} files ({} chunks written); "
-                                           "first: {}",
-                                           failures.count, total_files, chunks, failures.first));
+        return std::unexpected(
+            fmt::format("Could not index {} of {} files ({} chunks written); "
+                        "first: {}",
+                        failures.count, total_files, chunks, failures.first));
     }
     emit_indexing_progress({total_files, total_files, "done"});
     return chunks;
@@ -88,16 +89,16 @@ TextResult<std::size_t> index_project(const Indexer& indexer, std::string_view p
     TRY(embedding::ensure_loaded(indexer.state, indexer.loader));
     const fs::path folder = TRY(project_folder(project_id));
     Executor& blocking = blocking_pool(indexer);
-    auto files = TRY(embedding::run_blocking(
-        blocking, [folder] { return collect_indexable_files(folder); }));
+    auto files = TRY(
+        embedding::run_blocking(blocking, [folder] { return collect_indexable_files(folder); }));
     if (files.empty()) return 0;
     const std::size_t file_count = files.size();
 
     const std::size_t chunks = TRY(embedding::run_blocking(
         blocking, [project_id = std::string(project_id), files = std::move(files),
                    state = &indexer.state]() { return index_files(project_id, files, *state); }));
-    log::info(TARGET, "[indexer] project {} indexed: {} files, {} chunks", project_id,
-              file_count, chunks);
+    log::info(TARGET, "[indexer] project {} indexed: {} files, {} chunks", project_id, file_count,
+              chunks);
     return chunks;
 }
 

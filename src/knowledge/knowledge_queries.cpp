@@ -35,9 +35,9 @@ std::uint64_t unsigned_count(std::int64_t count) {
 
 }  // namespace
 
-SqlResult<std::vector<SearchResult>> search_similar(Connection& db, const std::vector<float>& query,
-                                                    std::uint64_t k,
-                                                    const std::optional<std::string_view>& source_type) {
+SqlResult<std::vector<SearchResult>> search_similar(
+    Connection& db, const std::vector<float>& query, std::uint64_t k,
+    const std::optional<std::string_view>& source_type) {
     std::string sql(SEARCH);
     if (source_type) sql += OF_TYPE;
     sql += NEAREST_FIRST;
@@ -60,8 +60,7 @@ SqlResult<std::vector<SearchResult>> search_similar(Connection& db, const std::v
 }
 
 SqlResult<std::int64_t> count_chunks_by_type(Connection& db, std::string_view source_type) {
-    return single_count(db, "SELECT COUNT(*) FROM doc_chunks WHERE source_type = ?1",
-                        source_type);
+    return single_count(db, "SELECT COUNT(*) FROM doc_chunks WHERE source_type = ?1", source_type);
 }
 
 SqlResult<std::int64_t> count_sources_by_type(Connection& db, std::string_view source_type) {

@@ -47,7 +47,8 @@ TextResult<std::vector<IndexableFile>> collect_indexable_files(const fs::path& p
         if (error) break;
         const fs::directory_entry& entry = *walk;
         if (is_hidden(entry.path().filename())) {
-            if (entry.is_directory(error) && !entry.is_symlink(error)) walk.disable_recursion_pending();
+            if (entry.is_directory(error) && !entry.is_symlink(error))
+                walk.disable_recursion_pending();
             continue;
         }
         // A link's own type, not its target's: links are never indexed.

@@ -42,8 +42,8 @@ TextResult<std::size_t> reindex_file(std::string_view project_id, std::string_vi
         if (stop.raised()) return std::unexpected<std::string>(std::string(INDEXING_ABORTED));
         auto vector = model.embed(chunk.content, /*is_query=*/false);
         if (!vector) return std::unexpected("embedding failed: " + vector.error());
-        embedded.push_back({chunk.content, chunk.heading_context, chunk.char_offset,
-                            std::move(*vector)});
+        embedded.push_back(
+            {chunk.content, chunk.heading_context, chunk.char_offset, std::move(*vector)});
     }
     TRY(as_text(insert_chunks(db, FILE_SOURCE, file_path, embedded, hash)));
     return embedded.size();

@@ -65,8 +65,9 @@ TEST_F(ShutdownLog, EveryEnginesFlagsRiseBeforeAnyModelIsDropped) {
         auto state = std::make_shared<ShutdownState>();
         std::vector<std::string> steps;
         for (const std::string name : {"embedding", "llm"}) {
-            state->engines.push_back({.raise_abort_flags = [&steps, name] { steps.push_back(name + " flags"); },
-                                      .drop_models = [&steps, name] { steps.push_back(name + " models"); }});
+            state->engines.push_back(
+                {.raise_abort_flags = [&steps, name] { steps.push_back(name + " flags"); },
+                 .drop_models = [&steps, name] { steps.push_back(name + " models"); }});
         }
         if (by_exit) {
             EXPECT_TRUE(handle_run_event(ExitTargets{.shutdown = state}, shell::RunEvent::Exit));

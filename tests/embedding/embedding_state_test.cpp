@@ -50,10 +50,12 @@ protected:
                 &m_runtime.blocking_executor()};
     }
     EmbeddingLoader loader(std::uint64_t ram_gb = 32) {
-        return {shelf(ram_gb), [this](const fs::path& file) -> TextResult<std::unique_ptr<Embedder>> {
+        return {shelf(ram_gb),
+                [this](const fs::path& file) -> TextResult<std::unique_ptr<Embedder>> {
                     ++m_loads;
                     if (m_throw) throw std::runtime_error("the loader broke");
-                    if (m_fail) return std::unexpected<std::string>("failed to load embedding model: bad");
+                    if (m_fail)
+                        return std::unexpected<std::string>("failed to load embedding model: bad");
                     return std::make_unique<NamedModel>(file);
                 }};
     }
@@ -86,7 +88,9 @@ TEST(ModelFiles, TheEightBitFileNeedsSeventeenGibibytes) {
     const std::vector<std::pair<std::uint64_t, std::string_view>> cases = {
         {8, Q4_FILE}, {16, Q4_FILE}, {17, Q8_FILE}, {64, Q8_FILE}};
     for (const auto& [gib, file] : cases) {
-        EXPECT_EQ(preferred_model_file([gib] { return memory::SystemMemory{gib * GIB + 5, 0}; }),
+        EXPECT_EQ(preferred_model_file([gib] {
+                      return memory::SystemMemory{gib * GIB + 5, 0};
+                  }),
                   file)
             << gib;
     }
@@ -96,8 +100,8 @@ TEST(ModelFiles, TheEightBitFileNeedsSeventeenGibibytes) {
 
 TEST_F(Engine, TheStartUpCheckAnnouncesWhatItFoundAndLoadsNothing) {
     init_status(m_state, shelf());
-    EXPECT_EQ(events(), (std::vector<std::string>{R"({"status":"checking"})",
-                                                  R"({"status":"idle"})"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{R"({"status":"checking"})", R"({"status":"idle"})"}));
     place(Q4_FILE);  // only the file this machine does not prefer
     init_status(m_state, shelf());
     EXPECT_EQ(stored(), R"({"status":"downloaded"})");
@@ -109,8 +113,8 @@ TEST_F(Engine, LoadingPrefersTheFileTheMachineSuitsAndLoadsOnce) {
     place(Q8_FILE);
     ASSERT_TRUE(ensure_loaded(m_state, loader(32)));
     EXPECT_EQ(loaded_file().filename(), Q8_FILE);
-    EXPECT_EQ(events(), (std::vector<std::string>{R"({"status":"loading"})",
-                                                  R"({"status":"ready"})"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{R"({"status":"loading"})", R"({"status":"ready"})"}));
     ASSERT_TRUE(ensure_loaded(m_state, loader(32)));
     EXPECT_EQ(m_loads, 1);
 }
@@ -138,7 +142,8 @@ TEST_F(Engine, RefusalsLeaveTheStatusAndTheEventsAlone) {
         std::string_view error;
     };
     const std::vector<Case> cases = {
-        {status::Idle{}, false, "Embedding model not downloaded. Download it from Settings > Models."},
+        {status::Idle{}, false,
+         "Embedding model not downloaded. Download it from Settings > Models."},
         {status::Downloaded{}, false,
          "Embedding model not downloaded. Download it from Settings > Models."},
         {status::Checking{}, false, "Embedding model download in progress"},

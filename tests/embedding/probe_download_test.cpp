@@ -45,12 +45,15 @@ protected:
 
     TextResult<void> download(std::uint64_t ram_gb = 32) {
         model_download::DownloadContext transfer = m_store.context();
-        EmbeddingDownload run{.transfer = transfer,
-                              .blocking = m_runtime.blocking_executor(),
-                              .memory = [ram_gb] { return memory::SystemMemory{ram_gb * GIB, 0}; },
-                              .on_progress = [this](std::uint8_t pct) {
-                                  m_state.status->announce(status::Downloading{pct});
-                              }};
+        EmbeddingDownload run{
+            .transfer = transfer,
+            .blocking = m_runtime.blocking_executor(),
+            .memory =
+                [ram_gb] {
+                    return memory::SystemMemory{ram_gb * GIB, 0};
+                },
+            .on_progress =
+                [this](std::uint8_t pct) { m_state.status->announce(status::Downloading{pct}); }};
         return download_into_state(m_state, run);
     }
     fs::path folder() const { return embedding_model_dir(m_store.app_dir()); }
@@ -125,8 +128,8 @@ TEST_F(ProbeDownload, AFileAlreadyOnDiskEndsDownloadedWithoutATransfer) {
     fs::create_directories(folder());
     tolvane::testing::write_file(folder() / Q8_FILE, "gguf");
     ASSERT_TRUE(download());
-    EXPECT_EQ(events(), (std::vector<std::string>{R"({"status":"checking"})",
-                                                  R"({"status":"downloaded"})"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{R"({"status":"checking"})", R"({"status":"downloaded"})"}));
     EXPECT_EQ(m_store.requests("GET", "/v1/models"), 0u);
 }
 
@@ -158,12 +161,14 @@ TEST(ProbeCommands, WithNoAccountTheDownloadFailsWithTheSignInText) {
         tolvane::testing::command_named(command_table(), "probe_download"), "{}", managed);
     ASSERT_FALSE(reply.ok);
     EXPECT_EQ(reply.text, "Not authenticated — cannot download model");
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          R"({"status":"checking"})",
-                          R"({"status":"error","message":"Not authenticated — cannot download model"})"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  R"({"status":"checking"})",
+                  R"({"status":"error","message":"Not authenticated — cannot download model"})"}));
     auto status = tolvane::testing::call_command(
         tolvane::testing::command_named(command_table(), "probe_status"), "{}", managed);
-    EXPECT_EQ(status.text, R"({"status":"error","message":"Not authenticated — cannot download model"})");
+    EXPECT_EQ(status.text,
+              R"({"status":"error","message":"Not authenticated — cannot download model"})");
     runtime.shutdown(std::chrono::seconds(5));
 }
 

@@ -52,7 +52,8 @@ protected:
     }
     std::string progress(int current, int total, std::string_view file) {
         return json::to_text(IndexingProgress{static_cast<std::uint64_t>(current),
-                                              static_cast<std::uint64_t>(total), std::string(file)});
+                                              static_cast<std::uint64_t>(total),
+                                              std::string(file)});
     }
     std::vector<std::string> indexed_files() {
         auto db = open_knowledge_db(PROJECT);
@@ -87,8 +88,8 @@ TEST_F(Indexing, AProjectIsIndexedInByteOrderWithOneEventPerFileAndDone) {
     ASSERT_TRUE(indexed) << indexed.error();
     EXPECT_EQ(*indexed, 4u);
     const std::vector<std::string> once = {progress(1, 4, "B.md"), progress(2, 4, "ch1.md"),
-                                           progress(3, 4, "ch1/x.md"),
-                                           progress(4, 4, "notes.txt"), progress(4, 4, "done")};
+                                           progress(3, 4, "ch1/x.md"), progress(4, 4, "notes.txt"),
+                                           progress(4, 4, "done")};
     EXPECT_EQ(events(), once);
     EXPECT_EQ(indexed_files(),
               (std::vector<std::string>{"B.md", "ch1.md", "ch1/x.md", "notes.txt"}));

@@ -58,8 +58,8 @@ protected:
         return ids;
     }
     tolvane::testing::CommandReply call(std::string_view name, const std::string& arguments) {
-        return tolvane::testing::call_command(tolvane::testing::command_named(command_table(), name),
-                                              arguments);
+        return tolvane::testing::call_command(
+            tolvane::testing::command_named(command_table(), name), arguments);
     }
 };
 
@@ -93,7 +93,8 @@ TEST_F(KnowledgeDb, ReplacingASourceLeavesNoStaleChunksOrVectors) {
     store("file", "a.md", {chunk("fresh", 5)});
     EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks_vec"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks c JOIN doc_chunks_vec v ON v.rowid = c.id"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks c JOIN doc_chunks_vec v ON v.rowid = c.id"),
+              2);
     EXPECT_EQ(count("SELECT chunk_count FROM index_metadata WHERE source_id = 'a.md'"), 1);
     EXPECT_EQ(count("SELECT chunk_index FROM doc_chunks WHERE content = 'fresh'"), 0);
 
@@ -203,8 +204,9 @@ TEST_F(KnowledgeDb, TheCommandsAnswerInTheirRecordForms) {
     auto hits = call("knowledge_search",
                      R"({"projectId":"novel","queryEmbedding":)" + query + R"(,"topK":1})");
     ASSERT_TRUE(hits.ok) << hits.text;
-    EXPECT_EQ(hits.text, R"([{"source_type":"file","source_id":"a.md","chunk_index":0,)"
-                         R"("content":"one","heading_context":null,"distance":0.0,"char_offset":10}])");
+    EXPECT_EQ(hits.text,
+              R"([{"source_type":"file","source_id":"a.md","chunk_index":0,)"
+              R"("content":"one","heading_context":null,"distance":0.0,"char_offset":10}])");
     auto defaulted =
         call("knowledge_search", R"({"projectId":"novel","queryEmbedding":)" + query + "}");
     ASSERT_TRUE(defaulted.ok) << defaulted.text;
