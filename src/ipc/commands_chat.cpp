@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "chat/records.hpp"
-#include "chat/send_records.hpp"
+#include "chat/records/records.hpp"
+#include "chat/records/send_records.hpp"
 #include "ipc/unbuilt_commands.hpp"
 
 namespace tolvane::ipc {

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "chat/provider_records.hpp"
-#include "chat/web_result.hpp"
+#include "chat/records/provider_records.hpp"
+#include "chat/records/web_result.hpp"
 #include "ipc/unbuilt_commands.hpp"
 
 namespace tolvane::ipc {

@@ -10,7 +10,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "chat/provider_records.hpp"
+#include "chat/records/provider_records.hpp"
 
 namespace tolvane::chat {
 
