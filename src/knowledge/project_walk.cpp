@@ -20,7 +20,7 @@ bool is_hidden(const fs::path& name) {
 
 // The part of the name after its last ".", when it is valid UTF-8.
 bool has_indexed_extension(const fs::path& file) {
-    const std::string& name = file.filename().native();
+    const std::string name = file.filename().native();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     const std::string_view extension = std::string_view(name).substr(dot + 1);
