@@ -16,6 +16,7 @@
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 #include "autocomplete/init_autocomplete.hpp"
+#include "chat/chat_events.hpp"
 #include "command/managed_state.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
@@ -39,7 +40,6 @@
 #include "infra/utf8.hpp"
 #include "infra/waitable_clock.hpp"
 #include "knowledge/progress_events.hpp"
-#include "local_llm/chat_token_events.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_context.hpp"
 #include "local_llm/llm_state.hpp"
@@ -189,10 +189,10 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             return {};
         });
 
-    // A local chat reply's pieces go out by name, each a JSON string, as the interface listens.
-    local_llm::set_chat_token_emitter([events](std::string_view piece) -> TextResult<void> {
+    // A chat send's events go out by name, as the interface listens for them.
+    chat::set_chat_event_sender([events](std::string_view name, std::string payload) -> TextResult<void> {
         if (!events->sink) return std::unexpected<std::string>("no event sink");
-        events->sink->emit(local_llm::CHAT_TOKEN_EVENT, json::to_text(std::string(piece)));
+        events->sink->emit(name, std::move(payload));
         return {};
     });
 
