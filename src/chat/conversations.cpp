@@ -111,9 +111,7 @@ Result<void> delete_conversation(std::string_view project_id, std::string_view c
     sqlite::Connection db = TRY(project::open_project_db(project_id));
     sqlite::Statement count = TRY(db.prepare("SELECT COUNT(*) FROM conversations WHERE id = ?1"));
     TRY(count.bind(1, conversation_id));
-    if (TRY(count.step()) != sqlite::Step::Row) {
-        return std::unexpected(AppError::database("Query returned no rows"));
-    }
+    TRY(count.step());  // COUNT(*) always gives its one row
     if (TRY(sqlite::RowReader(count, sqlite::RefusalWording::ByIndex).int64()) == 0) {
         return std::unexpected(
             AppError::invalid_input("Conversation not found: " + std::string(conversation_id)));

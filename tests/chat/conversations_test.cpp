@@ -218,6 +218,16 @@ TEST_F(DeleteConversation, SucceedsWithoutASummaryAndWithoutAKnowledgeBase) {
     EXPECT_EQ(column("SELECT id FROM conversations"), std::vector<std::string>{"conv-2"});
 }
 
+TEST_F(DeleteConversation, ARowThatIsNotRemovedFailsAfterItsMessagesWent) {
+    // The row stays as if another connection had re-created it between the count and the delete.
+    exec("CREATE TRIGGER keep_rows BEFORE DELETE ON conversations BEGIN SELECT RAISE(IGNORE); END");
+    EXPECT_EQ(refused("delete_conversation", ids_args("conv")),
+              "Database error: Conversation delete failed: no rows affected for id conv");
+    EXPECT_EQ(column("SELECT content FROM messages"), std::vector<std::string>{"three"});
+    EXPECT_EQ(summaries::read_summary(project, "conv"), "Earlier they met.");
+    EXPECT_EQ(knowledge_sources().size(), 5u);
+}
+
 TEST_F(DeleteConversation, AnUnknownIdRemovesNothing) {
     EXPECT_EQ(refused("delete_conversation", ids_args("conv:")),
               "Invalid input: Conversation not found: conv:");
