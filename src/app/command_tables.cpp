@@ -7,6 +7,7 @@
 #include "audio/commands.hpp"
 #include "autocomplete/commands.hpp"
 #include "auth/commands.hpp"
+#include "chat/commands.hpp"
 #include "documents/commands.hpp"
 #include "embedding/commands.hpp"
 #include "imagegen/commands.hpp"
@@ -51,6 +52,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             autocomplete::command_table(),
             embedding::command_table(),
             knowledge::command_table(),
+            chat::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

@@ -1,13 +1,5 @@
-// The catalogue lines of the chat commands whose subsystem is not built yet.
+// The catalogue line of the chat command whose subsystem is not built yet.
 
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <string>
-#include <tuple>
-#include <vector>
-
-#include "chat/records/records.hpp"
 #include "chat/records/send_records.hpp"
 #include "ipc/unbuilt_commands.hpp"
 
@@ -15,28 +7,8 @@ namespace tolvane::ipc {
 namespace {
 
 using command::Mode;
-using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<tolvane::chat::Conversation>, std::string, std::string,
-            std::optional<std::string>>(37, "create_conversation", Mode::Sync, "chat and knowledge",
-                                        "", {"project_id", "title", "writing_style"}),
-    unbuilt<Fallible<std::vector<tolvane::chat::Conversation>>, std::string>(
-        38, "list_conversations", Mode::Sync, "chat and knowledge", "", {"project_id"}),
-    unbuilt<Fallible<tolvane::chat::Conversation>, std::string, std::string>(
-        39, "get_conversation", Mode::Sync, "chat and knowledge", "",
-        {"project_id", "conversation_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string>(40, "delete_conversation", Mode::Sync,
-                                                      "chat and knowledge", "",
-                                                      {"project_id", "conversation_id"}),
-    unbuilt<Fallible<tolvane::chat::ChatMessage>, std::string, std::string, std::string,
-            std::string>(41, "add_message", Mode::Sync, "chat and knowledge", "",
-                         {"project_id", "conversation_id", "role", "content"}),
-    unbuilt<Fallible<std::vector<tolvane::chat::ChatMessage>>, std::string, std::string,
-            std::int32_t, std::int32_t>(42, "get_messages", Mode::Sync, "chat and knowledge", "",
-                                        {"project_id", "conversation_id", "limit", "offset"}),
-    unbuilt<Fallible<Unit>, std::string, std::string>(
-        43, "delete_message", Mode::Sync, "chat and knowledge", "", {"project_id", "message_id"}),
     unbuilt<Fallible<tolvane::chat::SendChatMessageResult>, tolvane::chat::SendChatMessageInput>(
         44, "send_chat_message", Mode::Async, "chat and knowledge",
         " Sends a chat message. The message goes to the chat completions endpoint of the "
@@ -46,9 +18,6 @@ constexpr command::Command LINES[] = {
         "conversation if it is new, persists the user message and the assistant message, and "
         "returns them.",
         {"input"}),
-    unbuilt<Fallible<Unit>, std::string, std::string, std::string>(
-        45, "update_conversation_writing_style", Mode::Sync, "chat and knowledge", "",
-        {"project_id", "conversation_id", "writing_style"}),
 };
 
 }  // namespace
