@@ -13,12 +13,14 @@
 
 #include "chat/conversations.hpp"
 #include "chat/messages.hpp"
+#include "chat/send_pipeline.hpp"
 #include "command/routed.hpp"
 
 namespace tolvane::chat {
 namespace {
 
 using command::ErrorRoad;
+using command::managed;
 using command::Mode;
 using command::routed;
 
@@ -62,6 +64,12 @@ Result<void> delete_message(std::string_view project_id, std::string_view messag
     return ops::delete_message(project_id, message_id);
 }
 
+// The interface passes only the input; the services are the application's.
+TextResult<SendChatMessageResult> send_message(SendChatMessageInput input,
+                                               ChatServices& services) {
+    return send_chat_message(services, input);
+}
+
 constexpr command::Command COMMANDS[] = {
     routed<&create_conversation>(37, "create_conversation", Mode::Sync, "",
                                  {"project_id", "title", "writing_style"}, ErrorRoad::DisplayText),
@@ -79,6 +87,15 @@ constexpr command::Command COMMANDS[] = {
                           ErrorRoad::DisplayText),
     routed<&delete_message>(43, "delete_message", Mode::Sync, "", {"project_id", "message_id"},
                             ErrorRoad::DisplayText),
+    routed<&send_message>(
+        44, "send_chat_message", Mode::Async,
+        " Sends a chat message. The message goes to the chat completions endpoint of the "
+        "Tolvane cloud service (a POST to \"/v1/chat/completions\"), to the local language "
+        "model pipeline, which needs no server, or to a configured model provider, as "
+        "`chatProvider` and `useCloud` of the input select. On success it creates the "
+        "conversation if it is new, persists the user message and the assistant message, and "
+        "returns them.",
+        {"input", managed("services")}),
     routed<&update_conversation_writing_style>(45, "update_conversation_writing_style", Mode::Sync,
                                                "",
                                                {"project_id", "conversation_id", "writing_style"}),
