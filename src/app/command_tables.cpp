@@ -22,6 +22,7 @@
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
 #include "model_download/commands.hpp"
+#include "model_providers/commands.hpp"
 #include "project/commands.hpp"
 #include "promptkit/commands.hpp"
 #include "storyboard/commands.hpp"
@@ -53,6 +54,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             embedding::command_table(),
             knowledge::command_table(),
             chat::command_table(),
+            model_providers::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

@@ -26,15 +26,6 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<Unit>, std::string>(230, "save_brave_api_key", Mode::Sync,
                                          "chat and knowledge", "", {{"key", Secrecy::Secret}}),
     unbuilt<Fallible<bool>>(231, "get_brave_api_key_status", Mode::Sync, "shell", "", {}),
-    unbuilt<Fallible<std::vector<tolvane::chat::ModelProviderPublic>>>(232, "list_model_providers",
-                                                                       Mode::Sync, "shell", "", {}),
-    unbuilt<Fallible<std::string>, tolvane::chat::SaveModelProviderInput>(
-        233, "save_model_provider", Mode::Sync, "chat and knowledge", "", {"input"}),
-    unbuilt<Fallible<Unit>, std::string>(234, "delete_model_provider", Mode::Sync, "shell", "",
-                                         {"id"}),
-    unbuilt<Fallible<std::vector<std::string>>, std::string, std::optional<std::string>>(
-        235, "test_model_provider", Mode::Async, "chat and knowledge", "",
-        {"base_url", {"api_key", Secrecy::Secret}}),
 };
 
 }  // namespace
