@@ -21,11 +21,6 @@ using command::Size;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<std::vector<tolvane::chat::WebResult>>, std::string, std::optional<Size>>(
-        229, "web_search", Mode::Async, "chat and knowledge", "", {"query", "max_results"}),
-    unbuilt<Fallible<Unit>, std::string>(230, "save_brave_api_key", Mode::Sync,
-                                         "chat and knowledge", "", {{"key", Secrecy::Secret}}),
-    unbuilt<Fallible<bool>>(231, "get_brave_api_key_status", Mode::Sync, "shell", "", {}),
     unbuilt<Fallible<std::vector<tolvane::chat::ModelProviderPublic>>>(232, "list_model_providers",
                                                                        Mode::Sync, "shell", "", {}),
     unbuilt<Fallible<std::string>, tolvane::chat::SaveModelProviderInput>(
