@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"type\":\"content\",\"data\":\"a\"}\n{\"type\":\n"
                  "{\"type\":\"content\",\"data\":\"b\"}",
                  "ab"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct RenumberCase {
     std::string_view name;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "[3] [Web: a]\n    snippet\n\n[4] [Web: b]\n    [3] [not a header\n"},
         RenumberCase{"empty", "", 5, ""},
         RenumberCase{"lone_newline", "\n", 5, "\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace tolvane::chat
