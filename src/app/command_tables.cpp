@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "agent/commands.hpp"
 #include "app/commands.hpp"
 #include "app/startup.hpp"
 #include "audio/commands.hpp"
@@ -55,6 +56,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             knowledge::command_table(),
             chat::command_table(),
             model_providers::command_table(),
+            agent::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;
