@@ -56,7 +56,7 @@ TextResult<void> store_qa_pair(embedding::Embedder& model, const Exchange& excha
 void remember_exchange(Executor& async, const embedding::EmbeddingState& state,
                        const embedding::EmbeddingLoader& loader, Exchange exchange) {
     // Copies share the engine's handles, so the task owns what it reaches.
-    post_task(async, [state, loader, exchange = std::move(exchange)]() mutable {
+    post_task(async, [state = state, loader = loader, exchange = std::move(exchange)]() mutable {
         if (auto ready = embedding::ensure_loaded(state, loader); !ready) {
             log::write(log::Level::Warn, TARGET,
                        "skipping Q&A memory embed (embedding model unavailable)",

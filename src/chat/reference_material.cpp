@@ -1,5 +1,6 @@
 #include "chat/reference_material.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,11 +42,12 @@ std::vector<const ContextFilePayload*> included_files(const std::vector<ContextF
 
 std::vector<SearchResult> search_knowledge(const SendChatMessageInput& input,
                                            const ReferenceSources& sources) {
+    embedding::EmbeddingState engine = sources.embedding;
     auto searched = [&]() -> TextResult<std::vector<SearchResult>> {
-        TRY(embedding::ensure_loaded(sources.embedding, sources.loader));
+        TRY(embedding::ensure_loaded(engine, sources.loader));
         return embedding::run_blocking(*sources.loader.shelf.blocking, [&] {
             return retrieve_chunks_blocking(input.content, input.project_id,
-                                            input.conversation_id, *sources.embedding.model);
+                                            input.conversation_id, *engine.model);
         });
     }();
     if (!searched) {

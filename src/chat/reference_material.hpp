@@ -30,7 +30,8 @@ inline constexpr std::size_t ATTACHMENT_SNIPPET_CHARS = 200;
 using WebSearch = std::function<TextResult<std::vector<WebResult>>(std::string_view query)>;
 
 struct ReferenceSources {
-    embedding::EmbeddingState& embedding;
+    // A copy that shares the engine's handles.
+    embedding::EmbeddingState embedding;
     const embedding::EmbeddingLoader& loader;
     WebSearch web_search;
     // The machine's memory in whole GiB, which sets the attachments' budget.

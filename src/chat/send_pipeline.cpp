@@ -130,7 +130,7 @@ TextResult<SendChatMessageResult> send_chat_message(const ChatServices& services
         result.conversation = std::move(*created);
     }
     auto user_message =
-        ops::insert_message(input.project_id, result.conversation_id, "user", input.content, std::nullopt);
+        ops::insert_message(input.project_id, result.conversation_id, "user", input.content, {});
     if (!user_message) return std::unexpected(user_message.error().display());
     result.user_message = std::move(*user_message);
 
@@ -153,10 +153,9 @@ TextResult<SendChatMessageResult> send_chat_message(const ChatServices& services
         TRY(reply_from(services, route, input, result.conversation_id, prompt, events));
     log::write(log::Level::Info, TARGET, "got response", {{"len", reply.size()}});
 
-    std::optional<std::vector<RagSource>> stored_sources;
-    if (!prompt.sources.empty()) stored_sources = prompt.sources;
+    // No sources are stored as none.
     auto assistant_message = ops::insert_message(input.project_id, result.conversation_id,
-                                                 "assistant", reply, stored_sources);
+                                                 "assistant", reply, prompt.sources);
     if (!assistant_message) return std::unexpected(assistant_message.error().display());
     result.assistant_message = std::move(*assistant_message);
 

@@ -29,8 +29,8 @@ http::HttpResult<http::Response> EndpointClient::send(http::Request request) con
 }
 
 http::HttpResult<http::Response> EndpointClient::send_streaming(
-    http::Request request, const http::ChunkHandler& on_chunk) const {
-    return m_client.send_streaming(prepared(std::move(request)), on_chunk);
+    http::Request request, const http::ChunkHandler& on_chunk, const http::StreamTick& tick) const {
+    return m_client.send_streaming(prepared(std::move(request)), on_chunk, tick);
 }
 
 TextResult<std::optional<http::Header>> authorization_header(

@@ -29,8 +29,10 @@ public:
     explicit EndpointClient(std::chrono::milliseconds connect_limit = ENDPOINT_CONNECT_LIMIT);
 
     http::HttpResult<http::Response> send(http::Request request) const;
+    // The tick runs while the endpoint is silent (http_client.hpp).
     http::HttpResult<http::Response> send_streaming(http::Request request,
-                                                    const http::ChunkHandler& on_chunk) const;
+                                                    const http::ChunkHandler& on_chunk,
+                                                    const http::StreamTick& tick) const;
 
 private:
     http::Request prepared(http::Request request) const;
