@@ -4,6 +4,10 @@
 
 #include "model_providers/commands.hpp"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "command/routed.hpp"
 #include "infra/paths.hpp"
 #include "model_providers/endpoint_probe.hpp"
