@@ -83,8 +83,8 @@ TextResult<void> save_brave_api_key(const auth::SecretText& key, const fs::path&
     fs::create_directories(app_dir, ignored);
     std::string file(nonce_bytes);
     file += *sealed;
-    auto written = write_file_atomically(path, file, IfExists::Replace, system_clock(),
-                                         FileAccess::OwnerOnly);
+    auto written =
+        write_file_atomically(path, file, IfExists::Replace, system_clock(), FileAccess::OwnerOnly);
     if (!written) {
         const IoError* io = written.error().io_error();
         return std::unexpected("failed to write API key: " +

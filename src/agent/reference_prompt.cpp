@@ -23,8 +23,8 @@ std::string chunk_header(std::uint64_t number, const knowledge::SearchResult& ch
     std::string header = "[" + std::to_string(number) + "] ";
     if (chunk.source_type == CHAT_SOURCE) {
         header += "[Chat: ";
-        header += chunk.heading_context ? std::string_view(*chunk.heading_context)
-                                        : UNTITLED_MEMORY;
+        header +=
+            chunk.heading_context ? std::string_view(*chunk.heading_context) : UNTITLED_MEMORY;
     } else if (chunk.heading_context) {
         header += "[Source: " + *chunk.heading_context + " | " + chunk.source_id;
     } else {

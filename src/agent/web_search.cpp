@@ -57,7 +57,8 @@ TextResult<std::vector<chat::WebResult>> search_web(const WebSearchConfig& confi
                                                     std::string_view query, std::uint64_t count) {
     const http::HttpClient client;
     auto response = client.send(search_request(config, key, query, count));
-    if (!response) return std::unexpected("Brave Search request failed: " + response.error().message);
+    if (!response)
+        return std::unexpected("Brave Search request failed: " + response.error().message);
     if (response->status == 401) return std::unexpected<std::string>("Invalid Brave API key");
     if (response->status == 429) {
         return std::unexpected<std::string>("Brave Search rate limit exceeded");
@@ -67,13 +68,14 @@ TextResult<std::vector<chat::WebResult>> search_web(const WebSearchConfig& confi
                                utf8::to_lossy(response->body));
     }
     auto decoded = json::from_text<BraveResponse>(response->body);
-    if (!decoded) return std::unexpected("Failed to parse Brave response: " + decoded.error().display());
+    if (!decoded)
+        return std::unexpected("Failed to parse Brave response: " + decoded.error().display());
     std::vector<chat::WebResult> results;
     if (!decoded->web) return results;
     results.reserve(decoded->web->results.size());
     for (BraveWebResult& found : decoded->web->results) {
-        results.push_back({std::move(found.title), std::move(found.url),
-                           std::move(found.description)});
+        results.push_back(
+            {std::move(found.title), std::move(found.url), std::move(found.description)});
     }
     return results;
 }

@@ -22,7 +22,8 @@ TextResult<ProgramOptions> parse_command_line(std::span<const std::string_view> 
             options.standin.route.api_key = std::string(value);
         } else {
             options.fault = search_fault_named(value);
-            if (!options.fault) return std::unexpected("unknown fault \"" + std::string(value) + "\"");
+            if (!options.fault)
+                return std::unexpected("unknown fault \"" + std::string(value) + "\"");
         }
     }
     return options;

@@ -34,8 +34,8 @@ void add_search_route(RouteTable& routes, SearchRouteOptions options,
     routes.add("GET", std::string(SEARCH_PATH),
                [options = std::move(options), log = std::move(log)](const StandinRequest& request) {
                    const auto token = request.header("X-Subscription-Token");
-                   const bool accepted = token && !token->empty() &&
-                                         (!options.api_key || *token == *options.api_key);
+                   const bool accepted =
+                       token && !token->empty() && (!options.api_key || *token == *options.api_key);
                    const auto authorization = request.header("Authorization");
                    SearchEntry entry{request.query_value("q"), request.query_value("count"),
                                      std::nullopt, accepted,

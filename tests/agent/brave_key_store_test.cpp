@@ -77,9 +77,8 @@ TEST_F(BraveKeyStore, ShortFilesAreCorruptOrFailToDecrypt) {
     write_file(key_file(), std::string(12, 'n'));
     EXPECT_EQ(load_error(), "corrupted API key file");
     write_file(key_file(), std::string(13, 'n'));
-    EXPECT_EQ(load_error(),
-              "decryption failed: " +
-                  std::string(crypto::cipher_error_text(crypto::CipherError::Authentication)));
+    EXPECT_EQ(load_error(), "decryption failed: " + std::string(crypto::cipher_error_text(
+                                                        crypto::CipherError::Authentication)));
 }
 
 TEST_F(BraveKeyStore, AnotherInstallationKeyIsAnErrorNotAbsence) {

@@ -91,20 +91,21 @@ TEST(AttachmentsBlock, TheNoteCountsAgainstTheBudget) {
     ASSERT_TRUE(block);
     EXPECT_EQ(block->count, 1u);
     // Whole files that fit leave room for the next one.
-    auto both = build_attachments_block(std::vector{file("a", "12345"), file("b", "123456")}, 10, 4);
+    auto both =
+        build_attachments_block(std::vector{file("a", "12345"), file("b", "123456")}, 10, 4);
     ASSERT_TRUE(both);
     EXPECT_EQ(both->count, 2u);
-    EXPECT_EQ(both->text,
-              "[4] [Attached: a]\n    12345\n\n[5] [Attached: b]\n    12345" +
-                  std::string(TRUNCATED_NOTE).replace(0, 1, "\n    ") + "\n\n");
+    EXPECT_EQ(both->text, "[4] [Attached: a]\n    12345\n\n[5] [Attached: b]\n    12345" +
+                              std::string(TRUNCATED_NOTE).replace(0, 1, "\n    ") + "\n\n");
 }
 
 TEST(AttachmentsBlock, ACutInsideACharacterKeepsTheWholeCharacter) {
     // "é" is two bytes; a budget of 2 falls inside it.
     auto block = build_attachments_block(std::vector{file("f", "aéz")}, 2, 1);
     ASSERT_TRUE(block);
-    EXPECT_EQ(block->text, "[1] [Attached: f]\n    aé\n    [... truncated — file too large for "
-                           "local model context]\n\n");
+    EXPECT_EQ(block->text,
+              "[1] [Attached: f]\n    aé\n    [... truncated — file too large for "
+              "local model context]\n\n");
 }
 
 TEST(ContextBlock, HeadersByKindOfSource) {
