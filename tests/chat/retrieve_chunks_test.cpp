@@ -2,44 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "knowledge/chunk_store.hpp"
 #include "knowledge/knowledge_db.hpp"
+#include "distance_embedder.hpp"
 #include "knowledge/knowledge_fixture.hpp"
 
 namespace tolvane::chat {
 namespace {
 
 using knowledge::testing::KnowledgeTest;
-using knowledge::testing::WIDTH;
 
 constexpr std::string_view PROJECT = "novel";
 
-// Every text embeds to the first axis, so a stored vector's distance is set by its angle.
-class FirstAxis final : public embedding::Embedder {
-public:
-    TextResult<std::vector<float>> embed(std::string_view, bool is_query) override {
-        queries += is_query ? 1 : 0;
-        return at_distance(0.0);
-    }
-    std::size_t n_embd() const override { return WIDTH; }
-    int queries = 0;
-
-    // A unit vector at Euclidean distance `d` from the first axis.
-    static std::vector<float> at_distance(double d) {
-        std::vector<float> vector(WIDTH, 0.0f);
-        const double along = 1.0 - d * d / 2.0;
-        vector[0] = static_cast<float>(along);
-        vector[1] = static_cast<float>(std::sqrt(std::max(0.0, 1.0 - along * along)));
-        return vector;
-    }
-};
+using testing::DistanceEmbedder;
 
 class Retrieval : public KnowledgeTest {
 protected:
     Retrieval() {
-        auto model = std::make_unique<FirstAxis>();
+        auto model = std::make_unique<DistanceEmbedder>();
         m_model = model.get();
         m_slot.model = std::move(model);
     }
@@ -47,7 +27,7 @@ protected:
         auto db = knowledge::open_knowledge_db(PROJECT);
         ASSERT_TRUE(db) << db.error();
         ASSERT_TRUE(knowledge::insert_chunks(
-            *db, type, id, {{std::string(id), std::nullopt, 0, FirstAxis::at_distance(distance)}},
+            *db, type, id, {{std::string(id), std::nullopt, 0, DistanceEmbedder::at_distance(distance)}},
             "h"));
     }
     std::vector<std::string> retrieved(const std::optional<std::string>& conversation) {
@@ -59,7 +39,7 @@ protected:
     }
 
     embedding::ModelSlot m_slot;
-    FirstAxis* m_model = nullptr;
+    DistanceEmbedder* m_model = nullptr;
 };
 
 TEST_F(Retrieval, KeepsThreeDocumentsAndTwoMemoriesOfThisConversationNearestFirst) {
