@@ -58,8 +58,8 @@ TextResult<std::string> cloud_reply(const SendChatMessageInput& input, const Pre
     if (answer.status == UNAUTHORIZED && signed_in) {
         return std::unexpected<std::string>("Authentication failed");
     }
-    return std::unexpected("Failed to get response: HTTP " + std::to_string(answer.status) +
-                           " - " + answer.body);
+    return std::unexpected("Failed to get response: HTTP " + std::to_string(answer.status) + " - " +
+                           answer.body);
 }
 
 }  // namespace tolvane::chat

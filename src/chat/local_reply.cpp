@@ -48,8 +48,8 @@ TextResult<void> make_ready(const LocalReplyRequest& request) {
         return std::unexpected(std::string(STILL_LOADING));
     }
     log::info("llm", "model was unloaded, auto-reloading for chat");
-    auto loaded =
-        local_llm::load_models_on_request(request.llm, request.backend, request.auth, request.blocking);
+    auto loaded = local_llm::load_models_on_request(request.llm, request.backend, request.auth,
+                                                    request.blocking);
     if (!loaded) return std::unexpected(loaded.error().display());
     return {};
 }
@@ -83,25 +83,27 @@ TextResult<std::string> local_reply(const LocalReplyRequest& request) {
         .writing_style = request.input.writing_style,
         .abort = &stop,
         .stop = llm.generation_stop.get()};
-    auto generated = post_task(request.blocking, [&llm, &reply_request]() -> TextResult<local_llm::ChatReply> {
-                         const std::lock_guard slot(llm.main_slot->mutex);
-                         if (!llm.main_slot->pipeline) {
-                             return std::unexpected<std::string>("Local LLM pipeline not loaded");
-                         }
-                         auto reply = local_llm::generate_chat_reply(*llm.main_slot->pipeline,
-                                                                     reply_request);
-                         if (!reply) return std::unexpected("Local LLM inference failed: " + reply.error());
-                         return reply;
-                     }).get();
-    if (!generated) return std::unexpected("Local LLM task panicked: " + generated.error().message());
+    auto generated =
+        post_task(request.blocking, [&llm, &reply_request]() -> TextResult<local_llm::ChatReply> {
+            const std::lock_guard slot(llm.main_slot->mutex);
+            if (!llm.main_slot->pipeline) {
+                return std::unexpected<std::string>("Local LLM pipeline not loaded");
+            }
+            auto reply = local_llm::generate_chat_reply(*llm.main_slot->pipeline, reply_request);
+            if (!reply) return std::unexpected("Local LLM inference failed: " + reply.error());
+            return reply;
+        }).get();
+    if (!generated)
+        return std::unexpected("Local LLM task panicked: " + generated.error().message());
     local_llm::ChatReply reply = TRY(std::move(*generated));
 
     if (reply.summary && reply.summary != summary) {
         summaries::write_summary(request.input.project_id, request.conversation_id, *reply.summary);
     }
     if (reply.response.empty()) {
-        log::write(log::Level::Info, "chat", "empty visible response, mapping terminal state to message",
-                   {{"outcome", static_cast<int>(reply.stop_reason)}, {"stop_requested", stop.load()}});
+        log::write(
+            log::Level::Info, "chat", "empty visible response, mapping terminal state to message",
+            {{"outcome", static_cast<int>(reply.stop_reason)}, {"stop_requested", stop.load()}});
         return std::string(empty_reply_sentence(reply.stop_reason, stop.load()));
     }
     return std::move(reply.response);

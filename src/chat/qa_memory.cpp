@@ -34,8 +34,7 @@ std::string answer_without_truncation_note(std::string_view reply) {
 }
 
 TextResult<void> store_qa_pair(embedding::Embedder& model, const Exchange& exchange) {
-    const std::string content = "User asked: " + exchange.question +
-                                "\n\nAssistant answered: " +
+    const std::string content = "User asked: " + exchange.question + "\n\nAssistant answered: " +
                                 std::string(utf8::prefix(exchange.answer, MEMORY_ANSWER_BYTES));
     auto vector = model.embed(content, /*is_query=*/false);
     if (!vector) return std::unexpected("embedding Q&A pair failed: " + vector.error());
@@ -43,9 +42,9 @@ TextResult<void> store_qa_pair(embedding::Embedder& model, const Exchange& excha
     auto db = knowledge::open_knowledge_db(exchange.project_id);
     if (!db) return std::unexpected("open knowledge.db failed: " + db.error());
     const std::string source_id = exchange.conversation_id + ":" + std::to_string(exchange.number);
-    auto stored = knowledge::insert_chunks(
-        *db, knowledge::CHAT_SOURCE, source_id,
-        {{content, exchange.title, 0, std::move(*vector)}}, hash);
+    auto stored =
+        knowledge::insert_chunks(*db, knowledge::CHAT_SOURCE, source_id,
+                                 {{content, exchange.title, 0, std::move(*vector)}}, hash);
     if (!stored) return std::unexpected("upsert chat chunk failed: " + stored.error().message);
     std::printf("[chat] Embedded Q&A pair for conversation %s (msg %zu)\n",
                 exchange.conversation_id.c_str(), exchange.number);

@@ -46,8 +46,8 @@ std::vector<SearchResult> search_knowledge(const SendChatMessageInput& input,
     auto searched = [&]() -> TextResult<std::vector<SearchResult>> {
         TRY(embedding::ensure_loaded(engine, sources.loader));
         return embedding::run_blocking(*sources.loader.shelf.blocking, [&] {
-            return retrieve_chunks_blocking(input.content, input.project_id,
-                                            input.conversation_id, *engine.model);
+            return retrieve_chunks_blocking(input.content, input.project_id, input.conversation_id,
+                                            *engine.model);
         });
     }();
     if (!searched) {
@@ -79,7 +79,8 @@ std::vector<SearchResult> kept_chunks(std::vector<SearchResult> hits,
             });
         });
         if (hits.size() < before) {
-            log::info(TARGET, "[chat] RAG dedup: dropped {} chunks already covered by attached files",
+            log::info(TARGET,
+                      "[chat] RAG dedup: dropped {} chunks already covered by attached files",
                       before - hits.size());
         }
     }
@@ -116,7 +117,8 @@ PreparedPrompt gather_reference_material(const SendChatMessageInput& input,
                                          const ReferenceSources& sources) {
     PreparedPrompt prompt{.text = input.content, .sources = {}, .has_context = false};
     const std::vector<ContextFilePayload> no_files;
-    const std::vector<ContextFilePayload>& files = input.context_files ? *input.context_files : no_files;
+    const std::vector<ContextFilePayload>& files =
+        input.context_files ? *input.context_files : no_files;
 
     std::optional<agent::AttachmentsBlock> attachments;
     if (!files.empty()) {
@@ -138,7 +140,8 @@ PreparedPrompt gather_reference_material(const SendChatMessageInput& input,
 
     std::vector<SearchResult> chunks;
     std::vector<WebResult> web_results;
-    if (input.rag_files.value_or(false)) chunks = kept_chunks(search_knowledge(input, sources), files);
+    if (input.rag_files.value_or(false))
+        chunks = kept_chunks(search_knowledge(input, sources), files);
     if (input.rag_web.value_or(false)) {
         auto found = sources.web_search(input.content);
         if (found) {

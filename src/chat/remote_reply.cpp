@@ -26,8 +26,8 @@ std::string completions_url(std::string_view base_url) {
 std::string request_body(const RemoteReplyRequest& request) {
     nlohmann::json messages = nlohmann::json::array();
     const std::optional<std::string>& context = request.input.context;
-    messages.push_back({{"role", "system"},
-                        {"content", context ? *context : std::string(DEFAULT_SYSTEM_PROMPT)}});
+    messages.push_back(
+        {{"role", "system"}, {"content", context ? *context : std::string(DEFAULT_SYSTEM_PROMPT)}});
     if (!request.prompt.has_context) {
         for (const ChatMessagePayload& turn : request.input.history) {
             messages.push_back({{"role", turn.role}, {"content", turn.content}});
@@ -156,9 +156,8 @@ TextResult<std::string> remote_reply(const RemoteReplyRequest& request) {
     }
     const int status = exchanged ? exchanged->status : stream.status;
     if (!is_success(status)) {
-        return std::unexpected(
-            model_providers::describe_endpoint_status(static_cast<std::uint16_t>(status),
-                                                      stream.error_body));
+        return std::unexpected(model_providers::describe_endpoint_status(
+            static_cast<std::uint16_t>(status), stream.error_body));
     }
     if (!exchanged) return std::unexpected("Stream read error: " + exchanged.error().message);
     // The body ended: a last line without its line end still counts.

@@ -39,12 +39,12 @@ TextResult<std::vector<SearchResult>> retrieve_chunks_blocking(
     if (!vector) return std::unexpected("embedding failed: " + vector.error());
     auto db = TRY(knowledge::open_knowledge_db(project_id));
 
-    log::info(TARGET, "[chat] RAG search: project={} file_chunks_in_db={} vec_rows={} query_emb_dim={}",
-              project_id,
-              count_or_zero(db, "SELECT COUNT(*) FROM doc_chunks WHERE source_type = 'file'"),
-              count_or_zero(db, "SELECT COUNT(*) FROM doc_chunks_vec"), vector->size());
-    const std::vector<SearchResult> hits =
-        TRY(knowledge::as_text(knowledge::search_similar(db, *vector, NEIGHBOURS_ASKED, std::nullopt)));
+    log::info(
+        TARGET, "[chat] RAG search: project={} file_chunks_in_db={} vec_rows={} query_emb_dim={}",
+        project_id, count_or_zero(db, "SELECT COUNT(*) FROM doc_chunks WHERE source_type = 'file'"),
+        count_or_zero(db, "SELECT COUNT(*) FROM doc_chunks_vec"), vector->size());
+    const std::vector<SearchResult> hits = TRY(
+        knowledge::as_text(knowledge::search_similar(db, *vector, NEIGHBOURS_ASKED, std::nullopt)));
     log::info(TARGET, "[chat] RAG search_chunks returned: {}", hits.size());
 
     std::vector<SearchResult> documents;

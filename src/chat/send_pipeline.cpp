@@ -50,14 +50,16 @@ TextResult<Route> choose_route(const ChatServices& services, const SendChatMessa
         return std::unexpected("Could not look up the selected model provider: " + found.error());
     }
     if (!*found) {
-        log::write(log::Level::Warn, TARGET, "unknown/disabled provider id", {{"provider", chosen}});
+        log::write(log::Level::Warn, TARGET, "unknown/disabled provider id",
+                   {{"provider", chosen}});
         return std::unexpected(std::string(PROVIDER_UNAVAILABLE));
     }
     return RemoteRoute{std::move(**found)};
 }
 
 // What the route holds until the send ends.
-using RouteGuard = std::variant<std::monostate, memory::HeavyServiceGuard, gpu_coordination::ChatAdmission>;
+using RouteGuard =
+    std::variant<std::monostate, memory::HeavyServiceGuard, gpu_coordination::ChatAdmission>;
 
 TextResult<RouteGuard> prepare_route(const ChatServices& services, const Route& route) {
     if (std::holds_alternative<LocalRoute>(route)) {
@@ -134,14 +136,15 @@ TextResult<SendChatMessageResult> send_chat_message(const ChatServices& services
     if (!user_message) return std::unexpected(user_message.error().display());
     result.user_message = std::move(*user_message);
 
-    const ReferenceSources sources{
-        .embedding = services.embedding,
-        .loader = services.loader,
-        .web_search = [&services](std::string_view query) {
-            return agent::web_search(services.web_search, query, agent::CHAT_RESULT_COUNT,
-                                     services.places.app_dir);
-        },
-        .total_ram_gb = services.total_ram_gb};
+    const ReferenceSources sources{.embedding = services.embedding,
+                                   .loader = services.loader,
+                                   .web_search =
+                                       [&services](std::string_view query) {
+                                           return agent::web_search(services.web_search, query,
+                                                                    agent::CHAT_RESULT_COUNT,
+                                                                    services.places.app_dir);
+                                       },
+                                   .total_ram_gb = services.total_ram_gb};
     // The stored input reaches the retrieval with the conversation it was stored under.
     SendChatMessageInput retrieval_input = input;
     retrieval_input.conversation_id = result.conversation_id;

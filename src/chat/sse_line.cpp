@@ -25,7 +25,8 @@ SseLine parse_sse_line(std::string_view line) {
     const std::string_view payload = trim_unicode_space(trimmed.substr(DATA.size()));
     if (payload == DONE) return SseDone{};
 
-    const nlohmann::json value = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json value =
+        nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !value.is_object()) return SseNothing{};
     if (const auto error = value.find("error"); error != value.end()) {
         if (error->is_object()) {

@@ -12,8 +12,10 @@ std::span<const command::Command> speech_commands();
 
 std::span<const std::span<const command::Command>> unbuilt_command_tables() {
     static const std::array TABLES = {
-        projects_commands(), audio_commands(),
-        export_commands(),   speech_commands(),
+        projects_commands(),
+        audio_commands(),
+        export_commands(),
+        speech_commands(),
     };
     return TABLES;
 }

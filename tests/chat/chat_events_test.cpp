@@ -22,14 +22,15 @@ TEST(ChatEvents, EveryEventNamesItsProjectAndConversation) {
     set_chat_event_sender({});
     events.token("dropped once the sender is gone");
 
-    EXPECT_EQ(sent,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"chat:thinking", R"({"projectId":"novel","conversationId":"c-1","thinking":true})"},
-                  {"chat:token", R"({"projectId":"novel","conversationId":"c-1","token":"Hel\"lo"})"},
-                  {"rag:sources",
-                   R"({"projectId":"novel","conversationId":"c-1","sources":[{"index":1,)"
-                   R"("sourceType":"file","sourceId":"a.md","headingContext":null,"snippet":"x",)"
-                   R"("charOffset":null,"distance":null}]})"}}));
+    EXPECT_EQ(
+        sent,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"chat:thinking", R"({"projectId":"novel","conversationId":"c-1","thinking":true})"},
+            {"chat:token", R"({"projectId":"novel","conversationId":"c-1","token":"Hel\"lo"})"},
+            {"rag:sources",
+             R"({"projectId":"novel","conversationId":"c-1","sources":[{"index":1,)"
+             R"("sourceType":"file","sourceId":"a.md","headingContext":null,"snippet":"x",)"
+             R"("charOffset":null,"distance":null}]})"}}));
 }
 
 }  // namespace

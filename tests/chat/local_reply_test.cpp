@@ -64,7 +64,8 @@ protected:
 TEST_F(LocalReply, AModelThatIsNotReadyRefusesBeforeAnythingIsAsked) {
     const std::vector<std::pair<local_llm::LlmStatus, std::string>> cases = {
         {status::Loading{}, "Local LLM is still loading. Please wait a moment and try again."},
-        {status::Downloading{10}, "Local LLM is still loading. Please wait a moment and try again."},
+        {status::Downloading{10},
+         "Local LLM is still loading. Please wait a moment and try again."},
         {status::Error{"bad file"}, "Local LLM unavailable: bad file"},
     };
     for (const auto& [state, text] : cases) {
@@ -93,7 +94,8 @@ TEST_F(LocalReply, TheReplyStreamsItsPiecesAndKeepsTheSummary) {
             streamed += event.substr(at, event.size() - at - 2);
         }
     }
-    EXPECT_EQ(events().front(), R"(chat:thinking {"projectId":"novel","conversationId":"c1","thinking":true})");
+    EXPECT_EQ(events().front(),
+              R"(chat:thinking {"projectId":"novel","conversationId":"c1","thinking":true})");
     EXPECT_FALSE(streamed.empty());
     // What streamed is the reply (trimmed) before any note it carries at its end.
     EXPECT_EQ(answered->rfind(trim_unicode_space(streamed), 0), 0u) << *answered;

@@ -36,7 +36,8 @@ protected:
             "ORDER BY source_id");
         std::vector<StoredChunk> out;
         while (*rows->step() == sqlite::Step::Row) {
-            out.push_back({rows->column_text(0), rows->column_text(1), rows->column_optional_text(2)});
+            out.push_back(
+                {rows->column_text(0), rows->column_text(1), rows->column_optional_text(2)});
         }
         return out;
     }
@@ -55,9 +56,8 @@ TEST(QaMemoryNotes, TheLocalModelsTruncationNotesAreTakenOff) {
         {"Answer.  " + std::string(local_llm::REPETITION_NOTE), "Answer."},
         {"Answer.\n" + std::string(local_llm::LIMIT_NOTE), "Answer."},
         {"Answer.  ", "Answer.  "},
-        {"No note" + std::string(local_llm::LIMIT_NOTE) + " after", "No note" +
-                                                                    std::string(local_llm::LIMIT_NOTE) +
-                                                                    " after"},
+        {"No note" + std::string(local_llm::LIMIT_NOTE) + " after",
+         "No note" + std::string(local_llm::LIMIT_NOTE) + " after"},
     };
     for (const auto& [reply, remembered] : cases) {
         EXPECT_EQ(answer_without_truncation_note(reply), remembered) << reply;
@@ -75,7 +75,8 @@ TEST_F(QaMemory, AnExchangeIsOneChatChunkUnderItsNumberWithTheAnswerCut) {
     const std::vector<StoredChunk> stored = chunks();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].source_id, "c1:0");
-    EXPECT_EQ(stored[0].content, "User asked: Who?\n\nAssistant answered: " + std::string(1499, 'a'));
+    EXPECT_EQ(stored[0].content,
+              "User asked: Who?\n\nAssistant answered: " + std::string(1499, 'a'));
     EXPECT_EQ(stored[0].heading, "Chat");
     EXPECT_EQ(stored[1].content, "User asked: Who?\n\nAssistant answered: Second, again.");
     EXPECT_EQ(model.documents, 3);

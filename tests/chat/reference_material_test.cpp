@@ -28,10 +28,10 @@ protected:
                std::optional<std::string> heading = std::nullopt) {
         auto db = knowledge::open_knowledge_db(PROJECT);
         ASSERT_TRUE(db) << db.error();
-        ASSERT_TRUE(knowledge::insert_chunks(
-            *db, type, id,
-            {{"text of " + std::string(id), std::move(heading), 7, DistanceEmbedder::at_distance(distance)}},
-            "h"));
+        ASSERT_TRUE(knowledge::insert_chunks(*db, type, id,
+                                             {{"text of " + std::string(id), std::move(heading), 7,
+                                               DistanceEmbedder::at_distance(distance)}},
+                                             "h"));
     }
     SendChatMessageInput input(bool files, bool web) {
         SendChatMessageInput in;
@@ -44,19 +44,21 @@ protected:
     }
     PreparedPrompt gather(const SendChatMessageInput& in) {
         return gather_reference_material(
-            in, {.embedding = m_engine,
-                 .loader = m_loader,
-                 .web_search = [this](std::string_view query) -> TextResult<std::vector<WebResult>> {
-                     m_queries.emplace_back(query);
-                     if (m_web_fails) return std::unexpected<std::string>("Invalid Brave API key");
-                     return m_web;
-                 },
-                 .total_ram_gb = 8});
+            in,
+            {.embedding = m_engine,
+             .loader = m_loader,
+             .web_search = [this](std::string_view query) -> TextResult<std::vector<WebResult>> {
+                 m_queries.emplace_back(query);
+                 if (m_web_fails) return std::unexpected<std::string>("Invalid Brave API key");
+                 return m_web;
+             },
+             .total_ram_gb = 8});
     }
     static std::vector<std::string> ids(const PreparedPrompt& prompt) {
         std::vector<std::string> out;
         for (const RagSource& source : prompt.sources) {
-            out.push_back(std::to_string(source.index) + " " + source.source_type + " " + source.source_id);
+            out.push_back(std::to_string(source.index) + " " + source.source_type + " " +
+                          source.source_id);
         }
         return out;
     }
@@ -82,8 +84,8 @@ TEST_F(ReferenceMaterial, WithoutTogglesOrFilesTheMessageGoesAlone) {
 
 TEST_F(ReferenceMaterial, AnAttachedFileIsSourceOneEvenWithTheTogglesOff) {
     SendChatMessageInput in = input(false, false);
-    in.context_files = std::vector<ContextFilePayload>{
-        {"blank.md", "text/markdown", "   \n", 4}, {"a.md", "text/markdown", "x", 1}};
+    in.context_files = std::vector<ContextFilePayload>{{"blank.md", "text/markdown", "   \n", 4},
+                                                       {"a.md", "text/markdown", "x", 1}};
     const PreparedPrompt prompt = gather(in);
     ASSERT_EQ(prompt.sources.size(), 1u);
     EXPECT_EQ(prompt.sources[0].index, 1);
@@ -107,8 +109,8 @@ TEST_F(ReferenceMaterial, SourcesRunFromAttachmentsToPassagesToWebResults) {
     store("file", "chapters/scene.md", 0.1);  // covered by the attachment below
     m_web = {{"Keys", "https://example.com/keys", "All about keys."}};
     SendChatMessageInput in = input(true, true);
-    in.context_files = std::vector<ContextFilePayload>{{"scene.md", "text/markdown", "Scene text", 10},
-                                                       {"b.md", "text/markdown", "More", 4}};
+    in.context_files = std::vector<ContextFilePayload>{
+        {"scene.md", "text/markdown", "Scene text", 10}, {"b.md", "text/markdown", "More", 4}};
     tolvane::testing::CapturedLog log("info");
     const PreparedPrompt prompt = gather(in);
 
@@ -124,11 +126,13 @@ TEST_F(ReferenceMaterial, SourcesRunFromAttachmentsToPassagesToWebResults) {
     // The passages' numbers run on after the attachments.
     EXPECT_NE(prompt.text.find("[3] [Source: Act 1 | notes/act1.md]"), std::string::npos)
         << prompt.text;
-    EXPECT_NE(prompt.text.find("[5] [Web: Keys]\n    All about keys.\n    URL: https://example.com/keys"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.text.find("[5] [Web: Keys]\n    All about keys.\n    URL: https://example.com/keys"),
+        std::string::npos)
         << prompt.text;
-    EXPECT_NE(log.text().find("[chat] RAG dedup: dropped 1 chunks already covered by attached files"),
-              std::string::npos)
+    EXPECT_NE(
+        log.text().find("[chat] RAG dedup: dropped 1 chunks already covered by attached files"),
+        std::string::npos)
         << log.text();
     EXPECT_EQ(m_queries, (std::vector<std::string>{"Where is the key?"}));
 }
@@ -140,9 +144,10 @@ TEST_F(ReferenceMaterial, FailedSearchesAreWarningsAndTheSendGoesOn) {
     const PreparedPrompt prompt = gather(input(true, true));
     EXPECT_EQ(prompt.text, "Where is the key?");
     EXPECT_TRUE(prompt.sources.empty());
-    EXPECT_NE(log.text().find("[rag] file search failed: Embedding model not downloaded. Download it "
-                              "from Settings > Models."),
-              std::string::npos)
+    EXPECT_NE(
+        log.text().find("[rag] file search failed: Embedding model not downloaded. Download it "
+                        "from Settings > Models."),
+        std::string::npos)
         << log.text();
     EXPECT_NE(log.text().find("[rag] web search failed: Invalid Brave API key"), std::string::npos);
 }

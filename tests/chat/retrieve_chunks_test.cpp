@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "distance_embedder.hpp"
 #include "knowledge/chunk_store.hpp"
 #include "knowledge/knowledge_db.hpp"
-#include "distance_embedder.hpp"
 #include "knowledge/knowledge_fixture.hpp"
 
 namespace tolvane::chat {
@@ -27,8 +27,8 @@ protected:
         auto db = knowledge::open_knowledge_db(PROJECT);
         ASSERT_TRUE(db) << db.error();
         ASSERT_TRUE(knowledge::insert_chunks(
-            *db, type, id, {{std::string(id), std::nullopt, 0, DistanceEmbedder::at_distance(distance)}},
-            "h"));
+            *db, type, id,
+            {{std::string(id), std::nullopt, 0, DistanceEmbedder::at_distance(distance)}}, "h"));
     }
     std::vector<std::string> retrieved(const std::optional<std::string>& conversation) {
         auto hits = retrieve_chunks_blocking("question", PROJECT, conversation, m_slot);
@@ -51,8 +51,7 @@ TEST_F(Retrieval, KeepsThreeDocumentsAndTwoMemoriesOfThisConversationNearestFirs
     EXPECT_EQ(retrieved("c1"),
               (std::vector<std::string>{"c1:1", "c1:2", "doc1.md", "doc2.md", "doc3.md"}));
     // A new conversation keeps no memory at all.
-    EXPECT_EQ(retrieved(std::nullopt),
-              (std::vector<std::string>{"doc1.md", "doc2.md", "doc3.md"}));
+    EXPECT_EQ(retrieved(std::nullopt), (std::vector<std::string>{"doc1.md", "doc2.md", "doc3.md"}));
     EXPECT_EQ(m_model->queries, 2);
 }
 

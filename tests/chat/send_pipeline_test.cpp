@@ -69,8 +69,10 @@ protected:
                 .embedding = m_engine,
                 .loader = m_loader,
                 .web_search = {},
-                .find_provider = [this](std::string_view id) -> TextResult<std::optional<ModelProvider>> {
-                    if (m_store_unreadable) return std::unexpected<std::string>("the store is unreadable");
+                .find_provider =
+                    [this](std::string_view id) -> TextResult<std::optional<ModelProvider>> {
+                    if (m_store_unreadable)
+                        return std::unexpected<std::string>("the store is unreadable");
                     if (id == m_provider.id && m_provider.enabled) return m_provider;
                     return std::nullopt;
                 },
@@ -144,14 +146,16 @@ TEST_F(SendPipeline, ANewConversationGetsBothMessagesAndTheStreamedReply) {
     ASSERT_EQ(stored->size(), 2u);
     const std::string ids = R"({"projectId":")" + m_project + R"(","conversationId":")" +
                             sent->conversation_id + R"(",)";
-    EXPECT_EQ(events(), (std::vector<std::string>{"chat:thinking " + ids + R"("thinking":true})",
-                                                  "chat:token " + ids + R"("token":"The key "})",
-                                                  "chat:token " + ids + R"("token":"is under the mat."})"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"chat:thinking " + ids + R"("thinking":true})",
+                                        "chat:token " + ids + R"("token":"The key "})",
+                                        "chat:token " + ids + R"("token":"is under the mat."})"}));
     // Both toggles off: nothing is remembered.
     EXPECT_EQ(memories(), 0u);
     // The endpoint got the message itself, with the default system prompt.
     const std::string body = m_endpoint.requests().at(0).body;
-    EXPECT_NE(body.find(R"("content":"You are a helpful writing assistant.")"), std::string::npos) << body;
+    EXPECT_NE(body.find(R"("content":"You are a helpful writing assistant.")"), std::string::npos)
+        << body;
     EXPECT_EQ(m_endpoint.requests().at(0).target, "/v1/chat/completions");
 }
 
@@ -195,10 +199,10 @@ TEST_F(SendPipeline, AFailedReplyLeavesTheUsersMessageWithoutAnAnswer) {
 TEST_F(SendPipeline, ProjectSourcesTravelWithTheReplyAndTheExchangeIsRemembered) {
     {
         auto db = knowledge::open_knowledge_db(m_project);
-        ASSERT_TRUE(knowledge::insert_chunks(
-            *db, "file", "draft.md",
-            {{"The key is under the mat.", "Act 1", 0, testing::DistanceEmbedder::at_distance(0.3)}},
-            "h"));
+        ASSERT_TRUE(knowledge::insert_chunks(*db, "file", "draft.md",
+                                             {{"The key is under the mat.", "Act 1", 0,
+                                               testing::DistanceEmbedder::at_distance(0.3)}},
+                                             "h"));
     }
     SendChatMessageInput in = message("Where is the key?");
     in.rag_files = true;
@@ -210,7 +214,8 @@ TEST_F(SendPipeline, ProjectSourcesTravelWithTheReplyAndTheExchangeIsRemembered)
     EXPECT_EQ((*sent->assistant_message.rag_sources)[0].source_id, "draft.md");
     EXPECT_EQ(events().front().rfind("rag:sources ", 0), 0u) << events().front();
     // The endpoint got the reference prompt, without history.
-    EXPECT_NE(m_endpoint.requests().at(0).body.find("It contains exactly 1 source"), std::string::npos);
+    EXPECT_NE(m_endpoint.requests().at(0).body.find("It contains exactly 1 source"),
+              std::string::npos);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (memories() == 0 && std::chrono::steady_clock::now() < deadline) {

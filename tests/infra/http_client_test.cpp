@@ -207,12 +207,11 @@ TEST(HttpClientStreaming, TheTickRunsWhileThePeerIsSilentAndCanAbort) {
         body += chunk;
         return StreamControl::Continue;
     };
-    auto streamed = HttpClient().send_streaming(
-        {.url = server.url("/slow")}, collect,
-        {.interval = 20ms, .on_tick = [&] {
-             ++ticks;
-             return StreamControl::Continue;
-         }});
+    auto streamed = HttpClient().send_streaming({.url = server.url("/slow")}, collect,
+                                                {.interval = 20ms, .on_tick = [&] {
+                                                     ++ticks;
+                                                     return StreamControl::Continue;
+                                                 }});
     ASSERT_TRUE(streamed) << streamed.error().message;
     EXPECT_EQ(streamed->status, 200);
     EXPECT_EQ(body, "one two");
@@ -222,9 +221,8 @@ TEST(HttpClientStreaming, TheTickRunsWhileThePeerIsSilentAndCanAbort) {
     const auto started = std::chrono::steady_clock::now();
     auto stopped = HttpClient().send_streaming(
         {.url = server.url("/silent")}, collect,
-        {.interval = 50ms, .on_tick = [&] {
-             return ++ticks == 3 ? StreamControl::Abort : StreamControl::Continue;
-         }});
+        {.interval = 50ms,
+         .on_tick = [&] { return ++ticks == 3 ? StreamControl::Abort : StreamControl::Continue; }});
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error().kind, HttpErrorKind::Aborted);
     EXPECT_EQ(ticks, 3);

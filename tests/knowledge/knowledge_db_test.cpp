@@ -195,7 +195,8 @@ TEST_F(KnowledgeDb, AConnectionOpenedWhileAnotherHoldsTheFileWaitsForIt) {
     std::filesystem::create_directories(file.parent_path());
     auto holder = sqlite::Connection::open(file);
     ASSERT_TRUE(holder);
-    ASSERT_TRUE(holder->exec("CREATE TABLE held (x); BEGIN EXCLUSIVE; INSERT INTO held VALUES (1);"));
+    ASSERT_TRUE(
+        holder->exec("CREATE TABLE held (x); BEGIN EXCLUSIVE; INSERT INTO held VALUES (1);"));
     auto opened = std::async(std::launch::async, [] {
         auto db = open_knowledge_db(PROJECT);
         return db ? std::string("opened") : db.error();

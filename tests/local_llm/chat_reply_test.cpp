@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -294,11 +294,10 @@ TEST_P(Replies, StopStreamAndCarryTheirNote) {
     Streamed events;
     const std::atomic<bool> abort{c.abort};
     auto reply = generate_chat_reply(
-        pipeline,
-        {.message = "hello",
-         .previous_summary = "Earlier.",
-         .on_piece = c.stream ? events.sink() : std::function<void(std::string_view)>(),
-         .abort = &abort});
+        pipeline, {.message = "hello",
+                   .previous_summary = "Earlier.",
+                   .on_piece = c.stream ? events.sink() : std::function<void(std::string_view)>(),
+                   .abort = &abort});
     ASSERT_TRUE(reply) << reply.error();
     EXPECT_EQ(reply->response, c.response);
     EXPECT_EQ(reply->stop_reason, c.stop_reason);
