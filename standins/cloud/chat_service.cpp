@@ -52,8 +52,7 @@ const ChatTurn* last_user_turn(const ChatCompletionRequest& request) {
     return nullptr;
 }
 
-StandinReply complete(AccountService& accounts, ChatScript& script,
-                      const StandinRequest& request) {
+StandinReply complete(AccountService& accounts, ChatScript& script, const StandinRequest& request) {
     auto user = accounts.bearer_user(request);
     if (!user) return bad_bearer();
     auto body = json::from_text<ChatCompletionRequest>(request.body);

@@ -63,8 +63,7 @@ public:
 
 protected:
     void SetUp() override {
-        auth::set_auth_event_emitter(
-            [](const auth::AuthEvent&) -> TextResult<void> { return {}; });
+        auth::set_auth_event_emitter([](const auth::AuthEvent&) -> TextResult<void> { return {}; });
         auto cloud = standins::cloud::start_cloud_standin(
             {.chat = m_chat, .clock = &m_clock, .delay_timer = m_timer});
         ASSERT_TRUE(cloud.has_value()) << cloud.error().display();
@@ -180,10 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {.text = "Answer from the sources.\nWhere is Ann?", .has_context = true},
                  false},
         // A new conversation: no id, no context, no files, no history.
-        BodyCase{"bare_message",
-                 {.project_id = "p-1", .content = "Hi"},
-                 {.text = "Hi"},
-                 false}),
+        BodyCase{"bare_message", {.project_id = "p-1", .content = "Hi"}, {.text = "Hi"}, false}),
     [](const auto& param_info) { return param_info.param.name; });
 
 struct TextCase {
@@ -203,8 +199,7 @@ class CloudReplyForms : public CloudReply, public ::testing::WithParamInterface<
 
 TEST_P(CloudReplyForms, ReadsEveryAnswerForm) {
     const TextCase& c = GetParam();
-    chat().answer_with(
-        {c.form, c.text ? std::optional<std::string>(c.text) : std::nullopt});
+    chat().answer_with({c.form, c.text ? std::optional<std::string>(c.text) : std::nullopt});
     auto text = reply(c.prompt);
     ASSERT_TRUE(text.has_value()) << text.error();
     EXPECT_EQ(*text, c.reply);
@@ -213,22 +208,15 @@ TEST_P(CloudReplyForms, ReadsEveryAnswerForm) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, CloudReplyForms,
     ::testing::Values(
-        TextCase{"content_events_are_joined",
-                 ChatReplyForm::ContentEvents, "Ann waits\nby the  pier.",
-                 "Where?",
-                 "Ann waits\nby the  pier."},
-        TextCase{"completion", ChatReplyForm::Completion, "At the pier.", "Where?",
-                 "At the pier."},
+        TextCase{"content_events_are_joined", ChatReplyForm::ContentEvents,
+                 "Ann waits\nby the  pier.", "Where?", "Ann waits\nby the  pier."},
+        TextCase{"completion", ChatReplyForm::Completion, "At the pier.", "Where?", "At the pier."},
         TextCase{"top_level_content", ChatReplyForm::TopLevelContent, "At the pier.", "Where?",
                  "At the pier."},
-        TextCase{"default_echoes_the_last_line_of_the_turn",
-                 ChatReplyForm::ContentEvents,
-                 nullptr,
+        TextCase{"default_echoes_the_last_line_of_the_turn", ChatReplyForm::ContentEvents, nullptr,
                  "Answer from the sources.\n  Where is Ann?  \n\n",
                  R"(You wrote: "Where is Ann?")"},
-        TextCase{"no_text_at_all",
-                 ChatReplyForm::ContentEvents, "",
-                 "Where?",
+        TextCase{"no_text_at_all", ChatReplyForm::ContentEvents, "", "Where?",
                  std::string(NO_REPLY_TEXT)}),
     [](const auto& param_info) { return param_info.param.name; });
 
@@ -305,10 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     std::unexpected(R"(Failed to get response: HTTP 401 - {"second":1})"), 2, 1},
         // Without a token there is nothing to refresh.
-        FailureCase{"signed_out",
-                    [](auto& test) { test.forget_tokens(); },
-                    std::unexpected("Failed to get response: HTTP 401 - " + EXPIRED_BEARER), 1,
-                    0},
+        FailureCase{"signed_out", [](auto& test) { test.forget_tokens(); },
+                    std::unexpected("Failed to get response: HTTP 401 - " + EXPIRED_BEARER), 1, 0},
         FailureCase{"server_error",
                     [](auto& test) { test.fault_chat({.status = 500, .body = R"({"e":"down"})"}); },
                     std::unexpected(R"(Failed to get response: HTTP 500 - {"e":"down"})"), 1, 0},

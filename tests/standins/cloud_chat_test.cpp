@@ -80,11 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"stale_bearer", ASKING, false, 401, "Invalid or expired access token"},
         RefusalCase{"no_messages", {{"model", "gpt-5.6-luna"}}, true, 400, "Invalid request body"},
-        RefusalCase{"no_user_turn",
-                    request({{{"role", "assistant"}, {"content", "Hello."}}}),
-                    true,
-                    400,
-                    "No user message"}),
+        RefusalCase{"no_user_turn", request({{{"role", "assistant"}, {"content", "Hello."}}}), true,
+                    400, "No user message"}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST_F(CloudChatRoute, EventsCarryOneWordEachAndEndDone) {
