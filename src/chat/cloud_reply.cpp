@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "auth/api_client.hpp"
 #include "auth/api_request.hpp"
+#include "auth/cloud_request.hpp"
 #include "auth/token_store.hpp"
 #include "chat/reply_text.hpp"
 #include "infra/json/codec.hpp"
@@ -51,11 +53,19 @@ TextResult<std::string> cloud_reply(const SendChatMessageInput& input, const Pre
         return std::unexpected(std::string("Failed to serialize chat request: ") + error.what());
     }
 
-    const auth::ApiResponse answer =
-        TRY(auth::request_cloud_api(auth, CLOUD_CHAT_PATH, "POST", text, places));
+    const std::string url = TRY(auth::cloud_url(auth.config, CLOUD_CHAT_PATH));
+    // A 401 that is the only answer to a request with a token is one the
+    // refresh could not mend; the answer after a refresh is final, whatever it is.
+    int attempts = 0;
+    bool first_had_token = false;
+    const auth::ApiResponse answer = TRY(auth::with_token_refresh(
+        auth, places, CLOUD_CHAT_PATH, [&](const std::optional<auth::SecretText>& token) {
+            if (attempts++ == 0) first_had_token = token.has_value();
+            return auth::execute_api_request(auth.http_client, auth.config, "POST", url, token,
+                                             text);
+        }));
     if (answer.status == 200) return cloud_reply_text(answer.body);
-    // The retry rule already spent its one refresh on a 401 to a signed-in request.
-    if (answer.status == UNAUTHORIZED && signed_in) {
+    if (answer.status == UNAUTHORIZED && attempts == 1 && first_had_token) {
         return std::unexpected<std::string>("Authentication failed");
     }
     return std::unexpected("Failed to get response: HTTP " + std::to_string(answer.status) + " - " +

@@ -3,7 +3,7 @@
 // ("/v1/chat/completions") with the user turn, the history, the context and,
 // without reference material, the attached files; the answer's body read for
 // its text. An answer 401 to a request that carried the stored token gets one
-// refresh and one more attempt.
+// refresh and one more attempt, whose answer is final.
 //
 // Errors (texts): "Failed to serialize chat request: {}"; the request's own
 // ("Request timeout after 60000ms", "Network error: {}", the cloud address's);
