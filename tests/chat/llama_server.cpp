@@ -34,6 +34,8 @@ LlamaServer::LlamaServer() : m_port(tolvane::testing::LoopbackHttpServer::unused
                                           local_llm::testing::chain_model_path().string(),
                                           "--alias",
                                           std::string(MODEL),
+                                          "--api-key",
+                                          std::string(API_KEY),
                                           "--host",
                                           "127.0.0.1",
                                           "--port",

@@ -3,7 +3,9 @@
 // (tests/local_llm/chain_model.hpp) on a free loopback port with a small
 // context, for the streamed replies of a real OpenAI-compatible endpoint. It
 // is ready once /health answers 200; its output goes to a log file that a
-// failing start prints. Stopped with SIGTERM when the object dies.
+// failing start prints. It asks for an API key, so a request that reaches it
+// without the right bearer token is refused with 401. Stopped with SIGTERM
+// when the object dies.
 
 #include <sys/types.h>
 
@@ -18,6 +20,7 @@ class LlamaServer {
 public:
     // The name the server lists the model under at /v1/models.
     static constexpr std::string_view MODEL = "chain";
+    static constexpr std::string_view API_KEY = "sk-chain";
 
     // Fails the calling test when the server does not come up; `ready()` then says so.
     LlamaServer();

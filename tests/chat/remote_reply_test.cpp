@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,8 @@ struct RequestCase {
     std::optional<std::string> context;
     bool has_context;
     nlohmann::json messages;
+
+    friend void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemoteRequest : public RemoteReply, public ::testing::WithParamInterface<RequestCase> {};
@@ -171,6 +174,8 @@ struct KeyCase {
     std::string_view name;
     std::optional<std::string> api_key;
     std::optional<std::string> authorization;
+
+    friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemoteKey : public RemoteReply, public ::testing::WithParamInterface<KeyCase> {};
@@ -205,6 +210,8 @@ struct FramingCase {
     std::vector<std::string> chunks;
     std::vector<std::string> tokens;
     std::string reply;
+
+    friend void PrintTo(const FramingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemoteFraming : public RemoteReply, public ::testing::WithParamInterface<FramingCase> {};
@@ -262,6 +269,8 @@ struct FailureCase {
     std::string_view name;
     LoopbackReply answer;
     ::testing::Matcher<const std::string&> error;
+
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemoteFailure : public RemoteReply, public ::testing::WithParamInterface<FailureCase> {};
@@ -315,6 +324,8 @@ struct SilenceCase {
     std::string_view name;
     LoopbackReply answer;
     std::string_view error;
+
+    friend void PrintTo(const SilenceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemoteSilence : public RemoteReply, public ::testing::WithParamInterface<SilenceCase> {};
@@ -345,6 +356,8 @@ struct StopCase {
     // The stop is raised when this many tokens were forwarded; 0: when the request arrives.
     std::size_t stop_after_tokens;
     std::string reply;
+
+    friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RemoteStop : public RemoteReply, public ::testing::WithParamInterface<StopCase> {};
@@ -386,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A real OpenAI-compatible server: llama-server with the chain model. Its chat
 // template wraps the prompt in markers the chain does not continue, so what it
 // streams is the filler token until the small context is full; what is stable
-// is that it streams several tokens and ends.
+// is that it streams several tokens and ends. It wants its key, so the bearer
+// token really travels.
 class LlamaServerReply : public RemoteReply {
 protected:
     static void SetUpTestSuite() { s_server = std::make_unique<testing::LlamaServer>(); }
@@ -403,6 +417,7 @@ std::unique_ptr<testing::LlamaServer> LlamaServerReply::s_server;
 
 TEST_F(LlamaServerReply, StreamsTheReplyTokenByTokenUntilItEnds) {
     provider.model = std::string(testing::LlamaServer::MODEL);
+    provider.api_key = std::string(testing::LlamaServer::API_KEY);
     prompt = {.text = "a"};
     const auto text = reply(s_server->base_url());
     ASSERT_TRUE(text.has_value()) << text.error();
@@ -414,10 +429,20 @@ TEST_F(LlamaServerReply, StreamsTheReplyTokenByTokenUntilItEnds) {
     EXPECT_EQ(sent().front().first, "chat:thinking");
 }
 
+TEST_F(LlamaServerReply, AWrongKeyIsRejected) {
+    provider.model = std::string(testing::LlamaServer::MODEL);
+    provider.api_key = "sk-wrong";
+    EXPECT_EQ(reply(s_server->base_url()).error(), "The model endpoint rejected the API key.");
+    EXPECT_TRUE(tokens().empty());
+}
+
 TEST_F(LlamaServerReply, TheEndpointTestListsTheServedModel) {
-    const auto ids = model_providers::list_endpoint_models(s_server->base_url(), std::nullopt);
+    const auto ids = model_providers::list_endpoint_models(
+        s_server->base_url(), std::string(testing::LlamaServer::API_KEY));
     ASSERT_TRUE(ids.has_value()) << ids.error();
     EXPECT_EQ(*ids, std::vector<std::string>{std::string(testing::LlamaServer::MODEL)});
+    EXPECT_EQ(model_providers::list_endpoint_models(s_server->base_url(), std::nullopt).error(),
+              "The model endpoint rejected the API key.");
 }
 
 }  // namespace
