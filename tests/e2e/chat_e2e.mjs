@@ -45,10 +45,11 @@ async function startModelServer() {
   const model = join(harness.sandbox, "chain.gguf");
   generate(model, ["--chain"]);
   const port = await freePort();
-  // The prompt with its reference passages is longer than the model's trained context;
-  // its attention is zero, so a wider window changes nothing but the room.
+  // The prompt with its reference passages is longer than the model's trained context,
+  // which the server would cap the window at; its attention is zero, so a wider window
+  // changes nothing but the room.
   harness.start(llamaServer, ["-m", model, "--host", "127.0.0.1", "--port", String(port), "--alias", SERVED_MODEL,
-    "-c", "8192", "-n", String(REPLY_TOKENS), "-np", "1", "-t", "2", "--no-webui"]);
+    "-c", "8192", "--override-kv", "llama.context_length=int:8192", "-n", String(REPLY_TOKENS), "-np", "1", "-t", "2", "--no-webui"]);
   const address = `http://127.0.0.1:${port}`;
   await until("the model server's health", async () => (await fetch(`${address}/health`)).ok, { timeoutMs: 60000 });
   return `${address}/v1`;
