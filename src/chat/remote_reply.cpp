@@ -120,7 +120,14 @@ TextResult<std::string> remote_reply(const RemoteReplyRequest& request) {
                                                : http::StreamControl::Abort;
     };
     const http::StreamTick tick{
-        .interval = request.limits.tick, .on_tick = [&stream, &request] {
+        .interval = request.limits.tick,
+        .on_tick = [&stream, &request](const http::Response& head) {
+            // A head without a body yet is an answer: silence from here on is a stall.
+            if (!stream.answered && head.status != 0) {
+                stream.answered = true;
+                stream.status = head.status;
+                stream.last_heard = Clock::now();
+            }
             if (request.stop.load()) {
                 stream.end = Stream::End::Stopped;
                 return http::StreamControl::Abort;

@@ -344,6 +344,10 @@ TEST_P(RemoteSilence, IsGivenUpAfterTheLimit) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RemoteSilence,
     ::testing::Values(SilenceCase{"before_the_head", LoopbackReply{.stall = 30s}, NEVER_RESPONDED},
+                      // The head arrives, then nothing: an answer that stalled.
+                      SilenceCase{"after_the_head",
+                                  LoopbackReply{.chunks = {token_event("a")}, .chunk_gap = 30s},
+                                  STALLED},
                       SilenceCase{"mid_stream",
                                   LoopbackReply{.chunks = {token_event("a")},
                                                 .stall_after_chunks = 30s},

@@ -208,7 +208,7 @@ TEST(HttpClientStreaming, TheTickRunsWhileThePeerIsSilentAndCanAbort) {
         return StreamControl::Continue;
     };
     auto streamed = HttpClient().send_streaming({.url = server.url("/slow")}, collect,
-                                                {.interval = 20ms, .on_tick = [&] {
+                                                {.interval = 20ms, .on_tick = [&](const Response&) {
                                                      ++ticks;
                                                      return StreamControl::Continue;
                                                  }});
@@ -221,8 +221,11 @@ TEST(HttpClientStreaming, TheTickRunsWhileThePeerIsSilentAndCanAbort) {
     const auto started = std::chrono::steady_clock::now();
     auto stopped = HttpClient().send_streaming(
         {.url = server.url("/silent")}, collect,
-        {.interval = 50ms,
-         .on_tick = [&] { return ++ticks == 3 ? StreamControl::Abort : StreamControl::Continue; }});
+        {.interval = 50ms, .on_tick = [&](const Response& head) {
+             // Silent before its head: nothing has arrived yet.
+             EXPECT_EQ(head.status, 0);
+             return ++ticks == 3 ? StreamControl::Abort : StreamControl::Continue;
+         }});
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error().kind, HttpErrorKind::Aborted);
     EXPECT_EQ(ticks, 3);

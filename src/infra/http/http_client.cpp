@@ -166,7 +166,7 @@ CURLcode perform_with_ticks(CURL* easy, const StreamTick& tick, Exchange& exchan
         last_tick = now;
         StreamControl control = StreamControl::Abort;
         try {
-            control = tick.on_tick();
+            control = tick.on_tick(exchange.response);
         } catch (...) {
             // A throwing tick stops the transfer, as a throwing chunk handler does.
         }

@@ -30,11 +30,12 @@ using ChunkHandler = std::function<StreamControl(const Response& head, std::stri
 
 // Called at least every `interval` while a streamed exchange runs, whether or
 // not anything arrived (before the head too), so the caller can watch its own
-// stop flag and limits while the peer is silent. Abort ends the exchange with
+// stop flag and limits while the peer is silent; `head` holds the status and
+// headers once they arrived (status 0 before). Abort ends the exchange with
 // HttpErrorKind::Aborted, as a chunk handler's Abort does.
 struct StreamTick {
     std::chrono::milliseconds interval{250};
-    std::function<StreamControl()> on_tick;
+    std::function<StreamControl(const Response& head)> on_tick;
 };
 
 class HttpClient {
