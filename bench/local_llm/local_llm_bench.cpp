@@ -24,7 +24,6 @@
 
 #include "local_llm/chat_reply.hpp"
 #include "local_llm/chat_styles.hpp"
-#include "local_llm/chat_token_events.hpp"
 #include "local_llm/generation.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
@@ -61,11 +60,6 @@ struct Setup {
         auto chat = assemble_chat_prompt(*pipeline, chat_request());
         if (!chat) throw std::runtime_error(chat.error());
         chat_prompt = chat->text;
-        // What the set-up hook's emitter would send, without a window to send it to.
-        set_chat_token_emitter([this](std::string_view piece) -> tolvane::TextResult<void> {
-            streamed_bytes += piece.size();
-            return {};
-        });
     }
 
     std::string chat_prompt;
@@ -73,8 +67,12 @@ struct Setup {
     std::atomic<bool> abort{false};
     std::atomic<bool> stop{false};
 
-    ChatReplyRequest chat_request() const {
-        return {.message = CHAT_MESSAGE, .stream = true, .abort = &abort, .stop = &stop};
+    // What a chat send's sink would forward, without a window to send it to.
+    ChatReplyRequest chat_request() {
+        return {.message = CHAT_MESSAGE,
+                .on_piece = [this](std::string_view piece) { streamed_bytes += piece.size(); },
+                .abort = &abort,
+                .stop = &stop};
     }
 };
 

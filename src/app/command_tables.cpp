@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "agent/commands.hpp"
 #include "app/commands.hpp"
 #include "app/startup.hpp"
 #include "audio/commands.hpp"
 #include "autocomplete/commands.hpp"
 #include "auth/commands.hpp"
+#include "chat/commands.hpp"
 #include "documents/commands.hpp"
 #include "embedding/commands.hpp"
 #include "imagegen/commands.hpp"
@@ -21,6 +23,7 @@
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
 #include "model_download/commands.hpp"
+#include "model_providers/commands.hpp"
 #include "project/commands.hpp"
 #include "promptkit/commands.hpp"
 #include "storyboard/commands.hpp"
@@ -51,6 +54,9 @@ std::span<const std::span<const command::Command>> command_tables() {
             autocomplete::command_table(),
             embedding::command_table(),
             knowledge::command_table(),
+            chat::command_table(),
+            model_providers::command_table(),
+            agent::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "agent/web_search_config.hpp"
 #include "app/app_bridge_host.hpp"
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
@@ -16,6 +17,8 @@
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 #include "autocomplete/init_autocomplete.hpp"
+#include "chat/chat_events.hpp"
+#include "chat/send_pipeline.hpp"
 #include "command/managed_state.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
@@ -39,7 +42,6 @@
 #include "infra/utf8.hpp"
 #include "infra/waitable_clock.hpp"
 #include "knowledge/progress_events.hpp"
-#include "local_llm/chat_token_events.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_context.hpp"
 #include "local_llm/llm_state.hpp"
@@ -47,10 +49,12 @@
 #include "local_llm/startup_status.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
+#include "memory/budget.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"
 #include "memory/monitor.hpp"
 #include "model_download/progress_events.hpp"
+#include "model_providers/provider_lookup.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "servers/shared/mcp_socket_path.hpp"
 #include "telemetry/telemetry_consent.hpp"
@@ -189,12 +193,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             return {};
         });
 
-    // A local chat reply's pieces go out by name, each a JSON string, as the interface listens.
-    local_llm::set_chat_token_emitter([events](std::string_view piece) -> TextResult<void> {
-        if (!events->sink) return std::unexpected<std::string>("no event sink");
-        events->sink->emit(local_llm::CHAT_TOKEN_EVENT, json::to_text(std::string(piece)));
-        return {};
-    });
+    // A chat send's events go out by name, as the interface listens for them.
+    chat::set_chat_event_sender(
+        [events](std::string_view name, std::string payload) -> TextResult<void> {
+            if (!events->sink) return std::unexpected<std::string>("no event sink");
+            events->sink->emit(name, std::move(payload));
+            return {};
+        });
 
     knowledge::set_indexing_progress_emitter(
         [events](const knowledge::IndexingProgress& progress) -> TextResult<void> {
@@ -330,10 +335,9 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             [embedding_state] { embedding::unload_for_memory(*embedding_state); }));
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
-    // The GPU commands and the pollers read the stored chat providers through
-    // this source; until the provider store lands there are none.
-    auto providers = std::make_shared<gpu_coordination::ProviderSource>(
-        [] { return TextResult<std::vector<chat::ModelProvider>>(); });
+    // The GPU commands and the pollers read the stored chat providers through this source.
+    auto providers =
+        std::make_shared<gpu_coordination::ProviderSource>(model_providers::provider_source());
     state.manage(providers);
     // A park's "gpu:waiting" pair goes out as typed events.
     std::shared_ptr<gpu_coordination::WaitEvents> wait_events =
@@ -352,6 +356,28 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .app_dir = paths::app_data_dir(),
                 .pools = memory::coordination_pools(memory_manager),
                 .events = wait_events}));
+    // The web search's address: the stand-in's when the environment names one.
+    auto web_search = std::make_shared<agent::WebSearchConfig>(
+        agent::make_web_search_config(env_text(agent::WEB_SEARCH_URL_VARIABLE)));
+    state.manage(web_search);
+    // What a chat send reaches; it needs the runtime's pools.
+    if (runtime) {
+        state.manage(std::make_shared<chat::ChatServices>(chat::ChatServices{
+            .async = runtime->async_executor(),
+            .blocking = runtime->blocking_executor(),
+            .auth = *auth_state,
+            .places = places,
+            .llm = *llm_state,
+            .backend = *state.get<local_llm::LlamaBackendHolder>(),
+            .memory = *memory_manager,
+            .pools = memory::coordination_pools(memory_manager),
+            .embedding = *embedding_state,
+            .loader = *state.get<embedding::EmbeddingLoader>(),
+            .web_search = *web_search,
+            .find_provider =
+                [](std::string_view id) { return model_providers::find_enabled_provider(id); },
+            .total_ram_gb = memory::read_total_ram_gb()}));
+    }
     // The engines' start-up tasks, detached. Each only looks for its model
     // files; the first feature that needs a model loads it.
     if (runtime) {

@@ -34,7 +34,7 @@ std::vector<PollTarget> coordinated_targets(const imagegen::comfy::ComfySettings
     std::optional<std::string> key = root ? host_key(*root) : std::nullopt;
     if (!key) key = host_key(provider->base_url);
     // The user knows the endpoint's card is the instance's, whatever its URLs say.
-    if (provider->shares_gpu_with_comfy && !targets.empty()) key = targets.front().key;
+    if (provider->shares_gpu_with_comfy == true && !targets.empty()) key = targets.front().key;
     if (!key) return targets;
 
     ChatTarget chat{.provider_id = provider->id,

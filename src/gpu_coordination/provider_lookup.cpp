@@ -17,7 +17,7 @@ TextResult<std::optional<chat::ModelProvider>> first_of(const ProviderSource& so
 }  // namespace
 
 bool is_coordinated(const chat::ModelProvider& provider) {
-    return provider.coordination_enabled && provider.kind != chat::ProviderKind::Openai &&
+    return provider.coordination_enabled == true && provider.kind != chat::ProviderKind::Openai &&
            provider.kind != chat::ProviderKind::Anthropic;
 }
 

@@ -15,6 +15,14 @@ constexpr bool is_continuation_byte(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// The longest start of `text` of at most `bytes` bytes that ends on a
+// character boundary.
+constexpr std::string_view prefix(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && is_continuation_byte(text[bytes])) --bytes;
+    return text.substr(0, bytes);
+}
+
 // The text with every invalid sequence replaced by U+FFFD.
 std::string to_lossy(std::string_view bytes);
 

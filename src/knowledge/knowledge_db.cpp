@@ -9,7 +9,9 @@
 namespace tolvane::knowledge {
 namespace {
 
-constexpr std::string_view PRAGMAS = "PRAGMA journal_mode=WAL; PRAGMA busy_timeout=5000;";
+// The busy timeout goes first: a connection opened while another one writes
+// would otherwise fail at once on the journal pragma, before it waits at all.
+constexpr std::string_view PRAGMAS = "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL;";
 
 constexpr std::string_view SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS doc_chunks (

@@ -8,7 +8,6 @@
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"
 #include "local_llm/chat_styles.hpp"
-#include "local_llm/chat_token_events.hpp"
 #include "local_llm/chatml.hpp"
 #include "local_llm/summarize.hpp"
 #include "local_llm/writing_style.hpp"
@@ -188,9 +187,9 @@ TextResult<ChatReply> generate_chat_reply(const LlmPipeline& pipeline,
     auto prompt = assemble_chat_prompt(pipeline, request);
     if (!prompt) return std::unexpected(prompt.error());
     GenerationControl control{.abort = request.abort, .stop = request.stop};
-    if (request.stream) {
-        control.on_piece = [](std::string_view piece) {
-            emit_chat_token(piece);
+    if (request.on_piece) {
+        control.on_piece = [&request](std::string_view piece) {
+            request.on_piece(piece);
             return PieceVerdict::Continue;
         };
     }

@@ -20,13 +20,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/describe/enum.hpp>
 
-#include "chat/send_records.hpp"
+#include "chat/records/send_records.hpp"
 #include "infra/result.hpp"
 #include "local_llm/generation.hpp"
 #include "local_llm/pipeline.hpp"
@@ -56,8 +58,9 @@ struct ChatReplyRequest {
     std::vector<chat::ChatMessagePayload> history;
     std::string message;
     std::optional<std::string> previous_summary;
-    // Emit the visible reply as "chat:token" while it is generated.
-    bool stream = false;
+    // Given: called with each piece of the visible reply while it is
+    // generated, in order (the caller sends them on to the interface).
+    std::function<void(std::string_view piece)> on_piece;
     // Read with parse_writing_style; absent is Creative.
     std::optional<std::string> writing_style;
     // The chat abort flag; only read.

@@ -17,11 +17,10 @@
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "infra/task.hpp"
+#include "local_llm/app_model_load.hpp"
 #include "local_llm/inline_suggestion.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_state.hpp"
-#include "local_llm/model_loading.hpp"
-#include "local_llm/state_download.hpp"
 #include "memory/manager.hpp"
 #include "memory/system_memory.hpp"
 
@@ -46,15 +45,7 @@ std::optional<AppError> refusal_for(const LlmStatus& status) {
 Result<void> reload(LlmState& state, const LlamaBackendHolder& backend, auth::AuthState& auth,
                     Runtime& runtime) {
     log::write(log::Level::Info, TARGET, "model was unloaded, auto-reloading");
-    Executor& blocking = runtime.blocking_executor();
-    return load_models(
-        {.state = state,
-         .backend = backend.backend,
-         .shutting_down = *state.shutting_down,
-         .shelf = {.folder = llm_model_dir(paths::app_data_dir()),
-                   .memory = memory::read_system_memory,
-                   .blocking = &blocking},
-         .download = [&] { return download_models_into_state(state, auth, blocking); }});
+    return load_models_on_request(state, backend, auth, runtime.blocking_executor());
 }
 
 Result<std::string> logit_suggest(std::string context, std::optional<std::string> project_id,

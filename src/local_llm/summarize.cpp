@@ -44,14 +44,6 @@ std::string condense_prompt(std::string_view summary) {
            std::string(ASSISTANT_HEADER);
 }
 
-// The longest start of `text` of at most `bytes` bytes that ends on a
-// character boundary.
-std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
-    while (bytes > 0 && utf8::is_continuation_byte(text[bytes])) --bytes;
-    return text.substr(0, bytes);
-}
-
 void log_think_overhead(std::string_view raw) {
     const std::size_t open = raw.find(THINK_OPEN);
     const std::size_t close = raw.find(THINK_CLOSE);
@@ -111,7 +103,7 @@ TextResult<SummaryText> generate_summary_text(const LlmPipeline& pipeline,
                 {"tok_per_sec", seconds > 0 ? static_cast<double>(n_generated) / seconds : 0.0}});
     log_think_overhead(raw);
     log::write(log::Level::Debug, TARGET, "raw output before strip",
-               {{"chars", raw.size()}, {"preview", std::string(utf8_prefix(raw, PREVIEW_BYTES))}});
+               {{"chars", raw.size()}, {"preview", std::string(utf8::prefix(raw, PREVIEW_BYTES))}});
     const std::string stripped = strip_think_blocks(raw);
     if (!result.hit_eos) {
         log::write(log::Level::Info, TARGET, "generation truncated",

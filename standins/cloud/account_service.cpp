@@ -3,23 +3,12 @@
 #include <utility>
 
 #include "cloud/cloud_messages.hpp"
+#include "cloud/cloud_refusal.hpp"
 #include "infra/uuid.hpp"
 
 namespace tolvane::standins::cloud {
 
 namespace {
-
-StandinReply refusal(int status, std::string message) {
-    return StandinReply::json(status, json::to_text(CloudErrorResponse{{std::move(message)}}));
-}
-
-StandinReply bad_body() {
-    return refusal(400, "Invalid request body");
-}
-
-StandinReply bad_bearer() {
-    return refusal(401, "Invalid or expired access token");
-}
 
 // The token after "Bearer ", or empty when the header is missing or of another scheme.
 std::string_view bearer_token(const StandinRequest& request) {

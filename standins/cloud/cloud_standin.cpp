@@ -1,6 +1,7 @@
 #include "cloud/cloud_standin.hpp"
 
 #include "cloud/account_service.hpp"
+#include "cloud/chat_service.hpp"
 #include "cloud/image_service.hpp"
 #include "cloud/model_service.hpp"
 #include "cloud/service_info.hpp"
@@ -39,7 +40,8 @@ Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions o
                                      return service->bearer_user(request).has_value();
                                  },
                                  *options.clock));
-    // The chat routes join the table here, added by a function of their own.
+    add_chat_routes(routes, service,
+                    options.chat ? std::move(options.chat) : std::make_shared<ChatScript>());
     return StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)});
 }
 

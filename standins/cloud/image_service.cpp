@@ -7,7 +7,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "cloud/cloud_messages.hpp"
+#include "cloud/cloud_refusal.hpp"
 #include "cloud/prompt_picture.hpp"
 #include "infra/crypto/base64.hpp"
 #include "infra/json/codec.hpp"
@@ -54,14 +54,10 @@ std::optional<Size> size_of(std::string_view text) {
     return Size{*width, *height};
 }
 
-StandinReply refusal(int status, std::string message) {
-    return StandinReply::json(status, json::to_text(CloudErrorResponse{{std::move(message)}}));
-}
-
 StandinReply generate(AccountService& accounts, const StandinRequest& request) {
-    if (!accounts.bearer_user(request)) return refusal(401, "Invalid or expired access token");
+    if (!accounts.bearer_user(request)) return bad_bearer();
     auto body = json::from_text<ImageRequest>(request.body);
-    if (!body) return refusal(400, "Invalid request body");
+    if (!body) return bad_body();
     Size size{DEFAULT_SIDE, DEFAULT_SIDE};
     if (body->size) {
         auto asked = size_of(*body->size);

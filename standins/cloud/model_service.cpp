@@ -4,7 +4,7 @@
 #include <fstream>
 #include <utility>
 
-#include "cloud/cloud_messages.hpp"
+#include "cloud/cloud_refusal.hpp"
 #include "cloud/model_messages.hpp"
 
 namespace tolvane::standins::cloud {
@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view BATCH_SUFFIX = "/presign-batch";
 constexpr std::chrono::seconds URL_LIFETIME{900};
-
-StandinReply refusal(int status, std::string message) {
-    return StandinReply::json(status, json::to_text(CloudErrorResponse{{std::move(message)}}));
-}
 
 // Plain relative components only: the store never serves anything outside its folder.
 bool is_plain_relative(const std::filesystem::path& path) {
@@ -52,7 +48,7 @@ std::optional<std::filesystem::path> ModelService::stored_file(
 }
 
 StandinReply ModelService::presign(const StandinRequest& request) const {
-    if (!m_bearer_ok(request)) return refusal(401, "Invalid or expired access token");
+    if (!m_bearer_ok(request)) return bad_bearer();
     std::string_view model_and_path = std::string_view(request.path).substr(MODELS_PREFIX.size());
     auto file = stored_file(model_and_path);
     if (!file) return refusal(404, "Model file not found");
@@ -68,13 +64,13 @@ StandinReply ModelService::presign(const StandinRequest& request) const {
 }
 
 StandinReply ModelService::presign_batch(const StandinRequest& request) const {
-    if (!m_bearer_ok(request)) return refusal(401, "Invalid or expired access token");
+    if (!m_bearer_ok(request)) return bad_bearer();
     std::string_view path = request.path;
     if (!path.ends_with(BATCH_SUFFIX)) return refusal(404, "Not found");
     std::string model(path.substr(MODELS_PREFIX.size(),
                                   path.size() - MODELS_PREFIX.size() - BATCH_SUFFIX.size()));
     auto body = json::from_text<BatchPresignBody>(request.body);
-    if (!body) return refusal(400, "Invalid request body");
+    if (!body) return bad_body();
     BatchPresignAnswer answer;
     for (const std::string& file : body->files) {
         StandinRequest one = request;

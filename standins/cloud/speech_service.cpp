@@ -5,7 +5,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "cloud/cloud_messages.hpp"
+#include "cloud/cloud_refusal.hpp"
 #include "cloud/speech_wav.hpp"
 #include "infra/json/codec.hpp"
 
@@ -40,14 +40,6 @@ struct JobComplete {
     std::string audio_url;
 };
 BOOST_DESCRIBE_STRUCT(JobComplete, (), (audio_url))
-
-StandinReply refusal(int status, std::string message) {
-    return StandinReply::json(status, json::to_text(CloudErrorResponse{{std::move(message)}}));
-}
-
-StandinReply bad_bearer() {
-    return refusal(401, "Invalid or expired access token");
-}
 
 // "job-3" of "/v1/tts/job-3/stream".
 std::string job_id_of(std::string_view path) {
@@ -84,7 +76,7 @@ StandinReply SpeechService::submit(const StandinRequest& request) {
     auto user_id = m_accounts->bearer_user(request);
     if (!user_id) return bad_bearer();
     auto body = json::from_text<JobRequest>(request.body);
-    if (!body) return refusal(400, "Invalid request body");
+    if (!body) return bad_body();
     if (body->format != "wav") return refusal(400, "Unsupported format: " + body->format);
 
     std::lock_guard lock(m_mutex);

@@ -8,8 +8,9 @@ namespace tolvane::standins {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> SECRET_HEADERS = {"authorization", "proxy-authorization",
-                                                            "cookie", "set-cookie", "x-api-key"};
+constexpr std::array<std::string_view, 6> SECRET_HEADERS = {
+    "authorization", "proxy-authorization", "cookie",
+    "set-cookie",    "x-api-key",           "x-subscription-token"};
 
 bool is_secret(std::string_view name) {
     std::string lower(name);

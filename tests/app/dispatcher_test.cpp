@@ -36,11 +36,11 @@ TEST(Dispatcher, ExactNamesOnly) {
 TEST(Dispatcher, UnbuiltSubsystemIsRefusedByName) {
     DispatchHarness harness;
     bool handled = false;
-    Reply reply = harness.call("web_search", R"({"query":"harbour"})", &handled);
+    Reply reply = harness.call("get_pdf_export_manifest", R"({"project_id":"p"})", &handled);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text,
-              "command `web_search` is not available yet: the chat and knowledge subsystem is "
+              "command `get_pdf_export_manifest` is not available yet: the export subsystem is "
               "not built");
 }
 

@@ -26,8 +26,8 @@ ComfySettings comfy_on(std::string base_url) {
 
 ModelProvider provider(std::string base_url, std::string label = "Box") {
     return {.id = "p1",
-            .label = std::move(label),
             .kind = ProviderKind::Ollama,
+            .label = std::move(label),
             .base_url = std::move(base_url),
             .coordination_enabled = true};
 }

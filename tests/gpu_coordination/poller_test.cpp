@@ -230,8 +230,8 @@ TEST_F(SupervisorTest, ReconcilesPollersReadingsRecordsAndUnloadActions) {
     make_supervisor();
     coordinate_comfy(m_comfy->base_url());
     m_providers = {{.id = "p1",
-                    .label = "Box",
                     .kind = chat::ProviderKind::Ollama,
+                    .label = "Box",
                     .base_url = "http://llm.invalid:11434",
                     .coordination_enabled = true}};
     m_supervisor->tick();

@@ -18,8 +18,8 @@ protected:
     // Opted in, of the Ollama kind, chatting at the host's "/v1" with the installed writer model.
     chat::ModelProvider provider() const {
         return {.id = std::string(PROVIDER_ID),
-                .label = "GPU box",
                 .kind = chat::ProviderKind::Ollama,
+                .label = "GPU box",
                 .base_url = chat_base(),
                 .model = "writer:8b",
                 .coordination_enabled = true};

@@ -191,6 +191,47 @@ TEST(HttpClientStreaming, HandlerCanAbort) {
     EXPECT_EQ(thrown.error().kind, HttpErrorKind::Aborted);
 }
 
+// The tick runs while the peer is silent, before its head and between
+// chunks, and can end the exchange; with it the stream arrives as without it.
+TEST(HttpClientStreaming, TheTickRunsWhileThePeerIsSilentAndCanAbort) {
+    LoopbackHttpServer server([](const LoopbackRequest& request) {
+        LoopbackReply reply;
+        if (request.target == "/silent") reply.stall = 5s;
+        reply.chunks = {"one ", "two"};
+        reply.chunk_gap = 120ms;
+        return reply;
+    });
+    std::string body;
+    int ticks = 0;
+    const auto collect = [&](const Response&, std::string_view chunk) {
+        body += chunk;
+        return StreamControl::Continue;
+    };
+    auto streamed = HttpClient().send_streaming({.url = server.url("/slow")}, collect,
+                                                {.interval = 20ms, .on_tick = [&](const Response&) {
+                                                     ++ticks;
+                                                     return StreamControl::Continue;
+                                                 }});
+    ASSERT_TRUE(streamed) << streamed.error().message;
+    EXPECT_EQ(streamed->status, 200);
+    EXPECT_EQ(body, "one two");
+    EXPECT_GE(ticks, 3);
+
+    ticks = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto stopped = HttpClient().send_streaming(
+        {.url = server.url("/silent")}, collect,
+        {.interval = 50ms, .on_tick = [&](const Response& head) {
+             // Silent before its head: nothing has arrived yet.
+             EXPECT_EQ(head.status, 0);
+             return ++ticks == 3 ? StreamControl::Abort : StreamControl::Continue;
+         }});
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().kind, HttpErrorKind::Aborted);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
 TEST(HttpClientFailures, StallingServerTimesOut) {
     LoopbackHttpServer server([](const LoopbackRequest&) {
         LoopbackReply reply = text(200, "too late");

@@ -11,8 +11,8 @@
 
 #include "audio/input_records.hpp"
 #include "auth/records.hpp"
-#include "chat/provider_records.hpp"
-#include "chat/send_records.hpp"
+#include "chat/records/provider_records.hpp"
+#include "chat/records/send_records.hpp"
 #include "embedding/records.hpp"
 #include "gpu_coordination/records.hpp"
 #include "imagegen/comfy/records.hpp"

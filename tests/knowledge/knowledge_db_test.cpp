@@ -188,6 +188,24 @@ TEST_F(KnowledgeDb, AWriterWaitsForAConcurrentCommitInsteadOfFailing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks WHERE content = 'two'"), 1);
 }
 
+// The first open of a project's database switches it to write-ahead logging
+// while another opener may hold it: the opener waits instead of failing.
+TEST_F(KnowledgeDb, AConnectionOpenedWhileAnotherHoldsTheFileWaitsForIt) {
+    const std::filesystem::path file = paths::knowledge_db_path(PROJECT);
+    std::filesystem::create_directories(file.parent_path());
+    auto holder = sqlite::Connection::open(file);
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(
+        holder->exec("CREATE TABLE held (x); BEGIN EXCLUSIVE; INSERT INTO held VALUES (1);"));
+    auto opened = std::async(std::launch::async, [] {
+        auto db = open_knowledge_db(PROJECT);
+        return db ? std::string("opened") : db.error();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(holder->exec("COMMIT"));
+    EXPECT_EQ(opened.get(), "opened");
+}
+
 TEST_F(KnowledgeDb, TheCommandsAnswerInTheirRecordForms) {
     store("file", "a.md", {chunk("one", 1), chunk("two", 2, "H")});
     store("chat", "c:1", {chunk("talk", 3)});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -15,7 +16,6 @@
 
 #include "chain_model.hpp"
 #include "local_llm/chat_styles.hpp"
-#include "local_llm/chat_token_events.hpp"
 #include "local_llm/chatml.hpp"
 
 namespace tolvane::local_llm {
@@ -261,23 +261,15 @@ INSTANTIATE_TEST_SUITE_P(
                    ChatStopReason::Aborted}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The pieces a reply hands its sink, in order.
 class Streamed {
 public:
-    Streamed() {
-        set_chat_token_emitter([this](std::string_view piece) -> TextResult<void> {
-            const std::lock_guard lock(m_mutex);
-            m_pieces.emplace_back(piece);
-            return {};
-        });
+    std::function<void(std::string_view)> sink() {
+        return [this](std::string_view piece) { m_pieces.emplace_back(piece); };
     }
-    ~Streamed() { set_chat_token_emitter({}); }
-    std::vector<std::string> pieces() {
-        const std::lock_guard lock(m_mutex);
-        return m_pieces;
-    }
+    const std::vector<std::string>& pieces() const { return m_pieces; }
 
 private:
-    std::mutex m_mutex;
     std::vector<std::string> m_pieces;
 };
 
@@ -302,8 +294,10 @@ TEST_P(Replies, StopStreamAndCarryTheirNote) {
     Streamed events;
     const std::atomic<bool> abort{c.abort};
     auto reply = generate_chat_reply(
-        pipeline,
-        {.message = "hello", .previous_summary = "Earlier.", .stream = c.stream, .abort = &abort});
+        pipeline, {.message = "hello",
+                   .previous_summary = "Earlier.",
+                   .on_piece = c.stream ? events.sink() : std::function<void(std::string_view)>(),
+                   .abort = &abort});
     ASSERT_TRUE(reply) << reply.error();
     EXPECT_EQ(reply->response, c.response);
     EXPECT_EQ(reply->stop_reason, c.stop_reason);

@@ -108,8 +108,8 @@ protected:
 chat::ModelProvider provider(std::string id, chat::ProviderKind kind, std::string base_url,
                              bool coordinated = true) {
     return {.id = std::move(id),
-            .label = "GPU box",
             .kind = kind,
+            .label = "GPU box",
             .base_url = std::move(base_url),
             .model = "writer:8b",
             .coordination_enabled = coordinated};
@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProbeCommand, ACoordinatedProviderIsProbedEvenWhenDisabledAndItsRecordStored) {
     m_providers = {provider("p", chat::ProviderKind::Ollama, m_host->openai_base_url())};
+    m_providers[0].enabled = false;
     ASSERT_FALSE(m_providers[0].enabled);
     const auto view =
         decoded<gc::BackendCapabilitiesPublic>(call("gpu_probe_provider", R"({"providerId":"p"})"));

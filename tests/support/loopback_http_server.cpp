@@ -120,6 +120,9 @@ struct LoopbackHttpServer::State {
             if (error || (reply.chunk_gap.count() > 0 && !pause(reply.chunk_gap))) return false;
             asio::write(socket, bhttp::make_chunk(asio::buffer(chunk)), error);
         }
+        if (error || (reply.stall_after_chunks.count() > 0 && !pause(reply.stall_after_chunks))) {
+            return false;
+        }
         asio::write(socket, bhttp::make_chunk_last(), error);
         return !error;
     }

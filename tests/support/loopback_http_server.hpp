@@ -35,6 +35,9 @@ struct LoopbackReply {
     // When not empty: a chunked body, each piece written on its own after `chunk_gap`.
     std::vector<std::string> chunks;
     std::chrono::milliseconds chunk_gap{0};
+    // Waits this long after the last piece before ending the chunked body, so a
+    // client sees a stream go quiet after it started (cut short when the server stops).
+    std::chrono::milliseconds stall_after_chunks{0};
     // Waits this long before answering (cut short when the server stops).
     std::chrono::milliseconds stall{0};
     // When set: written as the whole answer, then the connection closes.

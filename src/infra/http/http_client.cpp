@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -141,7 +143,53 @@ CurlMime build_form(CURL* easy, const std::vector<FormPart>& form) {
     return mime;
 }
 
-HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chunk) {
+// The transfer driven in steps of at most the tick's interval, the tick
+// called between them; the easy handle's own result, or the abort.
+CURLcode perform_with_ticks(CURL* easy, const StreamTick& tick, Exchange& exchange) {
+    CurlMulti multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    const auto wait_ms = static_cast<int>(std::max<std::int64_t>(1, tick.interval.count()));
+    auto last_tick = std::chrono::steady_clock::now();
+    CURLcode result = CURLE_OK;
+    for (int running = 1; running > 0;) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) break;
+        if (curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_tick < tick.interval) continue;
+        last_tick = now;
+        StreamControl control = StreamControl::Abort;
+        try {
+            control = tick.on_tick(exchange.response);
+        } catch (...) {
+            // A throwing tick stops the transfer, as a throwing chunk handler does.
+        }
+        if (control == StreamControl::Abort) {
+            exchange.aborted = true;
+            result = CURLE_WRITE_ERROR;
+            break;
+        }
+    }
+    if (result == CURLE_OK) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result = message->data.result;
+            }
+        }
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
+}
+
+HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chunk,
+                             const StreamTick* tick = nullptr) {
     CurlEasy easy(curl_easy_init());
     if (!easy) return std::unexpected(HttpError{HttpErrorKind::Other, "curl_easy_init failed"});
     CURL* h = easy.get();
@@ -230,7 +278,7 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
                     {"headers", names}});
     }
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = tick ? perform_with_ticks(h, *tick, exchange) : curl_easy_perform(h);
     if (code != CURLE_OK) {
         HttpError error{error_kind(code, exchange.aborted),
                         error_text[0] ? error_text : curl_easy_strerror(code)};
@@ -272,6 +320,12 @@ HttpResult<Response> HttpClient::send(const Request& request) const {
 HttpResult<Response> HttpClient::send_streaming(const Request& request,
                                                 const ChunkHandler& on_chunk) const {
     return perform(request, &on_chunk);
+}
+
+HttpResult<Response> HttpClient::send_streaming(const Request& request,
+                                                const ChunkHandler& on_chunk,
+                                                const StreamTick& tick) const {
+    return perform(request, &on_chunk, &tick);
 }
 
 }  // namespace tolvane::http

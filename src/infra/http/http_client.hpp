@@ -12,6 +12,7 @@
 // Threads: a client holds no state; calls may run concurrently from any
 // thread. They block for the whole exchange: use the blocking pool.
 
+#include <chrono>
 #include <functional>
 #include <string_view>
 
@@ -27,6 +28,16 @@ enum class StreamControl { Continue, Abort };
 // HttpErrorKind::Aborted. An exception thrown here aborts the exchange too.
 using ChunkHandler = std::function<StreamControl(const Response& head, std::string_view chunk)>;
 
+// Called at least every `interval` while a streamed exchange runs, whether or
+// not anything arrived (before the head too), so the caller can watch its own
+// stop flag and limits while the peer is silent; `head` holds the status and
+// headers once they arrived (status 0 before). Abort ends the exchange with
+// HttpErrorKind::Aborted, as a chunk handler's Abort does.
+struct StreamTick {
+    std::chrono::milliseconds interval{250};
+    std::function<StreamControl(const Response& head)> on_tick;
+};
+
 class HttpClient {
 public:
     HttpClient();
@@ -34,6 +45,8 @@ public:
     HttpResult<Response> send(const Request& request) const;
     // The returned response has the status and headers; the body went to `on_chunk`.
     HttpResult<Response> send_streaming(const Request& request, const ChunkHandler& on_chunk) const;
+    HttpResult<Response> send_streaming(const Request& request, const ChunkHandler& on_chunk,
+                                        const StreamTick& tick) const;
 };
 
 }  // namespace tolvane::http

@@ -16,6 +16,8 @@ import { ProjectHeader } from "./project_header";
 const ScratchPaperView = lazy(() => import("../document_views/scratch_paper_view").then((m) => ({ default: m.ScratchPaperView })));
 // The storyboard loads when the mode is first entered.
 const StoryboardSurface = lazy(() => import("../storyboard/storyboard_surface").then((m) => ({ default: m.StoryboardSurface })));
+// The chat comes with its panel.
+const ChatView = lazy(() => import("../chat/chat_view").then((m) => ({ default: m.ChatView })));
 const CompositionsRail = lazy(() => import("../storyboard/generation/compositions_rail").then((m) => ({ default: m.CompositionsRail })));
 
 function useProjectId(): string | null {
@@ -46,6 +48,14 @@ function ScratchPanel() {
   return <ScratchPaperView key={projectId} projectId={projectId} />;
 }
 
+// One view for every project: it follows the route's project, so switching projects
+// never drops the chat service's subscription while a reply streams.
+function ChatPanel() {
+  const projectId = useProjectId();
+  if (projectId === null) return null;
+  return <ChatView projectId={projectId} />;
+}
+
 function NavigatorPanel() {
   const projectId = useProjectId();
   if (projectId === null) return null;
@@ -61,6 +71,6 @@ function StoryboardPanel() {
 export const PROJECT_SLOTS: FrameSlots = {
   projectHeader: <ProjectTop />,
   leftPanels: { text: <TreePanel mode="text" />, audio: <TreePanel mode="audio" />, storyboard: <NavigatorPanel /> },
-  rightPanels: { scratch: <ScratchPanel />, composition: <CompositionsRail /> },
+  rightPanels: { chat: <ChatPanel />, scratch: <ScratchPanel />, composition: <CompositionsRail /> },
   storyboard: <StoryboardPanel />,
 };

@@ -2,6 +2,7 @@
 import { ComfyUiSettingsPanel } from "../comfy/comfy_settings_panel";
 import { FigureCountCard } from "../comfy/figure_count_card";
 import { RemotePoolsPanel } from "../gpu/remote_pools_panel";
+import { ModelEndpointsPanel } from "./model_endpoints_panel";
 import { SettingsCard } from "./settings_card";
 
 export function ModelsSettingsPage() {
@@ -11,6 +12,9 @@ export function ModelsSettingsPage() {
         Backends Tolvane reaches over the network — your own chat endpoints, a ComfyUI instance on this machine or the LAN, and the GPU hosts
         it coordinates with.
       </p>
+      <SettingsCard title="Custom model endpoints" description="Point chat at your own OpenAI-compatible server — vLLM, Ollama, or a hosted API.">
+        <ModelEndpointsPanel />
+      </SettingsCard>
       <SettingsCard title="ComfyUI (beta)" description="Render storyboard shots on your own ComfyUI instance instead of Tolvane Cloud.">
         <ComfyUiSettingsPanel />
       </SettingsCard>

@@ -12,7 +12,7 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
-#include "chat/records.hpp"
+#include "chat/records/records.hpp"
 #include "infra/json/options.hpp"
 
 namespace tolvane::chat {

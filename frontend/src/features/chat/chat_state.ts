@@ -1,0 +1,76 @@
+// The chat state of one project as the panel reads it, and the events that stream a
+// reply into it. Each event names its project and conversation, so two sends in two
+// projects never mix their streams.
+import type { ChatMessage, Conversation, LocalModelVariant, RagSource } from "../../bindings/types";
+
+export interface GpuWaitState {
+  host: string;
+  providerId: string;
+  conversationId: string | null;
+}
+
+export interface ChatState {
+  conversations: Conversation[];
+  selectedConversationId: string | null;
+  messages: ChatMessage[];
+  loading: boolean;
+  sending: boolean;
+  thinking: boolean;
+  /** A user sentence. */
+  error: string | null;
+  isLocalLlm: boolean;
+  localModelVariant: LocalModelVariant;
+  /** The sources announced for the reply being written. */
+  pendingSources: RagSource[] | null;
+  /** The reply text received so far. */
+  streamingContent: string | null;
+  pendingWritingStyle: string;
+  gpuWait: GpuWaitState | null;
+}
+
+export const INITIAL_CHAT_STATE: ChatState = {
+  conversations: [],
+  selectedConversationId: null,
+  messages: [],
+  loading: false,
+  sending: false,
+  thinking: false,
+  error: null,
+  isLocalLlm: false,
+  localModelVariant: "cloud",
+  pendingSources: null,
+  streamingContent: null,
+  pendingWritingStyle: "creative",
+  gpuWait: null,
+};
+
+interface StreamAddress {
+  projectId: string;
+  conversationId: string;
+}
+
+export interface ChatThinkingPayload extends StreamAddress {
+  thinking: boolean;
+}
+
+export interface ChatTokenPayload extends StreamAddress {
+  token: string;
+}
+
+export interface RagSourcesPayload extends StreamAddress {
+  sources: RagSource[];
+}
+
+export const CHAT_THINKING = "chat:thinking";
+export const CHAT_TOKEN = "chat:token";
+export const RAG_SOURCES = "rag:sources";
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null;
+}
+
+/** The project and conversation an event names; null for a payload that names neither. */
+export function streamAddress(payload: unknown): StreamAddress | null {
+  if (!isRecord(payload) || typeof payload.projectId !== "string") return null;
+  return { projectId: payload.projectId, conversationId: typeof payload.conversationId === "string" ? payload.conversationId : "" };
+}

@@ -1,0 +1,169 @@
+// The messages of a conversation, the sources of each reply, and the reply being written.
+import { useEffect, useMemo, useRef, useState } from "react";
+import type { ChatMessage, RagSource } from "../../bindings/types";
+import { writeClipboardText } from "../../ipc/facilities";
+import { openExternalUrl } from "../updates/open_external_url";
+import { replyHtml } from "./chat_markdown";
+import { formatChars, LARGE_CONTEXT_CHARS, sourceLabel, sourcesSize, splitStreamingReply, STOPPED_REPLY, storedReplyText } from "./chat_text";
+
+export type OpenSource = (source: RagSource) => void;
+
+function localTime(iso: string): string {
+  const date = new Date(iso);
+  return Number.isNaN(date.getTime()) ? "" : date.toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+}
+
+function CopyButton({ text }: { text: string }) {
+  const [copied, setCopied] = useState(false);
+  useEffect(() => {
+    if (!copied) return undefined;
+    const timer = setTimeout(() => setCopied(false), 2000);
+    return () => clearTimeout(timer);
+  }, [copied]);
+  const copy = () => {
+    writeClipboardText(text).then(
+      () => setCopied(true),
+      (error: unknown) => console.error("[chat] copy failed:", error),
+    );
+  };
+  return (
+    <button type="button" className="chat-bubble__action" aria-label="Copy message" onClick={copy}>
+      {copied ? "✓" : "⧉"}
+    </button>
+  );
+}
+
+function SourceRow({ source, onOpen }: { source: RagSource; onOpen: OpenSource }) {
+  const [expanded, setExpanded] = useState(false);
+  const [overflows, setOverflows] = useState(false);
+  const snippet = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    const element = snippet.current;
+    if (element !== null) setOverflows(element.scrollWidth > element.clientWidth);
+  }, [source.snippet]);
+  return (
+    <li className="chat-source">
+      <button type="button" className="chat-source__name" onClick={() => onOpen(source)}>
+        {sourceLabel(source)}
+      </button>
+      <span ref={snippet} className={`chat-source__snippet${expanded ? " chat-source__snippet--open" : ""}`}>
+        {source.snippet}
+      </span>
+      {(overflows || expanded) && (
+        <button type="button" className="chat-source__more" onClick={() => setExpanded(!expanded)}>
+          {expanded ? "[less]" : "[more]"}
+        </button>
+      )}
+    </li>
+  );
+}
+
+export function SourceList({ sources, onOpen }: { sources: readonly RagSource[]; onOpen: OpenSource }) {
+  const total = sourcesSize(sources);
+  return (
+    <div className="chat-sources">
+      <div className="chat-sources__head">
+        <span>Sources</span>
+        <span className="chat-sources__size">{formatChars(total)}</span>
+      </div>
+      {total > LARGE_CONTEXT_CHARS && <p className="chat-sources__warning">Large context — response may be slower</p>}
+      <ul>
+        {sources.map((source) => (
+          <SourceRow key={`${source.index} ${source.sourceId}`} source={source} onOpen={onOpen} />
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function Bubble({ message, onOpen }: { message: ChatMessage; onOpen: OpenSource }) {
+  const assistant = message.role === "assistant";
+  const shown = assistant ? storedReplyText(message.content) : message.content;
+  const html = useMemo(() => (assistant ? replyHtml(shown) : ""), [assistant, shown]);
+  if (message.content === STOPPED_REPLY) return <div className="chat-stopped">── Response stopped ──</div>;
+  return (
+    <div className={`chat-bubble chat-bubble--${assistant ? "assistant" : "user"}`} data-message={message.id}>
+      {assistant ? <div className="chat-markdown" dangerouslySetInnerHTML={{ __html: html }} /> : <div className="chat-plain">{shown}</div>}
+      {assistant && (message.rag_sources ?? []).length > 0 && <SourceList sources={message.rag_sources ?? []} onOpen={onOpen} />}
+      <div className="chat-bubble__meta">
+        <span>{localTime(message.created_at)}</span>
+        <CopyButton text={shown.trim()} />
+      </div>
+    </div>
+  );
+}
+
+function ThinkingBlock({ text, pulsing }: { text: string; pulsing: boolean }) {
+  const [expanded, setExpanded] = useState(false);
+  const body = useRef<HTMLDivElement>(null);
+  // Collapsed, the block follows the newest thought.
+  useEffect(() => {
+    if (!expanded && body.current !== null) body.current.scrollTop = body.current.scrollHeight;
+  }, [text, expanded]);
+  return (
+    <div className="chat-thinking">
+      <div className={`chat-thinking__head${pulsing ? " chat-pulse" : ""}`}>
+        Thinking...
+        {text !== "" && (
+          <button type="button" className="chat-source__more" onClick={() => setExpanded(!expanded)}>
+            {expanded ? "[less]" : "[more]"}
+          </button>
+        )}
+      </div>
+      {text !== "" && (
+        <div ref={body} className={`chat-thinking__body${expanded ? " chat-thinking__body--open" : ""}`}>
+          {text}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export interface PendingReply {
+  streamingContent: string | null;
+  thinking: boolean;
+  sources: RagSource[] | null;
+}
+
+function PendingBubble({ reply, onOpen }: { reply: PendingReply; onOpen: OpenSource }) {
+  const split = reply.streamingContent === null ? null : splitStreamingReply(reply.streamingContent);
+  const response = split?.response ?? "";
+  const thinkingText = split?.thinking ?? null;
+  return (
+    <div className="chat-bubble chat-bubble--assistant chat-bubble--pending" data-pending="true">
+      {reply.sources !== null && reply.sources.length > 0 && <SourceList sources={reply.sources} onOpen={onOpen} />}
+      {(thinkingText !== null || reply.thinking) && <ThinkingBlock text={thinkingText ?? ""} pulsing={response === "" || reply.thinking} />}
+      {response !== "" && <div className="chat-plain">{response}</div>}
+      {split === null && !reply.thinking && (
+        <div className="chat-dots" aria-label="Waiting for the reply">
+          <span />
+          <span />
+          <span />
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function MessageList({ messages, pending, onOpenSource }: { messages: ChatMessage[]; pending: PendingReply | null; onOpenSource: OpenSource }) {
+  const end = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    end.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
+  }, [messages.length, pending?.streamingContent]);
+  return (
+    <div className="chat-messages">
+      {messages.map((message) => (
+        <Bubble key={message.id} message={message} onOpen={onOpenSource} />
+      ))}
+      {pending !== null && <PendingBubble reply={pending} onOpen={onOpenSource} />}
+      <div ref={end} />
+    </div>
+  );
+}
+
+/** Web sources open in the browser; files are the caller's to open. */
+export function openWebSource(source: RagSource): boolean {
+  if (source.sourceType !== "web") return false;
+  void openExternalUrl(source.sourceId);
+  return true;
+}

@@ -1,0 +1,138 @@
+// @vitest-environment happy-dom
+import { act, createElement } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { MemoryRouter } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { replyHtml } from "../../../src/features/chat/chat_markdown";
+import { ChatView } from "../../../src/features/chat/chat_view";
+import { setNativeChannel } from "../../../src/ipc/native_channel";
+import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { conversation, deferred, message } from "./fixtures";
+
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean;
+}
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+let fake: FakeIpc;
+let host: HTMLElement;
+let root: Root;
+
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.stubGlobal("localStorage", new MemoryStorage());
+  fake = installFakeIpc();
+  fake.answer("get_llm_context", () => "");
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  setNativeChannel(undefined);
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+async function show(projectId: string): Promise<void> {
+  await act(async () => {
+    root.render(createElement(MemoryRouter, null, createElement(ChatView, { projectId })));
+    await settle();
+  });
+}
+
+const button = (label: string) => {
+  const found = [...host.querySelectorAll("button")].find((element) => element.textContent === label || element.title === label);
+  if (found === undefined) throw new Error(`no button ${label}`);
+  return found;
+};
+
+async function click(element: HTMLElement): Promise<void> {
+  await act(async () => {
+    element.click();
+    await settle();
+  });
+}
+
+async function type(text: string): Promise<HTMLTextAreaElement> {
+  const box = host.querySelector("textarea")!;
+  await act(async () => {
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set?.call(box, text);
+    box.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  return box;
+}
+
+describe("ChatView", () => {
+  it("starts a conversation from the empty list and sends nothing blank", async () => {
+    fake.answer("list_conversations", () => []);
+    await show("v1");
+    expect(host.textContent).toContain("No conversations yet");
+    await click(button("Start New Conversation"));
+    expect(host.querySelector("h2")?.textContent).toBe("Chat");
+    expect(host.textContent).toContain("Your conversation will be created when you send your first message");
+    expect(host.querySelectorAll("[role=radio]").length).toBeGreaterThan(0);
+    await type("   ");
+    expect(button("Send").disabled).toBe(true);
+  });
+
+  it("streams a cloud reply into the open conversation and renders the stored reply without its thinking", async () => {
+    localStorage.setItem("chatProvider_v2", "cloud");
+    localStorage.setItem("chatViewMode_v2", "chat");
+    const reply = deferred<unknown>();
+    fake
+      .answer("list_conversations", () => [conversation("c1", "Act two")])
+      .answer("get_messages", () => [message("m1", "user", "Earlier question")])
+      .answer("send_chat_message", () => reply.promise);
+    await show("v2");
+    expect(host.querySelector("h2")?.textContent).toBe("Act two");
+    await type("What next?");
+    await click(button("Send"));
+    expect(host.textContent).toContain("What next?");
+    // The cloud cannot be stopped: the button stays "Send".
+    expect(button("Send")).toBeDefined();
+    await act(async () => {
+      fake.send("chat:token", { projectId: "v2", conversationId: "c1", token: "<think>idea</think>Ans" });
+      await new Promise((resolve) => setTimeout(resolve, 40));
+    });
+    expect(host.querySelector("[data-pending]")?.textContent).toContain("Ans");
+    expect(host.querySelector("[data-pending]")?.textContent).toContain("Thinking...");
+    await act(async () => {
+      reply.resolve({
+        conversationId: "c1",
+        conversation: null,
+        userMessage: message("u2", "user", "What next?"),
+        assistantMessage: message("a2", "assistant", "<think>idea</think>**Answer**"),
+        isLocalLlm: false,
+        localModelVariant: "cloud",
+      });
+      await settle();
+    });
+    expect(host.querySelector("[data-pending]")).toBeNull();
+    expect(host.querySelector("[data-message=a2] strong")?.textContent).toBe("Answer");
+    expect(host.querySelector("[data-message=a2]")?.textContent).not.toContain("idea");
+    expect(host.querySelector("textarea")?.value).toBe("");
+  });
+
+  it("shows a removed model as unavailable", async () => {
+    localStorage.setItem("chatProvider_v3", "gone-provider");
+    localStorage.setItem("chatViewMode_v3", "chat");
+    fake.answer("list_conversations", () => [conversation("c1")]).answer("get_messages", () => []);
+    await show("v3");
+    expect(host.querySelector(".chat-model-button")?.textContent).toContain("Custom model (unavailable)");
+  });
+});
+
+describe("replyHtml", () => {
+  it.each<[string, string]>([
+    ["[site](https://example.com) and ~~old~~", '<p><a href="https://example.com" rel="noreferrer">site</a> and <s>old</s></p>'],
+    ["[x](javascript:alert(1))", "<p><a>x</a>)</p>"],
+    ['[x](" onmouseover="alert(1))', "<p><a>x</a>)</p>"],
+    ["![pixel](https://tracker.example/p.png)", "<p></p>"],
+    ["- [x] done", '<ul><li class="chat-task"><label><input type="checkbox" disabled="" checked=""></label><div><p>done</p></div></li></ul>'],
+  ])("%j", (markdown, html) => {
+    expect(replyHtml(markdown)).toBe(html);
+  });
+});
