@@ -27,7 +27,8 @@ constexpr auto START_LIMIT = 60s;
 
 }  // namespace
 
-LlamaServer::LlamaServer() : m_port(tolvane::testing::LoopbackHttpServer::unused_port()) {
+LlamaServer::LlamaServer(LlamaServerOptions options)
+    : m_port(tolvane::testing::LoopbackHttpServer::unused_port()) {
     const std::string log = (m_folder / "llama-server.log").string();
     std::vector<std::string> arguments = {TOLVANE_LLAMA_SERVER_PATH,
                                           "--model",
@@ -41,12 +42,21 @@ LlamaServer::LlamaServer() : m_port(tolvane::testing::LoopbackHttpServer::unused
                                           "--port",
                                           std::to_string(m_port),
                                           "--ctx-size",
-                                          "256",
+                                          std::to_string(options.context),
                                           "--parallel",
                                           "1",
                                           "--threads",
                                           "2",
                                           "--no-webui"};
+    constexpr std::uint32_t TRAINED_CONTEXT = 256;
+    if (options.context > TRAINED_CONTEXT) {
+        arguments.insert(arguments.end(),
+                         {"--override-kv",
+                          "llama.context_length=int:" + std::to_string(options.context)});
+    }
+    if (options.max_tokens) {
+        arguments.insert(arguments.end(), {"--n-predict", std::to_string(*options.max_tokens)});
+    }
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);

@@ -9,12 +9,21 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/temp_dir.hpp"
 
 namespace tolvane::chat::testing {
+
+struct LlamaServerOptions {
+    // Tokens of context; above the model's trained 256 the model's own figure is overridden.
+    std::uint32_t context = 256;
+    // Tokens one reply may generate; none: until the context is full.
+    std::optional<std::uint32_t> max_tokens;
+};
 
 class LlamaServer {
 public:
@@ -23,7 +32,7 @@ public:
     static constexpr std::string_view API_KEY = "sk-chain";
 
     // Fails the calling test when the server does not come up; `ready()` then says so.
-    LlamaServer();
+    explicit LlamaServer(LlamaServerOptions options = {});
     ~LlamaServer();
     LlamaServer(const LlamaServer&) = delete;
     LlamaServer& operator=(const LlamaServer&) = delete;
