@@ -69,6 +69,7 @@ ModelProvider added(const SaveModelProviderInput& input, CheckedInput checked) {
     provider.coordination_enabled = input.coordination_enabled;
     provider.management_base_url = std::move(checked.management.value);
     provider.shares_gpu_with_comfy = input.shares_gpu_with_comfy;
+    provider.allow_api_key_over_plain_http = input.allow_api_key_over_plain_http.value_or(false);
     return provider;
 }
 
@@ -87,6 +88,9 @@ void update(ModelProvider& provider, const SaveModelProviderInput& input, Checke
     if (!checked.management.keep)
         provider.management_base_url = std::move(checked.management.value);
     if (input.shares_gpu_with_comfy) provider.shares_gpu_with_comfy = input.shares_gpu_with_comfy;
+    if (input.allow_api_key_over_plain_http) {
+        provider.allow_api_key_over_plain_http = *input.allow_api_key_over_plain_http;
+    }
 }
 
 // GPU coordination drives one endpoint at a time: the one just saved.

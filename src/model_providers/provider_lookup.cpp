@@ -48,7 +48,8 @@ chat::ModelProviderPublic to_public(const chat::ModelProvider& provider) {
             .enabled = provider.enabled,
             .coordination_enabled = provider.coordination_enabled,
             .management_base_url = std::move(management),
-            .shares_gpu_with_comfy = provider.shares_gpu_with_comfy};
+            .shares_gpu_with_comfy = provider.shares_gpu_with_comfy,
+            .allow_api_key_over_plain_http = provider.allow_api_key_over_plain_http};
 }
 
 }  // namespace tolvane::model_providers

@@ -9,6 +9,7 @@
 #include "infra/json/codec.hpp"
 #include "model_providers/commands.hpp"
 #include "model_providers/provider_commands.hpp"
+#include "model_providers/provider_lookup.hpp"
 #include "model_providers/provider_store.hpp"
 #include "provider_store_fixture.hpp"
 #include "support/captured_log.hpp"
@@ -119,12 +120,20 @@ TEST_F(ProviderCommandsTest, UpdateWithEmptyTextsClearsTheKeyAndTheOverride) {
     EXPECT_EQ(only().shares_gpu_with_comfy, false);
 }
 
-TEST_F(ProviderCommandsTest, UpdateKeepsTheNativeOnlyPlainHttpPermission) {
-    ModelProvider planted = ollama("p");
-    planted.allow_api_key_over_plain_http = true;
-    plant({planted});
-    save(input("p"));
+TEST_F(ProviderCommandsTest, ThePlainHttpPermissionIsSavedShownAndKeptWhenLeftOut) {
+    SaveModelProviderInput allowed = input();
+    allowed.allow_api_key_over_plain_http = true;
+    const std::string id = save(allowed);
     EXPECT_TRUE(only().allow_api_key_over_plain_http);
+    EXPECT_TRUE(to_public(only()).allow_api_key_over_plain_http);
+    // An input that leaves it out (the row's Enabled switch) keeps it; one that says false clears it.
+    save(input(id));
+    EXPECT_TRUE(only().allow_api_key_over_plain_http);
+    SaveModelProviderInput withdrawn = input(id);
+    withdrawn.allow_api_key_over_plain_http = false;
+    save(withdrawn);
+    EXPECT_FALSE(only().allow_api_key_over_plain_http);
+    EXPECT_FALSE(to_public(only()).allow_api_key_over_plain_http);
 }
 
 struct RefusalCase {

@@ -886,6 +886,7 @@ export interface ModelProviderPublic {
   "coordinationEnabled": boolean | null;
   "managementBaseUrl": string | null;
   "sharesGpuWithComfy": boolean | null;
+  "allowApiKeyOverPlainHttp": boolean;
 }
 
 export interface ParagraphAudio {
@@ -1162,6 +1163,7 @@ export interface SaveModelProviderInput {
   "coordinationEnabled"?: boolean | null;
   "managementBaseUrl"?: string | null;
   "sharesGpuWithComfy"?: boolean | null;
+  "allowApiKeyOverPlainHttp"?: boolean | null;
 }
 
 export interface SaveProjectSettingsInput {

@@ -33,10 +33,8 @@ struct ModelProvider {
     std::optional<std::string> management_base_url;
     // The endpoint's card is the one the ComfyUI instance renders on.
     std::optional<bool> shares_gpu_with_comfy;
-    // The user accepts that the API key travels unencrypted to a machine
-    // other than this one (plain http). Native only: the interface cannot set
-    // it yet, so a key is never sent in the clear off this machine unless
-    // someone sets it in the store on purpose.
+    // The user ticked that the API key may travel unencrypted to a machine
+    // other than this one (plain http); without it such a key is never sent.
     bool allow_api_key_over_plain_http = false;
 };
 BOOST_DESCRIBE_STRUCT(ModelProvider, (),

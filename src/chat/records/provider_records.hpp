@@ -40,10 +40,12 @@ struct ModelProviderPublic {
     // Set when it differs from the root derived from `baseUrl`.
     std::optional<std::string> management_base_url;
     std::optional<bool> shares_gpu_with_comfy;
+    // The user allowed the key over plain http to another machine.
+    bool allow_api_key_over_plain_http = false;
 };
 BOOST_DESCRIBE_STRUCT(ModelProviderPublic, (),
                       (id, kind, label, base_url, model, has_api_key, enabled, coordination_enabled,
-                       management_base_url, shares_gpu_with_comfy))
+                       management_base_url, shares_gpu_with_comfy, allow_api_key_over_plain_http))
 
 constexpr auto json_record(std::type_identity<ModelProviderPublic>) {
     return json::record({.casing = json::Casing::Camel});
@@ -64,17 +66,20 @@ struct SaveModelProviderInput {
     std::optional<bool> coordination_enabled;
     std::optional<std::string> management_base_url;
     std::optional<bool> shares_gpu_with_comfy;
+    // Not given keeps what is stored (false for a new provider).
+    std::optional<bool> allow_api_key_over_plain_http;
 };
 BOOST_DESCRIBE_STRUCT(SaveModelProviderInput, (),
                       (id, kind, label, base_url, model, api_key, enabled, coordination_enabled,
-                       management_base_url, shares_gpu_with_comfy))
+                       management_base_url, shares_gpu_with_comfy, allow_api_key_over_plain_http))
 
 constexpr auto json_record(std::type_identity<SaveModelProviderInput>) {
     using json::Flag;
     return json::record({.casing = json::Casing::Camel},
                         json::field("coordination_enabled", Flag::Optional),
                         json::field("management_base_url", Flag::Optional),
-                        json::field("shares_gpu_with_comfy", Flag::Optional));
+                        json::field("shares_gpu_with_comfy", Flag::Optional),
+                        json::field("allow_api_key_over_plain_http", Flag::Optional));
 }
 
 }  // namespace tolvane::chat

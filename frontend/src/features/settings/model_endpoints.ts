@@ -28,6 +28,8 @@ export interface EndpointForm {
   enabled: boolean;
   coordinationEnabled: boolean;
   sharesGpuWithComfy: boolean;
+  /** The key may go to this endpoint over plain http (another machine only). */
+  allowKeyOverPlainHttp: boolean;
 }
 
 export const EMPTY_FORM: EndpointForm = {
@@ -41,6 +43,7 @@ export const EMPTY_FORM: EndpointForm = {
   enabled: true,
   coordinationEnabled: false,
   sharesGpuWithComfy: false,
+  allowKeyOverPlainHttp: false,
 };
 
 /** The form for editing an endpoint; its key is never sent back, so the field starts empty. */
@@ -56,6 +59,7 @@ export function formFor(provider: ModelProviderPublic): EndpointForm {
     enabled: provider.enabled,
     coordinationEnabled: provider.coordinationEnabled === true,
     sharesGpuWithComfy: provider.sharesGpuWithComfy === true,
+    allowKeyOverPlainHttp: provider.allowApiKeyOverPlainHttp,
   };
 }
 
@@ -78,6 +82,7 @@ export function saveInput(form: EndpointForm): SaveModelProviderInput {
     coordinationEnabled: coordinated,
     managementBaseUrl: form.managementBaseUrl.trim(),
     sharesGpuWithComfy: coordinated && form.sharesGpuWithComfy,
+    allowApiKeyOverPlainHttp: isPlainRemote(form.baseUrl) && form.allowKeyOverPlainHttp,
   };
 }
 

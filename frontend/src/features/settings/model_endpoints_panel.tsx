@@ -196,6 +196,13 @@ function EndpointFormView({ form, onChange, onCancel, onSaved }: { form: Endpoin
           This is a plaintext http:// address to a remote host — your chat content will be sent unencrypted. Use https or a localhost endpoint for sensitive work.
         </Alert>
       )}
+      {isPlainRemote(form.baseUrl) && (form.apiKey.trim() !== "" || form.allowKeyOverPlainHttp) && (
+        <Switch
+          checked={form.allowKeyOverPlainHttp}
+          label="Send the API key over this unencrypted connection"
+          onChange={(on) => set("allowKeyOverPlainHttp", on)}
+        />
+      )}
       {error !== null && <Alert variant="error">{error}</Alert>}
       {success !== null && <Alert variant="success">{success}</Alert>}
       <div className="endpoint-form__actions">

@@ -32,6 +32,7 @@ function provider(kind: ProviderKind, label: string, enabled = true): ModelProvi
     coordinationEnabled: null,
     managementBaseUrl: null,
     sharesGpuWithComfy: null,
+    allowApiKeyOverPlainHttp: false,
   };
 }
 

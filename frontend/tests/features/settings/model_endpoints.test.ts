@@ -3,7 +3,7 @@ import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ModelProviderPublic, SaveModelProviderInput, UnloadResult } from "../../../src/bindings/types";
-import { connectedText, isPlainRemote, unloadMessage } from "../../../src/features/settings/model_endpoints";
+import { connectedText, EMPTY_FORM, formFor, isPlainRemote, saveInput, unloadMessage } from "../../../src/features/settings/model_endpoints";
 import { ModelEndpointsPanel } from "../../../src/features/settings/model_endpoints_panel";
 import { ConfirmService } from "../../../src/features/shell/confirm_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
@@ -26,6 +26,7 @@ function provider(id: string, fields: Partial<ModelProviderPublic> = {}): ModelP
     coordinationEnabled: false,
     managementBaseUrl: null,
     sharesGpuWithComfy: false,
+    allowApiKeyOverPlainHttp: false,
     ...fields,
   };
 }
@@ -44,6 +45,21 @@ describe("endpoint rules", () => {
     ["not a url", false],
   ])("%s is plain and remote: %s", (url, plain) => {
     expect(isPlainRemote(url)).toBe(plain);
+  });
+
+  it.each<[string, boolean, boolean]>([
+    ["http://gpu-box.lan:8000/v1", true, true],
+    ["http://gpu-box.lan:8000/v1", false, false],
+    // Only another machine over plain http needs the permission; elsewhere it is never saved.
+    ["https://gpu-box.lan/v1", true, false],
+    ["http://localhost:8000/v1", true, false],
+  ])("the key over plain http to %s, ticked %s, is allowed: %s", (baseUrl, ticked, allowed) => {
+    const form = { ...EMPTY_FORM, label: "Box", baseUrl, model: "m", apiKey: "sk", allowKeyOverPlainHttp: ticked };
+    expect(saveInput(form).allowApiKeyOverPlainHttp).toBe(allowed);
+  });
+
+  it("an endpoint's stored permission comes back into its form", () => {
+    expect(formFor(provider("a", { allowApiKeyOverPlainHttp: true })).allowKeyOverPlainHttp).toBe(true);
   });
 
   it.each<[string[], string]>([
@@ -156,6 +172,7 @@ describe("ModelEndpointsPanel", () => {
         coordinationEnabled: false,
         managementBaseUrl: "",
         sharesGpuWithComfy: false,
+        allowApiKeyOverPlainHttp: false,
       },
     ]);
     expect(host.querySelector(".endpoint-form")).toBeNull();
