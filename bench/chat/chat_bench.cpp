@@ -6,6 +6,9 @@
 // messages posted to llama-server directly until their first token arrives.
 // The difference is what the pipeline adds before the model is asked.
 //
+// The reference material is also measured alone, as the share of the first
+// token that the knowledge search takes.
+//
 // Streaming: one long reply read through the remote backend (line parsing,
 // an event per token) beside the same request read raw with the HTTP client;
 // reported per token.
@@ -21,10 +24,10 @@
 
 #include "auth/auth_state.hpp"
 #include "chat/chat_events.hpp"
+#include "chat/llama_server.hpp"
 #include "chat/reference_material.hpp"
 #include "chat/remote_reply.hpp"
 #include "chat/send_pipeline.hpp"
-#include "chat/llama_server.hpp"
 #include "infra/clock.hpp"
 #include "infra/http/http_client.hpp"
 #include "infra/runtime.hpp"
@@ -113,9 +116,8 @@ struct Setup {
                 .embedding = engine,
                 .loader = loader,
                 .web_search = {},
-                .find_provider = [this](std::string_view) -> TextResult<std::optional<chat::ModelProvider>> {
-                    return provider;
-                },
+                .find_provider = [this](std::string_view)
+                    -> TextResult<std::optional<chat::ModelProvider>> { return provider; },
                 .total_ram_gb = 16};
     }
     chat::SendChatMessageInput input() const {
@@ -154,12 +156,11 @@ std::string direct_body(Setup& s, bool stream) {
     in.conversation_id = "bench";
     const chat::PreparedPrompt prompt = chat::gather_reference_material(
         in, {.embedding = s.engine, .loader = s.loader, .web_search = {}, .total_ram_gb = 16});
-    const nlohmann::json body = {
-        {"model", s.provider.model},
-        {"messages",
-         {{{"role", "system"}, {"content", chat::DEFAULT_SYSTEM_PROMPT}},
-          {{"role", "user"}, {"content", prompt.text}}}},
-        {"stream", stream}};
+    const nlohmann::json body = {{"model", s.provider.model},
+                                 {"messages",
+                                  {{{"role", "system"}, {"content", chat::DEFAULT_SYSTEM_PROMPT}},
+                                   {{"role", "user"}, {"content", prompt.text}}}},
+                                 {"stream", stream}};
     return body.dump();
 }
 
@@ -167,7 +168,8 @@ http::Request post(const std::string& base_url, std::string body) {
     return {.method = http::Method::Post,
             .url = base_url + "/chat/completions",
             .headers = {{"Content-Type", "application/json"},
-                        {"Authorization", "Bearer " + std::string(chat::testing::LlamaServer::API_KEY)}},
+                        {"Authorization",
+                         "Bearer " + std::string(chat::testing::LlamaServer::API_KEY)}},
             .body = std::move(body)};
 }
 
@@ -184,7 +186,24 @@ void first_token_through_the_pipeline(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(*s.first_token - started).count());
     }
 }
-BENCHMARK(first_token_through_the_pipeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(first_token_through_the_pipeline)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// The share of the first: the reference material alone (the knowledge search and the prompt).
+void reference_material_alone(benchmark::State& state) {
+    Setup& s = setup();
+    chat::SendChatMessageInput in = s.input();
+    in.conversation_id = "bench";
+    for (auto _ : state) {
+        auto prompt = chat::gather_reference_material(
+            in, {.embedding = s.engine, .loader = s.loader, .web_search = {}, .total_ram_gb = 16});
+        if (prompt.sources.empty()) state.SkipWithError("no passage found");
+        benchmark::DoNotOptimize(prompt);
+    }
+}
+BENCHMARK(reference_material_alone)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void first_token_from_llama_server(benchmark::State& state) {
     Setup& s = setup();
@@ -195,7 +214,8 @@ void first_token_from_llama_server(benchmark::State& state) {
         const auto started = Clock::now();
         auto answered = client.send_streaming(
             post(s.server.base_url(), body), [&](const http::Response&, std::string_view chunk) {
-                if (!first && chunk.find("\"content\":\"") != std::string_view::npos) first = Clock::now();
+                if (!first && chunk.find("\"content\":\"") != std::string_view::npos)
+                    first = Clock::now();
                 return http::StreamControl::Continue;
             });
         if (!answered || !first) {
@@ -205,7 +225,10 @@ void first_token_from_llama_server(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(*first - started).count());
     }
 }
-BENCHMARK(first_token_from_llama_server)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(first_token_from_llama_server)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // One long reply through the remote backend, per token.
 void streaming_through_the_backend(benchmark::State& state) {
@@ -235,12 +258,11 @@ BENCHMARK(streaming_through_the_backend)->Unit(benchmark::kMillisecond)->Iterati
 
 void streaming_read_raw(benchmark::State& state) {
     Setup& s = setup();
-    const nlohmann::json body = {
-        {"model", s.provider.model},
-        {"messages",
-         {{{"role", "system"}, {"content", chat::DEFAULT_SYSTEM_PROMPT}},
-          {{"role", "user"}, {"content", "hello"}}}},
-        {"stream", true}};
+    const nlohmann::json body = {{"model", s.provider.model},
+                                 {"messages",
+                                  {{{"role", "system"}, {"content", chat::DEFAULT_SYSTEM_PROMPT}},
+                                   {{"role", "user"}, {"content", "hello"}}}},
+                                 {"stream", true}};
     const http::HttpClient client;
     std::size_t tokens = 0;
     for (auto _ : state) {

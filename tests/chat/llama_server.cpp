@@ -50,9 +50,8 @@ LlamaServer::LlamaServer(LlamaServerOptions options)
                                           "--no-webui"};
     constexpr std::uint32_t TRAINED_CONTEXT = 256;
     if (options.context > TRAINED_CONTEXT) {
-        arguments.insert(arguments.end(),
-                         {"--override-kv",
-                          "llama.context_length=int:" + std::to_string(options.context)});
+        arguments.insert(arguments.end(), {"--override-kv", "llama.context_length=int:" +
+                                                                std::to_string(options.context)});
     }
     if (options.max_tokens) {
         arguments.insert(arguments.end(), {"--n-predict", std::to_string(*options.max_tokens)});

@@ -126,7 +126,8 @@ TEST_F(ProviderCommandsTest, ThePlainHttpPermissionIsSavedShownAndKeptWhenLeftOu
     const std::string id = save(allowed);
     EXPECT_TRUE(only().allow_api_key_over_plain_http);
     EXPECT_TRUE(to_public(only()).allow_api_key_over_plain_http);
-    // An input that leaves it out (the row's Enabled switch) keeps it; one that says false clears it.
+    // An input that leaves it out (the row's Enabled switch) keeps it; one that says false clears
+    // it.
     save(input(id));
     EXPECT_TRUE(only().allow_api_key_over_plain_http);
     SaveModelProviderInput withdrawn = input(id);
