@@ -65,9 +65,11 @@ TEST_F(ProviderCommandsTest, AddStoresTheTrimmedNormalisedRecordUnderANewId) {
 
     const auto listed = list_model_providers(m_app.path());
     ASSERT_TRUE(listed.has_value());
-    EXPECT_THAT(json::to_text(*listed),
-                HasSubstr(R"("hasApiKey":true,"enabled":true,"coordinationEnabled":null,)"
-                          R"("managementBaseUrl":null,"sharesGpuWithComfy":null})"));
+    EXPECT_THAT(
+        json::to_text(*listed),
+        HasSubstr(
+            R"("hasApiKey":true,"enabled":true,"coordinationEnabled":null,)"
+            R"("managementBaseUrl":null,"sharesGpuWithComfy":null,"allowApiKeyOverPlainHttp":false})"));
 }
 
 TEST_F(ProviderCommandsTest, AddWithAnEmptyKeyOrABlankOverrideStoresNone) {
@@ -296,11 +298,12 @@ TEST_F(ProviderCommandsTest, TheCommandsWorkOnTheApplicationDirectory) {
     const auto listed =
         testing::call_command(testing::command_named(table, "list_model_providers"), "{}");
     ASSERT_TRUE(listed.ok) << listed.text;
-    EXPECT_EQ(listed.text,
-              R"([{"id":")" + id +
-                  R"(","kind":"vllm","label":"Box","baseUrl":"http://127.0.0.1:8000/v1",)"
-                  R"("model":"m","hasApiKey":true,"enabled":true,"coordinationEnabled":null,)"
-                  R"("managementBaseUrl":null,"sharesGpuWithComfy":null}])");
+    EXPECT_EQ(
+        listed.text,
+        R"([{"id":")" + id +
+            R"(","kind":"vllm","label":"Box","baseUrl":"http://127.0.0.1:8000/v1",)"
+            R"("model":"m","hasApiKey":true,"enabled":true,"coordinationEnabled":null,)"
+            R"("managementBaseUrl":null,"sharesGpuWithComfy":null,"allowApiKeyOverPlainHttp":false}])");
     EXPECT_THAT(listed.text, ::testing::Not(HasSubstr("sk-1")));
     const auto deleted = testing::call_command(
         testing::command_named(table, "delete_model_provider"), R"({"id":")" + id + R"("})");

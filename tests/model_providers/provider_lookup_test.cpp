@@ -81,7 +81,8 @@ TEST(ToPublic, ShowsWhetherThereIsAKeyButNeverTheKeyOrAPassword) {
     EXPECT_EQ(shown,
               R"({"id":"a","kind":"ollama","label":"GPU box","baseUrl":"http://gpu-box:11434/v1",)"
               R"("model":"writer:8b","hasApiKey":true,"enabled":true,"coordinationEnabled":false,)"
-              R"("managementBaseUrl":"http://gpu-box:9000","sharesGpuWithComfy":null})");
+              R"("managementBaseUrl":"http://gpu-box:9000","sharesGpuWithComfy":null,)"
+              R"("allowApiKeyOverPlainHttp":false})");
     provider.api_key = "";
     EXPECT_FALSE(to_public(provider).has_api_key);
 }
