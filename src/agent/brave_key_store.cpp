@@ -7,7 +7,6 @@
 #include "auth/private_dir.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/crypto/aes_gcm.hpp"
-#include "infra/crypto/random_bytes.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
@@ -19,10 +18,6 @@ namespace fs = std::filesystem;
 
 // A key is a few dozen bytes; this only keeps a stray huge file from filling memory.
 constexpr std::size_t KEY_FILE_READ_LIMIT = std::size_t{1} << 16;
-
-std::string cipher_text(crypto::CipherError error) {
-    return std::string(crypto::cipher_error_text(error));
-}
 
 TextResult<void> remove_key_file(const fs::path& path) {
     if (!auth::metadata_readable(path)) return {};
@@ -46,15 +41,14 @@ TextResult<std::optional<auth::SecretText>> load_brave_api_key(const fs::path& a
         return std::unexpected("corrupted API key file");
     }
     const auth::SecretText key = TRY(auth::get_or_create_encryption_key(app_dir));
-    const std::string_view bytes = *file;
-    auto plaintext =
-        crypto::aes256_gcm_open(key.reveal(), bytes.substr(0, crypto::AES_GCM_NONCE_SIZE),
-                                bytes.substr(crypto::AES_GCM_NONCE_SIZE));
+    auto plaintext = crypto::open_nonce_prefixed(key.reveal(), *file);
     if (!plaintext) {
         if (plaintext.error() == crypto::CipherError::Setup) {
-            return std::unexpected("cipher init failed: " + cipher_text(plaintext.error()));
+            return std::unexpected("cipher init failed: " +
+                                   crypto::cipher_error_text(plaintext.error()));
         }
-        return std::unexpected("decryption failed: " + cipher_text(plaintext.error()));
+        return std::unexpected("decryption failed: " +
+                               crypto::cipher_error_text(plaintext.error()));
     }
     if (!utf8::is_valid(*plaintext)) {
         return std::unexpected<std::string>("invalid UTF-8 in API key: invalid utf-8 sequence");
@@ -68,23 +62,19 @@ TextResult<void> save_brave_api_key(const auth::SecretText& key, const fs::path&
     if (trimmed.empty()) return remove_key_file(path);
 
     const auth::SecretText local_key = TRY(auth::get_or_create_encryption_key(app_dir));
-    const auto nonce = crypto::random_bytes<crypto::AES_GCM_NONCE_SIZE>();
-    const std::string_view nonce_bytes = {reinterpret_cast<const char*>(nonce.data()),
-                                          nonce.size()};
-    auto sealed = crypto::aes256_gcm_seal(local_key.reveal(), nonce_bytes, trimmed);
+    auto sealed = crypto::seal_with_fresh_nonce(local_key.reveal(), trimmed);
     if (!sealed) {
         if (sealed.error() == crypto::CipherError::Setup) {
-            return std::unexpected("cipher init failed: " + cipher_text(sealed.error()));
+            return std::unexpected("cipher init failed: " +
+                                   crypto::cipher_error_text(sealed.error()));
         }
-        return std::unexpected("encryption failed: " + cipher_text(sealed.error()));
+        return std::unexpected("encryption failed: " + crypto::cipher_error_text(sealed.error()));
     }
     // A folder that cannot be made shows up as the write's own failure.
     std::error_code ignored;
     fs::create_directories(app_dir, ignored);
-    std::string file(nonce_bytes);
-    file += *sealed;
-    auto written =
-        write_file_atomically(path, file, IfExists::Replace, system_clock(), FileAccess::OwnerOnly);
+    auto written = write_file_atomically(path, *sealed, IfExists::Replace, system_clock(),
+                                         FileAccess::OwnerOnly);
     if (!written) {
         const IoError* io = written.error().io_error();
         return std::unexpected("failed to write API key: " +

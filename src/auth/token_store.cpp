@@ -7,7 +7,6 @@
 #include "auth/private_dir.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/crypto/aes_gcm.hpp"
-#include "infra/crypto/random_bytes.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/json/codec.hpp"
 
@@ -19,10 +18,6 @@ namespace fs = std::filesystem;
 // A token pair is a few hundred bytes; this only keeps a stray huge file
 // from filling memory.
 constexpr std::size_t TOKEN_FILE_READ_LIMIT = std::size_t{1} << 20;
-
-std::string cipher_text(crypto::CipherError error) {
-    return std::string(crypto::cipher_error_text(error));
-}
 
 }  // namespace
 
@@ -36,16 +31,14 @@ TextResult<std::optional<AuthTokens>> read_stored_tokens(const fs::path& app_dir
         return std::unexpected("Invalid token file format");
     }
     const SecretText key = TRY(get_or_create_encryption_key(app_dir));
-    const std::string_view bytes = *file;
-    auto plaintext =
-        crypto::aes256_gcm_open(key.reveal(), bytes.substr(0, crypto::AES_GCM_NONCE_SIZE),
-                                bytes.substr(crypto::AES_GCM_NONCE_SIZE));
+    auto plaintext = crypto::open_nonce_prefixed(key.reveal(), *file);
     if (!plaintext) {
         if (plaintext.error() == crypto::CipherError::Setup) {
-            return std::unexpected("Failed to create cipher: " + cipher_text(plaintext.error()));
+            return std::unexpected("Failed to create cipher: " +
+                                   crypto::cipher_error_text(plaintext.error()));
         }
         return std::unexpected("Decryption failed (file may be corrupted): " +
-                               cipher_text(plaintext.error()));
+                               crypto::cipher_error_text(plaintext.error()));
     }
     auto tokens = json::from_text<AuthTokens>(*plaintext);
     if (!tokens) return std::unexpected("Failed to parse tokens: " + tokens.error().display());
@@ -54,22 +47,18 @@ TextResult<std::optional<AuthTokens>> read_stored_tokens(const fs::path& app_dir
 
 TextResult<void> write_stored_tokens(const AuthTokens& tokens, const fs::path& app_dir) {
     const SecretText key = TRY(get_or_create_encryption_key(app_dir));
-    const auto nonce = crypto::random_bytes<crypto::AES_GCM_NONCE_SIZE>();
-    const std::string_view nonce_bytes = {reinterpret_cast<const char*>(nonce.data()),
-                                          nonce.size()};
-    auto sealed = crypto::aes256_gcm_seal(key.reveal(), nonce_bytes, json::to_text(tokens));
+    auto sealed = crypto::seal_with_fresh_nonce(key.reveal(), json::to_text(tokens));
     if (!sealed) {
         if (sealed.error() == crypto::CipherError::Setup) {
-            return std::unexpected("Failed to create cipher: " + cipher_text(sealed.error()));
+            return std::unexpected("Failed to create cipher: " +
+                                   crypto::cipher_error_text(sealed.error()));
         }
-        return std::unexpected("Encryption failed: " + cipher_text(sealed.error()));
+        return std::unexpected("Encryption failed: " + crypto::cipher_error_text(sealed.error()));
     }
     if (auto made = ensure_private_dir(app_dir); !made) {
         return std::unexpected("Failed to create directory: " + made.error().message());
     }
-    std::string file(nonce_bytes);
-    file += *sealed;
-    auto written = write_file_atomically(app_dir / TOKEN_FILE_NAME, file, IfExists::Replace,
+    auto written = write_file_atomically(app_dir / TOKEN_FILE_NAME, *sealed, IfExists::Replace,
                                          system_clock(), FileAccess::OwnerOnly);
     if (!written) {
         const IoError* io = written.error().io_error();

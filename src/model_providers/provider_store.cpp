@@ -11,7 +11,6 @@
 #include "auth/private_dir.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/crypto/aes_gcm.hpp"
-#include "infra/crypto/random_bytes.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/io_error.hpp"
 #include "infra/json/codec.hpp"
@@ -25,10 +24,6 @@ using Providers = std::vector<chat::ModelProvider>;
 
 // A handful of records is a few kilobytes; this keeps a stray huge file from filling memory.
 constexpr std::size_t PROVIDERS_FILE_READ_LIMIT = std::size_t{1} << 20;
-
-std::string cipher_text(crypto::CipherError error) {
-    return std::string(crypto::cipher_error_text(error));
-}
 
 // How the file stands before it is read: absent, present, or unknowable.
 enum class Presence { Absent, Present, Unknown };
@@ -66,11 +61,11 @@ std::string strict_failure(std::string_view reason) {
 
 TextResult<Providers> decrypt_providers(std::string_view file, std::string_view key) {
     if (file.size() <= crypto::AES_GCM_NONCE_SIZE) return std::unexpected("file is truncated");
-    auto plaintext = crypto::aes256_gcm_open(key, file.substr(0, crypto::AES_GCM_NONCE_SIZE),
-                                             file.substr(crypto::AES_GCM_NONCE_SIZE));
+    auto plaintext = crypto::open_nonce_prefixed(key, file);
     if (!plaintext) {
         if (plaintext.error() == crypto::CipherError::Setup) {
-            return std::unexpected("cipher init failed: " + cipher_text(plaintext.error()));
+            return std::unexpected("cipher init failed: " +
+                                   crypto::cipher_error_text(plaintext.error()));
         }
         return std::unexpected("decryption failed (wrong or regenerated encryption key?)");
     }
@@ -107,21 +102,17 @@ TextResult<Providers> load_model_providers_strict(const fs::path& app_dir) {
 
 TextResult<void> store_model_providers(const Providers& providers, const fs::path& app_dir) {
     const auth::SecretText key = TRY(auth::get_or_create_encryption_key(app_dir));
-    const auto nonce = crypto::random_bytes<crypto::AES_GCM_NONCE_SIZE>();
-    const std::string_view nonce_bytes = {reinterpret_cast<const char*>(nonce.data()),
-                                          nonce.size()};
-    auto sealed = crypto::aes256_gcm_seal(key.reveal(), nonce_bytes, json::to_text(providers));
+    auto sealed = crypto::seal_with_fresh_nonce(key.reveal(), json::to_text(providers));
     if (!sealed) {
         if (sealed.error() == crypto::CipherError::Setup) {
-            return std::unexpected("cipher init failed: " + cipher_text(sealed.error()));
+            return std::unexpected("cipher init failed: " +
+                                   crypto::cipher_error_text(sealed.error()));
         }
-        return std::unexpected("encryption failed: " + cipher_text(sealed.error()));
+        return std::unexpected("encryption failed: " + crypto::cipher_error_text(sealed.error()));
     }
     // A folder that cannot be made shows up as the write's own failure below.
     (void)auth::ensure_private_dir(app_dir);
-    std::string file(nonce_bytes);
-    file += *sealed;
-    auto written = write_file_atomically(app_dir / PROVIDERS_FILE_NAME, file, IfExists::Replace,
+    auto written = write_file_atomically(app_dir / PROVIDERS_FILE_NAME, *sealed, IfExists::Replace,
                                          system_clock(), FileAccess::OwnerOnly);
     if (!written) {
         const IoError* io = written.error().io_error();

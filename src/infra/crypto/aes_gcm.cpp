@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "infra/crypto/handles.hpp"
+#include "infra/crypto/random_bytes.hpp"
 
 namespace tolvane::crypto {
 
@@ -44,7 +45,7 @@ bool fits_int(std::size_t size) {
 
 }  // namespace
 
-std::string_view cipher_error_text(CipherError error) {
+std::string cipher_error_text(CipherError error) {
     switch (error) {
         case CipherError::Setup:
             return "cipher setup failed";
@@ -100,6 +101,23 @@ std::expected<std::string, CipherError> aes256_gcm_open(std::string_view key,
     }
     plaintext.resize(static_cast<std::size_t>(written + finished));
     return plaintext;
+}
+
+std::expected<std::string, CipherError> seal_with_fresh_nonce(std::string_view key,
+                                                              std::string_view plaintext) {
+    const auto nonce = random_bytes<AES_GCM_NONCE_SIZE>();
+    std::string stored(reinterpret_cast<const char*>(nonce.data()), nonce.size());
+    auto sealed = aes256_gcm_seal(key, stored, plaintext);
+    if (!sealed) return std::unexpected(sealed.error());
+    stored += *sealed;
+    return stored;
+}
+
+std::expected<std::string, CipherError> open_nonce_prefixed(std::string_view key,
+                                                            std::string_view stored) {
+    if (stored.size() <= AES_GCM_NONCE_SIZE) return std::unexpected(CipherError::Authentication);
+    return aes256_gcm_open(key, stored.substr(0, AES_GCM_NONCE_SIZE),
+                           stored.substr(AES_GCM_NONCE_SIZE));
 }
 
 }  // namespace tolvane::crypto

@@ -27,7 +27,7 @@ enum class CipherError {
 };
 
 // A fixed text per kind, free of any detail about the secret or the data.
-std::string_view cipher_error_text(CipherError error);
+std::string cipher_error_text(CipherError error);
 
 // The ciphertext followed by the tag: plaintext.size() + AES_GCM_TAG_SIZE bytes.
 std::expected<std::string, CipherError> aes256_gcm_seal(std::string_view key,
@@ -38,5 +38,14 @@ std::expected<std::string, CipherError> aes256_gcm_seal(std::string_view key,
 std::expected<std::string, CipherError> aes256_gcm_open(std::string_view key,
                                                         std::string_view nonce,
                                                         std::string_view sealed);
+
+// The form the application's encrypted stores keep on disk: a fresh random
+// nonce, then the sealed text (ciphertext and tag).
+std::expected<std::string, CipherError> seal_with_fresh_nonce(std::string_view key,
+                                                              std::string_view plaintext);
+
+// The plaintext of that form; a text no longer than the nonce is Authentication.
+std::expected<std::string, CipherError> open_nonce_prefixed(std::string_view key,
+                                                            std::string_view stored);
 
 }  // namespace tolvane::crypto
