@@ -40,6 +40,7 @@
 #include "memory/manager.hpp"
 #include "project/projects.hpp"
 #include "support/bench_data_dir.hpp"
+#include "support/random_unit_vector.hpp"
 
 namespace {
 
@@ -61,18 +62,6 @@ public:
     std::size_t n_embd() const override { return WIDTH; }
 };
 
-std::vector<float> random_unit(std::mt19937& random) {
-    std::normal_distribution<float> normal;
-    std::vector<float> vector(WIDTH);
-    float sum = 0;
-    for (float& value : vector) {
-        value = normal(random);
-        sum += value * value;
-    }
-    for (float& value : vector) value /= std::sqrt(sum);
-    return vector;
-}
-
 // Everything the sends share, made once per run.
 struct Setup {
     Setup() {
@@ -85,7 +74,7 @@ struct Setup {
             std::vector<knowledge::EmbeddedChunk> chunks;
             for (std::size_t i = 0; i < CHUNKS_PER_SOURCE; ++i) {
                 chunks.push_back({"The keeper writes the log at dusk, passage " + std::to_string(i),
-                                  "Act 1", i * 100, random_unit(random)});
+                                  "Act 1", i * 100, bench::random_unit_vector(random, WIDTH)});
             }
             const std::string name = "part" + std::to_string(source) + ".md";
             if (!knowledge::insert_chunks(*db, "file", name, chunks, name)) std::abort();

@@ -30,6 +30,7 @@
 #include "knowledge/knowledge_db.hpp"
 #include "knowledge/knowledge_queries.hpp"
 #include "support/bench_data_dir.hpp"
+#include "support/random_unit_vector.hpp"
 
 namespace {
 
@@ -50,18 +51,6 @@ void prepare_run() {
     if (!ready) std::abort();
 }
 
-std::vector<float> random_unit(std::mt19937& random) {
-    std::normal_distribution<float> normal;
-    std::vector<float> vector(WIDTH);
-    float sum = 0;
-    for (float& value : vector) {
-        value = normal(random);
-        sum += value * value;
-    }
-    for (float& value : vector) value /= std::sqrt(sum);
-    return vector;
-}
-
 // The searched project, filled once per run.
 const std::string& searched_project() {
     static const std::string id = [] {
@@ -74,7 +63,7 @@ const std::string& searched_project() {
             std::vector<knowledge::EmbeddedChunk> chunks;
             for (std::size_t i = 0; i < CHUNKS_PER_SOURCE; ++i) {
                 chunks.push_back({"passage " + std::to_string(i), "Part > Chapter", i * 100,
-                                  random_unit(random)});
+                                  bench::random_unit_vector(random, WIDTH)});
             }
             const std::string name = "doc" + std::to_string(source) + ".md";
             if (!knowledge::insert_chunks(*db, "file", name, chunks, name)) std::abort();
@@ -90,7 +79,7 @@ void knowledge_search_path(benchmark::State& state) {
     const auto k = static_cast<std::uint64_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        const std::vector<float> query = random_unit(random);
+        const std::vector<float> query = bench::random_unit_vector(random, WIDTH);
         state.ResumeTiming();
         auto db = knowledge::open_knowledge_db(project);
         auto hits = knowledge::search_similar(*db, query, k, std::nullopt);
@@ -111,7 +100,7 @@ void raw_sqlite_vec_peer(benchmark::State& state) {
     const auto k = static_cast<std::int64_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string blob = knowledge::vector_blob(random_unit(random));
+        const std::string blob = knowledge::vector_blob(bench::random_unit_vector(random, WIDTH));
         state.ResumeTiming();
         (void)query_statement->reset();
         (void)query_statement->bind_blob(1, blob.data(), blob.size());
