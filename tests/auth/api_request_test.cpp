@@ -18,6 +18,7 @@
 #include "auth/api_endpoint.hpp"
 #include "auth/api_request.hpp"
 #include "auth/auth_events.hpp"
+#include "auth/cloud_account_fixture.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
@@ -33,53 +34,8 @@ constexpr std::string_view ME = "/v1/auth/me";
 constexpr std::string_view REFRESH = "/v1/auth/refresh";
 const std::string EXPIRED_BEARER = R"({"error":{"message":"Invalid or expired access token"}})";
 
-// Spends a scripted delay by running a test's step instead of waiting.
-class StepTimer final : public standins::DelayTimer {
+class ApiRequest : public testing::CloudAccountTest {
 public:
-    void wait(std::chrono::milliseconds, const standins::StopSignal&) override {
-        if (step) step();
-    }
-    std::function<void()> step;
-};
-
-class ApiRequest : public ::testing::Test {
-public:
-    // The stored access token is past its expiry, as the stand-in sees it too.
-    void let_access_expire() { m_clock.advance(3600s); }
-    void forget_tokens() { ASSERT_TRUE(remove_stored_tokens(m_app.path()).has_value()); }
-    void store_unknown_refresh_token() {
-        auto pair = read_stored_tokens(m_app.path());
-        ASSERT_TRUE(pair && *pair);
-        (*pair)->refresh_token = SecretText("rt_unknown");
-        ASSERT_TRUE(write_stored_tokens(**pair, m_app.path()).has_value());
-    }
-    standins::FaultScript& faults() { return m_cloud->faults(); }
-    // Runs `step` while the refresh request waits at the stand-in.
-    void during_refresh(std::function<void()> step) {
-        m_timer->step = std::move(step);
-        faults().set("POST", std::string(REFRESH), {.delay = 1ms, .count = 1});
-    }
-
-protected:
-    void SetUp() override {
-        set_auth_event_emitter([](const AuthEvent&) -> TextResult<void> { return {}; });
-
-        m_timer = std::make_shared<StepTimer>();
-        auto cloud =
-            standins::cloud::start_cloud_standin({.clock = &m_clock, .delay_timer = m_timer});
-        ASSERT_TRUE(cloud.has_value()) << cloud.error().display();
-        m_cloud = std::move(*cloud);
-        m_state = std::make_unique<AuthState>(make_auth_config(m_cloud->url("")));
-        auto user = register_account(*m_state, "ann@example.org", SecretText("pw-12345678"), "Ann",
-                                     true, places());
-        ASSERT_TRUE(user.has_value()) << user.error();
-        m_cloud->request_log().clear();
-    }
-    void TearDown() override {
-        set_auth_event_emitter(nullptr);
-    }
-
-    AccountPlaces places() const { return {m_app.path(), m_clock}; }
     TextResult<ApiResponse> call(std::string_view endpoint, std::string_view method = "GET",
                                  const std::optional<std::string>& body = std::nullopt) {
         return request_cloud_api(*m_state, endpoint, method, body, places());
@@ -101,11 +57,6 @@ protected:
     }
     std::string log_text() const { return m_log.text(); }
 
-    ManualClock m_clock;
-    std::shared_ptr<StepTimer> m_timer;
-    std::unique_ptr<standins::StandinServer> m_cloud;
-    std::unique_ptr<AuthState> m_state;
-    tolvane::testing::TempDir m_app;
     tolvane::testing::CapturedLog m_log{"off,auth=debug"};
 };
 

@@ -23,6 +23,7 @@
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "infra/json/codec.hpp"
+#include "standins/step_timer.hpp"
 #include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,14 +40,7 @@ const std::string REFRESHED = R"({"kind":"TokenRefreshed","data":{"expires_at":)
 // Stands for UserSessionRestored with the case's expected user.
 const std::string RESTORED = "{restored}";
 
-// Spends a scripted delay by running a test's step instead of waiting.
-class StepTimer final : public standins::DelayTimer {
-public:
-    void wait(std::chrono::milliseconds, const standins::StopSignal&) override {
-        if (step) step();
-    }
-    std::function<void()> step;
-};
+using standins::testing::StepTimer;
 
 struct SessionRestoreTest : ::testing::Test {
     void SetUp() override {

@@ -23,6 +23,7 @@
 #include "auth/unix_time.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "infra/json/codec.hpp"
+#include "standins/step_timer.hpp"
 #include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
@@ -69,14 +70,7 @@ private:
     ManualClock m_clock;
 };
 
-// Spends a scripted delay by running a test's step instead of waiting.
-class StepTimer final : public standins::DelayTimer {
-public:
-    void wait(std::chrono::milliseconds, const standins::StopSignal&) override {
-        if (step) step();
-    }
-    std::function<void()> step;
-};
+using standins::testing::StepTimer;
 
 class TokenRefresh : public ::testing::Test {
 protected:
@@ -88,9 +82,7 @@ protected:
         });
         start("");
     }
-    void TearDown() override {
-        set_auth_event_emitter(nullptr);
-    }
+    void TearDown() override { set_auth_event_emitter(nullptr); }
 
     // Starts the stand-in, signs a user up on it and lets the access token expire;
     // `scheme_override` then replaces the scheme of the address the refresh uses.
@@ -373,16 +365,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {REAUTH},
                    "unreadable refresh answer, stored pair removed event=REFRESH_FAILED"},
         // The cloud answered 2xx, so it retired the token, but the body was cut short.
-        AnswerCase{"success_cut_short",
-                   {.status = 200,
-                    .body = R"({"accessToken":"at_x","refreshToken":"rt_x","expiresIn":3600,)"
-                            R"("expiresAt":4102444800,"user":{"id":"u1","email":null,"name":null}})",
-                    .break_answer = standins::BreakAnswer::TruncateBody},
-                   -1,
-                   "Failed to parse refresh response: ",
-                   false,
-                   {REAUTH},
-                   "unreadable refresh answer, stored pair removed event=REFRESH_FAILED"},
+        AnswerCase{
+            "success_cut_short",
+            {.status = 200,
+             .body = R"({"accessToken":"at_x","refreshToken":"rt_x","expiresIn":3600,)"
+                     R"("expiresAt":4102444800,"user":{"id":"u1","email":null,"name":null}})",
+             .break_answer = standins::BreakAnswer::TruncateBody},
+            -1,
+            "Failed to parse refresh response: ",
+            false,
+            {REAUTH},
+            "unreadable refresh answer, stored pair removed event=REFRESH_FAILED"},
         AnswerCase{"success_with_expiry_zero",
                    {.status = 200,
                     .body = R"({"accessToken":"at_x","refreshToken":"rt_x","expiresIn":1,)"

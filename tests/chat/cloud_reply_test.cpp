@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "auth/auth_events.hpp"
+#include "auth/cloud_account_fixture.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
 #include "chat/cloud_reply.hpp"
@@ -30,57 +30,19 @@ using standins::cloud::ChatReplyForm;
 constexpr std::string_view REFRESH = "/v1/auth/refresh";
 const std::string EXPIRED_BEARER = R"({"error":{"message":"Invalid or expired access token"}})";
 
-// Spends a scripted delay by running a test's step instead of waiting.
-class StepTimer final : public standins::DelayTimer {
+class CloudReply : public auth::testing::CloudAccountTest {
 public:
-    void wait(std::chrono::milliseconds, const standins::StopSignal&) override {
-        if (step) step();
-    }
-    std::function<void()> step;
-};
+    CloudReply() : CloudAccountTest(std::make_shared<standins::cloud::ChatScript>()) {}
 
-class CloudReply : public ::testing::Test {
-public:
-    // The stored access token is past its expiry, as the stand-in sees it too.
-    void let_access_expire() { m_clock.advance(3600s); }
-    void forget_tokens() { ASSERT_TRUE(auth::remove_stored_tokens(m_app.path()).has_value()); }
-    void store_unknown_refresh_token() {
-        auto pair = auth::read_stored_tokens(m_app.path());
-        ASSERT_TRUE(pair && *pair);
-        (*pair)->refresh_token = auth::SecretText("rt_unknown");
-        ASSERT_TRUE(auth::write_stored_tokens(**pair, m_app.path()).has_value());
-    }
-    standins::FaultScript& faults() { return m_cloud->faults(); }
     void fault_chat(standins::Fault fault) {
         faults().set("POST", std::string(CLOUD_CHAT_PATH), std::move(fault));
-    }
-    // Runs `step` while the refresh request waits at the stand-in.
-    void during_refresh(std::function<void()> step) {
-        m_timer->step = std::move(step);
-        faults().set("POST", std::string(REFRESH), {.delay = 1ms, .count = 1});
     }
     standins::cloud::ChatScript& chat() { return *m_chat; }
 
 protected:
-    void SetUp() override {
-        auth::set_auth_event_emitter([](const auth::AuthEvent&) -> TextResult<void> { return {}; });
-        auto cloud = standins::cloud::start_cloud_standin(
-            {.chat = m_chat, .clock = &m_clock, .delay_timer = m_timer});
-        ASSERT_TRUE(cloud.has_value()) << cloud.error().display();
-        m_cloud = std::move(*cloud);
-        m_state = state_with(auth::make_auth_config(m_cloud->url("")));
-        auto user = auth::register_account(*m_state, "ann@example.org",
-                                           auth::SecretText("pw-12345678"), "Ann", true, places());
-        ASSERT_TRUE(user.has_value()) << user.error();
-        m_user_id = user->id;
-        m_cloud->request_log().clear();
-    }
-    void TearDown() override { auth::set_auth_event_emitter(nullptr); }
-
     static std::unique_ptr<auth::AuthState> state_with(auth::AuthConfig config) {
         return std::make_unique<auth::AuthState>(std::move(config));
     }
-    auth::AccountPlaces places() const { return {m_app.path(), m_clock}; }
     TextResult<std::string> reply(const SendChatMessageInput& input, const PreparedPrompt& prompt) {
         return cloud_reply(input, prompt, *m_state, places());
     }
@@ -93,14 +55,6 @@ protected:
         return count;
     }
 
-    ManualClock m_clock;
-    std::shared_ptr<StepTimer> m_timer = std::make_shared<StepTimer>();
-    std::shared_ptr<standins::cloud::ChatScript> m_chat =
-        std::make_shared<standins::cloud::ChatScript>();
-    tolvane::testing::TempDir m_app;
-    std::unique_ptr<standins::StandinServer> m_cloud;
-    std::unique_ptr<auth::AuthState> m_state;
-    std::string m_user_id;
     tolvane::testing::CapturedLog m_quiet{"off"};
 };
 

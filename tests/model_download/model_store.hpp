@@ -18,18 +18,13 @@
 #include "infra/clock.hpp"
 #include "model_download/download_context.hpp"
 #include "shared/standin_server.hpp"
+#include "standins/step_timer.hpp"
 #include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::model_download::testing {
 
-class StepTimer final : public standins::DelayTimer {
-public:
-    void wait(std::chrono::milliseconds, const standins::StopSignal&) override {
-        if (step) step();
-    }
-    std::function<void()> step;
-};
+using standins::testing::StepTimer;
 
 class ModelStore {
 public:
