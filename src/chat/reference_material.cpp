@@ -19,16 +19,6 @@ using knowledge::SearchResult;
 
 constexpr std::string_view TARGET = "studio_lib::chat::send";
 
-// The first `count` characters (Unicode scalar values) of a text.
-std::string first_characters(std::string_view text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
-        ++end;
-        while (end < text.size() && utf8::is_continuation_byte(text[end])) ++end;
-    }
-    return std::string(text.substr(0, end));
-}
-
 // The files the attachment block holds: the first `count` that are not blank.
 std::vector<const ContextFilePayload*> included_files(const std::vector<ContextFilePayload>& files,
                                                       std::size_t count) {
@@ -127,15 +117,15 @@ PreparedPrompt gather_reference_material(const SendChatMessageInput& input,
     }
     const std::size_t attached_count = attachments ? attachments->count : 0;
     for (const ContextFilePayload* file : included_files(files, attached_count)) {
-        prompt.sources.push_back(
-            {.index = static_cast<std::int32_t>(prompt.sources.size() + 1),
-             .source_type = "attached",
-             .source_id = file->name,
-             .heading_context = std::nullopt,
-             .snippet = first_characters(file->content, ATTACHMENT_SNIPPET_CHARS),
-             .char_offset = std::nullopt,
-             .distance = std::nullopt,
-             .content_size = file->content.size()});
+        prompt.sources.push_back({.index = static_cast<std::int32_t>(prompt.sources.size() + 1),
+                                  .source_type = "attached",
+                                  .source_id = file->name,
+                                  .heading_context = std::nullopt,
+                                  .snippet = std::string(utf8::first_characters(
+                                      file->content, ATTACHMENT_SNIPPET_CHARS)),
+                                  .char_offset = std::nullopt,
+                                  .distance = std::nullopt,
+                                  .content_size = file->content.size()});
     }
 
     std::vector<SearchResult> chunks;

@@ -23,6 +23,16 @@ constexpr std::string_view prefix(std::string_view text, std::size_t bytes) {
     return text.substr(0, bytes);
 }
 
+// The first `count` characters (Unicode scalar values, not bytes) of `text`.
+constexpr std::string_view first_characters(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
+        ++end;
+        while (end < text.size() && is_continuation_byte(text[end])) ++end;
+    }
+    return text.substr(0, end);
+}
+
 // The text with every invalid sequence replaced by U+FFFD.
 std::string to_lossy(std::string_view bytes);
 

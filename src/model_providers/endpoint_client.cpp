@@ -75,12 +75,8 @@ std::string describe_endpoint_status(std::uint16_t status, std::string_view body
 std::string body_snippet(std::string_view body) {
     const std::string text = utf8::to_lossy(body);
     const std::string_view trimmed = trim_unicode_space(text);
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < trimmed.size(); ++i) {
-        if (utf8::is_continuation_byte(trimmed[i])) continue;
-        if (characters == SNIPPET_CHARACTERS) return std::string(trimmed.substr(0, i)) + "…";
-        ++characters;
-    }
+    const std::string_view head = utf8::first_characters(trimmed, SNIPPET_CHARACTERS);
+    if (head.size() < trimmed.size()) return std::string(head) + "…";
     return std::string(trimmed);
 }
 

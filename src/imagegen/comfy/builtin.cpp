@@ -8,6 +8,7 @@
 #include "imagegen/comfy/sha256_hex.hpp"
 #include "imagegen/comfy/workflow_validation.hpp"
 #include "infra/log.hpp"
+#include "infra/utf8.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
@@ -58,16 +59,6 @@ std::vector<BuiltinEntry> build_registry() {
     return out;
 }
 
-// The first `count` UTF-8 characters (not bytes) of the text.
-std::string_view first_characters(std::string_view text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    return text.substr(0, end);
-}
-
 }  // namespace
 
 std::span<const BuiltinEntry> builtin_registry() {
@@ -84,8 +75,9 @@ std::optional<BuiltinEntry> find_builtin(std::string_view id) {
 
 std::string remote_workflow_file(const ComfyWorkflowInfo& workflow) {
     const std::string_view id = workflow.id;
-    const std::string_view short_id =
-        id.starts_with(BUILTIN_PREFIX) ? id.substr(BUILTIN_PREFIX.size()) : first_characters(id, 8);
+    const std::string_view short_id = id.starts_with(BUILTIN_PREFIX)
+                                          ? id.substr(BUILTIN_PREFIX.size())
+                                          : utf8::first_characters(id, 8);
     return "tolvane/" + workflow_slug(workflow.name) + "-" + workflow_slug(short_id) + ".json";
 }
 
