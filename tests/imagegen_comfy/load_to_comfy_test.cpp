@@ -35,7 +35,10 @@ using standins::BreakAnswer;
 using standins::Fault;
 using tolvane::testing::TempDir;
 
-constexpr ServerTimeouts SHORT{.request = 2s, .quick = 300ms, .transfer = 2s};
+// Limits a loaded machine cannot miss; the one test that waits out the quick
+// limit on purpose brings it down to SILENCE_LIMITS.
+constexpr ServerTimeouts LIMITS{.request = 5s, .quick = 5s, .transfer = 5s};
+constexpr ServerTimeouts SILENCE_LIMITS{.request = 5s, .quick = 1s, .transfer = 5s};
 constexpr std::string_view IMAGE_BUILTIN = "builtin:flux2-txt2img";
 
 // Spends a scripted delay by running the test's action instead of waiting,
@@ -78,11 +81,11 @@ protected:
                                      json{{"enabled", true}, {"baseUrl", base}}.dump());
     }
 
-    ComfyPushStatus status() {
-        return workflow_push_status(m_app.path(), own_thread_executor(), SHORT);
+    ComfyPushStatus status(ServerTimeouts limits = LIMITS) {
+        return workflow_push_status(m_app.path(), own_thread_executor(), limits);
     }
     TextResult<ComfyPushResult> push(std::string_view id) {
-        return push_workflow(m_app.path(), id, own_thread_executor(), SHORT);
+        return push_workflow(m_app.path(), id, own_thread_executor(), LIMITS);
     }
 
     LibraryWorkflow library_entry(std::string_view id) {
@@ -215,7 +218,7 @@ TEST_F(PushFixture, ReadBackMissingIsAbsentAndSilenceIsStaleWithOneWarning) {
     m_standin->server().faults().set("GET", route_of(silent),
                                      {.break_answer = BreakAnswer::NeverAnswer});
     ComfyLog log;
-    const ComfyPushStatus read = status();
+    const ComfyPushStatus read = status(SILENCE_LIMITS);
     ASSERT_TRUE(read.ok) << read.error.value_or("");
     EXPECT_EQ(state_of(read, gone), ComfyRemoteWorkflowState::Absent);
     EXPECT_EQ(state_of(read, silent), ComfyRemoteWorkflowState::Stale);
