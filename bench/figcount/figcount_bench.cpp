@@ -67,8 +67,8 @@ void BM_BareSessions(benchmark::State& state) {
     std::array<std::vector<float>, 2> inputs{preprocess(frame, Orientation::Plain),
                                              preprocess(frame, Orientation::Mirrored)};
     const std::array<std::int64_t, 4> shape{1, 3, frame.height, frame.width};
-    std::vector<tolvane::figcount::ort::Value> tensors;
-    for (auto& input : inputs) tensors.push_back(tolvane::figcount::ort::Value::tensor_over(input, shape).value());
+    std::vector<tolvane::ort::Value> tensors;
+    for (auto& input : inputs) tensors.push_back(tolvane::ort::Value::tensor_over(input, shape).value());
     for (auto _ : state) {
         for (const DetectorSession& entry : ensemble.sessions()) {
             for (const auto& tensor : tensors) {

@@ -5,7 +5,7 @@
 
 #include "embedding/blocking_task.hpp"
 #include "infra/log.hpp"
-#include "local_llm/model_files.hpp"
+#include "model_download/blocking_files.hpp"
 
 namespace tolvane::embedding {
 namespace {
@@ -31,7 +31,7 @@ TextResult<ModelFile> download_model(EmbeddingDownload& download,
     const fs::path folder = embedding_model_dir(download.transfer.places.app_dir);
     TRY(create_folder(download.blocking, folder));
     ModelFile target = model_file_in(folder, file);
-    if (auto exists = local_llm::model_file_exists(download.blocking, target.path);
+    if (auto exists = model_download::model_file_exists(download.blocking, target.path);
         exists && *exists) {
         log::write(log::Level::Info, TARGET, "embedding model cached, skipping download",
                    {{"model", file}});

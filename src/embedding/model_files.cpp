@@ -1,6 +1,7 @@
 #include "embedding/model_files.hpp"
 
 #include "memory/budget.hpp"
+#include "model_download/blocking_files.hpp"
 
 namespace tolvane::embedding {
 namespace {
@@ -28,7 +29,7 @@ std::optional<ModelFile> find_model_file(const local_llm::ModelShelf& shelf) {
     const std::string_view preferred = preferred_model_file(shelf.memory);
     for (const std::string_view file : {preferred, preferred == Q8_FILE ? Q4_FILE : Q8_FILE}) {
         ModelFile candidate = model_file_in(shelf.folder, file);
-        if (auto exists = local_llm::model_file_exists(*shelf.blocking, candidate.path);
+        if (auto exists = model_download::model_file_exists(*shelf.blocking, candidate.path);
             exists && *exists) {
             return candidate;
         }

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "infra/log.hpp"
-#include "infra/task.hpp"
+#include "model_download/blocking_files.hpp"
 
 namespace tolvane::local_llm {
 
@@ -18,18 +18,9 @@ Result<void> delete_models(LlmState& state, const std::filesystem::path& model_d
     std::error_code unreadable;
     const auto folder = std::filesystem::status(model_dir, unreadable);
     if (!unreadable && std::filesystem::exists(folder)) {
-        auto removed = post_task(blocking, [model_dir]() -> TextResult<void> {
-                           std::error_code error;
-                           std::filesystem::remove_all(model_dir, error);
-                           if (error) return std::unexpected(error.message());
-                           return {};
-                       }).get();
-        if (!removed)
+        if (auto removed = model_download::remove_dir_blocking(blocking, model_dir); !removed) {
             return std::unexpected(
-                AppError::internal("failed to delete logit data: " + removed.error().text()));
-        if (!*removed) {
-            return std::unexpected(
-                AppError::internal("failed to delete logit data: " + removed->error()));
+                AppError::internal("failed to delete logit data: " + removed.error()));
         }
     }
     log::write(log::Level::Info, "llm", "LLM models deleted");

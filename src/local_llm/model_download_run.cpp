@@ -9,6 +9,7 @@
 #include "infra/utf8.hpp"
 #include "local_llm/model_files.hpp"
 #include "local_llm/model_variants.hpp"
+#include "model_download/blocking_files.hpp"
 #include "model_download/presigned_download.hpp"
 
 namespace tolvane::local_llm {
@@ -55,7 +56,7 @@ TextResult<void> create_folder(Executor& blocking, const fs::path& folder) {
 TextResult<void> fetch_file(ModelDownloadRun& run, const fs::path& folder, std::string_view file,
                             ProgressWindow range, const FileLog& lines) {
     TRY(create_folder(run.blocking, folder));
-    if (auto exists = model_file_exists(run.blocking, folder / file); exists && *exists) {
+    if (auto exists = model_download::model_file_exists(run.blocking, folder / file); exists && *exists) {
         log::write(log::Level::Info, TARGET, lines.cached, {{"model", file}});
         return {};
     }

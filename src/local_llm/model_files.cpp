@@ -4,6 +4,7 @@
 
 #include "infra/task.hpp"
 #include "memory/budget.hpp"
+#include "model_download/blocking_files.hpp"
 
 namespace tolvane::local_llm {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 constexpr std::string_view EXTENSION = ".gguf";
 
 bool exists_or_false(const ModelShelf& shelf, std::string_view file) {
-    auto exists = model_file_exists(*shelf.blocking, shelf.folder / file);
+    auto exists = model_download::model_file_exists(*shelf.blocking, shelf.folder / file);
     return exists && *exists;
 }
 
@@ -26,17 +27,6 @@ ModelSpec build_model_spec(const std::filesystem::path& folder, std::string_view
     std::string_view name = file;
     if (name.ends_with(EXTENSION)) name.remove_suffix(EXTENSION.size());
     return ModelSpec{folder / file, std::string(name), config};
-}
-
-TextResult<bool> model_file_exists(Executor& blocking, const std::filesystem::path& path) {
-    auto checked = post_task(blocking, [path]() -> TextResult<bool> {
-                       std::error_code error;
-                       const bool exists = std::filesystem::exists(path, error);
-                       if (error) return std::unexpected(error.message());
-                       return exists;
-                   }).get();
-    if (!checked) return std::unexpected<std::string>("background task failed");
-    return *checked;
 }
 
 std::optional<ModelSpec> find_downloaded_model(const ModelShelf& shelf) {

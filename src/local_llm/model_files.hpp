@@ -2,9 +2,8 @@
 // Where the local model files live and which of them is on disk: the folder
 // ckpt/logit of the application directory, the two files directly in it.
 //
-// Errors: model_file_exists fails when its blocking task fails ("background
-// task failed") or the file system refuses the query; find_downloaded_model
-// treats either as a missing file and never fails.
+// Errors: find_downloaded_model treats a failed existence check as a missing
+// file and never fails.
 // Threads: any thread but the one that runs `blocking`'s work; the checks
 // themselves run on `blocking`.
 
@@ -35,8 +34,6 @@ std::filesystem::path llm_model_dir(const std::filesystem::path& app_dir);
 
 ModelSpec build_model_spec(const std::filesystem::path& folder, std::string_view file,
                            const LlmContextConfig& config);
-
-TextResult<bool> model_file_exists(Executor& blocking, const std::filesystem::path& path);
 
 // What the search for a model file reads.
 struct ModelShelf {

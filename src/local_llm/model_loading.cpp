@@ -6,6 +6,7 @@
 #include "infra/log.hpp"
 #include "infra/task.hpp"
 #include "local_llm/pipeline.hpp"
+#include "model_download/blocking_files.hpp"
 
 namespace tolvane::local_llm {
 namespace {
@@ -40,7 +41,7 @@ void put(PipelineSlot& slot, LlmPipeline pipeline) {
 void load_rag_pipeline(const LoadContext& context) {
     const RagContext rag = rag_context_size(context.shelf.memory);
     const std::filesystem::path path = context.shelf.folder / rag.file;
-    auto exists = model_file_exists(*context.shelf.blocking, path);
+    auto exists = model_download::model_file_exists(*context.shelf.blocking, path);
     if (!exists || !*exists) return;
     const ModelSpec model_file =
         build_model_spec(context.shelf.folder, rag.file, rag_pipeline_config(rag.ctx_size));

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "servers/figcount/models.hpp"
+#include "support/test_generators.hpp"
 
 namespace tolvane::testing {
-
-// Points the runtime loader at the dependency prefix's ONNX Runtime.
-void use_test_onnx_runtime();
 
 // Writes a detector whose outputs follow `chosen` (see make_tiny_detector.py)
 // and returns its SHA-256.

@@ -16,7 +16,7 @@
 
 #include "servers/figcount/fig_count_error.hpp"
 #include "servers/figcount/models.hpp"
-#include "servers/figcount/onnx_runtime.hpp"
+#include "onnx_runtime/onnx_runtime.hpp"
 #include "servers/figcount/params.hpp"
 #include "servers/figcount/preprocess.hpp"
 #include "servers/figcount/rgb_image.hpp"

@@ -1,4 +1,4 @@
-#include "servers/figcount/onnx_runtime.hpp"
+#include "onnx_runtime/onnx_runtime.hpp"
 
 #include <onnxruntime_c_api.h>
 
@@ -8,7 +8,7 @@
 
 #include "infra/dynamic_library.hpp"
 
-namespace tolvane::figcount::ort {
+namespace tolvane::ort {
 namespace {
 
 constexpr const char* LIBRARY_VARIABLE = "TOLVANE_ONNXRUNTIME_PATH";
@@ -42,7 +42,7 @@ TextResult<Runtime> open_runtime() {
     }
     // The runtime's thread pools and the environment live as long as the process.
     std::move(*library).keep_loaded();
-    if (OrtStatus* status = runtime.api->CreateEnv(ORT_LOGGING_LEVEL_WARNING, "figcount", &runtime.env)) {
+    if (OrtStatus* status = runtime.api->CreateEnv(ORT_LOGGING_LEVEL_WARNING, "tolvane", &runtime.env)) {
         std::string message = runtime.api->GetErrorMessage(status);
         runtime.api->ReleaseStatus(status);
         return std::unexpected(std::move(message));
@@ -198,4 +198,4 @@ TextResult<std::vector<NamedOutput>> Session::run(const char* input_name, const 
     return outputs;
 }
 
-}  // namespace tolvane::figcount::ort
+}  // namespace tolvane::ort

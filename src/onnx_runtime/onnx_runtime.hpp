@@ -24,7 +24,7 @@ struct OrtSession;
 struct OrtSessionOptions;
 struct OrtValue;
 
-namespace tolvane::figcount::ort {
+namespace tolvane::ort {
 
 struct SessionOptionsDeleter {
     void operator()(OrtSessionOptions* options) const;
@@ -93,4 +93,4 @@ private:
     std::vector<std::string> m_output_names;
 };
 
-}  // namespace tolvane::figcount::ort
+}  // namespace tolvane::ort
