@@ -107,6 +107,7 @@ TEST(LexiconLoad, FailsWithTheFileSystemsOrTheParsersMessageAndLogsNothing) {
          "invalid type: sequence, expected a map at line 1 column 9"},
         {R"({"gold": {"a": "ɐ",})", "trailing comma at line 1 column 21"},
         {"", "EOF while parsing a value at line 1 column 0"},
+        {"{\"gold\": {\"caf\xe9\": \"\"}, \"silver\": {}}", "stream did not contain valid UTF-8"},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;
