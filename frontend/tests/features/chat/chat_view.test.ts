@@ -5,6 +5,7 @@ import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { replyHtml } from "../../../src/features/chat/chat_markdown";
 import { ChatView } from "../../../src/features/chat/chat_view";
+import { REVEAL_DELAY_MS, REVEAL_GAP_MS } from "../../../src/features/chat/message_reveal";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
 import { conversation, deferred, message } from "./fixtures";
@@ -32,6 +33,7 @@ afterEach(() => {
   act(() => root.unmount());
   host.remove();
   setNativeChannel(undefined);
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
@@ -114,6 +116,50 @@ describe("ChatView", () => {
     expect(host.querySelector("[data-message=a2] strong")?.textContent).toBe("Answer");
     expect(host.querySelector("[data-message=a2]")?.textContent).not.toContain("idea");
     expect(host.querySelector("textarea")?.value).toBe("");
+  });
+
+  it("fades new messages in one at a time and shows the saved copy of a sent message at once", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    localStorage.setItem("chatProvider_v4", "cloud");
+    localStorage.setItem("chatViewMode_v4", "chat");
+    const reply = deferred<unknown>();
+    fake
+      .answer("list_conversations", () => [conversation("c1")])
+      .answer("get_messages", () => [message("m1", "user", "Earlier question"), message("m2", "assistant", "Earlier answer")])
+      .answer("send_chat_message", () => reply.promise);
+    await show("v4");
+    const waiting = () => [...host.querySelectorAll(".chat-reveal--waiting :is(.chat-plain, .chat-markdown)")].map((element) => element.textContent);
+    const advance = (ms: number) =>
+      act(async () => {
+        vi.advanceTimersByTime(ms);
+        await settle();
+      });
+    // A loaded history shows together.
+    expect(host.querySelector("[data-message=m2]")).not.toBeNull();
+    expect(waiting()).toEqual([]);
+    await type("What next?");
+    await click(button("Send"));
+    expect(waiting()).toEqual(["What next?"]);
+    await advance(REVEAL_DELAY_MS);
+    expect(waiting()).toEqual([]);
+    await advance(REVEAL_GAP_MS);
+    await act(async () => {
+      reply.resolve({
+        conversationId: "c1",
+        conversation: null,
+        userMessage: message("u2", "user", "What next?"),
+        assistantMessage: message("a2", "assistant", "The answer"),
+        isLocalLlm: false,
+        localModelVariant: "cloud",
+      });
+      await settle();
+    });
+    expect(host.querySelector("[data-message=u2]")?.className).not.toContain("chat-reveal");
+    expect(waiting()).toEqual(["The answer"]);
+    await advance(REVEAL_DELAY_MS - 1);
+    expect(waiting()).toEqual(["The answer"]);
+    await advance(1);
+    expect(host.querySelector("[data-message=a2]")?.className).toContain("chat-reveal--in");
   });
 
   it("shows a removed model as unavailable", async () => {
