@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter } from "react-router-dom";
+import { MemoryRouter, useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { replyHtml } from "../../../src/features/chat/chat_markdown";
 import { ChatView } from "../../../src/features/chat/chat_view";
@@ -38,9 +38,15 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// Where the panel navigated to.
+function Where() {
+  const location = useLocation();
+  return createElement("output", { id: "where" }, `${location.pathname}${location.search}`);
+}
+
 async function show(projectId: string): Promise<void> {
   await act(async () => {
-    root.render(createElement(MemoryRouter, null, createElement(ChatView, { projectId })));
+    root.render(createElement(MemoryRouter, null, createElement(ChatView, { projectId }), createElement(Where)));
     await settle();
   });
 }
@@ -160,6 +166,22 @@ describe("ChatView", () => {
     expect(waiting()).toEqual(["The answer"]);
     await advance(1);
     expect(host.querySelector("[data-message=a2]")?.className).toContain("chat-reveal--in");
+  });
+
+  it("shows the knowledge base beside the switch and the embedding set-up in the model menu", async () => {
+    localStorage.setItem("chatViewMode_v5", "chat");
+    fake
+      .answer("list_conversations", () => [conversation("c1")])
+      .answer("get_messages", () => [])
+      .answer("knowledge_stats", () => ({ total_chunks: 9, file_chunks: 7, chat_chunks: 2, research_chunks: 0, file_count: 3, conversation_count: 1, db_size_bytes: 4096 }));
+    await show("v5");
+    expect(host.querySelector(".chat-sources-switch")?.textContent).toContain("📚 3 files · 1 conversation");
+    await click(host.querySelector<HTMLElement>(".chat-model-button")!);
+    const rows = [...document.body.querySelectorAll<HTMLElement>("[role=menuitem]")];
+    const setUp = rows.find((element) => element.textContent === "Embedding model not downloaded — set up in Settings ▸");
+    expect(setUp).toBeDefined();
+    await click(setUp!);
+    expect(host.querySelector("#where")?.textContent).toBe("/settings?tab=models&arm=local");
   });
 
   it("shows a removed model as unavailable", async () => {
