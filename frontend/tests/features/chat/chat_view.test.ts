@@ -8,7 +8,7 @@ import { ChatView } from "../../../src/features/chat/chat_view";
 import { REVEAL_DELAY_MS, REVEAL_GAP_MS } from "../../../src/features/chat/message_reveal";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
-import { conversation, deferred, message } from "./fixtures";
+import { conversation, deferred, message, source } from "./fixtures";
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -41,7 +41,7 @@ afterEach(() => {
 // Where the panel navigated to.
 function Where() {
   const location = useLocation();
-  return createElement("output", { id: "where" }, `${location.pathname}${location.search}`);
+  return createElement("output", { id: "where", "data-state": JSON.stringify(location.state ?? null) }, `${location.pathname}${location.search}`);
 }
 
 async function show(projectId: string): Promise<void> {
@@ -182,6 +182,17 @@ describe("ChatView", () => {
     expect(setUp).toBeDefined();
     await click(setUp!);
     expect(host.querySelector("#where")?.textContent).toBe("/settings?tab=models&arm=local");
+  });
+
+  it("opens a file source at its offset in the editor", async () => {
+    localStorage.setItem("chatViewMode_v6", "chat");
+    const reply = { ...message("m2", "assistant", "See the chapter."), rag_sources: [source(1, { sourceId: "chapters/part1.md", charOffset: 120 })] };
+    fake.answer("list_conversations", () => [conversation("c1")]).answer("get_messages", () => [message("m1", "user", "Where?"), reply]);
+    await show("v6");
+    await click(button("[1] part1.md"));
+    const where = host.querySelector<HTMLElement>("#where")!;
+    expect(where.textContent).toBe("/project/v6/file/chapters-part1.md");
+    expect(JSON.parse(where.dataset.state ?? "null")).toEqual({ filePath: "chapters/part1.md", fileName: "part1.md", charOffset: 120 });
   });
 
   it("shows a removed model as unavailable", async () => {
