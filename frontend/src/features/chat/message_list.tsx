@@ -4,8 +4,8 @@ import type { ChatMessage, RagSource } from "../../bindings/types";
 import { writeClipboardText } from "../../ipc/facilities";
 import { openExternalUrl } from "../updates/open_external_url";
 import { replyHtml } from "./chat_markdown";
-import { MessageReveal, type RevealStage } from "./message_reveal";
 import { formatChars, LARGE_CONTEXT_CHARS, sourceLabel, sourcesSize, splitStreamingReply, STOPPED_REPLY, storedReplyText } from "./chat_text";
+import { MessageReveal, type RevealStage } from "./message_reveal";
 
 export type OpenSource = (source: RagSource) => void;
 
