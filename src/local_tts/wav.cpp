@@ -1,8 +1,8 @@
 #include "local_tts/wav.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -31,13 +31,21 @@ void put_tag(char*& out, std::string_view tag) {
     out = std::copy(tag.begin(), tag.end(), out);
 }
 
-std::uint16_t get_u16(std::string_view bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+std::uint32_t little_endian(const unsigned char* bytes, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    }
+    return value;
 }
 
 std::uint32_t get_u32(std::string_view bytes, std::size_t at) {
-    return get_u16(bytes, at) | static_cast<std::uint32_t>(get_u16(bytes, at + 2)) << 16;
+    return little_endian(reinterpret_cast<const unsigned char*>(bytes.data() + at), 4);
+}
+
+std::uint16_t get_u16(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(
+        little_endian(reinterpret_cast<const unsigned char*>(bytes.data() + at), 2));
 }
 
 // What the reader accepts in a "fmt " chunk: a sample encoding, and for
@@ -153,39 +161,18 @@ TextResult<std::vector<float>> read_samples(std::string_view bytes, const WavLay
                                            bytes.size() - layout.data_offset, layout.data_bytes));
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data() + layout.data_offset);
-    std::vector<float> samples(count);
     const float scale = std::ldexp(1.0f, layout.bits - 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* s = data + i * width;
-        switch (layout.encoding == Encoding::Float ? 0 : layout.bits) {
-            case 0:
-                std::memcpy(&samples[i], s, sizeof(float));
-                break;
-            case 8:
-                samples[i] = static_cast<float>(static_cast<int>(s[0]) - 128) / scale;
-                break;
-            case 16:
-                samples[i] =
-                    static_cast<float>(static_cast<std::int16_t>(s[0] | s[1] << 8)) / scale;
-                break;
-            case 24: {
-                // Shift the three bytes to the top of 32 bits, then back, to extend the sign.
-                const auto top = static_cast<std::int32_t>(static_cast<std::uint32_t>(s[0]) << 8 |
-                                                           static_cast<std::uint32_t>(s[1]) << 16 |
-                                                           static_cast<std::uint32_t>(s[2]) << 24);
-                samples[i] = static_cast<float>(top >> 8) / scale;
-                break;
-            }
-            default:
-                samples[i] =
-                    static_cast<float>(static_cast<std::int32_t>(
-                        static_cast<std::uint32_t>(s[0]) | static_cast<std::uint32_t>(s[1]) << 8 |
-                        static_cast<std::uint32_t>(s[2]) << 16 |
-                        static_cast<std::uint32_t>(s[3]) << 24)) /
-                    scale;
-                break;
-        }
-    }
+    const auto decode = [&](const unsigned char* s) {
+        if (layout.encoding == Encoding::Float) return std::bit_cast<float>(little_endian(s, 4));
+        if (layout.bits == 8) return static_cast<float>(static_cast<int>(s[0]) - 128) / scale;
+        // Read into the top of 32 bits and shifted back, which extends the sign.
+        const auto shift = static_cast<int>(8 * (4 - width));
+        return static_cast<float>(static_cast<std::int32_t>(little_endian(s, width) << shift) >>
+                                  shift) /
+               scale;
+    };
+    std::vector<float> samples(count);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = decode(data + i * width);
     return samples;
 }
 
