@@ -82,7 +82,7 @@ TextResult<FormatChunk> read_format(std::string_view chunk) {
     std::uint16_t tag = get_u16(chunk, 0);
     if (tag == FORMAT_EXTENSIBLE) {
         if (chunk.size() < 40 || get_u16(chunk, 16) < 22) {
-            return std::unexpected("extensible fmt chunk is shorter than 40 bytes");
+            return std::unexpected("extensible fmt chunk is incomplete");
         }
         if (chunk.substr(26, SUBFORMAT_SUFFIX.size()) != SUBFORMAT_SUFFIX) {
             return std::unexpected("unsupported extensible sub-format");
