@@ -17,11 +17,12 @@ input and output names and shapes the engine feeds and reads (hidden size 4):
 The language model scripts its tokens from the last input position's id t:
 t below 100 (a text token) gives 100, any other t gives t + 1, and from
 100 + STOP_AFTER - 1 on it gives the stop token 6562, so a run stops after
-exactly STOP_AFTER tokens (1: at once); --never-stop never gives 6562. The
+exactly STOP_AFTER tokens (1: at once); --never-stop never gives 6562;
+--repeat always puts 100 first, 101 close behind, and never stops. The
 graph refuses a cache whose length disagrees with the attention mask, and
 position ids that do not continue the cache shift the script.
 
-    make_codec_models.py DIR [--layers N] [--stop-after K | --never-stop]
+    make_codec_models.py DIR [--layers N] [--stop-after K | --never-stop | --repeat]
                          [--fp16] [--fail-node NAME]
 
 --fp16 writes language_model_fp16.onnx instead, with float16 cache tensors and
@@ -96,7 +97,7 @@ def embed_tokens(path):
     save(graph, path)
 
 
-def language_model(path, layers, stop_at, fp16, fail_node, external):
+def language_model(path, layers, stop_at, fp16, fail_node, external, repeat=False):
     cache_type = TensorProto.FLOAT16 if fp16 else TensorProto.FLOAT
     inits = [
         const("i64_0", np.array([0], dtype=np.int64)),
@@ -141,8 +142,21 @@ def language_model(path, layers, stop_at, fp16, fail_node, external):
         # Every position gets the row; the loop reads the last.
         helper.make_node("Slice", ["inputs_embeds", "i64_0", "i64_1", "axes_2"], ["first_hidden"]),
         helper.make_node("Mul", ["first_hidden", "f_0"], ["zeros_n"]),
-        helper.make_node("Add", ["zeros_n", "row"], ["logits_raw"]),
     ]
+    if repeat:
+        # 100 leads 101 by a margin that one repetition penalty reverses.
+        repeat_row = np.full((1, 1, VOCAB), -1.0, dtype=np.float32)
+        repeat_row[0, 0, 100] = 1.0
+        repeat_row[0, 0, 101] = 0.9
+        inits.append(const("repeat_row", repeat_row))
+        nodes += [
+            helper.make_node("ReduceSum", ["row"], ["row_sum"], keepdims=0),
+            helper.make_node("Mul", ["row_sum", "f_0"], ["row_zero"]),
+            helper.make_node("Add", ["repeat_row", "row_zero"], ["used_row"]),
+        ]
+    else:
+        nodes.append(helper.make_node("Identity", ["row"], ["used_row"]))
+    nodes.append(helper.make_node("Add", ["zeros_n", "used_row"], ["logits_raw"]))
     inits.append(const("axes_2_end", np.array([2], dtype=np.int64)))
     inits.append(const("i64_1_scalar", np.array(1, dtype=np.int64)))
     inputs = [
@@ -231,6 +245,7 @@ def main():
     stop.add_argument("--stop-after", type=int, default=3)
     stop.add_argument("--never-stop", action="store_true")
     parser.add_argument("--fp16", action="store_true")
+    stop.add_argument("--repeat", action="store_true")
     parser.add_argument("--fail-node")
     args = parser.parse_args()
 
@@ -243,7 +258,7 @@ def main():
     speech_encoder(os.path.join(args.dir, "speech_encoder.onnx"))
     embed_tokens(os.path.join(args.dir, "embed_tokens.onnx"))
     language_model(os.path.join(args.dir, "language_model.onnx"), args.layers, stop_at, False,
-                   args.fail_node, None)
+                   args.fail_node, None, args.repeat)
     conditional_decoder(os.path.join(args.dir, "conditional_decoder.onnx"))
 
 
