@@ -17,6 +17,7 @@
 // them on the blocking pool. An engine never changes after loading; its
 // holder lets one generation use it at a time.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,11 +27,13 @@
 #include <vector>
 
 #include "infra/result.hpp"
+#include "local_tts/samples.hpp"
 #include "local_tts_codec/engine_environment.hpp"
 #include "local_tts_codec/engine_plan.hpp"
 #include "local_tts_codec/nd_array.hpp"
 #include "local_tts_codec/speaker_conditioning.hpp"
 #include "local_tts_codec/tokenizer.hpp"
+#include "onnx_runtime/io_binding.hpp"
 #include "onnx_runtime/onnx_runtime.hpp"
 
 namespace tolvane::local_tts_codec {
@@ -48,6 +51,27 @@ struct HostLmStep {
     HostKv cache;
 };
 
+// The fp16 language model's cache, left in the memory the model computed it
+// in (a CUDA device's): one (key, value) pair of half-precision tensors per layer.
+struct DeviceKv {
+    std::vector<std::pair<ort::Value, ort::Value>> layers;
+};
+
+// Where the time of device-cache steps goes.
+struct StageTimes {
+    std::chrono::nanoseconds bind{};
+    std::chrono::nanoseconds run{};
+    std::chrono::nanoseconds extract{};
+
+    StageTimes& operator+=(const StageTimes& other);
+};
+
+struct DeviceLmStep {
+    FloatArray logits;
+    DeviceKv cache;
+    StageTimes times;
+};
+
 class CodecEngine {
 public:
     // Each session on its plan entry (CUDA with CPU fallback, or the CPU),
@@ -62,9 +86,9 @@ public:
 
     // The whole text, chunk after chunk, joined without gap; the first failing
     // chunk's error, and no partial audio.
-    TextResult<std::vector<float>> generate(std::string_view text, std::span<const float> reference,
+    TextResult<local_tts::TtsSamples> generate(std::string_view text, std::span<const float> reference,
                                             std::size_t max_tokens) const;
-    TextResult<std::vector<float>> generate_chunk(std::string_view text,
+    TextResult<local_tts::TtsSamples> generate_chunk(std::string_view text,
                                                   std::span<const float> reference,
                                                   std::size_t max_tokens) const;
     // "failed to extract {output}: {}", "{output} reshape error: {}", or the runtime's error.
@@ -72,7 +96,7 @@ public:
     // The prompt's tokens, the generated ones without a leading start and a
     // trailing stop token, then three 4299 tokens, decoded to samples.
     // "no speech tokens generated (only start/stop tokens)" when none is left.
-    TextResult<std::vector<float>> decode(std::span<const std::int64_t> tokens,
+    TextResult<local_tts::TtsSamples> decode(std::span<const std::int64_t> tokens,
                                           const SpeakerConditioning& conditioning) const;
 
     // At most `max_tokens` speech tokens for the text, the stop token included
@@ -87,6 +111,15 @@ public:
                                         std::span<const std::int64_t> attention_mask,
                                         std::span<const std::int64_t> position_ids,
                                         const HostKv& cache) const;
+
+    // One run through an IO binding: the cache stays in `cache_memory`, the
+    // logits come back in `logits_memory`. "missing present.{i}.key output" (or
+    // value) when the run did not produce a layer's cache.
+    TextResult<DeviceLmStep> lm_step_device(const FloatArray& inputs_embeds,
+                                            std::span<const std::int64_t> attention_mask,
+                                            std::span<const std::int64_t> position_ids,
+                                            DeviceKv cache, const ort::MemoryInfo& cache_memory,
+                                            const ort::MemoryInfo& logits_memory) const;
 
     std::size_t num_hidden_layers() const { return m_num_hidden_layers; }
     // The language model's planned CUDA device; 0 when it is planned on the CPU.

@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "infra/result.hpp"
+#include "local_tts/samples.hpp"
 #include "local_tts_codec/codec_engine.hpp"
 
 namespace tolvane::local_tts_codec {
 
-TextResult<std::vector<float>> generate_with_fallback(std::optional<CodecEngine>& slot,
+TextResult<local_tts::TtsSamples> generate_with_fallback(std::optional<CodecEngine>& slot,
                                                       const std::filesystem::path& model_dir,
                                                       std::string_view text,
                                                       std::span<const float> reference,

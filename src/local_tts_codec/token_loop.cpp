@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <deque>
+#include <optional>
 
 #include "infra/log.hpp"
 #include "local_tts_codec/codec_engine.hpp"
 #include "local_tts_codec/codec_session.hpp"
+#include "local_tts_codec/engine_environment.hpp"
 #include "local_tts_codec/tensors.hpp"
 #include "local_tts_codec/token_choice.hpp"
 
@@ -54,7 +57,59 @@ void print_line(const std::string& line) {
     std::fflush(stdout);
 }
 
+// What the device cache needs for a whole loop, released when it ends.
+struct DeviceContext {
+    ort::MemoryInfo cuda_memory;
+    ort::MemoryInfo cpu_memory;
+    ort::SessionAllocator allocator;
+};
+
+TextResult<DeviceContext> device_context(const ort::Session& language_model, std::int32_t device) {
+    auto cuda = ort::MemoryInfo::create("Cuda", device, ort::MemoryKind::Device);
+    if (!cuda) return std::unexpected("codec CUDA device-KV: CUDA MemoryInfo failed: " + cuda.error());
+    auto cpu = ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::CpuOutput);
+    if (!cpu) return std::unexpected("codec CUDA device-KV: CPU MemoryInfo failed: " + cpu.error());
+    auto allocator = ort::SessionAllocator::create(language_model, *cuda);
+    if (!allocator) {
+        return std::unexpected("codec CUDA device-KV: CUDA allocator failed: " + allocator.error());
+    }
+    return DeviceContext{std::move(*cuda), std::move(*cpu), std::move(*allocator)};
+}
+
+TextResult<DeviceKv> initial_device_cache(const ort::SessionAllocator& allocator,
+                                          std::size_t layers) {
+    const std::int64_t shape[] = {1, KV_HEADS, 0, KV_HEAD_SIZE};
+    DeviceKv cache;
+    cache.layers.reserve(layers);
+    for (std::size_t i = 0; i < layers; ++i) {
+        auto key = allocator.allocate(ort::ElementType::Float16, shape);
+        if (!key) return std::unexpected(onnx_error(key.error()));
+        auto value = allocator.allocate(ort::ElementType::Float16, shape);
+        if (!value) return std::unexpected(onnx_error(value.error()));
+        cache.layers.emplace_back(std::move(*key), std::move(*value));
+    }
+    return cache;
+}
+
+double milliseconds(std::chrono::nanoseconds duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+TextResult<ort::Value> take_named(std::vector<ort::NamedOutput>& outputs, const std::string& name) {
+    for (ort::NamedOutput& output : outputs) {
+        if (output.name == name) return std::move(output.value);
+    }
+    return std::unexpected("missing " + name + " output");
+}
+
 }  // namespace
+
+StageTimes& StageTimes::operator+=(const StageTimes& other) {
+    bind += other.bind;
+    run += other.run;
+    extract += other.extract;
+    return *this;
+}
 
 TextResult<std::vector<std::int64_t>> CodecEngine::tokenize(std::string_view text) const {
     auto ids = m_tokenizer.encode(text, AddSpecialTokens::Yes);
@@ -113,14 +168,79 @@ TextResult<HostLmStep> CodecEngine::lm_step_host(const FloatArray& inputs_embeds
     return step;
 }
 
+TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_embeds,
+                                                     std::span<const std::int64_t> attention_mask,
+                                                     std::span<const std::int64_t> position_ids,
+                                                     DeviceKv cache,
+                                                     const ort::MemoryInfo& cache_memory,
+                                                     const ort::MemoryInfo& logits_memory) const {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const std::int64_t mask_shape[] = {1, static_cast<std::int64_t>(attention_mask.size())};
+    const std::int64_t position_shape[] = {1, static_cast<std::int64_t>(position_ids.size())};
+    const ort::Value embeds = TRY(f32_tensor_from_array(inputs_embeds));
+    const ort::Value mask = TRY(i64_tensor_over(attention_mask, mask_shape));
+    const ort::Value positions = TRY(i64_tensor_over(position_ids, position_shape));
+    const auto bound = [&]() -> TextResult<ort::IoBinding> {
+        auto binding = TRY(ort::IoBinding::create(m_sessions.language_model));
+        TRY(binding.bind_input("inputs_embeds", embeds));
+        TRY(binding.bind_input("attention_mask", mask));
+        TRY(binding.bind_input("position_ids", positions));
+        for (std::size_t i = 0; i < cache.layers.size(); ++i) {
+            TRY(binding.bind_input(fmt::format("past_key_values.{}.key", i), cache.layers[i].first));
+            TRY(binding.bind_input(fmt::format("past_key_values.{}.value", i),
+                                   cache.layers[i].second));
+        }
+        for (std::size_t i = 0; i < m_num_hidden_layers; ++i) {
+            TRY(binding.bind_output(fmt::format("present.{}.key", i), cache_memory));
+            TRY(binding.bind_output(fmt::format("present.{}.value", i), cache_memory));
+        }
+        TRY(binding.bind_output("logits", logits_memory));
+        return binding;
+    }();
+    if (!bound) return std::unexpected(onnx_error(bound.error()));
+    DeviceLmStep step;
+    const Clock::time_point bound_at = Clock::now();
+    step.times.bind = bound_at - start;
+    if (auto ran = bound->run(); !ran) return std::unexpected(onnx_error(ran.error()));
+    const Clock::time_point ran_at = Clock::now();
+    step.times.run = ran_at - bound_at;
+
+    auto outputs = bound->take_outputs();
+    if (!outputs) return std::unexpected(onnx_error(outputs.error()));
+    const ort::Value logits = TRY(take_named(*outputs, "logits"));
+    auto logit_values = logits.floats();
+    if (!logit_values) return std::unexpected("logits reshape error: " + logit_values.error());
+    auto logit_shape = logits.shape();
+    if (!logit_shape) return std::unexpected("logits reshape error: " + logit_shape.error());
+    auto logit_array = make_array<float>(std::move(*logit_shape),
+                                         std::vector<float>(logit_values->begin(), logit_values->end()));
+    if (!logit_array) return std::unexpected("logits reshape error: " + logit_array.error());
+    step.logits = std::move(*logit_array);
+    step.cache.layers.reserve(m_num_hidden_layers);
+    for (std::size_t i = 0; i < m_num_hidden_layers; ++i) {
+        auto key = TRY(take_named(*outputs, fmt::format("present.{}.key", i)));
+        auto value = TRY(take_named(*outputs, fmt::format("present.{}.value", i)));
+        step.cache.layers.emplace_back(std::move(key), std::move(value));
+    }
+    step.times.extract = Clock::now() - ran_at;
+    return step;
+}
+
 TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
     std::string_view text, const SpeakerConditioning& conditioning, std::size_t max_tokens) const {
+    const bool on_device = m_lm_fp16 && !naive_kv_forced(m_environment);
     const std::vector<std::int64_t> ids = TRY(tokenize(text));
-    print_line(fmt::format("[codec_tts] tokenized {} chars → {} tokens", text.size(), ids.size()));
+    print_line(fmt::format("[codec_tts] tokenized {} chars → {} tokens{}", text.size(), ids.size(),
+                           on_device ? " (device-KV fp16)" : ""));
+    std::optional<DeviceContext> device;
+    if (on_device) device.emplace(TRY(device_context(m_sessions.language_model, m_cuda_device)));
 
     std::vector<std::int64_t> generated;
     generated.reserve(max_tokens);
-    HostKv cache;
+    HostKv host_cache;
+    DeviceKv device_cache;
+    StageTimes times;
     std::vector<std::int64_t> mask;
     std::vector<std::int64_t> positions;
     std::int64_t past = 0;
@@ -135,7 +255,11 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
             mask.assign(static_cast<std::size_t>(past), 1);
             positions.resize(static_cast<std::size_t>(past));
             for (std::int64_t p = 0; p < past; ++p) positions[static_cast<std::size_t>(p)] = p;
-            cache = initial_host_cache(m_num_hidden_layers);
+            if (device) {
+                device_cache = TRY(initial_device_cache(device->allocator, m_num_hidden_layers));
+            } else {
+                host_cache = initial_host_cache(m_num_hidden_layers);
+            }
         } else {
             const std::int64_t last[] = {generated.back()};
             embeds = TRY(embed(last));
@@ -143,28 +267,50 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
             positions.assign(1, past);
             ++past;
         }
-        HostLmStep result = TRY(lm_step_host(embeds, mask, positions, cache));
-        cache = std::move(result.cache);
+        FloatArray logits;
+        if (device) {
+            DeviceLmStep result = TRY(lm_step_device(embeds, mask, positions, std::move(device_cache),
+                                                     device->cuda_memory, device->cpu_memory));
+            device_cache = std::move(result.cache);
+            times += result.times;
+            logits = std::move(result.logits);
+        } else {
+            HostLmStep result = TRY(lm_step_host(embeds, mask, positions, host_cache));
+            host_cache = std::move(result.cache);
+            logits = std::move(result.logits);
+        }
 
-        const std::vector<std::int64_t>& shape = result.logits.shape;
+        // The row of the step's last position.
         const std::size_t vocabulary = std::min(
-            result.logits.data.size(), shape.empty() ? 0 : static_cast<std::size_t>(shape.back()));
-        std::vector<float> row(result.logits.data.end() - static_cast<std::ptrdiff_t>(vocabulary),
-                               result.logits.data.end());
+            logits.data.size(), logits.shape.empty() ? 0 : static_cast<std::size_t>(logits.shape.back()));
+        std::vector<float> row(logits.data.end() - static_cast<std::ptrdiff_t>(vocabulary),
+                               logits.data.end());
         apply_repetition_penalty(row, generated);
         const std::int64_t next = pick_next_token(row);
         generated.push_back(next);
         if (next == STOP_SPEECH_TOKEN) break;
         if (step != 0 && step % PROGRESS_EVERY == 0) {
-            print_line(fmt::format("[codec_tts] AR step {}/{}, {} tokens generated", step,
-                                   max_tokens, generated.size()));
+            print_line(fmt::format("[codec_tts] AR step {}/{}, {} tokens generated{}", step,
+                                   max_tokens, generated.size(), device ? " (device-KV)" : ""));
         }
     }
     if (generated.empty() || generated.back() != STOP_SPEECH_TOKEN) {
         log::warn(ENGINE_TARGET, "codec: max_new_tokens ({}) reached without stop token, truncating",
                   max_tokens);
     }
-    print_line(fmt::format("[codec_tts] AR loop done: {} tokens generated", generated.size()));
+    if (!device) {
+        print_line(fmt::format("[codec_tts] AR loop done: {} tokens generated", generated.size()));
+        return generated;
+    }
+    log::write(log::Level::Info, "tts", "codec: device-KV AR loop stage breakdown",
+               {{"steps", generated.size()},
+                {"bind_ms", milliseconds(times.bind)},
+                {"run_ms", milliseconds(times.run)},
+                {"extract_ms", milliseconds(times.extract)}});
+    print_line(fmt::format(
+        "[codec_tts] device-KV AR loop done: {} tokens (bind={:.0f}ms run={:.0f}ms logits={:.0f}ms)",
+        generated.size(), milliseconds(times.bind), milliseconds(times.run),
+        milliseconds(times.extract)));
     return generated;
 }
 

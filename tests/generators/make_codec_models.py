@@ -23,9 +23,10 @@ graph refuses a cache whose length disagrees with the attention mask, and
 position ids that do not continue the cache shift the script.
 
     make_codec_models.py DIR [--layers N] [--stop-after K | --never-stop | --repeat]
-                         [--fp16] [--fail-node NAME]
+                         [--fp16] [--fail-node NAME] [--float-prompt]
 
---fp16 writes language_model_fp16.onnx instead, with float16 cache tensors and
+--float-prompt makes the encoder's prompt_token a float output, which the
+engine refuses. --fp16 writes language_model_fp16.onnx instead, with float16 cache tensors and
 its weights in language_model_fp16.onnx_data. --fail-node makes that language
 model fail at every run in a node of that name.
 """
@@ -59,7 +60,9 @@ def save(graph, path, external=None):
         onnx.save(model, path)
 
 
-def speech_encoder(path):
+def speech_encoder(path, float_prompt):
+    prompt_type = TensorProto.FLOAT if float_prompt else TensorProto.INT64
+    prompt = np.array([[7, 8, 9]], dtype=np.float32 if float_prompt else np.int64)
     nodes = [
         helper.make_node("Shape", ["audio_values"], ["audio_shape"]),
         helper.make_node("ReduceMean", ["audio_values"], ["mean"], keepdims=0),
@@ -72,12 +75,12 @@ def speech_encoder(path):
         nodes, "speech_encoder",
         [helper.make_tensor_value_info("audio_values", TensorProto.FLOAT, [1, "n"])],
         [helper.make_tensor_value_info("cond_emb", TensorProto.FLOAT, [1, 2, HIDDEN]),
-         helper.make_tensor_value_info("prompt_token", TensorProto.INT64, [1, 3]),
+         helper.make_tensor_value_info("prompt_token", prompt_type, [1, 3]),
          helper.make_tensor_value_info("speaker_embeddings", TensorProto.FLOAT, [1, 4]),
          helper.make_tensor_value_info("speaker_features", TensorProto.FLOAT, [1, 2, 3])],
         [const("emb_shape", np.array([1, 4], dtype=np.int64)),
          const("cond", -np.ones((1, 2, HIDDEN), dtype=np.float32)),
-         const("prompt", np.array([[7, 8, 9]], dtype=np.int64)),
+         const("prompt", prompt),
          const("features", np.zeros((1, 2, 3), dtype=np.float32))])
     save(graph, path)
 
@@ -247,6 +250,7 @@ def main():
     parser.add_argument("--fp16", action="store_true")
     stop.add_argument("--repeat", action="store_true")
     parser.add_argument("--fail-node")
+    parser.add_argument("--float-prompt", action="store_true")
     args = parser.parse_args()
 
     os.makedirs(args.dir, exist_ok=True)
@@ -255,7 +259,7 @@ def main():
         language_model(os.path.join(args.dir, "language_model_fp16.onnx"), args.layers, stop_at,
                        True, args.fail_node, "language_model_fp16.onnx_data")
         return
-    speech_encoder(os.path.join(args.dir, "speech_encoder.onnx"))
+    speech_encoder(os.path.join(args.dir, "speech_encoder.onnx"), args.float_prompt)
     embed_tokens(os.path.join(args.dir, "embed_tokens.onnx"))
     language_model(os.path.join(args.dir, "language_model.onnx"), args.layers, stop_at, False,
                    args.fail_node, None, args.repeat)
