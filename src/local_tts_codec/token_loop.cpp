@@ -191,9 +191,16 @@ TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_em
             TRY(binding.bind_input(fmt::format("past_key_values.{}.value", i),
                                    cache.layers[i].second));
         }
+        // The runtime refuses to bind a name the graph lacks; such a cache
+        // output is reported as missing once the run is done.
+        const std::vector<std::string>& declared = m_sessions.language_model.output_names();
         for (std::size_t i = 0; i < m_num_hidden_layers; ++i) {
-            TRY(binding.bind_output(fmt::format("present.{}.key", i), cache_memory));
-            TRY(binding.bind_output(fmt::format("present.{}.value", i), cache_memory));
+            for (const char* part : {"key", "value"}) {
+                const std::string name = fmt::format("present.{}.{}", i, part);
+                if (std::ranges::find(declared, name) != declared.end()) {
+                    TRY(binding.bind_output(name, cache_memory));
+                }
+            }
         }
         TRY(binding.bind_output("logits", logits_memory));
         return binding;

@@ -24,11 +24,13 @@ position ids that do not continue the cache shift the script.
 
     make_codec_models.py DIR [--layers N] [--stop-after K | --never-stop | --repeat]
                          [--fp16] [--fail-node NAME] [--float-prompt]
+                         [--drop-output NAME]
 
 --float-prompt makes the encoder's prompt_token a float output, which the
 engine refuses. --fp16 writes language_model_fp16.onnx instead, with float16 cache tensors and
 its weights in language_model_fp16.onnx_data. --fail-node makes that language
-model fail at every run in a node of that name.
+model fail at every run in a node of that name; --drop-output leaves one of
+its cache outputs (e.g. present.0.value) out of the graph's outputs.
 """
 
 import argparse
@@ -100,7 +102,7 @@ def embed_tokens(path):
     save(graph, path)
 
 
-def language_model(path, layers, stop_at, fp16, fail_node, external, repeat=False):
+def language_model(path, layers, stop_at, fp16, fail_node, external, repeat=False, drop=None):
     cache_type = TensorProto.FLOAT16 if fp16 else TensorProto.FLOAT
     inits = [
         const("i64_0", np.array([0], dtype=np.int64)),
@@ -188,8 +190,9 @@ def language_model(path, layers, stop_at, fp16, fail_node, external, repeat=Fals
             present = f"present.{i}.{part}"
             inputs.append(helper.make_tensor_value_info(past, cache_type,
                                                         [1, HEADS, "past", HEAD_SIZE]))
-            outputs.append(helper.make_tensor_value_info(present, cache_type,
-                                                         [1, HEADS, "total", HEAD_SIZE]))
+            if present != drop:
+                outputs.append(helper.make_tensor_value_info(present, cache_type,
+                                                             [1, HEADS, "total", HEAD_SIZE]))
             nodes.append(helper.make_node("Concat", [past, "new_kv"], [present], axis=2))
             # A cache whose length is not the mask's fails to broadcast here.
             nodes += [
@@ -251,13 +254,14 @@ def main():
     stop.add_argument("--repeat", action="store_true")
     parser.add_argument("--fail-node")
     parser.add_argument("--float-prompt", action="store_true")
+    parser.add_argument("--drop-output")
     args = parser.parse_args()
 
     os.makedirs(args.dir, exist_ok=True)
     stop_at = STOP + 1 if args.never_stop else 100 + args.stop_after - 1
     if args.fp16:
         language_model(os.path.join(args.dir, "language_model_fp16.onnx"), args.layers, stop_at,
-                       True, args.fail_node, "language_model_fp16.onnx_data")
+                       True, args.fail_node, "language_model_fp16.onnx_data", drop=args.drop_output)
         return
     speech_encoder(os.path.join(args.dir, "speech_encoder.onnx"), args.float_prompt)
     embed_tokens(os.path.join(args.dir, "embed_tokens.onnx"))

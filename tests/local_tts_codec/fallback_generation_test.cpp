@@ -45,12 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An engine planned on CUDA (the provider is missing here, so every session
 // runs on the CPU) whose fp16 language model fails at every run inside a node
-// named `fail_node`; the fp32 language model it is rebuilt with works.
+// named `fail_node` (none: a working model, on the device cache); the fp32
+// language model it is rebuilt with works.
 struct PlannedEngine {
-    explicit PlannedEngine(const std::string& fail_node) : models({"--stop-after", "3"}) {
-        models.add_fp16({"--fail-node", fail_node});
+    explicit PlannedEngine(const std::optional<std::string>& fail_node)
+        : models({"--stop-after", "3"}) {
         env.variables["TOLVANE_TTS_CUDA_FP16"] = "1";
-        env.variables["TOLVANE_TTS_CUDA_NAIVE_KV"] = "1";
+        if (fail_node) {
+            models.add_fp16({"--fail-node", *fail_node});
+            env.variables["TOLVANE_TTS_CUDA_NAIVE_KV"] = "1";
+        } else {
+            models.add_fp16();
+        }
         auto engine = CodecEngine::load_with_plan(models.dir(), EnginePlan::all_on(CudaEpConfig{}),
                                                   env.get());
         if (!engine) throw std::runtime_error(engine.error());
@@ -89,6 +95,18 @@ TEST(GenerateWithFallback, ACudaFailureRebuildsCpuOnlyOnceAndRetries) {
     // The sticky flag now keeps later loads off CUDA.
     planned.env.variables["TOLVANE_TTS_CUDA"] = "1";
     EXPECT_FALSE(cuda_plan_from_env(planned.env.get()));
+}
+
+TEST(GenerateWithFallback, TheDeviceCacheWithoutACudaDeviceEndsOnTheCpu) {
+    PlannedEngine planned(std::nullopt);
+    const tolvane::testing::CapturedLog log("off,tts=info");
+    const auto samples =
+        generate_with_fallback(planned.slot, planned.models.dir(), "Hello World!", REFERENCE, 10);
+    ASSERT_TRUE(samples) << samples.error();
+    EXPECT_EQ(*samples, THREE_TOKENS);
+    EXPECT_TRUE(planned.env.sticky->is_set());
+    EXPECT_FALSE(planned.slot->lm_fp16());
+    EXPECT_THAT(log.text(), HasSubstr("error=codec CUDA device-KV: CUDA allocator failed: "));
 }
 
 TEST(GenerateWithFallback, ASecondFailureAfterTheRebuildIsReturned) {

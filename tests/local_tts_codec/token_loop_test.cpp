@@ -8,6 +8,7 @@
 #include "local_tts_codec/codec_models.hpp"
 #include "local_tts_codec/fake_environment.hpp"
 #include "local_tts_codec/token_choice.hpp"
+#include "onnx_runtime/io_binding.hpp"
 #include "support/captured_log.hpp"
 
 namespace tolvane::local_tts_codec {
@@ -145,6 +146,73 @@ TEST(TokenLoopErrors, ARunFailureEndsTheLoopWithTheRuntimesText) {
     ASSERT_FALSE(tokens);
     EXPECT_THAT(tokens.error(), ::testing::StartsWith("onnxruntime error: "));
     EXPECT_THAT(tokens.error(), HasSubstr("broken_step"));
+}
+
+
+// The fp16 model loaded without the naive switch keeps its cache on the device.
+struct Fp16Engine {
+    explicit Fp16Engine(const std::vector<std::string>& fp16_arguments) {
+        models.add_fp16(fp16_arguments);
+        env.variables["TOLVANE_TTS_CUDA_FP16"] = "1";
+        auto loaded = CodecEngine::load_with_plan(models.dir(), EnginePlan{}, env.get());
+        if (!loaded) throw std::runtime_error(loaded.error());
+        engine.emplace(std::move(*loaded));
+    }
+
+    CodecModels models;
+    FakeEnvironment env;
+    std::optional<CodecEngine> engine;
+};
+
+TEST(TokenLoopDevice, WithoutACudaDeviceTheLoopFailsBeforeItsFirstStep) {
+    Fp16Engine fp16({"--stop-after", "3"});
+    ::testing::internal::CaptureStdout();
+    const auto tokens = fp16.engine->generate_tokens("Hello World!", conditioning(), 10);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(tokens);
+    EXPECT_THAT(tokens.error(), ::testing::StartsWith("codec CUDA device-KV: CUDA allocator failed: "));
+    EXPECT_EQ(out, "[codec_tts] tokenized 12 chars → 5 tokens (device-KV fp16)\n");
+}
+
+// The device step on host memory: the same binding, runs and outputs as on CUDA.
+class DeviceStepOnHost : public ::testing::Test {
+protected:
+    static TextResult<DeviceLmStep> first_step(const CodecEngine& engine) {
+        const auto device = TRY(ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::Device));
+        const auto host = TRY(ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::CpuOutput));
+        DeviceKv cache;
+        const std::int64_t empty[] = {1, 16, 0, 64};
+        for (std::size_t i = 0; i < engine.num_hidden_layers(); ++i) {
+            auto key = TRY(ort::Value::allocate(ort::ElementType::Float16, empty));
+            auto value = TRY(ort::Value::allocate(ort::ElementType::Float16, empty));
+            cache.layers.emplace_back(std::move(key), std::move(value));
+        }
+        // Three positions of token 5 after no cache: the script answers 100.
+        const FloatArray embeds{{1, 3, 4}, std::vector<float>(12, 5.0F)};
+        const std::vector<std::int64_t> mask(3, 1);
+        const std::vector<std::int64_t> positions{0, 1, 2};
+        return engine.lm_step_device(embeds, mask, positions, std::move(cache), device, host);
+    }
+};
+
+TEST_F(DeviceStepOnHost, ReturnsTheLogitsAndTheGrownCache) {
+    Fp16Engine fp16({"--layers", "2"});
+    const auto step = first_step(*fp16.engine);
+    ASSERT_TRUE(step) << step.error();
+    EXPECT_EQ(step->logits.shape, (std::vector<std::int64_t>{1, 3, 6563}));
+    EXPECT_EQ(pick_next_token(std::span(step->logits.data).last(6563)), 100);
+    ASSERT_EQ(step->cache.layers.size(), 2U);
+    for (const auto& [key, value] : step->cache.layers) {
+        EXPECT_EQ(key.shape(), (std::vector<std::int64_t>{1, 16, 3, 64}));
+        EXPECT_EQ(value.element_type(), ort::ElementType::Float16);
+    }
+}
+
+TEST_F(DeviceStepOnHost, AMissingCacheOutputIsNamed) {
+    Fp16Engine fp16({"--drop-output", "present.0.value"});
+    const auto step = first_step(*fp16.engine);
+    ASSERT_FALSE(step);
+    EXPECT_EQ(step.error(), "missing present.0.value output");
 }
 
 }  // namespace
