@@ -1,6 +1,6 @@
 // Time per generated token of the codec engine's token loop
 // (CodecEngine::generate_tokens: tokenising, the prefill join, the host cache
-// copied out of and back into the runtime every step, the repetition penalty
+// handed from step to step, the logits row copied out, the repetition penalty
 // and the stop checks) beside a bare loop over the same model files, loaded
 // with the same thread counts, that feeds the same inputs and hands each
 // step's cache outputs straight back to the next run. The model is the

@@ -40,21 +40,18 @@ namespace tolvane::local_tts_codec {
 
 inline constexpr std::size_t CODEC_CHUNK_BYTES = 250;
 
-// The language model's cache on the host: one (key, value) pair per layer,
-// each [1, 16, past positions, 64].
-struct HostKv {
-    std::vector<std::pair<FloatArray, FloatArray>> layers;
+// The language model's cache as the model returned it: one (key, value) pair
+// of tensors per layer, each [1, 16, past positions, 64]. The host cache keeps
+// them in host memory (32-bit floats, half precision with the fp16 model) and
+// feeds them back as they are; the device cache leaves them in the device's
+// memory (half precision).
+struct KvCache {
+    std::vector<std::pair<ort::Value, ort::Value>> layers;
 };
 
 struct HostLmStep {
     FloatArray logits;  // [1, positions, vocabulary]
-    HostKv cache;
-};
-
-// The fp16 language model's cache, left in the memory the model computed it
-// in (a CUDA device's): one (key, value) pair of half-precision tensors per layer.
-struct DeviceKv {
-    std::vector<std::pair<ort::Value, ort::Value>> layers;
+    KvCache cache;
 };
 
 // Where the time of device-cache steps goes.
@@ -68,7 +65,7 @@ struct StageTimes {
 
 struct DeviceLmStep {
     FloatArray logits;
-    DeviceKv cache;
+    KvCache cache;
     StageTimes times;
 };
 
@@ -106,11 +103,12 @@ public:
                                                           std::size_t max_tokens) const;
     // "tokenizer encode error: {}".
     TextResult<std::vector<std::int64_t>> tokenize(std::string_view text) const;
-    // One language-model run with the cache in host memory.
+    // One language-model run with the cache in host memory; "failed to extract
+    // KV key: {}" (or value) when the run returns fewer cache outputs than layers.
     TextResult<HostLmStep> lm_step_host(const FloatArray& inputs_embeds,
                                         std::span<const std::int64_t> attention_mask,
                                         std::span<const std::int64_t> position_ids,
-                                        const HostKv& cache) const;
+                                        const KvCache& cache) const;
 
     // One run through an IO binding: the cache stays in `cache_memory`, the
     // logits come back in `logits_memory`. "missing present.{i}.key output" (or
@@ -118,7 +116,7 @@ public:
     TextResult<DeviceLmStep> lm_step_device(const FloatArray& inputs_embeds,
                                             std::span<const std::int64_t> attention_mask,
                                             std::span<const std::int64_t> position_ids,
-                                            DeviceKv cache, const ort::MemoryInfo& cache_memory,
+                                            KvCache cache, const ort::MemoryInfo& cache_memory,
                                             const ort::MemoryInfo& logits_memory) const;
 
     std::size_t num_hidden_layers() const { return m_num_hidden_layers; }

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "local_tts_codec/codec_session.hpp"
-#include "onnx_runtime/half_float.hpp"
 
 namespace tolvane::local_tts_codec {
 namespace {
@@ -13,12 +12,13 @@ TextResult<ort::Value> or_onnx_error(TextResult<ort::Value> value) {
     return value;
 }
 
+std::string no_output(std::string_view name, std::size_t position) {
+    return fmt::format("failed to extract {}: the model has no output {}", name, position);
+}
+
 TextResult<const ort::Value*> output_at(std::span<const ort::NamedOutput> outputs,
                                         std::size_t position, std::string_view name) {
-    if (position >= outputs.size()) {
-        return std::unexpected(fmt::format("failed to extract {}: the model has no output {}",
-                                           name, position));
-    }
+    if (position >= outputs.size()) return std::unexpected(no_output(name, position));
     return &outputs[position].value;
 }
 
@@ -44,16 +44,6 @@ TextResult<ort::Value> f32_tensor_from_array(const FloatArray& array) {
         std::span(const_cast<float*>(array.data.data()), array.data.size()), array.shape));
 }
 
-TextResult<ort::Value> f16_tensor_from_array(const FloatArray& array,
-                                             std::vector<std::uint16_t>& storage) {
-    if (array.data.empty()) {
-        return or_onnx_error(ort::Value::allocate(ort::ElementType::Float16, array.shape));
-    }
-    storage.resize(array.data.size());
-    for (std::size_t i = 0; i < storage.size(); ++i) storage[i] = ort::float_to_half(array.data[i]);
-    return or_onnx_error(ort::Value::half_tensor_over(storage, array.shape));
-}
-
 TextResult<ort::Value> i64_tensor_over(std::span<const std::int64_t> data,
                                        std::span<const std::int64_t> shape) {
     return or_onnx_error(ort::Value::tensor_over(
@@ -71,18 +61,10 @@ TextResult<Int64Array> extract_i64_output(std::span<const ort::NamedOutput> outp
                                  [](const ort::Value& v) { return v.int64s(); });
 }
 
-TextResult<FloatArray> extract_f16_output(std::span<const ort::NamedOutput> outputs,
-                                          std::size_t position) {
-    const ort::Value* value = TRY(output_at(outputs, position, "KV f16"));
-    auto halves = value->halves();
-    if (!halves) return std::unexpected("KV f16 reshape error: " + halves.error());
-    auto shape = value->shape();
-    if (!shape) return std::unexpected("KV f16 reshape error: " + shape.error());
-    std::vector<float> data(halves->size());
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = ort::half_to_float((*halves)[i]);
-    auto array = make_array<float>(std::move(*shape), std::move(data));
-    if (!array) return std::unexpected("KV f16 reshape error: " + array.error());
-    return array;
+TextResult<ort::Value> take_output(std::span<ort::NamedOutput> outputs, std::size_t position,
+                                   std::string_view name) {
+    if (position >= outputs.size()) return std::unexpected(no_output(name, position));
+    return std::move(outputs[position].value);
 }
 
 }  // namespace tolvane::local_tts_codec

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
-#include <deque>
 #include <optional>
 
 #include "infra/log.hpp"
@@ -21,35 +20,32 @@ constexpr std::int64_t KV_HEADS = 16;
 constexpr std::int64_t KV_HEAD_SIZE = 64;
 constexpr std::size_t PROGRESS_EVERY = 100;
 
-HostKv initial_host_cache(std::size_t layers) {
-    const FloatArray empty{{1, KV_HEADS, 0, KV_HEAD_SIZE}, {}};
-    return HostKv{std::vector(layers, std::pair(empty, empty))};
+// Empty tensors of every layer: no past positions yet.
+template <class Allocate>
+TextResult<KvCache> initial_cache(std::size_t layers, Allocate allocate) {
+    const std::int64_t shape[] = {1, KV_HEADS, 0, KV_HEAD_SIZE};
+    KvCache cache;
+    cache.layers.reserve(layers);
+    for (std::size_t i = 0; i < layers; ++i) {
+        auto key = allocate(std::span<const std::int64_t>(shape));
+        if (!key) return std::unexpected(onnx_error(key.error()));
+        auto value = allocate(std::span<const std::int64_t>(shape));
+        if (!value) return std::unexpected(onnx_error(value.error()));
+        cache.layers.emplace_back(std::move(*key), std::move(*value));
+    }
+    return cache;
 }
 
-// The step's inputs in the model's order, with the storage their tensors read.
-class StepInputs {
-public:
-    explicit StepInputs(std::size_t count) { m_values.reserve(count); m_names.reserve(count); }
-
-    TextResult<void> add(std::string name, TextResult<ort::Value> value) {
-        m_values.push_back(TRY(std::move(value)));
-        m_names.push_back(std::move(name));
-        return {};
+// The names of the cache inputs, layer after layer: key, then value.
+std::vector<std::string> past_names(std::size_t layers) {
+    std::vector<std::string> names;
+    names.reserve(2 * layers);
+    for (std::size_t i = 0; i < layers; ++i) {
+        names.push_back(fmt::format("past_key_values.{}.key", i));
+        names.push_back(fmt::format("past_key_values.{}.value", i));
     }
-    std::vector<std::uint16_t>& half_storage() { return m_halves.emplace_back(); }
-
-    std::vector<ort::NamedInput> named() const {
-        std::vector<ort::NamedInput> inputs;
-        inputs.reserve(m_values.size());
-        for (std::size_t i = 0; i < m_values.size(); ++i) inputs.push_back({m_names[i], m_values[i]});
-        return inputs;
-    }
-
-private:
-    std::vector<ort::Value> m_values;
-    std::vector<std::string> m_names;
-    std::deque<std::vector<std::uint16_t>> m_halves;  // stable addresses while tensors read them
-};
+    return names;
+}
 
 void print_line(const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -74,21 +70,6 @@ TextResult<DeviceContext> device_context(const ort::Session& language_model, std
         return std::unexpected("codec CUDA device-KV: CUDA allocator failed: " + allocator.error());
     }
     return DeviceContext{std::move(*cuda), std::move(*cpu), std::move(*allocator)};
-}
-
-TextResult<DeviceKv> initial_device_cache(const ort::SessionAllocator& allocator,
-                                          std::size_t layers) {
-    const std::int64_t shape[] = {1, KV_HEADS, 0, KV_HEAD_SIZE};
-    DeviceKv cache;
-    cache.layers.reserve(layers);
-    for (std::size_t i = 0; i < layers; ++i) {
-        auto key = allocator.allocate(ort::ElementType::Float16, shape);
-        if (!key) return std::unexpected(onnx_error(key.error()));
-        auto value = allocator.allocate(ort::ElementType::Float16, shape);
-        if (!value) return std::unexpected(onnx_error(value.error()));
-        cache.layers.emplace_back(std::move(*key), std::move(*value));
-    }
-    return cache;
 }
 
 double milliseconds(std::chrono::nanoseconds duration) {
@@ -128,42 +109,30 @@ TextResult<FloatArray> CodecEngine::embed(std::span<const std::int64_t> ids) con
 TextResult<HostLmStep> CodecEngine::lm_step_host(const FloatArray& inputs_embeds,
                                                  std::span<const std::int64_t> attention_mask,
                                                  std::span<const std::int64_t> position_ids,
-                                                 const HostKv& cache) const {
-    StepInputs inputs(3 + 2 * cache.layers.size());
+                                                 const KvCache& cache) const {
     const std::int64_t mask_shape[] = {1, static_cast<std::int64_t>(attention_mask.size())};
     const std::int64_t position_shape[] = {1, static_cast<std::int64_t>(position_ids.size())};
-    TRY(inputs.add("inputs_embeds", f32_tensor_from_array(inputs_embeds)));
-    TRY(inputs.add("attention_mask", i64_tensor_over(attention_mask, mask_shape)));
-    TRY(inputs.add("position_ids", i64_tensor_over(position_ids, position_shape)));
+    const ort::Value embeds = TRY(f32_tensor_from_array(inputs_embeds));
+    const ort::Value mask = TRY(i64_tensor_over(attention_mask, mask_shape));
+    const ort::Value positions = TRY(i64_tensor_over(position_ids, position_shape));
+    const std::vector<std::string> names = past_names(cache.layers.size());
+    std::vector<ort::NamedInput> inputs{
+        {"inputs_embeds", embeds}, {"attention_mask", mask}, {"position_ids", positions}};
+    inputs.reserve(3 + names.size());
+    // The cache goes back in as the model returned it, without a copy.
     for (std::size_t i = 0; i < cache.layers.size(); ++i) {
-        const auto& [key, value] = cache.layers[i];
-        if (m_lm_fp16) {
-            TRY(inputs.add(fmt::format("past_key_values.{}.key", i),
-                           f16_tensor_from_array(key, inputs.half_storage())));
-            TRY(inputs.add(fmt::format("past_key_values.{}.value", i),
-                           f16_tensor_from_array(value, inputs.half_storage())));
-        } else {
-            TRY(inputs.add(fmt::format("past_key_values.{}.key", i), f32_tensor_from_array(key)));
-            TRY(inputs.add(fmt::format("past_key_values.{}.value", i), f32_tensor_from_array(value)));
-        }
+        inputs.push_back({names[2 * i], cache.layers[i].first});
+        inputs.push_back({names[2 * i + 1], cache.layers[i].second});
     }
-    const auto named = inputs.named();
-    auto outputs = m_sessions.language_model.run(named);
+    auto outputs = m_sessions.language_model.run(inputs);
     if (!outputs) return std::unexpected(onnx_error(outputs.error()));
 
     HostLmStep step{TRY(extract_f32_output(*outputs, 0, "logits")), {}};
     step.cache.layers.reserve(m_num_hidden_layers);
     for (std::size_t i = 0; i < m_num_hidden_layers; ++i) {
-        const std::size_t key_at = 2 * i + 1;
-        if (m_lm_fp16) {
-            auto key = TRY(extract_f16_output(*outputs, key_at));
-            auto value = TRY(extract_f16_output(*outputs, key_at + 1));
-            step.cache.layers.emplace_back(std::move(key), std::move(value));
-        } else {
-            auto key = TRY(extract_f32_output(*outputs, key_at, "KV key"));
-            auto value = TRY(extract_f32_output(*outputs, key_at + 1, "KV value"));
-            step.cache.layers.emplace_back(std::move(key), std::move(value));
-        }
+        auto key = TRY(take_output(*outputs, 2 * i + 1, "KV key"));
+        auto value = TRY(take_output(*outputs, 2 * i + 2, "KV value"));
+        step.cache.layers.emplace_back(std::move(key), std::move(value));
     }
     return step;
 }
@@ -171,7 +140,7 @@ TextResult<HostLmStep> CodecEngine::lm_step_host(const FloatArray& inputs_embeds
 TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_embeds,
                                                      std::span<const std::int64_t> attention_mask,
                                                      std::span<const std::int64_t> position_ids,
-                                                     DeviceKv cache,
+                                                     KvCache cache,
                                                      const ort::MemoryInfo& cache_memory,
                                                      const ort::MemoryInfo& logits_memory) const {
     using Clock = std::chrono::steady_clock;
@@ -186,10 +155,10 @@ TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_em
         TRY(binding.bind_input("inputs_embeds", embeds));
         TRY(binding.bind_input("attention_mask", mask));
         TRY(binding.bind_input("position_ids", positions));
+        const std::vector<std::string> names = past_names(cache.layers.size());
         for (std::size_t i = 0; i < cache.layers.size(); ++i) {
-            TRY(binding.bind_input(fmt::format("past_key_values.{}.key", i), cache.layers[i].first));
-            TRY(binding.bind_input(fmt::format("past_key_values.{}.value", i),
-                                   cache.layers[i].second));
+            TRY(binding.bind_input(names[2 * i], cache.layers[i].first));
+            TRY(binding.bind_input(names[2 * i + 1], cache.layers[i].second));
         }
         // The runtime refuses to bind a name the graph lacks; such a cache
         // output is reported as missing once the run is done.
@@ -245,8 +214,7 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
 
     std::vector<std::int64_t> generated;
     generated.reserve(max_tokens);
-    HostKv host_cache;
-    DeviceKv device_cache;
+    KvCache cache;
     StageTimes times;
     std::vector<std::int64_t> mask;
     std::vector<std::int64_t> positions;
@@ -262,10 +230,16 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
             mask.assign(static_cast<std::size_t>(past), 1);
             positions.resize(static_cast<std::size_t>(past));
             for (std::int64_t p = 0; p < past; ++p) positions[static_cast<std::size_t>(p)] = p;
+            const ort::ElementType cache_type =
+                m_lm_fp16 ? ort::ElementType::Float16 : ort::ElementType::Float;
             if (device) {
-                device_cache = TRY(initial_device_cache(device->allocator, m_num_hidden_layers));
+                cache = TRY(initial_cache(m_num_hidden_layers, [&](auto shape) {
+                    return device->allocator.allocate(ort::ElementType::Float16, shape);
+                }));
             } else {
-                host_cache = initial_host_cache(m_num_hidden_layers);
+                cache = TRY(initial_cache(m_num_hidden_layers, [&](auto shape) {
+                    return ort::Value::allocate(cache_type, shape);
+                }));
             }
         } else {
             const std::int64_t last[] = {generated.back()};
@@ -276,14 +250,14 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
         }
         FloatArray logits;
         if (device) {
-            DeviceLmStep result = TRY(lm_step_device(embeds, mask, positions, std::move(device_cache),
+            DeviceLmStep result = TRY(lm_step_device(embeds, mask, positions, std::move(cache),
                                                      device->cuda_memory, device->cpu_memory));
-            device_cache = std::move(result.cache);
+            cache = std::move(result.cache);
             times += result.times;
             logits = std::move(result.logits);
         } else {
-            HostLmStep result = TRY(lm_step_host(embeds, mask, positions, host_cache));
-            host_cache = std::move(result.cache);
+            HostLmStep result = TRY(lm_step_host(embeds, mask, positions, cache));
+            cache = std::move(result.cache);
             logits = std::move(result.logits);
         }
 

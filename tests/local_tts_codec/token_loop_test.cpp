@@ -180,7 +180,7 @@ protected:
     static TextResult<DeviceLmStep> first_step(const CodecEngine& engine) {
         const auto device = TRY(ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::Device));
         const auto host = TRY(ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::CpuOutput));
-        DeviceKv cache;
+        KvCache cache;
         const std::int64_t empty[] = {1, 16, 0, 64};
         for (std::size_t i = 0; i < engine.num_hidden_layers(); ++i) {
             auto key = TRY(ort::Value::allocate(ort::ElementType::Float16, empty));
