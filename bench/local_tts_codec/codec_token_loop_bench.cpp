@@ -49,10 +49,10 @@ struct Setup {
 
     Setup() {
         testing::use_test_onnx_runtime();
-        testing::run_generator("make_codec_models.py",
-                               {dir.path().string(), "--never-stop", "--layers",
-                                std::to_string(LAYERS)});
-        std::filesystem::copy_file(TOLVANE_CODEC_FIXTURES "/tokenizer.json", dir / "tokenizer.json");
+        testing::run_generator("make_codec_models.py", {dir.path().string(), "--never-stop",
+                                                        "--layers", std::to_string(LAYERS)});
+        std::filesystem::copy_file(TOLVANE_CODEC_FIXTURES "/tokenizer.json",
+                                   dir / "tokenizer.json");
         engine.emplace(value_or_throw(CodecEngine::load_cpu(dir.path())));
         const ThreadCounts threads = thread_counts();
         embed_tokens.emplace(
@@ -119,11 +119,12 @@ std::size_t bare_loop(Setup& s) {
         }
         const std::int64_t mask_shape[] = {1, static_cast<std::int64_t>(mask.size())};
         const std::int64_t position_shape[] = {1, static_cast<std::int64_t>(positions.size())};
-        const ort::Value mask_value = value_or_throw(ort::Value::tensor_over(std::span(mask), mask_shape));
+        const ort::Value mask_value =
+            value_or_throw(ort::Value::tensor_over(std::span(mask), mask_shape));
         const ort::Value position_value =
             value_or_throw(ort::Value::tensor_over(std::span(positions), position_shape));
-        std::vector<ort::NamedInput> inputs{{names[0], *embeds}, {names[1], mask_value},
-                                            {names[2], position_value}};
+        std::vector<ort::NamedInput> inputs{
+            {names[0], *embeds}, {names[1], mask_value}, {names[2], position_value}};
         for (std::size_t i = 0; i < cache.size(); ++i) inputs.push_back({names[3 + i], cache[i]});
         auto outputs = value_or_throw(s.language_model->run(inputs));
         generated.push_back(argmax_last_row(outputs[0].value));

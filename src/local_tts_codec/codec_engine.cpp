@@ -45,15 +45,16 @@ TextResult<CodecEngine> CodecEngine::load_with_plan(const std::filesystem::path&
     auto speech_encoder =
         TRY(build_codec_session(model_dir, "speech_encoder.onnx", threads.small,
                                 plan.speech_encoder, profile_for(plan, "speech_encoder")));
-    auto embed_tokens = TRY(build_codec_session(model_dir, "embed_tokens.onnx", threads.small,
-                                                plan.embed_tokens, profile_for(plan, "embed_tokens")));
+    auto embed_tokens =
+        TRY(build_codec_session(model_dir, "embed_tokens.onnx", threads.small, plan.embed_tokens,
+                                profile_for(plan, "embed_tokens")));
     const bool fp16 = select_lm_fp16(model_dir, environment);
     const std::string_view lm_file = fp16 ? "language_model_fp16.onnx" : "language_model.onnx";
     log::write(log::Level::Info, TARGET, "codec: language-model precision selected",
                {{"fp16", fp16}, {"file", lm_file}});
-    auto language_model = TRY(build_codec_session(model_dir, lm_file, threads.large,
-                                                  plan.language_model,
-                                                  profile_for(plan, "language_model")));
+    auto language_model =
+        TRY(build_codec_session(model_dir, lm_file, threads.large, plan.language_model,
+                                profile_for(plan, "language_model")));
     auto cond_decoder =
         TRY(build_codec_session(model_dir, "conditional_decoder.onnx", threads.small,
                                 plan.cond_decoder, profile_for(plan, "cond_decoder")));

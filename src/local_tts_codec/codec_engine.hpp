@@ -83,18 +83,19 @@ public:
 
     // The whole text, chunk after chunk, joined without gap; the first failing
     // chunk's error, and no partial audio.
-    TextResult<local_tts::TtsSamples> generate(std::string_view text, std::span<const float> reference,
-                                            std::size_t max_tokens) const;
+    TextResult<local_tts::TtsSamples> generate(std::string_view text,
+                                               std::span<const float> reference,
+                                               std::size_t max_tokens) const;
     TextResult<local_tts::TtsSamples> generate_chunk(std::string_view text,
-                                                  std::span<const float> reference,
-                                                  std::size_t max_tokens) const;
+                                                     std::span<const float> reference,
+                                                     std::size_t max_tokens) const;
     // "failed to extract {output}: {}", "{output} reshape error: {}", or the runtime's error.
     TextResult<SpeakerConditioning> encode_speaker(std::span<const float> reference) const;
     // The prompt's tokens, the generated ones without a leading start and a
     // trailing stop token, then three 4299 tokens, decoded to samples.
     // "no speech tokens generated (only start/stop tokens)" when none is left.
     TextResult<local_tts::TtsSamples> decode(std::span<const std::int64_t> tokens,
-                                          const SpeakerConditioning& conditioning) const;
+                                             const SpeakerConditioning& conditioning) const;
 
     // At most `max_tokens` speech tokens for the text, the stop token included
     // when the model produced it; reaching the limit is logged, not an error.

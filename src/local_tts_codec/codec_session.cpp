@@ -49,7 +49,9 @@ ThreadCounts thread_counts(std::optional<unsigned> processors) {
     return {std::clamp(n, 2, 4), std::clamp(n, 2, 8)};
 }
 
-ThreadCounts thread_counts() { return thread_counts(available_processors()); }
+ThreadCounts thread_counts() {
+    return thread_counts(available_processors());
+}
 
 std::string onnx_error(std::string_view runtime_message) {
     return "onnxruntime error: " + std::string(runtime_message);
@@ -80,7 +82,8 @@ TextResult<ort::Session> build_codec_session(const std::filesystem::path& model_
                        {{"session", file}, {"device", cuda->device_id}});
             return session;
         }
-        log::write(log::Level::Warn, TARGET, "codec CUDA EP unavailable; CPU fallback for this session",
+        log::write(log::Level::Warn, TARGET,
+                   "codec CUDA EP unavailable; CPU fallback for this session",
                    {{"session", file}, {"error", onnx_error(session.error())}});
     }
     auto options = options_with(threads, profile_prefix);

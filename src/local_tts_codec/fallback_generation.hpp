@@ -23,10 +23,10 @@
 namespace tolvane::local_tts_codec {
 
 TextResult<local_tts::TtsSamples> generate_with_fallback(std::optional<CodecEngine>& slot,
-                                                      const std::filesystem::path& model_dir,
-                                                      std::string_view text,
-                                                      std::span<const float> reference,
-                                                      std::size_t max_tokens);
+                                                         const std::filesystem::path& model_dir,
+                                                         std::string_view text,
+                                                         std::span<const float> reference,
+                                                         std::size_t max_tokens);
 
 // The message (lower-cased) names cuda, cudnn, cublas, cufft, curand or "no kernel image".
 bool is_cuda_runtime_failure(std::string_view message);

@@ -29,8 +29,8 @@ TextResult<local_tts::TtsSamples> CodecEngine::generate(std::string_view text,
                                                         std::size_t max_tokens) const {
     const std::vector<std::string> chunks = local_tts::chunk_text(text, CODEC_CHUNK_BYTES);
     if (chunks.size() <= 1) return generate_chunk(text, reference, max_tokens);
-    print_line(fmt::format("[codec_tts] splitting {} chars into {} chunks", text.size(),
-                           chunks.size()));
+    print_line(
+        fmt::format("[codec_tts] splitting {} chars into {} chunks", text.size(), chunks.size()));
     local_tts::TtsSamples samples;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         print_line(fmt::format("[codec_tts] generating chunk {}/{} ({} chars)", i + 1,
@@ -49,7 +49,8 @@ TextResult<local_tts::TtsSamples> CodecEngine::generate_chunk(std::string_view t
     return decode(tokens, conditioning);
 }
 
-TextResult<SpeakerConditioning> CodecEngine::encode_speaker(std::span<const float> reference) const {
+TextResult<SpeakerConditioning> CodecEngine::encode_speaker(
+    std::span<const float> reference) const {
     std::vector<float> audio(reference.begin(), reference.end());
     const std::int64_t shape[] = {1, static_cast<std::int64_t>(audio.size())};
     auto input = ort::Value::tensor_over(audio, shape);
@@ -67,10 +68,11 @@ TextResult<SpeakerConditioning> CodecEngine::encode_speaker(std::span<const floa
     return conditioning;
 }
 
-TextResult<local_tts::TtsSamples> CodecEngine::decode(std::span<const std::int64_t> tokens,
-                                                      const SpeakerConditioning& conditioning) const {
+TextResult<local_tts::TtsSamples> CodecEngine::decode(
+    std::span<const std::int64_t> tokens, const SpeakerConditioning& conditioning) const {
     std::span<const std::int64_t> generated = tokens;
-    if (!generated.empty() && generated.front() == START_SPEECH_TOKEN) generated = generated.subspan(1);
+    if (!generated.empty() && generated.front() == START_SPEECH_TOKEN)
+        generated = generated.subspan(1);
     if (!generated.empty() && generated.back() == STOP_SPEECH_TOKEN) {
         generated = generated.first(generated.size() - 1);
     }

@@ -13,9 +13,12 @@ const regex::Regex& pattern_of(PreTokenizerKind kind) {
     static const regex::Regex byte_level = regex::Regex::compile_constant(
         R"((*UCP)'s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)");
     switch (kind) {
-        case PreTokenizerKind::Whitespace: return whitespace;
-        case PreTokenizerKind::WhitespaceSplit: return whitespace_split;
-        case PreTokenizerKind::ByteLevel: return byte_level;
+        case PreTokenizerKind::Whitespace:
+            return whitespace;
+        case PreTokenizerKind::WhitespaceSplit:
+            return whitespace_split;
+        case PreTokenizerKind::ByteLevel:
+            return byte_level;
     }
     return whitespace;
 }
@@ -75,7 +78,8 @@ std::vector<std::string> apply_step(const std::vector<std::string>& words,
         }
         for (const std::string& piece : pieces) {
             std::string mapped;
-            for (const char byte : piece) mapped += byte_characters()[static_cast<unsigned char>(byte)];
+            for (const char byte : piece)
+                mapped += byte_characters()[static_cast<unsigned char>(byte)];
             out.push_back(std::move(mapped));
         }
     }

@@ -27,10 +27,13 @@ TextResult<NdArray<T>> extract(std::span<const ort::NamedOutput> outputs, std::s
                                std::string_view name, Read read) {
     const ort::Value* value = TRY(output_at(outputs, position, name));
     auto elements = read(*value);
-    if (!elements) return std::unexpected(fmt::format("failed to extract {}: {}", name, elements.error()));
+    if (!elements)
+        return std::unexpected(fmt::format("failed to extract {}: {}", name, elements.error()));
     auto shape = value->shape();
-    if (!shape) return std::unexpected(fmt::format("failed to extract {}: {}", name, shape.error()));
-    auto array = make_array<T>(std::move(*shape), std::vector<T>(elements->begin(), elements->end()));
+    if (!shape)
+        return std::unexpected(fmt::format("failed to extract {}: {}", name, shape.error()));
+    auto array =
+        make_array<T>(std::move(*shape), std::vector<T>(elements->begin(), elements->end()));
     if (!array) return std::unexpected(fmt::format("{} reshape error: {}", name, array.error()));
     return array;
 }
@@ -38,7 +41,8 @@ TextResult<NdArray<T>> extract(std::span<const ort::NamedOutput> outputs, std::s
 }  // namespace
 
 TextResult<ort::Value> f32_tensor_from_array(const FloatArray& array) {
-    if (array.data.empty()) return or_onnx_error(ort::Value::allocate(ort::ElementType::Float, array.shape));
+    if (array.data.empty())
+        return or_onnx_error(ort::Value::allocate(ort::ElementType::Float, array.shape));
     // The runtime only reads its inputs.
     return or_onnx_error(ort::Value::tensor_over(
         std::span(const_cast<float*>(array.data.data()), array.data.size()), array.shape));

@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include "infra/log.hpp"
@@ -62,7 +62,8 @@ struct DeviceContext {
 
 TextResult<DeviceContext> device_context(const ort::Session& language_model, std::int32_t device) {
     auto cuda = ort::MemoryInfo::create("Cuda", device, ort::MemoryKind::Device);
-    if (!cuda) return std::unexpected("codec CUDA device-KV: CUDA MemoryInfo failed: " + cuda.error());
+    if (!cuda)
+        return std::unexpected("codec CUDA device-KV: CUDA MemoryInfo failed: " + cuda.error());
     auto cpu = ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::CpuOutput);
     if (!cpu) return std::unexpected("codec CUDA device-KV: CPU MemoryInfo failed: " + cpu.error());
     auto allocator = ort::SessionAllocator::create(language_model, *cuda);
@@ -189,8 +190,8 @@ TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_em
     if (!logit_values) return std::unexpected("logits reshape error: " + logit_values.error());
     auto logit_shape = logits.shape();
     if (!logit_shape) return std::unexpected("logits reshape error: " + logit_shape.error());
-    auto logit_array = make_array<float>(std::move(*logit_shape),
-                                         std::vector<float>(logit_values->begin(), logit_values->end()));
+    auto logit_array = make_array<float>(
+        std::move(*logit_shape), std::vector<float>(logit_values->begin(), logit_values->end()));
     if (!logit_array) return std::unexpected("logits reshape error: " + logit_array.error());
     step.logits = std::move(*logit_array);
     step.cache.layers.reserve(m_num_hidden_layers);
@@ -262,8 +263,9 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
         }
 
         // The row of the step's last position.
-        const std::size_t vocabulary = std::min(
-            logits.data.size(), logits.shape.empty() ? 0 : static_cast<std::size_t>(logits.shape.back()));
+        const std::size_t vocabulary =
+            std::min(logits.data.size(),
+                     logits.shape.empty() ? 0 : static_cast<std::size_t>(logits.shape.back()));
         std::vector<float> row(logits.data.end() - static_cast<std::ptrdiff_t>(vocabulary),
                                logits.data.end());
         apply_repetition_penalty(row, generated);
@@ -276,8 +278,8 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
         }
     }
     if (generated.empty() || generated.back() != STOP_SPEECH_TOKEN) {
-        log::warn(ENGINE_TARGET, "codec: max_new_tokens ({}) reached without stop token, truncating",
-                  max_tokens);
+        log::warn(ENGINE_TARGET,
+                  "codec: max_new_tokens ({}) reached without stop token, truncating", max_tokens);
     }
     if (!device) {
         print_line(fmt::format("[codec_tts] AR loop done: {} tokens generated", generated.size()));
@@ -288,10 +290,11 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
                 {"bind_ms", milliseconds(times.bind)},
                 {"run_ms", milliseconds(times.run)},
                 {"extract_ms", milliseconds(times.extract)}});
-    print_line(fmt::format(
-        "[codec_tts] device-KV AR loop done: {} tokens (bind={:.0f}ms run={:.0f}ms logits={:.0f}ms)",
-        generated.size(), milliseconds(times.bind), milliseconds(times.run),
-        milliseconds(times.extract)));
+    print_line(
+        fmt::format("[codec_tts] device-KV AR loop done: {} tokens (bind={:.0f}ms run={:.0f}ms "
+                    "logits={:.0f}ms)",
+                    generated.size(), milliseconds(times.bind), milliseconds(times.run),
+                    milliseconds(times.extract)));
     return generated;
 }
 

@@ -131,7 +131,8 @@ TextResult<std::vector<TemplatePiece>> read_post_processor(const json& node) {
         const std::string name = piece.at("SpecialToken").at("id").get<std::string>();
         const auto special = specials.find(name);
         if (special == specials.end()) {
-            return std::unexpected(fmt::format("template names the unknown special token `{}`", name));
+            return std::unexpected(
+                fmt::format("template names the unknown special token `{}`", name));
         }
         pieces.push_back({false, special->at("ids").get<std::vector<std::uint32_t>>()});
     }
@@ -211,8 +212,8 @@ TextResult<Tokenizer> Tokenizer::from_json(std::string_view text) {
         std::vector<AddedToken> added;
         if (const auto tokens = root.find("added_tokens"); tokens != root.end()) {
             for (const json& token : *tokens) {
-                added.push_back({token.at("content").get<std::string>(),
-                                 token.at("id").get<std::uint32_t>()});
+                added.push_back(
+                    {token.at("content").get<std::string>(), token.at("id").get<std::uint32_t>()});
             }
         }
         auto normalizer = TRY(read_normalizer(root.value("normalizer", json())));

@@ -7,17 +7,22 @@ namespace tolvane::ort {
 using detail::api;
 using detail::check;
 
-void MemoryInfoHandleDeleter::operator()(OrtMemoryInfo* info) const { api().ReleaseMemoryInfo(info); }
-void AllocatorDeleter::operator()(OrtAllocator* allocator) const { api().ReleaseAllocator(allocator); }
-void IoBindingDeleter::operator()(OrtIoBinding* binding) const { api().ReleaseIoBinding(binding); }
+void MemoryInfoHandleDeleter::operator()(OrtMemoryInfo* info) const {
+    api().ReleaseMemoryInfo(info);
+}
+void AllocatorDeleter::operator()(OrtAllocator* allocator) const {
+    api().ReleaseAllocator(allocator);
+}
+void IoBindingDeleter::operator()(OrtIoBinding* binding) const {
+    api().ReleaseIoBinding(binding);
+}
 
 TextResult<MemoryInfo> MemoryInfo::create(const char* device, int ordinal, MemoryKind kind) {
     TRY(detail::runtime_ready());
     OrtMemoryInfo* info = nullptr;
-    TRY(check(api().CreateMemoryInfo(device, OrtDeviceAllocator, ordinal,
-                                     kind == MemoryKind::Device ? OrtMemTypeDefault
-                                                                : OrtMemTypeCPUOutput,
-                                     &info)));
+    TRY(check(api().CreateMemoryInfo(
+        device, OrtDeviceAllocator, ordinal,
+        kind == MemoryKind::Device ? OrtMemTypeDefault : OrtMemTypeCPUOutput, &info)));
     return MemoryInfo(info);
 }
 
@@ -68,7 +73,8 @@ TextResult<std::vector<NamedOutput>> IoBinding::take_outputs() const {
     TRY(check(api().GetBoundOutputValues(m_binding.get(), allocator, &values, &count)));
     std::vector<NamedOutput> outputs;
     for (std::size_t i = 0; i < count; ++i) {
-        outputs.push_back({i < owned_names.size() ? owned_names[i] : std::string(), Value(values[i])});
+        outputs.push_back(
+            {i < owned_names.size() ? owned_names[i] : std::string(), Value(values[i])});
     }
     TRY(check(api().AllocatorFree(allocator, values)));
     return outputs;

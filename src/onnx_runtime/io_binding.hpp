@@ -70,7 +70,8 @@ public:
     TextResult<std::vector<NamedOutput>> take_outputs() const;
 
 private:
-    IoBinding(OrtSession* session, OrtIoBinding* binding) : m_session(session), m_binding(binding) {}
+    IoBinding(OrtSession* session, OrtIoBinding* binding)
+        : m_session(session), m_binding(binding) {}
     OrtSession* m_session;
     std::unique_ptr<OrtIoBinding, IoBindingDeleter> m_binding;
 };

@@ -14,10 +14,10 @@
 namespace tolvane::local_tts_codec {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CodecModels;
 using testing::FakeEnvironment;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -91,11 +91,11 @@ TEST(LoadCpu, BuildsEverySessionOnTheCpuAndCountsTheLayers) {
     EXPECT_FALSE(engine->lm_fp16());
     EXPECT_EQ(engine->cuda_device(), 0);
     const std::string dir = models.dir().string();
-    EXPECT_EQ(out, "[codec_tts] loading engine from " + dir + "\n" +
-                       "[codec_tts] loading " + dir + "/speech_encoder.onnx\n" +
-                       "[codec_tts] loading " + dir + "/embed_tokens.onnx\n" +
-                       "[codec_tts] loading " + dir + "/language_model.onnx\n" +
-                       "[codec_tts] loading " + dir + "/conditional_decoder.onnx\n" +
+    EXPECT_EQ(out, "[codec_tts] loading engine from " + dir + "\n" + "[codec_tts] loading " + dir +
+                       "/speech_encoder.onnx\n" + "[codec_tts] loading " + dir +
+                       "/embed_tokens.onnx\n" + "[codec_tts] loading " + dir +
+                       "/language_model.onnx\n" + "[codec_tts] loading " + dir +
+                       "/conditional_decoder.onnx\n" +
                        "[codec_tts] language model has 3 hidden layers\n" +
                        "[codec_tts] engine loaded (" + std::to_string(threads.small) + "/" +
                        std::to_string(threads.large) + " threads)\n");
@@ -113,7 +113,8 @@ TEST(LoadCpu, FailsOnAMissingModelOrTokenizer) {
     std::filesystem::remove(models.dir() / "tokenizer.json");
     auto no_tokenizer = CodecEngine::load_cpu(models.dir());
     ASSERT_FALSE(no_tokenizer);
-    EXPECT_EQ(no_tokenizer.error(), "failed to load tokenizer: No such file or directory (os error 2)");
+    EXPECT_EQ(no_tokenizer.error(),
+              "failed to load tokenizer: No such file or directory (os error 2)");
 
     std::filesystem::remove(models.dir() / "conditional_decoder.onnx");
     auto no_decoder = CodecEngine::load_cpu(models.dir());
@@ -237,8 +238,8 @@ TEST(LoadWithPlan, AMissingModelFailsAfterItsCudaAttempt) {
     std::filesystem::remove(models.dir() / "embed_tokens.onnx");
     FakeEnvironment env;
     const tolvane::testing::CapturedLog log("off,tts=info");
-    auto engine = CodecEngine::load_with_plan(models.dir(), EnginePlan::all_on(CudaEpConfig{}),
-                                              env.get());
+    auto engine =
+        CodecEngine::load_with_plan(models.dir(), EnginePlan::all_on(CudaEpConfig{}), env.get());
     ASSERT_FALSE(engine);
     EXPECT_THAT(engine.error(), ::testing::StartsWith("onnxruntime error: "));
     EXPECT_THAT(log.text(), HasSubstr("CPU fallback for this session session=embed_tokens.onnx"));

@@ -29,10 +29,11 @@ TEST_P(CudaOptIn, OnlyOneOnAndTrueInAnyCaseOptIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CudaOptIn,
-                         ::testing::Values(OptInCase{std::nullopt, false}, OptInCase{" TRUE ", true},
-                                           OptInCase{"On", true}, OptInCase{"1", true},
-                                           OptInCase{"\t1\n", true}, OptInCase{"yes", false},
-                                           OptInCase{"0", false}, OptInCase{"", false}));
+                         ::testing::Values(OptInCase{std::nullopt, false},
+                                           OptInCase{" TRUE ", true}, OptInCase{"On", true},
+                                           OptInCase{"1", true}, OptInCase{"\t1\n", true},
+                                           OptInCase{"yes", false}, OptInCase{"0", false},
+                                           OptInCase{"", false}));
 
 struct DeviceCase {
     std::optional<std::string> value;
@@ -54,12 +55,13 @@ TEST_P(CudaDevice, IsASigned32BitDecimalOrZero) {
                                      .conv_algo_heuristic = true}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, CudaDevice,
-    ::testing::Values(DeviceCase{std::nullopt, 0}, DeviceCase{"+1", 1}, DeviceCase{"-1", -1},
-                      DeviceCase{" 3 ", 3}, DeviceCase{"abc", 0}, DeviceCase{"", 0},
-                      DeviceCase{"99999999999", 0}, DeviceCase{"+-1", 0}, DeviceCase{"2x", 0},
-                      DeviceCase{"2147483647", 2147483647}));
+INSTANTIATE_TEST_SUITE_P(Values, CudaDevice,
+                         ::testing::Values(DeviceCase{std::nullopt, 0}, DeviceCase{"+1", 1},
+                                           DeviceCase{"-1", -1}, DeviceCase{" 3 ", 3},
+                                           DeviceCase{"abc", 0}, DeviceCase{"", 0},
+                                           DeviceCase{"99999999999", 0}, DeviceCase{"+-1", 0},
+                                           DeviceCase{"2x", 0},
+                                           DeviceCase{"2147483647", 2147483647}));
 
 struct Fp16Case {
     std::optional<std::string> value;

@@ -13,10 +13,10 @@
 namespace tolvane::local_tts_codec {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CodecModels;
 using testing::FakeEnvironment;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::vector<float> REFERENCE = {0.25F, 0.75F};
 const std::vector<float> THREE_TOKENS = {9, 10, 11, 102, 103, 4301, 4301, 4301};
@@ -153,8 +153,8 @@ TEST_P(GenerateWithoutFallback, ReturnsTheFailureUnchanged) {
     const CodecModels models({"--fail-node", GetParam().fail_node});
     FakeEnvironment env;
     auto engine = GetParam().planned
-                      ? CodecEngine::load_with_plan(models.dir(), EnginePlan::all_on(CudaEpConfig{}),
-                                                    env.get())
+                      ? CodecEngine::load_with_plan(models.dir(),
+                                                    EnginePlan::all_on(CudaEpConfig{}), env.get())
                       : CodecEngine::load_cpu(models.dir(), env.get());
     ASSERT_TRUE(engine) << engine.error();
     std::optional<CodecEngine> slot(std::move(*engine));

@@ -12,9 +12,9 @@
 namespace tolvane::local_tts_codec {
 namespace {
 
+using testing::CodecModels;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::CodecModels;
 using Samples = std::vector<float>;
 
 // The reference's mean is 0.5, so the decoder adds 4 x 0.5 to every token it voices.
@@ -106,8 +106,8 @@ struct DecodeCase {
 class Decode : public Generation, public ::testing::WithParamInterface<DecodeCase> {};
 
 TEST_P(Decode, DropsOneStartAndOneStopAndAddsThePromptAndTail) {
-    SpeakerConditioning conditioning{{}, {{1, 3}, {7, 8, 9}}, {{1, 4}, {0, 0, 0, 0}},
-                                     {{1, 2, 3}, std::vector<float>(6, 0.0F)}};
+    SpeakerConditioning conditioning{
+        {}, {{1, 3}, {7, 8, 9}}, {{1, 4}, {0, 0, 0, 0}}, {{1, 2, 3}, std::vector<float>(6, 0.0F)}};
     const auto samples = s_engine->decode(GetParam().tokens, conditioning);
     if (GetParam().expected.empty()) {
         ASSERT_FALSE(samples);
@@ -120,12 +120,12 @@ TEST_P(Decode, DropsOneStartAndOneStopAndAddsThePromptAndTail) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, Decode,
-    ::testing::Values(DecodeCase{"start_and_stop", {6561, 6562}, {}},
-                      DecodeCase{"stop_only", {6562}, {}}, DecodeCase{"start_only", {6561}, {}},
-                      DecodeCase{"none", {}, {}},
-                      DecodeCase{"framed", {6561, 10, 6562}, {7, 8, 9, 10, 4299, 4299, 4299}},
-                      DecodeCase{"limit_reached", {10, 11}, {7, 8, 9, 10, 11, 4299, 4299, 4299}},
-                      DecodeCase{"stop_inside_is_kept", {6562, 10}, {7, 8, 9, 6562, 10, 4299, 4299, 4299}}),
+    ::testing::Values(
+        DecodeCase{"start_and_stop", {6561, 6562}, {}}, DecodeCase{"stop_only", {6562}, {}},
+        DecodeCase{"start_only", {6561}, {}}, DecodeCase{"none", {}, {}},
+        DecodeCase{"framed", {6561, 10, 6562}, {7, 8, 9, 10, 4299, 4299, 4299}},
+        DecodeCase{"limit_reached", {10, 11}, {7, 8, 9, 10, 11, 4299, 4299, 4299}},
+        DecodeCase{"stop_inside_is_kept", {6562, 10}, {7, 8, 9, 6562, 10, 4299, 4299, 4299}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(EncodeSpeaker, RefusesAPromptOfAnotherElementType) {

@@ -12,8 +12,7 @@ TEST(ConcatAxis1, PutsTheFirstArraysPositionsBeforeTheSecondsInEveryRow) {
     const auto joined = concat_axis1(first, second);
     ASSERT_TRUE(joined) << joined.error();
     EXPECT_EQ(joined->shape, (std::vector<std::int64_t>{2, 3, 2}));
-    EXPECT_EQ(joined->data,
-              (std::vector<float>{1, 2, 3, 4, 3.5F, 4.5F, 5, 6, 7, 8, 7.5F, 8.5F}));
+    EXPECT_EQ(joined->data, (std::vector<float>{1, 2, 3, 4, 3.5F, 4.5F, 5, 6, 7, 8, 7.5F, 8.5F}));
 }
 
 TEST(ConcatAxis1, AnEmptySideKeepsTheOther) {
@@ -24,8 +23,8 @@ TEST(ConcatAxis1, AnEmptySideKeepsTheOther) {
 }
 
 TEST(ConcatAxis1, RefusesShapesThatDisagreeOutsideAxis1) {
-    const auto hidden = concat_axis1({{1, 2, 4}, std::vector<float>(8)},
-                                     {{1, 1, 3}, std::vector<float>(3)});
+    const auto hidden =
+        concat_axis1({{1, 2, 4}, std::vector<float>(8)}, {{1, 1, 3}, std::vector<float>(3)});
     ASSERT_FALSE(hidden);
     EXPECT_EQ(hidden.error(), "shapes [1, 2, 4] and [1, 1, 3] cannot be joined along axis 1");
     EXPECT_FALSE(concat_axis1({{1, 2}, {0, 0}}, {{1, 2, 1}, {0, 0}}));

@@ -28,10 +28,10 @@ TEST_P(RepetitionPenalty, OncePerOccurrenceInsideTheVocabulary) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RepetitionPenalty,
     ::testing::Values(
-        PenaltyCase{"positive_twice", {0, 0, 0, 0, 0, 2.0F}, {5, 5},
-                    {0, 0, 0, 0, 0, 2.0F / 1.2F / 1.2F}},
-        PenaltyCase{"negative_twice", {0, 0, 0, 0, 0, -2.0F}, {5, 5},
-                    {0, 0, 0, 0, 0, -2.0F * 1.2F * 1.2F}},
+        PenaltyCase{
+            "positive_twice", {0, 0, 0, 0, 0, 2.0F}, {5, 5}, {0, 0, 0, 0, 0, 2.0F / 1.2F / 1.2F}},
+        PenaltyCase{
+            "negative_twice", {0, 0, 0, 0, 0, -2.0F}, {5, 5}, {0, 0, 0, 0, 0, -2.0F * 1.2F * 1.2F}},
         PenaltyCase{"outside_the_vocabulary", {1.0F, 1.0F}, {2, 6562}, {1.0F, 1.0F}},
         PenaltyCase{"mixed", {3.0F, -1.0F, 0.5F}, {0, 1, 0}, {3.0F / 1.44F, -1.2F, 0.5F}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PickNextToken,
                          ::testing::Values(PickCase{"ties_go_last", {1, 3, 3, 0}, 2},
                                            PickCase{"first_is_largest", {5, 3, 3, 0}, 0},
                                            PickCase{"negative", {-4, -1, -2}, 1},
-                                           PickCase{"one_entry", {7}, 0},
-                                           PickCase{"empty", {}, 0}),
+                                           PickCase{"one_entry", {7}, 0}, PickCase{"empty", {}, 0}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

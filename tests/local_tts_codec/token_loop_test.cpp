@@ -14,16 +14,18 @@
 namespace tolvane::local_tts_codec {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CodecModels;
 using testing::FakeEnvironment;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using Tokens = std::vector<std::int64_t>;
 
 constexpr const char* WARN_TARGET = "off,studio_lib::local_tts_codec::engine=warn";
 
 SpeakerConditioning conditioning() {
-    return {{{1, 2, 4}, std::vector<float>(8, -1.0F)}, {{1, 3}, {7, 8, 9}}, {{1, 4}, {0, 0, 0, 0}},
+    return {{{1, 2, 4}, std::vector<float>(8, -1.0F)},
+            {{1, 3}, {7, 8, 9}},
+            {{1, 4}, {0, 0, 0, 0}},
             {{1, 2, 3}, std::vector<float>(6, 0.0F)}};
 }
 
@@ -53,7 +55,8 @@ TEST_P(TokenLoop, StopsAtTheStopTokenOrTheLimit) {
     auto engine = CodecEngine::load_cpu(models.dir());
     ASSERT_TRUE(engine) << engine.error();
     const tolvane::testing::CapturedLog log(WARN_TARGET);
-    const auto tokens = engine->generate_tokens("Hello World!", conditioning(), GetParam().max_tokens);
+    const auto tokens =
+        engine->generate_tokens("Hello World!", conditioning(), GetParam().max_tokens);
     ASSERT_TRUE(tokens) << tokens.error();
     EXPECT_EQ(*tokens, GetParam().expected);
     if (GetParam().warns) {
@@ -73,10 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoopCase{"stop_at_once", {"--stop-after", "1"}, 10, {STOP_SPEECH_TOKEN}, false},
         // Several steps through the cache of three layers, which the graph checks.
-        LoopCase{"stop_after_four", {"--stop-after", "4", "--layers", "3"}, 10,
-                 with_stop(counting_from_100(3)), false},
-        LoopCase{"stop_on_the_last_allowed_step", {"--stop-after", "4"}, 4,
-                 with_stop(counting_from_100(3)), false},
+        LoopCase{"stop_after_four",
+                 {"--stop-after", "4", "--layers", "3"},
+                 10,
+                 with_stop(counting_from_100(3)),
+                 false},
+        LoopCase{"stop_on_the_last_allowed_step",
+                 {"--stop-after", "4"},
+                 4,
+                 with_stop(counting_from_100(3)),
+                 false},
         LoopCase{"never_stop", {"--never-stop"}, 5, counting_from_100(5), true},
         LoopCase{"limit_before_the_stop", {"--stop-after", "6"}, 5, counting_from_100(5), true},
         LoopCase{"no_step", {"--stop-after", "1"}, 0, {}, true}),
@@ -135,7 +144,8 @@ TEST(TokenLoopErrors, AConditioningOfAnotherWidthCannotBeJoined) {
     narrow.cond_emb = {{1, 2, 3}, std::vector<float>(6, -1.0F)};
     const auto tokens = engine->generate_tokens("Hello World!", narrow, 10);
     ASSERT_FALSE(tokens);
-    EXPECT_EQ(tokens.error(), "concat error: shapes [1, 2, 3] and [1, 5, 4] cannot be joined along axis 1");
+    EXPECT_EQ(tokens.error(),
+              "concat error: shapes [1, 2, 3] and [1, 5, 4] cannot be joined along axis 1");
 }
 
 TEST(TokenLoopErrors, ARunFailureEndsTheLoopWithTheRuntimesText) {
@@ -147,7 +157,6 @@ TEST(TokenLoopErrors, ARunFailureEndsTheLoopWithTheRuntimesText) {
     EXPECT_THAT(tokens.error(), ::testing::StartsWith("onnxruntime error: "));
     EXPECT_THAT(tokens.error(), HasSubstr("broken_step"));
 }
-
 
 // The fp16 model loaded without the naive switch keeps its cache on the device.
 struct Fp16Engine {
@@ -170,7 +179,8 @@ TEST(TokenLoopDevice, WithoutACudaDeviceTheLoopFailsBeforeItsFirstStep) {
     const auto tokens = fp16.engine->generate_tokens("Hello World!", conditioning(), 10);
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_FALSE(tokens);
-    EXPECT_THAT(tokens.error(), ::testing::StartsWith("codec CUDA device-KV: CUDA allocator failed: "));
+    EXPECT_THAT(tokens.error(),
+                ::testing::StartsWith("codec CUDA device-KV: CUDA allocator failed: "));
     EXPECT_EQ(out, "[codec_tts] tokenized 12 chars → 5 tokens (device-KV fp16)\n");
 }
 

@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EncodeFixture,
     ::testing::Values(
         // Lower-cased, cut at spaces and before punctuation, merged, framed by the template.
-        EncodeCase{"words_and_punctuation", "Hello World!", AddSpecialTokens::Yes,
-                   {0, 16, 19, 10, 1}},
+        EncodeCase{
+            "words_and_punctuation", "Hello World!", AddSpecialTokens::Yes, {0, 16, 19, 10, 1}},
         EncodeCase{"without_special_tokens", "Hello World!", AddSpecialTokens::No, {16, 19, 10}},
         // "l l" outranks "e l" although "e l" comes first in the word.
         EncodeCase{"lowest_rank_merges_first", "ell", AddSpecialTokens::No, {4, 13}},
@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown characters next to each other become one unknown token.
         EncodeCase{"unknown_characters_fuse", "xyz he", AddSpecialTokens::No, {2, 14}},
         // Added tokens are matched on the raw text, without the normaliser.
-        EncodeCase{"added_token_inside_text", "hello</s>World", AddSpecialTokens::Yes,
-                   {0, 16, 1, 19, 1}},
+        EncodeCase{
+            "added_token_inside_text", "hello</s>World", AddSpecialTokens::Yes, {0, 16, 1, 19, 1}},
         EncodeCase{"empty_text", "", AddSpecialTokens::Yes, {0, 1}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -81,22 +81,26 @@ INSTANTIATE_TEST_SUITE_P(
                       "post_processor": {"type": "ByteLevel"},
                       "model": {"type": "BPE", "vocab": {"a": 0, "Ġ": 1, "b": 2, "Ġb": 3},
                                 "merges": [["Ġ", "b"]]}})",
-                  "a b", {0, 3}},
+                  "a b",
+                  {0, 3}},
         SmallCase{"byte_level_prefix_space",
                   R"({"pre_tokenizer": {"type": "ByteLevel", "add_prefix_space": true},
                       "model": {"type": "BPE", "vocab": {"Ġ": 1, "b": 2, "Ġb": 3},
                                 "merges": ["Ġ b"]}})",
-                  "b", {3}},
+                  "b",
+                  {3}},
         SmallCase{"continuing_subword_prefix",
                   R"({"pre_tokenizer": {"type": "WhitespaceSplit"},
                       "model": {"type": "BPE", "continuing_subword_prefix": "##",
                                 "vocab": {"a": 0, "##b": 1, "ab": 2, "##c": 3},
                                 "merges": [["a", "##b"]]}})",
-                  "abc a", {2, 3, 0}},
+                  "abc a",
+                  {2, 3, 0}},
         SmallCase{"byte_fallback",
                   R"({"model": {"type": "BPE", "byte_fallback": true,
                                 "vocab": {"a": 0, "<0xC3>": 1, "<0xA9>": 2}, "merges": []}})",
-                  "a\xC3\xA9", {0, 1, 2}}),
+                  "a\xC3\xA9",
+                  {0, 1, 2}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct RefusalCase {
@@ -128,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Tokenizer, WithoutUnknownTokenAForeignCharacterIsAnError) {
-    auto tokenizer = Tokenizer::from_json(R"({"model": {"type": "BPE", "vocab": {"a": 0}, "merges": []}})");
+    auto tokenizer =
+        Tokenizer::from_json(R"({"model": {"type": "BPE", "vocab": {"a": 0}, "merges": []}})");
     ASSERT_TRUE(tokenizer) << tokenizer.error();
     const auto ids = tokenizer->encode("ab", AddSpecialTokens::No);
     ASSERT_FALSE(ids);
