@@ -98,8 +98,8 @@ Step<fs::path> reference_path(const SpeakerNarrationSettings& speaker, const fs:
     if (!speaker.ref_audio_path) {
         return fail("Clone voice selected but no reference audio configured for this speaker");
     }
-    const fs::path path = (voices / *speaker.ref_audio_path).lexically_normal();
-    const fs::path inside = path.lexically_relative(voices.lexically_normal());
+    const fs::path path = voices / *speaker.ref_audio_path;
+    const fs::path inside = path.lexically_normal().lexically_relative(voices.lexically_normal());
     if (inside.empty() || *inside.begin() == "..") {
         return fail(fmt::format("Reference audio must lie in the voices folder: {}", path.string()));
     }
