@@ -32,14 +32,6 @@ namespace tolvane::local_tts {
 inline constexpr std::string_view ZAROZAV_MODEL_FILE = "zarozav-v1.0-q8.onnx";
 inline constexpr std::string_view ZAROZAV_VOICES_DIR = "voices";
 
-// The engine's error for a failure of the ONNX Runtime: its message behind a
-// fixed prefix.
-std::string inference_error(std::string_view runtime_message);
-
-// The session's intra-op threads for a machine with `cpus` processors (none
-// when the count is unknown): between 2 and 4.
-unsigned intra_op_threads(std::optional<unsigned> cpus);
-
 class ZarozavEngine {
 public:
     // Builds the engine from the resources folder (tolvane_lexicon.json,
