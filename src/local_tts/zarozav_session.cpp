@@ -1,5 +1,7 @@
 #include "local_tts/zarozav_session.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -24,6 +26,15 @@ TextResult<T> inferred(TextResult<T> result) {
 
 std::string inference_error(std::string_view runtime_message) {
     return "ONNX inference error: " + std::string(runtime_message);
+}
+
+std::optional<unsigned> available_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return std::nullopt;
+    const int count = CPU_COUNT(&set);
+    if (count <= 0) return std::nullopt;
+    return static_cast<unsigned>(count);
 }
 
 int intra_op_threads(std::optional<unsigned> cpus) {

@@ -24,6 +24,10 @@ namespace tolvane::local_tts {
 // fixed prefix.
 std::string inference_error(std::string_view runtime_message);
 
+// The CPUs this process may run on (its affinity mask, not the machine's
+// count); none when it cannot be read.
+std::optional<unsigned> available_cpus();
+
 // The session's intra-op threads for a machine with `cpus` processors (none
 // when the count is unknown): between 2 and 4.
 int intra_op_threads(std::optional<unsigned> cpus);
