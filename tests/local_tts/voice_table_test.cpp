@@ -52,6 +52,13 @@ TEST_F(VoiceFolder, KeepsRightSizedBinFilesAndSkipsTheRest) {
     EXPECT_EQ(m_out.str(), "[local_tts] skipping voice bf_short: expected 522240 bytes, got 522236\n");
 }
 
+TEST_F(VoiceFolder, AStemThatIsNotUtf8NamesTheEmptyVoice) {
+    write_file(m_dir / "voices/\xff\xfe.bin", voice_file_bytes(numbered_voice(HEART)));
+    const auto table = load();
+    ASSERT_TRUE(table) << table.error();
+    EXPECT_EQ(table->style("", 2).value()[0], numbered_style(HEART, 2, 0));
+}
+
 TEST_F(VoiceFolder, AMissingFolderGivesAnEmptyTable) {
     const auto table = load();
     ASSERT_TRUE(table) << table.error();
