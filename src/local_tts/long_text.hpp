@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "infra/result.hpp"
+#include "local_tts/samples.hpp"
 
 namespace tolvane::local_tts {
 
@@ -20,10 +20,8 @@ class ZarozavEngine;
 
 inline constexpr std::size_t LONG_TEXT_CHUNK_BYTES = 200;
 
-TextResult<std::vector<float>> synthesize_long_text(const ZarozavEngine& engine,
-                                                    std::string_view text,
-                                                    std::string_view voice, float mix_ratio,
-                                                    float speed,
-                                                    std::optional<std::string_view> mix_voice);
+TextResult<TtsSamples> synthesize_long_text(const ZarozavEngine& engine, std::string_view text,
+                                            std::string_view voice, float mix_ratio, float speed,
+                                            std::optional<std::string_view> mix_voice);
 
 }  // namespace tolvane::local_tts

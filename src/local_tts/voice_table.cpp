@@ -66,16 +66,16 @@ void VoiceTable::insert(std::string name, std::vector<float> floats) {
     m_voices.insert_or_assign(std::move(name), std::move(floats));
 }
 
-TextResult<StyleVector> VoiceTable::style(std::string_view voice,
-                                          std::size_t phoneme_count) const {
+TextResult<StyleVector> VoiceTable::style(std::string_view voice, std::size_t phoneme_count) const {
     const auto found = m_voices.find(voice);
     if (found == m_voices.end()) return std::unexpected(fmt::format("voice not found: {}", voice));
     const std::vector<float>& rows = found->second;
     const std::size_t row = std::min(phoneme_count, LAST_ROW);
     const std::size_t end = (row + 1) * STYLE_LENGTH;
     if (rows.size() < end) {
-        return std::unexpected(fmt::format(
-            "voice data too short for index {}: expected {} floats, got {}", row, end, rows.size()));
+        return std::unexpected(
+            fmt::format("voice data too short for index {}: expected {} floats, got {}", row, end,
+                        rows.size()));
     }
     return StyleVector(rows.begin() + static_cast<std::ptrdiff_t>(row * STYLE_LENGTH),
                        rows.begin() + static_cast<std::ptrdiff_t>(end));

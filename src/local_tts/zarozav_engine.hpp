@@ -17,13 +17,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "infra/result.hpp"
+#include "local_tts/samples.hpp"
 #include "local_tts/voice_table.hpp"
 
 namespace tolvane::local_tts {
@@ -40,6 +41,10 @@ public:
     // process; a start that failed is not tried again.
     static TextResult<ZarozavEngine> load(const std::filesystem::path& resources_dir,
                                           const std::filesystem::path& model_dir);
+    // The same, with the progress lines on `out` in place of standard output.
+    static TextResult<ZarozavEngine> load(const std::filesystem::path& resources_dir,
+                                          const std::filesystem::path& model_dir,
+                                          std::ostream& out);
 
     ZarozavEngine(ZarozavEngine&&) noexcept;
     ZarozavEngine& operator=(ZarozavEngine&&) noexcept;
@@ -49,9 +54,9 @@ public:
     TextResult<StyleVector> voice_style(std::string_view voice, std::size_t phoneme_count) const;
 
     // Voices one short text (a few hundred bytes at most; longer texts go
-    // through synthesize_long_text) as mono samples at 24000 Hz. With a mix voice and a ratio above 0 the
+    // through synthesize_long_text). With a mix voice and a ratio above 0 the
     // two styles are blended; the ratio is not clamped.
-    TextResult<std::vector<float>> synthesize(std::string_view text, std::string_view voice,
+    TextResult<TtsSamples> synthesize(std::string_view text, std::string_view voice,
                                       float mix_ratio, float speed,
                                       std::optional<std::string_view> mix_voice) const;
 

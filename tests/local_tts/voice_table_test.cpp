@@ -23,7 +23,8 @@ constexpr float HEART = 1000.0F;
 constexpr float EMMA = 2000.0F;
 
 TEST(DecodeVoiceFloats, ReadsLittleEndianFloatsAndDropsATrailingPartialGroup) {
-    const std::string bytes = voice_file_bytes({1.0F, -2.5F, 0.15625F}) + std::string("\x01\x02\x03");
+    const std::string bytes =
+        voice_file_bytes({1.0F, -2.5F, 0.15625F}) + std::string("\x01\x02\x03");
     EXPECT_THAT(decode_voice_floats(bytes), ::testing::ElementsAre(1.0F, -2.5F, 0.15625F));
     EXPECT_THAT(decode_voice_floats("\x00\x00\x80"), ::testing::IsEmpty());
 }
@@ -49,7 +50,8 @@ TEST_F(VoiceFolder, KeepsRightSizedBinFilesAndSkipsTheRest) {
     EXPECT_EQ(table->size(), 1U);
     EXPECT_EQ(table->style("af_heart", 7).value()[3], numbered_style(HEART, 7, 3));
     EXPECT_EQ(table->style("AF_X", 7).error(), "voice not found: AF_X");
-    EXPECT_EQ(m_out.str(), "[local_tts] skipping voice bf_short: expected 522240 bytes, got 522236\n");
+    EXPECT_EQ(m_out.str(),
+              "[local_tts] skipping voice bf_short: expected 522240 bytes, got 522236\n");
 }
 
 TEST_F(VoiceFolder, AStemThatIsNotUtf8NamesTheEmptyVoice) {
@@ -132,16 +134,16 @@ TEST_P(MixedStyle, BlendsOnlyWithAMixVoiceAndARatioAboveZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, MixedStyle,
-    ::testing::Values(MixCase{"quarter", "bf_emma", 0.25F, 0.25F},
-                      MixCase{"whole", "bf_emma", 1.0F, 1.0F},
-                      MixCase{"beyond_the_mix_voice", "bf_emma", 1.5F, 1.5F},
-                      MixCase{"zero_ratio", "bf_emma", 0.0F, 0.0F},
-                      MixCase{"negative_ratio", "bf_emma", -0.5F, 0.0F},
-                      MixCase{"nan_ratio", "bf_emma", std::numeric_limits<float>::quiet_NaN(), 0.0F},
-                      MixCase{"no_mix_voice", std::nullopt, 0.7F, 0.0F}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ratios, MixedStyle,
+                         ::testing::Values(MixCase{"quarter", "bf_emma", 0.25F, 0.25F},
+                                           MixCase{"whole", "bf_emma", 1.0F, 1.0F},
+                                           MixCase{"beyond_the_mix_voice", "bf_emma", 1.5F, 1.5F},
+                                           MixCase{"zero_ratio", "bf_emma", 0.0F, 0.0F},
+                                           MixCase{"negative_ratio", "bf_emma", -0.5F, 0.0F},
+                                           MixCase{"nan_ratio", "bf_emma",
+                                                   std::numeric_limits<float>::quiet_NaN(), 0.0F},
+                                           MixCase{"no_mix_voice", std::nullopt, 0.7F, 0.0F}),
+                         [](const auto& test) { return test.param.name; });
 
 TEST(MixedStyle, NamesTheMissingVoiceOrMixVoice) {
     VoiceTable table;
