@@ -80,6 +80,10 @@ TEST_F(VoiceFolder, AFolderThatCannotBeListedOrAVoiceThatCannotBeReadFailsTheLoa
 struct RowCase {
     std::size_t phoneme_count;
     std::size_t row;
+
+    friend void PrintTo(const RowCase& example, std::ostream* out) {
+        *out << example.phoneme_count << " phonemes";
+    }
 };
 
 class StyleRow : public ::testing::TestWithParam<RowCase> {};
@@ -112,6 +116,8 @@ struct MixCase {
     std::optional<std::string_view> mix_voice;
     float ratio;
     float expected_weight_of_mix;  // 0: the plain voice
+
+    friend void PrintTo(const MixCase& example, std::ostream* out) { *out << example.name; }
 };
 
 class MixedStyle : public ::testing::TestWithParam<MixCase> {};

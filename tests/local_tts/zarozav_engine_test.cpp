@@ -70,6 +70,8 @@ struct SynthesisCase {
     std::vector<std::int64_t> ids;
     std::size_t style_row;
     float weight_of_emma;  // 0: af_heart alone
+
+    friend void PrintTo(const SynthesisCase& example, std::ostream* out) { *out << example.name; }
 };
 
 std::vector<std::int64_t> padded(std::vector<std::int64_t> ids) {

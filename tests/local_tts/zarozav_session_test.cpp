@@ -38,6 +38,8 @@ protected:
 
 struct InputCase {
     std::string declared;
+
+    friend void PrintTo(const InputCase& example, std::ostream* out) { *out << example.declared; }
 };
 
 class IdsInput : public ZarozavSessionTest, public ::testing::WithParamInterface<InputCase> {};
@@ -100,6 +102,10 @@ TEST_F(ZarozavSessionTest, AModelThatIsMissingOrNotAModelFailsTheLoad) {
 struct ThreadCase {
     std::optional<unsigned> cpus;
     int threads;
+
+    friend void PrintTo(const ThreadCase& example, std::ostream* out) {
+        *out << (example.cpus ? std::to_string(*example.cpus) : "unknown") << " CPUs";
+    }
 };
 
 class IntraOpThreads : public ::testing::TestWithParam<ThreadCase> {};
