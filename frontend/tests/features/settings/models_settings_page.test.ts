@@ -402,6 +402,25 @@ describe("ModelsSettingsPage voice demos", () => {
     expect(button(demos(), "Play demo").disabled).toBe(false);
   });
 
+  it("keeps a new demo playing when the one stopped before it ends late", async () => {
+    const playbacks: Array<() => void> = [];
+    fake
+      .answer("zarozav_download_demo", () => "/cache/demos/af_heart.wav")
+      .answer("play_audio_native", () => new Promise<null>((resolve) => playbacks.push(() => resolve(null))))
+      .answer("stop_audio_native", () => null);
+    await machine();
+    await show();
+    await click(button(demos(), "Play demo"));
+    await click(button(demos(), "Stop demo"));
+    await click(button(demos(), "Play demo"));
+    expect(playbacks.length).toBe(2);
+    await act(async () => {
+      playbacks[0]?.();
+      await settle();
+    });
+    expect(button(demos(), "Stop demo")).toBeDefined();
+  });
+
   it("returns to idle when the demo ends by itself", async () => {
     let ended: () => void = () => {};
     fake.answer("zarozav_download_demo", () => "/cache/demos/af_heart.wav").answer("play_audio_native", () => new Promise<null>((resolve) => (ended = () => resolve(null))));
