@@ -24,8 +24,8 @@ TextResult<void> apply_audio_effects(const EffectsContext& context, std::string_
                {{"error", applied.error().display()}});
     fs::copy_file(input, output, fs::copy_options::overwrite_existing, error);
     if (error) {
-        return std::unexpected(fmt::format("failed to copy raw audio: {}",
-                                           IoError::from_error_code(error).message()));
+        return std::unexpected(
+            fmt::format("failed to copy raw audio: {}", IoError::from_error_code(error).message()));
     }
     return {};
 }

@@ -53,8 +53,7 @@ TextResult<void> apply_audio_effects(std::string_view input_path, std::string_vi
     // The shell names no resource folder: the impulse responses come from the source tree's.
     const EffectsContext context{
         .ffmpeg = ffmpeg_sidecar(runtime.blocking_executor()),
-        .impulse_responses = {.resource_dir = std::nullopt,
-                              .dev_dir = impulse_response_dev_dir()}};
+        .impulse_responses = {.resource_dir = std::nullopt, .dev_dir = impulse_response_dev_dir()}};
     return audio::apply_audio_effects(context, input_path, output_path, fx_config);
 }
 

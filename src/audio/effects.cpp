@@ -47,8 +47,8 @@ Result<void> apply_effects(const EffectsContext& context, const fs::path& input,
     const FfmpegOutput applied = TRY(run_ffmpeg(
         context.ffmpeg, build_apply_args(config, input, impulse_response, gain_db, output)));
     if (!applied.success) {
-        return std::unexpected(AppError::internal(
-            fmt::format("effects apply pass failed. {}", applied.stderr_text)));
+        return std::unexpected(
+            AppError::internal(fmt::format("effects apply pass failed. {}", applied.stderr_text)));
     }
     return {};
 }

@@ -31,9 +31,9 @@ std::vector<std::string> head_filters(const EffectsConfig& config, Reverb reverb
         head.emplace_back("highpass=f=80:poles=2");
     }
     if (!presence_switched_off(config)) {
-        head.push_back(fmt::format("equalizer=f=4000:width_type=o:width=1:g={}",
-                                   format_filter_number(config.presence_db.value_or(
-                                       DEFAULT_PRESENCE_DB))));
+        head.push_back(
+            fmt::format("equalizer=f=4000:width_type=o:width=1:g={}",
+                        format_filter_number(config.presence_db.value_or(DEFAULT_PRESENCE_DB))));
     }
     return head;
 }

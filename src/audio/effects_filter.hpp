@@ -27,7 +27,6 @@ std::string format_filter_number(double value);
 // an 80 ms fade-out (the reversed signal faded in).
 std::string apply_tail(std::optional<double> gain_db);
 
-std::string build_effects_filter(const EffectsConfig& config, Reverb reverb,
-                                 std::string_view tail);
+std::string build_effects_filter(const EffectsConfig& config, Reverb reverb, std::string_view tail);
 
 }  // namespace tolvane::audio

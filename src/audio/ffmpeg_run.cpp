@@ -38,16 +38,16 @@ std::string ffmpeg_path_text(const fs::path& path) {
 
 Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args) {
     if (!ffmpeg.program) {
-        return std::unexpected(
-            AppError::internal(fmt::format("ffmpeg sidecar not found: {}", ffmpeg.program.error())));
+        return std::unexpected(AppError::internal(
+            fmt::format("ffmpeg sidecar not found: {}", ffmpeg.program.error())));
     }
     std::vector<std::string> argv{ffmpeg.program->string()};
     argv.insert(argv.end(), std::make_move_iterator(args.begin()),
                 std::make_move_iterator(args.end()));
-    auto ended = TRY(post_task(ffmpeg.blocking, [argv = std::move(argv)] {
-                         return run_child_process(
-                             {.argv = argv, .tail_bytes = FFMPEG_STDERR_LIMIT});
-                     }).get());
+    auto ended =
+        TRY(post_task(ffmpeg.blocking, [argv = std::move(argv)] {
+                return run_child_process({.argv = argv, .tail_bytes = FFMPEG_STDERR_LIMIT});
+            }).get());
     if (!ended) {
         if (ended.error().stage == ChildProcessError::Stage::Start) {
             return std::unexpected(AppError::internal(

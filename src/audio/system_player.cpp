@@ -29,8 +29,7 @@ TextResult<ChildHandle> play_with_system_player(const SystemAudio& audio,
         tried.push_back(path);
     }
     if (auto started = spawn_first_present(candidates, PLAYER_WORDS)) return std::move(*started);
-    return std::unexpected(
-        fmt::format("No audio player found (tried {})", fmt::join(tried, ", ")));
+    return std::unexpected(fmt::format("No audio player found (tried {})", fmt::join(tried, ", ")));
 }
 
 }  // namespace tolvane::audio

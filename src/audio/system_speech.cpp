@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "infra/log.hpp"
 #include "audio/xdg_runtime_dir.hpp"
+#include "infra/log.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -55,8 +55,8 @@ void cancel_speech_dispatcher(const SystemAudio& audio) {
     if (!program_present(spd_say)) return;
     const std::string xdg_runtime = resolve_xdg_runtime_dir();
     log::write(log::Level::Debug, TARGET, "sending spd-say -S", {{"xdg_runtime", xdg_runtime}});
-    auto cancel =
-        ChildHandle::spawn({.argv = {spd_say, "-S"}, .extra_env = {xdg_runtime_entry(xdg_runtime)}});
+    auto cancel = ChildHandle::spawn(
+        {.argv = {spd_say, "-S"}, .extra_env = {xdg_runtime_entry(xdg_runtime)}});
     if (!cancel) {
         log::write(log::Level::Warn, TARGET, "spd-say -S failed",
                    {{"error", cancel.error().message()}});

@@ -27,10 +27,10 @@ Result<void> normalize_wav_44k(const FfmpegSidecar& ffmpeg, const fs::path& inpu
         if (error) return std::unexpected(AppError(IoError::from_error_code(error)));
         return {};
     }
-    const FfmpegOutput run = TRY(run_ffmpeg(
-        ffmpeg, {"-nostdin", "-y", "-i", ffmpeg_path_text(input), "-af",
-                 "aresample=44100,aformat=channel_layouts=mono", "-c:a", "pcm_s16le", "-ar",
-                 "44100", "-ac", "1", ffmpeg_path_text(output)}));
+    const FfmpegOutput run =
+        TRY(run_ffmpeg(ffmpeg, {"-nostdin", "-y", "-i", ffmpeg_path_text(input), "-af",
+                                "aresample=44100,aformat=channel_layouts=mono", "-c:a", "pcm_s16le",
+                                "-ar", "44100", "-ac", "1", ffmpeg_path_text(output)}));
     if (!run.success) {
         return std::unexpected(
             AppError::internal(fmt::format("resample failed. {}", run.stderr_text)));

@@ -13,7 +13,6 @@ namespace tolvane::audio {
 // The environment's value when it is set and valid UTF-8; otherwise
 // "/run/user/" and the trimmed content of `loginuid` ("1000" when it cannot
 // be read), unchecked.
-std::string resolve_xdg_runtime_dir(
-    const std::filesystem::path& loginuid = "/proc/self/loginuid");
+std::string resolve_xdg_runtime_dir(const std::filesystem::path& loginuid = "/proc/self/loginuid");
 
 }  // namespace tolvane::audio

@@ -35,7 +35,8 @@ std::expected<pid_t, int> spawn_process(const std::vector<std::string>& argv,
         for (char** entry = environ; *entry != nullptr; ++entry) {
             if (!overridden(*entry, extra_env)) merged.push_back(*entry);
         }
-        for (const std::string& entry : extra_env) merged.push_back(const_cast<char*>(entry.c_str()));
+        for (const std::string& entry : extra_env)
+            merged.push_back(const_cast<char*>(entry.c_str()));
         merged.push_back(nullptr);
         envp = merged.data();
     }

@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"plate", 30.0, 1.5, false, false, 1.25}},
         ConfigCase{"empty_object_keeps_everything_absent", "{}", {}},
         ConfigCase{"null_is_absent_and_unknown_keys_are_ignored",
-                   R"( {"reverbPreset":null,"speed":null,"colour":"red"} )", {}},
+                   R"( {"reverbPreset":null,"speed":null,"colour":"red"} )",
+                   {}},
         ConfigCase{"empty_text", "", EffectsConfig::defaults()},
         ConfigCase{"not_json", "reverb please", EffectsConfig::defaults()},
         ConfigCase{"wrong_type", R"({"reverbMix":"12"})", EffectsConfig::defaults()},
@@ -85,8 +86,9 @@ class EffectsGraph : public ::testing::TestWithParam<GraphCase> {};
 
 TEST_P(EffectsGraph, BuildsTheApplyGraph) {
     const GraphCase& c = GetParam();
-    EXPECT_EQ(build_effects_filter(parse_effects_config(c.fx_json), c.reverb, apply_tail(c.gain_db)),
-              c.expected);
+    EXPECT_EQ(
+        build_effects_filter(parse_effects_config(c.fx_json), c.reverb, apply_tail(c.gain_db)),
+        c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,8 +135,8 @@ TEST(EffectsGraph, TheMeasurePassEndsInThePeakReport) {
 
 TEST(FilterNumber, WholeNumbersAsIntegersOthersWithFourDecimalsAtMost) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {3.0, "3"},       {-1.0, "-1"},     {0.0, "0"},          {0.12, "0.12"},
-        {1.0 - 0.12, "0.88"}, {6.5, "6.5"}, {1.25, "1.25"},      {-0.6, "-0.6"},
+        {3.0, "3"},           {-1.0, "-1"},   {0.0, "0"},     {0.12, "0.12"},
+        {1.0 - 0.12, "0.88"}, {6.5, "6.5"},   {1.25, "1.25"}, {-0.6, "-0.6"},
         {0.123456, "0.1235"}, {2.00001, "2"}, {1e-7, "0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(format_filter_number(value), text) << value;
@@ -174,18 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt,
                  {"-nostdin", "-i", "file:/in/dry speech.wav", "-af", DRY_GRAPH + ",volumedetect",
                   "-f", "null", "-"},
-                 {"-nostdin", "-y", "-i", "file:/in/dry speech.wav", "-af",
-                  DRY_GRAPH + "," + FADES, "-ar", "44100", "-ac", "1", "-c:a", "pcm_s16le",
-                  "file:/out/-x.wav"}},
-        ArgsCase{"with_impulse_response",
-                 true,
-                 6.5,
-                 {"-nostdin", "-i", "file:/in/dry speech.wav", "-i", "file:/res/medium-room.wav",
-                  "-filter_complex", WET_GRAPH + ",volumedetect", "-f", "null", "-"},
-                 {"-nostdin", "-y", "-i", "file:/in/dry speech.wav", "-i",
-                  "file:/res/medium-room.wav", "-filter_complex",
-                  WET_GRAPH + ",volume=6.5dB," + FADES, "-ar", "44100", "-ac", "1", "-c:a",
-                  "pcm_s16le", "file:/out/-x.wav"}}),
+                 {"-nostdin", "-y", "-i", "file:/in/dry speech.wav", "-af", DRY_GRAPH + "," + FADES,
+                  "-ar", "44100", "-ac", "1", "-c:a", "pcm_s16le", "file:/out/-x.wav"}},
+        ArgsCase{
+            "with_impulse_response",
+            true,
+            6.5,
+            {"-nostdin", "-i", "file:/in/dry speech.wav", "-i", "file:/res/medium-room.wav",
+             "-filter_complex", WET_GRAPH + ",volumedetect", "-f", "null", "-"},
+            {"-nostdin", "-y", "-i", "file:/in/dry speech.wav", "-i", "file:/res/medium-room.wav",
+             "-filter_complex", WET_GRAPH + ",volume=6.5dB," + FADES, "-ar", "44100", "-ac", "1",
+             "-c:a", "pcm_s16le", "file:/out/-x.wav"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EffectsArgs, RelativePathsAreMadeAbsolute) {
@@ -217,20 +218,19 @@ TEST_P(PeakReport, ReadsThePeakAndTheGainToMinusOneDb) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeakReport,
-    ::testing::Values(
-        PeakCase{"quiet_peak_is_raised",
-                 "[Parsed_volumedetect_0 @ 0x1] mean_volume: -20.1 dB\r\n"
-                 "[Parsed_volumedetect_0 @ 0x1] max_volume: -7.5 dB\r\n",
-                 -7.5, 6.5},
-        PeakCase{"loud_peak_is_lowered", "max_volume: -0.4 dB", -0.4, -0.6},
-        PeakCase{"peak_above_full_scale", "max_volume: 2 dB", 2.0, -3.0},
-        PeakCase{"silence", "max_volume: -91.0 dB", -91.0, std::nullopt},
-        PeakCase{"first_line_decides", "max_volume: x dB\nmax_volume: -3.0 dB", std::nullopt,
-                 std::nullopt},
-        PeakCase{"no_word", "max_volume:   ", std::nullopt, std::nullopt},
-        PeakCase{"number_with_a_unit_attached", "max_volume: -3.0dB", std::nullopt,
-                 std::nullopt},
-        PeakCase{"no_report", "Press [q] to stop", std::nullopt, std::nullopt}),
+    ::testing::Values(PeakCase{"quiet_peak_is_raised",
+                               "[Parsed_volumedetect_0 @ 0x1] mean_volume: -20.1 dB\r\n"
+                               "[Parsed_volumedetect_0 @ 0x1] max_volume: -7.5 dB\r\n",
+                               -7.5, 6.5},
+                      PeakCase{"loud_peak_is_lowered", "max_volume: -0.4 dB", -0.4, -0.6},
+                      PeakCase{"peak_above_full_scale", "max_volume: 2 dB", 2.0, -3.0},
+                      PeakCase{"silence", "max_volume: -91.0 dB", -91.0, std::nullopt},
+                      PeakCase{"first_line_decides", "max_volume: x dB\nmax_volume: -3.0 dB",
+                               std::nullopt, std::nullopt},
+                      PeakCase{"no_word", "max_volume:   ", std::nullopt, std::nullopt},
+                      PeakCase{"number_with_a_unit_attached", "max_volume: -3.0dB", std::nullopt,
+                               std::nullopt},
+                      PeakCase{"no_report", "Press [q] to stop", std::nullopt, std::nullopt}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -29,14 +29,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using testing::read_file;
+using ::testing::StartsWith;
 using testing::TempDir;
 using testing::write_file;
 
 class EffectsRun : public ::testing::Test {
 protected:
-    FfmpegSidecar real_ffmpeg() { return {.program = fs::path(TOLVANE_FFMPEG_SIDECAR), .blocking = m_blocking()}; }
+    FfmpegSidecar real_ffmpeg() {
+        return {.program = fs::path(TOLVANE_FFMPEG_SIDECAR), .blocking = m_blocking()};
+    }
 
     // A shell script in place of the sidecar.
     FfmpegSidecar script_ffmpeg(const std::string& body) {
@@ -62,11 +64,10 @@ protected:
     // (-6 dB), 200 ms of silence; 24 kHz mono 16-bit, as the speech engines write.
     fs::path speech_like(std::string_view name) {
         const fs::path path = m_dir / name;
-        auto made = run_ffmpeg(real_ffmpeg(),
-                               {"-nostdin", "-y", "-f", "lavfi", "-i",
-                                "sine=frequency=440:duration=0.4:sample_rate=24000", "-af",
-                                "volume=4,adelay=150,apad=pad_dur=0.2", "-ac", "1", "-c:a",
-                                "pcm_s16le", path.string()});
+        auto made = run_ffmpeg(real_ffmpeg(), {"-nostdin", "-y", "-f", "lavfi", "-i",
+                                               "sine=frequency=440:duration=0.4:sample_rate=24000",
+                                               "-af", "volume=4,adelay=150,apad=pad_dur=0.2", "-ac",
+                                               "1", "-c:a", "pcm_s16le", path.string()});
         EXPECT_TRUE(made && made->success);
         return path;
     }
@@ -172,22 +173,22 @@ TEST_P(RealEffects, WritesA44kMonoFileWithThePeakAtMinusOneDb) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RealEffects,
-    ::testing::Values(
-        RealEffectsCase{"defaults_with_reverb", "{}", -1.0, true},
-        RealEffectsCase{"unreadable_settings", "{not json", -1.0, true},
-        RealEffectsCase{"cathedral_at_half_mix_and_faster",
-                        R"({"reverbPreset":"cathedral","reverbMix":50,"speed":1.5})", -1.0, true},
-        RealEffectsCase{"dry_and_unnormalised",
-                        R"({"reverbPreset":"none","presenceDb":0,"normalize":false,
+    ::testing::Values(RealEffectsCase{"defaults_with_reverb", "{}", -1.0, true},
+                      RealEffectsCase{"unreadable_settings", "{not json", -1.0, true},
+                      RealEffectsCase{"cathedral_at_half_mix_and_faster",
+                                      R"({"reverbPreset":"cathedral","reverbMix":50,"speed":1.5})",
+                                      -1.0, true},
+                      RealEffectsCase{"dry_and_unnormalised",
+                                      R"({"reverbPreset":"none","presenceDb":0,"normalize":false,
                             "trimSilence":false})",
-                        std::nullopt, false}),
+                                      std::nullopt, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(EffectsRun, TwoPassesOneAfterTheOtherTheGainFromTheFirst) {
     const fs::path calls = m_dir / "calls.txt";
-    const FfmpegSidecar fake = script_ffmpeg(
-        "printf '%s\\n' \"$*\" >> '" + calls.string() +
-        "'; echo '[Parsed_volumedetect_9 @ 0x0] max_volume: -7.5 dB' >&2");
+    const FfmpegSidecar fake =
+        script_ffmpeg("printf '%s\\n' \"$*\" >> '" + calls.string() +
+                      "'; echo '[Parsed_volumedetect_9 @ 0x0] max_volume: -7.5 dB' >&2");
     const fs::path input = wav("dry.wav");
 
     ASSERT_TRUE(apply_effects(context(fake), input, m_dir / "out.wav", "{}").has_value());
@@ -200,8 +201,7 @@ TEST_F(EffectsRun, TwoPassesOneAfterTheOtherTheGainFromTheFirst) {
     EXPECT_THAT(both, HasSubstr("medium-room.wav -filter_complex [0:a]"));
 
     fs::remove(calls);
-    ASSERT_TRUE(
-        apply_effects(context(fake), input, m_dir / "out.wav", R"({"normalize":false})"));
+    ASSERT_TRUE(apply_effects(context(fake), input, m_dir / "out.wav", R"({"normalize":false})"));
     const std::string single = read_file(calls);
     EXPECT_EQ(single.find("volumedetect"), std::string::npos) << single;
     EXPECT_EQ(single.find("volume="), single.find("volume=0.88"));  // the mix's, no gain
@@ -212,7 +212,8 @@ TEST_F(EffectsRun, AMissingImpulseResponseWarnsOnceAndProcessesDry) {
     EffectsContext without_files = context(real_ffmpeg());
     without_files.impulse_responses.dev_dir = m_dir / "no-resources";
     const fs::path output = m_dir / "out.wav";
-    ASSERT_TRUE(apply_effects(without_files, wav("dry.wav"), output, R"({"reverbPreset":"plate"})"));
+    ASSERT_TRUE(
+        apply_effects(without_files, wav("dry.wav"), output, R"({"reverbPreset":"plate"})"));
     expect_narration_format(output);
     const std::string text = log.text();
     const std::string warning =
@@ -235,9 +236,9 @@ TEST_F(EffectsRun, EachFailedPassSaysWhichAndCarriesFfmpegsWords) {
         EXPECT_THAT(applied.error().message(), StartsWith(prefix));
         EXPECT_THAT(applied.error().message(), HasSubstr("notes.wav"));
     }
-    auto unstartable = apply_effects(
-        context({.program = m_dir / "missing-ffmpeg", .blocking = m_blocking()}), wav("dry.wav"),
-        m_dir / "out.wav", "{}");
+    auto unstartable =
+        apply_effects(context({.program = m_dir / "missing-ffmpeg", .blocking = m_blocking()}),
+                      wav("dry.wav"), m_dir / "out.wav", "{}");
     ASSERT_FALSE(unstartable.has_value());
     EXPECT_THAT(unstartable.error().message(), StartsWith("failed to start ffmpeg: "));
 }
@@ -294,8 +295,7 @@ TEST_F(EffectsRun, TheCommandAlwaysLeavesAnOutputFile) {
     const std::vector<std::pair<std::string, std::string>> refusals = {
         {(m_dir / "missing.wav").string(),
          "Input file not found: " + (m_dir / "missing.wav").string()},
-        {not_audio.string(),
-         "failed to copy raw audio: No such file or directory (os error 2)"},
+        {not_audio.string(), "failed to copy raw audio: No such file or directory (os error 2)"},
     };
     for (const auto& [in, message] : refusals) {
         auto refused = apply_audio_effects(context(real_ffmpeg()), in,

@@ -26,8 +26,8 @@ public:
         const fs::path script = m_dir / name;
         tolvane::testing::write_file(
             script, "#!/bin/sh\n{ printf '%s ' '" + name + "'; printf '[%s]' \"$@\"; " +
-                        "printf ' xdg=%s\\n' \"$XDG_RUNTIME_DIR\"; } >> '" +
-                        calls_file().string() + "'\n" + body + "\n");
+                        "printf ' xdg=%s\\n' \"$XDG_RUNTIME_DIR\"; } >> '" + calls_file().string() +
+                        "'\n" + body + "\n");
         fs::permissions(script, mode);
     }
 

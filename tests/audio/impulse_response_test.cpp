@@ -20,14 +20,10 @@ namespace fs = std::filesystem;
 
 TEST(ImpulseResponse, EachPresetNamesItsFileAndAnyOtherTextIsTheMediumRoom) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"none", std::nullopt},
-        {"smallRoom", "small-room.wav"},
-        {"largeRoom", "large-room.wav"},
-        {"plate", "plate.wav"},
-        {"cathedral", "cathedral.wav"},
-        {"mediumRoom", "medium-room.wav"},
-        {"SmallRoom", "medium-room.wav"},
-        {"None", "medium-room.wav"},
+        {"none", std::nullopt},           {"smallRoom", "small-room.wav"},
+        {"largeRoom", "large-room.wav"},  {"plate", "plate.wav"},
+        {"cathedral", "cathedral.wav"},   {"mediumRoom", "medium-room.wav"},
+        {"SmallRoom", "medium-room.wav"}, {"None", "medium-room.wav"},
         {"", "medium-room.wav"},
     };
     for (const auto& [preset, file] : cases) {

@@ -31,13 +31,14 @@ namespace tolvane::audio {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::FakePrograms;
+using ::testing::HasSubstr;
 using tolvane::testing::read_file;
 using tolvane::testing::write_file;
 
 // Plays until killed, leaving its pid beside the scripts.
-constexpr const char* PLAYS_FOR_LONG = R"sh(echo $$ > "$(dirname "$0")/player.pid"; exec sleep 30)sh";
+constexpr const char* PLAYS_FOR_LONG =
+    R"sh(echo $$ > "$(dirname "$0")/player.pid"; exec sleep 30)sh";
 
 class NativePlayback : public ::testing::Test {
 protected:
@@ -50,7 +51,8 @@ protected:
     void TearDown() override { kill_and_reap(std::exchange(m_state.child, std::nullopt)); }
 
     SystemAudio audio() {
-        return {.programs_dir = m_programs.dir(), .clock = system_clock(), .preview_dir = m_preview};
+        return {
+            .programs_dir = m_programs.dir(), .clock = system_clock(), .preview_dir = m_preview};
     }
     std::vector<std::string> preview_entries() const {
         std::vector<std::string> names;
@@ -113,15 +115,17 @@ TEST_P(PlaybackEnd, ReturnsWhenThePlayerEndsAndCleansOnlyAfterSuccess) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaybackEnd,
-    ::testing::Values(
-        EndCase{"success_empties_the_previews", "exit 0", PreviewCleanup::Clean, std::nullopt,
-                {"kept-folder"}},
-        EndCase{"success_keeping_the_previews", "exit 0", PreviewCleanup::Skip, std::nullopt,
-                ALL_PREVIEWS},
-        EndCase{"failure_status", "exit 1", PreviewCleanup::Clean,
-                "Audio player exited with status exit status: 1", ALL_PREVIEWS},
-        EndCase{"killed_by_a_signal", "kill -KILL $$", PreviewCleanup::Clean,
-                "Audio player exited with status signal: 9 (SIGKILL)", ALL_PREVIEWS}),
+    ::testing::Values(EndCase{"success_empties_the_previews",
+                              "exit 0",
+                              PreviewCleanup::Clean,
+                              std::nullopt,
+                              {"kept-folder"}},
+                      EndCase{"success_keeping_the_previews", "exit 0", PreviewCleanup::Skip,
+                              std::nullopt, ALL_PREVIEWS},
+                      EndCase{"failure_status", "exit 1", PreviewCleanup::Clean,
+                              "Audio player exited with status exit status: 1", ALL_PREVIEWS},
+                      EndCase{"killed_by_a_signal", "kill -KILL $$", PreviewCleanup::Clean,
+                              "Audio player exited with status signal: 9 (SIGKILL)", ALL_PREVIEWS}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(NativePlayback, PlayersAreTriedInOrder) {
@@ -139,9 +143,10 @@ TEST_F(NativePlayback, PlayersAreTriedInOrder) {
     auto first = play_with_system_player(audio(), m_clip.string());
     ASSERT_TRUE(first.has_value());
     (void)first->wait();
-    EXPECT_EQ(m_programs.calls(),
-              "paplay [--][" + m_clip.string() + "] xdg=/run/test-xdg\n"
-              "pw-play [--][" + m_clip.string() + "] xdg=/run/test-xdg\n");
+    EXPECT_EQ(m_programs.calls(), "paplay [--][" + m_clip.string() +
+                                      "] xdg=/run/test-xdg\n"
+                                      "pw-play [--][" +
+                                      m_clip.string() + "] xdg=/run/test-xdg\n");
 }
 
 TEST_F(NativePlayback, AMissingFileLeavesTheSlotAlone) {

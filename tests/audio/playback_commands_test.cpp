@@ -30,10 +30,10 @@ TEST_P(PlaybackCommands, AnswerThroughTheirDeclarations) {
     const CallCase& c = GetParam();
     command::ManagedState state;
     state.manage(std::make_shared<AudioPlaybackState>());
-    state.manage(std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1}));
-    const auto reply =
-        tolvane::testing::call_command(tolvane::testing::command_named(command_table(), c.command),
-                                       c.arguments, state);
+    state.manage(
+        std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1}));
+    const auto reply = tolvane::testing::call_command(
+        tolvane::testing::command_named(command_table(), c.command), c.arguments, state);
     EXPECT_EQ(reply.count, 1);
     EXPECT_EQ(reply.ok, c.ok);
     EXPECT_EQ(reply.text, c.reply);

@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/fake_programs.hpp"
@@ -25,8 +25,8 @@ namespace tolvane::audio {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using testing::FakePrograms;
+using ::testing::HasSubstr;
 
 // spd-say: "-S" ends the process waiting with "-w", as the speech dispatcher would.
 constexpr const char* SPD_SAY =
@@ -90,16 +90,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EngineCase{"speech_dispatcher_first",
                    {{"spd-say", fs::perms::owner_all}, {"espeak", fs::perms::owner_all}},
-                   "Hello there", "spd-say [-w][--][Hello there]", 0, 0},
-        EngineCase{"only_espeak", {{"espeak", fs::perms::owner_all}}, "Hello", "espeak [--][Hello]",
-                   2, 0},
-        EngineCase{"a_dash_is_text", {{"espeak-ng", fs::perms::owner_all}}, "-v en",
-                   "espeak-ng [--][-v en]", 1, 0},
-        EngineCase{"empty_text", {{"espeak-ng", fs::perms::owner_all}}, "", "espeak-ng [--][]", 1,
+                   "Hello there",
+                   "spd-say [-w][--][Hello there]",
+                   0,
                    0},
+        EngineCase{
+            "only_espeak", {{"espeak", fs::perms::owner_all}}, "Hello", "espeak [--][Hello]", 2, 0},
+        EngineCase{"a_dash_is_text",
+                   {{"espeak-ng", fs::perms::owner_all}},
+                   "-v en",
+                   "espeak-ng [--][-v en]",
+                   1,
+                   0},
+        EngineCase{
+            "empty_text", {{"espeak-ng", fs::perms::owner_all}}, "", "espeak-ng [--][]", 1, 0},
         EngineCase{"one_that_cannot_start_is_skipped",
                    {{"espeak-ng", fs::perms::owner_read}, {"espeak", fs::perms::owner_all}},
-                   "Hello", "espeak [--][Hello]", 1, 1}),
+                   "Hello",
+                   "espeak [--][Hello]",
+                   1,
+                   1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SystemSpeech, WithoutASpeechProgramTheSlotStaysEmpty) {

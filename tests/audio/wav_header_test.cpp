@@ -50,16 +50,15 @@ TEST_P(WavHeaderFound, ReadsTheFmtChunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavHeaderFound,
-    ::testing::Values(
-        HeaderCase{"plain", RIFF_WAVE + fmt_chunk(24000, 1, 16), {24000, 1, 16}},
-        // A 3-byte LIST chunk is followed by its pad byte before the next chunk.
-        HeaderCase{"after_odd_list_chunk",
-                   RIFF_WAVE + "LIST" + le32(3) + "abc" + std::string(1, '\0') +
-                       fmt_chunk(44100, 2, 24) + "data" + le32(0),
-                   {44100, 2, 24}},
-        HeaderCase{"after_data_chunk", RIFF_WAVE + "data" + le32(4) + "\1\2\3\4" +
-                                           fmt_chunk(8000, 1, 8),
-                   {8000, 1, 8}}),
+    ::testing::Values(HeaderCase{"plain", RIFF_WAVE + fmt_chunk(24000, 1, 16), {24000, 1, 16}},
+                      // A 3-byte LIST chunk is followed by its pad byte before the next chunk.
+                      HeaderCase{"after_odd_list_chunk",
+                                 RIFF_WAVE + "LIST" + le32(3) + "abc" + std::string(1, '\0') +
+                                     fmt_chunk(44100, 2, 24) + "data" + le32(0),
+                                 {44100, 2, 24}},
+                      HeaderCase{"after_data_chunk",
+                                 RIFF_WAVE + "data" + le32(4) + "\1\2\3\4" + fmt_chunk(8000, 1, 8),
+                                 {8000, 1, 8}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusalCase {
@@ -88,19 +87,19 @@ TEST_P(WavHeaderRefused, SaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavHeaderRefused,
-    ::testing::Values(
-        RefusalCase{"ten_bytes", "RIFF" + le32(0) + "WA", AppErrorKind::IoError,
-                    "failed to fill whole buffer"},
-        RefusalCase{"only_the_tags", RIFF_WAVE, AppErrorKind::InvalidInput,
-                    "Could not find fmt chunk in WAV file: "},
-        RefusalCase{"chunks_end_without_fmt", RIFF_WAVE + "data" + le32(2) + "ab",
-                    AppErrorKind::InvalidInput, "Could not find fmt chunk in WAV file: "},
-        RefusalCase{"not_riff", "RIFX" + le32(0) + "WAVE" + fmt_chunk(8000, 1, 8),
-                    AppErrorKind::InvalidInput, "Not a valid WAV file: "},
-        RefusalCase{"not_wave", "RIFF" + le32(0) + "AVI " + fmt_chunk(8000, 1, 8),
-                    AppErrorKind::InvalidInput, "Not a valid WAV file: "},
-        RefusalCase{"fmt_chunk_cut_short", RIFF_WAVE + "fmt " + le32(16) + "\1\0\1\0",
-                    AppErrorKind::IoError, "failed to fill whole buffer"}),
+    ::testing::Values(RefusalCase{"ten_bytes", "RIFF" + le32(0) + "WA", AppErrorKind::IoError,
+                                  "failed to fill whole buffer"},
+                      RefusalCase{"only_the_tags", RIFF_WAVE, AppErrorKind::InvalidInput,
+                                  "Could not find fmt chunk in WAV file: "},
+                      RefusalCase{"chunks_end_without_fmt", RIFF_WAVE + "data" + le32(2) + "ab",
+                                  AppErrorKind::InvalidInput,
+                                  "Could not find fmt chunk in WAV file: "},
+                      RefusalCase{"not_riff", "RIFX" + le32(0) + "WAVE" + fmt_chunk(8000, 1, 8),
+                                  AppErrorKind::InvalidInput, "Not a valid WAV file: "},
+                      RefusalCase{"not_wave", "RIFF" + le32(0) + "AVI " + fmt_chunk(8000, 1, 8),
+                                  AppErrorKind::InvalidInput, "Not a valid WAV file: "},
+                      RefusalCase{"fmt_chunk_cut_short", RIFF_WAVE + "fmt " + le32(16) + "\1\0\1\0",
+                                  AppErrorKind::IoError, "failed to fill whole buffer"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WavHeaderRefused, AMissingFileIsAnIoError) {

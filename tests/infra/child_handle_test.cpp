@@ -81,13 +81,14 @@ TEST(ChildHandle, TheAddedVariableReplacesTheInheritedOne) {
     const auto out = dir / "env.txt";
     ::setenv("TOLVANE_CHILD_TEST", "inherited", 1);
     auto child = ChildHandle::spawn(
-        {.argv = {"/bin/sh", "-c", "printf '%s|%s' \"$TOLVANE_CHILD_TEST\" \"$HOME\" > " +
-                                       out.string()},
+        {.argv = {"/bin/sh", "-c",
+                  "printf '%s|%s' \"$TOLVANE_CHILD_TEST\" \"$HOME\" > " + out.string()},
          .extra_env = {"TOLVANE_CHILD_TEST=added"}});
     ::unsetenv("TOLVANE_CHILD_TEST");
     ASSERT_TRUE(child.has_value());
     ASSERT_TRUE(child->wait().has_value());
-    EXPECT_EQ(testing::read_file(out), std::string("added|") + (getenv("HOME") ? getenv("HOME") : ""));
+    EXPECT_EQ(testing::read_file(out),
+              std::string("added|") + (getenv("HOME") ? getenv("HOME") : ""));
 }
 
 TEST(ChildHandle, AProgramThatCannotStartSaysWhy) {
