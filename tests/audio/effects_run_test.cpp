@@ -262,6 +262,19 @@ TEST_F(EffectsRun, NormalizeCopiesTheNarrationFormatAndConvertsAnythingElse) {
     expect_narration_format(converted);
 }
 
+TEST_F(EffectsRun, TheConversionAsksForMonoSixteenBitAt44k) {
+    const fs::path calls = m_dir / "calls.txt";
+    const FfmpegSidecar fake = script_ffmpeg("printf '%s|' \"$@\" > '" + calls.string() + "'");
+    const fs::path slow = wav("slow.wav", {.sample_rate = 24000});
+    ASSERT_TRUE(normalize_wav_44k(fake, slow, m_dir / "out.wav").has_value());
+    EXPECT_EQ(
+        read_file(calls),
+        "-nostdin|-y|-i|file:" + slow.string() +
+            "|-af|aresample=44100,aformat=channel_layouts=mono|-c:a|pcm_s16le|-ar|44100|-ac|1|"
+            "file:" +
+            (m_dir / "out.wav").string() + "|");
+}
+
 TEST_F(EffectsRun, NormalizeFailures) {
     const fs::path not_audio = m_dir / "notes.wav";
     write_file(not_audio, "these are not samples");

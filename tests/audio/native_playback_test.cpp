@@ -23,6 +23,7 @@
 #include "audio/fake_programs.hpp"
 #include "audio/preview_cleanup.hpp"
 #include "audio/system_player.hpp"
+#include "audio/system_speech.hpp"
 #include "support/captured_log.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -224,6 +225,33 @@ TEST_F(NativePlayback, ANewPlaybackReplacesThePreviousOne) {
     EXPECT_TRUE(ended.has_value()) << ended.error();
     EXPECT_TRUE(::kill(first_player, 0) != 0 && errno == ESRCH);
     EXPECT_FALSE(m_state.child.has_value());
+}
+
+TEST_F(NativePlayback, ASpeechStartedDuringPlaybackIsFollowedToItsEnd) {
+    m_programs.install("aplay", PLAYS_FOR_LONG);
+    auto playing = std::async(std::launch::async, [&] {
+        return play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Clean);
+    });
+    const pid_t player = wait_for_player_pid();
+    ASSERT_GT(player, 0);
+    for (;;) {
+        {
+            const std::lock_guard lock(m_state.lock);
+            if (m_state.child) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The player outlives the speech's grace at once on a manual clock and is killed.
+    m_programs.install("espeak", "exit 3");
+    ManualClock clock;
+    const SystemAudio speech{
+        .programs_dir = m_programs.dir(), .clock = clock, .preview_dir = m_preview};
+    ASSERT_TRUE(speak_text(m_state, speech, "hello").has_value());
+    auto played = playing.get();
+    ASSERT_FALSE(played.has_value());
+    EXPECT_EQ(played.error(), "Audio player exited with status exit status: 3");
+    EXPECT_TRUE(::kill(player, 0) != 0 && errno == ESRCH);
+    EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
 }
 
 TEST(PreviewCleanup, AMissingFolderIsLeftAlone) {
