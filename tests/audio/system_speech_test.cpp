@@ -114,9 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SystemSpeech, WithoutASpeechProgramTheSlotStaysEmpty) {
     m_programs.install("spd-say", SPD_SAY);
-    ASSERT_TRUE(speak_text(m_state, audio(), "first").has_value());
+    // Without spd-say nothing cancels the first process: it is killed once the grace has run out.
+    ManualClock clock;
+    ASSERT_TRUE(speak_text(m_state, audio(clock), "first").has_value());
     ::unlink((m_programs.dir() / "spd-say").c_str());
-    auto second = speak_text(m_state, audio(), "second");
+    auto second = speak_text(m_state, audio(clock), "second");
     ASSERT_FALSE(second.has_value());
     EXPECT_EQ(second.error(), "No TTS engine found (tried spd-say, espeak-ng, espeak)");
     EXPECT_FALSE(m_state.child.has_value());
