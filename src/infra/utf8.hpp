@@ -23,7 +23,7 @@ constexpr std::string_view prefix(std::string_view text, std::size_t bytes) {
     return text.substr(0, bytes);
 }
 
-// The shortest end of `text` of at most `bytes` bytes that starts on a
+// The longest end of `text` of at most `bytes` bytes that starts on a
 // character boundary.
 constexpr std::string_view suffix(std::string_view text, std::size_t bytes) {
     if (text.size() <= bytes) return text;
