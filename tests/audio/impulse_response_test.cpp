@@ -12,6 +12,7 @@
 
 #include "audio/wav_header.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_generators.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -64,6 +65,16 @@ TEST(ImpulseResponse, EveryPresetShipsA44kMonoFile) {
         ASSERT_TRUE(header.has_value()) << header.error().display();
         EXPECT_EQ(header->sample_rate, 44100u) << preset;
         EXPECT_EQ(header->channels, 1u) << preset;
+    }
+}
+
+TEST(ImpulseResponse, TheShippedFilesAreWhatTheirGeneratorWrites) {
+    testing::TempDir dir;
+    testing::run_generator("make_impulse_responses.py", {dir.path().string()});
+    const fs::path shipped = impulse_response_dev_dir() / "resources" / "impulse-responses";
+    for (const char* file :
+         {"small-room.wav", "medium-room.wav", "large-room.wav", "plate.wav", "cathedral.wav"}) {
+        EXPECT_EQ(testing::read_file(dir / file), testing::read_file(shipped / file)) << file;
     }
 }
 
