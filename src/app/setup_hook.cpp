@@ -12,6 +12,7 @@
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
+#include "audio/playback_state.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/refresh_loop.hpp"
@@ -270,7 +271,8 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             options);
     }
 
-    // The narration subsystem registers AudioPlaybackState here.
+    // One child process for system speech and native playback, empty at start-up.
+    state.manage(std::make_shared<audio::AudioPlaybackState>());
 
     // "probe:status" goes out by name, as the interface listens for it.
     auto embedding_state = std::make_shared<embedding::EmbeddingState>(

@@ -12,6 +12,7 @@
 
 #include "app/mounted_events.hpp"
 #include "app/shutdown.hpp"
+#include "audio/playback_state.hpp"
 #include "command/managed_state.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
@@ -241,6 +242,8 @@ TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
     EXPECT_FALSE(host.state().get<ShutdownState>()->is_shutting_down());
     EXPECT_EQ(host.state().get<ShutdownState>(), outcome.exit_targets.shutdown.get());
     EXPECT_EQ(host.state().get<project::DirtyTimestamps>(), outcome.exit_targets.dirty.get());
+    ASSERT_NE(host.state().get<audio::AudioPlaybackState>(), nullptr);
+    EXPECT_FALSE(host.state().get<audio::AudioPlaybackState>()->child.has_value());
 
     const MountedEvents* events = host.state().get<MountedEvents>();
     ASSERT_NE(events, nullptr);
