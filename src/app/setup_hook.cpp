@@ -47,6 +47,7 @@
 #include "local_llm/llm_state.hpp"
 #include "local_llm/model_files.hpp"
 #include "local_llm/startup_status.hpp"
+#include "local_tts_codec/codec_state.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
 #include "memory/budget.hpp"
@@ -319,12 +320,22 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
              }},
     };
 
-    // Still to land here: TtsState and CodecTtsState (speech engines).
+    // Still to land here: TtsState (speech engines).
+    // "codec:status" goes out by name, as the interface listens for it.
+    auto codec_state = std::make_shared<local_tts_codec::CodecTtsState>(
+        [events](const local_tts_codec::CodecTtsStatus& status) {
+            if (events->sink)
+                events->sink->emit(local_tts_codec::CODEC_STATUS_EVENT, json::to_text(status));
+        });
+    state.manage(codec_state);
+    // The codec engine has no abort flag: a generation in flight ends first.
+    outcome.exit_targets.shutdown->engines.push_back(
+        {.raise_abort_flags = [] {},
+         .drop_models = [engine = codec_state->engine] { local_tts_codec::drop_engine(*engine); }});
     auto autocomplete_state = std::make_shared<autocomplete::AutocompleteState>();
     state.manage(autocomplete_state);
 
-    // The engines' unload actions, in the order llm, embedding, tts_codec; the
-    // codec engine adds its own here once it exists.
+    // The engines' unload actions, in the order llm, embedding, tts_codec.
     auto memory_manager = memory::MemoryManager::create();
     memory_manager->register_unload(memory::ServiceId::Llm,
                                     std::make_shared<const std::function<void()>>(
@@ -333,6 +344,12 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         memory::ServiceId::Embedding,
         std::make_shared<const std::function<void()>>(
             [embedding_state] { embedding::unload_for_memory(*embedding_state); }));
+    memory_manager->register_unload(
+        memory::ServiceId::TtsCodec,
+        std::make_shared<const std::function<void()>>(
+            [engine = codec_state->engine, status = codec_state->status] {
+                local_tts_codec::codec_unload_action(*engine, *status);
+            }));
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
     // The GPU commands and the pollers read the stored chat providers through this source.
