@@ -1,13 +1,11 @@
 #include "local_tts_codec/startup.hpp"
 
-#include "infra/task.hpp"
-
 namespace tolvane::local_tts_codec {
 
-void init(const CodecTtsState& state, const CodecServices& services) {
+Task<void> init(const CodecTtsState& state, const CodecServices& services) {
     services.print_line("[codec_tts] init started");
-    post_task(*services.async,
-              [status = state.status, services] { codec_init_task(*status, services); });
+    return post_task(*services.async,
+                     [status = state.status, services] { codec_init_task(*status, services); });
 }
 
 void codec_init_task(CodecStatusCell& status, const CodecServices& services) {

@@ -8,14 +8,15 @@
 // Errors: none.
 // Threads: init() from the set-up hook; the task runs on the async pool.
 
+#include "infra/task.hpp"
 #include "local_tts_codec/codec_services.hpp"
 #include "local_tts_codec/codec_state.hpp"
 
 namespace tolvane::local_tts_codec {
 
-// Writes the first line and starts codec_init_task on `services.async`
-// without waiting for it.
-void init(const CodecTtsState& state, const CodecServices& services);
+// Writes the first line and starts codec_init_task on `services.async`;
+// nothing needs to wait for the task it answers.
+Task<void> init(const CodecTtsState& state, const CodecServices& services);
 
 void codec_init_task(CodecStatusCell& status, const CodecServices& services);
 
