@@ -155,6 +155,16 @@ TEST_F(CodecDownload, StatusDecidesBeforeAnything) {
     EXPECT_EQ(m_store.requests("GET", "/v1/models/"), 0u);
 }
 
+TEST_F(CodecDownload, UnmakeableFolderFailsWithTheFileSystemsText) {
+    write_file(m_store.ckpt("codec"), "a file where the folder goes");
+    auto result = download();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Not a directory");
+    EXPECT_THAT(m_codec.journal.events(),
+                ElementsAre(CHECKING, R"({"status":"error","message":"Not a directory"})"));
+    EXPECT_EQ(m_store.requests("GET", "/v1/models/"), 0u);
+}
+
 // While one download streams, a second download and a deletion are refused;
 // the first ends as if alone.
 TEST_F(CodecDownload, OneJobOnTheModelFolderAtATime) {
