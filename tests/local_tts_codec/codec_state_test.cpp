@@ -52,6 +52,28 @@ TEST(CodecStatusJson, GeneratingSitsBetweenReadyAndError) {
                             R"({"status":"error","message":"no"})"));
 }
 
+// A download excludes every other job on the model folder; deletions only
+// exclude downloads.
+TEST(ModelFilesGate, KeepsDownloadsAndDeletionsApart) {
+    using Job = ModelFilesGate::Job;
+    ModelFilesGate gate;
+    auto start = [&gate](Job job) { return gate.try_start(job, [] { return true; }); };
+
+    ASSERT_TRUE(start(Job::Delete));
+    EXPECT_FALSE(start(Job::Download));
+    ASSERT_TRUE(start(Job::Delete));
+    gate.finish(Job::Delete);
+    EXPECT_FALSE(start(Job::Download));
+    gate.finish(Job::Delete);
+
+    ASSERT_TRUE(start(Job::Download));
+    EXPECT_FALSE(start(Job::Download));
+    EXPECT_FALSE(start(Job::Delete));
+    gate.finish(Job::Download);
+    EXPECT_FALSE(gate.try_start(Job::Download, [] { return false; }));
+    EXPECT_TRUE(start(Job::Delete));
+}
+
 // The unload waits for the generation holding the slot, then frees the
 // engine and stores idle; the interface hears nothing of it.
 TEST(CodecUnload, WaitsForTheSlotThenDropsTheEngineSilently) {
