@@ -12,16 +12,15 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "infra/result.hpp"
+#include "local_tts/samples.hpp"
 
 namespace tolvane::local_tts_codec {
 
 class CodecEngine;
 
-// Mono float samples at 24000 Hz.
-using CodecSamples = std::vector<float>;
+using CodecSamples = local_tts::TtsSamples;
 
 struct CodecEngineCalls {
     // Loads the engine from the model folder (CUDA when planned, else CPU).
