@@ -47,7 +47,11 @@
 #include "local_llm/llm_state.hpp"
 #include "local_llm/model_files.hpp"
 #include "local_llm/startup_status.hpp"
+#include "local_tts_codec/audio_places.hpp"
+#include "local_tts_codec/codec_services.hpp"
 #include "local_tts_codec/codec_state.hpp"
+#include "local_tts_codec/engine_wiring.hpp"
+#include "local_tts_codec/startup.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
 #include "memory/budget.hpp"
@@ -409,7 +413,23 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         });
     }
 
-    // Still to land here: the other engines' start-up tasks.
+    // Still to land here: the zarozav engine's start-up task.
+
+    // The codec engine's start-up only looks for its files; the first
+    // generation or the prewarm loads it.
+    if (runtime) {
+        auto codec_services =
+            std::make_shared<local_tts_codec::CodecServices>(local_tts_codec::CodecServices{
+                .engine = local_tts_codec::application_engine_calls(),
+                .app_dir = paths::app_data_dir(),
+                .audio = local_tts_codec::data_audio_places(),
+                .async = &runtime->async_executor(),
+                .blocking = &runtime->blocking_executor(),
+                .memory = memory_manager,
+                .print_line = [](std::string_view line) { std::cout << line << std::endl; }});
+        state.manage(codec_services);
+        (void)local_tts_codec::init(*codec_state, *codec_services);
+    }
 
     // Built inside the hook, before the loop runs: the first lookup finds the list loaded.
     // The shell names no resource folder, so the list comes from the source tree's.

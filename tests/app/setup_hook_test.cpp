@@ -25,6 +25,7 @@
 #include "ipc/records/mcp_data_changed.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_state.hpp"
+#include "local_tts_codec/codec_services.hpp"
 #include "local_tts_codec/codec_state.hpp"
 #include "memory/manager.hpp"
 #include "project/dirty_timestamps.hpp"
@@ -382,8 +383,9 @@ TEST(SetupHook, GivesTheLocalModelsTheirBackendStatesStartUpChecksAndUnloads) {
     EXPECT_TRUE(llm->chat_abort->load());
 }
 
-// The codec engine: its state registered with "codec:status" as its event,
-// and the memory manager's unload of tts_codec storing idle without one.
+// The codec engine: its state and services registered, the start-up check
+// announced on "codec:status", and the memory manager's unload of tts_codec
+// storing idle without an event.
 TEST(SetupHook, GivesTheCodecEngineItsStateAndUnload) {
     TempDir app_dir(testing::TempRoot::Short);
     ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
@@ -396,9 +398,19 @@ TEST(SetupHook, GivesTheCodecEngineItsStateAndUnload) {
 
     auto* codec = host.state().get<local_tts_codec::CodecTtsState>();
     ASSERT_NE(codec, nullptr);
+    EXPECT_NE(host.state().get<local_tts_codec::CodecServices>(), nullptr);
+    // The start-up check finds no model files.
+    const std::vector<std::string> found = {R"({"status":"checking"})", R"({"status":"idle"})"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host.sink->payloads_of("codec:status").size() < found.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(host.sink->payloads_of("codec:status"), found);
+
     codec->status->set(local_tts_codec::Generating{}, Announce::Yes);
     const auto announced = host.sink->payloads_of("codec:status");
-    ASSERT_FALSE(announced.empty());
+    ASSERT_EQ(announced.size(), 3u);
     EXPECT_EQ(announced.back(), R"({"status":"generating"})");
 
     memory::MemoryManager* manager = host.state().get<memory::MemoryManager>();
