@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 
 #include "codec_fixture.hpp"
@@ -95,6 +96,25 @@ TEST_F(Prewarm, FailuresAreWarningsOnly) {
         EXPECT_EQ(fixture.state.engine->engine, nullptr);
         EXPECT_TRUE(fixture.journal.events().empty());
     }
+}
+
+// A prewarm that waits behind a generation for the heavy slot finds the
+// engine that generation loaded and does not load it again.
+TEST_F(Prewarm, BehindAGenerationFindsItsEngine) {
+    auto held = m_fixture.manager->acquire_heavy(memory::ServiceId::TtsCodec);
+    ASSERT_TRUE(held.has_value());
+    auto prewarm = std::async(std::launch::async,
+                              [this] { codec_prewarm(m_fixture.state, m_fixture.services); });
+    EXPECT_EQ(prewarm.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    {
+        const std::lock_guard lock(m_fixture.state.engine->mutex);
+        m_fixture.state.engine->engine = *m_fixture.services.engine.load(m_fixture.model_dir());
+    }
+    { auto released = std::move(*held); }
+    prewarm.get();
+
+    EXPECT_EQ(m_fixture.engine.loads, 1);
+    EXPECT_EQ(count(WARMING), 0u) << m_log.text();
 }
 
 TEST(PrewarmHeavySlot, RefusalIsLogged) {

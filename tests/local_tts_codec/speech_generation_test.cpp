@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <mutex>
 
 #include "codec_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -162,6 +164,22 @@ TEST_F(SpeechGeneration, HeavySlotIsTakenBeforeTheEngineSlot) {
     EXPECT_THAT(active, ElementsAre(memory::ServiceId::TtsCodec, memory::ServiceId::TtsCodec));
     auto next = m_fixture.manager->acquire_heavy(memory::ServiceId::Llm);
     EXPECT_TRUE(next.has_value());
+}
+
+// A generation waiting for the heavy slot has neither logged nor announced
+// anything, nor touched the engine slot.
+TEST_F(SpeechGeneration, WaitsForTheHeavySlotBeforeAnything) {
+    auto held = m_fixture.manager->acquire_heavy(memory::ServiceId::TtsCodec);
+    ASSERT_TRUE(held.has_value());
+    auto waiting = std::async(std::launch::async, [this] { return generate(); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+    EXPECT_TRUE(m_fixture.journal.entries().empty());
+    EXPECT_TRUE(std::unique_lock(m_fixture.state.engine->mutex, std::try_to_lock).owns_lock());
+
+    { auto released = std::move(*held); }
+    auto result = waiting.get();
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(m_fixture.journal.events().back(), R"({"status":"ready"})");
 }
 
 }  // namespace
