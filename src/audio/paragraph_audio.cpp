@@ -25,18 +25,23 @@ namespace {
 constexpr std::string_view LOG_TARGET = "tts";
 
 constexpr std::array<std::string_view, 18> COLUMN_NAMES = {
-    "id",          "project_id",    "file_path",        "paragraph_id",  "text_hash",
-    "status",      "speaker_id",    "audio_file_path",  "file_size",     "duration_secs",
+    "id",           "project_id",    "file_path",       "paragraph_id",     "text_hash",
+    "status",       "speaker_id",    "audio_file_path", "file_size",        "duration_secs",
     "word_timings", "error_message", "rendered_at",     "pause_after_secs", "override_text",
-    "sort_order",  "created_at",    "updated_at"};
+    "sort_order",   "created_at",    "updated_at"};
 
 std::string_view type_name(ColumnType type) {
     switch (type) {
-        case ColumnType::Integer: return "an integer";
-        case ColumnType::Float: return "a real";
-        case ColumnType::Text: return "text";
-        case ColumnType::Blob: return "a blob";
-        case ColumnType::Null: return "NULL";
+        case ColumnType::Integer:
+            return "an integer";
+        case ColumnType::Float:
+            return "a real";
+        case ColumnType::Text:
+            return "text";
+        case ColumnType::Blob:
+            return "a blob";
+        case ColumnType::Null:
+            return "NULL";
     }
     return "an unknown value";
 }
@@ -105,8 +110,8 @@ struct ExistingRow {
 };
 
 sqlite::SqlResult<std::map<std::string, ExistingRow>> existing_rows(sqlite::Connection& db,
-                                                                     std::string_view project_id,
-                                                                     std::string_view file_path) {
+                                                                    std::string_view project_id,
+                                                                    std::string_view file_path) {
     auto statement = db.prepare(
         "SELECT paragraph_id, text_hash, status, audio_file_path, override_text FROM "
         "paragraph_audio WHERE project_id = ?1 AND file_path = ?2");
@@ -119,10 +124,10 @@ sqlite::SqlResult<std::map<std::string, ExistingRow>> existing_rows(sqlite::Conn
         auto step = statement->step();
         if (!step) return std::unexpected(step.error());
         if (*step == sqlite::Step::Done) return rows;
-        rows.emplace(statement->column_text(0),
-                     ExistingRow{statement->column_text(1), statement->column_text(2),
-                                 statement->column_optional_text(3),
-                                 statement->column_optional_text(4)});
+        rows.emplace(
+            statement->column_text(0),
+            ExistingRow{statement->column_text(1), statement->column_text(2),
+                        statement->column_optional_text(3), statement->column_optional_text(4)});
     }
 }
 

@@ -25,7 +25,8 @@ std::string raw_audio_file_name(std::string_view final_name) {
 
 std::set<fs::path> audio_paths(std::string_view project_id, const std::vector<std::string>& names) {
     std::set<fs::path> out;
-    for (const std::string& name : names) out.insert(paths::project_audio_file_path(project_id, name));
+    for (const std::string& name : names)
+        out.insert(paths::project_audio_file_path(project_id, name));
     return out;
 }
 
@@ -40,7 +41,8 @@ void remove_narration_files(std::string_view project_id, std::string_view name,
     const fs::path final_path = paths::project_audio_file_path(project_id, name);
     if (in_use.contains(final_path)) return;
     (void)remove_existing_file(final_path);
-    (void)remove_existing_file(paths::project_audio_file_path(project_id, raw_audio_file_name(name)));
+    (void)remove_existing_file(
+        paths::project_audio_file_path(project_id, raw_audio_file_name(name)));
 }
 
 }  // namespace tolvane::audio

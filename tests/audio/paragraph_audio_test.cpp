@@ -102,28 +102,61 @@ TEST_P(SyncTransition, MovesTheRowAsItsTextAndFilesSay) {
 }
 
 const SyncCase SYNC_CASES[] = {
-    {"RenderedChangedGoesStale", {.paragraph_id = "a", .status = "rendered", .audio = "a.wav"},
-     "h1", "stale", std::nullopt, true},
-    {"StaleChangedStaysStale", {.paragraph_id = "a", .status = "stale"}, "h1", "stale",
-     std::nullopt, true},
+    {"RenderedChangedGoesStale",
+     {.paragraph_id = "a", .status = "rendered", .audio = "a.wav"},
+     "h1",
+     "stale",
+     std::nullopt,
+     true},
+    {"StaleChangedStaysStale",
+     {.paragraph_id = "a", .status = "stale"},
+     "h1",
+     "stale",
+     std::nullopt,
+     true},
     {"ErrorChangedWithoutFilesGoesPendingKeepingItsError",
-     {.paragraph_id = "a", .status = "error", .error = "boom"}, "h1", "pending", "boom", true},
+     {.paragraph_id = "a", .status = "error", .error = "boom"},
+     "h1",
+     "pending",
+     "boom",
+     true},
     {"ErrorChangedWithFileGoesStale",
-     {.paragraph_id = "a", .status = "error", .audio = "a.wav", .error = "boom"}, "h1", "stale",
-     "boom", true},
+     {.paragraph_id = "a", .status = "error", .audio = "a.wav", .error = "boom"},
+     "h1",
+     "stale",
+     "boom",
+     true},
     {"PendingChangedWithOverrideGoesStale",
-     {.paragraph_id = "a", .override_text = "said instead"}, "h1", "stale", std::nullopt, true},
+     {.paragraph_id = "a", .override_text = "said instead"},
+     "h1",
+     "stale",
+     std::nullopt,
+     true},
     {"PendingChangedGoesPending", {.paragraph_id = "a"}, "h1", "pending", std::nullopt, true},
     {"RenderingSameHashWithFileGoesStaleClearingError",
-     {.paragraph_id = "a", .status = "rendering", .audio = "a.wav", .error = "old"}, "h0",
-     "stale", std::nullopt, true},
-    {"RenderingSameHashWithoutFileGoesPending",
-     {.paragraph_id = "a", .status = "rendering", .error = "old"}, "h0", "pending", std::nullopt,
+     {.paragraph_id = "a", .status = "rendering", .audio = "a.wav", .error = "old"},
+     "h0",
+     "stale",
+     std::nullopt,
      true},
-    {"RenderedSameHashIsKept", {.paragraph_id = "a", .status = "rendered", .audio = "a.wav"},
-     "h0", "rendered", std::nullopt, false},
-    {"ErrorSameHashIsKept", {.paragraph_id = "a", .status = "error", .error = "boom"}, "h0",
-     "error", "boom", false},
+    {"RenderingSameHashWithoutFileGoesPending",
+     {.paragraph_id = "a", .status = "rendering", .error = "old"},
+     "h0",
+     "pending",
+     std::nullopt,
+     true},
+    {"RenderedSameHashIsKept",
+     {.paragraph_id = "a", .status = "rendered", .audio = "a.wav"},
+     "h0",
+     "rendered",
+     std::nullopt,
+     false},
+    {"ErrorSameHashIsKept",
+     {.paragraph_id = "a", .status = "error", .error = "boom"},
+     "h0",
+     "error",
+     "boom",
+     false},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, SyncTransition, ::testing::ValuesIn(SYNC_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
@@ -163,7 +196,9 @@ TEST_F(ParagraphStore, SyncDeletesDroppedRowsWithTheirFilesButNotFilesOthersName
     // A database from before files were named by row: a copy of the document
     // names the same file.
     add({.paragraph_id = "shared", .status = "rendered", .audio = "shared.wav"});
-    add({.paragraph_id = "shared", .status = "rendered", .audio = "shared.wav",
+    add({.paragraph_id = "shared",
+         .status = "rendered",
+         .audio = "shared.wav",
          .file_path = "copy.md"});
     for (const char* name : {"keep.wav", "gone.wav", "gone.raw.wav", "shared.wav"}) {
         make_audio(name);
@@ -240,8 +275,7 @@ TEST_F(ParagraphStore, ProjectWithoutDatabaseIsNotFound) {
     ASSERT_FALSE(rows);
     EXPECT_EQ(rows.error(), "Not found: Project database not found for 'p1'");
     EXPECT_EQ(update_pause_after(m_id, "doc.md", "a", 1.0, m_clock).error(), rows.error());
-    EXPECT_EQ(reset_paragraph_audio(m_id, "a", "doc.md", m_clock).error().display(),
-              rows.error());
+    EXPECT_EQ(reset_paragraph_audio(m_id, "a", "doc.md", m_clock).error().display(), rows.error());
     EXPECT_FALSE(fs::exists(paths::project_db_path(m_id)));
 }
 
@@ -266,7 +300,10 @@ TEST_F(ParagraphStore, OverrideTextAndPauseAreStoredAsGiven) {
 }
 
 TEST_F(ParagraphStore, ResetDeletesThisRowsFilesAndClearsItsFileData) {
-    add({.paragraph_id = "a", .status = "rendered", .audio = "a.wav", .override_text = "o",
+    add({.paragraph_id = "a",
+         .status = "rendered",
+         .audio = "a.wav",
+         .override_text = "o",
          .error = "note"});
     sql("UPDATE paragraph_audio SET file_size = 9, duration_secs = 1.5, word_timings = '[]', "
         "rendered_at = 'r', pause_after_secs = 0.5, speaker_id = 's'");
@@ -356,9 +393,9 @@ class WavDuration : public ::testing::TestWithParam<DurationCase> {};
 
 TEST_P(WavDuration, ReadsTheDeclaredLength) {
     const std::string& bytes = GetParam().bytes;
-    EXPECT_EQ(wav_duration_secs({reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 bytes.size()}),
-              GetParam().seconds);
+    EXPECT_EQ(
+        wav_duration_secs({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}),
+        GetParam().seconds);
 }
 
 const DurationCase DURATION_CASES[] = {

@@ -44,9 +44,9 @@ local_tts_codec::CodecServices services_for(ScriptedCodec& script,
         if (script.reference_error) return std::unexpected(*script.reference_error);
         return CodecSamples(10, 0.1F);
     };
-    services.engine.generate = [&script, &state](std::shared_ptr<CodecEngine>&, const fs::path&,
-                                                 std::string_view, const CodecSamples&,
-                                                 std::size_t max_tokens) -> TextResult<CodecSamples> {
+    services.engine.generate =
+        [&script, &state](std::shared_ptr<CodecEngine>&, const fs::path&, std::string_view,
+                          const CodecSamples&, std::size_t max_tokens) -> TextResult<CodecSamples> {
         script.max_tokens = max_tokens;
         // Asked from another thread: this one holds the slot when the job is right.
         script.slot_held_while_generating = !std::async(std::launch::async, [&state] {
@@ -95,8 +95,11 @@ TEST_P(CodecNarrationJobFailure, NamesTheStepThatFailed) {
 
 const JobFailure JOB_FAILURES[] = {
     {"Load", {.load_error = "no such model"}, "failed to load Codec engine: no such model"},
-    {"Reference", {.reference_error = "not a WAV file"}, "failed to load ref audio: not a WAV file"},
-    {"Generation", {.generate_error = "token loop ran dry"},
+    {"Reference",
+     {.reference_error = "not a WAV file"},
+     "failed to load ref audio: not a WAV file"},
+    {"Generation",
+     {.generate_error = "token loop ran dry"},
      "Codec generation failed: token loop ran dry"},
 };
 INSTANTIATE_TEST_SUITE_P(Steps, CodecNarrationJobFailure, ::testing::ValuesIn(JOB_FAILURES),

@@ -52,9 +52,9 @@ TEST_F(ParagraphCommands, ListingStartsThePrewarmEvenWhenTheReadFails) {
 }
 
 TEST_F(ParagraphCommands, SyncThenDeleteThroughTheInterface) {
-    auto synced = call("sync_paragraph_audio",
-                       R"({"projectId":"p1","filePath":"doc.md","paragraphs":[)"
-                       R"({"paragraphId":"p_a","textHash":"h1","extra":1}]})");
+    auto synced =
+        call("sync_paragraph_audio", R"({"projectId":"p1","filePath":"doc.md","paragraphs":[)"
+                                     R"({"paragraphId":"p_a","textHash":"h1","extra":1}]})");
     ASSERT_TRUE(synced.ok) << synced.text;
     EXPECT_NE(synced.text.find(R"("paragraphId":"p_a")"), std::string::npos) << synced.text;
     EXPECT_NE(synced.text.find(R"("status":"pending")"), std::string::npos);

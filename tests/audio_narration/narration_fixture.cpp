@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "audio/paragraph_audio.hpp"
 #include "audio/narration/paragraph_narration.hpp"
+#include "audio/paragraph_audio.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/paths.hpp"
 #include "local_tts/wav.hpp"
@@ -39,7 +39,7 @@ NarrationTest::NarrationTest() : m_env("TOLVANE_DATA_DIR", m_data.path().string(
     m_services.engines.zarozav_ready = [] { return true; };
     m_services.engines.zarozav_job = [this](const ZarozavRequest& request) {
         m_zarozav_requests.push_back({std::string(request.text), std::string(request.voice),
-                                       request.mix_voice, request.mix_ratio, request.speed});
+                                      request.mix_voice, request.mix_ratio, request.speed});
         return TextResult<std::string>(m_zarozav_wav);
     };
     m_services.engines.acquire_codec_slot = [this]() -> TextResult<std::shared_ptr<void>> {

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/input_records.hpp"
 #include "audio/narration/narration_services.hpp"
 #include "audio/narration/paragraph_locks.hpp"
-#include "audio/input_records.hpp"
 #include "audio/records.hpp"
 #include "infra/clock.hpp"
 #include "infra/runtime.hpp"

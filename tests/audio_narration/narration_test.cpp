@@ -65,7 +65,8 @@ TEST_F(NarrationTest, ZarozavVoiceRendersTheRowWithRawAndFinalFiles) {
     EXPECT_NE(text.find("generated via Zarozav bytes=" + std::to_string(m_zarozav_wav.size())),
               std::string::npos);
     EXPECT_NE(text.find("audio effects applied paragraph_id=p_1"), std::string::npos);
-    EXPECT_NE(text.find("paragraph audio saved paragraph_id=p_1 file=" + final_name), std::string::npos);
+    EXPECT_NE(text.find("paragraph audio saved paragraph_id=p_1 file=" + final_name),
+              std::string::npos);
 }
 
 TEST_F(NarrationTest, SpeakerSettingsReachTheEngineAndTheEffects) {
@@ -206,7 +207,8 @@ TEST_F(NarrationTest, FailedFinalPassLeavesThePreviousFinalFileWhole) {
     ASSERT_FALSE(second);
     EXPECT_TRUE(second.error().starts_with("Failed to copy raw audio: ")) << second.error();
     EXPECT_EQ(read(audio_dir() / (first->id + ".wav")), before);
-    EXPECT_EQ(audio_files(), (std::vector<std::string>{first->id + ".raw.wav", first->id + ".wav"}));
+    EXPECT_EQ(audio_files(),
+              (std::vector<std::string>{first->id + ".raw.wav", first->id + ".wav"}));
     EXPECT_EQ(row("p_1")->status, "error");
     EXPECT_EQ(row("p_1")->error_message, second.error());
 }

@@ -33,8 +33,9 @@ std::shared_ptr<NarrationState> application_narration_state(const NarrationWirin
         return std::unexpected("TTS engine not loaded");
     };
     services.engines.acquire_codec_slot = codec_heavy_slot(wiring.memory);
-    services.engines.codec_job = [codec = wiring.codec_state, codec_services = wiring.codec_services](
-                                     const fs::path& reference, std::string_view text) {
+    services.engines.codec_job = [codec = wiring.codec_state,
+                                  codec_services = wiring.codec_services](const fs::path& reference,
+                                                                          std::string_view text) {
         return codec_narration_job(*codec, *codec_services, reference, text);
     };
 

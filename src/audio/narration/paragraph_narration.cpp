@@ -101,7 +101,8 @@ Step<fs::path> reference_path(const SpeakerNarrationSettings& speaker, const fs:
     const fs::path path = voices / *speaker.ref_audio_path;
     const fs::path inside = path.lexically_normal().lexically_relative(voices.lexically_normal());
     if (inside.empty() || *inside.begin() == "..") {
-        return fail(fmt::format("Reference audio must lie in the voices folder: {}", path.string()));
+        return fail(
+            fmt::format("Reference audio must lie in the voices folder: {}", path.string()));
     }
     std::error_code error;
     if (!fs::exists(path, error)) {
@@ -176,8 +177,10 @@ Step<std::string> speak(const GenerateParagraphTtsInput& input,
             if (!reference) return std::unexpected(reference.error());
             return speak_codec(input, *reference, services);
         }
-        case VoiceClass::FineTuned: return speak_codec(input, std::nullopt, services);
-        case VoiceClass::Zarozav: break;
+        case VoiceClass::FineTuned:
+            return speak_codec(input, std::nullopt, services);
+        case VoiceClass::Zarozav:
+            break;
     }
     return speak_zarozav(input, speaker, services);
 }
@@ -232,13 +235,14 @@ Step<std::optional<std::string>> final_pass(const fs::path& raw, const fs::path&
     std::error_code error;
     fs::copy_file(raw, output, fs::copy_options::overwrite_existing, error);
     if (error) {
-        return fail(fmt::format("Failed to copy raw audio: {}",
-                                IoError::from_error_code(error).message()));
+        return fail(
+            fmt::format("Failed to copy raw audio: {}", IoError::from_error_code(error).message()));
     }
     if (effects_error) {
-        return fmt::format("Audio effects failed ({}) and so did the conversion, raw audio "
-                           "copied: {}",
-                           *effects_error, converted.error());
+        return fmt::format(
+            "Audio effects failed ({}) and so did the conversion, raw audio "
+            "copied: {}",
+            *effects_error, converted.error());
     }
     return fmt::format("Conversion failed, raw audio copied: {}", converted.error());
 }
@@ -262,8 +266,8 @@ Step<FinalFile> file_audio(const GenerateParagraphTtsInput& input, const std::st
                                 IoError::from_error_code(error).message()));
     }
     FinalFile final{.name = narration_file_name(row_id)};
-    const fs::path raw = paths::project_audio_file_path(input.project_id,
-                                                        raw_audio_file_name(final.name));
+    const fs::path raw =
+        paths::project_audio_file_path(input.project_id, raw_audio_file_name(final.name));
     if (auto written = write_bytes(raw, wav); !written) {
         return fail(fmt::format("Failed to write raw audio file: {}", written.error().message()));
     }
@@ -288,8 +292,8 @@ Step<FinalFile> file_audio(const GenerateParagraphTtsInput& input, const std::st
                                     IoError::from_error_code(error).message())});
     }
     final.size = static_cast<std::int64_t>(bytes->size());
-    final.duration = wav_duration_secs(
-        {reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()});
+    final.duration =
+        wav_duration_secs({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()});
     return final;
 }
 
@@ -315,10 +319,10 @@ Step<void> mark_rendered(const GenerateParagraphTtsInput& input, const FinalFile
 Step<ParagraphAudio> read_back(const GenerateParagraphTtsInput& input) {
     auto db = open_db(input.project_id);
     if (!db) return std::unexpected(db.error());
-    auto row = db->prepare(fmt::format(
-        "SELECT {} FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2 AND "
-        "paragraph_id = ?3",
-        PARAGRAPH_AUDIO_COLUMNS));
+    auto row = db->prepare(
+        fmt::format("SELECT {} FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2 AND "
+                    "paragraph_id = ?3",
+                    PARAGRAPH_AUDIO_COLUMNS));
     if (!row) return fail(row.error().message);
     if (auto bound = row->bind_all(input.project_id, input.file_path, input.paragraph_id); !bound) {
         return fail(bound.error().message);
@@ -333,8 +337,7 @@ Step<ParagraphAudio> read_back(const GenerateParagraphTtsInput& input) {
 
 // Everything after the row was claimed.
 Step<ParagraphAudio> narrate_claimed(const GenerateParagraphTtsInput& input,
-                                     const std::string& row_id,
-                                     const NarrationServices& services) {
+                                     const std::string& row_id, const NarrationServices& services) {
     auto speaker = speaker_of(input);
     if (!speaker) return std::unexpected(speaker.error());
     std::vector<log::Field> fields{{"paragraph_id", input.paragraph_id},

@@ -2,8 +2,8 @@
 
 #include <type_traits>
 
-#include <boost/describe/class.hpp>
 #include <fmt/format.h>
+#include <boost/describe/class.hpp>
 
 #include "infra/json/codec.hpp"
 
