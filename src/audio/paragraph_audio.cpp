@@ -12,6 +12,7 @@
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/time_format.hpp"
+#include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
 
@@ -250,8 +251,8 @@ sqlite::SqlResult<ParagraphAudio> paragraph_audio_from_row(const sqlite::Stateme
     };
     if (read.error()) return std::unexpected(*read.error());
     if (audio.audio_file_path) {
-        audio.audio_file_path =
-            paths::project_audio_file_path(audio.project_id, *audio.audio_file_path).string();
+        audio.audio_file_path = utf8::to_lossy(
+            paths::project_audio_file_path(audio.project_id, *audio.audio_file_path).string());
     }
     return audio;
 }

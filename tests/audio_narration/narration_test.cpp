@@ -230,6 +230,21 @@ TEST_F(NarrationTest, DuplicatedDocumentsNeverShareAFile) {
     EXPECT_FALSE(fs::exists(*copy->audio_file_path));
 }
 
+TEST_F(NarrationTest, ReplacedFileOfAnOlderRowGoesUnlessAnotherRowNamesIt) {
+    sql("INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, status, "
+        "audio_file_path, created_at, updated_at) VALUES ('r1', 'p1', 'doc.md', 'p_1', 'h', "
+        "'rendered', 'p_1.wav', 'x', 'x'), ('r2', 'p1', 'doc.md', 'p_2', 'h', 'rendered', "
+        "'p_2.wav', 'x', 'x'), ('r3', 'p1', 'copy.md', 'p_2', 'h', 'rendered', 'p_2.wav', 'x', "
+        "'x')");
+    for (const char* name : {"p_1.wav", "p_1.raw.wav", "p_2.wav", "p_2.raw.wav"}) {
+        testing::write_file(audio_dir() / name, "old");
+    }
+    ASSERT_TRUE(narrate(input("p_1")));
+    ASSERT_TRUE(narrate(input("p_2")));
+    EXPECT_EQ(audio_files(), (std::vector<std::string>{"p_2.raw.wav", "p_2.wav", "r1.raw.wav",
+                                                       "r1.wav", "r2.raw.wav", "r2.wav"}));
+}
+
 TEST_F(NarrationTest, NarrationKeepsAnOverrideTextAndClearsAnOldError) {
     sql("INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, status, "
         "error_message, override_text, sort_order, created_at, updated_at) VALUES ('r1', 'p1', "

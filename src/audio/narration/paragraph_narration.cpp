@@ -54,9 +54,14 @@ Step<sqlite::Connection> open_db(std::string_view project_id) {
     return std::move(*db);
 }
 
-// The row goes to "rendering" with this narration's hash and speaker;
-// returns the row's id.
-Step<std::string> claim_row(const GenerateParagraphTtsInput& input, const Clock& clock) {
+struct ClaimedRow {
+    std::string id;
+    // The final file the row named before this narration.
+    std::optional<std::string> previous_file;
+};
+
+// The row goes to "rendering" with this narration's hash and speaker.
+Step<ClaimedRow> claim_row(const GenerateParagraphTtsInput& input, const Clock& clock) {
     auto db = open_db(input.project_id);
     if (!db) return std::unexpected(db.error());
     const std::string now = now_text(clock);
@@ -72,8 +77,8 @@ Step<std::string> claim_row(const GenerateParagraphTtsInput& input, const Clock&
         return fail(upserted.error().message);
     }
     auto id = db->prepare(
-        "SELECT id FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2 AND "
-        "paragraph_id = ?3");
+        "SELECT id, audio_file_path FROM paragraph_audio WHERE project_id = ?1 AND file_path = "
+        "?2 AND paragraph_id = ?3");
     if (!id) return fail(id.error().message);
     if (auto bound = id->bind_all(input.project_id, input.file_path, input.paragraph_id); !bound) {
         return fail(bound.error().message);
@@ -81,7 +86,21 @@ Step<std::string> claim_row(const GenerateParagraphTtsInput& input, const Clock&
     auto step = id->step();
     if (!step) return fail(step.error().message);
     if (*step == sqlite::Step::Done) return fail("no rows returned");
-    return id->column_text(0);
+    return ClaimedRow{id->column_text(0), id->column_optional_text(1)};
+}
+
+// A row from before narration files were named by row keeps its old file
+// until the new one is in place; then it goes, unless another row names it.
+void remove_replaced_file(const GenerateParagraphTtsInput& input,
+                          const std::optional<std::string>& previous, const std::string& current) {
+    if (!previous || *previous == current) return;
+    auto db = project::open_project_db(input.project_id);
+    if (!db) return;
+    const auto in_use = audio_paths(
+        input.project_id,
+        audio_names(*db, "SELECT audio_file_path FROM paragraph_audio WHERE project_id = ?1",
+                    input.project_id));
+    remove_narration_files(input.project_id, *previous, in_use);
 }
 
 Step<SpeakerNarrationSettings> speaker_of(const GenerateParagraphTtsInput& input) {
@@ -337,7 +356,7 @@ Step<ParagraphAudio> read_back(const GenerateParagraphTtsInput& input) {
 
 // Everything after the row was claimed.
 Step<ParagraphAudio> narrate_claimed(const GenerateParagraphTtsInput& input,
-                                     const std::string& row_id, const NarrationServices& services) {
+                                     const ClaimedRow& claimed, const NarrationServices& services) {
     auto speaker = speaker_of(input);
     if (!speaker) return std::unexpected(speaker.error());
     std::vector<log::Field> fields{{"paragraph_id", input.paragraph_id},
@@ -352,11 +371,12 @@ Step<ParagraphAudio> narrate_claimed(const GenerateParagraphTtsInput& input,
                                  "Empty audio data received", *services.clock);
         return std::unexpected(Failure{"No audio data received from TTS server", true});
     }
-    auto final = file_audio(input, row_id, *wav, *speaker, services);
+    auto final = file_audio(input, claimed.id, *wav, *speaker, services);
     if (!final) return std::unexpected(final.error());
     if (auto marked = mark_rendered(input, *final, *services.clock); !marked) {
         return std::unexpected(marked.error());
     }
+    remove_replaced_file(input, claimed.previous_file, final->name);
     auto row = read_back(input);
     // The row is rendered by now: a failed read must not turn it into an error.
     if (!row) row.error().recorded = true;
@@ -369,9 +389,9 @@ TextResult<ParagraphAudio> generate_paragraph_tts_inner(const GenerateParagraphT
                                                         const NarrationServices& services,
                                                         ParagraphLocks& locks) {
     const auto held = locks.lock(input.project_id, input.file_path, input.paragraph_id);
-    auto row_id = claim_row(input, *services.clock);
-    if (!row_id) return std::unexpected(std::move(row_id.error().text));
-    auto narrated = narrate_claimed(input, *row_id, services);
+    auto claimed = claim_row(input, *services.clock);
+    if (!claimed) return std::unexpected(std::move(claimed.error().text));
+    auto narrated = narrate_claimed(input, *claimed, services);
     if (narrated) return std::move(*narrated);
     if (!narrated.error().recorded) {
         record_paragraph_failure(input.project_id, input.file_path, input.paragraph_id,
