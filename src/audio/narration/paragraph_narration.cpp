@@ -130,13 +130,19 @@ Step<fs::path> reference_path(const SpeakerNarrationSettings& speaker, const fs:
     return path;
 }
 
+// How an engine job's failures read: a job that threw or could not run, and
+// the job's own error.
+struct JobTexts {
+    std::string_view panicked;
+    std::string_view failed;
+};
+
 // Runs an engine job on the blocking pool and waits for it.
 template <class Job>
-Step<std::string> run_blocking(const NarrationServices& services, Job job,
-                               std::string_view panic_prefix) {
+Step<std::string> run_blocking(const NarrationServices& services, Job job, JobTexts texts) {
     auto outcome = post_task(*services.blocking, std::move(job)).get();
-    if (!outcome) return fail(fmt::format("{}{}", panic_prefix, outcome.error().message()));
-    if (!*outcome) return std::unexpected(Failure{std::move(outcome->error())});
+    if (!outcome) return fail(fmt::format("{}{}", texts.panicked, outcome.error().message()));
+    if (!*outcome) return fail(fmt::format("{}{}", texts.failed, outcome->error()));
     return std::move(**outcome);
 }
 
@@ -156,13 +162,8 @@ Step<std::string> speak_zarozav(const GenerateParagraphTtsInput& input,
     };
     auto wav = run_blocking(
         services, [&] { return services.engines.zarozav_job(request); },
-        "TTS generation panicked: ");
-    if (!wav) {
-        if (!wav.error().text.starts_with("TTS generation panicked: ")) {
-            wav.error().text = "TTS generation failed: " + wav.error().text;
-        }
-        return wav;
-    }
+        {.panicked = "TTS generation panicked: ", .failed = "TTS generation failed: "});
+    if (!wav) return wav;
     if (wav->empty()) return fail("TTS engine produced empty audio");
     log::write(log::Level::Info, LOG_TARGET, "generated via Zarozav", {{"bytes", wav->size()}});
     return wav;
@@ -177,9 +178,9 @@ Step<std::string> speak_codec(const GenerateParagraphTtsInput& input,
         slot->reset();
         return fail("Fine-tuned voices require MLX (not available on this platform)");
     }
-    auto wav = run_blocking(
-        services, [&] { return services.engines.codec_job(*reference, input.text); },
-        "Codec panicked: ");
+    auto wav =
+        run_blocking(services, [&] { return services.engines.codec_job(*reference, input.text); },
+                     {.panicked = "Codec panicked: ", .failed = ""});
     slot->reset();
     if (!wav) return wav;
     log::write(log::Level::Info, LOG_TARGET, "generated via Codec",
