@@ -61,11 +61,26 @@ Chunks walk_chunks(std::string_view bytes) {
     return found;
 }
 
-// The largest magnitude of the samples of frames [begin, end), as 0..1.
+// Lane-wise minimum and maximum over fixed blocks, which the compiler turns
+// into vector instructions; the lanes meet once at the end of the bucket.
+constexpr std::size_t LANES = 16;
+
+// The largest magnitude of the samples [begin, end), as 0..1.
 float pcm16_peak(const char* data, std::size_t begin, std::size_t end) {
-    std::int16_t low = 0;
-    std::int16_t high = 0;
-    for (std::size_t i = begin; i < end; ++i) {
+    std::int16_t lows[LANES] = {};
+    std::int16_t highs[LANES] = {};
+    std::size_t i = begin;
+    for (; i + LANES <= end; i += LANES) {
+        std::int16_t block[LANES];
+        std::memcpy(block, data + 2 * i, sizeof block);
+        for (std::size_t k = 0; k < LANES; ++k) {
+            lows[k] = std::min(lows[k], block[k]);
+            highs[k] = std::max(highs[k], block[k]);
+        }
+    }
+    std::int16_t low = *std::min_element(lows, lows + LANES);
+    std::int16_t high = *std::max_element(highs, highs + LANES);
+    for (; i < end; ++i) {
         std::int16_t sample;
         std::memcpy(&sample, data + 2 * i, 2);
         low = std::min(low, sample);

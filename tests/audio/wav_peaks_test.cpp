@@ -29,6 +29,14 @@ std::string pcm16_mono(std::initializer_list<std::int16_t> samples, std::uint32_
     return riff({chunk("fmt ", fmt_body(PCM, 1, rate, 16)), chunk("data", pcm16_samples(samples))});
 }
 
+// 40 quiet frames with one loud sample at `at`: in a bucket of 40 frames the
+// first 32 are read in blocks and the last 8 one by one.
+std::string one_loud_sample(std::size_t at, std::int16_t loud) {
+    std::string samples;
+    for (std::size_t i = 0; i < 40; ++i) put_u16(samples, static_cast<std::uint16_t>(i == at ? loud : 3));
+    return riff({chunk("fmt ", fmt_body(PCM, 1, 40, 16)), chunk("data", samples)});
+}
+
 struct PeaksCase {
     std::string name;
     std::string bytes;
@@ -95,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                   riff({chunk("fmt ", fmt_body(PCM, 2, 1, 16)),
                         chunk("data", pcm16_samples({8192, 0, 32767}))}),
                   4, {0.25f}, 1.0},
+        PeaksCase{"LoudestInABlock", one_loud_sample(17, -20'000), 1, {20'000 / 32768.0f}, 1.0},
+        PeaksCase{"LoudestInTheTail", one_loud_sample(37, 30'000), 1, {30'000 / 32768.0f}, 1.0},
         PeaksCase{"EmptyDataAtTheEndKeepsTheEarlierData",
                   pcm16_mono({8192}, 1) + std::string("data\x10\0\0\0", 8), 1, {0.25f}, 1.0}),
     [](const auto& test_case) { return test_case.param.name; });
