@@ -73,10 +73,14 @@ void summarize(benchmark::State& state, std::uint32_t rate, bool is_float) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void pcm16_44k_hour(benchmark::State& state) { summarize(state, 44'100, false); }
+void pcm16_44k_hour(benchmark::State& state) {
+    summarize(state, 44'100, false);
+}
 BENCHMARK(pcm16_44k_hour)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-void float_24k_hour(benchmark::State& state) { summarize(state, 24'000, true); }
+void float_24k_hour(benchmark::State& state) {
+    summarize(state, 24'000, true);
+}
 BENCHMARK(float_24k_hour)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace

@@ -43,13 +43,13 @@ Result<AudioFile> insert_audio_file(const NewAudioFile& file, std::string_view w
 
     // A file without its row would be listed nowhere and never removed.
     if (auto inserted = db.execute(
-        "INSERT INTO audio_files (id, project_id, speaker_id, prompt_text, file_path, "
-        "file_size, format, created_at, speaker_name, voice, exaggeration, cfg_weight, "
-        "mix_voice, mix_ratio, speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-        "?11, ?12, ?13, ?14, ?15)",
-        audio.id, audio.project_id, audio.speaker_id, audio.prompt_text, audio.file_path,
-        audio.file_size, audio.format, audio.created_at, audio.speaker_name, audio.voice,
-        audio.exaggeration, audio.cfg_weight, audio.mix_voice, audio.mix_ratio, audio.speed);
+            "INSERT INTO audio_files (id, project_id, speaker_id, prompt_text, file_path, "
+            "file_size, format, created_at, speaker_name, voice, exaggeration, cfg_weight, "
+            "mix_voice, mix_ratio, speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+            "?11, ?12, ?13, ?14, ?15)",
+            audio.id, audio.project_id, audio.speaker_id, audio.prompt_text, audio.file_path,
+            audio.file_size, audio.format, audio.created_at, audio.speaker_name, audio.voice,
+            audio.exaggeration, audio.cfg_weight, audio.mix_voice, audio.mix_ratio, audio.speed);
         !inserted) {
         std::filesystem::remove(path, error);
         return std::unexpected(AppError(inserted.error()));

@@ -43,11 +43,9 @@ Result<AudioFile> audio_file_from_row(const sqlite::Statement& statement) {
 
 template <class... Values>
 Result<std::vector<AudioFile>> select_audio_files(std::string_view project_id,
-                                                  std::string_view where,
-                                                  const Values&... values) {
+                                                  std::string_view where, const Values&... values) {
     sqlite::Connection db = TRY(project::open_project_db(project_id));
-    sqlite::Statement rows =
-        TRY(db.prepare(std::string(AUDIO_FILE_COLUMNS) + std::string(where)));
+    sqlite::Statement rows = TRY(db.prepare(std::string(AUDIO_FILE_COLUMNS) + std::string(where)));
     TRY(rows.bind_all(values...));
     std::vector<AudioFile> files;
     while (TRY(rows.step()) == sqlite::Step::Row) files.push_back(TRY(audio_file_from_row(rows)));
@@ -58,9 +56,9 @@ Result<std::vector<AudioFile>> select_audio_files(std::string_view project_id,
 
 Result<std::vector<AudioFile>> list_audio_files(std::string_view project_id,
                                                 std::string_view speaker_id) {
-    return select_audio_files(
-        project_id, "WHERE project_id = ?1 AND speaker_id = ?2 ORDER BY created_at DESC",
-        project_id, speaker_id);
+    return select_audio_files(project_id,
+                              "WHERE project_id = ?1 AND speaker_id = ?2 ORDER BY created_at DESC",
+                              project_id, speaker_id);
 }
 
 Result<std::vector<AudioFile>> list_all_audio_files(std::string_view project_id) {
@@ -71,7 +69,8 @@ Result<std::vector<AudioFile>> list_all_audio_files(std::string_view project_id)
 Result<void> delete_audio_file(std::string_view project_id, std::string_view audio_file_id) {
     sqlite::Connection db = TRY(project::open_project_db(project_id));
     // A lookup that fails leaves the file; the row goes all the same.
-    if (auto lookup = db.prepare("SELECT file_path FROM audio_files WHERE id = ?1 AND project_id = ?2");
+    if (auto lookup =
+            db.prepare("SELECT file_path FROM audio_files WHERE id = ?1 AND project_id = ?2");
         lookup && lookup->bind_all(audio_file_id, project_id)) {
         if (auto step = lookup->step(); step && *step == sqlite::Step::Row) {
             if (auto stored = sqlite::RowReader(*lookup, sqlite::RefusalWording::ByIndex).text()) {

@@ -81,11 +81,11 @@ TextResult<std::vector<RefAudioInfo>> list_ref_audios() {
         const std::string filename = path.filename().native();
         if (path.extension() != ".wav" || !utf8::is_valid(filename)) continue;
         const auto member = members.find(filename);
-        recordings.push_back(RefAudioInfo{
-            .filename = filename,
-            .display_name = member != members.end()
-                                ? member->second.display_name
-                                : std::string(utf8::first_characters(filename, 8))});
+        recordings.push_back(
+            RefAudioInfo{.filename = filename,
+                         .display_name = member != members.end()
+                                             ? member->second.display_name
+                                             : std::string(utf8::first_characters(filename, 8))});
     }
     std::ranges::stable_sort(recordings, {}, &RefAudioInfo::display_name);
     return recordings;

@@ -23,7 +23,7 @@ TextResult<RefAudioValidation> validate_ref_audio(std::string_view path_text) {
     const fs::path path(path_text);
     // One look gives both the existence and the size, so "Cannot read file"
     // has nothing left to report that this does not.
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::unexpected("File not found.");
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > REF_AUDIO_MAX_BYTES) {
@@ -40,13 +40,12 @@ TextResult<RefAudioValidation> validate_ref_audio(std::string_view path_text) {
 
     const bool is_float = layout->encoding == local_tts::WavEncoding::Float;
     if (layout->bits != (is_float ? 32 : 16)) {
-        return std::unexpected(
-            fmt::format("Unsupported format ({}-bit {}). Please use 16-bit PCM or 32-bit float WAV.",
-                        layout->bits, is_float ? "Float" : "Int"));
+        return std::unexpected(fmt::format(
+            "Unsupported format ({}-bit {}). Please use 16-bit PCM or 32-bit float WAV.",
+            layout->bits, is_float ? "Float" : "Int"));
     }
     const std::uint64_t samples = layout->data_bytes / (layout->bits / 8);
-    const double duration =
-        static_cast<double>(samples / layout->channels) / layout->sample_rate;
+    const double duration = static_cast<double>(samples / layout->channels) / layout->sample_rate;
     if (duration < MIN_SECONDS) {
         return std::unexpected(
             fmt::format("Audio is too short ({:.1f}s). Minimum is 5 seconds.", duration));

@@ -54,8 +54,7 @@ Result<Speaker> speaker_from_row(const sqlite::Statement& statement) {
 // A bare file name already lies in the voices folder; anything with a
 // separator is a recording to import, kept as handed in when that fails.
 std::optional<std::string> stored_ref_audio(const std::optional<std::string>& ref_audio_path) {
-    if (!ref_audio_path ||
-        ref_audio_path->find_first_of("/\\") == std::string::npos) {
+    if (!ref_audio_path || ref_audio_path->find_first_of("/\\") == std::string::npos) {
         return ref_audio_path;
     }
     auto imported = import_ref_audio(*ref_audio_path);
@@ -113,10 +112,12 @@ Result<std::vector<Speaker>> list_speakers(std::string_view project_id) {
 
 Result<void> delete_speaker(std::string_view project_id, std::string_view speaker_id) {
     sqlite::Connection db = TRY(project::open_project_db(project_id));
-    sqlite::Statement files = TRY(db.prepare("SELECT file_path FROM audio_files WHERE speaker_id = ?1"));
+    sqlite::Statement files =
+        TRY(db.prepare("SELECT file_path FROM audio_files WHERE speaker_id = ?1"));
     TRY(files.bind(1, speaker_id));
     while (TRY(files.step()) == sqlite::Step::Row) {
-        const std::string stored = TRY(sqlite::RowReader(files, sqlite::RefusalWording::ByIndex).text());
+        const std::string stored =
+            TRY(sqlite::RowReader(files, sqlite::RefusalWording::ByIndex).text());
         remove_stored_audio_file(project_id, stored);
     }
     TRY(db.execute("DELETE FROM speakers WHERE id = ?1 AND project_id = ?2", speaker_id,

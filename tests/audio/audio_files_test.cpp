@@ -29,7 +29,8 @@ protected:
     static std::vector<std::string> ids(const Result<std::vector<AudioFile>>& files) {
         std::vector<std::string> out;
         EXPECT_TRUE(files.has_value()) << files.error().display();
-        for (const AudioFile& file : files.value_or(std::vector<AudioFile>{})) out.push_back(file.id);
+        for (const AudioFile& file : files.value_or(std::vector<AudioFile>{}))
+            out.push_back(file.id);
         return out;
     }
 };
@@ -49,7 +50,8 @@ TEST_F(AudioFiles, ListedPathFollowsTheCurrentAudioFolder) {
     sql("UPDATE audio_files SET duration_secs = 2, speaker_name = 'Nora', speed = 1.5");
     EXPECT_EQ(json::to_text(list_all_audio_files(PROJECT)->at(0)),
               R"({"id":"a1","projectId":"p1","speakerId":"s1","promptText":"said",)"
-              R"("filePath":")" + audio("a1.wav").string() +
+              R"("filePath":")" +
+                  audio("a1.wav").string() +
                   R"(","fileSize":4,"durationSecs":2.0,"format":"wav","createdAt":"x",)"
                   R"("speakerName":"Nora","speed":1.5})");
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "audio/commands.hpp"
 #include "audio/audio_project.hpp"
+#include "audio/commands.hpp"
 #include "support/command_call.hpp"
 
 namespace tolvane::audio {
@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"([{"id":"s1","projectId":"p1","name":"Nora","createdAt":"x","updatedAt":"x"}])"},
         CallCase{"DeleteAnswersNull", "delete_speaker",
                  R"({"projectId": "p1", "speakerId": "ghost"})", true, "null"},
-        CallCase{"ListAllAudioFiles", "list_all_audio_files", R"({"projectId": "p1"})", true,
-                 "[]"},
+        CallCase{"ListAllAudioFiles", "list_all_audio_files", R"({"projectId": "p1"})", true, "[]"},
         CallCase{"DeleteAudioFileOfAMissingProject", "delete_audio_file",
                  R"({"projectId": "nope", "audioFileId": "a"})", false,
                  "Not found: Project database not found for 'nope'"},

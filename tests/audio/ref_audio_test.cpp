@@ -61,9 +61,10 @@ TEST_F(Voices, ImportNamesByIdAndRenameKeepsTheCondsFile) {
                R"({")" + *name + R"(": {"displayName": "Narrator", "condsFile": "c.bin"}})");
     rename_ref_audio(*name, "Old Sailor");
     EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{{*name, "Old Sailor"}}));
-    EXPECT_EQ(read_file(voices() / "metadata.json"),
-              "{\n  \"" + *name +
-                  "\": {\n    \"displayName\": \"Old Sailor\",\n    \"condsFile\": \"c.bin\"\n  }\n}");
+    EXPECT_EQ(
+        read_file(voices() / "metadata.json"),
+        "{\n  \"" + *name +
+            "\": {\n    \"displayName\": \"Old Sailor\",\n    \"condsFile\": \"c.bin\"\n  }\n}");
 }
 
 TEST_F(Voices, ExtensionIsKeptAsWrittenAndStemBecomesTheName) {
@@ -85,15 +86,14 @@ TEST_F(Voices, ListTakesOnlyLowerCaseWavByDisplayNameBytes) {
     write_file(voices() / "metadata.json",
                R"({"1.wav": {"displayName": "b"}, "2.wav": {"displayName": "A"},
                    "3.wav": {"displayName": "a"}, "4.WAV": {"displayName": "0"}})");
-    for (const char* file : {"1.wav", "2.wav", "3.wav", "4.WAV", "notes.txt",
-                             "0123456789abcdef.wav"}) {
+    for (const char* file :
+         {"1.wav", "2.wav", "3.wav", "4.WAV", "notes.txt", "0123456789abcdef.wav"}) {
         write_file(voices() / file, "RIFF");
     }
-    EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{
-                            {"0123456789abcdef.wav", "01234567"},
-                            {"2.wav", "A"},
-                            {"3.wav", "a"},
-                            {"1.wav", "b"}}));
+    EXPECT_EQ(
+        listed(),
+        (std::vector<std::pair<std::string, std::string>>{
+            {"0123456789abcdef.wav", "01234567"}, {"2.wav", "A"}, {"3.wav", "a"}, {"1.wav", "b"}}));
 }
 
 TEST_F(Voices, ImportFailuresNameTheirStepAndCopyNothing) {

@@ -23,7 +23,7 @@ constexpr std::uint16_t FLOAT = 3;
 struct ValidationCase {
     std::string name;
     std::optional<std::string> contents;  // none: nothing at the path
-    std::string error;                     // empty: passes
+    std::string error;                    // empty: passes
     RefAudioValidation passed{};
 
     friend void PrintTo(const ValidationCase& c, std::ostream* out) { *out << c.name; }
@@ -53,12 +53,16 @@ TEST_P(Validation, GivesThePropertiesOrTheFirstFailingCheck) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Validation,
     ::testing::Values(
-        ValidationCase{"StereoOfExactlyFiveSeconds", silent_wav(PCM, 2, 8000, 16, 40'000), "",
-                       {.duration_secs = 5.0, .sample_rate = 8000, .channels = 2,
-                        .bits_per_sample = 16}},
-        ValidationCase{"FloatOfExactlyFifteenSeconds", silent_wav(FLOAT, 1, 1000, 32, 15'000), "",
-                       {.duration_secs = 15.0, .sample_rate = 1000, .channels = 1,
-                        .bits_per_sample = 32}},
+        ValidationCase{
+            "StereoOfExactlyFiveSeconds",
+            silent_wav(PCM, 2, 8000, 16, 40'000),
+            "",
+            {.duration_secs = 5.0, .sample_rate = 8000, .channels = 2, .bits_per_sample = 16}},
+        ValidationCase{
+            "FloatOfExactlyFifteenSeconds",
+            silent_wav(FLOAT, 1, 1000, 32, 15'000),
+            "",
+            {.duration_secs = 15.0, .sample_rate = 1000, .channels = 1, .bits_per_sample = 32}},
         ValidationCase{"JustUnderFiveSeconds", silent_wav(PCM, 1, 1000, 16, 4960),
                        "Audio is too short (5.0s). Minimum is 5 seconds."},
         ValidationCase{"JustOverFifteenSeconds", silent_wav(PCM, 1, 1000, 16, 15'040),

@@ -97,7 +97,7 @@ TEST_F(Speakers, ListIsInByteOrderOfNames) {
 struct StoredCase {
     std::string name;
     std::string column;
-    std::string value;  // an SQL literal
+    std::string value;     // an SQL literal
     std::string expected;  // a JSON fragment of the speaker, or the error's display text
     bool fails = false;
 
@@ -153,7 +153,8 @@ TEST_F(Speakers, DeleteRemovesTheSpeakersFilesAndRowsOnly) {
     add_audio_row("a4", "s1", "sub/..");
     add_audio_row("b1", "s2", "b1.wav");
     sql("INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
-        "speaker_id, created_at, updated_at) VALUES ('p', ?1, 'ch.md', 'para', 'h', 's1', 'x', 'x')",
+        "speaker_id, created_at, updated_at) VALUES ('p', ?1, 'ch.md', 'para', 'h', 's1', 'x', "
+        "'x')",
         PROJECT);
 
     ASSERT_TRUE(delete_speaker(PROJECT, "s1"));
@@ -184,7 +185,8 @@ protected:
         std::vector<std::string> names;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(voices(), error)) {
-            if (entry.path().filename() != "metadata.json") names.push_back(entry.path().filename());
+            if (entry.path().filename() != "metadata.json")
+                names.push_back(entry.path().filename());
         }
         return names;
     }
@@ -215,7 +217,8 @@ TEST_F(SpeakerReference, AFailedImportKeepsThePathAndIsLogged) {
     for (const Case& c :
          {Case{(m_data / "in" / "missing.wav").string(),
                "error=failed to copy ref audio: No such file or directory (os error 2)"},
-          Case{not_wav.string(), "error=failed to copy ref audio: not a WAV file (no RIFF tag found)"}}) {
+          Case{not_wav.string(),
+               "error=failed to copy ref audio: not a WAV file (no RIFF tag found)"}}) {
         tolvane::testing::CapturedLog log("off,speaker=warn");
         EXPECT_EQ(save({.name = "N", .ref_audio_path = c.path}).ref_audio_path, c.path);
         EXPECT_NE(log.text().find("[WARN] [speaker] failed to copy ref audio " + c.error),

@@ -33,7 +33,8 @@ std::string pcm16_mono(std::initializer_list<std::int16_t> samples, std::uint32_
 // first 32 are read in blocks and the last 8 one by one.
 std::string one_loud_sample(std::size_t at, std::int16_t loud) {
     std::string samples;
-    for (std::size_t i = 0; i < 40; ++i) put_u16(samples, static_cast<std::uint16_t>(i == at ? loud : 3));
+    for (std::size_t i = 0; i < 40; ++i)
+        put_u16(samples, static_cast<std::uint16_t>(i == at ? loud : 3));
     return riff({chunk("fmt ", fmt_body(PCM, 1, 40, 16)), chunk("data", samples)});
 }
 
@@ -61,56 +62,82 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Peaks,
     ::testing::Values(
         // Frame i lies in bucket i * buckets / frames: 0,0,0 | 1,1.
-        PeaksCase{"FramesSplitByWholeNumberDivision", pcm16_mono({100, 200, -300, 400, 50}), 2,
-                  {300 / 32768.0f, 400 / 32768.0f}, 0.5},
-        PeaksCase{"SevenFramesInThreeBuckets", pcm16_mono({1, 2, 3, 4, 5, 6, 7}), 3,
-                  {3 / 32768.0f, 5 / 32768.0f, 7 / 32768.0f}, 0.7},
+        PeaksCase{"FramesSplitByWholeNumberDivision",
+                  pcm16_mono({100, 200, -300, 400, 50}),
+                  2,
+                  {300 / 32768.0f, 400 / 32768.0f},
+                  0.5},
+        PeaksCase{"SevenFramesInThreeBuckets",
+                  pcm16_mono({1, 2, 3, 4, 5, 6, 7}),
+                  3,
+                  {3 / 32768.0f, 5 / 32768.0f, 7 / 32768.0f},
+                  0.7},
         PeaksCase{"ZeroBucketsIsOne", pcm16_mono({-5, 9, 1}), 0, {9 / 32768.0f}, 0.3},
-        PeaksCase{"NoMoreBucketsThanFrames", pcm16_mono({1, 2}), 50,
-                  {1 / 32768.0f, 2 / 32768.0f}, 0.2},
-        PeaksCase{"FullScaleIntegers", pcm16_mono({-32768, 32767}), 2, {1.0f, 32767 / 32768.0f},
-                  0.2},
+        PeaksCase{
+            "NoMoreBucketsThanFrames", pcm16_mono({1, 2}), 50, {1 / 32768.0f, 2 / 32768.0f}, 0.2},
+        PeaksCase{
+            "FullScaleIntegers", pcm16_mono({-32768, 32767}), 2, {1.0f, 32767 / 32768.0f}, 0.2},
         PeaksCase{"FloatsAboveOneAreCappedAndNaNIsSkipped",
                   riff({chunk("fmt ", fmt_body(FLOAT, 1, 4, 32)),
                         chunk("data", float_samples({1.7f, -0.25f, NaN, -0.5f}))}),
-                  2, {1.0f, 0.5f}, 1.0},
+                  2,
+                  {1.0f, 0.5f},
+                  1.0},
         PeaksCase{"BothChannelsOfAFrameShareItsBucket",
                   riff({chunk("fmt ", fmt_body(PCM, 2, 2, 16)),
                         chunk("data", pcm16_samples({16384, -32768, 8192, 0}))}),
-                  2, {1.0f, 0.25f}, 1.0},
+                  2,
+                  {1.0f, 0.25f},
+                  1.0},
         PeaksCase{"ExtensibleTagWith16Bits",
                   riff({chunk("fmt ", fmt_body(EXTENSIBLE, 1, 2, 16)),
                         chunk("data", pcm16_samples({16384}))}),
-                  1, {0.5f}, 0.5},
+                  1,
+                  {0.5f},
+                  0.5},
         PeaksCase{"DataCutShortCountsTheBytesPresent",
                   riff({chunk("fmt ", fmt_body(PCM, 1, 10, 16)),
                         chunk("data", pcm16_samples({8192, 16384, 1}), 1000)}),
-                  3, {0.25f, 0.5f, 1 / 32768.0f}, 0.3},
-        PeaksCase{"FormatAfterTheData",
-                  riff({chunk("data", pcm16_samples({16384})),
-                        chunk("fmt ", fmt_body(PCM, 1, 1, 16))}),
-                  1, {0.5f}, 1.0},
+                  3,
+                  {0.25f, 0.5f, 1 / 32768.0f},
+                  0.3},
+        PeaksCase{
+            "FormatAfterTheData",
+            riff({chunk("data", pcm16_samples({16384})), chunk("fmt ", fmt_body(PCM, 1, 1, 16))}),
+            1,
+            {0.5f},
+            1.0},
         PeaksCase{"LaterChunksReplaceEarlierOnes",
                   riff({chunk("fmt ", fmt_body(PCM, 2, 1, 16)), chunk("data", pcm16_samples({1})),
                         chunk("fmt ", fmt_body(PCM, 1, 1, 16)),
                         chunk("data", pcm16_samples({16384, 8192}))}),
-                  2, {0.5f, 0.25f}, 2.0},
+                  2,
+                  {0.5f, 0.25f},
+                  2.0},
         PeaksCase{"OddChunkIsPaddedAndShortFormatSkipped",
                   riff({chunk("LIST", "abc"), chunk("fmt ", fmt_body(PCM, 1, 1, 16)),
                         chunk("fmt ", "short"), chunk("data", pcm16_samples({8192}))}),
-                  1, {0.25f}, 1.0},
+                  1,
+                  {0.25f},
+                  1.0},
         PeaksCase{"TrailingPartialFrameIgnored",
                   riff({chunk("fmt ", fmt_body(PCM, 2, 1, 16)),
                         chunk("data", pcm16_samples({8192, 0, 32767}))}),
-                  4, {0.25f}, 1.0},
+                  4,
+                  {0.25f},
+                  1.0},
         PeaksCase{"LoudestInABlock", one_loud_sample(17, -20'000), 1, {20'000 / 32768.0f}, 1.0},
         PeaksCase{"LoudestInTheTail", one_loud_sample(37, 30'000), 1, {30'000 / 32768.0f}, 1.0},
         PeaksCase{"EmptyDataAtTheEndKeepsTheEarlierData",
-                  pcm16_mono({8192}, 1) + std::string("data\x10\0\0\0", 8), 1, {0.25f}, 1.0}),
+                  pcm16_mono({8192}, 1) + std::string("data\x10\0\0\0", 8),
+                  1,
+                  {0.25f},
+                  1.0}),
     [](const auto& test_case) { return test_case.param.name; });
 
 TEST(PeaksCount, FollowsTheRequestUpToTheCap) {
-    const std::string second = local_tts::encode_wav_pcm16(std::vector<float>(24'000, 0.5f), 24'000);
+    const std::string second =
+        local_tts::encode_wav_pcm16(std::vector<float>(24'000, 0.5f), 24'000);
     for (const auto& [requested, count] :
          std::vector<std::pair<std::uint32_t, std::size_t>>{{100, 100}, {0, 1}, {100'000, 8192}}) {
         const auto summary = summarize_wav(second, requested);
@@ -142,9 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ExtensibleFloat", silent_wav(EXTENSIBLE, 1, 8000, 32, 10)},
         RefusedCase{"SixteenBitFloatTag", silent_wav(FLOAT, 1, 8000, 16, 10)},
         RefusedCase{"Mp3", std::string("ID3\x04\0\0\0\0\0\0\xFF\xFB\x90\x64\0\0\0\0\0\0\0\0", 22)},
-        RefusedCase{"DataShorterThanAFrame",
-                    riff({chunk("fmt ", fmt_body(PCM, 2, 8000, 16)),
-                          chunk("data", pcm16_samples({1}))})},
+        RefusedCase{"DataShorterThanAFrame", riff({chunk("fmt ", fmt_body(PCM, 2, 8000, 16)),
+                                                   chunk("data", pcm16_samples({1}))})},
         RefusedCase{"NoChannels", silent_wav(PCM, 0, 8000, 16, 10)},
         RefusedCase{"NoSampleRate", silent_wav(PCM, 1, 0, 16, 10)},
         RefusedCase{"NoFormat", riff({chunk("data", pcm16_samples({1, 2}))})},
