@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "audio/ref_audio_metadata.hpp"
 #include "audio/ref_audio_validation.hpp"
+#include "infra/atomic_write.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/io_error.hpp"
 #include "infra/paths.hpp"
@@ -29,15 +32,15 @@ std::optional<std::string> utf8_part(const fs::path& part) {
     return text;
 }
 
-// Refused before anything is copied: only a WAV file can clone a voice, and
-// none larger than a reference may be.
-TextResult<void> check_is_wav(const fs::path& source) {
-    const auto bytes = read_file_bytes(source, REF_AUDIO_MAX_BYTES);
+// Only a WAV file can clone a voice, and none larger than a reference may
+// be: the bytes are checked before any of them reach the voices folder.
+TextResult<std::string> read_wav_source(const fs::path& source) {
+    auto bytes = read_file_bytes(source, REF_AUDIO_MAX_BYTES);
     if (!bytes) return std::unexpected(bytes.error().message());
     if (auto layout = local_tts::read_wav_layout(*bytes); !layout) {
         return std::unexpected("not a WAV file (" + layout.error() + ")");
     }
-    return {};
+    return std::move(*bytes);
 }
 
 }  // namespace
@@ -54,11 +57,13 @@ TextResult<std::string> import_ref_audio(std::string_view source_text) {
     const std::string extension = dotted && *dotted != "." ? dotted->substr(1) : "wav";
     const std::string filename = uuid_v4() + "." + extension;
 
-    if (auto wav = check_is_wav(source); !wav) {
-        return std::unexpected("failed to copy ref audio: " + wav.error());
+    const auto bytes = read_wav_source(source);
+    if (!bytes) return std::unexpected("failed to copy ref audio: " + bytes.error());
+    // Whole or not at all, so the list never shows half a recording.
+    if (auto written = write_file_atomically(folder / filename, *bytes, IfExists::Refuse);
+        !written) {
+        return std::unexpected("failed to copy ref audio: " + written.error().message());
     }
-    fs::copy_file(source, folder / filename, error);
-    if (error) return std::unexpected("failed to copy ref audio: " + os_text(error));
 
     update_ref_audio_metadata([&](RefAudioMetadata& members) {
         members[filename] = RefAudioMeta{.display_name = display_name, .conds_file = std::nullopt};

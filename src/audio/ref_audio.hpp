@@ -6,8 +6,9 @@
 //
 // Errors are the system's own texts, each ending in the OS error text:
 // import "failed to create voices dir: {}" or "failed to copy ref audio: {}"
-// (also for a source that is no WAV file, which is refused before anything
-// is copied); list "failed to read voices dir: {}"; the preview folder
+// (also for a source that is no WAV file or larger than REF_AUDIO_MAX_BYTES,
+// refused before anything is written: "not a WAV file ({reason})", "file is
+// larger than 52428800 bytes"); list "failed to read voices dir: {}"; the preview folder
 // "failed to create audio_preview dir: {}". Nothing here logs.
 // Threads: any; blocking.
 
@@ -21,8 +22,8 @@
 namespace tolvane::audio {
 
 // Copies the WAV file at `source` into the voices folder as "<uuid>.<its
-// extension>" ("wav" when it has none) and records its file stem ("voice"
-// when it has none) as the display name. Gives the new file name.
+// extension>" ("wav" when it has none), written whole or not at all, and records its file stem
+// ("voice" when it has none) as the display name. Gives the new file name.
 TextResult<std::string> import_ref_audio(std::string_view source);
 
 // The folder's ".wav" files (exactly that extension), by display name in byte

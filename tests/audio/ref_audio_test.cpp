@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/ref_audio_metadata.hpp"
+#include "audio/ref_audio_validation.hpp"
 #include "audio/wav_bytes.hpp"
 #include "infra/paths.hpp"
 #include "support/scoped_env.hpp"
@@ -103,6 +104,11 @@ TEST_F(Voices, ImportFailuresNameTheirStepAndCopyNothing) {
               "failed to copy ref audio: not a WAV file (no RIFF tag found)");
     EXPECT_EQ(import_ref_audio((m_data / "in" / "gone.wav").string()).error(),
               "failed to copy ref audio: No such file or directory (os error 2)");
+    const fs::path huge = m_data / "in" / "huge.wav";
+    write_file(huge, testing::silent_wav(1, 1, 8000, 16, 100));
+    fs::resize_file(huge, REF_AUDIO_MAX_BYTES + 1);
+    EXPECT_EQ(import_ref_audio(huge.string()).error(),
+              "failed to copy ref audio: file is larger than 52428800 bytes");
     EXPECT_FALSE(fs::exists(voices() / "metadata.json"));
     EXPECT_TRUE(fs::is_empty(voices()));
 
