@@ -118,6 +118,12 @@ TEST_F(Voices, ImportFailuresNameTheirStepAndCopyNothing) {
               "failed to create voices dir: Not a directory (os error 20)");
 }
 
+TEST_F(Voices, AVoicesFolderThatCannotBeListedFailsTheList) {
+    write_file(voices(), "a file where the folder goes");
+    EXPECT_EQ(list_ref_audios().error(),
+              "failed to read voices dir: Not a directory (os error 20)");
+}
+
 TEST_F(Voices, AnUnreadableMetadataFileIsMovedAsideNotOverwritten) {
     write_file(voices() / "metadata.json", "{not json");
     write_file(voices() / "abcdefghij.wav", "RIFF");

@@ -170,6 +170,15 @@ TEST_F(Speakers, DeleteRemovesTheSpeakersFilesAndRowsOnly) {
     EXPECT_EQ(count("speakers"), 1);
 }
 
+TEST_F(Speakers, AStoredNameWithoutAFileNameLeavesTheAudioFolderAlone) {
+    add_speaker("s1", "Nora");
+    for (const char* stored : {"", ".", "..", "sub/..", "/"}) add_audio_row(stored, "s1", stored);
+    fs::create_directories(paths::project_audio_dir(PROJECT));
+    ASSERT_TRUE(delete_speaker(PROJECT, "s1"));
+    EXPECT_TRUE(fs::is_directory(paths::project_audio_dir(PROJECT)));
+    EXPECT_EQ(count("audio_files"), 0);
+}
+
 TEST_F(Speakers, AProjectWithoutADatabaseFailsEveryCommand) {
     const std::string expected = "Not found: Project database not found for 'nope'";
     EXPECT_EQ(save_speaker({.project_id = "nope", .name = "N"}, m_clock).error().display(),
