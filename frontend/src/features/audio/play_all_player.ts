@@ -44,6 +44,9 @@ export class PlayAllPlayer {
 
   getPlayingId = (): string | null => this.#tracks[this.#state.playingIndex]?.id ?? null;
 
+  /** For `useSyncExternalStore`, beside `subscribe`. */
+  getSnapshot = (): PlayAllState => this.getState();
+
   subscribe = (handler: () => void): (() => void) => AppEvents.on("audio:play-all-state", handler);
 
   setTracks(tracks: PlayAllTrack[]): void {
