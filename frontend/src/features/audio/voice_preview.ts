@@ -26,7 +26,7 @@ export interface PreviewDeps {
   random: () => number;
 }
 
-const REAL: PreviewDeps = { now: Date.now, random: Math.random };
+const REAL: PreviewDeps = { now: () => Date.now(), random: () => Math.random() };
 
 /** Resolves when the preview has played or failed; failures become toasts. */
 export async function previewVoice(values: SpeakerFormValues, kind: VoiceKind, deps: PreviewDeps = REAL): Promise<void> {
