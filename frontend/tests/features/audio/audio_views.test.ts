@@ -240,6 +240,21 @@ describe("SpeakerForm", () => {
     expect(host.querySelector(".ui-alert")?.textContent).toContain("Something went wrong saving your data. Please try again.");
   });
 
+  it("shows a slider's value while it moves and takes it only when the drag ends", async () => {
+    await openPanel();
+    await run(() => speakerService.selectSpeaker("s1"));
+    const slider = [...host.querySelectorAll<HTMLInputElement>("input[type=range]")].find((input) => input.labels?.[0]?.textContent?.startsWith("Speed"));
+    if (slider === undefined) throw new Error("no speed slider");
+    await run(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(slider, "1.5");
+      slider.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(host.textContent).toContain("Speed: 1.5x");
+    expect(hasButton("Update Speaker")).toBe(false);
+    await run(() => slider.dispatchEvent(new Event("pointerup", { bubbles: true })));
+    expect(hasButton("Update Speaker")).toBe(true);
+  });
+
   it("deletes a speaker after the confirmation", async () => {
     fake.answer("delete_speaker", () => null);
     await openPanel();
