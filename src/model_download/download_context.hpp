@@ -16,12 +16,21 @@ namespace tolvane::model_download {
 // connection cannot hold a download (and its temporary file) for ever.
 inline constexpr std::chrono::seconds DEFAULT_STALL_TIMEOUT{60};
 
+// The name a file streams under beside its destination until it is complete.
+enum class TemporaryName {
+    ExtensionReplaced,  // model.onnx -> model.tmp
+    // model.onnx -> model.onnx.tmp: files of one folder that differ only in
+    // their extension never share a temporary file.
+    Appended,
+};
+
 struct DownloadContext {
     auth::AuthState& state;
     auth::AccountPlaces places;
     std::chrono::seconds stall_timeout = DEFAULT_STALL_TIMEOUT;
     // A requested stop abandons the download when its next piece arrives.
     std::stop_token stop;
+    TemporaryName temporary_name = TemporaryName::ExtensionReplaced;
 };
 
 }  // namespace tolvane::model_download
