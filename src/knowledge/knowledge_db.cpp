@@ -11,7 +11,10 @@ namespace {
 
 // The busy timeout goes first: a connection opened while another one writes
 // would otherwise fail at once on the journal pragma, before it waits at all.
-constexpr std::string_view PRAGMAS = "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL;";
+// Every search reads all the vectors: mapped, they are not copied page by page
+// through a cache that starts empty with each connection.
+constexpr std::string_view PRAGMAS =
+    "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA mmap_size=1073741824;";
 
 constexpr std::string_view SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS doc_chunks (

@@ -3,6 +3,7 @@
 #include <onnxruntime_c_api.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -92,6 +93,7 @@ TextResult<std::unique_ptr<OrtTensorTypeAndShapeInfo, TypeInfoDeleter>> type_inf
 const char* type_name(ONNXTensorElementDataType type) {
     switch (type) {
         case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT: return "f32";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16: return "f16";
         case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64: return "i64";
         case ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE: return "f64";
         case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32: return "i32";
@@ -109,16 +111,99 @@ void SessionOptionsDeleter::operator()(OrtSessionOptions* options) const {
 void SessionDeleter::operator()(OrtSession* session) const { api().ReleaseSession(session); }
 void ValueDeleter::operator()(OrtValue* value) const { api().ReleaseValue(value); }
 
-TextResult<Value> Value::tensor_over(std::span<float> data, std::span<const std::int64_t> shape) {
+namespace {
+
+ONNXTensorElementDataType onnx_type(ElementType type) {
+    switch (type) {
+        case ElementType::Float: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
+        case ElementType::Float16: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16;
+        case ElementType::Int64: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
+        case ElementType::Other: break;
+    }
+    return ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
+}
+
+ElementType element_type_of(ONNXTensorElementDataType type) {
+    switch (type) {
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT: return ElementType::Float;
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16: return ElementType::Float16;
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64: return ElementType::Int64;
+        default: return ElementType::Other;
+    }
+}
+
+TextResult<OrtValue*> tensor_over_bytes(void* data, std::size_t bytes,
+                                        std::span<const std::int64_t> shape, ElementType type) {
     TRY(runtime());
     OrtMemoryInfo* raw_memory = nullptr;
     TRY(check(api().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &raw_memory)));
     const std::unique_ptr<OrtMemoryInfo, MemoryInfoDeleter> memory(raw_memory);
     OrtValue* value = nullptr;
-    TRY(check(api().CreateTensorWithDataAsOrtValue(memory.get(), data.data(), data.size_bytes(),
-                                                   shape.data(), shape.size(),
-                                                   ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT, &value)));
-    return Value(value);
+    TRY(check(api().CreateTensorWithDataAsOrtValue(memory.get(), data, bytes, shape.data(),
+                                                   shape.size(), onnx_type(type), &value)));
+    return value;
+}
+
+// Names the runtime hands out one by one, copied and given back.
+template <class Count, class Name>
+TextResult<std::vector<std::string>> session_names(const Runtime& opened, OrtSession* session,
+                                                   Count count_of, Name name_at) {
+    std::size_t count = 0;
+    TRY(check((api().*count_of)(session, &count)));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        char* name = nullptr;
+        TRY(check((api().*name_at)(session, i, opened.allocator, &name)));
+        names.emplace_back(name);
+        TRY(check(api().AllocatorFree(opened.allocator, name)));
+    }
+    return names;
+}
+
+struct CudaOptionsDeleter {
+    void operator()(OrtCUDAProviderOptionsV2* options) const {
+        api().ReleaseCUDAProviderOptions(options);
+    }
+};
+
+}  // namespace
+
+TextResult<Value> Value::tensor_over(std::span<float> data, std::span<const std::int64_t> shape) {
+    return Value(TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Float)));
+}
+
+TextResult<Value> Value::tensor_over(std::span<std::int64_t> data,
+                                     std::span<const std::int64_t> shape) {
+    return Value(TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Int64)));
+}
+
+TextResult<Value> Value::half_tensor_over(std::span<std::uint16_t> data,
+                                          std::span<const std::int64_t> shape) {
+    return Value(TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Float16)));
+}
+
+TextResult<Value> Value::allocate(ElementType type, std::span<const std::int64_t> shape) {
+    const Runtime* opened = TRY(runtime());
+    if (type == ElementType::Other) return std::unexpected<std::string>("no element type to allocate");
+    OrtValue* raw = nullptr;
+    TRY(check(api().CreateTensorAsOrtValue(opened->allocator, shape.data(), shape.size(),
+                                           onnx_type(type), &raw)));
+    Value value(raw);
+    std::size_t count = TRY(value.element_count());
+    if (count > 0) {
+        void* data = nullptr;
+        TRY(check(api().GetTensorMutableData(raw, &data)));
+        const std::size_t width = type == ElementType::Float16 ? 2 : type == ElementType::Float ? 4 : 8;
+        std::memset(data, 0, count * width);
+    }
+    return value;
+}
+
+TextResult<ElementType> Value::element_type() const {
+    const auto info = TRY(type_info(m_value.get()));
+    ONNXTensorElementDataType type{};
+    TRY(check(api().GetTensorElementType(info.get(), &type)));
+    return element_type_of(type);
 }
 
 TextResult<std::vector<std::int64_t>> Value::shape() const {
@@ -138,28 +223,40 @@ TextResult<std::size_t> Value::element_count() const {
 }
 
 template <class T>
-TextResult<std::span<const T>> Value::elements(ElementType wanted) const {
+TextResult<std::span<T>> Value::elements(ElementType wanted) const {
     const auto info = TRY(type_info(m_value.get()));
     ONNXTensorElementDataType type{};
     TRY(check(api().GetTensorElementType(info.get(), &type)));
-    const auto expected = wanted == ElementType::Float ? ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT
-                                                       : ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
+    const auto expected = onnx_type(wanted);
     if (type != expected) {
         return std::unexpected(std::string("the tensor holds ") + type_name(type) +
                                " elements, not " + type_name(expected));
     }
     std::size_t count = 0;
     TRY(check(api().GetTensorShapeElementCount(info.get(), &count)));
+    if (count == 0) return std::span<T>();
     void* data = nullptr;
     TRY(check(api().GetTensorMutableData(m_value.get(), &data)));
-    return std::span<const T>(static_cast<const T*>(data), count);
+    return std::span<T>(static_cast<T*>(data), count);
 }
 
 TextResult<std::span<const float>> Value::floats() const {
-    return elements<float>(ElementType::Float);
+    return TRY(elements<float>(ElementType::Float));
 }
 TextResult<std::span<const std::int64_t>> Value::int64s() const {
+    return TRY(elements<std::int64_t>(ElementType::Int64));
+}
+TextResult<std::span<const std::uint16_t>> Value::halves() const {
+    return TRY(elements<std::uint16_t>(ElementType::Float16));
+}
+TextResult<std::span<float>> Value::mutable_floats() {
+    return elements<float>(ElementType::Float);
+}
+TextResult<std::span<std::int64_t>> Value::mutable_int64s() {
     return elements<std::int64_t>(ElementType::Int64);
+}
+TextResult<std::span<std::uint16_t>> Value::mutable_halves() {
+    return elements<std::uint16_t>(ElementType::Float16);
 }
 
 TextResult<SessionOptions> SessionOptions::create() {
@@ -169,33 +266,69 @@ TextResult<SessionOptions> SessionOptions::create() {
     return SessionOptions(options);
 }
 
+TextResult<void> SessionOptions::set_intra_op_threads(int count) {
+    return check(api().SetIntraOpNumThreads(m_options.get(), count));
+}
+
+TextResult<void> SessionOptions::enable_profiling(const std::filesystem::path& prefix) {
+    return check(api().EnableProfiling(m_options.get(), prefix.c_str()));
+}
+
+TextResult<void> SessionOptions::append_cuda(
+    const std::vector<std::pair<std::string, std::string>>& options) {
+    OrtCUDAProviderOptionsV2* raw = nullptr;
+    TRY(check(api().CreateCUDAProviderOptions(&raw)));
+    const std::unique_ptr<OrtCUDAProviderOptionsV2, CudaOptionsDeleter> cuda(raw);
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : options) {
+        keys.push_back(key.c_str());
+        values.push_back(value.c_str());
+    }
+    TRY(check(api().UpdateCUDAProviderOptions(cuda.get(), keys.data(), values.data(), keys.size())));
+    return check(api().SessionOptionsAppendExecutionProvider_CUDA_V2(m_options.get(), cuda.get()));
+}
+
 TextResult<Session> Session::load(const std::filesystem::path& model, const SessionOptions& options) {
     const Runtime* opened = TRY(runtime());
     OrtSession* raw = nullptr;
     TRY(check(api().CreateSession(opened->env, model.c_str(), options.get(), &raw)));
     std::unique_ptr<OrtSession, SessionDeleter> session(raw);
-    std::size_t count = 0;
-    TRY(check(api().SessionGetOutputCount(session.get(), &count)));
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) {
-        char* name = nullptr;
-        TRY(check(api().SessionGetOutputName(session.get(), i, opened->allocator, &name)));
-        names.emplace_back(name);
-        TRY(check(api().AllocatorFree(opened->allocator, name)));
-    }
-    return Session(session.release(), std::move(names));
+    auto inputs = TRY(session_names(*opened, session.get(), &OrtApi::SessionGetInputCount,
+                                    &OrtApi::SessionGetInputName));
+    auto outputs = TRY(session_names(*opened, session.get(), &OrtApi::SessionGetOutputCount,
+                                     &OrtApi::SessionGetOutputName));
+    return Session(session.release(), std::move(inputs), std::move(outputs));
 }
 
 TextResult<std::vector<NamedOutput>> Session::run(const char* input_name, const Value& input) const {
-    std::vector<const char*> names;
-    for (const std::string& name : m_output_names) names.push_back(name.c_str());
-    std::vector<OrtValue*> raw(names.size(), nullptr);
-    const OrtValue* inputs[] = {input.get()};
-    TRY(check(api().Run(m_session.get(), nullptr, &input_name, inputs, 1, names.data(),
-                        names.size(), raw.data())));
-    std::vector<NamedOutput> outputs;
-    for (std::size_t i = 0; i < raw.size(); ++i) outputs.push_back({m_output_names[i], Value(raw[i])});
-    return outputs;
+    const NamedInput inputs[] = {{input_name, input}};
+    return run(inputs);
+}
+
+TextResult<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> inputs) const {
+    return run(inputs, m_output_names);
+}
+
+TextResult<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> inputs,
+                                                  std::span<const std::string> outputs) const {
+    std::vector<std::string> input_names;
+    std::vector<const OrtValue*> input_values;
+    for (const NamedInput& input : inputs) {
+        input_names.emplace_back(input.name);
+        input_values.push_back(input.value.get());
+    }
+    std::vector<const char*> input_pointers;
+    for (const std::string& name : input_names) input_pointers.push_back(name.c_str());
+    std::vector<const char*> output_pointers;
+    for (const std::string& name : outputs) output_pointers.push_back(name.c_str());
+    std::vector<OrtValue*> raw(outputs.size(), nullptr);
+    TRY(check(api().Run(m_session.get(), nullptr, input_pointers.data(), input_values.data(),
+                        input_values.size(), output_pointers.data(), output_pointers.size(),
+                        raw.data())));
+    std::vector<NamedOutput> fetched;
+    for (std::size_t i = 0; i < raw.size(); ++i) fetched.push_back({outputs[i], Value(raw[i])});
+    return fetched;
 }
 
 }  // namespace tolvane::ort

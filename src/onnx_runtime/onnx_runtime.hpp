@@ -36,41 +36,70 @@ struct ValueDeleter {
     void operator()(OrtValue* value) const;
 };
 
-enum class ElementType { Float, Int64, Other };
+// Float16 elements travel as their IEEE 754 half-precision bit patterns.
+enum class ElementType { Float, Float16, Int64, Other };
 
-// A tensor: one over a caller's buffer (which must outlive it), or a run's output.
+// A tensor: one over a caller's buffer (which must outlive it), one the
+// runtime allocated, or a run's output.
 class Value {
 public:
     // Over `data`, which the value reads in place; `shape` is copied.
     static TextResult<Value> tensor_over(std::span<float> data, std::span<const std::int64_t> shape);
+    static TextResult<Value> tensor_over(std::span<std::int64_t> data,
+                                         std::span<const std::int64_t> shape);
+    static TextResult<Value> half_tensor_over(std::span<std::uint16_t> data,
+                                              std::span<const std::int64_t> shape);
+    // A zero-filled tensor the runtime owns; a zero dimension gives an empty one.
+    static TextResult<Value> allocate(ElementType type, std::span<const std::int64_t> shape);
 
+    TextResult<ElementType> element_type() const;
     TextResult<std::vector<std::int64_t>> shape() const;
     TextResult<std::size_t> element_count() const;
     // The elements, read in place; an error when the tensor holds another type.
     TextResult<std::span<const float>> floats() const;
     TextResult<std::span<const std::int64_t>> int64s() const;
+    TextResult<std::span<const std::uint16_t>> halves() const;
+    // The same, writable: for tensors this program allocated.
+    TextResult<std::span<float>> mutable_floats();
+    TextResult<std::span<std::int64_t>> mutable_int64s();
+    TextResult<std::span<std::uint16_t>> mutable_halves();
 
     OrtValue* get() const { return m_value.get(); }
 
 private:
     explicit Value(OrtValue* value) : m_value(value) {}
     template <class T>
-    TextResult<std::span<const T>> elements(ElementType wanted) const;
+    TextResult<std::span<T>> elements(ElementType wanted) const;
     friend class Session;
 
     std::unique_ptr<OrtValue, ValueDeleter> m_value;
 };
 
-// Session options with nothing set: default graph optimisation and threading,
-// the CPU execution provider.
+// Session options: by default the runtime's graph optimisation and
+// threading, and the CPU execution provider.
 class SessionOptions {
 public:
     static TextResult<SessionOptions> create();
+
+    TextResult<void> set_intra_op_threads(int count);
+    // Every run of a session made with these options is written to a
+    // profile file whose name starts with `prefix`.
+    TextResult<void> enable_profiling(const std::filesystem::path& prefix);
+    // Puts the CUDA execution provider first, configured by the provider's
+    // own option keys and values; fails when the runtime cannot register it
+    // (a build without CUDA, no driver).
+    TextResult<void> append_cuda(const std::vector<std::pair<std::string, std::string>>& options);
+
     OrtSessionOptions* get() const { return m_options.get(); }
 
 private:
     explicit SessionOptions(OrtSessionOptions* options) : m_options(options) {}
     std::unique_ptr<OrtSessionOptions, SessionOptionsDeleter> m_options;
+};
+
+struct NamedInput {
+    std::string_view name;
+    const Value& value;
 };
 
 struct NamedOutput {
@@ -82,14 +111,24 @@ class Session {
 public:
     static TextResult<Session> load(const std::filesystem::path& model, const SessionOptions& options);
 
+    // The names the graph declares, in graph order.
+    const std::vector<std::string>& input_names() const { return m_input_names; }
+    const std::vector<std::string>& output_names() const { return m_output_names; }
+
     // Runs with one input and fetches every output of the graph, in graph order.
     TextResult<std::vector<NamedOutput>> run(const char* input_name, const Value& input) const;
+    // Runs with named inputs and fetches every output, in graph order.
+    TextResult<std::vector<NamedOutput>> run(std::span<const NamedInput> inputs) const;
+    // Runs with named inputs and fetches the named outputs, in the order asked.
+    TextResult<std::vector<NamedOutput>> run(std::span<const NamedInput> inputs,
+                                             std::span<const std::string> outputs) const;
 
 private:
-    Session(OrtSession* session, std::vector<std::string> outputs)
-        : m_session(session), m_output_names(std::move(outputs)) {}
+    Session(OrtSession* session, std::vector<std::string> inputs, std::vector<std::string> outputs)
+        : m_session(session), m_input_names(std::move(inputs)), m_output_names(std::move(outputs)) {}
 
     std::unique_ptr<OrtSession, SessionDeleter> m_session;
+    std::vector<std::string> m_input_names;
     std::vector<std::string> m_output_names;
 };
 
