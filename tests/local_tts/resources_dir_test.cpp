@@ -74,8 +74,14 @@ TEST(ResolveResourcesDir, TheDevelopmentFolderLinksTheSystemEspeakData) {
     const fs::path dev = development_resources_dir();
     EXPECT_TRUE(dev.is_absolute());
     EXPECT_TRUE(fs::is_directory(dev / "espeak-ng-data" / "lang")) << dev;
-    EXPECT_TRUE(fs::is_symlink(dev / "tolvane_lexicon.json"));
-    EXPECT_TRUE(fs::is_symlink(dev / "tolvane_vocab.json"));
+    for (const char* shipped : {"tolvane_lexicon.json", "tolvane_vocab.json"}) {
+        EXPECT_TRUE(fs::is_symlink(dev / shipped)) << shipped;
+        EXPECT_TRUE(fs::is_regular_file(dev / shipped)) << shipped;
+    }
+    std::ostringstream out;
+    auto found = resolve_resources_dir({.resource_dir = std::nullopt, .dev_dir = dev}, out);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(*found, dev);
 }
 
 }  // namespace
