@@ -25,8 +25,7 @@ using command::managed;
 using command::Mode;
 using command::routed;
 
-model_download::DownloadContext download_context(auth::AuthState& auth,
-                                                 const ZarozavHost& host) {
+model_download::DownloadContext download_context(auth::AuthState& auth, const ZarozavHost& host) {
     return {auth, {host.app_dir, system_clock()}};
 }
 
@@ -74,9 +73,9 @@ constexpr command::Command COMMANDS[] = {
         " Delete the Zarozav TTS model, voices, and demos from disk. Unloads the engine and "
         "resets status to Idle.",
         {managed("state"), managed("host")}),
-    routed<&zarozav_list_voices>(
-        166, "zarozav_list_voices", Mode::Async,
-        " List available Zarozav voice names (downloaded .bin files).", {managed("host")}),
+    routed<&zarozav_list_voices>(166, "zarozav_list_voices", Mode::Async,
+                                 " List available Zarozav voice names (downloaded .bin files).",
+                                 {managed("host")}),
 };
 
 }  // namespace

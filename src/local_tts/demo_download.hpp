@@ -24,7 +24,6 @@
 namespace tolvane::local_tts {
 
 TextResult<std::string> download_demo(model_download::DownloadContext& context,
-                                      const std::filesystem::path& app_dir,
-                                      std::string_view voice);
+                                      const std::filesystem::path& app_dir, std::string_view voice);
 
 }  // namespace tolvane::local_tts

@@ -22,10 +22,10 @@ inline constexpr std::string_view ZAROZAV_MODEL_FILE = "zarozav-v1.0-q8.onnx";
 
 // The built-in voices; the start-up check and the download work through them in this order.
 inline constexpr std::array<std::string_view, 28> ZAROZAV_VOICES = {
-    "af_alloy", "af_aoede", "af_bella",   "af_heart", "af_jessica", "af_kore",   "af_nicole",
-    "af_nova",  "af_river", "af_sarah",   "af_sky",   "am_adam",    "am_echo",   "am_eric",
-    "am_fenrir", "am_liam", "am_michael", "am_onyx",  "am_puck",    "am_santa",  "bf_alice",
-    "bf_emma",  "bf_isabella", "bf_lily", "bm_daniel", "bm_fable",  "bm_george", "bm_lewis",
+    "af_alloy",  "af_aoede",    "af_bella",   "af_heart",  "af_jessica", "af_kore",   "af_nicole",
+    "af_nova",   "af_river",    "af_sarah",   "af_sky",    "am_adam",    "am_echo",   "am_eric",
+    "am_fenrir", "am_liam",     "am_michael", "am_onyx",   "am_puck",    "am_santa",  "bf_alice",
+    "bf_emma",   "bf_isabella", "bf_lily",    "bm_daniel", "bm_fable",   "bm_george", "bm_lewis",
 };
 
 bool is_zarozav_voice(std::string_view name);

@@ -33,8 +33,7 @@ TextResult<fs::path> resolve_resources_dir(const ResourcePlaces& places, std::os
         print_progress(out, "using dev resource dir: " + places.dev_dir.string());
         return places.dev_dir;
     }
-    return std::unexpected("TTS resources not found in resource_dir or " +
-                           places.dev_dir.string());
+    return std::unexpected("TTS resources not found in resource_dir or " + places.dev_dir.string());
 }
 
 }  // namespace tolvane::local_tts

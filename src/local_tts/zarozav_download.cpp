@@ -1,5 +1,6 @@
 #include "local_tts/zarozav_download.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -104,10 +105,9 @@ TextResult<void> download_into_state(TtsState& state, const ZarozavHost& host,
     const std::lock_guard files(*state.files);
     std::ostream& out = *host.out;
     print_progress(out, "tts_download started");
-    auto fetched = zarozav_download_model(context, *host.blocking, host.app_dir,
-                                          [&state](std::uint8_t pct) {
-                                              state.status->announce(status::Downloading{pct});
-                                          });
+    auto fetched = zarozav_download_model(
+        context, *host.blocking, host.app_dir,
+        [&state](std::uint8_t pct) { state.status->announce(status::Downloading{pct}); });
     if (!fetched) {
         print_progress(out, "download failed: " + fetched.error());
         state.status->set(status::Error{fetched.error()}, Announce::Yes);

@@ -57,12 +57,12 @@ TEST_F(DemoDownload, AnEmptyCachedFileIsFetchedAgain) {
 }
 
 TEST_F(DemoDownload, OnlyABuiltInVoiceNameIsAccepted) {
-    for (const char* name :
-         {"../../../../etc/x", "af_heart/../x", "af_heart\\x", "", "af_heart_demo.wav", "AF_HEART",
-          "nobody", "/abs"}) {
+    for (const char* name : {"../../../../etc/x", "af_heart/../x", "af_heart\\x", "",
+                             "af_heart_demo.wav", "AF_HEART", "nobody", "/abs"}) {
         auto refused = download(name);
         ASSERT_FALSE(refused) << name;
-        EXPECT_EQ(refused.error(), "Unknown voice: demos exist only for the built-in zarozav voices");
+        EXPECT_EQ(refused.error(),
+                  "Unknown voice: demos exist only for the built-in zarozav voices");
     }
     EXPECT_TRUE(m_store.cloud().request_log().entries().empty());
     EXPECT_FALSE(fs::exists(zarozav_model_dir(m_store.app_dir())));

@@ -30,7 +30,8 @@ protected:
         install_engine(*m_world.m_state.engine, testing::fake_engine(m_engine));
     }
     TextResult<void> remove() {
-        return delete_model_files(m_world.m_state, m_app.path(), m_world.m_runtime.blocking_executor());
+        return delete_model_files(m_world.m_state, m_app.path(),
+                                  m_world.m_runtime.blocking_executor());
     }
     fs::path model_dir() const { return zarozav_model_dir(m_app.path()); }
 
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(ModelDeletion, UnloadsAnnouncesIdleAndRemovesEverything) {
     for (const TtsStatus& before : {TtsStatus{status::Ready{}}, TtsStatus{status::Error{"x"}},
-                                   TtsStatus{status::Checking{}}}) {
+                                    TtsStatus{status::Checking{}}}) {
         m_world.m_state.status->set(before, Announce::No);
         m_world.m_events.clear();
         ASSERT_TRUE(remove());
@@ -54,8 +55,9 @@ TEST_F(ModelDeletion, UnloadsAnnouncesIdleAndRemovesEverything) {
 }
 
 TEST_F(ModelDeletion, RefusedWhileADownloadOrLoadRuns) {
-    for (const TtsStatus& busy : {TtsStatus{status::Downloading{0}}, TtsStatus{status::Downloading{64}},
-                                 TtsStatus{status::Loading{}}}) {
+    for (const TtsStatus& busy :
+         {TtsStatus{status::Downloading{0}}, TtsStatus{status::Downloading{64}},
+          TtsStatus{status::Loading{}}}) {
         m_world.m_state.status->set(busy, Announce::No);
         auto refused = remove();
         ASSERT_FALSE(refused);

@@ -38,8 +38,8 @@ protected:
 };
 
 TEST_F(Startup, AnyOfTheFilesMissingWaitsForTheDownload) {
-    const std::optional<Skip> cases[] = {
-        std::nullopt, Skip{"zarozav-v1.0-q8.onnx"}, Skip{"af_alloy"}, Skip{"bm_lewis"}};
+    const std::optional<Skip> cases[] = {std::nullopt, Skip{"zarozav-v1.0-q8.onnx"},
+                                         Skip{"af_alloy"}, Skip{"bm_lewis"}};
     for (const auto& skip : cases) {
         fs::remove_all(m_app.path() / "ckpt");
         if (skip) m_files.install(m_app.path(), *skip);

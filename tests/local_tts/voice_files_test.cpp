@@ -33,7 +33,8 @@ TEST(ListVoiceFiles, StemsOfBinFilesInByteOrder) {
         const TempDir app;
         const fs::path voices = voices_dir(zarozav_model_dir(app.path()));
         fs::create_directories(voices);
-        for (const std::string& file : c.files) write_file(voices / file, file == "empty.bin" ? "" : "v");
+        for (const std::string& file : c.files)
+            write_file(voices / file, file == "empty.bin" ? "" : "v");
         EXPECT_EQ(list_voice_files(app.path()), c.expected);
     }
 }

@@ -40,9 +40,14 @@ TEST(VoiceWindow, EqualSharesOfEightyToNinetyEight) {
         std::size_t i, n;
         int start, end;
     } cases[] = {
-        {0, 1, 80, 98},  {0, 2, 80, 89},  {1, 2, 89, 98},
+        {0, 1, 80, 98},
+        {0, 2, 80, 89},
+        {1, 2, 89, 98},
         // With 28 voices consecutive windows may start alike.
-        {0, 28, 80, 80}, {1, 28, 80, 81}, {2, 28, 81, 81}, {27, 28, 97, 98},
+        {0, 28, 80, 80},
+        {1, 28, 80, 81},
+        {2, 28, 81, 81},
+        {27, 28, 97, 98},
     };
     for (const auto& c : cases) {
         const auto window = voice_window(c.i, c.n);
@@ -197,8 +202,8 @@ TEST_F(ZarozavDownload, TwoDownloadsNeverRunAtOnce) {
 TEST_F(ZarozavDownload, AFileStreamsUnderItsFullNamePlusTmp) {
     std::optional<bool> appended;
     std::optional<bool> replaced;
-    m_world.m_state.status = std::make_shared<TtsStatusCell>(
-        TtsStatus{status::Idle{}}, [&](const TtsStatus& status) {
+    m_world.m_state.status =
+        std::make_shared<TtsStatusCell>(TtsStatus{status::Idle{}}, [&](const TtsStatus& status) {
             const auto* downloading = std::get_if<status::Downloading>(&status);
             if (downloading == nullptr || downloading->pct == 0 || downloading->pct >= 80) return;
             appended = fs::exists(model_dir() / "zarozav-v1.0-q8.onnx.tmp");
@@ -231,7 +236,8 @@ struct FailureCase {
     std::set<std::string, std::less<>> kept;  // voices completed before the failure
 };
 
-class DownloadFailure : public ZarozavDownload, public ::testing::WithParamInterface<FailureCase> {};
+class DownloadFailure : public ZarozavDownload,
+                        public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DownloadFailure, StoresTheErrorLeavesNoTemporaryAndARetryWorks) {
     const FailureCase& c = GetParam();

@@ -90,9 +90,12 @@ EngineLoader LoaderProbe::loader() {
             model_dir_seen = model_dir;
         }
         switch (outcome.load()) {
-            case Outcome::Engine: return fake_engine(marker);
-            case Outcome::Fail: return std::unexpected(std::string(LOAD_ERROR));
-            case Outcome::Throw: throw std::runtime_error("onnx session exploded");
+            case Outcome::Engine:
+                return fake_engine(marker);
+            case Outcome::Fail:
+                return std::unexpected(std::string(LOAD_ERROR));
+            case Outcome::Throw:
+                throw std::runtime_error("onnx session exploded");
         }
         return std::unexpected<std::string>("unreachable");
     };
