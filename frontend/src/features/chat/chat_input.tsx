@@ -1,9 +1,9 @@
 // The message box with its attachment, the model menu and the project-sources switch.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Link } from "react-router-dom";
+import { useNavigate } from "react-router-dom";
 import { listModelProviders } from "../../bindings/commands";
 import type { ContextFilePayload, ModelProviderPublic, ProjectFile } from "../../bindings/types";
-import { Menu, type MenuItem } from "../../ui/menu";
+import { Menu } from "../../ui/menu";
 import { Switch } from "../../ui/switch";
 import { Tooltip } from "../../ui/tooltip";
 import { embeddingService } from "../engines/embedding_service";
@@ -18,6 +18,7 @@ import type { ChatState } from "./chat_state";
 import { kilobytes, statsLine } from "./chat_text";
 import { FilePicker } from "./file_picker";
 import { attachmentsRestricted, canStop, choiceButtonLabel, modelChoices } from "./model_choices";
+import { EMBEDDING_SETUP_ROUTE, modelMenuItems } from "./model_menu";
 
 const MAX_BOX_HEIGHT = 160;
 const NOT_DOWNLOADED = "AI Assistant model needs to be downloaded first. Go to Settings › Models to get started.";
@@ -62,6 +63,7 @@ export function ChatInput({ projectId, state, openFilePath }: { projectId: strin
   const [menuOpen, setMenuOpen] = useState(false);
   const menuButton = useRef<HTMLButtonElement>(null);
   const box = useRef<HTMLTextAreaElement>(null);
+  const navigate = useNavigate();
 
   const llm = useServiceSnapshot(localLlmService);
   const embedding = useServiceSnapshot(embeddingService);
@@ -147,21 +149,10 @@ export function ChatInput({ projectId, state, openFilePath }: { projectId: strin
     knowledgeBaseService.indexNow();
   };
 
-  const menuItems: MenuItem[] = [
-    { label: "MODEL", disabled: true },
-    ...choices.map((entry) => ({
-      label: `${entry.id === chosen ? "✓ " : ""}${entry.label}`,
-      ...(entry.available ? {} : { description: "unavailable" }),
-      onSelect: () => choose(entry.id),
-    })),
-    { separator: true },
-    { label: "CONTEXT", disabled: true },
-    {
-      label: `${sourcesOn ? "☑" : "☐"} Project sources`,
-      description: "Reads your indexed files and past chats when you send. Off also pauses file indexing and chat-memory saving.",
-      onSelect: () => toggleSources(!sourcesOn),
-    },
-  ];
+  const menuItems = modelMenuItems(
+    { choices, chosen, sourcesOn, needsSetup, statistics },
+    { choose, setSourcesOn: toggleSources, openSetup: () => navigate(EMBEDDING_SETUP_ROUTE) },
+  );
 
   const streaming = state.sending && canStop(chosen);
   const attachTitle = restricted ? "File attachments not available in this mode" : "Attach file as context";
@@ -207,11 +198,7 @@ export function ChatInput({ projectId, state, openFilePath }: { projectId: strin
             <Switch checked={sourcesOn} onChange={toggleSources} label="Project sources" />
             <span className="chat-muted">
               {sourcesOn ? (
-                needsSetup ? (
-                  <Link to="/settings?tab=models&arm=local">Embedding model not downloaded — set up in Settings ▸</Link>
-                ) : (
-                  statistics
-                )
+                statistics
               ) : (
                 <>
                   <s>📚</s> Sources off

@@ -22,6 +22,7 @@ import {
   CHAT_THINKING,
   CHAT_TOKEN,
   INITIAL_CHAT_STATE,
+  OPTIMISTIC_ID_PREFIX,
   RAG_SOURCES,
   streamAddress,
   type ChatState,
@@ -245,7 +246,7 @@ export class ChatService {
     const { projectId } = project;
     const now = this.#deps.now();
     this.#optimisticCount += 1;
-    const tempId = `temp-${now}-${this.#optimisticCount}`;
+    const tempId = `${OPTIMISTIC_ID_PREFIX}${now}-${this.#optimisticCount}`;
     const before = project.state;
     const owner = before.selectedConversationId;
     project.owner = owner;

@@ -44,6 +44,13 @@ export const INITIAL_CHAT_STATE: ChatState = {
   gpuWait: null,
 };
 
+/** The user's message is shown under this id prefix until the saved one replaces it. */
+export const OPTIMISTIC_ID_PREFIX = "temp-";
+
+export function isOptimisticMessage(message: ChatMessage): boolean {
+  return message.id.startsWith(OPTIMISTIC_ID_PREFIX);
+}
+
 interface StreamAddress {
   projectId: string;
   conversationId: string;

@@ -1,10 +1,11 @@
 // The messages of a conversation, the sources of each reply, and the reply being written.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { ChatMessage, RagSource } from "../../bindings/types";
 import { writeClipboardText } from "../../ipc/facilities";
 import { openExternalUrl } from "../updates/open_external_url";
 import { replyHtml } from "./chat_markdown";
 import { formatChars, LARGE_CONTEXT_CHARS, sourceLabel, sourcesSize, splitStreamingReply, STOPPED_REPLY, storedReplyText } from "./chat_text";
+import { MessageReveal, type RevealStage } from "./message_reveal";
 
 export type OpenSource = (source: RagSource) => void;
 
@@ -76,13 +77,18 @@ export function SourceList({ sources, onOpen }: { sources: readonly RagSource[];
   );
 }
 
-function Bubble({ message, onOpen }: { message: ChatMessage; onOpen: OpenSource }) {
+function revealClass(stage: RevealStage | undefined): string {
+  if (stage === "waiting") return " chat-reveal--waiting";
+  return stage === "revealed" ? " chat-reveal--in" : "";
+}
+
+function Bubble({ message, stage, onOpen }: { message: ChatMessage; stage: RevealStage | undefined; onOpen: OpenSource }) {
   const assistant = message.role === "assistant";
   const shown = assistant ? storedReplyText(message.content) : message.content;
   const html = useMemo(() => (assistant ? replyHtml(shown) : ""), [assistant, shown]);
-  if (message.content === STOPPED_REPLY) return <div className="chat-stopped">── Response stopped ──</div>;
+  if (message.content === STOPPED_REPLY) return <div className={`chat-stopped${revealClass(stage)}`} data-message={message.id}>── Response stopped ──</div>;
   return (
-    <div className={`chat-bubble chat-bubble--${assistant ? "assistant" : "user"}`} data-message={message.id}>
+    <div className={`chat-bubble chat-bubble--${assistant ? "assistant" : "user"}${revealClass(stage)}`} data-message={message.id}>
       {assistant ? <div className="chat-markdown" dangerouslySetInnerHTML={{ __html: html }} /> : <div className="chat-plain">{shown}</div>}
       {assistant && (message.rag_sources ?? []).length > 0 && <SourceList sources={message.rag_sources ?? []} onOpen={onOpen} />}
       <div className="chat-bubble__meta">
@@ -145,15 +151,27 @@ function PendingBubble({ reply, onOpen }: { reply: PendingReply; onOpen: OpenSou
   );
 }
 
+function useRevealStages(messages: readonly ChatMessage[]): ReadonlyMap<string, RevealStage> {
+  const [reveal] = useState(() => new MessageReveal());
+  const stages = useSyncExternalStore(reveal.subscribe, reveal.getSnapshot, reveal.getSnapshot);
+  // Before paint, so a queued message is never seen before its turn.
+  useLayoutEffect(() => reveal.update(messages), [reveal, messages]);
+  useEffect(() => () => reveal.stop(), [reveal]);
+  return stages;
+}
+
 export function MessageList({ messages, pending, onOpenSource }: { messages: ChatMessage[]; pending: PendingReply | null; onOpenSource: OpenSource }) {
   const end = useRef<HTMLDivElement>(null);
+  const stages = useRevealStages(messages);
+  // A waiting message is not scrolled to until it is revealed.
+  const visible = messages.filter((message) => stages.get(message.id) !== "waiting").length;
   useEffect(() => {
     end.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
-  }, [messages.length, pending?.streamingContent]);
+  }, [visible, pending?.streamingContent]);
   return (
     <div className="chat-messages">
       {messages.map((message) => (
-        <Bubble key={message.id} message={message} onOpen={onOpenSource} />
+        <Bubble key={message.id} message={message} stage={stages.get(message.id)} onOpen={onOpenSource} />
       ))}
       {pending !== null && <PendingBubble reply={pending} onOpen={onOpenSource} />}
       <div ref={end} />

@@ -5,6 +5,8 @@ import { getFileContent, updateFileContent } from "../../bindings/commands";
 import type { FileViewerProps } from "../files/file_previews";
 import { errorText, sentenceFor, userMessage } from "../shell/error_sentences";
 import { closedSaveToast, SaveController, type SaveStatus } from "../editor/save_controller";
+import { indexAtByteOffset } from "../editor/source_offsets";
+import { useCaretRequest } from "./route_caret";
 import { savedAt } from "./text_counts";
 import { NOT_SAVED, ViewError, ViewLoading } from "./view_states";
 
@@ -23,6 +25,9 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
   const current = useRef("");
   const lastSaved = useRef("");
   const controller = useRef<SaveController<string> | null>(null);
+  const box = useRef<HTMLTextAreaElement>(null);
+  const caret = useCaretRequest(filePath);
+  const ready = load.state === "ready";
 
   useEffect(() => {
     let live = true;
@@ -79,6 +84,15 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  // The selection is set before focusing, so that the focus scrolls it into view.
+  useEffect(() => {
+    const element = box.current;
+    if (!ready || element === null || caret === null) return;
+    const index = indexAtByteOffset(element.value, caret.byteOffset);
+    element.setSelectionRange(index, index);
+    element.focus();
+  }, [ready, caret]);
+
   if (load.state === "loading") return <ViewLoading />;
   if (load.state === "error") return <ViewError title="Failed to load file" message={load.message} />;
   const unsaved = text !== saved;
@@ -97,6 +111,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
       </header>
       <div className="document-view__body" style={{ maxWidth: pageWidth }}>
         <textarea
+          ref={box}
           className="document-view__plain"
           spellCheck={false}
           placeholder="Start writing..."

@@ -6,6 +6,7 @@ import { useEditorMode } from "../frame/editor_mode_context";
 import type { FileViewerProps } from "../files/file_previews";
 import { userMessage } from "../shell/error_sentences";
 import { RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
+import { useCaretRequest } from "./route_caret";
 import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
 import type { FlushSave, SaveStatus } from "../editor/save_controller";
 import type { TextCounts } from "./text_counts";
@@ -36,6 +37,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   const [audioMounted, setAudioMounted] = useState(false);
   const flushSave = useRef<FlushSave | null>(null);
   const mode = useRef(editorMode);
+  const caret = useCaretRequest(filePath);
 
   useEffect(() => {
     const loadId = Date.now();
@@ -82,7 +84,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   return (
     <div className="document-view" data-file-path={filePath}>
       <div className="document-view__pane document-view__body" hidden={audio} style={{ maxWidth: pageWidth }}>
-        <RichTextEditor file={load.file} onSaveStatusChange={setStatus} onCounts={setCounts} flushSaveRef={flushSave} />
+        <RichTextEditor file={load.file} onSaveStatusChange={setStatus} onCounts={setCounts} flushSaveRef={flushSave} caret={caret} />
       </div>
       {audioMounted && (
         <div className="document-view__pane document-view__body" hidden={!audio}>

@@ -6,6 +6,7 @@ import type { FileContentWithJsonResponse } from "../../bindings/types";
 import type { HandleItem } from "../editor/aids/handle_query";
 import { RichTextEditor as DocumentEditor } from "../editor/rich_text_editor";
 import type { FlushSave, SaveStatus } from "../editor/save_controller";
+import type { CaretRequest } from "../editor/source_offsets";
 import { textCounts, type TextCounts } from "./text_counts";
 
 export interface RichTextFile {
@@ -33,12 +34,14 @@ export interface RichTextEditorProps {
   onCounts?: (counts: TextCounts) => void;
   /** The save hook: receives the editor's flush while it lives. */
   flushSaveRef?: MutableRefObject<FlushSave | null>;
+  /** A place in the markdown to show once the document is loaded. */
+  caret?: CaretRequest | null;
 }
 
 // Counting walks the whole text: after a pause in typing, not at every key.
 const COUNT_PAUSE_MS = 400;
 
-export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef }: RichTextEditorProps) {
+export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef, caret = null }: RichTextEditorProps) {
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => {
     if (timer.current !== null) clearTimeout(timer.current);
@@ -69,6 +72,7 @@ export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onS
       {...(onSaveStatusChange === undefined ? {} : { onSaveStatusChange })}
       {...(flushSaveRef === undefined ? {} : { flushSaveRef })}
       onEditorReady={watchCounts}
+      caret={caret}
     />
   );
 }

@@ -27,6 +27,7 @@ import { jsonToMarkdown } from "./markdown/json_to_markdown";
 import { markdownWorker } from "./markdown/markdown_worker_protocol";
 import { PasteHandling } from "./paste_handling";
 import { closedSaveToast, DocumentSaveController, type FlushSave, type SaveStatus } from "./save_controller";
+import { placeCaretAtMarkdownOffset, type CaretRequest } from "./source_offsets";
 import "./editor.css";
 
 export interface RichTextEditorProps {
@@ -49,6 +50,8 @@ export interface RichTextEditorProps {
   onEditorReady?: (editor: Editor) => void;
   /** Receives the save controller's flush while one exists. */
   flushSaveRef?: MutableRefObject<FlushSave | null>;
+  /** Where to put the caret once the content is shown, as an offset into the document's markdown. */
+  caret?: CaretRequest | null;
 }
 
 const LOG_TAG = "[TiptapEditor]";
@@ -97,6 +100,7 @@ export function RichTextEditor({
   onAfterSave,
   onEditorReady,
   flushSaveRef,
+  caret = null,
 }: RichTextEditorProps) {
   const [overlay, setOverlay] = useState<Overlay>(hasContent(jsonContent, content) ? "Loading content..." : null);
   const [saveError, setSaveError] = useState<string | null>(null);
@@ -105,6 +109,7 @@ export function RichTextEditor({
   const pointerDown = useRef(false);
   const controller = useRef<DocumentSaveController | null>(null);
   const loaded = useRef(false);
+  const [contentShown, setContentShown] = useState(false);
   const keys = useRef<(view: EditorView, event: KeyboardEvent) => boolean>(() => false);
   const autocomplete = useWordAutocomplete();
 
@@ -197,9 +202,18 @@ export function RichTextEditor({
         setLoadedContent(editor, document);
         controller.current?.markClean();
         setOverlay(null);
+        setContentShown(true);
       }),
     );
   }, [editor, jsonContent, content, projectId, filePath]);
+
+  // Each new request is served once, after the loaded content is in place.
+  const caretId = caret?.id;
+  const caretOffset = caret?.byteOffset;
+  useEffect(() => {
+    if (editor === null || editor.isDestroyed || !contentShown || caretOffset === undefined) return;
+    placeCaretAtMarkdownOffset(editor, caretOffset);
+  }, [editor, contentShown, caretId, caretOffset]);
 
   // One save controller per document and editor.
   useEffect(() => {

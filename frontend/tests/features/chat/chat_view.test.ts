@@ -1,13 +1,14 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter } from "react-router-dom";
+import { MemoryRouter, useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { replyHtml } from "../../../src/features/chat/chat_markdown";
 import { ChatView } from "../../../src/features/chat/chat_view";
+import { REVEAL_DELAY_MS, REVEAL_GAP_MS } from "../../../src/features/chat/message_reveal";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
-import { conversation, deferred, message } from "./fixtures";
+import { conversation, deferred, message, source } from "./fixtures";
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -32,13 +33,20 @@ afterEach(() => {
   act(() => root.unmount());
   host.remove();
   setNativeChannel(undefined);
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
 
+// Where the panel navigated to.
+function Where() {
+  const location = useLocation();
+  return createElement("output", { id: "where", "data-state": JSON.stringify(location.state ?? null) }, `${location.pathname}${location.search}`);
+}
+
 async function show(projectId: string): Promise<void> {
   await act(async () => {
-    root.render(createElement(MemoryRouter, null, createElement(ChatView, { projectId })));
+    root.render(createElement(MemoryRouter, null, createElement(ChatView, { projectId }), createElement(Where)));
     await settle();
   });
 }
@@ -114,6 +122,77 @@ describe("ChatView", () => {
     expect(host.querySelector("[data-message=a2] strong")?.textContent).toBe("Answer");
     expect(host.querySelector("[data-message=a2]")?.textContent).not.toContain("idea");
     expect(host.querySelector("textarea")?.value).toBe("");
+  });
+
+  it("fades new messages in one at a time and shows the saved copy of a sent message at once", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    localStorage.setItem("chatProvider_v4", "cloud");
+    localStorage.setItem("chatViewMode_v4", "chat");
+    const reply = deferred<unknown>();
+    fake
+      .answer("list_conversations", () => [conversation("c1")])
+      .answer("get_messages", () => [message("m1", "user", "Earlier question"), message("m2", "assistant", "Earlier answer")])
+      .answer("send_chat_message", () => reply.promise);
+    await show("v4");
+    const waiting = () => [...host.querySelectorAll(".chat-reveal--waiting :is(.chat-plain, .chat-markdown)")].map((element) => element.textContent);
+    const advance = (ms: number) =>
+      act(async () => {
+        vi.advanceTimersByTime(ms);
+        await settle();
+      });
+    // A loaded history shows together.
+    expect(host.querySelector("[data-message=m2]")).not.toBeNull();
+    expect(waiting()).toEqual([]);
+    await type("What next?");
+    await click(button("Send"));
+    expect(waiting()).toEqual(["What next?"]);
+    await advance(REVEAL_DELAY_MS);
+    expect(waiting()).toEqual([]);
+    await advance(REVEAL_GAP_MS);
+    await act(async () => {
+      reply.resolve({
+        conversationId: "c1",
+        conversation: null,
+        userMessage: message("u2", "user", "What next?"),
+        assistantMessage: message("a2", "assistant", "The answer"),
+        isLocalLlm: false,
+        localModelVariant: "cloud",
+      });
+      await settle();
+    });
+    expect(host.querySelector("[data-message=u2]")?.className).not.toContain("chat-reveal");
+    expect(waiting()).toEqual(["The answer"]);
+    await advance(REVEAL_DELAY_MS - 1);
+    expect(waiting()).toEqual(["The answer"]);
+    await advance(1);
+    expect(host.querySelector("[data-message=a2]")?.className).toContain("chat-reveal--in");
+  });
+
+  it("shows the knowledge base beside the switch and the embedding set-up in the model menu", async () => {
+    localStorage.setItem("chatViewMode_v5", "chat");
+    fake
+      .answer("list_conversations", () => [conversation("c1")])
+      .answer("get_messages", () => [])
+      .answer("knowledge_stats", () => ({ total_chunks: 9, file_chunks: 7, chat_chunks: 2, research_chunks: 0, file_count: 3, conversation_count: 1, db_size_bytes: 4096 }));
+    await show("v5");
+    expect(host.querySelector(".chat-sources-switch")?.textContent).toContain("📚 3 files · 1 conversation");
+    await click(host.querySelector<HTMLElement>(".chat-model-button")!);
+    const rows = [...document.body.querySelectorAll<HTMLElement>("[role=menuitem]")];
+    const setUp = rows.find((element) => element.textContent === "Embedding model not downloaded — set up in Settings ▸");
+    expect(setUp).toBeDefined();
+    await click(setUp!);
+    expect(host.querySelector("#where")?.textContent).toBe("/settings?tab=models&arm=local");
+  });
+
+  it("opens a file source at its offset in the editor", async () => {
+    localStorage.setItem("chatViewMode_v6", "chat");
+    const reply = { ...message("m2", "assistant", "See the chapter."), rag_sources: [source(1, { sourceId: "chapters/part1.md", charOffset: 120 })] };
+    fake.answer("list_conversations", () => [conversation("c1")]).answer("get_messages", () => [message("m1", "user", "Where?"), reply]);
+    await show("v6");
+    await click(button("[1] part1.md"));
+    const where = host.querySelector<HTMLElement>("#where")!;
+    expect(where.textContent).toBe("/project/v6/file/chapters-part1.md");
+    expect(JSON.parse(where.dataset.state ?? "null")).toEqual({ filePath: "chapters/part1.md", fileName: "part1.md", charOffset: 120 });
   });
 
   it("shows a removed model as unavailable", async () => {

@@ -141,6 +141,11 @@ function serialise(node: JsonNode, depth: number): string {
   }
 }
 
+/** One top-level block's markdown as it stands in its document's text, before the trim. */
+export function blockMarkdown(block: JsonNode): string {
+  return serialise(block, 0);
+}
+
 /** The markdown of a document (or any node), trimmed, with one closing line feed. */
 export function jsonToMarkdown(doc: JsonNode): string {
   return `${serialise(doc, 0).trim()}\n`;
