@@ -18,7 +18,7 @@ fs::path zarozav_model_dir(const fs::path& app_dir) {
 }
 
 fs::path voices_dir(const fs::path& model_dir) {
-    return model_dir / "voices";
+    return model_dir / ZAROZAV_VOICES_DIR;
 }
 
 fs::path voice_file(const fs::path& model_dir, std::string_view voice) {

@@ -14,11 +14,13 @@
 #include <string_view>
 
 #include "infra/executor.hpp"
+#include "local_tts/zarozav_engine.hpp"
 
 namespace tolvane::local_tts {
 
 inline constexpr std::string_view ZAROZAV_MODEL_ID = "zarozav";
-inline constexpr std::string_view ZAROZAV_MODEL_FILE = "zarozav-v1.0-q8.onnx";
+// The model file and the voices folder are named beside the engine (ZAROZAV_MODEL_FILE,
+// ZAROZAV_VOICES_DIR).
 
 // The built-in voices; the start-up check and the download work through them in this order.
 inline constexpr std::array<std::string_view, 28> ZAROZAV_VOICES = {

@@ -16,13 +16,10 @@ namespace tolvane::model_download {
 // connection cannot hold a download (and its temporary file) for ever.
 inline constexpr std::chrono::seconds DEFAULT_STALL_TIMEOUT{60};
 
-// The name a file streams under beside its destination until it is complete.
-enum class TemporaryName {
-    ExtensionReplaced,  // model.onnx -> model.tmp
-    // model.onnx -> model.onnx.tmp: files of one folder that differ only in
-    // their extension never share a temporary file.
-    Appended,
-};
+// How a streamed file's temporary name is formed (destination.hpp): its
+// extension replaced by "tmp", or ".tmp" appended where several files of one
+// folder share a stem (x.onnx and x.onnx_data).
+enum class TemporaryName { ExtensionReplaced, Appended };
 
 struct DownloadContext {
     auth::AuthState& state;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "infra/dynamic_library.hpp"
+#include "onnx_runtime/runtime_api.hpp"
 
 namespace tolvane::ort {
 namespace {
@@ -184,19 +185,24 @@ TextResult<Value> Value::half_tensor_over(std::span<std::uint16_t> data,
 
 TextResult<Value> Value::allocate(ElementType type, std::span<const std::int64_t> shape) {
     const Runtime* opened = TRY(runtime());
-    if (type == ElementType::Other) return std::unexpected<std::string>("no element type to allocate");
-    OrtValue* raw = nullptr;
-    TRY(check(api().CreateTensorAsOrtValue(opened->allocator, shape.data(), shape.size(),
-                                           onnx_type(type), &raw)));
-    Value value(raw);
+    Value value = TRY(allocate_with(opened->allocator, type, shape));
     std::size_t count = TRY(value.element_count());
     if (count > 0) {
         void* data = nullptr;
-        TRY(check(api().GetTensorMutableData(raw, &data)));
+        TRY(check(api().GetTensorMutableData(value.get(), &data)));
         const std::size_t width = type == ElementType::Float16 ? 2 : type == ElementType::Float ? 4 : 8;
         std::memset(data, 0, count * width);
     }
     return value;
+}
+
+TextResult<Value> Value::allocate_with(OrtAllocator* allocator, ElementType type,
+                                       std::span<const std::int64_t> shape) {
+    if (type == ElementType::Other) return std::unexpected<std::string>("no element type to allocate");
+    OrtValue* raw = nullptr;
+    TRY(check(api().CreateTensorAsOrtValue(allocator, shape.data(), shape.size(),
+                                           onnx_type(type), &raw)));
+    return Value(raw);
 }
 
 TextResult<ElementType> Value::element_type() const {
@@ -330,5 +336,17 @@ TextResult<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> in
     for (std::size_t i = 0; i < raw.size(); ++i) fetched.push_back({outputs[i], Value(raw[i])});
     return fetched;
 }
+
+namespace detail {
+
+TextResult<void> runtime_ready() {
+    TRY(runtime());
+    return {};
+}
+const OrtApi& api() { return ort::api(); }
+TextResult<void> check(OrtStatus* status) { return ort::check(status); }
+OrtAllocator* default_allocator() { return runtime().value()->allocator; }
+
+}  // namespace detail
 
 }  // namespace tolvane::ort

@@ -20,6 +20,7 @@
 
 #include "infra/result.hpp"
 
+struct OrtAllocator;
 struct OrtSession;
 struct OrtSessionOptions;
 struct OrtValue;
@@ -68,9 +69,13 @@ public:
 
 private:
     explicit Value(OrtValue* value) : m_value(value) {}
+    static TextResult<Value> allocate_with(OrtAllocator* allocator, ElementType type,
+                                           std::span<const std::int64_t> shape);
     template <class T>
     TextResult<std::span<T>> elements(ElementType wanted) const;
     friend class Session;
+    friend class IoBinding;
+    friend class SessionAllocator;
 
     std::unique_ptr<OrtValue, ValueDeleter> m_value;
 };
@@ -114,6 +119,7 @@ public:
     // The names the graph declares, in graph order.
     const std::vector<std::string>& input_names() const { return m_input_names; }
     const std::vector<std::string>& output_names() const { return m_output_names; }
+    OrtSession* get() const { return m_session.get(); }
 
     // Runs with one input and fetches every output of the graph, in graph order.
     TextResult<std::vector<NamedOutput>> run(const char* input_name, const Value& input) const;

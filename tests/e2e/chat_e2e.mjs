@@ -94,6 +94,7 @@ async function registerEndpoint(session, address) {
   await click('a[href="/settings"]');
   await until("the settings", async () => /User Profile/.test(await text()));
   await press(session, "button", "Models");
+  await press(session, "button", "Remote");
   await until("the endpoints card", async () => /Custom model endpoints/.test(await text()));
   await press(session, "button", "Add an endpoint");
   await until("the endpoint form", () => visible(session, ".endpoint-form"));

@@ -70,6 +70,11 @@ async function journey(session, address) {
   await run(`history.pushState({}, "", "/settings"); dispatchEvent(new PopStateEvent("popstate")); arguments[0]()`);
   await until("the settings", async () => /User Profile/.test(await text()));
   await press(session, "Models");
+  // The Models tab opens on the models of this machine; the ComfyUI card is a remote backend.
+  await until("the local models", async () => /AI Assistant/.test(await text()) && /Enhanced Text-to-Speech/.test(await text()));
+  await until("the language model's download", async () => /Download \(~10 GB\)/.test(await text()));
+  await shoot("models-local.png");
+  await press(session, "Remote");
   await until("the ComfyUI card", async () => /ComfyUI \(beta\)/.test(await text()) && /Figure-count check/.test(await text()));
   const fresh = await text();
   assert.match(fresh, /Needs the toggle on and a reachable address — otherwise shots keep using Tolvane Cloud\./);

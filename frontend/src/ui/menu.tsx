@@ -2,7 +2,7 @@
 // movement over the enabled items.
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { MENU_ITEM_HEIGHT, menuPosition, nextEnabled } from "./menu_layout";
+import { MENU_ITEM_HEIGHT, MENU_WIDTH, menuPosition, nextEnabled } from "./menu_layout";
 import "./menu.css";
 
 export interface MenuItem {
@@ -20,6 +20,8 @@ export interface MenuProps {
   items: MenuItem[];
   open: boolean;
   onClose: () => void;
+  /** "end" lines the menu's right edge up with the anchor's, so it opens to the left. */
+  align?: "start" | "end";
 }
 
 function MenuList({ items, style, onClose, onLeave, autoFocus }: { items: MenuItem[]; style: CSSProperties; onClose: () => void; onLeave?: () => void; autoFocus: boolean }) {
@@ -96,15 +98,16 @@ function MenuList({ items, style, onClose, onLeave, autoFocus }: { items: MenuIt
   );
 }
 
-export function Menu({ anchor, items, open, onClose }: MenuProps) {
+export function Menu({ anchor, items, open, onClose, align = "start" }: MenuProps) {
   const [position, setPosition] = useState<{ left: number; top: number } | null>(null);
   const root = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
     if (!open || anchor.current === null) return;
     const rect = anchor.current.getBoundingClientRect();
-    setPosition(menuPosition({ left: rect.left, top: rect.bottom, bottom: rect.top }, items.length, window.innerWidth, window.innerHeight, "below"));
-  }, [open, anchor, items.length]);
+    const left = align === "end" ? rect.right - MENU_WIDTH : rect.left;
+    setPosition(menuPosition({ left, top: rect.bottom, bottom: rect.top }, items.length, window.innerWidth, window.innerHeight, "below"));
+  }, [open, anchor, items.length, align]);
 
   useEffect(() => {
     if (!open) return;

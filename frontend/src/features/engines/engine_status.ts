@@ -33,7 +33,7 @@ export function sanitiseStatus(status: EngineStatus): EngineStatus {
 }
 
 /** On disk or loaded: usable on demand. */
-export function isUsable(status: EngineStatus): boolean {
+export function isUsable(status: Pick<EngineStatus, "status">): boolean {
   return status.status === "ready" || status.status === "downloaded";
 }
 

@@ -1,4 +1,4 @@
-import { logitDownload, logitStatus, logitSuggest } from "../../bindings/commands";
+import { logitDelete, logitDownload, logitStatus, logitSuggest } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
 import { downloadPct, isNotBuilt, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "./service_base";
@@ -59,6 +59,12 @@ export class LocalLlmService extends SnapshotService<LocalLlmSnapshot> {
       console.error("[local-llm-service] download failed:", result.error);
       this.#store({ status: "error", message: result.error });
     }
+  }
+
+  /** Removes the model files; the status that follows arrives as "logit:status" events. */
+  async deleteModel(): Promise<void> {
+    const result = await logitDelete();
+    if (result.status === "error") console.error("[local-llm-service] delete failed:", result.error);
   }
 
   async suggest(context: string, projectId: string | null, writingStyle: string | null): Promise<string | null> {

@@ -3,12 +3,16 @@ import {
   codecDeleteModels,
   codecDownloadModels,
   codecGenerate,
+  zarozavDelete,
   zarozavDownload,
   zarozavStatus,
 } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
 import { isNotBuilt, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "./service_base";
+
+/** Fine-tuned voices run only on the other platform's voice-cloning variant. */
+export const FINE_TUNED_NEEDS_MLX = "Fine-tuned voices require macOS (MLX backend).";
 
 export interface FineTunedVoice {
   id: string;
@@ -113,6 +117,12 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
     }
   }
 
+  /** Removes the first engine's model files; the status that follows arrives as "zarozav:status" events. */
+  async deleteZarozav(): Promise<void> {
+    const result = await zarozavDelete();
+    if (result.status === "error") console.error("[local-tts-service] Zarozav delete failed:", result.error);
+  }
+
   async downloadVoiceClone(): Promise<void> {
     if (this.#voiceClone.status === "downloading") return;
     const result = await codecDownloadModels();
@@ -135,7 +145,7 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
 
   async generateVoiceClone(request: VoiceCloneRequest): Promise<string> {
     if (request.voiceId !== undefined && request.voiceId !== null) {
-      throw new Error("Fine-tuned voices require macOS (MLX backend).");
+      throw new Error(FINE_TUNED_NEEDS_MLX);
     }
     if (request.refAudioPath === undefined || request.refAudioPath === null || request.refAudioPath === "") {
       throw new Error("Voice cloning requires reference audio on this platform.");
