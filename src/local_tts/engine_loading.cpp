@@ -5,8 +5,19 @@
 #include "infra/task.hpp"
 #include "local_tts/model_files.hpp"
 #include "local_tts/progress_line.hpp"
+#include "local_tts/zarozav_engine.hpp"
 
 namespace tolvane::local_tts {
+
+EngineLoader zarozav_engine_loader(std::ostream& out) {
+    return
+        [&out](
+            const std::filesystem::path& resources_dir,
+            const std::filesystem::path& model_dir) -> TextResult<std::shared_ptr<ZarozavEngine>> {
+            return std::make_shared<ZarozavEngine>(
+                TRY(ZarozavEngine::load(resources_dir, model_dir, out)));
+        };
+}
 
 TextResult<void> load_and_install(TtsState& state, const ZarozavHost& host,
                                   std::string_view ready_line) {

@@ -29,6 +29,10 @@ namespace tolvane::local_tts {
 using EngineLoader = std::function<TextResult<std::shared_ptr<ZarozavEngine>>(
     const std::filesystem::path& resources_dir, const std::filesystem::path& model_dir)>;
 
+// ZarozavEngine::load with its progress lines on `out`, the engine shared:
+// the loader the set-up hook gives the host.
+EngineLoader zarozav_engine_loader(std::ostream& out);
+
 // What the engine's start-up and commands read besides its state (managed
 // state, filled by the set-up hook).
 struct ZarozavHost {
