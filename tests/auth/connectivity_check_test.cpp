@@ -19,7 +19,9 @@ using tolvane::testing::LoopbackHttpServer;
 using tolvane::testing::LoopbackReply;
 using tolvane::testing::LoopbackRequest;
 
-constexpr std::chrono::milliseconds SHORT_LIMIT{300};
+// Long enough for a loaded machine to answer at once. The stalling body's first
+// piece comes well within it and its second only after it.
+constexpr std::chrono::milliseconds SHORT_LIMIT{2000};
 
 struct AnswerCase {
     std::string name;
@@ -74,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"status_without_phrase", json_reply(599, "{}"), false,
                    "Cloud server responded with status 599 <unknown status code>"},
         AnswerCase{"no_answer_in_time",
-                   {.status = 200, .stall = 2s},
+                   {.status = 200, .stall = 3s},
                    false,
                    "Cloud server connection timeout"},
         // The service answered; a body that never finishes names no version.
         AnswerCase{"body_stalls_after_it_began",
-                   {.status = 200, .chunks = {R"({"version":)", R"("9"})"}, .chunk_gap = 200ms},
+                   {.status = 200, .chunks = {R"({"version":)", R"("9"})"}, .chunk_gap = 1100ms},
                    true,
                    "Cloud server connected (unknown)"}),
     [](const auto& param_info) { return param_info.param.name; });
