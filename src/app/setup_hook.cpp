@@ -12,6 +12,7 @@
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
+#include "audio/playback_state.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/auth_state.hpp"
 #include "auth/refresh_loop.hpp"
@@ -47,6 +48,11 @@
 #include "local_llm/llm_state.hpp"
 #include "local_llm/model_files.hpp"
 #include "local_llm/startup_status.hpp"
+#include "local_tts_codec/audio_places.hpp"
+#include "local_tts_codec/codec_services.hpp"
+#include "local_tts_codec/codec_state.hpp"
+#include "local_tts_codec/engine_wiring.hpp"
+#include "local_tts_codec/startup.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
 #include "memory/budget.hpp"
@@ -270,7 +276,8 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             options);
     }
 
-    // The narration subsystem registers AudioPlaybackState here.
+    // One child process for system speech and native playback, empty at start-up.
+    state.manage(std::make_shared<audio::AudioPlaybackState>());
 
     // "probe:status" goes out by name, as the interface listens for it.
     auto embedding_state = std::make_shared<embedding::EmbeddingState>(
@@ -319,12 +326,22 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
              }},
     };
 
-    // Still to land here: TtsState and CodecTtsState (speech engines).
+    // Still to land here: TtsState (speech engines).
+    // "codec:status" goes out by name, as the interface listens for it.
+    auto codec_state = std::make_shared<local_tts_codec::CodecTtsState>(
+        [events](const local_tts_codec::CodecTtsStatus& status) {
+            if (events->sink)
+                events->sink->emit(local_tts_codec::CODEC_STATUS_EVENT, json::to_text(status));
+        });
+    state.manage(codec_state);
+    // The codec engine has no abort flag: a generation in flight ends first.
+    outcome.exit_targets.shutdown->engines.push_back(
+        {.raise_abort_flags = [] {},
+         .drop_models = [engine = codec_state->engine] { local_tts_codec::drop_engine(*engine); }});
     auto autocomplete_state = std::make_shared<autocomplete::AutocompleteState>();
     state.manage(autocomplete_state);
 
-    // The engines' unload actions, in the order llm, embedding, tts_codec; the
-    // codec engine adds its own here once it exists.
+    // The engines' unload actions, in the order llm, embedding, tts_codec.
     auto memory_manager = memory::MemoryManager::create();
     memory_manager->register_unload(memory::ServiceId::Llm,
                                     std::make_shared<const std::function<void()>>(
@@ -333,6 +350,12 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         memory::ServiceId::Embedding,
         std::make_shared<const std::function<void()>>(
             [embedding_state] { embedding::unload_for_memory(*embedding_state); }));
+    memory_manager->register_unload(
+        memory::ServiceId::TtsCodec,
+        std::make_shared<const std::function<void()>>(
+            [engine = codec_state->engine, status = codec_state->status] {
+                local_tts_codec::codec_unload_action(*engine, *status);
+            }));
     memory_manager->set_app_handle(memory_shell_handle(events));
     state.manage(memory_manager);
     // The GPU commands and the pollers read the stored chat providers through this source.
@@ -392,7 +415,23 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         });
     }
 
-    // Still to land here: the other engines' start-up tasks.
+    // Still to land here: the zarozav engine's start-up task.
+
+    // The codec engine's start-up only looks for its files; the first
+    // generation or the prewarm loads it.
+    if (runtime) {
+        auto codec_services =
+            std::make_shared<local_tts_codec::CodecServices>(local_tts_codec::CodecServices{
+                .engine = local_tts_codec::application_engine_calls(),
+                .app_dir = paths::app_data_dir(),
+                .audio = local_tts_codec::data_audio_places(),
+                .async = &runtime->async_executor(),
+                .blocking = &runtime->blocking_executor(),
+                .memory = memory_manager,
+                .print_line = [](std::string_view line) { std::cout << line << std::endl; }});
+        state.manage(codec_services);
+        (void)local_tts_codec::init(*codec_state, *codec_services);
+    }
 
     // Built inside the hook, before the loop runs: the first lookup finds the list loaded.
     // The shell names no resource folder, so the list comes from the source tree's.

@@ -1,5 +1,6 @@
 #pragma once
-// The narration module's command table: the cloud speech command.
+// The narration module's command table: the cloud speech command, system
+// speech, native playback and the effects.
 
 #include <span>
 

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "infra/process_spawn.hpp"
 #include "infra/utf8.hpp"
-
-extern char** environ;
 
 namespace tolvane {
 namespace {
@@ -37,10 +36,7 @@ struct SpawnActions {
 
 // The last `limit` bytes of `text`, not starting inside a character.
 void keep_tail(std::string& text, std::size_t limit) {
-    if (text.size() <= limit) return;
-    std::size_t start = text.size() - limit;
-    while (start < text.size() && utf8::is_continuation_byte(text[start])) ++start;
-    text.erase(0, start);
+    text.erase(0, text.size() - utf8::suffix(text, limit).size());
 }
 
 std::string read_to_end(int fd, std::size_t limit) {
@@ -79,12 +75,9 @@ std::expected<ChildEnd, ChildProcessError> run_child_process(const ChildRun& run
     }
     posix_spawn_file_actions_adddup2(&spawn.actions, write_end.fd, STDERR_FILENO);
 
-    std::vector<char*> args;
-    for (const std::string& arg : run.argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, args[0], &spawn.actions, nullptr, args.data(), environ);
-    if (spawned != 0) return failed(Stage::Start, spawned);
+    const auto spawned = spawn_process(run.argv, &spawn.actions);
+    if (!spawned) return failed(Stage::Start, spawned.error());
+    const pid_t pid = *spawned;
     write_end.close();
 
     ChildEnd end{.status = 0, .output_tail = read_to_end(read_end.fd, run.tail_bytes)};

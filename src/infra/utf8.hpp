@@ -23,6 +23,15 @@ constexpr std::string_view prefix(std::string_view text, std::size_t bytes) {
     return text.substr(0, bytes);
 }
 
+// The longest end of `text` of at most `bytes` bytes that starts on a
+// character boundary.
+constexpr std::string_view suffix(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t start = text.size() - bytes;
+    while (start < text.size() && is_continuation_byte(text[start])) ++start;
+    return text.substr(start);
+}
+
 // The first `count` characters (Unicode scalar values, not bytes) of `text`.
 constexpr std::string_view first_characters(std::string_view text, std::size_t count) {
     std::size_t end = 0;

@@ -45,34 +45,9 @@ constexpr command::Command LINES[] = {
         " Reads a WAV file from disk and returns its waveform summary over the requested "
         "number of buckets; on Linux the webview never receives the samples themselves.",
         {"file_path", "buckets"}),
-    unbuilt<Fallible<Unit>, std::string, std::optional<bool>>(
-        80, "play_audio_native", Mode::Async, "narration and audio",
-        " Plays an audio file with the system's audio player; on Linux it tries `pw-play`, "
-        "then `aplay`, then `paplay`.",
-        {"file_path", "skip_cleanup"}),
-    unbuilt<Fallible<Unit>>(81, "stop_audio_native", Mode::Async, "narration and audio",
-                            " Stop the currently playing native audio.", {}),
-    unbuilt<Fallible<Unit>, std::string>(
-        82, "speak_text", Mode::Async, "narration and audio",
-        " Speak text aloud using the system TTS engine. Stores the child process in "
-        "AudioPlaybackState so stop_speaking / is_speaking work. Returns immediately after "
-        "spawning (does not wait for speech to complete).",
-        {"text"}),
-    unbuilt<Fallible<Unit>>(83, "stop_speaking", Mode::Async, "narration and audio",
-                            " Stop any active TTS speech.", {}),
-    unbuilt<Fallible<bool>>(84, "is_speaking", Mode::Async, "narration and audio",
-                            " Check whether TTS is still actively speaking.", {}),
     unbuilt<Fallible<Unit>, std::string, std::string>(
         85, "delete_audio_file", Mode::Sync, "narration and audio",
         " Delete an audio file from disk and database", {"project_id", "audio_file_id"}),
-    unbuilt<Fallible<Unit>, std::string, std::string, std::string>(
-        86, "apply_audio_effects", Mode::Async, "narration and audio",
-        " Applies audio effects (reverb, presence boost, normalisation, silence trimming) to "
-        "a WAV file: takes an input path and the effects configuration as JSON text and "
-        "writes the processed result to the output path. It runs the effects chain of the "
-        "ffmpeg sidecar on every platform; on any failure the raw input is copied through, so "
-        "that the caller always gets an output.",
-        {"input_path", "output_path", "fx_config"}),
     unbuilt<Fallible<std::vector<tolvane::audio::RefAudioInfo>>>(
         87, "list_ref_audios", Mode::Sync, "narration and audio",
         " List all saved reference audio files with display names.", {}),

@@ -15,7 +15,6 @@ namespace tolvane::ipc {
 namespace {
 
 using command::Mode;
-using command::Size;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
@@ -64,29 +63,6 @@ constexpr command::Command LINES[] = {
         {"text", "voice", "speed"}),
     unbuilt<Fallible<Unit>>(170, "zarozav_stop_message", Mode::Async, "speech engines",
                             " Stop an in-progress `zarozav_speak_message` playback.", {}),
-    unbuilt<Fallible<bool>>(171, "codec_check_models", Mode::Async, "speech engines",
-                            " Check if all Deviz Ezuro model files are present on disk.", {}),
-    unbuilt<Fallible<Unit>>(
-        172, "codec_download_models", Mode::Async, "speech engines",
-        " Downloads all model files of the codec engine through the presigned model downloads "
-        "of the Tolvane cloud service. Progress is reported as \"codec:status\" events "
-        "carrying the downloading state with its percentage.",
-        {}),
-    unbuilt<Fallible<Unit>>(
-        173, "codec_delete_models", Mode::Async, "speech engines",
-        " Delete all Deviz Ezuro models from disk. Unloads the engine and resets status to "
-        "Idle.",
-        {}),
-    unbuilt<Fallible<std::string>, std::string, std::string, std::string, std::optional<Size>>(
-        174, "codec_generate", Mode::Async, "speech engines",
-        " Generate speech audio using Deviz Ezuro (on-device voice cloning). - `text`: Text "
-        "to synthesize - `ref_audio_path`: Path to reference WAV file for voice cloning - "
-        "`output_path`: Path where the output WAV file will be written - `max_tokens`: "
-        "Maximum tokens to generate (default 1024) Returns the output file path on success. "
-        "**Note:** Generation is intentionally serialized — the engine Mutex is held for the "
-        "full duration of generate(). This prevents concurrent ONNX sessions from competing "
-        "for memory. Concurrent requests will queue behind the mutex.",
-        {"text", "ref_audio_path", "output_path", "max_tokens"}),
 };
 
 }  // namespace

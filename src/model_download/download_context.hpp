@@ -16,12 +16,18 @@ namespace tolvane::model_download {
 // connection cannot hold a download (and its temporary file) for ever.
 inline constexpr std::chrono::seconds DEFAULT_STALL_TIMEOUT{60};
 
+// How a streamed file's temporary name is formed (destination.hpp): its
+// extension replaced by "tmp", or ".tmp" appended where several files of one
+// folder share a stem (x.onnx and x.onnx_data).
+enum class TemporaryName { ExtensionReplaced, Appended };
+
 struct DownloadContext {
     auth::AuthState& state;
     auth::AccountPlaces places;
     std::chrono::seconds stall_timeout = DEFAULT_STALL_TIMEOUT;
     // A requested stop abandons the download when its next piece arrives.
     std::stop_token stop;
+    TemporaryName temporary_name = TemporaryName::ExtensionReplaced;
 };
 
 }  // namespace tolvane::model_download

@@ -62,7 +62,9 @@ TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrl
     };
     ReceivePlan plan{.url = source.url,
                      .sha256 = source.sha256,
-                     .temporary = extension_replaced_temp(target),
+                     .temporary = context.temporary_name == TemporaryName::Appended
+                                      ? appended_temp(target)
+                                      : extension_replaced_temp(target),
                      .destination = target,
                      .on_failure = OnFailure::RemoveTemporary,
                      .stall_timeout = context.stall_timeout,

@@ -2,7 +2,8 @@
 // The model downloads of the local engines: one file of a model in the
 // cloud's model store, fetched through a short-lived presigned URL that the
 // access token buys, streamed into a temporary file beside the destination
-// (its extension replaced by "tmp") and moved into place when complete. A
+// (its extension replaced by "tmp", or ".tmp" appended when the context asks)
+// and moved into place when complete. A
 // failed or abandoned download leaves the destination as it was and no
 // temporary file. Destinations must resolve inside the `ckpt` folder of the
 // context's application directory.

@@ -12,6 +12,7 @@
 
 #include "app/mounted_events.hpp"
 #include "app/shutdown.hpp"
+#include "audio/playback_state.hpp"
 #include "command/managed_state.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
@@ -25,6 +26,8 @@
 #include "ipc/records/mcp_data_changed.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_state.hpp"
+#include "local_tts_codec/codec_services.hpp"
+#include "local_tts_codec/codec_state.hpp"
 #include "memory/manager.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "project/file_tree.hpp"
@@ -241,6 +244,8 @@ TEST(SetupHook, RegistersItsStatesAndMountsTheTypedEvents) {
     EXPECT_FALSE(host.state().get<ShutdownState>()->is_shutting_down());
     EXPECT_EQ(host.state().get<ShutdownState>(), outcome.exit_targets.shutdown.get());
     EXPECT_EQ(host.state().get<project::DirtyTimestamps>(), outcome.exit_targets.dirty.get());
+    ASSERT_NE(host.state().get<audio::AudioPlaybackState>(), nullptr);
+    EXPECT_FALSE(host.state().get<audio::AudioPlaybackState>()->child.has_value());
 
     const MountedEvents* events = host.state().get<MountedEvents>();
     ASSERT_NE(events, nullptr);
@@ -379,6 +384,44 @@ TEST(SetupHook, GivesTheLocalModelsTheirBackendStatesStartUpChecksAndUnloads) {
     shutdown_prepare(*shutdown);
     EXPECT_TRUE(embedder->indexing_abort->load());
     EXPECT_TRUE(llm->chat_abort->load());
+}
+
+// The codec engine: its state and services registered, the start-up check
+// announced on "codec:status", and the memory manager's unload of tts_codec
+// storing idle without an event.
+TEST(SetupHook, GivesTheCodecEngineItsStateAndUnload) {
+    TempDir app_dir(testing::TempRoot::Short);
+    ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+    ScopedEnv mcp("STUDIO_MCP_ENABLED", std::nullopt);
+    auto registry = build_typed_command_registry();
+    ASSERT_TRUE(registry.has_value());
+    FakeHost host;
+    host.state().manage(std::make_shared<Runtime>(RuntimeOptions{1, 1}));
+    (void)run_setup_hook(host, std::move(*registry));
+
+    auto* codec = host.state().get<local_tts_codec::CodecTtsState>();
+    ASSERT_NE(codec, nullptr);
+    EXPECT_NE(host.state().get<local_tts_codec::CodecServices>(), nullptr);
+    // The start-up check finds no model files.
+    const std::vector<std::string> found = {R"({"status":"checking"})", R"({"status":"idle"})"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host.sink->payloads_of("codec:status").size() < found.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(host.sink->payloads_of("codec:status"), found);
+
+    codec->status->set(local_tts_codec::Generating{}, Announce::Yes);
+    const auto announced = host.sink->payloads_of("codec:status");
+    ASSERT_EQ(announced.size(), 3u);
+    EXPECT_EQ(announced.back(), R"({"status":"generating"})");
+
+    memory::MemoryManager* manager = host.state().get<memory::MemoryManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->has_unload_action(memory::ServiceId::TtsCodec));
+    manager->unload(memory::ServiceId::TtsCodec);
+    EXPECT_EQ(json::to_text(codec->status->get()), R"({"status":"idle"})");
+    EXPECT_EQ(host.sink->payloads_of("codec:status"), announced);
 }
 
 }  // namespace

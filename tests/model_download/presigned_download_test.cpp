@@ -108,6 +108,33 @@ TEST_F(PresignedDownload, EqualWindowEndsReportNothing) {
     EXPECT_TRUE(m_percents.empty());
 }
 
+// Two files of one stem in one folder (x.onnx, x.onnx_data) must not share a
+// temporary file: with the appended form each streams under its own name.
+TEST_F(PresignedDownload, TemporaryNameFollowsTheContext) {
+    const struct {
+        TemporaryName form;
+        const char* temporary;
+        const char* other;
+    } cases[] = {
+        {TemporaryName::ExtensionReplaced, "zarozav/model.tmp", "zarozav/model.onnx.tmp"},
+        {TemporaryName::Appended, "zarozav/model.onnx.tmp", "zarozav/model.tmp"},
+    };
+    for (const auto& c : cases) {
+        DownloadContext context = m_store.context();
+        context.temporary_name = c.form;
+        bool seen = false;
+        auto done = stream_from_r2(context, "zarozav", "onnx/model.onnx", m_dest, {0, 100},
+                                   [&](std::uint8_t) {
+                                       seen = fs::exists(m_store.ckpt(c.temporary)) &&
+                                              !fs::exists(m_store.ckpt(c.other));
+                                   });
+        ASSERT_TRUE(done.has_value()) << done.error();
+        EXPECT_TRUE(seen) << c.temporary;
+        EXPECT_FALSE(fs::exists(m_store.ckpt(c.temporary))) << c.temporary;
+        EXPECT_TRUE(read_file(m_dest) == m_bytes);
+    }
+}
+
 TEST_F(PresignedDownload, DigestOfThePresignAnswerIsChecked) {
     m_store.put("zarozav", "onnx/model.onnx", m_bytes, sha256_hex(m_bytes));
     ASSERT_TRUE(download().has_value()) << m_store.log();

@@ -1,0 +1,51 @@
+#pragma once
+// The ffmpeg sidecar (tolvane-ffmpeg, beside the application's programs) run
+// with an argument list: callers put "-nostdin" first. The run itself goes to
+// the blocking pool; the caller waits for its end.
+//
+// Errors (AppError InternalError): "ffmpeg sidecar not found: {e}" when the
+// program could not be named, "failed to start ffmpeg: {e}" when it could not
+// be started. A non-zero exit is no error: the caller reads `success`.
+// Threads: any thread but the blocking pool's own.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "infra/executor.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::audio {
+
+// The effects' log target; the audio export logs its encoder line under it too.
+inline constexpr std::string_view FFMPEG_LOG_TARGET = "studio_lib::audio::ffmpeg";
+
+// The most of ffmpeg's error output a run keeps: its last bytes.
+inline constexpr std::size_t FFMPEG_STDERR_LIMIT = 8192;
+
+struct FfmpegSidecar {
+    // The program, or why it could not be named.
+    TextResult<std::filesystem::path> program;
+    Executor& blocking;
+};
+
+// tolvane-ffmpeg in the folder of the running program.
+FfmpegSidecar ffmpeg_sidecar(Executor& blocking);
+
+struct FfmpegOutput {
+    // The error output as UTF-8 (invalid sequences replaced), its last
+    // FFMPEG_STDERR_LIMIT bytes from a character boundary, trimmed.
+    std::string stderr_text;
+    // A normal exit with code 0; an end by a signal is no success.
+    bool success = false;
+};
+
+Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args);
+
+// A path as ffmpeg receives it: absolute and marked as a file ("file:/..."),
+// so that a name the interface hands over never reads as an option, a URL or
+// another protocol; invalid UTF-8 replaced.
+std::string ffmpeg_path_text(const std::filesystem::path& path);
+
+}  // namespace tolvane::audio

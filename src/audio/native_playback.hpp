@@ -1,0 +1,35 @@
+#pragma once
+// Native playback: a WAV file played by a system player, the command
+// returning when the playback has ended, so no audio passes through the
+// webview. The player lives in the shared playback slot; play_audio_native
+// holds the slot's lock only briefly (to kill the previous child, to store its
+// player, and at each poll of PLAYBACK_POLL on the injected clock) and follows
+// whatever the slot holds, which a speech or another playback may replace.
+// After a successful playback the preview folder is emptied unless the
+// caller keeps it.
+//
+// Errors (exact texts): play_audio_native "Audio file not found: {path as
+// passed}" (the slot untouched), "No audio player found (tried ...)",
+// "Failed to wait on audio player: {e}", "Audio player exited with status
+// {status}"; a playback stopped by another command ends without error.
+// stop_audio_native "Failed to kill audio player: {e}".
+// Threads: any (the commands run on the async pool).
+
+#include <chrono>
+#include <string_view>
+
+#include "audio/playback_state.hpp"
+#include "audio/system_programs.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::audio {
+
+inline constexpr std::chrono::milliseconds PLAYBACK_POLL{50};
+
+enum class PreviewCleanup { Clean, Skip };
+
+TextResult<void> play_audio_native(AudioPlaybackState& state, const SystemAudio& audio,
+                                   std::string_view file_path, PreviewCleanup cleanup);
+TextResult<void> stop_audio_native(AudioPlaybackState& state);
+
+}  // namespace tolvane::audio

@@ -1,0 +1,57 @@
+#pragma once
+// What system speech and native playback start their programs from: the
+// folder of the system's programs, the clock of their waits and polls, and
+// the preview folder a finished playback empties. The commands use the real
+// ones; tests name a folder of their own scripts.
+//
+// spawn_first_present tries candidate programs in order and returns the first
+// one that starts, each given XDG_RUNTIME_DIR; one that is absent or fails to
+// start is logged and skipped.
+//
+// Errors: nullopt when none started. Threads: any.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "infra/child_handle.hpp"
+#include "infra/clock.hpp"
+
+namespace tolvane::audio {
+
+struct SystemAudio {
+    std::filesystem::path programs_dir;
+    const Clock& clock;
+    // audio_preview under the data directory.
+    std::filesystem::path preview_dir;
+
+    std::filesystem::path program(std::string_view name) const { return programs_dir / name; }
+};
+
+// The real programs (/usr/bin), clock and preview folder.
+SystemAudio system_audio();
+
+// Something exists at `path` (a symbolic link only when its target does).
+bool program_present(const std::filesystem::path& path);
+
+// "XDG_RUNTIME_DIR=" and its value, as a spawn's extra variable.
+std::string xdg_runtime_entry(std::string_view xdg_runtime);
+
+// The log words of one kind of program: its target and field name, and
+// the three messages of a skipped, a tried and a failed candidate.
+struct CandidateWords {
+    std::string_view target;
+    std::string_view field;
+    std::string_view not_found;
+    std::string_view trying;
+    std::string_view failed;
+};
+
+// Each candidate is an argv whose first entry is the program's path.
+std::optional<ChildHandle> spawn_first_present(std::span<const std::vector<std::string>> candidates,
+                                               const CandidateWords& words);
+
+}  // namespace tolvane::audio

@@ -1,0 +1,98 @@
+#include "audio/wav_header.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include <fmt/format.h>
+
+namespace tolvane::audio {
+namespace {
+
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool is_open() const { return m_fd >= 0; }
+
+    // Fills `buffer` from `offset`; false with errno 0 when the file ends first.
+    bool read_at(std::uint64_t offset, std::span<unsigned char> buffer) const {
+        std::size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t got = ::pread(m_fd, buffer.data() + done, buffer.size() - done,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0) errno = 0;
+                return false;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
+AppError read_failure() {
+    if (errno != 0) return AppError::io_from_errno();
+    return IoError::custom(IoErrorKind::UnexpectedEof, "failed to fill whole buffer");
+}
+
+std::uint16_t le16(std::span<const unsigned char> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+std::uint32_t le32(std::span<const unsigned char> bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) |
+           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+bool tag_is(std::span<const unsigned char> bytes, std::size_t at, const char (&tag)[5]) {
+    return std::memcmp(bytes.data() + at, tag, 4) == 0;
+}
+
+}  // namespace
+
+Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
+    const ReadOnlyFile file(path);
+    if (!file.is_open()) return std::unexpected(AppError::io_from_errno());
+    std::array<unsigned char, 12> riff{};
+    if (!file.read_at(0, riff)) return std::unexpected(read_failure());
+    if (!tag_is(riff, 0, "RIFF") || !tag_is(riff, 8, "WAVE")) {
+        return std::unexpected(
+            AppError::invalid_input(fmt::format("Not a valid WAV file: {}", path.string())));
+    }
+    std::uint64_t offset = 12;
+    for (;;) {
+        std::array<unsigned char, 8> chunk{};
+        if (!file.read_at(offset, chunk)) {
+            return std::unexpected(AppError::invalid_input(
+                fmt::format("Could not find fmt chunk in WAV file: {}", path.string())));
+        }
+        const std::uint32_t size = le32(chunk, 4);
+        if (tag_is(chunk, 0, "fmt ")) {
+            std::array<unsigned char, 16> body{};
+            if (!file.read_at(offset + 8, body)) return std::unexpected(read_failure());
+            return WavHeader{.sample_rate = le32(body, 4),
+                             .channels = le16(body, 2),
+                             .bits_per_sample = le16(body, 14)};
+        }
+        offset += 8 + static_cast<std::uint64_t>(size) + (size % 2);
+    }
+}
+
+}  // namespace tolvane::audio

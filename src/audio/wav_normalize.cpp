@@ -1,0 +1,41 @@
+#include "audio/wav_normalize.hpp"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "audio/wav_header.hpp"
+
+namespace tolvane::audio {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool in_narration_format(const Result<WavHeader>& header) {
+    return header && header->sample_rate == 44100 && header->channels == 1 &&
+           header->bits_per_sample == 16;
+}
+
+}  // namespace
+
+Result<void> normalize_wav_44k(const FfmpegSidecar& ffmpeg, const fs::path& input,
+                               const fs::path& output) {
+    // A header that cannot be read is left for ffmpeg to judge.
+    if (in_narration_format(read_wav_header(input))) {
+        std::error_code error;
+        fs::copy_file(input, output, fs::copy_options::overwrite_existing, error);
+        if (error) return std::unexpected(AppError(IoError::from_error_code(error)));
+        return {};
+    }
+    const FfmpegOutput run =
+        TRY(run_ffmpeg(ffmpeg, {"-nostdin", "-y", "-i", ffmpeg_path_text(input), "-af",
+                                "aresample=44100,aformat=channel_layouts=mono", "-c:a", "pcm_s16le",
+                                "-ar", "44100", "-ac", "1", ffmpeg_path_text(output)}));
+    if (!run.success) {
+        return std::unexpected(
+            AppError::internal(fmt::format("resample failed. {}", run.stderr_text)));
+    }
+    return {};
+}
+
+}  // namespace tolvane::audio

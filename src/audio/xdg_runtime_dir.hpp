@@ -1,0 +1,18 @@
+#pragma once
+// The XDG_RUNTIME_DIR handed to the system's speech programs and players, so
+// that they reach the user's sound server also when the application was
+// started without one in its environment.
+//
+// Errors: none. Threads: any; read afresh on every call.
+
+#include <filesystem>
+#include <string>
+
+namespace tolvane::audio {
+
+// The environment's value when it is set and valid UTF-8; otherwise
+// "/run/user/" and the trimmed content of `loginuid` ("1000" when it cannot
+// be read), unchecked.
+std::string resolve_xdg_runtime_dir(const std::filesystem::path& loginuid = "/proc/self/loginuid");
+
+}  // namespace tolvane::audio

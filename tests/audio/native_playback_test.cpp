@@ -1,0 +1,266 @@
+// Native playback against scripts standing in for pw-play, aplay and paplay:
+// the player order, the end of a playback and what it does to the preview
+// folder, and the one child that a new playback or a stop replaces.
+
+#include "audio/native_playback.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/fake_programs.hpp"
+#include "audio/preview_cleanup.hpp"
+#include "audio/system_player.hpp"
+#include "audio/system_speech.hpp"
+#include "support/captured_log.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::audio {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakePrograms;
+using ::testing::HasSubstr;
+using tolvane::testing::read_file;
+using tolvane::testing::write_file;
+
+// Plays until killed, leaving its pid beside the scripts.
+constexpr const char* PLAYS_FOR_LONG =
+    R"sh(echo $$ > "$(dirname "$0")/player.pid"; exec sleep 30)sh";
+
+class NativePlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file(m_clip, "RIFF");
+        write_file(m_preview / "take-1.wav", "a");
+        write_file(m_preview / "take-2.wav", "b");
+        fs::create_directories(m_preview / "kept-folder");
+    }
+    void TearDown() override { kill_and_reap(std::exchange(m_state.child, std::nullopt)); }
+
+    SystemAudio audio() {
+        return {
+            .programs_dir = m_programs.dir(), .clock = system_clock(), .preview_dir = m_preview};
+    }
+    std::vector<std::string> preview_entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_preview))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    pid_t wait_for_player_pid() {
+        const fs::path pidfile = m_programs.dir() / "player.pid";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            if (fs::file_size(pidfile, error) > 0 && !error) {
+                const std::string text = read_file(pidfile);
+                if (text.ends_with('\n')) return std::stoi(text);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1;
+    }
+
+    ::tolvane::testing::ScopedEnv m_xdg{"XDG_RUNTIME_DIR", "/run/test-xdg"};
+    FakePrograms m_programs;
+    ::tolvane::testing::TempDir m_data;
+    fs::path m_clip = m_data / "clip.wav";
+    fs::path m_preview = m_data / "audio_preview";
+    AudioPlaybackState m_state;
+};
+
+const std::vector<std::string> ALL_PREVIEWS = {"kept-folder", "take-1.wav", "take-2.wav"};
+
+struct EndCase {
+    const char* name;
+    const char* player_body;
+    PreviewCleanup cleanup;
+    std::optional<std::string> error;
+    std::vector<std::string> previews_after;
+    friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PlaybackEnd : public NativePlayback, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PlaybackEnd, ReturnsWhenThePlayerEndsAndCleansOnlyAfterSuccess) {
+    const EndCase& c = GetParam();
+    ::tolvane::testing::CapturedLog log("off,audio=warn");
+    m_programs.install("aplay", c.player_body);
+    auto played = play_audio_native(m_state, audio(), m_clip.string(), c.cleanup);
+    if (c.error) {
+        ASSERT_FALSE(played.has_value());
+        EXPECT_EQ(played.error(), *c.error);
+        EXPECT_THAT(log.text(), HasSubstr(*c.error));
+    } else {
+        EXPECT_TRUE(played.has_value()) << played.error();
+    }
+    EXPECT_FALSE(m_state.child.has_value());
+    EXPECT_EQ(preview_entries(), c.previews_after);
+    EXPECT_EQ(m_programs.calls(), "aplay [--][" + m_clip.string() + "] xdg=/run/test-xdg\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaybackEnd,
+    ::testing::Values(EndCase{"success_empties_the_previews",
+                              "exit 0",
+                              PreviewCleanup::Clean,
+                              std::nullopt,
+                              {"kept-folder"}},
+                      EndCase{"success_keeping_the_previews", "exit 0", PreviewCleanup::Skip,
+                              std::nullopt, ALL_PREVIEWS},
+                      EndCase{"failure_status", "exit 1", PreviewCleanup::Clean,
+                              "Audio player exited with status exit status: 1", ALL_PREVIEWS},
+                      EndCase{"killed_by_a_signal", "kill -KILL $$", PreviewCleanup::Clean,
+                              "Audio player exited with status signal: 9 (SIGKILL)", ALL_PREVIEWS}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(NativePlayback, PlayersAreTriedInOrder) {
+    const std::string d = m_programs.dir().string();
+    auto none = play_with_system_player(audio(), m_clip.string());
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error(),
+              "No audio player found (tried " + d + "/pw-play, " + d + "/aplay, " + d + "/paplay)");
+
+    m_programs.install("paplay", "exit 0");
+    auto last = play_with_system_player(audio(), m_clip.string());
+    ASSERT_TRUE(last.has_value());
+    (void)last->wait();
+    m_programs.install("pw-play", "exit 0");
+    auto first = play_with_system_player(audio(), m_clip.string());
+    ASSERT_TRUE(first.has_value());
+    (void)first->wait();
+    EXPECT_EQ(m_programs.calls(), "paplay [--][" + m_clip.string() +
+                                      "] xdg=/run/test-xdg\n"
+                                      "pw-play [--][" +
+                                      m_clip.string() + "] xdg=/run/test-xdg\n");
+}
+
+TEST_F(NativePlayback, AMissingFileLeavesTheSlotAlone) {
+    m_programs.install("aplay", PLAYS_FOR_LONG);
+    auto running = play_with_system_player(audio(), m_clip.string());
+    ASSERT_TRUE(running.has_value());
+    m_state.child.emplace(std::move(*running));
+    auto missing = play_audio_native(m_state, audio(), "no/such clip.wav", PreviewCleanup::Clean);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), "Audio file not found: no/such clip.wav");
+    ASSERT_TRUE(m_state.child.has_value());
+    auto still = m_state.child->try_wait();
+    ASSERT_TRUE(still.has_value());
+    EXPECT_FALSE(still->has_value());
+}
+
+TEST_F(NativePlayback, NoPlayerKillsThePreviousChildAndFails) {
+    m_programs.install("aplay", PLAYS_FOR_LONG);
+    auto running = play_with_system_player(audio(), m_clip.string());
+    ASSERT_TRUE(running.has_value());
+    m_state.child.emplace(std::move(*running));
+    const pid_t previous = wait_for_player_pid();
+    ::unlink((m_programs.dir() / "aplay").c_str());
+    auto played = play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Clean);
+    ASSERT_FALSE(played.has_value());
+    EXPECT_THAT(played.error(), ::testing::StartsWith("No audio player found (tried "));
+    EXPECT_FALSE(m_state.child.has_value());
+    EXPECT_TRUE(::kill(previous, 0) != 0 && errno == ESRCH);
+}
+
+TEST_F(NativePlayback, AStopEndsThePlaybackWithoutCleaning) {
+    ::tolvane::testing::CapturedLog log("off,audio=debug");
+    EXPECT_TRUE(stop_audio_native(m_state).has_value());
+    EXPECT_EQ(log.text(), "");  // an empty slot: nothing to stop, nothing logged
+
+    m_programs.install("aplay", PLAYS_FOR_LONG);
+    auto playing = std::async(std::launch::async, [&] {
+        return play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Clean);
+    });
+    const pid_t player = wait_for_player_pid();
+    ASSERT_GT(player, 0);
+    // The player is in the slot once its pid is out; the stop may come before it is stored.
+    for (;;) {
+        ASSERT_TRUE(stop_audio_native(m_state).has_value());
+        if (playing.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
+    }
+    auto played = playing.get();
+    EXPECT_TRUE(played.has_value()) << played.error();
+    EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
+    EXPECT_TRUE(::kill(player, 0) != 0 && errno == ESRCH);
+    EXPECT_THAT(log.text(), HasSubstr("playback was stopped"));
+    EXPECT_THAT(log.text(), HasSubstr("native playback stopped"));
+}
+
+TEST_F(NativePlayback, ANewPlaybackReplacesThePreviousOne) {
+    m_programs.install("aplay", PLAYS_FOR_LONG);
+    auto first = std::async(std::launch::async, [&] {
+        return play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Skip);
+    });
+    const pid_t first_player = wait_for_player_pid();
+    ASSERT_GT(first_player, 0);
+    // Wait until the first call has stored its player, so that the second one kills it.
+    for (;;) {
+        {
+            const std::lock_guard lock(m_state.lock);
+            if (m_state.child) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_programs.install("aplay", "exit 0");
+    auto second = play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Skip);
+    EXPECT_TRUE(second.has_value()) << second.error();
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto ended = first.get();
+    EXPECT_TRUE(ended.has_value()) << ended.error();
+    EXPECT_TRUE(::kill(first_player, 0) != 0 && errno == ESRCH);
+    EXPECT_FALSE(m_state.child.has_value());
+}
+
+TEST_F(NativePlayback, ASpeechStartedDuringPlaybackIsFollowedToItsEnd) {
+    m_programs.install("aplay", PLAYS_FOR_LONG);
+    auto playing = std::async(std::launch::async, [&] {
+        return play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Clean);
+    });
+    const pid_t player = wait_for_player_pid();
+    ASSERT_GT(player, 0);
+    for (;;) {
+        {
+            const std::lock_guard lock(m_state.lock);
+            if (m_state.child) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The player outlives the speech's grace at once on a manual clock and is killed.
+    m_programs.install("espeak", "exit 3");
+    ManualClock clock;
+    const SystemAudio speech{
+        .programs_dir = m_programs.dir(), .clock = clock, .preview_dir = m_preview};
+    ASSERT_TRUE(speak_text(m_state, speech, "hello").has_value());
+    auto played = playing.get();
+    ASSERT_FALSE(played.has_value());
+    EXPECT_EQ(played.error(), "Audio player exited with status exit status: 3");
+    EXPECT_TRUE(::kill(player, 0) != 0 && errno == ESRCH);
+    EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
+}
+
+TEST(PreviewCleanup, AMissingFolderIsLeftAlone) {
+    ::tolvane::testing::TempDir data;
+    ::tolvane::testing::CapturedLog log("off,audio=debug");
+    clean_audio_preview_dir(data / "audio_preview");
+    EXPECT_FALSE(fs::exists(data / "audio_preview"));
+    EXPECT_EQ(log.text(), "");
+}
+
+}  // namespace
+}  // namespace tolvane::audio
