@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct MergeCase {
     std::vector<std::string> chunks;
     std::vector<std::size_t> expected_sizes;
     std::vector<std::string> expected;  // checked when not empty
+
+    friend void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 std::string bytes(std::size_t count, char fill) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,8 @@ struct GenerationFailureCase {
     const char* name;
     bool throws;
     const char* line;
+
+    friend void PrintTo(const GenerationFailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FailingChunk : public SpokenMessage,
@@ -316,6 +319,8 @@ struct PlayerFailureCase {
     const char* name;
     PlayerScript script;
     const char* error;
+
+    friend void PrintTo(const PlayerFailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FailingPlayer : public SpokenMessage,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ struct JobFailureCase {
     std::function<TextResult<TtsSamples>()> synthesize;
     const char* generate_error;
     const char* preview_error;
+
+    friend void PrintTo(const JobFailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FailedSynthesis : public VoicedAudio,
