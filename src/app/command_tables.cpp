@@ -6,6 +6,7 @@
 #include "app/commands.hpp"
 #include "app/startup.hpp"
 #include "audio/commands.hpp"
+#include "audio/narration/commands.hpp"
 #include "autocomplete/commands.hpp"
 #include "auth/commands.hpp"
 #include "chat/commands.hpp"
@@ -42,6 +43,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             telemetry::command_table(),
             auth::command_table(),
             audio::command_table(),
+            audio::narration::command_table(),
             model_download::command_table(),
             promptkit::command_table(),
             imagegen::command_table(),

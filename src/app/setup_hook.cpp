@@ -11,6 +11,7 @@
 #include "app/app_bridge_host.hpp"
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
+#include "audio/narration/narration_wiring.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
 #include "audio/playback_state.hpp"
 #include "auth/auth_events.hpp"
@@ -431,6 +432,11 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .print_line = [](std::string_view line) { std::cout << line << std::endl; }});
         state.manage(codec_services);
         (void)local_tts_codec::init(*codec_state, *codec_services);
+        state.manage(audio::application_narration_state({.memory = memory_manager,
+                                                         .codec_state = codec_state,
+                                                         .codec_services = codec_services,
+                                                         .async = &runtime->async_executor(),
+                                                         .blocking = &runtime->blocking_executor()}));
     }
 
     // Built inside the hook, before the loop runs: the first lookup finds the list loaded.

@@ -59,11 +59,11 @@ async function journey(session) {
   // The account's sign-in event takes the window to the dashboard.
   await until("the empty dashboard", async () => /, Ada\./.test(await text()) && /0 projects/.test(await text()));
   assert.match(await text(), /Create your first project/);
-  // Of the local engines the language and embedding models are part of this build: the
-  // set-up card offers their downloads alone.
+  // None of the local models is on disk yet: the set-up card offers every download.
   assert.match(await text(), /Local AI Chat/);
   assert.match(await text(), /Local AI Embedding/);
-  assert.match(await text(), /2 of 2 models still need to be installed/);
+  assert.match(await text(), /Enhanced Text-to-Speech/);
+  assert.match(await text(), /3 of 3 models still need to be installed/);
 
   const path = await createThroughWizard(session);
   const projectId = decodeURIComponent(path.split("/")[2]);
