@@ -56,8 +56,8 @@ TEST_F(SpeechCommands, SynthesisCommandsRefuseAnEngineThatIsNotReady) {
          R"({"projectId":"p","speakerId":"s","text":"Hi.","voice":"af_sky","speed":1})"},
     };
     for (const auto& call : calls) {
-        const auto reply = call_command(command_named(command_table(), call.name), call.arguments,
-                                        m_managed);
+        const auto reply =
+            call_command(command_named(command_table(), call.name), call.arguments, m_managed);
         EXPECT_FALSE(reply.ok) << call.name;
         EXPECT_EQ(reply.text, "Local TTS engine not ready") << call.name;
     }

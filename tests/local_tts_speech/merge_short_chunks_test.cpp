@@ -38,9 +38,13 @@ TEST_P(MergeShortChunks, JoinsUpToTheMinimum) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeShortChunks,
     ::testing::Values(
-        MergeCase{"three_short_become_one", {bytes(30, 'a'), bytes(30, 'b'), bytes(30, 'c')}, {92},
+        MergeCase{"three_short_become_one",
+                  {bytes(30, 'a'), bytes(30, 'b'), bytes(30, 'c')},
+                  {92},
                   {bytes(30, 'a') + " " + bytes(30, 'b') + " " + bytes(30, 'c')}},
-        MergeCase{"short_tail_joins_the_last", {bytes(90, 'a'), bytes(10, 'b')}, {101},
+        MergeCase{"short_tail_joins_the_last",
+                  {bytes(90, 'a'), bytes(10, 'b')},
+                  {101},
                   {bytes(90, 'a') + " " + bytes(10, 'b')}},
         MergeCase{"single_short_chunk_stays", {bytes(10, 'a')}, {10}, {bytes(10, 'a')}},
         MergeCase{"exactly_the_minimum_stands_alone", {bytes(80, 'a'), bytes(80, 'b')}, {80, 80}},
@@ -48,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {bytes(40, 'a'), bytes(39, 'b'), bytes(85, 'c'), bytes(50, 'd'), bytes(50, 'e')},
                   {80, 85, 101}},
         MergeCase{"lone_empty_chunk_vanishes", {""}, {}},
-        MergeCase{"empty_chunk_into_an_empty_gathering_vanishes", {"", bytes(85, 'a'), ""},
-                  {85}},
+        MergeCase{"empty_chunk_into_an_empty_gathering_vanishes", {"", bytes(85, 'a'), ""}, {85}},
         MergeCase{"no_chunks", {}, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 

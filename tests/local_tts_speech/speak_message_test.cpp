@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,7 @@ const std::string CANCELLED = R"({"phase":"cancelled"})";
 
 // How the player of one chunk behaves, by the order of its start.
 struct PlayerScript {
-    int running_polls = 0;           // polls answered "running" before "exited"
+    int running_polls = 0;            // polls answered "running" before "exited"
     bool stop_on_first_poll = false;  // the stop command arrives while it plays
     std::optional<std::string> poll_error;
     std::optional<std::string> start_error;
@@ -181,7 +181,8 @@ protected:
 
 TEST_F(SpokenMessage, OneShortSentencePlaysOnceAndLeavesNothing) {
     ASSERT_TRUE(speak("Hello there."));
-    EXPECT_EQ(events(), (std::vector<std::string>{generating(0, 1), generating(1, 1), PLAYING, DONE}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{generating(0, 1), generating(1, 1), PLAYING, DONE}));
     EXPECT_EQ(events().front(), R"({"phase":"generating","chunk":0,"total":1})");
     ASSERT_EQ(m_played.size(), 1U);
     EXPECT_TRUE(m_played[0]->existed);
@@ -211,15 +212,15 @@ TEST_F(SpokenMessage, ChunksPlayInOrderWithTheirFilesRemovedAsTheyGo) {
     for (const std::string& event : sent) {
         if (event == PLAYING) {
             ++playing_seen;
-            EXPECT_GE(announced.size(), playing_seen + 1) << "chunk " << playing_seen
-                                                           << " played before it was announced";
+            EXPECT_GE(announced.size(), playing_seen + 1)
+                << "chunk " << playing_seen << " played before it was announced";
         } else if (event.find("generating") != std::string::npos) {
             announced.push_back(event);
         }
     }
-    EXPECT_EQ(announced, (std::vector<std::string>{generating(0, 4), generating(1, 4),
-                                                    generating(2, 4), generating(3, 4),
-                                                    generating(4, 4)}));
+    EXPECT_EQ(announced,
+              (std::vector<std::string>{generating(0, 4), generating(1, 4), generating(2, 4),
+                                        generating(3, 4), generating(4, 4)}));
     EXPECT_EQ(playing_seen, 4U);
     EXPECT_EQ(sent.back(), DONE);
     EXPECT_EQ(played_files(), (std::vector<std::string>{"msg_chunk_0.wav", "msg_chunk_1.wav",

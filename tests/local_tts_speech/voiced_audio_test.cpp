@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,9 +73,7 @@ protected:
     ManualClock m_clock{Clock::WallTime{std::chrono::nanoseconds(STAMP_NS)}};
     std::ostringstream m_out;
     std::vector<VoiceRequest> m_requests;
-    std::function<TextResult<TtsSamples>()> m_synthesize = [] {
-        return TtsSamples(SAMPLES, 0.5F);
-    };
+    std::function<TextResult<TtsSamples>()> m_synthesize = [] { return TtsSamples(SAMPLES, 0.5F); };
     std::optional<AppError> m_effects_error;
     TempDir m_cache;
 };
@@ -89,8 +87,7 @@ struct JobFailureCase {
     friend void PrintTo(const JobFailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class FailedSynthesis : public VoicedAudio,
-                        public ::testing::WithParamInterface<JobFailureCase> {};
+class FailedSynthesis : public VoicedAudio, public ::testing::WithParamInterface<JobFailureCase> {};
 
 TEST_P(FailedSynthesis, EndsBothCommandsBeforeAnyFile) {
     const JobFailureCase& c = GetParam();
@@ -109,9 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         JobFailureCase{"no_samples", [] { return TextResult<TtsSamples>(TtsSamples{}); },
                        "TTS generated empty audio", "TTS generated empty audio"},
-        JobFailureCase{"no_engine",
-                       [] { return TextResult<TtsSamples>(std::unexpected("TTS engine not loaded")); },
-                       "TTS engine not loaded", "TTS engine not loaded"},
+        JobFailureCase{
+            "no_engine",
+            [] { return TextResult<TtsSamples>(std::unexpected("TTS engine not loaded")); },
+            "TTS engine not loaded", "TTS engine not loaded"},
         JobFailureCase{"job_died",
                        []() -> TextResult<TtsSamples> { throw std::runtime_error("bad alloc"); },
                        "TTS generation panicked: task failed with an exception: bad alloc",
@@ -139,9 +137,10 @@ protected:
         ASSERT_TRUE(project::init_project_db(PROJECT));
         auto db = project::open_project_db(PROJECT);
         ASSERT_TRUE(db);
-        ASSERT_TRUE(db->execute("INSERT INTO speakers (id, project_id, name, created_at, "
-                                "updated_at) VALUES ('s1', ?1, 'Nora', 'x', 'x')",
-                                PROJECT));
+        ASSERT_TRUE(
+            db->execute("INSERT INTO speakers (id, project_id, name, created_at, "
+                        "updated_at) VALUES ('s1', ?1, 'Nora', 'x', 'x')",
+                        PROJECT));
     }
 
     TempDir m_data;
@@ -213,8 +212,8 @@ TEST_F(VoicedAudio, PreviewFallsBackToTheRawVoiceWhenTheEffectsFail) {
     const auto previewed = preview(m_cache.path());
     ASSERT_TRUE(previewed) << previewed.error();
     EXPECT_EQ(fs::file_size(*previewed), 44 + 2 * SAMPLES);
-    EXPECT_FALSE(fs::exists(preview_folder() /
-                            ("preview_" + std::to_string(STAMP_NS) + ".raw.wav")));
+    EXPECT_FALSE(
+        fs::exists(preview_folder() / ("preview_" + std::to_string(STAMP_NS) + ".raw.wav")));
     EXPECT_NE(log.text().find("zarozav_preview: effects failed, using raw audio error=Internal "
                               "error: effects apply pass failed. boom"),
               std::string::npos)

@@ -45,8 +45,7 @@ SynthesisServices synthesis_services(TtsState& state, Runtime& runtime) {
 TextResult<std::string> zarozav_preview(std::string text, std::string voice,
                                         std::optional<std::string> mix_voice,
                                         std::optional<float> mix_ratio, float speed,
-                                        std::string fx_config, TtsState& state,
-                                        Runtime& runtime) {
+                                        std::string fx_config, TtsState& state, Runtime& runtime) {
     // The shell names no resource folder: the impulse responses come from the source tree's.
     const audio::EffectsContext effects{
         .ffmpeg = audio::ffmpeg_sidecar(runtime.blocking_executor()),
@@ -78,8 +77,7 @@ TextResult<audio::AudioFile> zarozav_generate(std::string project_id, std::strin
                                   .mix_voice = std::move(mix_voice),
                                   .mix_ratio = mix_ratio,
                                   .speed = speed};
-    return generate_speaker_audio(state.status->get(), request,
-                                  synthesis_services(state, runtime));
+    return generate_speaker_audio(state.status->get(), request, synthesis_services(state, runtime));
 }
 
 TextResult<void> zarozav_speak_message(std::string_view text, std::string_view voice, float speed,

@@ -16,8 +16,7 @@
 namespace tolvane::local_tts::speech {
 
 // Sends one event by name with its JSON payload.
-using MessageEventSender =
-    std::function<TextResult<void>(std::string_view name, std::string json)>;
+using MessageEventSender = std::function<TextResult<void>(std::string_view name, std::string json)>;
 
 void set_message_event_sender(MessageEventSender sender);
 

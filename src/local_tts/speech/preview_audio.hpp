@@ -29,9 +29,9 @@ namespace tolvane::local_tts::speech {
 inline constexpr std::string_view PREVIEW_DIR_NAME = "tts_preview";
 
 // Applies the effects of an EffectsConfig JSON text from one WAV file to another.
-using ApplyEffects = std::function<Result<void>(const std::filesystem::path& input,
-                                                const std::filesystem::path& output,
-                                                std::string_view fx_json)>;
+using ApplyEffects =
+    std::function<Result<void>(const std::filesystem::path& input,
+                               const std::filesystem::path& output, std::string_view fx_json)>;
 
 struct PreviewRequest {
     VoiceRequest voice;

@@ -123,8 +123,7 @@ ChunkEnd play_chunk(const fs::path& file, const std::atomic<bool>& stop_flag,
 }  // namespace
 
 TextResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& status,
-                               const SpokenMessage& message,
-                               const TextResult<fs::path>& cache_dir,
+                               const SpokenMessage& message, const TextResult<fs::path>& cache_dir,
                                const MessageServices& services) {
     if (auto ready = require_ready(status); !ready) return ready;
     stop_flag.exchange(false);
@@ -147,11 +146,10 @@ TextResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& st
                          .folder = folder,
                          .stop_flag = stop_flag,
                          .services = services};
-    Task<void> generation =
-        post_task(services.async, [&run, side = SendingSide(queue)]() mutable {
-            const SendingSide mine = std::move(side);
-            generate_chunks(run, mine.queue());
-        });
+    Task<void> generation = post_task(services.async, [&run, side = SendingSide(queue)]() mutable {
+        const SendingSide mine = std::move(side);
+        generate_chunks(run, mine.queue());
+    });
 
     std::optional<std::string> failure;
     while (std::optional<fs::path> file = queue.receive()) {

@@ -47,9 +47,8 @@ inline constexpr std::chrono::milliseconds MESSAGE_PLAYER_POLL{50};
 // Voices one chunk with mix ratio 0 and no mix voice, holding the engine
 // lock; "TTS engine not loaded" when no engine is installed, else the
 // engine's error. Blocks.
-using ChunkSynthesis =
-    std::function<TextResult<TtsSamples>(std::string_view chunk, std::string_view voice,
-                                         float speed)>;
+using ChunkSynthesis = std::function<TextResult<TtsSamples>(std::string_view chunk,
+                                                            std::string_view voice, float speed)>;
 
 struct MessageServices {
     Executor& async;
