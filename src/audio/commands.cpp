@@ -1,9 +1,9 @@
 // The narration module's command table. The cloud speech body binds the
 // account's application directory and the real clock; system speech and
-// native playback bind the system's programs, the real clock and the preview
-// folder; the effects bind the ffmpeg sidecar beside the running program; the
-// speaker, audio file and reference recording commands call their operations
-// directly.
+// native playback bind the system's programs, the real clock, the preview
+// folder and the blocking pool; the effects bind the ffmpeg sidecar beside the
+// running program; the speaker, audio file and reference recording commands
+// call their operations directly.
 
 #include "audio/commands.hpp"
 
@@ -33,9 +33,9 @@ TextResult<AudioFile> generate_tts(const auth::GenerateTtsInput& input, auth::Au
 }
 
 TextResult<void> play_audio_native(std::string_view file_path, std::optional<bool> skip_cleanup,
-                                   AudioPlaybackState& state) {
+                                   AudioPlaybackState& state, Runtime& runtime) {
     return audio::play_audio_native(
-        state, system_audio(), file_path,
+        state, system_audio(runtime.blocking_executor()), file_path,
         skip_cleanup.value_or(false) ? PreviewCleanup::Skip : PreviewCleanup::Clean);
 }
 
@@ -43,12 +43,12 @@ TextResult<void> stop_audio_native(AudioPlaybackState& state) {
     return audio::stop_audio_native(state);
 }
 
-TextResult<void> speak_text(std::string_view text, AudioPlaybackState& state) {
-    return audio::speak_text(state, system_audio(), text);
+TextResult<void> speak_text(std::string_view text, AudioPlaybackState& state, Runtime& runtime) {
+    return audio::speak_text(state, system_audio(runtime.blocking_executor()), text);
 }
 
-void stop_speaking(AudioPlaybackState& state) {
-    audio::stop_speaking(state, system_audio());
+void stop_speaking(AudioPlaybackState& state, Runtime& runtime) {
+    audio::stop_speaking(state, system_audio(runtime.blocking_executor()));
 }
 
 // Fallible in the interface's bindings, although it never fails.
@@ -135,7 +135,7 @@ constexpr command::Command COMMANDS[] = {
         80, "play_audio_native", Mode::Async,
         " Plays an audio file with the system's audio player; on Linux it tries `pw-play`, "
         "then `aplay`, then `paplay`.",
-        {"file_path", "skip_cleanup", managed("state")}),
+        {"file_path", "skip_cleanup", managed("state"), managed("runtime")}),
     routed<&stop_audio_native>(81, "stop_audio_native", Mode::Async,
                                " Stop the currently playing native audio.", {managed("state")}),
     routed<&speak_text>(
@@ -143,9 +143,9 @@ constexpr command::Command COMMANDS[] = {
         " Speak text aloud using the system TTS engine. Stores the child process in "
         "AudioPlaybackState so stop_speaking / is_speaking work. Returns immediately after "
         "spawning (does not wait for speech to complete).",
-        {"text", managed("state")}),
+        {"text", managed("state"), managed("runtime")}),
     routed<&stop_speaking>(83, "stop_speaking", Mode::Async, " Stop any active TTS speech.",
-                           {managed("state")}),
+                           {managed("state"), managed("runtime")}),
     routed<&is_speaking>(84, "is_speaking", Mode::Async,
                          " Check whether TTS is still actively speaking.", {managed("state")}),
     routed<&apply_audio_effects>(
