@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "infra/runtime.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::local_tts::speech {
@@ -41,8 +42,11 @@ protected:
 
     TempDir m_programs;
     ManualClock m_clock;
-    StartChunkPlayer m_start = system_chunk_player(
-        {.programs_dir = m_programs.path(), .clock = m_clock, .preview_dir = m_programs / "p"});
+    Runtime m_runtime{{.async_threads = 1, .blocking_threads = 1}};
+    StartChunkPlayer m_start = system_chunk_player({.programs_dir = m_programs.path(),
+                                                    .clock = m_clock,
+                                                    .preview_dir = m_programs / "p",
+                                                    .blocking = m_runtime.blocking_executor()});
     const fs::path m_file = "/tmp/msg_chunk_0.wav";
 };
 

@@ -82,13 +82,14 @@ TextResult<audio::AudioFile> zarozav_generate(std::string project_id, std::strin
 
 TextResult<void> zarozav_speak_message(std::string_view text, std::string_view voice, float speed,
                                        TtsState& state, Runtime& runtime) {
-    const MessageServices services{.async = runtime.async_executor(),
-                                   .blocking = runtime.blocking_executor(),
-                                   .synthesize = chunk_synthesis(state.engine),
-                                   .start_player = system_chunk_player(audio::system_audio()),
-                                   .send_status = send_message_status,
-                                   .clock = system_clock(),
-                                   .errors = std::cerr};
+    const MessageServices services{
+        .async = runtime.async_executor(),
+        .blocking = runtime.blocking_executor(),
+        .synthesize = chunk_synthesis(state.engine),
+        .start_player = system_chunk_player(audio::system_audio(runtime.blocking_executor())),
+        .send_status = send_message_status,
+        .clock = system_clock(),
+        .errors = std::cerr};
     return speak_message(*state.stop_flag, state.status->get(),
                          {.text = text, .voice = voice, .speed = speed}, cache_dir(), services);
 }
