@@ -22,6 +22,7 @@
 #include "local_llm/context_commands.hpp"
 #include "local_llm/suggest_commands.hpp"
 #include "local_tts/commands.hpp"
+#include "local_tts/speech/commands.hpp"
 #include "local_tts_codec/commands.hpp"
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
@@ -59,6 +60,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             embedding::command_table(),
             local_tts::command_table(),
             local_tts_codec::command_table(),
+            local_tts::speech::command_table(),
             knowledge::command_table(),
             chat::command_table(),
             model_providers::command_table(),

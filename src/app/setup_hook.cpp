@@ -52,6 +52,7 @@
 #include "local_tts/engine_loading.hpp"
 #include "local_tts/progress_line.hpp"
 #include "local_tts/resources_dir.hpp"
+#include "local_tts/speech/message_events.hpp"
 #include "local_tts/startup.hpp"
 #include "local_tts/tts_state.hpp"
 #include "local_tts_codec/audio_places.hpp"
@@ -217,6 +218,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         [events](const knowledge::IndexingProgress& progress) -> TextResult<void> {
             if (!events->sink) return std::unexpected<std::string>("no event sink");
             events->sink->emit(knowledge::INDEXING_PROGRESS_EVENT, json::to_text(progress));
+            return {};
+        });
+    // A spoken message's progress goes out by name, as the interface listens for it.
+    local_tts::speech::set_message_event_sender(
+        [events](std::string_view name, std::string payload) -> TextResult<void> {
+            if (!events->sink) return std::unexpected<std::string>("no event sink");
+            events->sink->emit(name, std::move(payload));
             return {};
         });
 

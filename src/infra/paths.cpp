@@ -75,6 +75,12 @@ fs::path app_data_dir() {
     return data_local / APP_IDENTIFIER;
 }
 
+std::optional<fs::path> app_cache_dir() {
+    if (fs::path xdg = env_text("XDG_CACHE_HOME"); xdg.is_absolute()) return xdg / APP_IDENTIFIER;
+    if (auto home = home_dir()) return *home / ".cache" / APP_IDENTIFIER;
+    return std::nullopt;
+}
+
 std::optional<fs::path> app_config_dir() {
     const auto usable = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);

@@ -22,6 +22,9 @@ std::filesystem::path data_dir();
 // The data-local directory ($XDG_DATA_HOME when absolute, else ~/.local/share,
 // else ".") joined with the application identifier.
 std::filesystem::path app_data_dir();
+// The cache directory ($XDG_CACHE_HOME when absolute, else ~/.cache) joined
+// with the application identifier; nullopt when there is no home directory.
+std::optional<std::filesystem::path> app_cache_dir();
 // The configuration directory: XDG_CONFIG_HOME when set, non-empty and valid
 // UTF-8, else ~/.config (HOME under the same rule), joined with the
 // application identifier; nullopt when neither is usable.

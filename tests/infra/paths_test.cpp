@@ -115,6 +115,24 @@ TEST(ConfigDir, FollowsXdgConfigHomeThenHome) {
     }
 }
 
+TEST(CacheDir, FollowsAnAbsoluteXdgCacheHomeThenHome) {
+    struct Case {
+        std::optional<std::string> xdg_cache_home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/var/cache/writer", fs::path("/var/cache/writer") / APP_IDENTIFIER},
+        {"relative/cache", fs::path("/home/writer/.cache") / APP_IDENTIFIER},
+        {"", fs::path("/home/writer/.cache") / APP_IDENTIFIER},
+        {std::nullopt, fs::path("/home/writer/.cache") / APP_IDENTIFIER},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_CACHE_HOME", c.xdg_cache_home);
+        ScopedEnv home("HOME", "/home/writer");
+        EXPECT_EQ(app_cache_dir(), c.expected) << c.xdg_cache_home.value_or("(unset)");
+    }
+}
+
 TEST(ProjectIds, OnlyPlainComponentsNameProjects) {
     for (const char* bad : {"", ".", "..", "a/b", "/x"}) EXPECT_FALSE(is_valid_project_id(bad)) << bad;
     EXPECT_FALSE(is_valid_project_id(std::string_view("a\0b", 3)));
