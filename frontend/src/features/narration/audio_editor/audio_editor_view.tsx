@@ -57,9 +57,13 @@ export function AudioEditorView({ projectId, filePath, tiptapJson, onInsertParag
     };
   }, [paragraphs, syncParagraphs]);
 
-  useEffect(() => setCardCount((count) => Math.max(count, Math.min(FIRST_CARDS, paragraphs.length))), [paragraphs.length]);
+  useEffect(() => {
+    setCardCount((count) => Math.max(count, Math.min(FIRST_CARDS, paragraphs.length)));
+  }, [paragraphs.length]);
 
-  useEffect(() => narrationPlayer().setTracks(playAllTracks(paragraphs, paragraphAudio)), [paragraphs, paragraphAudio]);
+  useEffect(() => {
+    narrationPlayer().setTracks(playAllTracks(paragraphs, paragraphAudio));
+  }, [paragraphs, paragraphAudio]);
   useEffect(
     () => () => {
       const player = narrationPlayer();
@@ -92,7 +96,7 @@ export function AudioEditorView({ projectId, filePath, tiptapJson, onInsertParag
   const more = cardCount < paragraphs.length;
   useEffect(() => {
     const target = marker.current;
-    if (!more || target === null || typeof IntersectionObserver === "undefined") return undefined;
+    if (!ready || !more || target === null || typeof IntersectionObserver === "undefined") return undefined;
     const observer = new IntersectionObserver(
       (seen) => {
         if (seen.some((entry) => entry.isIntersecting)) startTransition(() => setCardCount((count) => Math.min(paragraphs.length, count + MORE_CARDS)));
@@ -101,7 +105,7 @@ export function AudioEditorView({ projectId, filePath, tiptapJson, onInsertParag
     );
     observer.observe(target);
     return () => observer.disconnect();
-  }, [more, paragraphs.length, cardCount]);
+  }, [ready, more, paragraphs.length, cardCount]);
 
   // The cards read these through refs, so their actions stay the same object across renders.
   const latest = useRef({ paragraphs, speakers });

@@ -108,7 +108,9 @@ export const ParagraphCard = memo(function ParagraphCard({ paragraph, position, 
   const [deleteOpen, setDeleteOpen] = useState(false);
   const more = useRef<HTMLButtonElement>(null);
 
-  useEffect(() => setText(override ?? paragraph.text), [override, paragraph.text]);
+  useEffect(() => {
+    setText(override ?? paragraph.text);
+  }, [override, paragraph.text]);
   const speakerKey = speakerIds.join("\n");
   useEffect(() => {
     setSpeaker((current) => chosenSpeaker(entrySpeaker, speakerKey === "" ? [] : speakerKey.split("\n"), current));
