@@ -33,6 +33,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   const [snapshot, setSnapshot] = useState<string | null>(null);
   const flushSave = useRef<FlushSave | null>(null);
   const editor = useRef<Editor | null>(null);
+  const loadedText = useRef("");
   const mode = useRef(editorMode);
   const caret = useCaretRequest(filePath);
 
@@ -52,6 +53,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
         }
         console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${result.data.has_json}`);
         const file = richTextFile(projectId, filePath, result.data);
+        loadedText.current = file.jsonContent ?? file.content;
         if (mode.current === "audio" && file.jsonContent !== null) {
           setSnapshot(file.jsonContent);
           setAudioMounted(true);
@@ -92,12 +94,17 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   const onInsertParagraph = useCallback((afterId: string, text: string) => editDocument((current) => insertParagraphAfter(current, afterId, text)), [editDocument]);
   const onSplitParagraph = useCallback((paragraphId: string, parts: string[]) => editDocument((current) => splitParagraph(current, paragraphId, parts)), [editDocument]);
 
-  // Counts arrive once the editor holds the loaded document: a markdown-only document opened
-  // in audio mode takes its snapshot then.
+  // Counts arrive after every change of the document, its loading included. In audio mode
+  // the text pane takes no input, so a change there is the load or an edit of the audio pane,
+  // and the pane gets the document as it now is. An editor still empty while its file holds
+  // text has not received its content yet.
   const onCounts = useCallback((next: TextCounts) => {
     setCounts(next);
     const current = editor.current;
-    if (mode.current === "audio" && current !== null) setSnapshot((taken) => taken ?? JSON.stringify(current.getJSON()));
+    if (mode.current !== "audio" || current === null) return;
+    if (current.isEmpty && loadedText.current.trim() !== "") return;
+    setSnapshot(JSON.stringify(current.getJSON()));
+    setAudioMounted(true);
   }, []);
 
   const audio = editorMode === "audio";
@@ -115,7 +122,11 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
       {audioMounted && (
         <div className="document-view__pane document-view__body" hidden={!audio}>
           <Suspense fallback={<ViewLoading />}>
-            <AudioEditorView projectId={projectId} filePath={filePath} tiptapJson={snapshot} onInsertParagraph={onInsertParagraph} onSplitParagraph={onSplitParagraph} />
+            {snapshot === null ? (
+              <ViewLoading />
+            ) : (
+              <AudioEditorView projectId={projectId} filePath={filePath} tiptapJson={snapshot} onInsertParagraph={onInsertParagraph} onSplitParagraph={onSplitParagraph} />
+            )}
           </Suspense>
         </div>
       )}
