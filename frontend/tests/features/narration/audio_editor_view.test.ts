@@ -81,6 +81,9 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// Kept for waiting on the hashing while a test fakes the page's timers.
+const realTimeout = globalThis.setTimeout;
+
 /** Lets the hashing, the commands and the renders they cause finish. */
 async function flush(): Promise<void> {
   await act(async () => {
@@ -259,6 +262,27 @@ describe("AudioEditorView cards", () => {
     const sentence = sentenceFor("Invalid input: Speaker has no voice");
     expect(host.querySelector(".ui-alert")?.textContent).toContain(sentence);
     expect(card("p1").querySelector(".narration-card__error")?.textContent).toBe(sentence);
+  });
+
+  it("shows a failed entry's fallback sentence beside Generate Audio", async () => {
+    stored.p1 = entry("p1", { status: "error" });
+    await show(doc(para("p1", "Text.")));
+    expect(card("p1").querySelector(".narration-card__error")?.textContent).toBe("Generation failed");
+    expect(hasButton("Generate Audio", card("p1"))).toBe(true);
+  });
+
+  it("adds the warm-up note once a generation has lasted six seconds", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    stored.p1 = entry("p1", { status: "rendering" });
+    act(() => root.render(createElement(AudioEditorView, props(doc(para("p1", "Text."))))));
+    await act(async () => {
+      for (let i = 0; i < 20 && host.querySelector("[data-lane-id]") === null; i += 1) await new Promise((resolve) => realTimeout(resolve, 0));
+    });
+    expect(card("p1").textContent).toContain("Generating audio...");
+    act(() => vi.advanceTimersByTime(5999));
+    expect(card("p1").textContent).not.toContain("First run warms the voice engine");
+    act(() => vi.advanceTimersByTime(1));
+    expect(card("p1").textContent).toContain("First run warms the voice engine — this can take ~15s.");
   });
 
   it("generates with the speaker chosen from the chip's menu", async () => {
