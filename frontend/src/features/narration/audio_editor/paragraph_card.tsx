@@ -98,10 +98,9 @@ function ResetPopup({ cardText, documentText, hasAudio, onCancel, onReset }: { c
 export const ParagraphCard = memo(function ParagraphCard({ paragraph, position, entry, startedHere, playing, speakers, actions }: ParagraphCardProps) {
   const override = entry?.overrideText ?? null;
   const entrySpeaker = entry?.speakerId ?? null;
-  const speakerIds = speakers.map((speaker) => speaker.id);
   const [text, setText] = useState(override ?? paragraph.text);
   const [typed, setTyped] = useState(false);
-  const [speaker, setSpeaker] = useState<string | null>(() => entrySpeaker ?? speakerIds[0] ?? null);
+  const [speaker, setSpeaker] = useState<string | null>(() => entrySpeaker ?? speakers[0]?.id ?? null);
   const [splitting, setSplitting] = useState(false);
   const [resetOpen, setResetOpen] = useState(false);
   const [moreOpen, setMoreOpen] = useState(false);
@@ -111,10 +110,10 @@ export const ParagraphCard = memo(function ParagraphCard({ paragraph, position, 
   useEffect(() => {
     setText(override ?? paragraph.text);
   }, [override, paragraph.text]);
-  const speakerKey = speakerIds.join("\n");
   useEffect(() => {
-    setSpeaker((current) => chosenSpeaker(entrySpeaker, speakerKey === "" ? [] : speakerKey.split("\n"), current));
-  }, [entrySpeaker, speakerKey]);
+    const ids = speakers.map((candidate) => candidate.id);
+    setSpeaker((current) => chosenSpeaker(entrySpeaker, ids, current));
+  }, [entrySpeaker, speakers]);
 
   const status = entry?.status;
   const hasAudio = Boolean(entry?.audioFilePath);
