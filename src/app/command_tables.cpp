@@ -6,6 +6,7 @@
 #include "app/commands.hpp"
 #include "app/startup.hpp"
 #include "audio/commands.hpp"
+#include "audio/narration/commands.hpp"
 #include "autocomplete/commands.hpp"
 #include "auth/commands.hpp"
 #include "chat/commands.hpp"
@@ -20,6 +21,7 @@
 #include "local_llm/commands.hpp"
 #include "local_llm/context_commands.hpp"
 #include "local_llm/suggest_commands.hpp"
+#include "local_tts/commands.hpp"
 #include "local_tts_codec/commands.hpp"
 #include "memory/commands.hpp"
 #include "memory/gpu_commands.hpp"
@@ -42,6 +44,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             telemetry::command_table(),
             auth::command_table(),
             audio::command_table(),
+            audio::narration::command_table(),
             model_download::command_table(),
             promptkit::command_table(),
             imagegen::command_table(),
@@ -54,6 +57,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             local_llm::suggest_command_table(),
             autocomplete::command_table(),
             embedding::command_table(),
+            local_tts::command_table(),
             local_tts_codec::command_table(),
             knowledge::command_table(),
             chat::command_table(),

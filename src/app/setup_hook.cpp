@@ -11,6 +11,7 @@
 #include "app/app_bridge_host.hpp"
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
+#include "audio/narration/narration_wiring.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
 #include "audio/playback_state.hpp"
 #include "auth/auth_events.hpp"
@@ -48,6 +49,11 @@
 #include "local_llm/llm_state.hpp"
 #include "local_llm/model_files.hpp"
 #include "local_llm/startup_status.hpp"
+#include "local_tts/engine_loading.hpp"
+#include "local_tts/progress_line.hpp"
+#include "local_tts/resources_dir.hpp"
+#include "local_tts/startup.hpp"
+#include "local_tts/tts_state.hpp"
 #include "local_tts_codec/audio_places.hpp"
 #include "local_tts_codec/codec_services.hpp"
 #include "local_tts_codec/codec_state.hpp"
@@ -326,7 +332,31 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
              }},
     };
 
-    // Still to land here: TtsState (speech engines).
+    // "zarozav:status" goes out by name, as the interface listens for it.
+    auto tts_state =
+        std::make_shared<local_tts::TtsState>([events](const local_tts::TtsStatus& status) {
+            if (events->sink)
+                events->sink->emit(local_tts::TTS_STATUS_EVENT, json::to_text(status));
+        });
+    state.manage(tts_state);
+    // What the engine's start-up and commands read; its load runs on the
+    // blocking pool, so without a runtime nothing can load. The shell names no
+    // resource folder: the build's development folder serves.
+    std::shared_ptr<local_tts::ZarozavHost> tts_host;
+    if (runtime) {
+        tts_host = std::make_shared<local_tts::ZarozavHost>(
+            local_tts::ZarozavHost{.app_dir = paths::app_data_dir(),
+                                   .resources = {.resource_dir = std::nullopt,
+                                                 .dev_dir = local_tts::development_resources_dir()},
+                                   .load = local_tts::zarozav_engine_loader(std::cout),
+                                   .blocking = &runtime->blocking_executor(),
+                                   .out = &std::cout});
+        state.manage(tts_host);
+    }
+    // The zarozav engine has no abort flag of its own: a synthesis in flight ends first.
+    outcome.exit_targets.shutdown->engines.push_back(
+        {.raise_abort_flags = [] {},
+         .drop_models = [engine = tts_state->engine] { local_tts::drop_engine(*engine); }});
     // "codec:status" goes out by name, as the interface listens for it.
     auto codec_state = std::make_shared<local_tts_codec::CodecTtsState>(
         [events](const local_tts_codec::CodecTtsStatus& status) {
@@ -415,7 +445,11 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         });
     }
 
-    // Still to land here: the zarozav engine's start-up task.
+    // The zarozav engine's start-up loads the engine at once when its files are there.
+    if (tts_host) {
+        local_tts::print_progress(std::cout, "init started");
+        runtime->spawn([tts_state, tts_host] { local_tts::local_tts_init(*tts_state, *tts_host); });
+    }
 
     // The codec engine's start-up only looks for its files; the first
     // generation or the prewarm loads it.
@@ -431,6 +465,11 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .print_line = [](std::string_view line) { std::cout << line << std::endl; }});
         state.manage(codec_services);
         (void)local_tts_codec::init(*codec_state, *codec_services);
+        state.manage(audio::application_narration_state({.memory = memory_manager,
+                                                         .codec_state = codec_state,
+                                                         .codec_services = codec_services,
+                                                         .async = &runtime->async_executor(),
+                                                         .blocking = &runtime->blocking_executor()}));
     }
 
     // Built inside the hook, before the loop runs: the first lookup finds the list loaded.

@@ -19,12 +19,15 @@
 //  - register AuthState and start the background token refresh when a
 //    token pair is stored, then register DirtyTimestamps; start the tool
 //    bridge when enabled (its server goes into the exit targets); register
-//    LlmState (announcing on "logit:status") and ShutdownState;
+//    LlmState (announcing on "logit:status") and ShutdownState, then
+//    TtsState (announcing on "zarozav:status") and, with the runtime, the
+//    zarozav engine's host (its folders, its loader, the blocking pool);
 //  - build the one MemoryManager, register the local model's unload action
 //    with it, give it the shell handle for "memory:service-changed",
 //    register it, then start the memory monitor;
 //  - start the local model's start-up check on the async pool (when the
-//    runtime is managed).
+//    runtime is managed), then print "[local_tts] init started" and start
+//    the zarozav engine's start-up task.
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //

@@ -16,6 +16,8 @@ namespace tolvane::audio {
 
 Result<AudioFile> insert_audio_file(const NewAudioFile& file, std::string_view wav_bytes,
                                     const Clock& clock) {
+    // Opened first: a project without a database gets neither folder nor file.
+    sqlite::Connection db = TRY(project::open_project_db(file.project_id));
     const std::filesystem::path folder = paths::project_audio_dir(file.project_id);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -39,15 +41,19 @@ Result<AudioFile> insert_audio_file(const NewAudioFile& file, std::string_view w
     TRY(write_file_atomically(path, wav_bytes, IfExists::Replace, clock));
     audio.file_path = utf8::to_lossy(path.native());
 
-    sqlite::Connection db = TRY(project::open_project_db(file.project_id));
-    TRY(db.execute(
-        "INSERT INTO audio_files (id, project_id, speaker_id, prompt_text, file_path, "
-        "file_size, format, created_at, speaker_name, voice, exaggeration, cfg_weight, "
-        "mix_voice, mix_ratio, speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-        "?11, ?12, ?13, ?14, ?15)",
-        audio.id, audio.project_id, audio.speaker_id, audio.prompt_text, audio.file_path,
-        audio.file_size, audio.format, audio.created_at, audio.speaker_name, audio.voice,
-        audio.exaggeration, audio.cfg_weight, audio.mix_voice, audio.mix_ratio, audio.speed));
+    // A file without its row would be listed nowhere and never removed.
+    if (auto inserted = db.execute(
+            "INSERT INTO audio_files (id, project_id, speaker_id, prompt_text, file_path, "
+            "file_size, format, created_at, speaker_name, voice, exaggeration, cfg_weight, "
+            "mix_voice, mix_ratio, speed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+            "?11, ?12, ?13, ?14, ?15)",
+            audio.id, audio.project_id, audio.speaker_id, audio.prompt_text, audio.file_path,
+            audio.file_size, audio.format, audio.created_at, audio.speaker_name, audio.voice,
+            audio.exaggeration, audio.cfg_weight, audio.mix_voice, audio.mix_ratio, audio.speed);
+        !inserted) {
+        std::filesystem::remove(path, error);
+        return std::unexpected(AppError(inserted.error()));
+    }
     return audio;
 }
 

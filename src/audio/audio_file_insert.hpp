@@ -4,11 +4,11 @@
 // audio_files, naming the file by its full path. The row's duration stays
 // empty.
 //
-// Errors: IoError when the audio folder cannot be created or the file cannot
-// be written; the project database opener's error unchanged; DatabaseError
-// with SQLite's message when the row cannot be inserted (a speaker id that no
-// speaker has, for one). The file stays in the folder, without a row, when a
-// step after its writing fails.
+// Errors: the project database opener's error unchanged, before anything is
+// written; IoError when the audio folder cannot be created or the file cannot
+// be written; DatabaseError with SQLite's message when the row cannot be
+// inserted (a speaker id that no speaker has, for one), after which the file
+// is removed again.
 // Threads: any; blocking file work, its own connection.
 
 #include <optional>

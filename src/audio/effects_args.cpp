@@ -1,5 +1,8 @@
 #include "audio/effects_args.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "audio/effects_filter.hpp"
 #include "audio/ffmpeg_run.hpp"
 
@@ -11,9 +14,10 @@ namespace fs = std::filesystem;
 void add_inputs_and_graph(std::vector<std::string>& args, const EffectsConfig& config,
                           const fs::path& input, const std::optional<fs::path>& impulse_response,
                           std::string_view tail) {
-    args.insert(args.end(), {"-i", ffmpeg_path_text(input)});
+    std::ranges::move(ffmpeg_input_args(input), std::back_inserter(args));
     if (impulse_response) {
-        args.insert(args.end(), {"-i", ffmpeg_path_text(*impulse_response), "-filter_complex"});
+        std::ranges::move(ffmpeg_input_args(*impulse_response), std::back_inserter(args));
+        args.emplace_back("-filter_complex");
         args.push_back(build_effects_filter(config, Reverb::Convolved, tail));
     } else {
         args.emplace_back("-af");

@@ -36,6 +36,10 @@ std::string ffmpeg_path_text(const fs::path& path) {
     return "file:" + utf8::to_lossy((error ? path : absolute).native());
 }
 
+std::vector<std::string> ffmpeg_input_args(const fs::path& path) {
+    return {"-protocol_whitelist", "file", "-i", ffmpeg_path_text(path)};
+}
+
 Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args) {
     if (!ffmpeg.program) {
         return std::unexpected(AppError::internal(

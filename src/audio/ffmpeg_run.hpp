@@ -48,4 +48,9 @@ Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::st
 // another protocol; invalid UTF-8 replaced.
 std::string ffmpeg_path_text(const std::filesystem::path& path);
 
+// One input of a run: "-protocol_whitelist", "file", "-i" and the path's
+// text. ffmpeg applies the whitelist to the next input only, and to whatever
+// that input opens in turn (a playlist's entries), so each input carries its own.
+std::vector<std::string> ffmpeg_input_args(const std::filesystem::path& path);
+
 }  // namespace tolvane::audio

@@ -1,7 +1,10 @@
 #include "audio/native_playback.hpp"
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -23,18 +26,28 @@ std::uintmax_t file_size_or_zero(const fs::path& path) {
     return error ? 0 : size;
 }
 
-// Follows the slot until its child ends or the slot is emptied by another command.
+// Follows the claim's child until it ends, the limit passes, or another
+// command takes the slot (a stop, a newer start, or is_speaking seeing the end).
 TextResult<void> follow_playback(AudioPlaybackState& state, const SystemAudio& audio,
-                                 PreviewCleanup cleanup) {
+                                 std::uint64_t owner, PreviewCleanup cleanup) {
+    const Clock::Instant deadline = audio.clock.monotonic_now() + audio.playback_limit;
     for (;;) {
         audio.clock.sleep_for(PLAYBACK_POLL);
         std::unique_lock lock(state.lock);
-        if (!state.child) {
+        if (!holds_child_of(state, owner)) {
             log::debug(TARGET, "playback was stopped");
             return {};
         }
         auto seen = state.child->try_wait();
-        if (seen && !*seen) continue;
+        if (seen && !*seen) {
+            if (audio.clock.monotonic_now() < deadline) continue;
+            kill_and_reap(std::exchange(state.child, std::nullopt));
+            std::string failure = fmt::format(
+                "Audio player did not finish within {} seconds and was stopped",
+                std::chrono::duration_cast<std::chrono::seconds>(audio.playback_limit).count());
+            log::warn(TARGET, "{}", failure);
+            return std::unexpected(std::move(failure));
+        }
         state.child.reset();
         lock.unlock();
         if (!seen) {
@@ -53,6 +66,29 @@ TextResult<void> follow_playback(AudioPlaybackState& state, const SystemAudio& a
     }
 }
 
+// Runs on the blocking pool.
+TextResult<void> play_now(AudioPlaybackState& state, const SystemAudio& audio,
+                          std::string_view file_path, PreviewCleanup cleanup) {
+    std::uint64_t owner = 0;
+    {
+        const std::lock_guard lock(state.lock);
+        SlotClaim claim = claim_slot(state);
+        owner = claim.owner;
+        kill_and_reap(std::move(claim.previous));
+    }
+    ChildHandle player = TRY(play_with_system_player(audio, file_path));
+    log::write(log::Level::Debug, TARGET, "spawned player process",
+               {{"pid", player.id().value_or(0)}});
+    {
+        const std::lock_guard lock(state.lock);
+        if (!fill_slot(state, owner, std::move(player))) {
+            log::debug(TARGET, "playback was stopped");
+            return {};
+        }
+    }
+    return follow_playback(state, audio, owner, cleanup);
+}
+
 }  // namespace
 
 TextResult<void> play_audio_native(AudioPlaybackState& state, const SystemAudio& audio,
@@ -66,23 +102,12 @@ TextResult<void> play_audio_native(AudioPlaybackState& state, const SystemAudio&
         return std::unexpected(fmt::format("Audio file not found: {}", file_path));
     }
     log::write(log::Level::Debug, TARGET, "file exists", {{"size", file_size_or_zero(path)}});
-    {
-        const std::lock_guard lock(state.lock);
-        kill_and_reap(std::exchange(state.child, std::nullopt));
-    }
-    ChildHandle player = TRY(play_with_system_player(audio, file_path));
-    log::write(log::Level::Debug, TARGET, "spawned player process",
-               {{"pid", player.id().value_or(0)}});
-    {
-        const std::lock_guard lock(state.lock);
-        state.child.emplace(std::move(player));
-    }
-    return follow_playback(state, audio, cleanup);
+    return run_blocking(audio, [&] { return play_now(state, audio, file_path, cleanup); });
 }
 
 TextResult<void> stop_audio_native(AudioPlaybackState& state) {
     const std::lock_guard lock(state.lock);
-    std::optional<ChildHandle> child = std::exchange(state.child, std::nullopt);
+    std::optional<ChildHandle> child = release_slot(state);
     if (!child) return {};
     log::debug(TARGET, "stopping native playback");
     if (auto killed = child->kill(); !killed) {

@@ -2,18 +2,22 @@
 // Native playback: a WAV file played by a system player, the command
 // returning when the playback has ended, so no audio passes through the
 // webview. The player lives in the shared playback slot; play_audio_native
-// holds the slot's lock only briefly (to kill the previous child, to store its
-// player, and at each poll of PLAYBACK_POLL on the injected clock) and follows
-// whatever the slot holds, which a speech or another playback may replace.
-// After a successful playback the preview folder is emptied unless the
-// caller keeps it.
+// claims the slot, kills the previous child, starts its player and, on the
+// blocking pool, follows that player alone: it holds the slot's lock only
+// briefly (to claim, to store its player, and at each poll of PLAYBACK_POLL
+// on the injected clock). A speech, another playback or a stop that takes the
+// slot ends the playback as stopped; a player started after a newer claim is
+// killed at once. After a successful playback the preview folder is emptied
+// unless the caller keeps it.
 //
 // Errors (exact texts): play_audio_native "Audio file not found: {path as
 // passed}" (the slot untouched), "No audio player found (tried ...)",
 // "Failed to wait on audio player: {e}", "Audio player exited with status
-// {status}"; a playback stopped by another command ends without error.
-// stop_audio_native "Failed to kill audio player: {e}".
-// Threads: any (the commands run on the async pool).
+// {status}", "Audio player did not finish within {n} seconds and was
+// stopped" (the player killed once the playback limit has passed); a playback
+// stopped by another command ends without error. stop_audio_native "Failed
+// to kill audio player: {e}".
+// Threads: any but the blocking pool's own (the commands run on the async pool).
 
 #include <chrono>
 #include <string_view>

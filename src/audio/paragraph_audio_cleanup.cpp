@@ -1,7 +1,5 @@
 #include "audio/paragraph_audio_cleanup.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/paragraph_audio_files.hpp"
 #include "infra/io_error.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite.hpp"
@@ -20,38 +19,6 @@ namespace tolvane::audio {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The ffmpeg pass leaves its input beside the final file under this name.
-std::string intermediate_name(std::string_view name) {
-    std::string out;
-    std::size_t start = 0;
-    for (std::size_t at; (at = name.find(".wav", start)) != std::string_view::npos;
-         start = at + 4) {
-        out.append(name.substr(start, at - start)).append(".raw.wav");
-    }
-    out.append(name.substr(start));
-    return out;
-}
-
-// Audio names of the rows that match; null names and a failed query count as none.
-template <class... Keys>
-std::vector<std::string> audio_names(sqlite::Connection& db, std::string_view sql,
-                                     const Keys&... keys) {
-    std::vector<std::string> names;
-    auto statement = db.prepare(sql);
-    if (!statement || !statement->bind_all(keys...)) return names;
-    for (auto step = statement->step(); step && *step == sqlite::Step::Row;
-         step = statement->step()) {
-        if (auto name = statement->column_optional_text(0)) names.push_back(std::move(*name));
-    }
-    return names;
-}
-
-// unlink rather than fs::remove: a file that is already gone must count as a failure.
-std::expected<void, IoError> remove_file(const fs::path& path) {
-    if (::unlink(path.c_str()) != 0) return std::unexpected(IoError::from_errno());
-    return {};
-}
 
 void print_stderr(const std::string& line) {
     std::fputs(line.c_str(), stderr);
@@ -80,14 +47,24 @@ void delete_file_paragraph_audio(std::string_view project_id, std::string_view f
     const auto names = audio_names(
         *db, "SELECT audio_file_path FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2",
         project_id, file_path);
+    // A file another document's row still names stays (databases from before
+    // narration files were named by row share names across documents).
+    const auto in_use = audio_paths(
+        project_id,
+        audio_names(*db,
+                    "SELECT audio_file_path FROM paragraph_audio WHERE project_id = ?1 AND "
+                    "file_path <> ?2",
+                    project_id, file_path));
     for (const std::string& name : names) {
         const fs::path path = paths::project_audio_file_path(project_id, name);
-        if (auto removed = remove_file(path); !removed) {
+        if (in_use.contains(path)) continue;
+        if (auto removed = remove_existing_file(path); !removed) {
             print_stderr(
                 fmt::format("[paragraph_audio_ops] Warning: Failed to delete audio file {}: {}\n",
                             debug_quote(path.string()), removed.error().message()));
         }
-        (void)remove_file(paths::project_audio_file_path(project_id, intermediate_name(name)));
+        (void)remove_existing_file(
+            paths::project_audio_file_path(project_id, raw_audio_file_name(name)));
     }
     if (auto deleted =
             db->execute("DELETE FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2",
@@ -104,10 +81,7 @@ void delete_project_paragraph_audio_files(std::string_view project_id) {
     if (!db) return;
     const auto names = audio_names(
         *db, "SELECT audio_file_path FROM paragraph_audio WHERE project_id = ?1", project_id);
-    for (const std::string& name : names) {
-        (void)remove_file(paths::project_audio_file_path(project_id, name));
-        (void)remove_file(paths::project_audio_file_path(project_id, intermediate_name(name)));
-    }
+    for (const std::string& name : names) remove_narration_files(project_id, name, {});
 }
 
 void register_paragraph_audio_cleanup() {

@@ -8,10 +8,11 @@
 
 namespace tolvane::audio {
 
-SystemAudio system_audio() {
+SystemAudio system_audio(Executor& blocking) {
     return {.programs_dir = "/usr/bin",
             .clock = system_clock(),
-            .preview_dir = paths::data_dir() / "audio_preview"};
+            .preview_dir = paths::data_dir() / "audio_preview",
+            .blocking = blocking};
 }
 
 bool program_present(const std::filesystem::path& path) {

@@ -1,8 +1,12 @@
 #include "audio/system_speech.hpp"
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "audio/child_wait.hpp"
 #include "audio/xdg_runtime_dir.hpp"
 #include "infra/log.hpp"
 
@@ -10,7 +14,6 @@ namespace tolvane::audio {
 namespace {
 
 constexpr std::string_view TARGET = "tts";
-constexpr std::chrono::milliseconds EXIT_POLL{20};
 
 constexpr CandidateWords SPEECH_WORDS = {.target = TARGET,
                                          .field = "cmd",
@@ -18,22 +21,51 @@ constexpr CandidateWords SPEECH_WORDS = {.target = TARGET,
                                          .trying = "trying command",
                                          .failed = "command failed to spawn"};
 
-// The previous speech process, after the cancel: whatever ends its wait in
-// time counts as a clean exit; past the grace it is killed.
-void end_previous_speech(ChildHandle& previous, const Clock& clock) {
-    const Clock::Instant deadline = clock.monotonic_now() + PREVIOUS_SPEECH_GRACE;
-    for (;;) {
-        auto seen = previous.try_wait();
-        if (!seen || *seen) {
-            log::debug(TARGET, "previous process exited cleanly");
-            return;
-        }
-        if (clock.monotonic_now() >= deadline) break;
-        clock.sleep_for(EXIT_POLL);
+// The previous process, after the cancel: whatever ends its wait in time
+// counts as a clean exit; past the grace it is killed.
+void end_previous_speech(ChildHandle previous, const Clock& clock) {
+    if (wait_within(previous, clock, PREVIOUS_SPEECH_GRACE)) {
+        log::debug(TARGET, "previous process exited cleanly");
+        return;
     }
     log::warn(TARGET, "timeout waiting for previous process, killing");
-    (void)previous.kill();
-    (void)previous.wait();
+    kill_and_reap(std::move(previous));
+}
+
+std::string unfinished_text(std::chrono::nanoseconds limit) {
+    return fmt::format("no exit within {} seconds; killed",
+                       std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+}
+
+// The bodies below run on the blocking pool.
+
+TextResult<void> speak_now(AudioPlaybackState& state, const SystemAudio& audio,
+                           std::string_view text) {
+    const std::lock_guard lock(state.lock);
+    SlotClaim claim = claim_slot(state);
+    if (claim.previous) {
+        log::debug(TARGET, "stopping previous speech");
+        cancel_speech_dispatcher(audio);
+        end_previous_speech(std::move(*claim.previous), audio.clock);
+    }
+    TextResult<ChildHandle> spawned = spawn_tts_process(audio, text);
+    if (!spawned) return std::unexpected(std::move(spawned).error());
+    log::write(log::Level::Debug, TARGET, "spawned TTS process",
+               {{"pid", spawned->id().value_or(0)}});
+    // The lock has been held since the claim, so the claim still stands.
+    fill_slot(state, claim.owner, std::move(*spawned));
+    return {};
+}
+
+TextResult<void> stop_now(AudioPlaybackState& state, const SystemAudio& audio) {
+    const std::lock_guard lock(state.lock);
+    if (std::optional<ChildHandle> child = release_slot(state)) {
+        log::debug(TARGET, "killing child process");
+        kill_and_reap(std::move(child));
+    }
+    cancel_speech_dispatcher(audio);
+    log::debug(TARGET, "speech stopped");
+    return {};
 }
 
 }  // namespace
@@ -62,41 +94,30 @@ void cancel_speech_dispatcher(const SystemAudio& audio) {
                    {{"error", cancel.error().message()}});
         return;
     }
-    auto ended = cancel->wait();
+    const auto ended = wait_within(*cancel, audio.clock, audio.cancel_limit);
     if (!ended) {
+        kill_and_reap(std::move(*cancel));
         log::write(log::Level::Warn, TARGET, "spd-say -S failed",
-                   {{"error", ended.error().message()}});
+                   {{"error", unfinished_text(audio.cancel_limit)}});
         return;
     }
-    log::write(log::Level::Debug, TARGET, "spd-say -S exited", {{"status", ended->text()}});
+    if (!*ended) {
+        log::write(log::Level::Warn, TARGET, "spd-say -S failed",
+                   {{"error", ended->error().message()}});
+        return;
+    }
+    log::write(log::Level::Debug, TARGET, "spd-say -S exited", {{"status", (*ended)->text()}});
 }
 
 TextResult<void> speak_text(AudioPlaybackState& state, const SystemAudio& audio,
                             std::string_view text) {
     log::write(log::Level::Debug, TARGET, "speak_text called", {{"text_len", text.size()}});
-    const std::lock_guard lock(state.lock);
-    if (std::optional<ChildHandle> previous = std::exchange(state.child, std::nullopt)) {
-        log::debug(TARGET, "stopping previous speech");
-        cancel_speech_dispatcher(audio);
-        end_previous_speech(*previous, audio.clock);
-    }
-    TextResult<ChildHandle> spawned = spawn_tts_process(audio, text);
-    if (!spawned) return std::unexpected(std::move(spawned).error());
-    log::write(log::Level::Debug, TARGET, "spawned TTS process",
-               {{"pid", spawned->id().value_or(0)}});
-    state.child.emplace(std::move(*spawned));
-    return {};
+    return run_blocking(audio, [&] { return speak_now(state, audio, text); });
 }
 
 void stop_speaking(AudioPlaybackState& state, const SystemAudio& audio) {
     log::debug(TARGET, "stop_speaking called");
-    const std::lock_guard lock(state.lock);
-    if (std::optional<ChildHandle> child = std::exchange(state.child, std::nullopt)) {
-        log::debug(TARGET, "killing child process");
-        kill_and_reap(std::move(child));
-    }
-    cancel_speech_dispatcher(audio);
-    log::debug(TARGET, "speech stopped");
+    (void)run_blocking(audio, [&] { return stop_now(state, audio); });
 }
 
 bool is_speaking(AudioPlaybackState& state) {

@@ -4,14 +4,16 @@
 // engines. The speech process lives in the shared playback slot, so
 // stop_speaking and is_speaking also act on a native playback.
 //
-// speak_text holds the slot's lock for its whole run: a previous process gets
-// the speech dispatcher's cancel, then up to PREVIOUS_SPEECH_GRACE on the
-// injected clock to exit, then SIGKILL. It returns once the new process has
-// started. cancel_speech_dispatcher blocks its thread until "spd-say -S" ends.
+// speak_text and stop_speaking run on the blocking pool. speak_text holds the
+// slot's lock for its whole run: a previous process gets the speech
+// dispatcher's cancel, then up to PREVIOUS_SPEECH_GRACE on the injected clock
+// to exit, then SIGKILL. It returns once the new process has started.
+// cancel_speech_dispatcher blocks its thread until "spd-say -S" ends, at most
+// the cancel limit, past which it is killed and a warning logged.
 //
 // Errors: speak_text "No TTS engine found (tried spd-say, espeak-ng, espeak)",
 // the slot then empty; stop_speaking and is_speaking never fail.
-// Threads: any (the commands run on the async pool).
+// Threads: any but the blocking pool's own (the commands run on the async pool).
 
 #include <chrono>
 #include <string_view>

@@ -1,6 +1,9 @@
 #include "audio/wav_normalize.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -27,10 +30,11 @@ Result<void> normalize_wav_44k(const FfmpegSidecar& ffmpeg, const fs::path& inpu
         if (error) return std::unexpected(AppError(IoError::from_error_code(error)));
         return {};
     }
-    const FfmpegOutput run =
-        TRY(run_ffmpeg(ffmpeg, {"-nostdin", "-y", "-i", ffmpeg_path_text(input), "-af",
-                                "aresample=44100,aformat=channel_layouts=mono", "-c:a", "pcm_s16le",
-                                "-ar", "44100", "-ac", "1", ffmpeg_path_text(output)}));
+    std::vector<std::string> args = {"-nostdin", "-y"};
+    std::ranges::move(ffmpeg_input_args(input), std::back_inserter(args));
+    args.insert(args.end(), {"-af", "aresample=44100,aformat=channel_layouts=mono", "-c:a",
+                             "pcm_s16le", "-ar", "44100", "-ac", "1", ffmpeg_path_text(output)});
+    const FfmpegOutput run = TRY(run_ffmpeg(ffmpeg, std::move(args)));
     if (!run.success) {
         return std::unexpected(
             AppError::internal(fmt::format("resample failed. {}", run.stderr_text)));

@@ -5,14 +5,12 @@
 //
 // Errors: none. Threads: any; read afresh on every call.
 
-#include <filesystem>
 #include <string>
 
 namespace tolvane::audio {
 
-// The environment's value when it is set and valid UTF-8; otherwise
-// "/run/user/" and the trimmed content of `loginuid` ("1000" when it cannot
-// be read), unchecked.
-std::string resolve_xdg_runtime_dir(const std::filesystem::path& loginuid = "/proc/self/loginuid");
+// The environment's value when it is set and valid UTF-8; otherwise the
+// runtime folder of the user the process runs as, "/run/user/{getuid()}".
+std::string resolve_xdg_runtime_dir();
 
 }  // namespace tolvane::audio

@@ -38,15 +38,16 @@ public:
     }
 
     // Under one write lock: when `accept` takes the stored status, `next` is
-    // stored and announced in its place. Answers the status found, so that of
-    // two callers racing for one change exactly one sees it accepted.
+    // stored (and announced, unless told not to) in its place. Answers the
+    // status found, so that of two callers racing for one change exactly one
+    // sees it accepted.
     template <class Accept>
-    Status replace_if(const Accept& accept, Status next) {
+    Status replace_if(const Accept& accept, Status next, Announce announce = Announce::Yes) {
         const std::unique_lock lock(m_mutex);
         Status found = m_status;
         if (accept(found)) {
             m_status = std::move(next);
-            if (m_emit) m_emit(m_status);
+            if (announce == Announce::Yes && m_emit) m_emit(m_status);
         }
         return found;
     }

@@ -9,7 +9,6 @@
 
 #include "audio/records.hpp"
 #include "ipc/unbuilt_commands.hpp"
-#include "local_tts/records.hpp"
 
 namespace tolvane::ipc {
 namespace {
@@ -18,29 +17,6 @@ using command::Mode;
 using command::Unit;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<tolvane::local_tts::TtsStatus>>(162, "zarozav_status", Mode::Async,
-                                                     "speech engines",
-                                                     " Get the current TTS engine status.", {}),
-    unbuilt<Fallible<Unit>>(
-        163, "zarozav_download", Mode::Async, "speech engines",
-        " Downloads the zarozav engine's model and its default voices. Progress is reported "
-        "as \"zarozav:status\" events carrying the downloading state of `TtsStatus` with its "
-        "percentage; when the download completes, the engine is loaded and its status becomes "
-        "ready.",
-        {}),
-    unbuilt<Fallible<std::string>, std::string>(
-        164, "zarozav_download_demo", Mode::Async, "speech engines",
-        " Download a Zarozav voice demo WAV from R2 and cache it locally. Returns the local "
-        "file path. If already cached, returns immediately.",
-        {"voice_name"}),
-    unbuilt<Fallible<Unit>>(
-        165, "zarozav_delete", Mode::Async, "speech engines",
-        " Delete the Zarozav TTS model, voices, and demos from disk. Unloads the engine and "
-        "resets status to Idle.",
-        {}),
-    unbuilt<Fallible<std::vector<std::string>>>(
-        166, "zarozav_list_voices", Mode::Async, "speech engines",
-        " List available Zarozav voice names (downloaded .bin files).", {}),
     unbuilt<Fallible<std::string>, std::string, std::string, std::optional<std::string>,
             std::optional<float>, float, std::string>(
         167, "zarozav_preview", Mode::Async, "speech engines",

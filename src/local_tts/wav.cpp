@@ -48,9 +48,7 @@ std::uint16_t get_u16(std::string_view bytes, std::size_t at) {
         little_endian(reinterpret_cast<const unsigned char*>(bytes.data() + at), 2));
 }
 
-// What the reader accepts in a "fmt " chunk: a sample encoding, and for
-// WAVE_FORMAT_EXTENSIBLE the encoding named by its sub-format.
-enum class Encoding { Integer, Float };
+using Encoding = WavEncoding;
 
 constexpr std::uint16_t FORMAT_PCM = 1;
 constexpr std::uint16_t FORMAT_IEEE_FLOAT = 3;
@@ -58,16 +56,6 @@ constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 // The sub-format GUID after its first two bytes, which repeat the format tag.
 constexpr std::string_view SUBFORMAT_SUFFIX(
     "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
-
-struct WavLayout {
-    Encoding encoding;
-    std::uint16_t channels;
-    std::uint32_t sample_rate;
-    std::uint16_t bits;
-    std::uint16_t block_align;
-    std::size_t data_offset;
-    std::uint32_t data_bytes;  // as the header says, not what the file holds
-};
 
 struct FormatChunk {
     Encoding encoding;
@@ -110,8 +98,9 @@ TextResult<FormatChunk> read_format(std::string_view chunk) {
     return format;
 }
 
-// Walks the chunks after "RIFF....WAVE" up to "data", which must follow "fmt ".
-TextResult<WavLayout> read_layout(std::string_view bytes) {
+}  // namespace
+
+TextResult<WavLayout> read_wav_layout(std::string_view bytes) {
     if (bytes.size() < 12) return std::unexpected("file is shorter than a RIFF header");
     if (bytes.substr(0, 4) != "RIFF") return std::unexpected("no RIFF tag found");
     if (bytes.substr(8, 4) != "WAVE") return std::unexpected("no WAVE tag found");
@@ -142,6 +131,8 @@ TextResult<WavLayout> read_layout(std::string_view bytes) {
         at = body + size + (size & 1);
     }
 }
+
+namespace {
 
 // The interleaved samples of the data chunk as floats: integers centred (8-bit
 // data is stored offset by 128) and divided by 2^(bits - 1), floats unchanged.
@@ -225,7 +216,7 @@ std::string encode_wav_pcm16(std::span<const float> samples, std::uint32_t sampl
 TextResult<TtsSamples> load_wav_mono_24k(const std::filesystem::path& path) {
     const auto bytes = read_file_bytes(path);
     if (!bytes) return std::unexpected("failed to open WAV file: " + bytes.error().message());
-    const auto layout = read_layout(*bytes);
+    const auto layout = read_wav_layout(*bytes);
     if (!layout) return std::unexpected("failed to open WAV file: " + layout.error());
     std::vector<float> samples = TRY(read_samples(*bytes, *layout));
     mix_down(samples, layout->channels);

@@ -2,10 +2,12 @@
 // WAV files of speech: the one writer of synthesised samples and the one
 // reader of reference recordings.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "infra/result.hpp"
 #include "local_tts/samples.hpp"
@@ -23,6 +25,27 @@ inline constexpr std::uint64_t WAV_MAX_SAMPLES = (0xFFFF'FFFFull - 36) / 2;
 // synthesis comes near: it throws std::length_error, as an allocation that
 // cannot be made would. Threads: any.
 std::string encode_wav_pcm16(std::span<const float> samples, std::uint32_t sample_rate);
+
+// What a "fmt " chunk's samples are: for WAVE_FORMAT_EXTENSIBLE, the encoding
+// its sub-format names.
+enum class WavEncoding { Integer, Float };
+
+// What a WAV file's header declares, up to its "data" chunk.
+struct WavLayout {
+    WavEncoding encoding;
+    std::uint16_t channels;
+    std::uint32_t sample_rate;
+    std::uint16_t bits;
+    std::uint16_t block_align;
+    std::size_t data_offset;
+    std::uint32_t data_bytes;  // as the header says, not what the file holds
+};
+
+// Walks the chunks after "RIFF....WAVE" up to "data", which must follow
+// "fmt "; no sample is read. PCM and IEEE float tags only (also through the
+// extensible form), with channels, rate and bits non-zero and a block align
+// that fits them. Errors: the reason, e.g. "no RIFF tag found". Threads: any.
+TextResult<WavLayout> read_wav_layout(std::string_view bytes);
 
 // A reference recording as TtsSamples at WAV_SAMPLE_RATE: integer PCM of 8,
 // 16, 24 or 32 bits or 32-bit IEEE float, any channel count (each complete

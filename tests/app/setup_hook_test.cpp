@@ -26,6 +26,9 @@
 #include "ipc/records/mcp_data_changed.hpp"
 #include "local_llm/llama_backend.hpp"
 #include "local_llm/llm_state.hpp"
+#include "local_tts/engine_loading.hpp"
+#include "local_tts/resources_dir.hpp"
+#include "local_tts/tts_state.hpp"
 #include "local_tts_codec/codec_services.hpp"
 #include "local_tts_codec/codec_state.hpp"
 #include "memory/manager.hpp"
@@ -422,6 +425,63 @@ TEST(SetupHook, GivesTheCodecEngineItsStateAndUnload) {
     manager->unload(memory::ServiceId::TtsCodec);
     EXPECT_EQ(json::to_text(codec->status->get()), R"({"status":"idle"})");
     EXPECT_EQ(host.sink->payloads_of("codec:status"), announced);
+}
+
+// The zarozav engine: its state and host registered, the start-up task
+// announcing what it found (with every file there, the real load's verdict),
+// and no unload action for the memory manager.
+TEST(SetupHook, GivesTheZarozavEngineItsStateHostAndStartUp) {
+    for (const bool files_present : {false, true}) {
+        TempDir app_dir(testing::TempRoot::Short);
+        ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+        ScopedEnv mcp("STUDIO_MCP_ENABLED", std::nullopt);
+        if (files_present) {
+            const auto model_dir = paths::app_data_dir() / "ckpt" / "zarozav";
+            write_file(model_dir / "zarozav-v1.0-q8.onnx", "not a model");
+            for (const std::string_view voice :
+                 {"af_alloy",  "af_aoede", "af_bella",  "af_heart", "af_jessica",  "af_kore",
+                  "af_nicole", "af_nova",  "af_river",  "af_sarah", "af_sky",      "am_adam",
+                  "am_echo",   "am_eric",  "am_fenrir", "am_liam",  "am_michael",  "am_onyx",
+                  "am_puck",   "am_santa", "bf_alice",  "bf_emma",  "bf_isabella", "bf_lily",
+                  "bm_daniel", "bm_fable", "bm_george", "bm_lewis"}) {
+                write_file(model_dir / "voices" / (std::string(voice) + ".bin"), "");
+            }
+        }
+        auto registry = build_typed_command_registry();
+        ASSERT_TRUE(registry.has_value());
+        FakeHost host;
+        host.state().manage(std::make_shared<Runtime>(RuntimeOptions{1, 1}));
+        (void)run_setup_hook(host, std::move(*registry));
+
+        local_tts::TtsState* tts = host.state().get<local_tts::TtsState>();
+        ASSERT_NE(tts, nullptr);
+        const local_tts::ZarozavHost* tts_host = host.state().get<local_tts::ZarozavHost>();
+        ASSERT_NE(tts_host, nullptr);
+        EXPECT_EQ(tts_host->app_dir, paths::app_data_dir());
+        EXPECT_EQ(tts_host->resources.dev_dir, local_tts::development_resources_dir());
+
+        const std::size_t expected = files_present ? 3 : 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (host.sink->payloads_of("zarozav:status").size() < expected &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        const std::vector<std::string> seen = host.sink->payloads_of("zarozav:status");
+        ASSERT_EQ(seen.size(), expected) << ::testing::PrintToString(seen);
+        EXPECT_EQ(seen[0], R"({"status":"checking"})");
+        if (files_present) {
+            EXPECT_EQ(seen[1], R"({"status":"loading"})");
+            // The resources were found: the model file itself is what the load refused.
+            EXPECT_TRUE(seen[2].starts_with(R"({"status":"error","message":")")) << seen[2];
+            EXPECT_EQ(seen[2].find("TTS resources not found"), std::string::npos) << seen[2];
+        } else {
+            EXPECT_EQ(seen[1], R"({"status":"idle"})");
+        }
+        EXPECT_EQ(tts->engine->engine, nullptr);
+        memory::MemoryManager* manager = host.state().get<memory::MemoryManager>();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_FALSE(manager->has_unload_action(memory::ServiceId::TtsZarozav));
+    }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(NarrationStore, InsertedFileHoldsTheBytesAndItsRowTheValues) {
     EXPECT_EQ(row->column_double(13), 1.25);
 }
 
-TEST_F(NarrationStore, FailedInsertLeavesTheWavWithoutARow) {
+TEST_F(NarrationStore, FailedInsertRemovesItsWavAndLeavesNoRow) {
     NewAudioFile file{.project_id = PROJECT,
                       .speaker_id = "ghost",
                       .prompt_text = "t",
@@ -136,7 +136,7 @@ TEST_F(NarrationStore, FailedInsertLeavesTheWavWithoutARow) {
     ASSERT_FALSE(audio.has_value());
     EXPECT_EQ(audio.error().kind(), AppErrorKind::DatabaseError);
     EXPECT_EQ(audio.error().display(), "Database error: FOREIGN KEY constraint failed");
-    EXPECT_EQ(files_in_audio_folder(), 1u);
+    EXPECT_EQ(files_in_audio_folder(), 0u);
     auto db = project::open_project_db(PROJECT);
     auto count = db->prepare("SELECT COUNT(*) FROM audio_files");
     ASSERT_EQ(*count->step(), sqlite::Step::Row);
@@ -153,14 +153,14 @@ TEST_F(NarrationStore, UnusableAudioFolderIsAnIoErrorAndWritesNothing) {
     EXPECT_TRUE(audio.error().display().starts_with("I/O error: ")) << audio.error().display();
 }
 
-TEST_F(NarrationStore, ProjectWithoutDatabaseKeepsTheWavAndGivesTheOpenersError) {
+TEST_F(NarrationStore, ProjectWithoutDatabaseWritesNothingAndGivesTheOpenersError) {
     fs::remove(paths::project_db_path(PROJECT));
     NewAudioFile file{
         .project_id = PROJECT, .speaker_id = "s1", .prompt_text = "t", .speaker_name = "Nora"};
     auto audio = insert_audio_file(file, "RIFF", m_clock);
     ASSERT_FALSE(audio.has_value());
     EXPECT_EQ(audio.error().display(), "Not found: Project database not found for 'p1'");
-    EXPECT_EQ(files_in_audio_folder(), 1u);
+    EXPECT_FALSE(fs::exists(paths::project_audio_dir(PROJECT)));
 }
 
 }  // namespace

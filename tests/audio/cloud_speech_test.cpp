@@ -189,11 +189,11 @@ TEST_F(CloudSpeech, RefusedRefreshEndsWithAuthenticationFailed) {
     EXPECT_EQ(requests("POST", "/v1/tts"), 1u);
 }
 
-TEST_F(CloudSpeech, MissingSpeakerLeavesTheWavAndNamesTheDatabaseError) {
+TEST_F(CloudSpeech, MissingSpeakerRemovesTheWavAndNamesTheDatabaseError) {
     auto audio = generate({.project_id = PROJECT, .speaker_id = "ghost", .text = "t"});
     ASSERT_FALSE(audio.has_value());
     EXPECT_EQ(audio.error(), "Database error: FOREIGN KEY constraint failed");
-    EXPECT_EQ(files_in_audio_folder(), 1u);
+    EXPECT_EQ(files_in_audio_folder(), 0u);
     EXPECT_EQ(audio_rows(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -174,25 +175,29 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"dry",
                  false,
                  std::nullopt,
-                 {"-nostdin", "-i", "file:/in/dry speech.wav", "-af", DRY_GRAPH + ",volumedetect",
-                  "-f", "null", "-"},
-                 {"-nostdin", "-y", "-i", "file:/in/dry speech.wav", "-af", DRY_GRAPH + "," + FADES,
-                  "-ar", "44100", "-ac", "1", "-c:a", "pcm_s16le", "file:/out/-x.wav"}},
-        ArgsCase{
-            "with_impulse_response",
-            true,
-            6.5,
-            {"-nostdin", "-i", "file:/in/dry speech.wav", "-i", "file:/res/medium-room.wav",
-             "-filter_complex", WET_GRAPH + ",volumedetect", "-f", "null", "-"},
-            {"-nostdin", "-y", "-i", "file:/in/dry speech.wav", "-i", "file:/res/medium-room.wav",
-             "-filter_complex", WET_GRAPH + ",volume=6.5dB," + FADES, "-ar", "44100", "-ac", "1",
-             "-c:a", "pcm_s16le", "file:/out/-x.wav"}}),
+                 {"-nostdin", "-protocol_whitelist", "file", "-i", "file:/in/dry speech.wav", "-af",
+                  DRY_GRAPH + ",volumedetect", "-f", "null", "-"},
+                 {"-nostdin", "-y", "-protocol_whitelist", "file", "-i", "file:/in/dry speech.wav",
+                  "-af", DRY_GRAPH + "," + FADES, "-ar", "44100", "-ac", "1", "-c:a", "pcm_s16le",
+                  "file:/out/-x.wav"}},
+        ArgsCase{"with_impulse_response",
+                 true,
+                 6.5,
+                 {"-nostdin", "-protocol_whitelist", "file", "-i", "file:/in/dry speech.wav",
+                  "-protocol_whitelist", "file", "-i", "file:/res/medium-room.wav",
+                  "-filter_complex", WET_GRAPH + ",volumedetect", "-f", "null", "-"},
+                 {"-nostdin", "-y", "-protocol_whitelist", "file", "-i", "file:/in/dry speech.wav",
+                  "-protocol_whitelist", "file", "-i", "file:/res/medium-room.wav",
+                  "-filter_complex", WET_GRAPH + ",volume=6.5dB," + FADES, "-ar", "44100", "-ac",
+                  "1", "-c:a", "pcm_s16le", "file:/out/-x.wav"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EffectsArgs, RelativePathsAreMadeAbsolute) {
     const auto args = build_measure_args(parse_effects_config("{}"), "http:x.wav", std::nullopt);
-    ASSERT_GE(args.size(), 3u);
-    EXPECT_EQ(args[2], "file:" + (std::filesystem::current_path() / "http:x.wav").string());
+    const auto input = std::ranges::find(args, "-i");
+    ASSERT_NE(input, args.end());
+    ASSERT_NE(input + 1, args.end());
+    EXPECT_EQ(input[1], "file:" + (std::filesystem::current_path() / "http:x.wav").string());
 }
 
 struct PeakCase {

@@ -269,7 +269,7 @@ TEST_F(EffectsRun, TheConversionAsksForMonoSixteenBitAt44k) {
     ASSERT_TRUE(normalize_wav_44k(fake, slow, m_dir / "out.wav").has_value());
     EXPECT_EQ(
         read_file(calls),
-        "-nostdin|-y|-i|file:" + slow.string() +
+        "-nostdin|-y|-protocol_whitelist|file|-i|file:" + slow.string() +
             "|-af|aresample=44100,aformat=channel_layouts=mono|-c:a|pcm_s16le|-ar|44100|-ac|1|"
             "file:" +
             (m_dir / "out.wav").string() + "|");

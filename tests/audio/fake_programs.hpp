@@ -4,16 +4,56 @@
 // started with to calls.txt: its name, its arguments in brackets and its
 // XDG_RUNTIME_DIR.
 
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "infra/clock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::audio::testing {
 
 namespace fs = std::filesystem;
+
+// No process of that id, not even a zombie: it was killed and reaped.
+inline bool process_gone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The pid a script wrote with `echo $$ > file`, once the whole line is there.
+inline std::optional<pid_t> noted_pid(const fs::path& file) {
+    std::error_code error;
+    if (!fs::exists(file, error)) return std::nullopt;
+    const std::string text = tolvane::testing::read_file(file);
+    if (!text.ends_with('\n')) return std::nullopt;
+    return std::stoi(text);
+}
+
+// A manual clock whose pauses first wait (in real time, bounded) until a
+// script has noted its pid, so that a limit passes only once the program runs.
+class ClockAfterPid final : public Clock {
+public:
+    explicit ClockAfterPid(fs::path pidfile) : m_pidfile(std::move(pidfile)) {}
+    WallTime now() const override { return m_clock.now(); }
+    Instant monotonic_now() const override { return m_clock.monotonic_now(); }
+    void sleep_for(std::chrono::nanoseconds pause) const override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!noted_pid(m_pidfile) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_clock.sleep_for(pause);
+    }
+
+private:
+    fs::path m_pidfile;
+    ManualClock m_clock;
+};
 
 class FakePrograms {
 public:

@@ -6,9 +6,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "audio/preview_cleanup.hpp"
 #include "audio/system_player.hpp"
 #include "audio/system_speech.hpp"
+#include "infra/runtime.hpp"
 #include "support/captured_log.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -34,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakePrograms;
 using ::testing::HasSubstr;
+using testing::process_gone;
 using tolvane::testing::read_file;
 using tolvane::testing::write_file;
 
@@ -51,9 +56,11 @@ protected:
     }
     void TearDown() override { kill_and_reap(std::exchange(m_state.child, std::nullopt)); }
 
-    SystemAudio audio() {
-        return {
-            .programs_dir = m_programs.dir(), .clock = system_clock(), .preview_dir = m_preview};
+    SystemAudio audio(const Clock& clock = system_clock()) {
+        return {.programs_dir = m_programs.dir(),
+                .clock = clock,
+                .preview_dir = m_preview,
+                .blocking = m_runtime.blocking_executor()};
     }
     std::vector<std::string> preview_entries() const {
         std::vector<std::string> names;
@@ -82,6 +89,7 @@ protected:
     fs::path m_clip = m_data / "clip.wav";
     fs::path m_preview = m_data / "audio_preview";
     AudioPlaybackState m_state;
+    Runtime m_runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 3}};
 };
 
 const std::vector<std::string> ALL_PREVIEWS = {"kept-folder", "take-1.wav", "take-2.wav"};
@@ -227,7 +235,8 @@ TEST_F(NativePlayback, ANewPlaybackReplacesThePreviousOne) {
     EXPECT_FALSE(m_state.child.has_value());
 }
 
-TEST_F(NativePlayback, ASpeechStartedDuringPlaybackIsFollowedToItsEnd) {
+TEST_F(NativePlayback, ASpeechStartedDuringPlaybackEndsItAsStopped) {
+    ::tolvane::testing::CapturedLog log("off,audio=debug");
     m_programs.install("aplay", PLAYS_FOR_LONG);
     auto playing = std::async(std::launch::async, [&] {
         return play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Clean);
@@ -244,14 +253,78 @@ TEST_F(NativePlayback, ASpeechStartedDuringPlaybackIsFollowedToItsEnd) {
     // The player outlives the speech's grace at once on a manual clock and is killed.
     m_programs.install("espeak", "exit 3");
     ManualClock clock;
-    const SystemAudio speech{
-        .programs_dir = m_programs.dir(), .clock = clock, .preview_dir = m_preview};
-    ASSERT_TRUE(speak_text(m_state, speech, "hello").has_value());
+    ASSERT_TRUE(speak_text(m_state, audio(clock), "hello").has_value());
     auto played = playing.get();
-    ASSERT_FALSE(played.has_value());
-    EXPECT_EQ(played.error(), "Audio player exited with status exit status: 3");
+    // The speech's failure is not the playback's: that one was stopped.
+    EXPECT_TRUE(played.has_value()) << played.error();
+    EXPECT_THAT(log.text(), HasSubstr("playback was stopped"));
     EXPECT_TRUE(::kill(player, 0) != 0 && errno == ESRCH);
     EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
+    // Its exit stays in the slot for is_speaking to see.
+    ASSERT_TRUE(m_state.child.has_value());
+    auto speech = m_state.child->wait();
+    ASSERT_TRUE(speech.has_value());
+    EXPECT_EQ(speech->text(), "exit status: 3");
+}
+
+TEST_F(NativePlayback, APlayerPastTheLimitIsStoppedWithAnError) {
+    ::tolvane::testing::CapturedLog log("off,audio=warn");
+    m_programs.install("aplay", PLAYS_FOR_LONG);
+    const testing::ClockAfterPid clock(m_programs.dir() / "player.pid");
+    SystemAudio limited = audio(clock);
+    limited.playback_limit = std::chrono::seconds(5);
+    const Clock::Instant before = clock.monotonic_now();
+    auto played = play_audio_native(m_state, limited, m_clip.string(), PreviewCleanup::Clean);
+    ASSERT_FALSE(played.has_value());
+    EXPECT_EQ(played.error(), "Audio player did not finish within 5 seconds and was stopped");
+    EXPECT_THAT(log.text(), HasSubstr(played.error()));
+    EXPECT_GE(clock.monotonic_now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(m_state.child.has_value());
+    EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
+    const auto player = testing::noted_pid(m_programs.dir() / "player.pid");
+    ASSERT_TRUE(player.has_value());
+    EXPECT_TRUE(process_gone(*player));
+}
+
+// A manual clock that notes the name of each thread that pauses on it.
+class ThreadNotingClock final : public Clock {
+public:
+    WallTime now() const override { return m_clock.now(); }
+    Instant monotonic_now() const override { return m_clock.monotonic_now(); }
+    void sleep_for(std::chrono::nanoseconds pause) const override {
+        std::array<char, 16> name{};
+        ::pthread_getname_np(::pthread_self(), name.data(), name.size());
+        {
+            const std::lock_guard lock(m_mutex);
+            m_threads.insert(name.data());
+        }
+        m_clock.sleep_for(pause);
+    }
+    std::set<std::string> threads() const {
+        const std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    ManualClock m_clock;
+    mutable std::mutex m_mutex;
+    mutable std::set<std::string> m_threads;
+};
+
+TEST_F(NativePlayback, TheWaitsOnTheProgramsRunOnTheBlockingPool) {
+    ThreadNotingClock clock;
+    m_programs.install("aplay", "exit 0");
+    ASSERT_TRUE(play_audio_native(m_state, audio(clock), m_clip.string(), PreviewCleanup::Skip));
+    // A speech that outlives the grace, then a cancel that outlives its limit.
+    m_programs.install("espeak", "exec sleep 30");
+    ASSERT_TRUE(speak_text(m_state, audio(clock), "first").has_value());
+    ASSERT_TRUE(speak_text(m_state, audio(clock), "second").has_value());
+    m_programs.install("spd-say", "exec sleep 30");
+    stop_speaking(m_state, audio(clock));
+
+    const std::set<std::string> threads = clock.threads();
+    ASSERT_FALSE(threads.empty());
+    for (const std::string& name : threads) EXPECT_THAT(name, ::testing::StartsWith("blocking-"));
 }
 
 TEST(PreviewCleanup, AMissingFolderIsLeftAlone) {

@@ -76,6 +76,22 @@ TEST_F(ParagraphAudioCleanup, RemovesOneDocumentsFilesAndRows) {
     EXPECT_EQ(rows(), std::vector<std::string>{"b1"});
 }
 
+TEST_F(ParagraphAudioCleanup, FileAnotherDocumentStillNamesIsKept) {
+    // Databases from before narration files were named by row: a copied
+    // document's rows name the original's files.
+    add_row("a1", "one.md", "p_a1.wav");
+    add_row("c1", "copy.md", "p_a1.wav");
+    make_audio("p_a1.wav");
+    make_audio("p_a1.raw.wav");
+
+    ::testing::internal::CaptureStderr();
+    delete_file_paragraph_audio(m_id, "one.md");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(fs::exists(audio("p_a1.wav")));
+    EXPECT_TRUE(fs::exists(audio("p_a1.raw.wav")));
+    EXPECT_EQ(rows(), std::vector<std::string>{"c1"});
+}
+
 TEST_F(ParagraphAudioCleanup, DocumentOfAProjectWithoutDatabaseIsReported) {
     fs::remove(paths::project_db_path(m_id));
     ::testing::internal::CaptureStderr();

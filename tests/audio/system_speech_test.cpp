@@ -6,9 +6,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "audio/fake_programs.hpp"
+#include "infra/runtime.hpp"
 #include "support/captured_log.hpp"
 #include "support/scoped_env.hpp"
 
@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakePrograms;
 using ::testing::HasSubstr;
+using testing::process_gone;
 
 // spd-say: "-S" ends the process waiting with "-w", as the speech dispatcher would.
 constexpr const char* SPD_SAY =
@@ -43,20 +44,20 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
-bool process_gone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
 class SystemSpeech : public ::testing::Test {
 protected:
     SystemAudio audio(const Clock& clock = system_clock()) {
-        return {.programs_dir = m_programs.dir(), .clock = clock, .preview_dir = m_programs.dir()};
+        return {.programs_dir = m_programs.dir(),
+                .clock = clock,
+                .preview_dir = m_programs.dir(),
+                .blocking = m_runtime.blocking_executor()};
     }
     void TearDown() override { kill_and_reap(std::exchange(m_state.child, std::nullopt)); }
 
     ::tolvane::testing::ScopedEnv m_xdg{"XDG_RUNTIME_DIR", "/run/test-xdg"};
     FakePrograms m_programs;
     AudioPlaybackState m_state;
+    Runtime m_runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 2}};
 };
 
 struct EngineCase {
@@ -171,6 +172,20 @@ TEST_F(SystemSpeech, StopSpeakingKillsTheChildAndAlwaysCancelsTheDispatcher) {
     stop_speaking(m_state, audio());
     EXPECT_FALSE(m_state.child.has_value());
     EXPECT_TRUE(process_gone(speaking));
+}
+
+TEST_F(SystemSpeech, ACancelThatHangsIsKilledOnceItsLimitHasPassed) {
+    ::tolvane::testing::CapturedLog log("off,tts=debug");
+    m_programs.install("spd-say", R"sh(echo $$ > "$(dirname "$0")/cancel.pid"; exec sleep 30)sh");
+    const testing::ClockAfterPid clock(m_programs.dir() / "cancel.pid");
+    const Clock::Instant before = clock.monotonic_now();
+    stop_speaking(m_state, audio(clock));
+    EXPECT_GE(clock.monotonic_now() - before, CANCEL_LIMIT);
+    EXPECT_THAT(log.text(), HasSubstr("spd-say -S failed error=no exit within 5 seconds; killed"));
+    EXPECT_THAT(log.text(), HasSubstr("speech stopped"));
+    const auto cancel = testing::noted_pid(m_programs.dir() / "cancel.pid");
+    ASSERT_TRUE(cancel.has_value());
+    EXPECT_TRUE(process_gone(*cancel));
 }
 
 TEST_F(SystemSpeech, IsSpeakingFollowsTheChildUntilItsExitIsSeen) {

@@ -62,8 +62,9 @@ async function journey(session) {
   // None of the local models is on disk yet: the set-up card offers every download.
   assert.match(await text(), /Local AI Chat/);
   assert.match(await text(), /Local AI Embedding/);
+  assert.match(await text(), /Standard Text-to-Speech/);
   assert.match(await text(), /Enhanced Text-to-Speech/);
-  assert.match(await text(), /3 of 3 models still need to be installed/);
+  assert.match(await text(), /4 of 4 models still need to be installed/);
 
   const path = await createThroughWizard(session);
   const projectId = decodeURIComponent(path.split("/")[2]);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "support/temp_dir.hpp"
-#include "voice_files.hpp"
+#include "numbered_voices.hpp"
 
 namespace tolvane::local_tts {
 namespace {

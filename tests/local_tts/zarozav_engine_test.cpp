@@ -11,7 +11,7 @@
 #include "local_tts/voice_table.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_generators.hpp"
-#include "voice_files.hpp"
+#include "numbered_voices.hpp"
 #include "zarozav_folders.hpp"
 
 namespace tolvane::local_tts {

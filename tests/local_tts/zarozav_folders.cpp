@@ -5,7 +5,7 @@
 #include "local_tts/zarozav_engine.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_generators.hpp"
-#include "voice_files.hpp"
+#include "numbered_voices.hpp"
 
 namespace tolvane::testing {
 

@@ -1,11 +1,12 @@
 // The interface-wide bus for requests between views that share no parent.
 import { EventEmitter } from "./event_emitter";
 
-/** What the play-all player announces at every change of its state. */
+/** The play-all player's state as it announces it. */
 export interface PlayAllState {
+  /** A loop is running. */
   active: boolean;
   paused: boolean;
-  /** -1 when no track plays. */
+  /** -1 when no track is playing. */
   playingIndex: number;
   renderedCount: number;
 }

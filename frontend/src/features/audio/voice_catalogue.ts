@@ -95,3 +95,15 @@ export const FINE_TUNED_CATALOGUE: readonly FineTunedCatalogueVoice[] = [
 export function fineTunedVoiceId(name: string): string {
   return `ft:${name}`;
 }
+
+/** The passages a voice preview reads; one is picked at random for every preview. */
+export const PREVIEW_TEXTS: readonly string[] = [
+  "The cathedral stood at the edge of the city, its spires catching the last of the evening light. She had walked past it hundreds of times without stopping. Tonight was different.",
+  "\"I'm not asking you to forgive me,\" he said quietly. \"I'm asking you to remember who I was before all of this.\"",
+  "The footsteps stopped. She held her breath, pressing her back against the cold stone wall. Somewhere above her, the door creaked open.",
+  "He would read to her every evening that summer, his voice low and unhurried, filling the space between the open window and the last light of the day.",
+];
+
+export function randomPreviewText(random: () => number = Math.random): string {
+  return PREVIEW_TEXTS[Math.floor(random() * PREVIEW_TEXTS.length)] ?? PREVIEW_TEXTS[0] ?? "";
+}

@@ -2,6 +2,7 @@ import { Suspense, useCallback, useEffect, useState, type ReactNode } from "reac
 import { useLocation } from "react-router-dom";
 import { AppEvents } from "../../ipc/app_events";
 import { Spinner } from "../../ui/spinner";
+import { speakerService } from "../audio/speaker_service";
 import { startEngineServices } from "../engines/start_engine_services";
 import { UpdateBanner } from "../updates/update_banner";
 import { updateService } from "../updates/update_service";
@@ -46,6 +47,7 @@ export function SignedInFrame({ children, slots = {} }: { children: ReactNode; s
         setEditorMode("audio");
         sidebarPrefsStore.update("audio", { rightCollapsed: false, rightActiveView: "audio" });
         mountPanel("audio");
+        speakerService.selectSpeaker(null);
         setTimeout(() => AppEvents.emit("speaker-form:highlight-name", undefined), 200);
       }),
     [setEditorMode, mountPanel],

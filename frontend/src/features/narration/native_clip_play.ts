@@ -1,7 +1,7 @@
 // Plays one clip through the native player while the waveform's cursor follows a simulated
 // progress, since the waveform itself makes no sound there. A play counter lets the end of an
 // earlier play pass unnoticed once a later one has started.
-import { narrationPlayer } from "./play_all_link";
+import { playAllPlayer, type PlayAllPlayer } from "../audio/play_all_player";
 
 export const PROGRESS_TICK_MS = 50;
 
@@ -13,13 +13,17 @@ export interface ClipPlayView {
   duration(): number;
 }
 
+export type ClipPlayer = Pick<PlayAllPlayer, "playOnce" | "stop">;
+
 export class NativeClipPlay {
   readonly #view: ClipPlayView;
+  readonly #player: ClipPlayer;
   #plays = 0;
   #timer: ReturnType<typeof setInterval> | null = null;
 
-  constructor(view: ClipPlayView) {
+  constructor(view: ClipPlayView, player: ClipPlayer = playAllPlayer) {
     this.#view = view;
+    this.#player = player;
   }
 
   async play(path: string): Promise<void> {
@@ -37,7 +41,7 @@ export class NativeClipPlay {
       }, PROGRESS_TICK_MS);
     }
     try {
-      await narrationPlayer().playOnce(path, { skipCleanup: true });
+      await this.#player.playOnce(path, { skipCleanup: true });
     } catch (error) {
       console.error("[waveform] native playback failed:", error);
     }
@@ -47,8 +51,9 @@ export class NativeClipPlay {
     this.#view.seek(0);
   }
 
-  stop(): Promise<void> {
-    return narrationPlayer().stop();
+  /** Ends the play through the player, whose end then resets the view. */
+  stop(): void {
+    this.#player.stop();
   }
 
   /** After closing, the end of a running play changes nothing. */

@@ -1,28 +1,16 @@
 // The speakers of a project as the audio editor offers them, and which one a card uses.
-import { useEffect, useState } from "react";
-import { listSpeakers } from "../../bindings/commands";
+import { useEffect, useSyncExternalStore } from "react";
 import type { Speaker } from "../../bindings/types";
+import { speakerService } from "../audio/speaker_service";
 
-/** Loads the project's speakers whenever the project changes; a late answer of an earlier project is dropped. */
-export function useProjectSpeakers(projectId: string | null): Speaker[] {
-  const [speakers, setSpeakers] = useState<Speaker[]>([]);
+const speakersOf = () => speakerService.getSpeakers();
+
+/** Points the speaker service at the project and follows its list; a failed load is the service's error. */
+export function useProjectSpeakers(projectId: string): Speaker[] {
   useEffect(() => {
-    setSpeakers([]);
-    if (!projectId) return undefined;
-    let live = true;
-    listSpeakers(projectId).then(
-      (result) => {
-        if (!live) return;
-        if (result.status === "ok") setSpeakers(result.data);
-        else console.error("[audio-editor] could not list the speakers:", result.error);
-      },
-      (error: unknown) => console.error("[audio-editor] could not list the speakers:", error),
-    );
-    return () => {
-      live = false;
-    };
+    speakerService.setProject(projectId).catch((error: unknown) => console.error("[audio-editor] could not load the speakers:", error));
   }, [projectId]);
-  return speakers;
+  return useSyncExternalStore(speakerService.subscribe, speakersOf, speakersOf);
 }
 
 /**

@@ -99,7 +99,7 @@ export function WaveformPlayer({ filePath, disabled = false, height = 48, durati
   const onLinux = source?.kind === "peaks";
   const press = () => {
     if (playing) {
-      if (onLinux) void native.stop();
+      if (onLinux) native.stop();
       else waveform.current?.stop();
     } else if (onLinux) void native.play(filePath);
     else waveform.current?.play();

@@ -1,12 +1,14 @@
 // What the frame shows on a project route: the header and mode switch at the top of
 // the project sidebar, the file tree as the left panel of the text and audio modes, the
-// storyboard navigator, surface and compositions rail of storyboard mode, and the right-hand panels.
+// storyboard navigator, surface and compositions rail of storyboard mode, and the right-hand panels;
+// in audio mode the play-all controls sit under the tree.
 import { lazy } from "react";
 import { useLocation } from "react-router-dom";
 import type { FrameSlots } from "../frame/signed_in_frame";
 import { projectIdFromPath } from "../frame/editor_mode";
 import { useEditorMode } from "../frame/editor_mode_context";
 import type { EditorMode } from "../frame/sidebar_prefs";
+import { PlayAllPanel } from "../audio/play_all_panel";
 import { FileTree } from "../files/file_tree";
 import { StoryboardNavigator } from "../storyboard/storyboard_navigator";
 import { EditorModeSwitch } from "./editor_mode_switch";
@@ -18,6 +20,7 @@ const ScratchPaperView = lazy(() => import("../document_views/scratch_paper_view
 const StoryboardSurface = lazy(() => import("../storyboard/storyboard_surface").then((m) => ({ default: m.StoryboardSurface })));
 // The chat comes with its panel.
 const ChatView = lazy(() => import("../chat/chat_view").then((m) => ({ default: m.ChatView })));
+const VoiceSettingsPanel = lazy(() => import("../audio/voice_settings_panel").then((m) => ({ default: m.VoiceSettingsPanel })));
 const CompositionsRail = lazy(() => import("../storyboard/generation/compositions_rail").then((m) => ({ default: m.CompositionsRail })));
 
 function useProjectId(): string | null {
@@ -56,6 +59,10 @@ function ChatPanel() {
   return <ChatView projectId={projectId} />;
 }
 
+function AudioPanel() {
+  return <VoiceSettingsPanel projectId={useProjectId()} />;
+}
+
 function NavigatorPanel() {
   const projectId = useProjectId();
   if (projectId === null) return null;
@@ -70,7 +77,16 @@ function StoryboardPanel() {
 
 export const PROJECT_SLOTS: FrameSlots = {
   projectHeader: <ProjectTop />,
-  leftPanels: { text: <TreePanel mode="text" />, audio: <TreePanel mode="audio" />, storyboard: <NavigatorPanel /> },
-  rightPanels: { chat: <ChatPanel />, scratch: <ScratchPanel />, composition: <CompositionsRail /> },
+  leftPanels: {
+    text: <TreePanel mode="text" />,
+    audio: (
+      <>
+        <TreePanel mode="audio" />
+        <PlayAllPanel />
+      </>
+    ),
+    storyboard: <NavigatorPanel />,
+  },
+  rightPanels: { chat: <ChatPanel />, scratch: <ScratchPanel />, audio: <AudioPanel />, composition: <CompositionsRail /> },
   storyboard: <StoryboardPanel />,
 };

@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphSyncEntry } from "../../../src/bindings/types";
+import { speakerService } from "../../../src/features/audio/speaker_service";
 import { MarkdownEditor } from "../../../src/features/document_views/markdown_editor";
 import { EditorModeProvider } from "../../../src/features/frame/editor_mode_context";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
@@ -28,9 +29,11 @@ beforeEach(() => {
   fake = installFakeIpc()
     .answer("get_platform", () => "linux")
     .answer("list_speakers", () => [])
+    .answer("list_all_audio_files", () => [])
     .answer("sync_paragraph_audio", (args) =>
       (args.paragraphs as ParagraphSyncEntry[]).map(({ paragraphId, textHash }, index) => ({ id: paragraphId, projectId: "p1", filePath: "story.md", paragraphId, textHash, status: "pending", sortOrder: index, createdAt: "", updatedAt: "" })),
     );
+  speakerService.reset();
   host = document.createElement("div");
   document.body.append(host);
   root = createRoot(host);

@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphAudio, ParagraphSyncEntry, Speaker } from "../../../src/bindings/types";
 import { paragraphTextHash } from "../../../src/features/editor/paragraph_hash";
 import { AudioEditorView, type AudioEditorViewProps } from "../../../src/features/narration/audio_editor/audio_editor_view";
-import { registerNarrationPlayer, type PlayAllTrack } from "../../../src/features/narration/play_all_link";
+import { playAllPlayer, type PlayAllTrack } from "../../../src/features/audio/play_all_player";
+import { speakerService } from "../../../src/features/audio/speaker_service";
 import { sentenceFor } from "../../../src/features/shell/error_sentences";
 import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
@@ -39,20 +40,21 @@ beforeEach(() => {
   fake = installFakeIpc()
     .answer("get_platform", () => "linux")
     .answer("list_speakers", () => speakers)
+    .answer("list_all_audio_files", () => [])
     .answer("read_audio_peaks", () => ({ peaks: [0.1, 0.5], durationSecs: 2 }))
     .answer("sync_paragraph_audio", (args) => (args.paragraphs as ParagraphSyncEntry[]).map(({ paragraphId, textHash }) => stored[paragraphId] ?? entry(paragraphId, { textHash })))
     .answer("update_paragraph_text", () => null)
     .answer("update_pause_after", () => null)
     .answer("delete_paragraph_audio", () => null);
   player = { tracks: [], stops: 0, playingId: null };
-  registerNarrationPlayer({
-    setTracks: (tracks) => player.tracks.push(tracks),
-    stop: async () => {
-      player.stops += 1;
-    },
-    getPlayingId: () => player.playingId,
-    playOnce: async () => undefined,
+  speakerService.reset();
+  vi.spyOn(playAllPlayer, "setTracks").mockImplementation((tracks: PlayAllTrack[]) => {
+    player.tracks.push(tracks);
   });
+  vi.spyOn(playAllPlayer, "stop").mockImplementation(() => {
+    player.stops += 1;
+  });
+  vi.spyOn(playAllPlayer, "getPlayingId").mockImplementation(() => player.playingId);
   vi.stubGlobal(
     "IntersectionObserver",
     class {

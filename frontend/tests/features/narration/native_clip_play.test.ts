@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { NativeClipPlay, PROGRESS_TICK_MS } from "../../../src/features/narration/native_clip_play";
-import { registerNarrationPlayer, type NarrationPlayer } from "../../../src/features/narration/play_all_link";
+import { NativeClipPlay, PROGRESS_TICK_MS, type ClipPlayer } from "../../../src/features/narration/native_clip_play";
 import { deferred } from "./fixtures";
 
 let plays: Array<{ path: string; end: () => void; fail: (error: unknown) => void }>;
@@ -11,17 +10,14 @@ beforeEach(() => {
   vi.useFakeTimers();
   vi.spyOn(console, "error").mockImplementation(() => {});
   plays = [];
-  const player: NarrationPlayer = {
-    setTracks: () => undefined,
-    stop: async () => plays.at(-1)?.end(),
-    getPlayingId: () => null,
+  const player: ClipPlayer = {
+    stop: () => plays.at(-1)?.end(),
     playOnce: (path) => {
       const played = deferred<void>();
       plays.push({ path, end: () => played.resolve(), fail: played.reject });
       return played.promise;
     },
   };
-  registerNarrationPlayer(player);
   view = { playing: false, cursor: [], duration: 1 };
   clip = new NativeClipPlay({
     setPlaying: (playing) => {
@@ -29,7 +25,7 @@ beforeEach(() => {
     },
     seek: (fraction) => view.cursor.push(fraction),
     duration: () => view.duration,
-  });
+  }, player);
 });
 
 afterEach(() => {
@@ -70,7 +66,7 @@ describe("NativeClipPlay", () => {
 
   it("ignores the end of a play that a newer play replaced", async () => {
     const first = clip.play("/audio/p1.wav");
-    await clip.stop();
+    clip.stop();
     const second = clip.play("/audio/p1.wav");
     await first;
     expect(view.playing).toBe(true);

@@ -5,7 +5,8 @@ import { AppEvents } from "../../../ipc/app_events";
 import { Alert } from "../../../ui/alert";
 import { paragraphTextHash } from "../../editor/paragraph_hash";
 import { ViewLoading } from "../../document_views/view_states";
-import { narrationPlayer } from "../play_all_link";
+import { playAllPlayer } from "../../audio/play_all_player";
+import { speakerService } from "../../audio/speaker_service";
 import { useProjectSpeakers } from "../project_speakers";
 import { useParagraphAudio } from "../use_paragraph_audio";
 import { documentParagraphs } from "./document_paragraphs";
@@ -62,13 +63,12 @@ export function AudioEditorView({ projectId, filePath, tiptapJson, onInsertParag
   }, [paragraphs.length]);
 
   useEffect(() => {
-    narrationPlayer().setTracks(playAllTracks(paragraphs, paragraphAudio));
+    playAllPlayer.setTracks(playAllTracks(paragraphs, paragraphAudio));
   }, [paragraphs, paragraphAudio]);
   useEffect(
     () => () => {
-      const player = narrationPlayer();
-      void player.stop();
-      player.setTracks([]);
+      playAllPlayer.stop();
+      playAllPlayer.setTracks([]);
     },
     [],
   );
@@ -76,7 +76,7 @@ export function AudioEditorView({ projectId, filePath, tiptapJson, onInsertParag
   useEffect(
     () =>
       AppEvents.on("audio:play-all-state", (state) => {
-        setPlayingId(state.active || state.paused ? narrationPlayer().getPlayingId() : null);
+        setPlayingId(state.active || state.paused ? playAllPlayer.getPlayingId() : null);
       }),
     [],
   );
@@ -107,14 +107,14 @@ export function AudioEditorView({ projectId, filePath, tiptapJson, onInsertParag
     return () => observer.disconnect();
   }, [ready, more, paragraphs.length, cardCount]);
 
-  // The cards read these through refs, so their actions stay the same object across renders.
-  const latest = useRef({ paragraphs, speakers });
-  latest.current = { paragraphs, speakers };
+  // The cards read the paragraphs through a ref, so their actions stay the same object across renders.
+  const latest = useRef(paragraphs);
+  latest.current = paragraphs;
   const actions = useMemo<CardActions>(
     () => ({
       generate: (paragraphId, text, speakerId) => {
-        if (speakerId === null || !latest.current.speakers.some((speaker) => speaker.id === speakerId)) return;
-        const source = latest.current.paragraphs.find((paragraph) => paragraph.id === paragraphId)?.text ?? text;
+        if (speakerId === null || !speakerService.getSpeakers().some((speaker) => speaker.id === speakerId)) return;
+        const source = latest.current.find((paragraph) => paragraph.id === paragraphId)?.text ?? text;
         void paragraphTextHash(source).then((hash) => generateAudio(paragraphId, text, hash, speakerId));
       },
       updateText: (paragraphId, text) => void updateText(paragraphId, text),

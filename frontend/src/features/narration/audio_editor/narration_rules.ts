@@ -1,6 +1,6 @@
 // Small rules of the audio editor: the play-all queue and the pause steps.
 import type { NarrationMap } from "../narration_entries";
-import type { PlayAllTrack } from "../play_all_link";
+import type { PlayAllTrack } from "../../audio/play_all_player";
 import type { DocumentParagraph } from "./document_paragraphs";
 
 /** Rendered and stale clips, in document order. */

@@ -1,4 +1,4 @@
-#include "voice_files.hpp"
+#include "numbered_voices.hpp"
 
 #include <bit>
 #include <cstdint>

@@ -1,0 +1,63 @@
+#include "audio/narration/narration_wiring.hpp"
+
+#include "audio/effects.hpp"
+#include "audio/narration/codec_narration_job.hpp"
+#include "audio/narration/codec_slot.hpp"
+#include "audio/wav_normalize.hpp"
+#include "infra/paths.hpp"
+#include "infra/task.hpp"
+#include "local_tts_codec/prewarm.hpp"
+
+namespace tolvane::audio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TextResult<void> as_text(const Result<void>& result) {
+    if (!result) return std::unexpected(result.error().display());
+    return {};
+}
+
+}  // namespace
+
+std::shared_ptr<NarrationState> application_narration_state(const NarrationWiring& wiring) {
+    auto state = std::make_shared<NarrationState>();
+    NarrationServices& services = state->services;
+    services.voices_dir = paths::voices_dir();
+    services.blocking = wiring.blocking;
+    services.clock = &system_clock();
+
+    services.engines.zarozav_ready = [] { return false; };
+    services.engines.zarozav_job = [](const ZarozavRequest&) -> TextResult<std::string> {
+        return std::unexpected("TTS engine not loaded");
+    };
+    services.engines.acquire_codec_slot = codec_heavy_slot(wiring.memory);
+    services.engines.codec_job = [codec = wiring.codec_state,
+                                  codec_services = wiring.codec_services](const fs::path& reference,
+                                                                          std::string_view text) {
+        return codec_narration_job(*codec, *codec_services, reference, text);
+    };
+
+    const EffectsContext effects{
+        .ffmpeg = ffmpeg_sidecar(*wiring.blocking),
+        .impulse_responses = {.resource_dir = std::nullopt, .dev_dir = impulse_response_dev_dir()}};
+    services.effects.apply_effects = [effects](const fs::path& input, const fs::path& output,
+                                               std::string_view config) {
+        return as_text(apply_effects(effects, input, output, config));
+    };
+    services.effects.normalize_44k = [ffmpeg = effects.ffmpeg](const fs::path& input,
+                                                               const fs::path& output) {
+        return as_text(normalize_wav_44k(ffmpeg, input, output));
+    };
+
+    state->start_codec_prewarm = [async = wiring.async, codec = wiring.codec_state,
+                                  codec_services = wiring.codec_services] {
+        (void)post_task(*async, [codec, codec_services] {
+            local_tts_codec::codec_prewarm(*codec, *codec_services);
+        });
+    };
+    return state;
+}
+
+}  // namespace tolvane::audio

@@ -1,0 +1,43 @@
+#pragma once
+// The narration of one paragraph with one speaker's voice: the row goes to
+// "rendering", the engine the voice names speaks the text (the zarozav
+// engine, or the codec engine for "__clone__"), its WAV is written as the
+// row's raw file, the effect chain (or the plain conversion when the project
+// has audio enhancement off, or the effects failed) makes the final 44.1 kHz
+// file, and the row becomes "rendered" and is returned.
+//
+// The final file is written under a temporary name and renamed, so a failed
+// pass never leaves a broken file under the row. A pass that fell back is
+// not passed off as a clean one: the rendered row's error_message says which
+// step failed. Any failure after the row went "rendering" is recorded on the
+// row ("error" with the returned text, or "Empty audio data received" for
+// empty codec output). Two narrations of one paragraph run one after the
+// other.
+//
+// Errors (texts): the AppError display text when the project database cannot
+// be opened; the database's message for the row statements; "Speaker not
+// found: {}"; "Clone voice selected but no reference audio configured for
+// this speaker"; "Reference audio must lie in the voices folder: {}";
+// "Reference audio not found: {}"; "TTS engine not loaded — download models
+// in Settings > Models"; "No voice configured for this speaker"; "TTS
+// generation failed: {}"; "TTS generation panicked: {}"; "TTS engine
+// produced empty audio"; the memory manager's refusal; "Fine-tuned voices
+// require MLX (not available on this platform)"; the codec job's text;
+// "Codec panicked: {}"; "No audio data received from TTS server"; "Failed to
+// create audio dir: {}"; "Failed to write raw audio file: {}"; "Failed to
+// copy raw audio: {}"; "Failed to read final audio: {}".
+// Log events: target "tts".
+// Threads: a task of the async pool; the engine jobs run on the blocking pool.
+
+#include "audio/input_records.hpp"
+#include "audio/narration/narration_services.hpp"
+#include "audio/narration/paragraph_locks.hpp"
+#include "audio/records.hpp"
+
+namespace tolvane::audio {
+
+TextResult<ParagraphAudio> generate_paragraph_tts_inner(const GenerateParagraphTtsInput& input,
+                                                        const NarrationServices& services,
+                                                        ParagraphLocks& locks);
+
+}  // namespace tolvane::audio

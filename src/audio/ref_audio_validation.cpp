@@ -1,0 +1,64 @@
+#include "audio/ref_audio_validation.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "infra/file_bytes.hpp"
+#include "local_tts/wav.hpp"
+
+namespace tolvane::audio {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double MIN_SECONDS = 5.0;
+constexpr double MAX_SECONDS = 15.0;
+
+}  // namespace
+
+TextResult<RefAudioValidation> validate_ref_audio(std::string_view path_text) {
+    const fs::path path(path_text);
+    // One look gives both the existence and the size, so "Cannot read file"
+    // has nothing left to report that this does not.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::unexpected("File not found.");
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > REF_AUDIO_MAX_BYTES) {
+        return std::unexpected(fmt::format("File is too large ({:.1f} MB). Maximum is 50 MB.",
+                                           static_cast<double>(size) / 1'048'576.0));
+    }
+
+    // The cap also refuses a file that grew past the limit since its size was read.
+    constexpr std::string_view NOT_WAV = "Not a valid WAV file. Please select a .wav audio file.";
+    const auto bytes = read_file_bytes(path, REF_AUDIO_MAX_BYTES);
+    if (!bytes) return std::unexpected(std::string(NOT_WAV));
+    const auto layout = local_tts::read_wav_layout(*bytes);
+    if (!layout) return std::unexpected(std::string(NOT_WAV));
+
+    const bool is_float = layout->encoding == local_tts::WavEncoding::Float;
+    if (layout->bits != (is_float ? 32 : 16)) {
+        return std::unexpected(fmt::format(
+            "Unsupported format ({}-bit {}). Please use 16-bit PCM or 32-bit float WAV.",
+            layout->bits, is_float ? "Float" : "Int"));
+    }
+    const std::uint64_t samples = layout->data_bytes / (layout->bits / 8);
+    const double duration = static_cast<double>(samples / layout->channels) / layout->sample_rate;
+    if (duration < MIN_SECONDS) {
+        return std::unexpected(
+            fmt::format("Audio is too short ({:.1f}s). Minimum is 5 seconds.", duration));
+    }
+    if (duration > MAX_SECONDS) {
+        return std::unexpected(
+            fmt::format("Audio is too long ({:.1f}s). Maximum is 15 seconds.", duration));
+    }
+    return RefAudioValidation{.duration_secs = duration,
+                              .file_size_bytes = size,
+                              .sample_rate = layout->sample_rate,
+                              .channels = layout->channels,
+                              .bits_per_sample = layout->bits};
+}
+
+}  // namespace tolvane::audio

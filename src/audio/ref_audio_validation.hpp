@@ -1,0 +1,26 @@
+#pragma once
+// Whether a WAV file can serve as a reference recording for voice cloning: at
+// most REF_AUDIO_MAX_BYTES, 16-bit integer or 32-bit float samples, 5 to 15
+// seconds. Only the header is parsed; no sample is decoded.
+//
+// Errors, the first failing check's sentence: "File not found." (nothing can
+// be read at the path), "File is too large ({:.1} MB). Maximum is 50 MB.",
+// "Not a valid WAV file. Please select a .wav audio file.", "Unsupported format
+// ({bits}-bit Int|Float). Please use 16-bit PCM or 32-bit float WAV.", "Audio
+// is too short ({:.1}s). Minimum is 5 seconds.", "Audio is too long ({:.1}s).
+// Maximum is 15 seconds."
+// Threads: any; blocking.
+
+#include <cstdint>
+#include <string_view>
+
+#include "audio/media_records.hpp"
+#include "infra/result.hpp"
+
+namespace tolvane::audio {
+
+inline constexpr std::uint64_t REF_AUDIO_MAX_BYTES = 52'428'800;
+
+TextResult<RefAudioValidation> validate_ref_audio(std::string_view path);
+
+}  // namespace tolvane::audio

@@ -1,0 +1,98 @@
+// The checks a reference recording must pass, each with its exact sentence.
+
+#include "audio/ref_audio_validation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "audio/wav_bytes.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::audio {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::silent_wav;
+
+constexpr std::uint16_t PCM = 1;
+constexpr std::uint16_t FLOAT = 3;
+
+struct ValidationCase {
+    std::string name;
+    std::optional<std::string> contents;  // none: nothing at the path
+    std::string error;                    // empty: passes
+    RefAudioValidation passed{};
+
+    friend void PrintTo(const ValidationCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Validation : public ::testing::TestWithParam<ValidationCase> {};
+
+TEST_P(Validation, GivesThePropertiesOrTheFirstFailingCheck) {
+    const ValidationCase& c = GetParam();
+    tolvane::testing::TempDir folder;
+    const fs::path path = folder / "take.wav";
+    if (c.contents) tolvane::testing::write_file(path, *c.contents);
+    const auto result = validate_ref_audio(path.string());
+    if (!c.error.empty()) {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), c.error);
+        return;
+    }
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_DOUBLE_EQ(result->duration_secs, c.passed.duration_secs);
+    EXPECT_EQ(result->file_size_bytes, c.contents->size());
+    EXPECT_EQ(result->sample_rate, c.passed.sample_rate);
+    EXPECT_EQ(result->channels, c.passed.channels);
+    EXPECT_EQ(result->bits_per_sample, c.passed.bits_per_sample);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Validation,
+    ::testing::Values(
+        ValidationCase{
+            "StereoOfExactlyFiveSeconds",
+            silent_wav(PCM, 2, 8000, 16, 40'000),
+            "",
+            {.duration_secs = 5.0, .sample_rate = 8000, .channels = 2, .bits_per_sample = 16}},
+        ValidationCase{
+            "FloatOfExactlyFifteenSeconds",
+            silent_wav(FLOAT, 1, 1000, 32, 15'000),
+            "",
+            {.duration_secs = 15.0, .sample_rate = 1000, .channels = 1, .bits_per_sample = 32}},
+        ValidationCase{"JustUnderFiveSeconds", silent_wav(PCM, 1, 1000, 16, 4960),
+                       "Audio is too short (5.0s). Minimum is 5 seconds."},
+        ValidationCase{"JustOverFifteenSeconds", silent_wav(PCM, 1, 1000, 16, 15'040),
+                       "Audio is too long (15.0s). Maximum is 15 seconds."},
+        ValidationCase{"TwentyFourBitInteger", silent_wav(PCM, 1, 1000, 24, 6000),
+                       "Unsupported format (24-bit Int). Please use 16-bit PCM or 32-bit float "
+                       "WAV."},
+        ValidationCase{"EightBitInteger", silent_wav(PCM, 1, 1000, 8, 6000),
+                       "Unsupported format (8-bit Int). Please use 16-bit PCM or 32-bit float "
+                       "WAV."},
+        ValidationCase{"SixtyFourBitFloat", silent_wav(FLOAT, 1, 1000, 64, 6000),
+                       "Unsupported format (64-bit Float). Please use 16-bit PCM or 32-bit float "
+                       "WAV."},
+        ValidationCase{"TextNamedWav", std::string("just some notes"),
+                       "Not a valid WAV file. Please select a .wav audio file."},
+        ValidationCase{"Missing", std::nullopt, "File not found."}),
+    [](const auto& test_case) { return test_case.param.name; });
+
+TEST(ValidationSize, ALargeFileIsRefusedBeforeItsContentIsRead) {
+    tolvane::testing::TempDir folder;
+    const fs::path path = folder / "huge.wav";
+    tolvane::testing::write_file(path, "");
+    // Sparse and all zeros: read, it would not even be a WAV file.
+    fs::resize_file(path, 60ull * 1024 * 1024);
+    EXPECT_EQ(validate_ref_audio(path.string()).error(),
+              "File is too large (60.0 MB). Maximum is 50 MB.");
+    fs::resize_file(path, REF_AUDIO_MAX_BYTES);
+    EXPECT_EQ(validate_ref_audio(path.string()).error(),
+              "Not a valid WAV file. Please select a .wav audio file.");
+}
+
+}  // namespace
+}  // namespace tolvane::audio
