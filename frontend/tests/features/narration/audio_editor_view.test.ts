@@ -310,6 +310,19 @@ describe("AudioEditorView cards", () => {
     off();
   });
 
+  it("follows the speaker service: a speaker created elsewhere turns Create New Voice into the speaker chip", async () => {
+    speakers = [];
+    await show(doc(para("p1", "One.")));
+    expect(hasButton("Create New Voice", card("p1"))).toBe(true);
+    speakers = [speaker("s7", "Iva")];
+    await act(async () => {
+      await speakerService.refreshSpeakers();
+    });
+    await flush();
+    expect(hasButton("Create New Voice", card("p1"))).toBe(false);
+    expect(card("p1").querySelector(".narration-chip")?.textContent?.trim()).toBe("Iva");
+  });
+
   it("splits a paragraph at the chosen sentence ends", async () => {
     await show(doc(para("p1", 'One. "Two?" Three!')));
     await click(button("Split paragraph", card("p1")));
