@@ -18,6 +18,9 @@ declare global {
 }
 globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
+// Kept for waiting on the hashing while a test fakes the page's timers.
+const realTimeout = globalThis.setTimeout;
+
 let fake: FakeIpc;
 let host: HTMLElement;
 let root: Root;
@@ -83,14 +86,16 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-// Kept for waiting on the hashing while a test fakes the page's timers.
-const realTimeout = globalThis.setTimeout;
-
-/** Lets the hashing, the commands and the renders they cause finish. */
+/** Lets the commands and the renders they cause finish. */
 async function flush(): Promise<void> {
   await act(async () => {
-    for (let i = 0; i < 6; i += 1) await new Promise((resolve) => setTimeout(resolve, 0));
+    for (let i = 0; i < 6; i += 1) await new Promise((resolve) => realTimeout(resolve, 0));
   });
+}
+
+/** Waits for a state reached through hashing, which runs off the page's thread and takes its time. */
+async function until(reached: () => boolean): Promise<void> {
+  for (let round = 0; round < 200 && !reached(); round += 1) await flush();
 }
 
 function props(tiptapJson: string | null, more: Partial<AudioEditorViewProps> = {}): AudioEditorViewProps {
@@ -106,6 +111,7 @@ function props(tiptapJson: string | null, more: Partial<AudioEditorViewProps> = 
 
 async function show(tiptapJson: string | null, more: Partial<AudioEditorViewProps> = {}): Promise<void> {
   act(() => root.render(createElement(AudioEditorView, props(tiptapJson, more))));
+  await until(() => fake.callsOf("sync_paragraph_audio") > 0 || host.querySelector(".narration-editor__empty") !== null);
   await flush();
 }
 
@@ -253,6 +259,7 @@ describe("AudioEditorView cards", () => {
     await show(doc(para("p1", "Document text.")));
     await type(textArea(card("p1")), "Edited text.");
     await click(button("Generate Audio", card("p1")));
+    await until(() => fake.callsOf("generate_paragraph_tts") > 0);
     expect(callsTo("generate_paragraph_tts")).toEqual([
       { input: { projectId: "proj", filePath: "book.md", paragraphId: "p1", text: "Edited text.", textHash: await paragraphTextHash("Document text."), speakerId: "s1" } },
     ]);
@@ -293,6 +300,7 @@ describe("AudioEditorView cards", () => {
     await click(button("Mara", card("p1")));
     await click([...document.body.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((item) => item.textContent === "Ode") ?? document.body);
     await click(button("Generate Audio", card("p1")));
+    await until(() => card("p1").querySelector(".narration-wave") !== null);
     expect(callsTo("generate_paragraph_tts")[0]).toMatchObject({ input: { speakerId: "s2" } });
     expect(card("p1").querySelector(".narration-wave")).not.toBeNull();
     expect(hasButton("Regenerate", card("p1"))).toBe(true);
