@@ -76,7 +76,7 @@ describe("the audio pane of a markdown document", () => {
       area?.dispatchEvent(new Event("input", { bubbles: true }));
     });
     act(() => [...host.querySelectorAll("button")].find((button) => button.textContent === "Save to text")?.click());
-    for (let waited = 0; waited < 5000 && cardTexts().length < 3; waited += 50) await wait(50);
+    for (let waited = 0; waited < 5000 && lastSync()?.length !== 3; waited += 50) await wait(50);
     expect(cardTexts()).toEqual(["First paragraph.", "In between.", "Second one."]);
     const after = lastSync();
     expect(after?.[0]).toBe(ids?.[0]);
