@@ -6,6 +6,7 @@ import { openExternalUrl } from "../updates/open_external_url";
 import { replyHtml } from "./chat_markdown";
 import { formatChars, LARGE_CONTEXT_CHARS, sourceLabel, sourcesSize, splitStreamingReply, STOPPED_REPLY, storedReplyText } from "./chat_text";
 import { MessageReveal, type RevealStage } from "./message_reveal";
+import { useTts, type Tts } from "../narration/use_tts";
 
 export type OpenSource = (source: RagSource) => void;
 
@@ -30,6 +31,17 @@ function CopyButton({ text }: { text: string }) {
   return (
     <button type="button" className="chat-bubble__action" aria-label="Copy message" onClick={copy}>
       {copied ? "✓" : "⧉"}
+    </button>
+  );
+}
+
+function ReadAloudButton({ id, text, tts }: { id: string; text: string; tts: Tts }) {
+  const speaking = tts.speakingMessageId === id;
+  const generating = tts.generatingMessageId === id;
+  const label = speaking ? "Stop speaking" : generating ? "Generating audio" : "Read aloud";
+  return (
+    <button type="button" className="chat-bubble__action" aria-label={label} title={label} data-state={speaking ? "speaking" : generating ? "generating" : undefined} onClick={() => void tts.speak(id, text)}>
+      {speaking ? "■" : generating ? "…" : "🔊"}
     </button>
   );
 }
@@ -82,7 +94,7 @@ function revealClass(stage: RevealStage | undefined): string {
   return stage === "revealed" ? " chat-reveal--in" : "";
 }
 
-function Bubble({ message, stage, onOpen }: { message: ChatMessage; stage: RevealStage | undefined; onOpen: OpenSource }) {
+function Bubble({ message, stage, onOpen, tts }: { message: ChatMessage; stage: RevealStage | undefined; onOpen: OpenSource; tts: Tts }) {
   const assistant = message.role === "assistant";
   const shown = assistant ? storedReplyText(message.content) : message.content;
   const html = useMemo(() => (assistant ? replyHtml(shown) : ""), [assistant, shown]);
@@ -94,6 +106,7 @@ function Bubble({ message, stage, onOpen }: { message: ChatMessage; stage: Revea
       <div className="chat-bubble__meta">
         <span>{localTime(message.created_at)}</span>
         <CopyButton text={shown.trim()} />
+        <ReadAloudButton id={message.id} text={shown.trim()} tts={tts} />
       </div>
     </div>
   );
@@ -163,6 +176,7 @@ function useRevealStages(messages: readonly ChatMessage[]): ReadonlyMap<string, 
 export function MessageList({ messages, pending, onOpenSource }: { messages: ChatMessage[]; pending: PendingReply | null; onOpenSource: OpenSource }) {
   const end = useRef<HTMLDivElement>(null);
   const stages = useRevealStages(messages);
+  const tts = useTts();
   // A waiting message is not scrolled to until it is revealed.
   const visible = messages.filter((message) => stages.get(message.id) !== "waiting").length;
   useEffect(() => {
@@ -170,8 +184,13 @@ export function MessageList({ messages, pending, onOpenSource }: { messages: Cha
   }, [visible, pending?.streamingContent]);
   return (
     <div className="chat-messages">
+      {tts.error !== null && (
+        <div className="chat-messages__tts-error" role="alert">
+          {tts.error}
+        </div>
+      )}
       {messages.map((message) => (
-        <Bubble key={message.id} message={message} stage={stages.get(message.id)} onOpen={onOpenSource} />
+        <Bubble key={message.id} message={message} stage={stages.get(message.id)} onOpen={onOpenSource} tts={tts} />
       ))}
       {pending !== null && <PendingBubble reply={pending} onOpen={onOpenSource} />}
       <div ref={end} />

@@ -1,11 +1,13 @@
 // The view of a ".md" document: the text pane with the rich-text editor and, in audio
 // mode, the audio pane. Both panes stay mounted once created; the hidden one takes no input.
-import { useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import type { Editor } from "@tiptap/core";
 import { getFileContentWithJson } from "../../bindings/commands";
 import { useEditorMode } from "../frame/editor_mode_context";
 import type { FileViewerProps } from "../files/file_previews";
 import { userMessage } from "../shell/error_sentences";
 import { RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
+import { insertParagraphAfter, splitParagraph } from "./paragraph_edits";
 import { useCaretRequest } from "./route_caret";
 import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
 import type { FlushSave, SaveStatus } from "../editor/save_controller";
@@ -20,14 +22,7 @@ function saveState(status: SaveStatus): string {
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: RichTextFile };
 
-function AudioPane() {
-  return (
-    <div className="document-view__audio-empty">
-      <h2 className="font-display">No narration yet</h2>
-      <p>The paragraphs of this document and their narration clips will appear here.</p>
-    </div>
-  );
-}
+const AudioEditorView = lazy(async () => ({ default: (await import("../narration/audio_editor/audio_editor_view")).AudioEditorView }));
 
 export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: FileViewerProps) {
   const { editorMode } = useEditorMode();
@@ -35,7 +30,10 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   const [status, setStatus] = useState(NOT_SAVED);
   const [counts, setCounts] = useState<TextCounts>({ words: 0, chars: 0 });
   const [audioMounted, setAudioMounted] = useState(false);
+  const [snapshot, setSnapshot] = useState<string | null>(null);
   const flushSave = useRef<FlushSave | null>(null);
+  const editor = useRef<Editor | null>(null);
+  const loadedText = useRef("");
   const mode = useRef(editorMode);
   const caret = useCaretRequest(filePath);
 
@@ -44,6 +42,8 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
     let live = true;
     console.log(`[MarkdownEditor] Load start: path=${filePath} loadId=${loadId}`);
     setLoad({ state: "loading" });
+    setSnapshot(null);
+    setAudioMounted(false);
     getFileContentWithJson(projectId, filePath).then(
       (result) => {
         if (!live) return console.log(`[MarkdownEditor] Load discarded (stale): path=${filePath} loadId=${loadId}`);
@@ -52,7 +52,13 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
           return setLoad({ state: "error", message: userMessage(result.error) });
         }
         console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${result.data.has_json}`);
-        setLoad({ state: "ready", file: richTextFile(projectId, filePath, result.data) });
+        const file = richTextFile(projectId, filePath, result.data);
+        loadedText.current = file.jsonContent ?? file.content;
+        if (mode.current === "audio" && file.jsonContent !== null) {
+          setSnapshot(file.jsonContent);
+          setAudioMounted(true);
+        }
+        setLoad({ state: "ready", file });
       },
       (error: unknown) => {
         if (!live) return;
@@ -72,7 +78,34 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
     console.log(`[MarkdownEditor] Mode switch: ${mode.current} → ${editorMode} path=${filePath}`);
     if (mode.current === "text") flushSave.current?.()?.catch((error: unknown) => console.error("[MarkdownEditor] Flush before mode switch failed:", error));
     mode.current = editorMode;
+    if (editorMode === "audio" && editor.current !== null) {
+      setSnapshot(JSON.stringify(editor.current.getJSON()));
+      console.log(`[MarkdownEditor] Snapshot captured for audio mode, path=${filePath}`);
+    }
   }, [editorMode, filePath]);
+
+  // The audio pane's edits go into the document, which hands the pane a new snapshot.
+  const editDocument = useCallback((edit: (current: Editor) => void) => {
+    const current = editor.current;
+    if (current === null) return;
+    edit(current);
+    setSnapshot(JSON.stringify(current.getJSON()));
+  }, []);
+  const onInsertParagraph = useCallback((afterId: string, text: string) => editDocument((current) => insertParagraphAfter(current, afterId, text)), [editDocument]);
+  const onSplitParagraph = useCallback((paragraphId: string, parts: string[]) => editDocument((current) => splitParagraph(current, paragraphId, parts)), [editDocument]);
+
+  // Counts arrive after every change of the document, its loading included. In audio mode
+  // the text pane takes no input, so a change there is the load or an edit of the audio pane,
+  // and the pane gets the document as it now is. An editor still empty while its file holds
+  // text has not received its content yet.
+  const onCounts = useCallback((next: TextCounts) => {
+    setCounts(next);
+    const current = editor.current;
+    if (mode.current !== "audio" || current === null) return;
+    if (current.isEmpty && loadedText.current.trim() !== "") return;
+    setSnapshot(JSON.stringify(current.getJSON()));
+    setAudioMounted(true);
+  }, []);
 
   const audio = editorMode === "audio";
   useEffect(() => {
@@ -84,11 +117,17 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   return (
     <div className="document-view" data-file-path={filePath}>
       <div className="document-view__pane document-view__body" hidden={audio} style={{ maxWidth: pageWidth }}>
-        <RichTextEditor file={load.file} onSaveStatusChange={setStatus} onCounts={setCounts} flushSaveRef={flushSave} caret={caret} />
+        <RichTextEditor file={load.file} onSaveStatusChange={setStatus} onCounts={onCounts} flushSaveRef={flushSave} caret={caret} editorRef={editor} />
       </div>
       {audioMounted && (
         <div className="document-view__pane document-view__body" hidden={!audio}>
-          <AudioPane />
+          <Suspense fallback={<ViewLoading />}>
+            {snapshot === null ? (
+              <ViewLoading />
+            ) : (
+              <AudioEditorView projectId={projectId} filePath={filePath} tiptapJson={snapshot} onInsertParagraph={onInsertParagraph} onSplitParagraph={onSplitParagraph} />
+            )}
+          </Suspense>
         </div>
       )}
       <footer className="document-view__footer" data-save-state={saveState(status)}>

@@ -36,18 +36,21 @@ export interface RichTextEditorProps {
   flushSaveRef?: MutableRefObject<FlushSave | null>;
   /** A place in the markdown to show once the document is loaded. */
   caret?: CaretRequest | null;
+  /** Receives the editor once it exists. */
+  editorRef?: MutableRefObject<Editor | null>;
 }
 
 // Counting walks the whole text: after a pause in typing, not at every key.
 const COUNT_PAUSE_MS = 400;
 
-export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef, caret = null }: RichTextEditorProps) {
+export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef, caret = null, editorRef }: RichTextEditorProps) {
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => {
     if (timer.current !== null) clearTimeout(timer.current);
   }, []);
   const watchCounts = useCallback(
     (editor: Editor) => {
+      if (editorRef) editorRef.current = editor;
       if (!onCounts) return;
       const count = () => onCounts(textCounts(editor.getText()));
       count();
@@ -58,7 +61,7 @@ export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onS
         timer.current = setTimeout(count, COUNT_PAUSE_MS);
       });
     },
-    [onCounts],
+    [onCounts, editorRef],
   );
   return (
     <DocumentEditor
