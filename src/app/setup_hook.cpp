@@ -473,7 +473,8 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .print_line = [](std::string_view line) { std::cout << line << std::endl; }});
         state.manage(codec_services);
         (void)local_tts_codec::init(*codec_state, *codec_services);
-        state.manage(audio::application_narration_state({.memory = memory_manager,
+        state.manage(audio::application_narration_state({.zarozav_state = tts_state,
+                                                         .memory = memory_manager,
                                                          .codec_state = codec_state,
                                                          .codec_services = codec_services,
                                                          .async = &runtime->async_executor(),

@@ -6,6 +6,9 @@
 #include "audio/wav_normalize.hpp"
 #include "infra/paths.hpp"
 #include "infra/task.hpp"
+#include "local_tts/slot_synthesis.hpp"
+#include "local_tts/tts_state.hpp"
+#include "local_tts/wav.hpp"
 #include "local_tts_codec/prewarm.hpp"
 
 namespace tolvane::audio {
@@ -28,9 +31,18 @@ std::shared_ptr<NarrationState> application_narration_state(const NarrationWirin
     services.blocking = wiring.blocking;
     services.clock = &system_clock();
 
-    services.engines.zarozav_ready = [] { return false; };
-    services.engines.zarozav_job = [](const ZarozavRequest&) -> TextResult<std::string> {
-        return std::unexpected("TTS engine not loaded");
+    services.engines.zarozav_ready = [zarozav = wiring.zarozav_state] {
+        return std::holds_alternative<status::Ready>(zarozav->status->get());
+    };
+    services.engines.zarozav_job = [zarozav = wiring.zarozav_state](
+                                       const ZarozavRequest& request) -> TextResult<std::string> {
+        std::optional<std::string_view> mix_voice;
+        if (request.mix_voice) mix_voice = *request.mix_voice;
+        const auto samples =
+            TRY(local_tts::synthesize_in_slot(*zarozav->engine, request.text, request.voice,
+                                              request.mix_ratio, request.speed, mix_voice));
+        if (samples.empty()) return std::string();
+        return local_tts::encode_wav_pcm16(samples, local_tts::WAV_SAMPLE_RATE);
     };
     services.engines.acquire_codec_slot = codec_heavy_slot(wiring.memory);
     services.engines.codec_job = [codec = wiring.codec_state,

@@ -1,12 +1,8 @@
 #pragma once
-// The application's narration state: the codec engine's state and services,
-// the memory manager's heavy slot, the effects through the ffmpeg sidecar
-// and the impulse responses of the source tree (the shell names no resource
-// folder), the voices folder and the real clock.
-//
-// The zarozav engine's state is not part of the application yet: until it is
-// handed in here, its status never reads ready and narration with a zarozav
-// voice answers that the engine is not loaded.
+// The application's narration state: the zarozav engine's state, the codec
+// engine's state and services, the memory manager's heavy slot, the effects
+// through the ffmpeg sidecar and the impulse responses of the source tree (the
+// shell names no resource folder), the voices folder and the real clock.
 //
 // Threads: built once by the set-up hook.
 
@@ -19,6 +15,10 @@ namespace tolvane::memory {
 class MemoryManager;
 }
 
+namespace tolvane::local_tts {
+struct TtsState;
+}
+
 namespace tolvane::local_tts_codec {
 struct CodecTtsState;
 struct CodecServices;
@@ -27,6 +27,7 @@ struct CodecServices;
 namespace tolvane::audio {
 
 struct NarrationWiring {
+    std::shared_ptr<local_tts::TtsState> zarozav_state;
     std::shared_ptr<memory::MemoryManager> memory;
     std::shared_ptr<local_tts_codec::CodecTtsState> codec_state;
     std::shared_ptr<const local_tts_codec::CodecServices> codec_services;

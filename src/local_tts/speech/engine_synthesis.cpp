@@ -4,25 +4,18 @@
 #include <optional>
 #include <string_view>
 
-#include "local_tts/long_text.hpp"
+#include "local_tts/slot_synthesis.hpp"
 #include "local_tts/tts_state.hpp"
 #include "local_tts/zarozav_engine.hpp"
 
 namespace tolvane::local_tts::speech {
-namespace {
-
-constexpr std::string_view NOT_LOADED = "TTS engine not loaded";
-
-}  // namespace
 
 LongTextSynthesis long_text_synthesis(std::shared_ptr<EngineSlot> slot) {
     return [slot = std::move(slot)](const VoiceRequest& request) -> TextResult<TtsSamples> {
-        const std::lock_guard lock(slot->mutex);
-        if (!slot->engine) return std::unexpected(std::string(NOT_LOADED));
         std::optional<std::string_view> mix_voice;
         if (request.mix_voice) mix_voice = *request.mix_voice;
-        return synthesize_long_text(*slot->engine, request.text, request.voice, request.mix_ratio,
-                                    request.speed, mix_voice);
+        return synthesize_in_slot(*slot, request.text, request.voice, request.mix_ratio,
+                                  request.speed, mix_voice);
     };
 }
 
@@ -30,7 +23,7 @@ ChunkSynthesis chunk_synthesis(std::shared_ptr<EngineSlot> slot) {
     return [slot = std::move(slot)](std::string_view chunk, std::string_view voice,
                                     float speed) -> TextResult<TtsSamples> {
         const std::lock_guard lock(slot->mutex);
-        if (!slot->engine) return std::unexpected(std::string(NOT_LOADED));
+        if (!slot->engine) return std::unexpected(std::string(ENGINE_NOT_LOADED));
         return slot->engine->synthesize(chunk, voice, 0.0F, speed, std::nullopt);
     };
 }
