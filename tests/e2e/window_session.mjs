@@ -64,8 +64,9 @@ export async function openSession(call, binary, artefacts) {
 
 // The account service: the cloud stand-in beside `program` on a free loopback port, which
 // ends when its standard input closes. The application started with `env` signs in against it.
-export async function startCloudStandin(harness, program, env) {
-  const cloud = harness.start(join(dirname(program), "tolvane-cloud-standin"), ["--port", "0"], [], { stdin: "pipe" });
+// `extra` are further stand-in arguments, such as the model store's folder.
+export async function startCloudStandin(harness, program, env, extra = []) {
+  const cloud = harness.start(join(dirname(program), "tolvane-cloud-standin"), ["--port", "0", ...extra], [], { stdin: "pipe" });
   const port = await until("the cloud stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(cloud.output())?.[1]);
   env.TOLVANE_API_BASE_URL = `http://127.0.0.1:${port}`;
   return cloud;
@@ -79,11 +80,11 @@ export async function startComfyStandin(harness, program) {
   return { process: comfy, address: `http://127.0.0.1:${port}` };
 }
 
-// One journey in one window: the cloud stand-in, the display, the driver and the session,
-// then `journey(session)`. A failed check leaves "{name}-failure.png" and the page's text
-// for the report before it is thrown on.
-export async function inOneWindow(harness, program, artefacts, name, journey) {
-  await startCloudStandin(harness, program, harness.env);
+// One journey in one window: the cloud stand-in (started with `cloudArguments`), the display,
+// the driver and the session, then `journey(session)`. A failed check leaves
+// "{name}-failure.png" and the page's text for the report before it is thrown on.
+export async function inOneWindow(harness, program, artefacts, name, journey, { cloudArguments = [] } = {}) {
+  await startCloudStandin(harness, program, harness.env, cloudArguments);
   const xvfb = await harness.startDisplay();
   const { driver, call } = await harness.startDriver();
   mkdirSync(artefacts, { recursive: true });
