@@ -11,6 +11,7 @@
 #include "audio/paragraph_audio_files.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "infra/sqlite_row_reader.hpp"
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
@@ -30,22 +31,6 @@ constexpr std::array<std::string_view, 18> COLUMN_NAMES = {
     "status",       "speaker_id",    "audio_file_path", "file_size",        "duration_secs",
     "word_timings", "error_message", "rendered_at",     "pause_after_secs", "override_text",
     "sort_order",   "created_at",    "updated_at"};
-
-std::string_view type_name(ColumnType type) {
-    switch (type) {
-        case ColumnType::Integer:
-            return "an integer";
-        case ColumnType::Float:
-            return "a real";
-        case ColumnType::Text:
-            return "text";
-        case ColumnType::Blob:
-            return "a blob";
-        case ColumnType::Null:
-            return "NULL";
-    }
-    return "an unknown value";
-}
 
 // Reads one row's columns by position, remembering the first mismatch.
 class RowReader {
@@ -88,7 +73,7 @@ private:
         const ColumnType type = m_row.column_type(column);
         if (type == wanted || (nullable && type == ColumnType::Null)) return true;
         fail(fmt::format("column {} ({}) holds {}, not {}", column, COLUMN_NAMES[column],
-                         type_name(type), type_name(wanted)));
+                         sqlite::storage_class_phrase(type), sqlite::storage_class_phrase(wanted)));
         return false;
     }
     void fail(std::string message) {

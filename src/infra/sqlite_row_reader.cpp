@@ -27,8 +27,9 @@ std::string_view class_word(ColumnType type) {
     return "Null";
 }
 
-// As the storyboard names a storage class.
-std::string_view class_phrase(ColumnType type) {
+}  // namespace
+
+std::string_view storage_class_phrase(ColumnType type) {
     switch (type) {
         case ColumnType::Integer:
             return "an integer";
@@ -43,8 +44,6 @@ std::string_view class_phrase(ColumnType type) {
     }
     return "NULL";
 }
-
-}  // namespace
 
 AppError invalid_column_type(ColumnType found, int index, std::string_view name) {
     if (name.empty()) {
@@ -72,7 +71,7 @@ std::unexpected<AppError> RowReader::type_error(int column, std::string_view exp
     }
     return std::unexpected(
         AppError::database(fmt::format("invalid value in column `{}`: expected {}, found {}",
-                                       shown_name(column), expected, class_phrase(found))));
+                                       shown_name(column), expected, storage_class_phrase(found))));
 }
 
 bool RowReader::next_is_null() const {

@@ -27,6 +27,10 @@ enum class RefusalWording {
     ByColumnName,
 };
 
+// A storage class as a message names it: "an integer", "a real", "text",
+// "a blob", "NULL".
+std::string_view storage_class_phrase(ColumnType type);
+
 class RowReader {
 public:
     // `columns` names the row's columns from `first` on, in select order; the
