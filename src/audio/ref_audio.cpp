@@ -109,7 +109,7 @@ std::string resolve_ref_audio_path(std::string_view filename) {
 }
 
 TextResult<std::string> get_audio_preview_dir() {
-    const fs::path folder = paths::data_dir() / "audio_preview";
+    const fs::path folder = paths::audio_preview_dir();
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return std::unexpected("failed to create audio_preview dir: " + os_text(error));

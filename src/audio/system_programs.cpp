@@ -11,7 +11,7 @@ namespace tolvane::audio {
 SystemAudio system_audio(Executor& blocking) {
     return {.programs_dir = "/usr/bin",
             .clock = system_clock(),
-            .preview_dir = paths::data_dir() / "audio_preview",
+            .preview_dir = paths::audio_preview_dir(),
             .blocking = blocking};
 }
 

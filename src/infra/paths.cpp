@@ -109,6 +109,8 @@ Result<void> ensure_base_dirs() {
 
 fs::path projects_dir() { return data_dir() / "projects"; }
 fs::path voices_dir() { return data_dir() / "voices"; }
+
+fs::path audio_preview_dir() { return data_dir() / "audio_preview"; }
 fs::path project_dir(std::string_view project_id) { return projects_dir() / project_id; }
 fs::path project_studio_dir(std::string_view project_id) {
     return project_dir(project_id) / STUDIO_DIR_NAME;

@@ -38,6 +38,8 @@ Result<void> ensure_base_dirs();
 
 std::filesystem::path projects_dir();
 std::filesystem::path voices_dir();
+// The folder `audio_preview` of the data directory: temporary preview files. Creates nothing.
+std::filesystem::path audio_preview_dir();
 std::filesystem::path project_dir(std::string_view project_id);
 std::filesystem::path project_studio_dir(std::string_view project_id);
 std::filesystem::path project_json_path(std::string_view project_id);

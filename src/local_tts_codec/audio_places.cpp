@@ -56,7 +56,7 @@ bool in_project_audio(const fs::path& projects_dir, const fs::path& path) {
 AudioPlaces data_audio_places() {
     return {.voices_dir = paths::voices_dir(),
             .projects_dir = paths::projects_dir(),
-            .preview_dir = paths::data_dir() / "audio_preview"};
+            .preview_dir = paths::audio_preview_dir()};
 }
 
 TextResult<fs::path> resolve_reference_path(const AudioPlaces& places, std::string_view path) {
