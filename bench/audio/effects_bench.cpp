@@ -92,7 +92,9 @@ double children_cpu_seconds() {
 }
 
 // What a script would do: the program with standard input and output on
-// /dev/null, its error output read to the end, then its exit awaited.
+// /dev/null, its error output read to the end, then its exit awaited. Plain
+// system calls rather than the project's child process runner, so that the
+// runner's own cost shows in the comparison.
 // nullopt when it could not start or did not exit with 0.
 std::optional<std::string> run_by_hand(const std::vector<std::string>& argv) {
     int pipe_fds[2];
@@ -124,12 +126,10 @@ std::optional<std::string> run_by_hand(const std::vector<std::string>& argv) {
     return errors;
 }
 
-// The input, the sidecar and the impulse response, made once for both programs.
+// The input and the pass's context, made once for both programs.
 struct Setup {
     Setup() {
-        char name[] = "/tmp/fxbench-XXXXXX";
-        dir = ::mkdtemp(name);
-        input = dir / "speech.wav";
+        fs::create_directories(dir);
         const std::vector<float> samples = speech_samples();
         std::ofstream(input, std::ios::binary) << local_tts::encode_wav_pcm16(samples, RATE);
     }
@@ -142,8 +142,8 @@ struct Setup {
     EffectsContext context{
         .ffmpeg = ffmpeg_sidecar(runtime.blocking_executor()),
         .impulse_responses = {.resource_dir = std::nullopt, .dev_dir = impulse_response_dev_dir()}};
-    fs::path dir;
-    fs::path input;
+    fs::path dir = fs::temp_directory_path() / ("fxbench-" + std::to_string(::getpid()));
+    fs::path input = dir / "speech.wav";
     bool outputs_compared = false;
 };
 
