@@ -40,7 +40,8 @@ function placeSpeechEngine() {
 }
 
 // The system players: each writes one line per playback, its name, the file's path and
-// whether that file is a WAV file.
+// whether that file is a WAV file, and plays for a second, so that the window can be seen
+// mid-track.
 function placeRecordingPlayers() {
   const folder = join(harness.sandbox, "players");
   const played = join(harness.sandbox, "played.log");
@@ -52,6 +53,7 @@ file="$2"
 kind=other
 [ "$(head -c 4 "$file")" = RIFF ] && kind=wav
 printf '%s\\t%s\\t%s\\n' "${name}" "$file" "$kind" >> '${played}'
+sleep 1
 `);
     chmodSync(script, 0o755);
   }
@@ -137,6 +139,9 @@ async function journey(session, played) {
   await until("two paragraph cards", async () => (await ui.cards()).length === 2);
   assert.deepEqual((await ui.cards()).map(({ id, text: spoken }) => [id, spoken]), PARAGRAPHS);
   assert.equal(await ui.playAllStatus(), "No audio rendered yet");
+  // The play-all controls under the file tree are in sight without scrolling.
+  const controls = await run(`const box = document.querySelector(".play-all").getBoundingClientRect(); arguments[0]([box.top, box.bottom, innerHeight])`);
+  assert.ok(controls[0] >= 0 && controls[1] <= controls[2], `play-all controls at ${controls}`);
   await shoot("narration-audio-mode.png");
 
   // No speaker yet: a card offers to create one, which opens the voice settings.
@@ -176,6 +181,10 @@ async function journey(session, played) {
 
   // Play all: one playback per clip, in document order, each a WAV file.
   await until("play all started", () => ui.clickButton("Play All", ".play-all"));
+  await until("the second track playing", async () => (await ui.playAllStatus()) === "Track 2 of 2");
+  const playing = await run(`arguments[0]([...document.querySelectorAll(".narration-card--playing")].map((card) => card.dataset.laneId))`);
+  assert.deepEqual(playing, [PARAGRAPHS[1][0]]);
+  await shoot("narration-playing.png");
   await until("both clips played", () => existsSync(played) && readFileSync(played, "utf8").trim().split("\n").length === 2, { timeoutMs: 30000 });
   await until("the player idle again", async () => (await ui.playAllStatus()) === "2 tracks ready");
   const playbacks = readFileSync(played, "utf8").trim().split("\n").map((line) => line.split("\t"));
