@@ -1,5 +1,6 @@
 #include "audio/system_programs.hpp"
 
+#include <cstdlib>
 #include <system_error>
 
 #include "audio/xdg_runtime_dir.hpp"
@@ -8,8 +9,18 @@
 
 namespace tolvane::audio {
 
+namespace {
+
+// The window's journeys name a folder of their own players to hear what was played.
+std::filesystem::path programs_dir() {
+    const char* named = std::getenv("TOLVANE_AUDIO_PROGRAMS_DIR");
+    return named && *named ? std::filesystem::path(named) : std::filesystem::path("/usr/bin");
+}
+
+}  // namespace
+
 SystemAudio system_audio(Executor& blocking) {
-    return {.programs_dir = "/usr/bin",
+    return {.programs_dir = programs_dir(),
             .clock = system_clock(),
             .preview_dir = paths::audio_preview_dir(),
             .blocking = blocking};

@@ -46,7 +46,8 @@ struct SystemAudio {
     std::filesystem::path program(std::string_view name) const { return programs_dir / name; }
 };
 
-// The real programs (/usr/bin), clock and preview folder, waiting on `blocking`.
+// The real programs (/usr/bin, or the folder TOLVANE_AUDIO_PROGRAMS_DIR names),
+// clock and preview folder, waiting on `blocking`.
 SystemAudio system_audio(Executor& blocking);
 
 // Runs `work`, which answers a TextResult, on the blocking pool and waits for

@@ -80,10 +80,12 @@ export const PROJECT_SLOTS: FrameSlots = {
   leftPanels: {
     text: <TreePanel mode="text" />,
     audio: (
-      <>
-        <TreePanel mode="audio" />
+      <div className="play-all-column">
+        <div className="play-all-column__tree">
+          <TreePanel mode="audio" />
+        </div>
         <PlayAllPanel />
-      </>
+      </div>
     ),
     storyboard: <NavigatorPanel />,
   },
