@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "infra/runtime.hpp"
 #include "infra/utf8.hpp"
 #include "support/captured_log.hpp"
+#include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::audio {
@@ -85,6 +87,26 @@ protected:
         EXPECT_EQ(header->sample_rate, 44100u);
         EXPECT_EQ(header->channels, 1u);
         EXPECT_EQ(header->bits_per_sample, 16u);
+        // A reader of its own, so that a header only our reader accepts shows.
+        const nlohmann::json probed = probe(path);
+        ASSERT_EQ(probed["streams"].size(), 1u) << probed.dump();
+        EXPECT_EQ(probed["streams"][0]["codec_name"], "pcm_s16le");
+        EXPECT_EQ(probed["streams"][0]["sample_rate"], "44100");
+        EXPECT_EQ(probed["streams"][0]["channels"], 1);
+    }
+
+    // What ffprobe reads of a file: its streams' codec, rate and channels, and its length.
+    static nlohmann::json probe(const fs::path& path) {
+        const auto run = tolvane::testing::run_program(
+            {TOLVANE_FFPROBE, "-v", "error", "-show_entries",
+             "stream=codec_name,sample_rate,channels:format=duration", "-of", "json",
+             path.string()});
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        return nlohmann::json::parse(run.output, nullptr, false);
+    }
+
+    static double probed_seconds(const fs::path& path) {
+        return std::stod(probe(path)["format"]["duration"].get<std::string>());
     }
 
     Executor& m_blocking() { return m_runtime.blocking_executor(); }
@@ -166,8 +188,10 @@ TEST_P(RealEffects, WritesA44kMonoFileWithThePeakAtMinusOneDb) {
     const std::uintmax_t untrimmed_bytes = 66150;
     if (c.trimmed) {
         EXPECT_LT(fs::file_size(output), untrimmed_bytes - 8820);
+        EXPECT_LT(probed_seconds(output), 0.65);
     } else {
         EXPECT_NEAR(static_cast<double>(fs::file_size(output)), untrimmed_bytes + 44, 200);
+        EXPECT_NEAR(probed_seconds(output), 0.75, 0.01);
     }
 }
 
