@@ -1,28 +1,21 @@
 #include "audio/wav_duration.hpp"
 
 #include <cstdint>
-#include <cstring>
+
+#include "local_tts/riff_fields.hpp"
 
 namespace tolvane::audio {
 namespace {
 
-std::uint32_t u16_at(std::span<const unsigned char> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8;
-}
-
-std::uint32_t u32_at(std::span<const unsigned char> bytes, std::size_t at) {
-    return u16_at(bytes, at) | u16_at(bytes, at + 2) << 16;
-}
-
-bool tag_at(std::span<const unsigned char> bytes, std::size_t at, const char (&tag)[5]) {
-    return std::memcmp(bytes.data() + at, tag, 4) == 0;
-}
+using local_tts::riff_tag_is;
+using local_tts::riff_u16;
+using local_tts::riff_u32;
 
 }  // namespace
 
 std::optional<double> wav_duration_secs(std::span<const unsigned char> bytes) {
-    if (bytes.size() < 12 || !tag_at(bytes, 0, "RIFF")) return std::nullopt;
-    if (bytes.size() < 20 || !tag_at(bytes, 8, "WAVE")) return std::nullopt;
+    if (bytes.size() < 12 || !riff_tag_is(bytes, 0, "RIFF")) return std::nullopt;
+    if (bytes.size() < 20 || !riff_tag_is(bytes, 8, "WAVE")) return std::nullopt;
     std::uint32_t channels = 0;
     std::uint32_t sample_rate = 0;
     std::uint32_t bits = 0;
@@ -30,12 +23,12 @@ std::optional<double> wav_duration_secs(std::span<const unsigned char> bytes) {
     std::size_t at = 12;
     while (sample_rate == 0 || !data_length) {
         if (at + 8 > bytes.size()) return std::nullopt;
-        const std::uint32_t size = u32_at(bytes, at + 4);
-        if (tag_at(bytes, at, "fmt ") && at + 24 <= bytes.size()) {
-            channels = u16_at(bytes, at + 10);
-            sample_rate = u32_at(bytes, at + 12);
-            bits = u16_at(bytes, at + 22);
-        } else if (tag_at(bytes, at, "data")) {
+        const std::uint32_t size = riff_u32(bytes, at + 4);
+        if (riff_tag_is(bytes, at, "fmt ") && at + 24 <= bytes.size()) {
+            channels = riff_u16(bytes, at + 10);
+            sample_rate = riff_u32(bytes, at + 12);
+            bits = riff_u16(bytes, at + 22);
+        } else if (riff_tag_is(bytes, at, "data")) {
             data_length = size;
         }
         if (sample_rate != 0 && data_length) break;

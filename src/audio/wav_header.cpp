@@ -5,10 +5,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <span>
 
 #include <fmt/format.h>
+
+#include "local_tts/riff_fields.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -50,20 +51,9 @@ AppError read_failure() {
     return IoError::custom(IoErrorKind::UnexpectedEof, "failed to fill whole buffer");
 }
 
-std::uint16_t le16(std::span<const unsigned char> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::uint32_t le32(std::span<const unsigned char> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) |
-           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-bool tag_is(std::span<const unsigned char> bytes, std::size_t at, const char (&tag)[5]) {
-    return std::memcmp(bytes.data() + at, tag, 4) == 0;
-}
+using local_tts::riff_tag_is;
+using local_tts::riff_u16;
+using local_tts::riff_u32;
 
 }  // namespace
 
@@ -72,7 +62,7 @@ Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
     if (!file.is_open()) return std::unexpected(AppError::io_from_errno());
     std::array<unsigned char, 12> riff{};
     if (!file.read_at(0, riff)) return std::unexpected(read_failure());
-    if (!tag_is(riff, 0, "RIFF") || !tag_is(riff, 8, "WAVE")) {
+    if (!riff_tag_is(riff, 0, "RIFF") || !riff_tag_is(riff, 8, "WAVE")) {
         return std::unexpected(
             AppError::invalid_input(fmt::format("Not a valid WAV file: {}", path.string())));
     }
@@ -83,13 +73,13 @@ Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
             return std::unexpected(AppError::invalid_input(
                 fmt::format("Could not find fmt chunk in WAV file: {}", path.string())));
         }
-        const std::uint32_t size = le32(chunk, 4);
-        if (tag_is(chunk, 0, "fmt ")) {
+        const std::uint32_t size = riff_u32(chunk, 4);
+        if (riff_tag_is(chunk, 0, "fmt ")) {
             std::array<unsigned char, 16> body{};
             if (!file.read_at(offset + 8, body)) return std::unexpected(read_failure());
-            return WavHeader{.sample_rate = le32(body, 4),
-                             .channels = le16(body, 2),
-                             .bits_per_sample = le16(body, 14)};
+            return WavHeader{.sample_rate = riff_u32(body, 4),
+                             .channels = riff_u16(body, 2),
+                             .bits_per_sample = riff_u16(body, 14)};
         }
         offset += 8 + static_cast<std::uint64_t>(size) + (size % 2);
     }

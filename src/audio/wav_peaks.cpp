@@ -6,6 +6,7 @@
 #include <string>
 
 #include "infra/file_bytes.hpp"
+#include "local_tts/riff_fields.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -14,15 +15,8 @@ constexpr std::uint16_t FORMAT_PCM = 1;
 constexpr std::uint16_t FORMAT_IEEE_FLOAT = 3;
 constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 
-std::uint32_t get_u32(std::string_view bytes, std::size_t at) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-std::uint16_t get_u16(std::string_view bytes, std::size_t at) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
+using local_tts::riff_u16;
+using local_tts::riff_u32;
 
 struct Format {
     std::uint16_t tag;
@@ -41,7 +35,7 @@ Chunks walk_chunks(std::string_view bytes) {
     std::uint64_t at = 12;
     while (at + 8 <= bytes.size()) {
         const std::string_view id = bytes.substr(at, 4);
-        const std::uint32_t size = get_u32(bytes, at + 4);
+        const std::uint32_t size = riff_u32(bytes, at + 4);
         const std::uint64_t body = at + 8;
         if (body + size > bytes.size()) {
             // A recorder stopped mid-write: its samples up to the cut still count.
@@ -51,10 +45,10 @@ Chunks walk_chunks(std::string_view bytes) {
         if (id == "data") {
             found.data = bytes.substr(body, size);
         } else if (id == "fmt " && size >= 16) {
-            found.format = Format{.tag = get_u16(bytes, body),
-                                  .channels = get_u16(bytes, body + 2),
-                                  .sample_rate = get_u32(bytes, body + 4),
-                                  .bits = get_u16(bytes, body + 14)};
+            found.format = Format{.tag = riff_u16(bytes, body),
+                                  .channels = riff_u16(bytes, body + 2),
+                                  .sample_rate = riff_u32(bytes, body + 4),
+                                  .bits = riff_u16(bytes, body + 14)};
         }
         at = body + size + (size & 1);
     }

@@ -11,6 +11,7 @@
 
 #include "infra/file_bytes.hpp"
 #include "local_tts/resample.hpp"
+#include "local_tts/riff_fields.hpp"
 
 namespace tolvane::local_tts {
 namespace {
@@ -29,23 +30,6 @@ void put_u32(char*& out, std::uint32_t value) {
 
 void put_tag(char*& out, std::string_view tag) {
     out = std::copy(tag.begin(), tag.end(), out);
-}
-
-std::uint32_t little_endian(const unsigned char* bytes, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-    }
-    return value;
-}
-
-std::uint32_t get_u32(std::string_view bytes, std::size_t at) {
-    return little_endian(reinterpret_cast<const unsigned char*>(bytes.data() + at), 4);
-}
-
-std::uint16_t get_u16(std::string_view bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(
-        little_endian(reinterpret_cast<const unsigned char*>(bytes.data() + at), 2));
 }
 
 using Encoding = WavEncoding;
@@ -67,25 +51,25 @@ struct FormatChunk {
 
 TextResult<FormatChunk> read_format(std::string_view chunk) {
     if (chunk.size() < 16) return std::unexpected("fmt chunk is shorter than 16 bytes");
-    std::uint16_t tag = get_u16(chunk, 0);
+    std::uint16_t tag = riff_u16(chunk, 0);
     if (tag == FORMAT_EXTENSIBLE) {
-        if (chunk.size() < 40 || get_u16(chunk, 16) < 22) {
+        if (chunk.size() < 40 || riff_u16(chunk, 16) < 22) {
             return std::unexpected("extensible fmt chunk is incomplete");
         }
         if (chunk.substr(26, SUBFORMAT_SUFFIX.size()) != SUBFORMAT_SUFFIX) {
             return std::unexpected("unsupported extensible sub-format");
         }
-        tag = get_u16(chunk, 24);
+        tag = riff_u16(chunk, 24);
     }
     if (tag != FORMAT_PCM && tag != FORMAT_IEEE_FLOAT) {
         return std::unexpected(fmt::format("unsupported format tag {:#06x}", tag));
     }
     const FormatChunk format{
         .encoding = tag == FORMAT_PCM ? Encoding::Integer : Encoding::Float,
-        .channels = get_u16(chunk, 2),
-        .sample_rate = get_u32(chunk, 4),
-        .bits = get_u16(chunk, 14),
-        .block_align = get_u16(chunk, 12),
+        .channels = riff_u16(chunk, 2),
+        .sample_rate = riff_u32(chunk, 4),
+        .bits = riff_u16(chunk, 14),
+        .block_align = riff_u16(chunk, 12),
     };
     if (format.channels == 0) return std::unexpected("channel count is 0");
     // The resampling ratio would be infinite.
@@ -111,7 +95,7 @@ TextResult<WavLayout> read_wav_layout(std::string_view bytes) {
             return std::unexpected(format ? "no data chunk found" : "no fmt chunk found");
         }
         const std::string_view id = bytes.substr(at, 4);
-        const std::uint32_t size = get_u32(bytes, at + 4);
+        const std::uint32_t size = riff_u32(bytes, at + 4);
         const std::uint64_t body = at + 8;
         if (id == "data") {
             if (!format) return std::unexpected("data chunk before the fmt chunk");
