@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "infra/file_descriptor.hpp"
 #include "local_tts/riff_fields.hpp"
 
 namespace tolvane::audio {
@@ -18,19 +19,14 @@ class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::filesystem::path& path)
         : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool is_open() const { return m_fd >= 0; }
+    bool is_open() const { return m_fd.is_open(); }
 
     // Fills `buffer` from `offset`; false with errno 0 when the file ends first.
     bool read_at(std::uint64_t offset, std::span<unsigned char> buffer) const {
         std::size_t done = 0;
         while (done < buffer.size()) {
-            const ssize_t got = ::pread(m_fd, buffer.data() + done, buffer.size() - done,
+            const ssize_t got = ::pread(m_fd.get(), buffer.data() + done, buffer.size() - done,
                                         static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
@@ -43,7 +39,7 @@ public:
     }
 
 private:
-    int m_fd;
+    infra::FileDescriptor m_fd;
 };
 
 AppError read_failure() {

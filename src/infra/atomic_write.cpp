@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "infra/crypto/random_bytes.hpp"
+#include "infra/file_descriptor.hpp"
 
 namespace tolvane {
 namespace {
@@ -20,26 +21,7 @@ std::unexpected<AppError> os_error() {
     return std::unexpected<AppError>(IoError::from_errno());
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-
-    int get() const { return m_fd; }
-    // Closes now so that a failing close (a delayed write error) is reported.
-    Result<void> close() {
-        // Linux releases the descriptor even when close fails, so it is never retried.
-        if (::close(std::exchange(m_fd, -1)) != 0 && errno != EINTR) return os_error();
-        return {};
-    }
-
-private:
-    int m_fd;
-};
+using infra::FileDescriptor;
 
 constexpr std::string_view SUFFIX_ALPHABET = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t SUFFIX_LENGTH = 12;
@@ -192,7 +174,8 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
 
     TRY(write_all(file.get(), bytes));
     if (::fsync(file.get()) != 0) return os_error();
-    TRY(file.close());
+    // A failing close is a delayed write error; an interrupted one has still closed.
+    if (file.close() != 0 && errno != EINTR) return os_error();
 
     if (if_exists == IfExists::Replace) {
         if (::renameat(dir.get(), temporary.name().c_str(), dir.get(), name.c_str()) != 0) {

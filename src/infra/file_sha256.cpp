@@ -7,25 +7,13 @@
 #include <cerrno>
 
 #include "infra/crypto/digest.hpp"
+#include "infra/file_descriptor.hpp"
 
 namespace tolvane {
 namespace {
 
 constexpr std::size_t CHUNK = 8192;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+using infra::FileDescriptor;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "infra/file_descriptor.hpp"
 #include "infra/log.hpp"
 #include "infra/path_scrub.hpp"
 #include "infra/paths.hpp"
@@ -24,6 +25,7 @@
 namespace tolvane::project::files {
 
 namespace fs = std::filesystem;
+using infra::FileDescriptor;
 using infra::telemetry::scrub_path;
 
 namespace {
@@ -109,20 +111,6 @@ std::optional<std::string_view> outside_project_reason(const fs::path& resolved)
     }
     return "Only files inside a project can be attached";
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 }  // namespace
 
