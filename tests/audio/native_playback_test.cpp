@@ -82,6 +82,16 @@ protected:
         }
         return -1;
     }
+    // The player's pid is out before the call that spawned it has stored it.
+    void wait_until_the_slot_holds_a_player() {
+        for (;;) {
+            {
+                const std::lock_guard lock(m_state.lock);
+                if (m_state.child) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 
     ::tolvane::testing::ScopedEnv m_xdg{"XDG_RUNTIME_DIR", "/run/test-xdg"};
     FakePrograms m_programs;
@@ -197,11 +207,9 @@ TEST_F(NativePlayback, AStopEndsThePlaybackWithoutCleaning) {
     });
     const pid_t player = wait_for_player_pid();
     ASSERT_GT(player, 0);
-    // The player is in the slot once its pid is out; the stop may come before it is stored.
-    for (;;) {
-        ASSERT_TRUE(stop_audio_native(m_state).has_value());
-        if (playing.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
-    }
+    wait_until_the_slot_holds_a_player();
+    ASSERT_TRUE(stop_audio_native(m_state).has_value());
+    ASSERT_EQ(playing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     auto played = playing.get();
     EXPECT_TRUE(played.has_value()) << played.error();
     EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
@@ -217,14 +225,8 @@ TEST_F(NativePlayback, ANewPlaybackReplacesThePreviousOne) {
     });
     const pid_t first_player = wait_for_player_pid();
     ASSERT_GT(first_player, 0);
-    // Wait until the first call has stored its player, so that the second one kills it.
-    for (;;) {
-        {
-            const std::lock_guard lock(m_state.lock);
-            if (m_state.child) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The first call must have stored its player for the second one to kill it.
+    wait_until_the_slot_holds_a_player();
     m_programs.install("aplay", "exit 0");
     auto second = play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Skip);
     EXPECT_TRUE(second.has_value()) << second.error();
@@ -243,13 +245,7 @@ TEST_F(NativePlayback, ASpeechStartedDuringPlaybackEndsItAsStopped) {
     });
     const pid_t player = wait_for_player_pid();
     ASSERT_GT(player, 0);
-    for (;;) {
-        {
-            const std::lock_guard lock(m_state.lock);
-            if (m_state.child) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wait_until_the_slot_holds_a_player();
     // The player outlives the speech's grace at once on a manual clock and is killed.
     m_programs.install("espeak", "exit 3");
     ManualClock clock;
