@@ -64,7 +64,7 @@ void write_narration_file(const fs::path& path, int index) {
     put(data + 36, 4);
     out += "WAVEfmt ";
     // PCM, mono, the rate, its byte rate, 2-byte frames of 16 bits.
-    for (const auto [value, width] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {RATE, 4},
+    for (const auto& [value, width] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {RATE, 4},
                                       {RATE * 2, 4}, {2u, 2}, {16u, 2}}) {
         put(value, width);
     }
@@ -207,7 +207,7 @@ BENCHMARK(cp_fsync)->Apply([](auto* bench) { timed(bench, 10); });
 
 void export_m4b(benchmark::State& state) {
     Setup& made = setup();
-    const ExportAudioInput input{.project_id = made.project_id,
+    const export_::ExportAudioInput input{.project_id = made.project_id,
                                  .file_paths = made.documents,
                                  .output_path = (made.dir / "book.m4b").string(),
                                  .format = "m4b",

@@ -208,6 +208,8 @@ public:
         return {};
     }
 
+    int fd() const { return m_fd.get(); }
+
     // A failing close is a delayed write error.
     Result<void> close() {
         if (m_fd.close() != 0 && errno != EINTR) return std::unexpected(AppError::io_from_errno());
@@ -237,7 +239,7 @@ public:
     Result<void> copy(const DataSpan& span) {
         const infra::FileDescriptor source(::open(span.path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!source.is_open()) return std::unexpected(AppError::io_from_errno());
-        std::uint64_t done = 0;
+        std::uint64_t done = TRY(copy_in_kernel(source.get(), span));
         while (done < span.length) {
             const std::size_t want = std::min<std::uint64_t>(span.length - done, m_buffer.size());
             const ssize_t got = ::pread(source.get(), m_buffer.data(), want,
@@ -252,6 +254,27 @@ public:
     }
 
 private:
+    // The kernel copies file to file without a pass through this process; how
+    // far it got. A file system that cannot (another device, no support)
+    // leaves the rest to the buffer; the source ending leaves it to silence.
+    Result<std::uint64_t> copy_in_kernel(int source, const DataSpan& span) {
+        std::uint64_t done = 0;
+        auto offset = static_cast<off_t>(span.offset);
+        while (done < span.length) {
+            const ssize_t got = ::copy_file_range(source, &offset, m_out.fd(), nullptr,
+                                                  span.length - done, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                            errno == EOPNOTSUPP || errno == EBADF)) {
+                return done;
+            }
+            if (got < 0) return std::unexpected(AppError::io_from_errno());
+            if (got == 0) return done;
+            done += static_cast<std::uint64_t>(got);
+        }
+        return done;
+    }
+
     OutputFile& m_out;
     std::array<char, COPY_BUFFER_BYTES> m_buffer{};
 };
