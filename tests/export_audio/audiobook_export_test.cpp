@@ -18,6 +18,7 @@
 #include "command/managed_state.hpp"
 #include "export/audio/commands.hpp"
 #include "export_audio/export_project.hpp"
+#include "export_audio/folder_names.hpp"
 #include "infra/runtime.hpp"
 #include "support/captured_log.hpp"
 #include "support/command_call.hpp"
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::ExportProject;
+using testing::folder_names;
 using tolvane::audio::testing::silent_wav;
 using tolvane::testing::call_command;
 using tolvane::testing::command_named;
@@ -59,13 +61,6 @@ std::vector<nlohmann::json> streams_of(const nlohmann::json& probed, std::string
         if (stream["codec_type"] == type) found.push_back(stream);
     }
     return found;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class AudiobookExport : public ExportProject {
@@ -169,7 +164,7 @@ TEST_F(AudiobookExport, M4bCarriesChaptersTagsAndCoverAtTheJoinsOffsets) {
     EXPECT_EQ(video[0]["disposition"]["attached_pic"], 1);
 
     EXPECT_TRUE(fs::is_empty(m_tmp.path())) << "work folders are removed";
-    EXPECT_EQ(names_in(m_out.path()), (std::vector<std::string>{"book.m4b", "cover.png"}));
+    EXPECT_EQ(folder_names(m_out.path()), (std::vector<std::string>{"book.m4b", "cover.png"}));
 }
 
 TEST_F(AudiobookExport, StereoNarrationIsEncodedAt192k) {
@@ -279,7 +274,7 @@ TEST_F(AudiobookExport, AFailedReExportLeavesTheEarlierBookWhole) {
     EXPECT_THAT(reply.text, StartsWith("Internal error: AAC encoding failed. "));
     EXPECT_THAT(reply.text, HasSubstr("missing.jpg"));
     EXPECT_EQ(tolvane::testing::read_file(out("book.m4b")), "the earlier book");
-    EXPECT_EQ(names_in(m_out.path()), (std::vector<std::string>{"book.m4b"}));
+    EXPECT_EQ(folder_names(m_out.path()), (std::vector<std::string>{"book.m4b"}));
     EXPECT_TRUE(fs::is_empty(m_tmp.path()));
 }
 

@@ -1,21 +1,14 @@
 #pragma once
-// A data directory of its own with one project and a current database, and
-// raw writers of narration rows, chapter rows and WAV files in the project's
-// audio folder that bypass the code under test.
-
-#include <gtest/gtest.h>
+// The audio suite's project with its own data directory and raw SQL writer,
+// plus raw writers of narration rows, chapter rows and WAV files in the
+// project's audio folder that bypass the code under test.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "infra/paths.hpp"
-#include "project/project_db.hpp"
-#include "support/bare_project.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
+#include "audio/audio_project.hpp"
 
 namespace tolvane::export_::audio::testing {
 
@@ -29,23 +22,8 @@ struct NarrationRow {
     std::optional<double> pause;
 };
 
-class ExportProject : public ::testing::Test {
+class ExportProject : public tolvane::audio::testing::AudioProject {
 protected:
-    static constexpr std::string_view PROJECT = "p1";
-
-    void SetUp() override {
-        tolvane::testing::make_bare_project(PROJECT);
-        ASSERT_TRUE(project::init_project_db(PROJECT));
-    }
-
-    template <class... Values>
-    void sql(std::string_view statement, const Values&... values) {
-        auto db = project::open_project_db(PROJECT);
-        ASSERT_TRUE(db);
-        auto done = db->execute(statement, values...);
-        ASSERT_TRUE(done) << done.error().message;
-    }
-
     void add_row(const NarrationRow& row) {
         sql("INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
             "status, audio_file_path, duration_secs, pause_after_secs, sort_order, created_at, "
@@ -62,16 +40,9 @@ protected:
             file_path, PROJECT, name, order);
     }
 
-    static std::filesystem::path audio(std::string_view name) {
-        return paths::project_audio_dir(PROJECT) / name;
-    }
-
     static void write_audio(std::string_view name, std::string_view bytes) {
         tolvane::testing::write_file(audio(name), bytes);
     }
-
-    tolvane::testing::TempDir m_data;
-    tolvane::testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
 };
 
 }  // namespace tolvane::export_::audio::testing
