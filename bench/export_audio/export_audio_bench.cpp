@@ -14,9 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,14 +37,14 @@
 #include "infra/runtime.hpp"
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
-
-extern char** environ;
+#include "support/run_by_hand.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tolvane;
 using namespace tolvane::export_::audio;
+using tolvane::bench::run_by_hand;
 
 constexpr std::uint32_t RATE = 44'100;
 constexpr int FILES = 360;
@@ -83,23 +81,6 @@ void write_narration_file(const fs::path& path, int index) {
         }
         file.write(second.data(), static_cast<std::streamsize>(second.size()));
     }
-}
-
-// Program with standard input and output on /dev/null; whether it exited with 0.
-bool run_by_hand(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
 }
 
 double peak_rss_mib() {
