@@ -191,8 +191,11 @@ std::array<char, HEADER_BYTES> wav_header_bytes(const WavHeader& format, std::ui
 
 class OutputFile {
 public:
+    // The staged temporary is new and empty. Truncating it anyway would make
+    // ext4 flush the whole file when it is closed, as it does for a file
+    // rewritten in place.
     static Result<OutputFile> open(const fs::path& path) {
-        infra::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        infra::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
         if (!fd.is_open()) return std::unexpected(AppError::io_from_errno());
         return OutputFile(std::move(fd));
     }
