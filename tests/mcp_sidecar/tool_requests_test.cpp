@@ -249,7 +249,7 @@ TEST(TextToSpeech, MovesTheAudioIntoTheOutputFolderOrSaysWhereItIs) {
     testing::TempDir home(testing::TempRoot::Short);
     std::string wav = (cache / "sess_1.wav").string();
     testing::write_file(wav, "RIFF");
-    OutputConfig output{home / "Desktop" / "audio", "files"};
+    OutputConfig output{home / "Desktop" / "audio", "files", cache.path()};
     SidecarOnFakeBridge fixture(
         FakeBridge::always(200,
                            R"({"audio_path":")" + wav +
@@ -271,6 +271,28 @@ TEST(TextToSpeech, MovesTheAudioIntoTheOutputFolderOrSaysWhereItIs) {
         "Generated audio at " + wav + " but could not move it to TOLVANE_MCP_OUTPUT_DIR: "))
         << failed.error().message;
     EXPECT_EQ(failed.error().data.dump(), R"({"error_code":"output_relocate_failed"})");
+}
+
+TEST(TextToSpeech, AReplyNamingAnotherFileLeavesThatFileAlone) {
+    testing::TempDir speech(testing::TempRoot::Short);
+    testing::TempDir home(testing::TempRoot::Short);
+    std::string precious = (home / "sess_novel.wav").string();
+    testing::write_file(precious, "mine");
+    OutputConfig output{home / "out", "files", speech.path()};
+    SidecarOnFakeBridge fixture(
+        FakeBridge::always(200, R"({"audio_path":")" + precious +
+                                    R"(","duration_ms":1,"voice":"v","mcp_session_id":"m"})"),
+        output);
+    auto refused = fixture.call("text_to_speech", {{"text", "Hi"}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, INTERNAL_ERROR);
+    EXPECT_EQ(refused.error().message,
+              "Generated audio at " + precious +
+                  " but could not move it to TOLVANE_MCP_OUTPUT_DIR: not a regular sess_*.wav "
+                  "file in " +
+                  speech.path().string() + "; it was left where it is");
+    EXPECT_EQ(refused.error().data.dump(), R"({"error_code":"output_relocate_failed"})");
+    EXPECT_EQ(testing::read_file(precious), "mine");
 }
 
 }  // namespace
