@@ -91,15 +91,19 @@ export function productionRoute({ route, url, body, project, reply, refuse, res 
   const state = stateOf(project);
   const now = new Date().toISOString();
   const query = (name) => url.searchParams.get(name);
+  // The shot named, or undefined once the refusal has been answered.
+  const namedShot = (shotId) => {
+    const shot = state.shots.get(shotId);
+    if (!shot) refuse(res, 404, 'not_found', 'No shot with that id exists in this project.', { shot_id: shotId });
+    return shot;
+  };
 
   if (route === 'GET /v1/storyboard/shots') {
     let shots = [...state.shots.values()];
     if (query('shot_id')) {
-      shots = shots.filter((shot) => shot.shot_id === query('shot_id'));
-      if (shots.length === 0) {
-        refuse(res, 404, 'not_found', 'No shot with that id exists in this project.', { shot_id: query('shot_id') });
-        return true;
-      }
+      const shot = namedShot(query('shot_id'));
+      if (!shot) return true;
+      shots = [shot];
     } else if (query('file_path')) {
       shots = shots.filter((shot) => shot.file_path === query('file_path'));
     }
@@ -108,11 +112,8 @@ export function productionRoute({ route, url, body, project, reply, refuse, res 
     return true;
   }
   if (route === 'POST /v1/storyboard/shots') {
-    let shot = body.shot_id ? state.shots.get(body.shot_id) : undefined;
-    if (body.shot_id && !shot) {
-      refuse(res, 404, 'not_found', 'No shot with that id exists in this project.', { shot_id: body.shot_id });
-      return true;
-    }
+    let shot;
+    if (body.shot_id && !(shot = namedShot(body.shot_id))) return true;
     if (!shot) {
       if (!body.file_path || !body.start_paragraph_id || !body.end_paragraph_id) {
         refuse(res, 400, 'invalid_input', 'Creating a shot needs a file_path and both paragraph ids.');
@@ -132,11 +133,8 @@ export function productionRoute({ route, url, body, project, reply, refuse, res 
     return true;
   }
   if (route === 'DELETE /v1/storyboard/shots') {
-    const shot = state.shots.get(body.shot_id);
-    if (!shot) {
-      refuse(res, 404, 'not_found', 'No shot with that id exists in this project.', { shot_id: body.shot_id });
-      return true;
-    }
+    const shot = namedShot(body.shot_id);
+    if (!shot) return true;
     if (body.generation_id !== undefined) {
       const before = shot.generations.length;
       shot.generations = shot.generations.filter((g) => g.id !== body.generation_id);
@@ -212,11 +210,8 @@ export function productionRoute({ route, url, body, project, reply, refuse, res 
     return true;
   }
   if (route === 'POST /v1/imagegen/shot') {
-    const shot = state.shots.get(body.shot_id);
-    if (!shot) {
-      refuse(res, 404, 'not_found', 'No shot with that id exists in this project.', { shot_id: body.shot_id });
-      return true;
-    }
+    const shot = namedShot(body.shot_id);
+    if (!shot) return true;
     const started = startRender(state, `shot:${shot.shot_id}`, shot.generations, body.prompt,
       body.from_style_bible === true, refuse, res, { shot_id: shot.shot_id });
     if (started) {
