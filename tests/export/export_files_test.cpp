@@ -10,31 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "infra/paths.hpp"
-#include "support/bare_project.hpp"
+#include "support/data_dir_project.hpp"
 #include "support/run_program.hpp"
-#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::export_ {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnv;
-using testing::TempDir;
 using testing::write_file;
 
 constexpr std::string_view PROJECT = "p1";
 
 class ZipExport : public ::testing::Test {
 protected:
-    ZipExport() : m_env("TOLVANE_DATA_DIR", m_data.path().string()) {
-        testing::make_bare_project(PROJECT);
-    }
-
-    fs::path project() const { return paths::project_dir(PROJECT); }
-    fs::path outside() const { return m_data / "outside"; }
-    fs::path output() const { return m_data / "out" / "files.zip"; }
+    fs::path project() const { return m_data.project(); }
+    fs::path outside() const { return m_data.outside(); }
+    fs::path output() const { return m_data.data() / "out" / "files.zip"; }
 
     Result<ExportFilesResult> run(std::vector<std::string> paths) const {
         return export_files({std::string(PROJECT), std::move(paths), output().string()});
@@ -54,8 +46,7 @@ protected:
     }
 
 private:
-    TempDir m_data;
-    ScopedEnv m_env;
+    testing::DataDirProject m_data{std::string(PROJECT)};
 };
 
 struct PackCase {
@@ -153,6 +144,8 @@ TEST_F(ZipExport, EntriesAreDeflatedRegularFilesOfNineteenEighty) {
              "Unix file attributes (100644 octal):            -rw-r--r--",
              "file security status:                           not encrypted",
              "length of extra field:                          0 bytes",
+             "extended local header:                          no",
+             "minimum software version required to extract:   2.0",
              "length of file comment:                         0 characters",
              "There is no zipfile comment.",
          }) {
