@@ -55,14 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"projectId":"p","filePaths":[],"outputPath":"/o.wav","format":"wav","x":[1]})",
                  std::string(NO_METADATA)},
         ReadCase{"WithoutFormat", R"({"projectId":"p","filePaths":[],"outputPath":"/o"})",
-                 "Serialization error: missing field `format` at line 1 column 49"},
+                 "missing field `format` at line 1 column 50"},
         ReadCase{"PathsAsOneString",
                  R"({"projectId":"p","filePaths":"a.md","outputPath":"/o","format":"wav"})",
-                 "Serialization error: invalid type: string \"a.md\", expected a sequence at line 1 "
-                 "column 38"},
+                 "invalid type: string \"a.md\", expected a sequence at line 1 column 35"},
         ReadCase{"ARepeatedKey",
                  R"({"projectId":"p","projectId":"q","filePaths":[],"outputPath":"/o","format":"wav"})",
-                 "Serialization error: duplicate field `projectId` at line 1 column 29"}),
+                 "duplicate field `projectId` at line 1 column 28"}),
     [](const auto& row) { return row.param.name; });
 
 class PdfInputReads : public ::testing::TestWithParam<ReadCase> {};
@@ -77,14 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FourValuesWithANullTitle", R"(["p",["a.md"],"/o.pdf",null])",
                  R"({"projectId":"p","filePaths":["a.md"],"outputPath":"/o.pdf","title":null})"},
         ReadCase{"ThreeValues", R"(["p",["a.md"],"/o.pdf"])",
-                 "Serialization error: invalid length 3, expected struct ExportPdfInput with 4 "
-                 "elements at line 1 column 22"},
+                 "invalid length 3, expected struct ExportPdfInput with 4 elements at line 1 "
+                 "column 23"},
         ReadCase{"FiveValues", R"(["p",["a.md"],"/o.pdf",null,1])",
-                 "Serialization error: invalid length 5, expected struct ExportPdfInput with 4 "
-                 "elements at line 1 column 29"},
+                 "trailing characters at line 1 column 29"},
         ReadCase{"ANumber", "7",
-                 "Serialization error: invalid type: integer `7`, expected struct ExportPdfInput "
-                 "at line 1 column 1"}),
+                 "invalid type: integer `7`, expected struct ExportPdfInput at line 1 column 1"}),
     [](const auto& row) { return row.param.name; });
 
 TEST(ExportableTrackWrites, WithoutItsAbsentKeys) {

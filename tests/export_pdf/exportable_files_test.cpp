@@ -15,31 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::write_file;
 
-struct WordCase {
-    std::string name;
-    std::string text;
-    std::uint64_t words;
-};
-
-void PrintTo(const WordCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class WordCount : public ::testing::TestWithParam<WordCase> {};
-
-TEST_P(WordCount, CountsRunsBetweenWhiteSpace) {
-    EXPECT_EQ(count_words(GetParam().text), GetParam().words);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WordCount,
-    ::testing::Values(WordCase{"SpaceTabAndFeed", "one two\tthree\nfour", 4},
-                      WordCase{"Empty", "", 0}, WordCase{"SpacesOnly", "   \n  ", 0},
-                      WordCase{"UnicodeSpaces", "a\u3000b\u00a0c\u0085d\u2028e", 5},
-                      WordCase{"AZeroWidthSpaceIsNoWhiteSpace", "a\u200bb", 1},
-                      WordCase{"LettersBeyondAscii", " élan vital ", 2}),
-    [](const auto& row) { return row.param.name; });
-
 class ExportableFiles : public ::testing::Test {
 protected:
     fs::path project() const { return m_data.project(); }
@@ -47,7 +22,7 @@ protected:
 };
 
 TEST_F(ExportableFiles, ListsVisibleDocumentsByPath) {
-    write_file(project() / "b.md", "two words");
+    write_file(project() / "b.md", "one two\tthree\nfour");
     write_file(project() / "A.txt", "one");
     write_file(project() / "a.md", "");
     write_file(project() / "notes.md", "n");
@@ -65,7 +40,7 @@ TEST_F(ExportableFiles, ListsVisibleDocumentsByPath) {
     const std::vector<PdfExportableFile> expected = {
         {"A.txt", "A.txt", 1, "txt"},
         {"a.md", "a.md", 0, "md"},
-        {"b.md", "b.md", 2, "md"},
+        {"b.md", "b.md", 4, "md"},
         {"bad.txt", "bad.txt", 0, "txt"},
         {"notes.md", "notes.md", 1, "md"},
         {"notes/c.fountain", "c.fountain", 4, "fountain"},

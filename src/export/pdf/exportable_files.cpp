@@ -6,8 +6,8 @@
 
 #include "export/export_paths.hpp"
 #include "infra/text_file.hpp"
-#include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
+#include "project/word_count.hpp"
 
 namespace tolvane::export_::pdf {
 namespace {
@@ -30,29 +30,12 @@ PdfExportableFile exportable_file(const fs::path& project, const fs::path& file,
     return PdfExportableFile{
         .file_path = utf8::to_lossy(file.lexically_relative(project).generic_string()),
         .file_name = utf8::to_lossy(file.filename().native()),
-        .word_count = text ? count_words(*text) : 0,
+        .word_count = text ? static_cast<std::uint64_t>(project::files::count_words(*text)) : 0,
         .file_type = std::move(type),
     };
 }
 
 }  // namespace
-
-std::uint64_t count_words(std::string_view text) {
-    std::uint64_t words = 0;
-    bool in_word = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t space = space_length_at(text, at, SpaceSet::WhiteSpace);
-        if (space > 0) {
-            in_word = false;
-            at += space;
-            continue;
-        }
-        if (!in_word) ++words;
-        in_word = true;
-        ++at;
-    }
-    return words;
-}
 
 Result<std::vector<PdfExportableFile>> get_pdf_export_manifest(std::string_view project_id) {
     const fs::path project = TRY(exported_project_folder(project_id));

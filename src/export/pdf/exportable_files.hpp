@@ -2,7 +2,6 @@
 // The documents of a project that the PDF export offers (command
 // `get_pdf_export_manifest`), with their word counts.
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,12 +10,10 @@
 
 namespace tolvane::export_::pdf {
 
-// The number of maximal runs of characters outside the White_Space set.
-std::uint64_t count_words(std::string_view text);
-
 // Every regular file below the project folder whose extension is exactly
-// "md", "txt" or "fountain", sorted by its project-relative path (bytes,
-// shorter prefix first). Hidden entries and everything below a hidden folder
+// "md", "txt" or "fountain", with its word count (as the project's documents
+// count words), sorted by its project-relative path (bytes, shorter prefix
+// first). Hidden entries and everything below a hidden folder
 // are left out, links are neither listed nor followed, and unreadable entries
 // are passed over; a file that is not UTF-8 text counts 0 words.
 // Errors: NotFound "Project not found: {}". Blocking; any thread.
