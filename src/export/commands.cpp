@@ -14,8 +14,7 @@ using command::Mode;
 using command::routed;
 
 constexpr command::Command COMMANDS[] = {
-    routed<&export_files>(150, "export_files", Mode::Sync, "", {"input"},
-                          ErrorRoad::UserSentence),
+    routed<&export_files>(150, "export_files", Mode::Sync, "", {"input"}, ErrorRoad::UserSentence),
 };
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 
 Result<fs::path> exported_project_folder(std::string_view project_id) {
     auto missing = [&] {
-        return std::unexpected(AppError::not_found("Project not found: " + std::string(project_id)));
+        return std::unexpected(
+            AppError::not_found("Project not found: " + std::string(project_id)));
     };
     if (!paths::is_valid_project_id(project_id)) return missing();
     fs::path folder = paths::project_dir(project_id);

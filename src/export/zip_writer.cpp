@@ -92,11 +92,16 @@ int stream_error(voidpf, voidpf raw) {
 
 std::string code_text(int code) {
     switch (code) {
-    case ZIP_ERRNO: return "the archive file could not be written";
-    case ZIP_PARAMERROR: return "invalid parameter";
-    case ZIP_BADZIPFILE: return "bad zip file";
-    case ZIP_INTERNALERROR: return "internal error of the zip writer";
-    default: return fmt::format("zip writer error {}", code);
+        case ZIP_ERRNO:
+            return "the archive file could not be written";
+        case ZIP_PARAMERROR:
+            return "invalid parameter";
+        case ZIP_BADZIPFILE:
+            return "bad zip file";
+        case ZIP_INTERNALERROR:
+            return "internal error of the zip writer";
+        default:
+            return fmt::format("zip writer error {}", code);
     }
 }
 
@@ -147,10 +152,10 @@ Result<void> ZipWriter::add_entry(std::string_view name, std::string_view bytes)
     zip_fileinfo info{};
     info.dosDate = DOS_EPOCH;
     info.external_fa = REGULAR_FILE_0644;
-    const int opened = zipOpenNewFileInZip4_64(
-        zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-        Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-        MADE_ON_UNIX, 0, 0);
+    const int opened =
+        zipOpenNewFileInZip4_64(zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, MADE_ON_UNIX, 0, 0);
     if (opened != ZIP_OK) return std::unexpected(zip_error(opened));
     // minizip takes at most an unsigned int of bytes per call.
     constexpr std::size_t CHUNK = 1u << 30;

@@ -151,8 +151,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
 }
 
 Result<void> write_file_atomically_from(const std::filesystem::path& path, const FileFill& fill,
-                                        IfExists if_exists, const Clock& clock,
-                                        FileAccess access) {
+                                        IfExists if_exists, const Clock& clock, FileAccess access) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(

@@ -85,7 +85,9 @@ void documents(const fs::path& project, const fs::path&) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZipExportPacks,
     ::testing::Values(
-        PackCase{"TwoDocumentsInTheGivenOrder", documents, {"notes/ch1.md", "intro.txt"},
+        PackCase{"TwoDocumentsInTheGivenOrder",
+                 documents,
+                 {"notes/ch1.md", "intro.txt"},
                  {"notes/ch1.md", "intro.txt"}},
         PackCase{"NoFoldersImagesOrOtherCase",
                  [](const fs::path& project, const fs::path& outside) {
@@ -95,10 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"notes", "image.png", "Loud.MD"},
                  {}},
-        PackCase{"AMissingPathIsSkipped", documents, {"gone.md", "scene.fountain"},
-                 {"scene.fountain"}},
-        PackCase{"APathListedTwiceIsPackedOnce", documents,
-                 {"intro.txt", "notes/ch1.md", "intro.txt"}, {"intro.txt", "notes/ch1.md"}},
+        PackCase{
+            "AMissingPathIsSkipped", documents, {"gone.md", "scene.fountain"}, {"scene.fountain"}},
+        PackCase{"APathListedTwiceIsPackedOnce",
+                 documents,
+                 {"intro.txt", "notes/ch1.md", "intro.txt"},
+                 {"intro.txt", "notes/ch1.md"}},
         PackCase{"ParentAndAbsolutePathsAreSkipped",
                  [](const fs::path& project, const fs::path& outside) {
                      documents(project, outside);
@@ -183,16 +187,21 @@ TEST_P(ZipExportRefuses, BeforeAnyFileOrFolderIsMade) {
     EXPECT_FALSE(fs::exists(output().parent_path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZipExportRefuses,
-    ::testing::Values(
-        RefusalCase{"AMissingProjectBeforeAnEmptySelection", "nope", {},
-                    "Not found: Project not found: nope"},
-        RefusalCase{"AnIdThatIsNoPathComponent", "..", {"intro.txt"},
-                    "Not found: Project not found: .."},
-        RefusalCase{"AnEmptySelection", std::string(PROJECT), {},
-                    "Invalid input: No files selected for export"}),
-    [](const auto& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ZipExportRefuses,
+                         ::testing::Values(RefusalCase{"AMissingProjectBeforeAnEmptySelection",
+                                                       "nope",
+                                                       {},
+                                                       "Not found: Project not found: nope"},
+                                           RefusalCase{"AnIdThatIsNoPathComponent",
+                                                       "..",
+                                                       {"intro.txt"},
+                                                       "Not found: Project not found: .."},
+                                           RefusalCase{
+                                               "AnEmptySelection",
+                                               std::string(PROJECT),
+                                               {},
+                                               "Invalid input: No files selected for export"}),
+                         [](const auto& row) { return row.param.name; });
 
 // Lists the folder's entries, to show that no temporary stays behind.
 std::vector<std::string> folder_entries(const fs::path& folder) {

@@ -43,14 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"projectId":"p","filePaths":[],"outputPath":"/o.wav","format":"wav"})",
                  std::string(NO_METADATA)},
         ReadCase{"NullMetadata", std::string(NO_METADATA), std::string(NO_METADATA)},
-        ReadCase{"EmptyMetadata",
-                 R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b","metadata":{}})",
-                 R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b","metadata":)"
-                 R"({"title":null,"author":null,"bookTitle":null,"coverImagePath":null}})"},
-        ReadCase{"MetadataAsAnArray",
-                 R"(["p",["a.md"],"/o","m4a",["Book",null,null,null]])",
-                 R"({"projectId":"p","filePaths":["a.md"],"outputPath":"/o","format":"m4a",)"
-                 R"("metadata":{"title":"Book","author":null,"bookTitle":null,"coverImagePath":null}})"},
+        ReadCase{
+            "EmptyMetadata",
+            R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b","metadata":{}})",
+            R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b","metadata":)"
+            R"({"title":null,"author":null,"bookTitle":null,"coverImagePath":null}})"},
+        ReadCase{
+            "MetadataAsAnArray", R"(["p",["a.md"],"/o","m4a",["Book",null,null,null]])",
+            R"({"projectId":"p","filePaths":["a.md"],"outputPath":"/o","format":"m4a",)"
+            R"("metadata":{"title":"Book","author":null,"bookTitle":null,"coverImagePath":null}})"},
         ReadCase{"AnUnknownKeyIsSkipped",
                  R"({"projectId":"p","filePaths":[],"outputPath":"/o.wav","format":"wav","x":[1]})",
                  std::string(NO_METADATA)},
@@ -59,9 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"PathsAsOneString",
                  R"({"projectId":"p","filePaths":"a.md","outputPath":"/o","format":"wav"})",
                  "invalid type: string \"a.md\", expected a sequence at line 1 column 35"},
-        ReadCase{"ARepeatedKey",
-                 R"({"projectId":"p","projectId":"q","filePaths":[],"outputPath":"/o","format":"wav"})",
-                 "duplicate field `projectId` at line 1 column 28"}),
+        ReadCase{
+            "ARepeatedKey",
+            R"({"projectId":"p","projectId":"q","filePaths":[],"outputPath":"/o","format":"wav"})",
+            "duplicate field `projectId` at line 1 column 28"}),
     [](const auto& row) { return row.param.name; });
 
 class PdfInputReads : public ::testing::TestWithParam<ReadCase> {};

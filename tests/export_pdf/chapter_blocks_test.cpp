@@ -73,15 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"b.png", "c.png"},
                   "<img alt=\"![b](b.png)\" src=\"c.png\">",
                   {image("c.png")}},
-        BlockCase{"UnicodeSpaceInsideATag", {"a.png"}, "<img\u3000src=\"a.png\">", {image("a.png")}},
+        BlockCase{
+            "UnicodeSpaceInsideATag", {"a.png"}, "<img\u3000src=\"a.png\">", {image("a.png")}},
         BlockCase{"AWebAddressIsDropped",
                   {},
                   "a ![x](https://example.com/x.png) b",
                   {text("a"), text("b")}},
-        BlockCase{"TextWithoutBlocksIsKeptWhole",
-                  {},
-                  "  ![x](gone.png)  ",
-                  {text("![x](gone.png)")}},
+        BlockCase{
+            "TextWithoutBlocksIsKeptWhole", {}, "  ![x](gone.png)  ", {text("![x](gone.png)")}},
         BlockCase{"AnEmptyTextGivesOneEmptyBlock", {}, "", {text("")}}),
     [](const auto& row) { return row.param.name; });
 

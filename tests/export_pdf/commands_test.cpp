@@ -40,8 +40,8 @@ TEST_P(PdfCommands, AnswerAsDeclared) {
     for (std::size_t at; (at = arguments.find("OUT")) != std::string::npos;) {
         arguments.replace(at, 3, output);
     }
-    const auto reply =
-        testing::call_command(testing::command_named(command_table(), GetParam().command), arguments);
+    const auto reply = testing::call_command(
+        testing::command_named(command_table(), GetParam().command), arguments);
     EXPECT_EQ(reply.count, 1);
     EXPECT_EQ(reply.ok, GetParam().ok);
     EXPECT_EQ(reply.text, GetParam().reply);

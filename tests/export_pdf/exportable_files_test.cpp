@@ -38,12 +38,9 @@ TEST_F(ExportableFiles, ListsVisibleDocumentsByPath) {
     const auto files = get_pdf_export_manifest(m_data.id());
     ASSERT_TRUE(files) << files.error().display();
     const std::vector<PdfExportableFile> expected = {
-        {"A.txt", "A.txt", 1, "txt"},
-        {"a.md", "a.md", 0, "md"},
-        {"b.md", "b.md", 4, "md"},
-        {"bad.txt", "bad.txt", 0, "txt"},
-        {"notes.md", "notes.md", 1, "md"},
-        {"notes/c.fountain", "c.fountain", 4, "fountain"},
+        {"A.txt", "A.txt", 1, "txt"},      {"a.md", "a.md", 0, "md"},
+        {"b.md", "b.md", 4, "md"},         {"bad.txt", "bad.txt", 0, "txt"},
+        {"notes.md", "notes.md", 1, "md"}, {"notes/c.fountain", "c.fountain", 4, "fountain"},
     };
     ASSERT_EQ(files->size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

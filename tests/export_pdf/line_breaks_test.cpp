@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Text\n![a](b.png)\n<img src=\"c.png\">\nmore"},
         BreakCase{"AnIndentedMarkIsTrimmedFirst", "   # Title\nText", "   # Title\nText"},
         BreakCase{"ALoneCarriageReturnAtTheEndStays", "one\ntwo\r", "one\n\ntwo\r"},
-        BreakCase{"AnEmptyText", "", ""},
-        BreakCase{"ALoneLineFeed", "\n", "\n"}),
+        BreakCase{"AnEmptyText", "", ""}, BreakCase{"ALoneLineFeed", "\n", "\n"}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST_F(PdfManifest, ChaptersOfTextAndImagesInTheChosenOrder) {
     EXPECT_EQ(manifest({"intro.txt", "gone.md", "notes/ch1.md"}, "Book"),
               R"({"chapters":[{"blocks":[{"content":"Intro","type":"text"}],"fileName":"intro"},)"
               R"({"blocks":[{"content":"# One\nFirst line\n\nSecond line","type":"text"},)"
-              R"({"path":")" + picture + R"(","type":"image"}],"fileName":"ch1"}],"title":"Book"})");
+              R"({"path":")" +
+                  picture + R"(","type":"image"}],"fileName":"ch1"}],"title":"Book"})");
 }
 
 TEST_F(PdfManifest, AnEmptyDocumentAndNoTitle) {
@@ -101,10 +102,13 @@ void nothing(const fs::path&) {}
 INSTANTIATE_TEST_SUITE_P(
     Cases, PdfExportEnds,
     ::testing::Values(
-        FailureCase{"AMissingProjectBeforeAnEmptySelection", nothing, "nope", {},
+        FailureCase{"AMissingProjectBeforeAnEmptySelection",
+                    nothing,
+                    "nope",
+                    {},
                     "Not found: Project not found: nope"},
-        FailureCase{"AnEmptySelection", nothing, "", {},
-                    "Invalid input: No files selected for export"},
+        FailureCase{
+            "AnEmptySelection", nothing, "", {}, "Invalid input: No files selected for export"},
         FailureCase{"AFileThatIsNotUtf8",
                     [](const fs::path& project) {
                         write_file(project / "bad.md", std::string("caf\xe9", 4));
@@ -124,8 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {"bad.fountain"},
                     "I/O error: Failed to read bad.fountain: stream did not contain valid UTF-8"},
-        FailureCase{"NoChosenFileExists", nothing, "", {"gone.md", "../x.md"},
-                    std::string(PLATFORM_REFUSAL), true},
+        FailureCase{"NoChosenFileExists",
+                    nothing,
+                    "",
+                    {"gone.md", "../x.md"},
+                    std::string(PLATFORM_REFUSAL),
+                    true},
         FailureCase{"ProseAndAScreenplay",
                     [](const fs::path& project) {
                         write_file(project / "a.fountain", "INT. ROOM - DAY");

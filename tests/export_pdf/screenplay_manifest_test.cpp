@@ -69,21 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"elements":[{"pairs":[["TITLE","Loud"],["title","Quiet"]],)"
                        R"("type":"title_page"},{"sceneNumber":null,"text":"INT. ROOM - DAY",)"
                        R"("type":"scene_heading"}],"format":"screenplay","title":"Quiet"})"},
-        ScreenplayCase{"CuesAsidesAndTransitions",
-                       {{"one.fountain",
-                         "INT. ROOM - DAY\n\nBOB (V.O.)\n(quietly)\nHi.\n\nCUT TO:\n"}},
-                       "Given",
-                       R"j({"elements":[{"sceneNumber":null,"text":"INT. ROOM - DAY",)j"
-                       R"j("type":"scene_heading"},{"text":"BOB (V.O.)","type":"character"},)j"
-                       R"j({"text":"(quietly)","type":"parenthetical"},)j"
-                       R"j({"text":"Hi.","type":"dialogue"},{"text":"CUT TO:","type":"transition"}],)j"
-                       R"j("format":"screenplay","title":"Given"})j"},
-        ScreenplayCase{"NotesForTheWriterLeaveNoTrace",
-                       {{"one.fountain", "# Act One\n\n= The start\n\n[[check this]]\n\nShe waits.\n"}},
+        ScreenplayCase{
+            "CuesAsidesAndTransitions",
+            {{"one.fountain", "INT. ROOM - DAY\n\nBOB (V.O.)\n(quietly)\nHi.\n\nCUT TO:\n"}},
+            "Given",
+            R"j({"elements":[{"sceneNumber":null,"text":"INT. ROOM - DAY",)j"
+            R"j("type":"scene_heading"},{"text":"BOB (V.O.)","type":"character"},)j"
+            R"j({"text":"(quietly)","type":"parenthetical"},)j"
+            R"j({"text":"Hi.","type":"dialogue"},{"text":"CUT TO:","type":"transition"}],)j"
+            R"j("format":"screenplay","title":"Given"})j"},
+        ScreenplayCase{
+            "NotesForTheWriterLeaveNoTrace",
+            {{"one.fountain", "# Act One\n\n= The start\n\n[[check this]]\n\nShe waits.\n"}},
+            std::nullopt,
+            R"({"elements":[{"text":"She waits.","type":"action"}],)"
+            R"("format":"screenplay","title":""})"},
+        ScreenplayCase{"NoFileExists",
+                       {},
                        std::nullopt,
-                       R"({"elements":[{"text":"She waits.","type":"action"}],)"
-                       R"("format":"screenplay","title":""})"},
-        ScreenplayCase{"NoFileExists", {}, std::nullopt,
                        R"({"elements":[],"format":"screenplay","title":""})"}),
     [](const auto& row) { return row.param.name; });
 

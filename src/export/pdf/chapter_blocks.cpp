@@ -20,8 +20,8 @@ struct Reference {
 
 // (*UCP): \s is any Unicode white space, as the prose around references may hold.
 const regex::Regex& html_image() {
-    static const auto pattern = regex::Regex::compile_constant(
-        R"re((*UCP)<img\s+[^>]*src\s*=\s*"([^"]+)"[^>]*/?\s*>)re");
+    static const auto pattern =
+        regex::Regex::compile_constant(R"re((*UCP)<img\s+[^>]*src\s*=\s*"([^"]+)"[^>]*/?\s*>)re");
     return pattern;
 }
 
@@ -72,7 +72,8 @@ std::vector<ChapterBlock> chapter_blocks(std::string_view text, const fs::path& 
         append_text(blocks, text.substr(position, reference.begin - position));
         std::string path = resolve_source(reference.source, folder);
         std::error_code error;
-        if (fs::exists(fs::status(path, error))) blocks.push_back({ChapterBlock::Kind::Image, std::move(path)});
+        if (fs::exists(fs::status(path, error)))
+            blocks.push_back({ChapterBlock::Kind::Image, std::move(path)});
         position = reference.end;
     }
     append_text(blocks, text.substr(position));

@@ -17,8 +17,8 @@ using command::Mode;
 using command::routed;
 
 constexpr command::Command COMMANDS[] = {
-    routed<&get_pdf_export_manifest>(148, "get_pdf_export_manifest", Mode::Sync, "",
-                                     {"project_id"}, ErrorRoad::UserSentence),
+    routed<&get_pdf_export_manifest>(148, "get_pdf_export_manifest", Mode::Sync, "", {"project_id"},
+                                     ErrorRoad::UserSentence),
     routed<&build_pdf_manifest>(149, "export_pdf", Mode::Sync, "", {"input"},
                                 ErrorRoad::UserSentence),
     routed<&screenplay_pdf::export_screenplay_pdf>(

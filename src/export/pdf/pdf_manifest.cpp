@@ -23,9 +23,10 @@ Value block_value(const ChapterBlock& block) {
 }
 
 Value chapter_value(const ChosenFile& file, std::string_view relative) {
-    const fs::path folder = file.path.has_parent_path() ? file.path.parent_path() : fs::path();
+    // The joined path always has a folder: the project's at least.
     Value blocks = Value::array();
-    for (const ChapterBlock& block : chapter_blocks(normalize_line_breaks(file.text), folder)) {
+    for (const ChapterBlock& block :
+         chapter_blocks(normalize_line_breaks(file.text), file.path.parent_path())) {
         blocks.push_back(block_value(block));
     }
     return {{"blocks", std::move(blocks)}, {"fileName", fs::path(relative).stem().string()}};

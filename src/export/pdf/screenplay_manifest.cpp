@@ -56,7 +56,8 @@ Script script_elements(const fountain::FountainScript& parsed) {
                         pairs.push_back(Value::array({entry.key, entry.value}));
                         if (is_title_key(entry.key)) script.title = entry.value;
                     }
-                    script.elements.push_back({{"pairs", std::move(pairs)}, {"type", "title_page"}});
+                    script.elements.push_back(
+                        {{"pairs", std::move(pairs)}, {"type", "title_page"}});
                 },
                 [&](const fountain::SceneHeading& heading) {
                     Value number = heading.number ? Value(*heading.number) : Value(nullptr);
@@ -101,9 +102,10 @@ Result<std::string> screenplay_manifest_text(const fs::path& project, const Expo
         combined.append(file->text);
     }
     Script script = script_elements(fountain::parse_fountain(combined));
-    const Value manifest = {{"elements", std::move(script.elements)},
-                            {"format", "screenplay"},
-                            {"title", script.title.or_else([&] { return input.title; }).value_or("")}};
+    const Value manifest = {
+        {"elements", std::move(script.elements)},
+        {"format", "screenplay"},
+        {"title", script.title.or_else([&] { return input.title; }).value_or("")}};
     return json::write_compact(manifest);
 }
 
