@@ -155,7 +155,7 @@ TEST_F(ZipExport, EntriesAreDeflatedRegularFilesOfNineteenEighty) {
          }) {
         EXPECT_NE(details.output.find(line), std::string::npos) << line << "\n" << details.output;
     }
-    const auto content = testing::run_program({"/usr/bin/unzip", "-p", output().string()});
+    const auto content = testing::run_program({TOLVANE_UNZIP, "-p", output().string()});
     EXPECT_EQ(content.output, std::string(4000, 'a') + "\n");
 }
 
