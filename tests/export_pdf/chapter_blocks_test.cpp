@@ -13,10 +13,21 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ChapterBlock::Kind;
 
-// The expected blocks, image paths relative to the document's folder unless absolute.
+// A project folder "p" in a scratch folder, its document in "p/notes".
+class ProjectFolders {
+protected:
+    fs::path project() const { return m_root / "p"; }
+    fs::path folder() const { return project() / "notes"; }
+    fs::path outside() const { return m_root.path(); }
+
+private:
+    testing::TempDir m_root;
+};
+
+// Files on disk and image paths are relative to the document's folder.
 struct BlockCase {
     std::string name;
-    std::vector<std::string> images_on_disk;
+    std::vector<std::string> files_on_disk;
     std::string text;
     std::vector<ChapterBlock> blocks;
 };
@@ -25,10 +36,7 @@ void PrintTo(const BlockCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class ChapterBlocks : public ::testing::TestWithParam<BlockCase> {
-protected:
-    testing::TempDir m_folder;
-};
+class ChapterBlocks : public ProjectFolders, public ::testing::TestWithParam<BlockCase> {};
 
 ChapterBlock text(std::string content) {
     return {Kind::Text, std::move(content)};
@@ -38,16 +46,15 @@ ChapterBlock image(std::string path) {
 }
 
 TEST_P(ChapterBlocks, CutTheTextAtItsImages) {
-    for (const std::string& name : GetParam().images_on_disk) {
-        testing::write_file(m_folder / name, "image");
+    fs::create_directories(folder());
+    for (const std::string& name : GetParam().files_on_disk) {
+        testing::write_file(folder() / name, "image");
     }
     std::vector<ChapterBlock> expected = GetParam().blocks;
     for (ChapterBlock& block : expected) {
-        if (block.kind == Kind::Image && !block.value.starts_with('/')) {
-            block.value = (m_folder.path() / block.value).string();
-        }
+        if (block.kind == Kind::Image) block.value = (folder() / block.value).string();
     }
-    EXPECT_EQ(chapter_blocks(GetParam().text, m_folder.path()), expected);
+    EXPECT_EQ(chapter_blocks(GetParam().text, folder(), project()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {image("c.png")}},
         BlockCase{
             "UnicodeSpaceInsideATag", {"a.png"}, "<img\u3000src=\"a.png\">", {image("a.png")}},
+        BlockCase{"AnImageElsewhereInTheProject",
+                  {"../pic.png"},
+                  "![p](../pic.png)",
+                  {image("../pic.png")}},
+        BlockCase{"AnImageOutsideTheProjectIsDropped",
+                  {"../../pic.png"},
+                  "a ![p](../../pic.png) b",
+                  {text("a"), text("b")}},
         BlockCase{"AWebAddressIsDropped",
                   {},
                   "a ![x](https://example.com/x.png) b",
@@ -84,11 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"AnEmptyTextGivesOneEmptyBlock", {}, "", {text("")}}),
     [](const auto& row) { return row.param.name; });
 
-TEST(ChapterBlocksAbsolute, AnAbsolutePathIsTakenUnchanged) {
-    testing::TempDir elsewhere;
-    testing::write_file(elsewhere / "shot.png", "image");
-    const std::string path = (elsewhere.path() / "shot.png").string();
-    EXPECT_EQ(chapter_blocks("![s](" + path + ")", "/nowhere"), std::vector{image(path)});
+class ChapterBlockPaths : public ProjectFolders, public ::testing::Test {};
+
+TEST_F(ChapterBlockPaths, AnAbsolutePathInsideTheProjectIsTakenUnchanged) {
+    testing::write_file(project() / "shots" / "one.png", "image");
+    const std::string path = (project() / "shots" / "one.png").string();
+    EXPECT_EQ(chapter_blocks("![s](" + path + ")", folder(), project()), std::vector{image(path)});
+}
+
+TEST_F(ChapterBlockPaths, NothingOutsideTheProjectIsPointedAt) {
+    testing::write_file(outside() / "secret.png", "image");
+    fs::create_directories(folder());
+    fs::create_symlink(outside() / "secret.png", folder() / "leak.png");
+    fs::create_directory_symlink(outside(), folder() / "door");
+    const std::string absolute = (outside() / "secret.png").string();
+    EXPECT_EQ(chapter_blocks("a ![s](" + absolute + ") b ![l](leak.png) c ![d](door/secret.png)",
+                             folder(), project()),
+              (std::vector{text("a"), text("b"), text("c")}));
 }
 
 }  // namespace

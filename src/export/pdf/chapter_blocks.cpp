@@ -63,17 +63,35 @@ std::string resolve_source(std::string_view source, const fs::path& folder) {
     return utf8::to_lossy((folder / fs::path(source)).native());
 }
 
+// Both sides resolved (links and ".." of the part that exists) before they are
+// compared, so a link inside the project that leads out counts as outside.
+bool inside_project(const fs::path& path, const fs::path& project) {
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(project, error);
+    if (error) return false;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (error) return false;
+    const fs::path relative = resolved.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+bool is_usable_image(const fs::path& path, const fs::path& project) {
+    std::error_code error;
+    return inside_project(path, project) && fs::exists(fs::status(path, error));
+}
+
 }  // namespace
 
-std::vector<ChapterBlock> chapter_blocks(std::string_view text, const fs::path& folder) {
+std::vector<ChapterBlock> chapter_blocks(std::string_view text, const fs::path& folder,
+                                         const fs::path& project) {
     std::vector<ChapterBlock> blocks;
     std::size_t position = 0;
     for (const Reference& reference : image_references(text)) {
         append_text(blocks, text.substr(position, reference.begin - position));
         std::string path = resolve_source(reference.source, folder);
-        std::error_code error;
-        if (fs::exists(fs::status(path, error)))
+        if (is_usable_image(path, project)) {
             blocks.push_back({ChapterBlock::Kind::Image, std::move(path)});
+        }
         position = reference.end;
     }
     append_text(blocks, text.substr(position));

@@ -21,9 +21,10 @@ struct ChapterBlock {
 // The blocks in reading order, never none: a text without any gives one text
 // block with the whole text trimmed, possibly empty. A reference's source is
 // taken as written: one beginning with "/" as it is, any other joined to
-// `folder`; a reference whose path has no readable metadata is dropped with
-// its markup.
-std::vector<ChapterBlock> chapter_blocks(std::string_view text,
-                                         const std::filesystem::path& folder);
+// `folder` (the document's). A reference is dropped with its markup when its
+// path, links and ".." resolved, lies outside `project`, or has no readable
+// metadata: the manifest never points the renderer outside the project.
+std::vector<ChapterBlock> chapter_blocks(std::string_view text, const std::filesystem::path& folder,
+                                         const std::filesystem::path& project);
 
 }  // namespace tolvane::export_::pdf

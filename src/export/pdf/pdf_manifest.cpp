@@ -22,11 +22,11 @@ Value block_value(const ChapterBlock& block) {
     return {{"content", block.value}, {"type", "text"}};
 }
 
-Value chapter_value(const ChosenFile& file, std::string_view relative) {
+Value chapter_value(const fs::path& project, const ChosenFile& file, std::string_view relative) {
     // The joined path always has a folder: the project's at least.
     Value blocks = Value::array();
     for (const ChapterBlock& block :
-         chapter_blocks(normalize_line_breaks(file.text), file.path.parent_path())) {
+         chapter_blocks(normalize_line_breaks(file.text), file.path.parent_path(), project)) {
         blocks.push_back(block_value(block));
     }
     return {{"blocks", std::move(blocks)}, {"fileName", fs::path(relative).stem().string()}};
@@ -43,7 +43,7 @@ Result<std::string> pdf_manifest_text(const fs::path& project, const ExportPdfIn
     Value chapters = Value::array();
     for (const std::string& relative : input.file_paths) {
         const auto file = TRY(read_chosen_file(project, relative));
-        if (file) chapters.push_back(chapter_value(*file, relative));
+        if (file) chapters.push_back(chapter_value(project, *file, relative));
     }
     // nlohmann's object keeps its keys sorted, which is the byte order wanted.
     const Value manifest = {{"chapters", std::move(chapters)}, {"title", input.title.value_or("")}};
