@@ -18,7 +18,7 @@
 #include <fmt/ranges.h>
 
 #include "audio/wav_header.hpp"
-#include "export/audio/staged_output.hpp"
+#include "infra/atomic_write.hpp"
 #include "infra/file_descriptor.hpp"
 #include "infra/overloaded.hpp"
 
@@ -189,20 +189,14 @@ std::array<char, HEADER_BYTES> wav_header_bytes(const WavHeader& format, std::ui
     return out;
 }
 
+// The output's descriptor, held by the atomic write around it.
 class OutputFile {
 public:
-    // The staged temporary is new and empty. Truncating it anyway would make
-    // ext4 flush the whole file when it is closed, as it does for a file
-    // rewritten in place.
-    static Result<OutputFile> open(const fs::path& path) {
-        infra::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-        if (!fd.is_open()) return std::unexpected(AppError::io_from_errno());
-        return OutputFile(std::move(fd));
-    }
+    explicit OutputFile(int fd) : m_fd(fd) {}
 
     Result<void> write(const char* bytes, std::size_t size) {
         while (size > 0) {
-            const ssize_t written = ::write(m_fd.get(), bytes, size);
+            const ssize_t written = ::write(m_fd, bytes, size);
             if (written < 0 && errno == EINTR) continue;
             if (written < 0) return std::unexpected(AppError::io_from_errno());
             bytes += written;
@@ -211,17 +205,10 @@ public:
         return {};
     }
 
-    int fd() const { return m_fd.get(); }
-
-    // A failing close is a delayed write error.
-    Result<void> close() {
-        if (m_fd.close() != 0 && errno != EINTR) return std::unexpected(AppError::io_from_errno());
-        return {};
-    }
+    int fd() const { return m_fd; }
 
 private:
-    explicit OutputFile(infra::FileDescriptor fd) : m_fd(std::move(fd)) {}
-    infra::FileDescriptor m_fd;
+    int m_fd;
 };
 
 class Writer {
@@ -282,8 +269,8 @@ private:
     std::array<char, COPY_BUFFER_BYTES> m_buffer{};
 };
 
-Result<void> write_output(const fs::path& path, const WavHeader& format, const Plan& plan) {
-    OutputFile out = TRY(OutputFile::open(path));
+Result<void> write_output(int fd, const WavHeader& format, const Plan& plan) {
+    OutputFile out(fd);
     const auto header = wav_header_bytes(format, static_cast<std::uint32_t>(plan.total));
     TRY(out.write(header.data(), header.size()));
     // Heap-held: the copy buffer is too large for a task's stack.
@@ -293,7 +280,7 @@ Result<void> write_output(const fs::path& path, const WavHeader& format, const P
                                   [&](const SilenceRun& run) { return writer->silence(run.bytes); }},
                        entry));
     }
-    return out.close();
+    return {};
 }
 
 }  // namespace
@@ -315,9 +302,8 @@ Result<ConcatResult> concat_wav_segments(std::span<const WavSegment> segments,
                         "can state (under 4 GiB)",
                         plan.total)));
     }
-    StagedOutput staged = TRY(StagedOutput::reserve(output));
-    TRY(write_output(staged.path(), reference, plan));
-    TRY(staged.commit());
+    TRY(write_file_atomically_from(
+        output, [&](int fd) { return write_output(fd, reference, plan); }));
     std::error_code error;
     const std::uintmax_t size = fs::file_size(output, error);
     if (error) return std::unexpected(IoError::from_error_code(error));
