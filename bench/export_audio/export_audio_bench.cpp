@@ -62,8 +62,8 @@ void write_narration_file(const fs::path& path, int index) {
     put(data + 36, 4);
     out += "WAVEfmt ";
     // PCM, mono, the rate, its byte rate, 2-byte frames of 16 bits.
-    for (const auto& [value, width] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {RATE, 4},
-                                      {RATE * 2, 4}, {2u, 2}, {16u, 2}}) {
+    for (const auto& [value, width] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {RATE, 4}, {RATE * 2, 4}, {2u, 2}, {16u, 2}}) {
         put(value, width);
     }
     out += "data";
@@ -111,12 +111,13 @@ struct Setup {
                 chapters.push_back({.title = fmt::format("chapter-{:02}", i / PER_DOCUMENT),
                                     .start = static_cast<double>(i * FILE_SECONDS)});
             }
-            db.execute("INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, "
-                       "text_hash, status, audio_file_path, duration_secs, sort_order, "
-                       "created_at, updated_at) VALUES (?1, ?2, ?3, ?1, 'h', 'rendered', ?4, ?5, "
-                       "?6, 'x', 'x')",
-                       fmt::format("p{}", i), project_id, document, name,
-                       static_cast<double>(FILE_SECONDS), i)
+            db.execute(
+                  "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, "
+                  "text_hash, status, audio_file_path, duration_secs, sort_order, "
+                  "created_at, updated_at) VALUES (?1, ?2, ?3, ?1, 'h', 'rendered', ?4, ?5, "
+                  "?6, 'x', 'x')",
+                  fmt::format("p{}", i), project_id, document, name,
+                  static_cast<double>(FILE_SECONDS), i)
                 .value();
         }
         std::ofstream(dir / "chapters.ffmeta")
@@ -189,10 +190,10 @@ BENCHMARK(cp_fsync)->Apply([](auto* bench) { timed(bench, 10); });
 void export_m4b(benchmark::State& state) {
     Setup& made = setup();
     const export_::ExportAudioInput input{.project_id = made.project_id,
-                                 .file_paths = made.documents,
-                                 .output_path = (made.dir / "book.m4b").string(),
-                                 .format = "m4b",
-                                 .metadata = std::nullopt};
+                                          .file_paths = made.documents,
+                                          .output_path = (made.dir / "book.m4b").string(),
+                                          .format = "m4b",
+                                          .metadata = std::nullopt};
     for (auto _ : state) {
         auto exported = export_audio(made.ffmpeg, input);
         if (!exported) state.SkipWithError(exported.error().display().c_str());
@@ -208,11 +209,32 @@ void m4b_by_hand(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (!run_by_hand({made.ffmpeg.program->string(), "-nostdin", "-y", "-f", "concat", "-safe",
-                          "0", "-i", (made.dir / "list.txt").string(), "-i",
-                          (made.dir / "chapters.ffmeta").string(), "-map", "0:a", "-map_metadata",
-                          "1", "-map_chapters", "1", "-c:a", "aac", "-b:a", "96k", "-movflags",
-                          "+faststart", "-f", "ipod", (made.dir / "hand.m4b").string()})) {
+        if (!run_by_hand({made.ffmpeg.program->string(),
+                          "-nostdin",
+                          "-y",
+                          "-f",
+                          "concat",
+                          "-safe",
+                          "0",
+                          "-i",
+                          (made.dir / "list.txt").string(),
+                          "-i",
+                          (made.dir / "chapters.ffmeta").string(),
+                          "-map",
+                          "0:a",
+                          "-map_metadata",
+                          "1",
+                          "-map_chapters",
+                          "1",
+                          "-c:a",
+                          "aac",
+                          "-b:a",
+                          "96k",
+                          "-movflags",
+                          "+faststart",
+                          "-f",
+                          "ipod",
+                          (made.dir / "hand.m4b").string()})) {
             state.SkipWithError("ffmpeg failed");
         }
     }

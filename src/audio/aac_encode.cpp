@@ -21,13 +21,15 @@ std::vector<std::string> build_aac_args(const AacEncodeJob& job) {
     args.insert(args.end(), {"-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", "-b:a",
                              fmt::format("{}k", job.bitrate_kbps)});
     if (job.cover) args.insert(args.end(), {"-c:v", "mjpeg", "-disposition:v", "attached_pic"});
-    args.insert(args.end(), {"-movflags", "+faststart", "-f", "ipod", ffmpeg_path_text(job.output)});
+    args.insert(args.end(),
+                {"-movflags", "+faststart", "-f", "ipod", ffmpeg_path_text(job.output)});
     return args;
 }
 
 Result<void> encode_aac(const FfmpegSidecar& ffmpeg, const AacEncodeJob& job,
                         const std::filesystem::path& destination, std::size_t chapter_count) {
-    log::info(FFMPEG_LOG_TARGET, "tolvane-ffmpeg encode_aac → {} ({} kbps, {} chapter(s), cover={})",
+    log::info(FFMPEG_LOG_TARGET,
+              "tolvane-ffmpeg encode_aac → {} ({} kbps, {} chapter(s), cover={})",
               utf8::to_lossy(destination.native()), job.bitrate_kbps, chapter_count,
               job.cover.has_value());
     const FfmpegOutput ran = TRY(run_ffmpeg(ffmpeg, build_aac_args(job)));

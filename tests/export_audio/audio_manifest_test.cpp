@@ -34,7 +34,8 @@ TEST_F(AudioManifest, ListsNarratedDocumentsInChapterOrderWithEveryRow) {
              .audio = "abc.wav",
              .duration = 1.5,
              .pause = 0.25});
-    add_row({.file_path = "B.md", .paragraph_id = "q", .audio = "/old/home/abc.wav", .duration = 2});
+    add_row(
+        {.file_path = "B.md", .paragraph_id = "q", .audio = "/old/home/abc.wav", .duration = 2});
     add_row({.file_path = "Part One/chapter-2.md", .paragraph_id = "r", .audio = "r.wav"});
     set_chapter("Part One/chapter-2.md", std::nullopt, 2);
     add_row({.file_path = "notes/scene.final.md",
@@ -42,7 +43,9 @@ TEST_F(AudioManifest, ListsNarratedDocumentsInChapterOrderWithEveryRow) {
              .status = "error",
              .audio = "s1.wav",
              .duration = 3});
-    add_row({.file_path = "notes/scene.final.md", .paragraph_id = "s2", .status = "pending",
+    add_row({.file_path = "notes/scene.final.md",
+             .paragraph_id = "s2",
+             .status = "pending",
              .duration = 0.5});
     set_chapter("notes/scene.final.md", std::nullopt, -1);
     // A stored empty name stays empty; a rendered row without a file is listed, not counted.
@@ -53,30 +56,39 @@ TEST_F(AudioManifest, ListsNarratedDocumentsInChapterOrderWithEveryRow) {
     const std::string dir = paths::project_audio_dir(PROJECT).string();
     const auto reply = manifest(PROJECT);
     ASSERT_TRUE(reply.ok) << reply.text;
-    EXPECT_EQ(reply.text,
-              "["
-              R"({"filePath":"notes/scene.final.md","fileName":"scene.final.md",)"
-              R"("chapterName":"scene.final","chapterOrder":-1,"tracks":[)"
-              R"({"paragraphId":"s1","audioFilePath":")" + dir + R"(/s1.wav","durationSecs":3.0,)"
-              R"("status":"error"},{"paragraphId":"s2","durationSecs":0.5,"status":"pending"}],)"
-              R"("totalDurationSecs":3.5,"hasAudio":false,"trackCount":0},)"
-              R"({"filePath":"B.md","fileName":"B.md","chapterName":"B","chapterOrder":0,)"
-              R"("tracks":[{"paragraphId":"q","audioFilePath":")" + dir + R"(/abc.wav",)"
-              R"("durationSecs":2.0,"status":"rendered"}],"totalDurationSecs":2.0,)"
-              R"("hasAudio":true,"trackCount":1},)"
-              R"({"filePath":"a.md","fileName":"a.md","chapterName":"a","chapterOrder":0,)"
-              R"("tracks":[{"paragraphId":"p1","audioFilePath":")" + dir + R"(/abc.wav",)"
-              R"("durationSecs":1.5,"pauseAfterSecs":0.25,"status":"rendered"},)"
-              R"({"paragraphId":"p2","status":"pending"}],"totalDurationSecs":1.5,)"
-              R"("hasAudio":true,"trackCount":1},)"
-              R"({"filePath":"named.md","fileName":"named.md","chapterName":"","chapterOrder":0,)"
-              R"("tracks":[{"paragraphId":"t","status":"rendered"}],"totalDurationSecs":0.0,)"
-              R"("hasAudio":false,"trackCount":0},)"
-              R"({"filePath":"Part One/chapter-2.md","fileName":"chapter-2.md",)"
-              R"("chapterName":"chapter-2","chapterOrder":2,"tracks":[{"paragraphId":"r",)"
-              R"("audioFilePath":")" + dir + R"(/r.wav","status":"rendered"}],)"
-              R"("totalDurationSecs":0.0,"hasAudio":true,"trackCount":1})"
-              "]");
+    EXPECT_EQ(
+        reply.text,
+        "["
+        R"({"filePath":"notes/scene.final.md","fileName":"scene.final.md",)"
+        R"("chapterName":"scene.final","chapterOrder":-1,"tracks":[)"
+        R"({"paragraphId":"s1","audioFilePath":")" +
+            dir +
+            R"(/s1.wav","durationSecs":3.0,)"
+            R"("status":"error"},{"paragraphId":"s2","durationSecs":0.5,"status":"pending"}],)"
+            R"("totalDurationSecs":3.5,"hasAudio":false,"trackCount":0},)"
+            R"({"filePath":"B.md","fileName":"B.md","chapterName":"B","chapterOrder":0,)"
+            R"("tracks":[{"paragraphId":"q","audioFilePath":")" +
+            dir +
+            R"(/abc.wav",)"
+            R"("durationSecs":2.0,"status":"rendered"}],"totalDurationSecs":2.0,)"
+            R"("hasAudio":true,"trackCount":1},)"
+            R"({"filePath":"a.md","fileName":"a.md","chapterName":"a","chapterOrder":0,)"
+            R"("tracks":[{"paragraphId":"p1","audioFilePath":")" +
+            dir +
+            R"(/abc.wav",)"
+            R"("durationSecs":1.5,"pauseAfterSecs":0.25,"status":"rendered"},)"
+            R"({"paragraphId":"p2","status":"pending"}],"totalDurationSecs":1.5,)"
+            R"("hasAudio":true,"trackCount":1},)"
+            R"({"filePath":"named.md","fileName":"named.md","chapterName":"","chapterOrder":0,)"
+            R"("tracks":[{"paragraphId":"t","status":"rendered"}],"totalDurationSecs":0.0,)"
+            R"("hasAudio":false,"trackCount":0},)"
+            R"({"filePath":"Part One/chapter-2.md","fileName":"chapter-2.md",)"
+            R"("chapterName":"chapter-2","chapterOrder":2,"tracks":[{"paragraphId":"r",)"
+            R"("audioFilePath":")" +
+            dir +
+            R"(/r.wav","status":"rendered"}],)"
+            R"("totalDurationSecs":0.0,"hasAudio":true,"trackCount":1})"
+            "]");
 }
 
 TEST_F(AudioManifest, AProjectWithoutNarrationListsNothing) {

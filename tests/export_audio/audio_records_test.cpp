@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "export/records.hpp"
 #include <nlohmann/json.hpp>
+#include "export/records.hpp"
 
 #include "infra/json/codec.hpp"
 
@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AudioInputReading,
     ::testing::Values(
         ReadCase{"no_metadata_key",
-                 R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b"})", "",
-                 false, ""},
+                 R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b"})", "", false,
+                 ""},
         ReadCase{"null_metadata",
                  R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b",)"
                  R"("metadata":null})",
@@ -74,16 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "missing field `format`", false, ""},
         ReadCase{"file_paths_a_string",
                  R"({"projectId":"p","filePaths":"a.md","outputPath":"/o","format":"m4b"})",
-                 "invalid type: string \"a.md\", expected a sequence", false,
-                 ""},
+                 "invalid type: string \"a.md\", expected a sequence", false, ""},
         ReadCase{"array_one_short", R"(["p",[],"/o","m4b"])",
-                 "invalid length 4, expected struct ExportAudioInput with 5 elements",
-                 false, ""},
+                 "invalid length 4, expected struct ExportAudioInput with 5 elements", false, ""},
         ReadCase{"metadata_array_one_short",
                  R"({"projectId":"p","filePaths":[],"outputPath":"/o","format":"m4b",)"
                  R"("metadata":["T",null,null]})",
-                 "invalid length 3, expected struct AudiobookMetadata with 4 elements",
-                 false, ""}),
+                 "invalid length 3, expected struct AudiobookMetadata with 4 elements", false, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

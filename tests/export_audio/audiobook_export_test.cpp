@@ -28,10 +28,10 @@ namespace tolvane::export_::audio {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using testing::ExportProject;
 using testing::folder_names;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using tolvane::audio::testing::silent_wav;
 using tolvane::testing::call_command;
 using tolvane::testing::command_named;
@@ -103,15 +103,26 @@ TEST_F(AudiobookExport, M4bCarriesChaptersTagsAndCoverAtTheJoinsOffsets) {
     write_audio("o1.wav", seconds_of_mono(44100, 1.0));
     write_audio("o2.wav", seconds_of_mono(44100, 1.0));
     write_audio("t1.wav", seconds_of_mono(44100, 1.0));
-    add_row({.file_path = "one.md", .paragraph_id = "o1", .sort_order = 1, .audio = "o1.wav",
-             .duration = 5.0, .pause = 0.5});
+    add_row({.file_path = "one.md",
+             .paragraph_id = "o1",
+             .sort_order = 1,
+             .audio = "o1.wav",
+             .duration = 5.0,
+             .pause = 0.5});
     add_row({.file_path = "one.md", .paragraph_id = "o2", .sort_order = 2, .audio = "o2.wav"});
     set_chapter("one.md", "Start; = here", 1);
     add_row({.file_path = "two.md", .paragraph_id = "w", .status = "pending", .audio = "w.wav"});
-    add_row({.file_path = "three.md", .paragraph_id = "gone", .sort_order = 1,
-             .audio = "missing.wav", .pause = 9.0});
-    add_row({.file_path = "three.md", .paragraph_id = "t1", .sort_order = 2, .audio = "t1.wav",
-             .duration = 0.1, .pause = 0.25});
+    add_row({.file_path = "three.md",
+             .paragraph_id = "gone",
+             .sort_order = 1,
+             .audio = "missing.wav",
+             .pause = 9.0});
+    add_row({.file_path = "three.md",
+             .paragraph_id = "t1",
+             .sort_order = 2,
+             .audio = "t1.wav",
+             .duration = 0.1,
+             .pause = 0.25});
     const fs::path cover = out("cover.png");
     ASSERT_EQ(run_program({TOLVANE_FFMPEG_SIDECAR, "-v", "error", "-f", "lavfi", "-i",
                            "color=c=red:s=16x16", "-frames:v", "1", cover.string()})
@@ -119,7 +130,9 @@ TEST_F(AudiobookExport, M4bCarriesChaptersTagsAndCoverAtTheJoinsOffsets) {
               0);
 
     nlohmann::json request = input({"one.md", "two.md", "three.md"}, out("book.m4b"), "m4b");
-    request["metadata"] = {{"title", "Book=1"}, {"author", "Ann"}, {"bookTitle", "Series"},
+    request["metadata"] = {{"title", "Book=1"},
+                           {"author", "Ann"},
+                           {"bookTitle", "Series"},
                            {"coverImagePath", cover.string()}};
     tolvane::testing::CapturedLog log("off,studio_lib::audio::ffmpeg=info");
     const auto reply = export_audio(request);
@@ -191,7 +204,10 @@ TEST_F(AudiobookExport, WavConvertsMixedFormatsAndKeepsOneFormatAsItLies) {
     write_audio("slow2.wav", seconds_of_mono(24000, 0.5));
     add_row({.file_path = "mixed.md", .paragraph_id = "a", .sort_order = 1, .audio = "slow.wav"});
     add_row({.file_path = "mixed.md", .paragraph_id = "b", .sort_order = 2, .audio = "fast.wav"});
-    add_row({.file_path = "plain.md", .paragraph_id = "a", .sort_order = 1, .audio = "slow.wav",
+    add_row({.file_path = "plain.md",
+             .paragraph_id = "a",
+             .sort_order = 1,
+             .audio = "slow.wav",
              .pause = 0.5});
     add_row({.file_path = "plain.md", .paragraph_id = "b", .sort_order = 2, .audio = "slow2.wav"});
 
@@ -248,15 +264,30 @@ TEST_P(AudiobookFailure, AnswersTheDisplayText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AudiobookFailure,
     ::testing::Values(
-        FailureCase{"no_database", {"a.md"}, "wav", "nope",
+        FailureCase{"no_database",
+                    {"a.md"},
+                    "wav",
+                    "nope",
                     "Not found: Project database not found for 'nope'"},
-        FailureCase{"no_documents", {}, "m4b", "p1",
+        FailureCase{"no_documents",
+                    {},
+                    "m4b",
+                    "p1",
                     "Invalid input: No rendered audio tracks found for the selected files"},
-        FailureCase{"unknown_format_without_narration", {"lost.md"}, "mp3", "p1",
+        FailureCase{"unknown_format_without_narration",
+                    {"lost.md"},
+                    "mp3",
+                    "p1",
                     "Invalid input: No rendered audio tracks found for the selected files"},
-        FailureCase{"upper_case_format", {"a.md"}, "M4B", "p1",
+        FailureCase{"upper_case_format",
+                    {"a.md"},
+                    "M4B",
+                    "p1",
                     "Invalid input: Unsupported export format: M4B"},
-        FailureCase{"float_narration", {"float.md"}, "m4a", "p1",
+        FailureCase{"float_narration",
+                    {"float.md"},
+                    "m4a",
+                    "p1",
                     "Invalid input: WAV file holds floating-point samples, which cannot be "
                     "joined as integer PCM: {audio}/float.wav"}),
     [](const auto& test) { return std::string(test.param.name); });

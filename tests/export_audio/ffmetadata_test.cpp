@@ -39,13 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                      1.25,
                      ";FFMETADATA1\ngenre=Audiobook\n\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
                      "END=1250\ntitle=One\n"},
-        MetadataCase{"tags_and_escapes",
-                     AudiobookMetadata{.title = "A=B", .author = "x;y#z", .book_title = "b\\s\nr\r"},
-                     {{"Act 1; Scene=2", 0}},
-                     2.0,
-                     ";FFMETADATA1\ntitle=A\\=B\nartist=x\\;y\\#z\nalbum=b\\\\s\\\nr\\\r\n"
-                     "genre=Audiobook\n\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\n"
-                     "title=Act 1\\; Scene\\=2\n"},
+        MetadataCase{
+            "tags_and_escapes",
+            AudiobookMetadata{.title = "A=B", .author = "x;y#z", .book_title = "b\\s\nr\r"},
+            {{"Act 1; Scene=2", 0}},
+            2.0,
+            ";FFMETADATA1\ntitle=A\\=B\nartist=x\\;y\\#z\nalbum=b\\\\s\\\nr\\\r\n"
+            "genre=Audiobook\n\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\n"
+            "title=Act 1\\; Scene\\=2\n"},
         // Ends are the next start; an empty chapter's START and END meet; the last ends
         // at the total; fractions of a millisecond are dropped, negatives become 0.
         MetadataCase{"chapter_ends",
@@ -70,21 +71,70 @@ TEST(AacArguments, EveryPathIsAnAbsoluteFileBehindItsWhitelist) {
                                      .chapters = "/t/chapters.ffmeta",
                                      .bitrate_kbps = 192,
                                      .output = "/out/.-y.m4b.part-1"};
-    const std::vector<std::string> without_cover{
-        "-nostdin", "-y", "-protocol_whitelist", "file", "-i", "file:/w/concat.wav",
-        "-protocol_whitelist", "file", "-i", "file:/t/chapters.ffmeta", "-map", "0:a",
-        "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", "-b:a", "192k", "-movflags",
-        "+faststart", "-f", "ipod", "file:/out/.-y.m4b.part-1"};
+    const std::vector<std::string> without_cover{"-nostdin",
+                                                 "-y",
+                                                 "-protocol_whitelist",
+                                                 "file",
+                                                 "-i",
+                                                 "file:/w/concat.wav",
+                                                 "-protocol_whitelist",
+                                                 "file",
+                                                 "-i",
+                                                 "file:/t/chapters.ffmeta",
+                                                 "-map",
+                                                 "0:a",
+                                                 "-map_metadata",
+                                                 "1",
+                                                 "-map_chapters",
+                                                 "1",
+                                                 "-c:a",
+                                                 "aac",
+                                                 "-b:a",
+                                                 "192k",
+                                                 "-movflags",
+                                                 "+faststart",
+                                                 "-f",
+                                                 "ipod",
+                                                 "file:/out/.-y.m4b.part-1"};
     EXPECT_EQ(tolvane::audio::build_aac_args(job), without_cover);
 
     job.cover = "/img/-cover.jpg";
     job.bitrate_kbps = 96;
-    const std::vector<std::string> with_cover{
-        "-nostdin", "-y", "-protocol_whitelist", "file", "-i", "file:/w/concat.wav",
-        "-protocol_whitelist", "file", "-i", "file:/t/chapters.ffmeta", "-protocol_whitelist",
-        "file", "-i", "file:/img/-cover.jpg", "-map", "0:a", "-map", "2:v", "-map_metadata", "1",
-        "-map_chapters", "1", "-c:a", "aac", "-b:a", "96k", "-c:v", "mjpeg", "-disposition:v",
-        "attached_pic", "-movflags", "+faststart", "-f", "ipod", "file:/out/.-y.m4b.part-1"};
+    const std::vector<std::string> with_cover{"-nostdin",
+                                              "-y",
+                                              "-protocol_whitelist",
+                                              "file",
+                                              "-i",
+                                              "file:/w/concat.wav",
+                                              "-protocol_whitelist",
+                                              "file",
+                                              "-i",
+                                              "file:/t/chapters.ffmeta",
+                                              "-protocol_whitelist",
+                                              "file",
+                                              "-i",
+                                              "file:/img/-cover.jpg",
+                                              "-map",
+                                              "0:a",
+                                              "-map",
+                                              "2:v",
+                                              "-map_metadata",
+                                              "1",
+                                              "-map_chapters",
+                                              "1",
+                                              "-c:a",
+                                              "aac",
+                                              "-b:a",
+                                              "96k",
+                                              "-c:v",
+                                              "mjpeg",
+                                              "-disposition:v",
+                                              "attached_pic",
+                                              "-movflags",
+                                              "+faststart",
+                                              "-f",
+                                              "ipod",
+                                              "file:/out/.-y.m4b.part-1"};
     EXPECT_EQ(tolvane::audio::build_aac_args(job), with_cover);
 }
 

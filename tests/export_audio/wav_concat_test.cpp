@@ -241,9 +241,9 @@ TEST(WavJoinNotes, ACorruptInputIsNamedOnStandardError) {
                                            WavFileSegment{dir / "bad.wav"}};
     ::testing::internal::CaptureStderr();
     const auto joined = concat_wav_segments(segments, dir / "out.wav");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[AudioExport] Skipping corrupt WAV (0Hz/0ch/0bit): " + (dir / "bad.wav").string() +
-                  "\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "[AudioExport] Skipping corrupt WAV (0Hz/0ch/0bit): " + (dir / "bad.wav").string() + "\n");
     ASSERT_TRUE(joined.has_value()) << joined.error().display();
 }
 

@@ -1,17 +1,15 @@
 #include "export/audio/wav_concat.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -26,10 +24,10 @@ namespace tolvane::export_::audio {
 namespace {
 
 namespace fs = std::filesystem;
-using tolvane::audio::WavHeader;
 using tolvane::audio::find_wav_data_chunk;
 using tolvane::audio::has_float_samples;
 using tolvane::audio::read_wav_header;
+using tolvane::audio::WavHeader;
 
 constexpr std::size_t COPY_BUFFER_BYTES = 65536;
 constexpr std::uint64_t HEADER_BYTES = 44;
@@ -140,9 +138,8 @@ Result<std::optional<DataSpan>> plan_wav(const fs::path& path, const WavHeader& 
 Result<Plan> make_plan(std::span<const WavSegment> segments, const WavHeader& reference) {
     Plan plan;
     for (const WavSegment& segment : segments) {
-        plan.starts.push_back(
-            {.data_offset = plan.total,
-             .secs = static_cast<double>(plan.total) / byte_rate(reference)});
+        plan.starts.push_back({.data_offset = plan.total,
+                               .secs = static_cast<double>(plan.total) / byte_rate(reference)});
         std::optional<PlanEntry> entry;
         if (const auto* wav = std::get_if<WavFileSegment>(&segment)) {
             if (auto span = TRY(plan_wav(wav->path, reference))) entry = std::move(*span);
@@ -150,10 +147,10 @@ Result<Plan> make_plan(std::span<const WavSegment> segments, const WavHeader& re
             entry = SilenceRun{silence_bytes(std::get<SilenceSegment>(segment).secs, reference)};
         }
         if (!entry) continue;
-        const std::uint64_t length = std::visit(
-            Overloaded{[](const DataSpan& span) -> std::uint64_t { return span.length; },
-                       [](const SilenceRun& run) { return run.bytes; }},
-            *entry);
+        const std::uint64_t length =
+            std::visit(Overloaded{[](const DataSpan& span) -> std::uint64_t { return span.length; },
+                                  [](const SilenceRun& run) { return run.bytes; }},
+                       *entry);
         plan.total = saturating_add(plan.total, length);
         plan.entries.push_back(std::move(*entry));
     }
@@ -180,8 +177,8 @@ std::array<char, HEADER_BYTES> wav_header_bytes(const WavHeader& format, std::ui
     put_le(out, 22, format.channels, 2);
     put_le(out, 24, format.sample_rate, 4);
     // As the header states them: computed in 32 and 16 bits.
-    put_le(out, 28, std::uint32_t{format.channels} * format.sample_rate * format.bits_per_sample / 8,
-           4);
+    put_le(out, 28,
+           std::uint32_t{format.channels} * format.sample_rate * format.bits_per_sample / 8, 4);
     put_le(out, 32, static_cast<std::uint16_t>(format.channels * format.bits_per_sample) / 8, 2);
     put_le(out, 34, format.bits_per_sample, 2);
     put_tag(out, 36, "data");
@@ -251,8 +248,8 @@ private:
         std::uint64_t done = 0;
         auto offset = static_cast<off_t>(span.offset);
         while (done < span.length) {
-            const ssize_t got = ::copy_file_range(source, &offset, m_out.fd(), nullptr,
-                                                  span.length - done, 0);
+            const ssize_t got =
+                ::copy_file_range(source, &offset, m_out.fd(), nullptr, span.length - done, 0);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                             errno == EOPNOTSUPP || errno == EBADF)) {
@@ -276,9 +273,10 @@ Result<void> write_output(int fd, const WavHeader& format, const Plan& plan) {
     // Heap-held: the copy buffer is too large for a task's stack.
     auto writer = std::make_unique<Writer>(out);
     for (const PlanEntry& entry : plan.entries) {
-        TRY(std::visit(Overloaded{[&](const DataSpan& span) { return writer->copy(span); },
-                                  [&](const SilenceRun& run) { return writer->silence(run.bytes); }},
-                       entry));
+        TRY(std::visit(
+            Overloaded{[&](const DataSpan& span) { return writer->copy(span); },
+                       [&](const SilenceRun& run) { return writer->silence(run.bytes); }},
+            entry));
     }
     return {};
 }
@@ -302,8 +300,8 @@ Result<ConcatResult> concat_wav_segments(std::span<const WavSegment> segments,
                         "can state (under 4 GiB)",
                         plan.total)));
     }
-    TRY(write_file_atomically_from(
-        output, [&](int fd) { return write_output(fd, reference, plan); }));
+    TRY(write_file_atomically_from(output,
+                                   [&](int fd) { return write_output(fd, reference, plan); }));
     std::error_code error;
     const std::uintmax_t size = fs::file_size(output, error);
     if (error) return std::unexpected(IoError::from_error_code(error));
