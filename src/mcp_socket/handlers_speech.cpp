@@ -86,6 +86,8 @@ public:
     }
 
     const std::string& session_id() const { return m_call.context.session_id; }
+    // Held until the answer is built, given back before it is sent.
+    void hold(PermitPool::Permit permit) { m_permit.emplace(std::move(permit)); }
 
     // The error body; the failure is reported with `report_code` and `report_message`.
     void refuse(std::uint16_t status, std::string_view error, std::string message,
@@ -121,6 +123,7 @@ public:
 
 private:
     void send(BridgeResponse response) {
+        m_permit.reset();
         Reply reply = std::move(m_reply);
         m_reply = nullptr;
         reply(std::move(response));
@@ -131,6 +134,7 @@ private:
     Reply m_reply;
     AdmittedCall m_call;
     Clock::Instant m_started;
+    std::optional<PermitPool::Permit> m_permit;
 };
 
 struct SynthesisJob {
@@ -139,8 +143,6 @@ struct SynthesisJob {
     const Clock* clock = nullptr;
     SynthesizeRequest request;
     std::uint64_t chars = 0;
-    // Destroyed after the call has answered: the answer is built before the permit goes.
-    std::optional<PermitPool::Permit> permit;
     std::unique_ptr<SynthesisCall> call;
 };
 
@@ -208,6 +210,7 @@ void synthesize_speech(const BridgeState& state, const BridgeRequest& request, R
         return call->refuse(429, "concurrency_cap_reached", sentence, "concurrency_exceeded",
                             sentence, {.retry_after_ms = RETRY_AFTER_MS});
     }
+    call->hold(std::move(*permit));
     if (!state.narration || !state.narration->services.engines.zarozav_ready()) {
         log::write(log::Level::Warn, "mcp", "engine unavailable",
                    {{"event", "MCP_SYNTH_503"}, {"mcp_session_id", call->session_id()}});
@@ -219,9 +222,7 @@ void synthesize_speech(const BridgeState& state, const BridgeRequest& request, R
                                                            .clock = state.clock,
                                                            .request = std::move(*body),
                                                            .chars = chars,
-                                                           .permit = std::move(permit),
                                                            .call = std::move(call)});
-    // The call is destroyed before the permit: members go in reverse order.
     state.narration->services.blocking->post([job] { run_synthesis(*job); });
 }
 
