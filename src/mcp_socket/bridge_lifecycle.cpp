@@ -17,7 +17,6 @@ std::unique_ptr<BridgeServer> start_bridge(std::shared_ptr<BridgeHost> host,
                       options.asset_reference_starter,
                       PermitPool::create(SYNTHESIS_PERMITS),
                       PermitPool::create(1),
-                      options.narration,
                       options.cache_dir};
     auto server = BridgeServer::start(options.socket_path, std::move(state));
     if (!server) {

@@ -31,8 +31,6 @@ struct BridgeStartOptions {
     // What the image routes start their renders with; empty ones leave them without.
     imagegen::ShotImageStarter shot_image_starter;
     imagegen::AssetReferenceStarter asset_reference_starter;
-    // What narration runs and syntheses speak with; null leaves them failing.
-    std::shared_ptr<audio::NarrationState> narration;
     std::optional<std::filesystem::path> cache_dir = paths::app_cache_dir();
 };
 

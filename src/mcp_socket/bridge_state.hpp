@@ -1,7 +1,7 @@
 #pragma once
 // The state every request of one running bridge sees: the application, the
 // run registry, the file lock, the permits, the crash-report client, the
-// narration services and the starters of its image renders. Built once per
+// speech cache folder and the starters of its image renders. Built once per
 // start; requests share it by reference, background runs by its shared parts.
 
 #include <filesystem>
@@ -13,10 +13,6 @@
 #include "infra/clock.hpp"
 #include "mcp_socket/permit_pool.hpp"
 #include "mcp_socket/run_registry.hpp"
-
-namespace tolvane::audio {
-struct NarrationState;
-}
 
 namespace tolvane::mcp_socket {
 
@@ -43,9 +39,6 @@ struct BridgeState {
     std::shared_ptr<PermitPool> synthesis_permits = PermitPool::create(SYNTHESIS_PERMITS);
     // Lets one narration run work at a time in the whole application.
     std::shared_ptr<PermitPool> narration_run_permit = PermitPool::create(1);
-    // The interface's narration (engines, effects, paragraph locks); null in
-    // an application without speech, whose syntheses and runs then fail.
-    std::shared_ptr<audio::NarrationState> narration;
     // The application's cache folder, absent when it cannot be resolved; the
     // synthesis route writes its files in its "tts_mcp" folder.
     std::optional<std::filesystem::path> cache_dir;

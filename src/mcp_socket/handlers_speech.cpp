@@ -7,6 +7,7 @@
 #include "infra/exception_text.hpp"
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"
+#include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/request_guards.hpp"
 #include "mcp_socket/speech_cache.hpp"
@@ -138,7 +139,7 @@ private:
 };
 
 struct SynthesisJob {
-    std::shared_ptr<audio::NarrationState> narration;
+    audio::NarrationState* narration = nullptr;
     std::optional<fs::path> cache_dir;
     const Clock* clock = nullptr;
     SynthesizeRequest request;
@@ -211,19 +212,20 @@ void synthesize_speech(const BridgeState& state, const BridgeRequest& request, R
                             sentence, {.retry_after_ms = RETRY_AFTER_MS});
     }
     call->hold(std::move(*permit));
-    if (!state.narration || !state.narration->services.engines.zarozav_ready()) {
+    audio::NarrationState* narration = state.host->narration();
+    if (!narration || !narration->services.engines.zarozav_ready()) {
         log::write(log::Level::Warn, "mcp", "engine unavailable",
                    {{"event", "MCP_SYNTH_503"}, {"mcp_session_id", call->session_id()}});
         return call->refuse(503, "engine_unavailable", std::string(ENGINE_UNAVAILABLE_MESSAGE),
                             "engine_unavailable", ENGINE_UNAVAILABLE_MESSAGE);
     }
-    auto job = std::make_shared<SynthesisJob>(SynthesisJob{.narration = state.narration,
+    auto job = std::make_shared<SynthesisJob>(SynthesisJob{.narration = narration,
                                                            .cache_dir = state.cache_dir,
                                                            .clock = state.clock,
                                                            .request = std::move(*body),
                                                            .chars = chars,
                                                            .call = std::move(call)});
-    state.narration->services.blocking->post([job] { run_synthesis(*job); });
+    narration->services.blocking->post([job] { run_synthesis(*job); });
 }
 
 }  // namespace tolvane::mcp_socket

@@ -13,6 +13,7 @@
 #include "infra/exception_text.hpp"
 #include "infra/log.hpp"
 #include "local_tts/slot_synthesis.hpp"
+#include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/narration_file.hpp"
 #include "mcp_socket/notify.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 struct RunShares {
     std::shared_ptr<BridgeHost> host;
-    std::shared_ptr<audio::NarrationState> narration;
+    audio::NarrationState* narration = nullptr;
     std::shared_ptr<PermitPool> permit;
     std::shared_ptr<std::mutex> file_lock;
     const Clock* clock = nullptr;
@@ -140,11 +141,12 @@ void run_narration_job(const RunShares& shares, RunGuard guard, const NarrationR
 }  // namespace
 
 const Clock& narration_clock(const BridgeState& state) {
-    return state.narration ? *state.narration->services.clock : *state.clock;
+    const audio::NarrationState* narration = state.host->narration();
+    return narration ? *narration->services.clock : *state.clock;
 }
 
 void spawn_narration_job(const BridgeState& state, RunGuard guard, NarrationRunRequest request) {
-    RunShares shares{state.host, state.narration, state.narration_run_permit, state.file_lock,
+    RunShares shares{state.host, state.host->narration(), state.narration_run_permit, state.file_lock,
                      &narration_clock(state)};
     std::thread([shares = std::move(shares), guard = std::move(guard),
                  request = std::move(request)]() mutable {

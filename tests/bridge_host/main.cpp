@@ -45,6 +45,8 @@ public:
     }
     project::DirtyTimestamps* dirty_timestamps() override { return &m_dirty; }
     bool speech_engine_ready() override { return false; }
+    // No speech engine here: syntheses answer 503 and narration runs fail.
+    audio::NarrationState* narration() override { return nullptr; }
 
 private:
     std::mutex m_mutex;

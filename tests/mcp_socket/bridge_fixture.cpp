@@ -100,10 +100,10 @@ BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").stri
     sign_in();
     m_speak = [](const audio::ZarozavRequest&) { return TextResult<std::string>(speech_wav(2400)); };
     m_narration = scripted_narration(m_runtime.blocking_executor(), m_engine_ready, m_speak);
+    m_host->set_narration(m_narration);
     BridgeState state{m_host, m_reports, m_runs, std::make_shared<std::mutex>(), m_root / "app",
                       &system_clock()};
     state.synthesis_permits = m_synthesis_permits;
-    state.narration = m_narration;
     state.cache_dir = m_cache;
     auto server = BridgeServer::start(m_root / "run" / "mcp.sock", std::move(state));
     if (!server) ADD_FAILURE() << server.error();

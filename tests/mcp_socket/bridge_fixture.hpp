@@ -33,6 +33,10 @@ public:
     TextResult<void> emit_data_changed(const McpDataChanged& change) override;
     project::DirtyTimestamps* dirty_timestamps() override { return &m_dirty; }
     bool speech_engine_ready() override { return false; }
+    audio::NarrationState* narration() override { return m_narration.get(); }
+    void set_narration(std::shared_ptr<audio::NarrationState> narration) {
+        m_narration = std::move(narration);
+    }
 
     // "projectId:domain" in emit order.
     std::vector<std::string> changes() const;
@@ -45,6 +49,7 @@ private:
     std::vector<std::string> m_changes;
     bool m_fail = false;
     project::DirtyTimestamps m_dirty;
+    std::shared_ptr<audio::NarrationState> m_narration;
 };
 
 class BridgeTest : public ::testing::Test {
