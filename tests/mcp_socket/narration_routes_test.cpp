@@ -315,6 +315,41 @@ TEST_F(NarrationRoutesTest, WhileARunIsGoingTheFileCannotBeStartedOrDeletedAgain
     EXPECT_EQ(order, (std::vector<std::string>{"One.", "Two.", "Three.", "Other."}));
 }
 
+TEST_F(NarrationRoutesTest, AParagraphWhoseRowWentMidRunIsSkippedAndTheRowsReconciled) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> first_started;
+    std::vector<std::string> spoken;
+    m_speak = [&](const audio::ZarozavRequest& request) {
+        if (spoken.empty()) {
+            first_started.set_value();
+            released.wait();
+        }
+        spoken.emplace_back(request.text);
+        return TextResult<std::string>(speech_wav(2400));
+    };
+    ASSERT_EQ(narrate().status, 200);
+    first_started.get_future().wait();
+    // The interface syncs the rows without the third paragraph while the first is spoken.
+    auto rows = audio::query_paragraph_audio(m_id, "doc.md");
+    ASSERT_TRUE(rows);
+    std::vector<audio::ParagraphSyncEntry> kept;
+    for (const auto& row : *rows) {
+        if (row.paragraph_id != m_paragraphs[2]) kept.push_back({row.paragraph_id, row.text_hash});
+    }
+    ASSERT_TRUE(audio::sync_paragraph_audio(m_id, "doc.md", kept, system_clock()));
+    release.set_value();
+
+    const Json done = wait_for_narration(m_id, "doc.md");
+    EXPECT_EQ(spoken, (std::vector<std::string>{"One.", "Two."}));
+    EXPECT_FALSE(done.contains("job_error"));
+    // The paragraph is still in the document, so the run's reconciliation gives it a row again.
+    ASSERT_EQ(done["paragraphs"].size(), 3u);
+    EXPECT_EQ(done["paragraphs"][2]["paragraph_id"], m_paragraphs[2]);
+    EXPECT_EQ(done["paragraphs"][2]["status"], "pending");
+    EXPECT_EQ(m_host->changes(), std::vector<std::string>{m_id + ":narration"});
+}
+
 TEST_F(NarrationRoutesTest, DeletingCountsTheRowsThatHadAudio) {
     started_and_finished();
     m_host->clear();
