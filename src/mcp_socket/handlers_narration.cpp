@@ -270,6 +270,10 @@ std::expected<std::uint64_t, BridgeError> delete_paragraph_narration(
         deleted = static_cast<std::uint64_t>(std::ranges::count_if(
             rows, [](const ParagraphAudio& row) { return row.audio_file_path.has_value(); }));
         audio::delete_file_paragraph_audio(project_id, path.relative);
+        // That deletion only logs its failures: rows still there mean it failed.
+        auto left = file_rows(project_id, path.relative);
+        if (!left) failure = left.error();
+        else if (!left->empty()) failure = BridgeError::generic_failure();
     } else {
         const Clock& clock = narration_clock(state);
         for (const std::string& id : targets) {

@@ -10,8 +10,8 @@
 
 #include "audio/paragraph_audio.hpp"
 #include "infra/paths.hpp"
-#include "bridge_fixture.hpp"
 #include "project/project_db.hpp"
+#include "bridge_fixture.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -362,6 +362,21 @@ TEST_F(NarrationRoutesTest, DeletingCountsTheRowsThatHadAudio) {
     EXPECT_TRUE(rows->empty());
     EXPECT_EQ(m_host->changes(), std::vector<std::string>(3, m_id + ":narration"));
     EXPECT_TRUE(fs::is_empty(paths::project_audio_dir(m_id)));
+}
+
+TEST_F(NarrationRoutesTest, AWholeFileDeletionThatLeftItsRowsIsReportedAsFailed) {
+    started_and_finished();
+    m_host->clear();
+    auto db = project::open_project_db(m_id);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("CREATE TRIGGER keep_rows BEFORE DELETE ON paragraph_audio "
+                         "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    const auto reply = remove();
+    EXPECT_EQ(reply.status, 500) << reply.body;
+    EXPECT_EQ(Json::parse(reply.body)["error"], "studio_error");
+    EXPECT_TRUE(m_host->changes().empty());
+    // The file's entry is not left running.
+    EXPECT_EQ(Json::parse(status().body)["running"], false);
 }
 
 TEST_F(NarrationRoutesTest, TheSpeakerUpsertCreatesAndMergesAnExistingSpeaker) {
