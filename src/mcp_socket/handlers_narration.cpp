@@ -50,7 +50,8 @@ std::vector<std::string> distinct(const std::vector<std::string>& ids) {
 
 // The distinct requested ids that are not among `known`.
 template <class Known>
-std::vector<std::string> unknown_ids(const std::vector<std::string>& requested, const Known& known) {
+std::vector<std::string> unknown_ids(const std::vector<std::string>& requested,
+                                     const Known& known) {
     std::vector<std::string> out;
     for (const std::string& id : distinct(requested)) {
         if (!known(id)) out.push_back(id);
@@ -101,7 +102,8 @@ ToolOutcome get_work(const BridgeState& state, const BridgeRequest& request) {
     const ResolvedPath path = TRY(resolve_narration_file(query->project_id, query->file_path));
 
     wire::NarrationResult result;
-    if (auto entry = state.runs.status(RunKind::Narration, run_key(query->project_id, path.relative))) {
+    if (auto entry =
+            state.runs.status(RunKind::Narration, run_key(query->project_id, path.relative))) {
         result.running = entry->is_running();
         if (const auto* failed = std::get_if<RunFailed>(&entry->outcome)) {
             result.job_error = wire::NarrationJobError{failed->error_code, failed->message};
@@ -157,7 +159,8 @@ wire::NarrationJobResult nothing_to_do(const BridgeState& state, std::string_vie
 
 ToolOutcome narrate_work(const BridgeState& state, const BridgeRequest& request) {
     auto body = decode_body<wire::NarrateFileParams>(request);
-    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), NARRATE_USAGE));
+    if (!body)
+        return std::unexpected(bridge_error_from_json_rejection(body.error(), NARRATE_USAGE));
     std::lock_guard lock(*state.file_lock);
 
     TRY(resolve_project(body->project_id));
@@ -174,7 +177,8 @@ ToolOutcome narrate_work(const BridgeState& state, const BridgeRequest& request)
     if (auto refused = check_speaker(body->project_id, body->speaker_id)) {
         return std::unexpected(*refused);
     }
-    if (auto refused = refuse_if_running(state, key, path.relative)) return std::unexpected(*refused);
+    if (auto refused = refuse_if_running(state, key, path.relative))
+        return std::unexpected(*refused);
 
     const bool sidecar_missing = project::tiptap::sidecar_missing(body->project_id, path.relative);
     const std::vector<ParagraphAudio> before = TRY(file_rows(body->project_id, path.relative));
@@ -214,8 +218,8 @@ ToolOutcome narrate_work(const BridgeState& state, const BridgeRequest& request)
     const Clock& clock = narration_clock(state);
     auto synced = audio::sync_paragraph_audio(body->project_id, path.relative, entries, clock);
     if (!synced) return std::unexpected(bridge_error_from_message(synced.error()));
-    const NarrationQueue queue =
-        pick_narration_queue(*synced, in_progress, body->paragraph_ids, body->force);
+    const NarrationQueue queue = pick_narration_queue(*synced, in_progress, body->paragraph_ids,
+                                                      body->force ? Renarrate::Yes : Renarrate::No);
     if (queue.paragraph_ids.empty()) return success(nothing_to_do(state, key, queue));
 
     auto items = build_narration_jobs(paragraphs, *synced, queue.paragraph_ids);
@@ -245,9 +249,8 @@ std::expected<std::uint64_t, BridgeError> delete_paragraph_narration(
     };
     std::vector<std::string> targets;
     if (requested) {
-        auto unknown = unknown_ids(*requested, [&](const std::string& id) {
-            return row_of(id) != rows.end();
-        });
+        auto unknown = unknown_ids(*requested,
+                                   [&](const std::string& id) { return row_of(id) != rows.end(); });
         if (!unknown.empty()) {
             return std::unexpected(unknown_paragraphs_error(
                 "Some of those paragraph_ids have no narration in this file. Call get_narration "
@@ -272,8 +275,10 @@ std::expected<std::uint64_t, BridgeError> delete_paragraph_narration(
         audio::delete_file_paragraph_audio(project_id, path.relative);
         // That deletion only logs its failures: rows still there mean it failed.
         auto left = file_rows(project_id, path.relative);
-        if (!left) failure = left.error();
-        else if (!left->empty()) failure = BridgeError::generic_failure();
+        if (!left)
+            failure = left.error();
+        else if (!left->empty())
+            failure = BridgeError::generic_failure();
     } else {
         const Clock& clock = narration_clock(state);
         for (const std::string& id : targets) {
@@ -300,8 +305,8 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
 
     TRY(resolve_project(body->project_id));
     const ResolvedPath path = TRY(resolve_narration_file(body->project_id, body->file_path));
-    if (auto refused = refuse_if_running(state, run_key(body->project_id, path.relative),
-                                         path.relative)) {
+    if (auto refused =
+            refuse_if_running(state, run_key(body->project_id, path.relative), path.relative)) {
         return std::unexpected(*refused);
     }
     const std::uint64_t deleted =
@@ -314,7 +319,8 @@ std::string trimmed(std::string_view text) {
     return std::string(trim_unicode_space(text));
 }
 
-std::expected<audio::Speaker, BridgeError> apply_speaker_upsert(const wire::UpsertSpeakerParams& body) {
+std::expected<audio::Speaker, BridgeError> apply_speaker_upsert(
+    const wire::UpsertSpeakerParams& body) {
     TRY(resolve_project(body.project_id));
     const std::string name = trimmed(body.name);
     if (name.empty()) {
@@ -326,7 +332,8 @@ std::expected<audio::Speaker, BridgeError> apply_speaker_upsert(const wire::Upse
     std::optional<std::string> voice;
     if (body.voice) {
         voice = trimmed(*body.voice);
-        if (!voice->empty() && std::ranges::find(STANDARD_VOICES, *voice) == STANDARD_VOICES.end()) {
+        if (!voice->empty() &&
+            std::ranges::find(STANDARD_VOICES, *voice) == STANDARD_VOICES.end()) {
             return std::unexpected(
                 BridgeError::bad_request(
                     "invalid_input",
@@ -349,7 +356,8 @@ std::expected<audio::Speaker, BridgeError> apply_speaker_upsert(const wire::Upse
         const std::vector<audio::Speaker> speakers = TRY(project_speakers(body.project_id));
         const auto found = std::ranges::find(speakers, *body.speaker_id, &audio::Speaker::id);
         if (found == speakers.end()) {
-            return std::unexpected(speaker_not_found_error(UNKNOWN_SPEAKER_MESSAGE, *body.speaker_id));
+            return std::unexpected(
+                speaker_not_found_error(UNKNOWN_SPEAKER_MESSAGE, *body.speaker_id));
         }
         input = {.project_id = body.project_id,
                  .id = found->id,
@@ -377,7 +385,8 @@ std::expected<audio::Speaker, BridgeError> apply_speaker_upsert(const wire::Upse
 
 ToolOutcome speaker_work(const BridgeState& state, const BridgeRequest& request) {
     auto body = decode_body<wire::UpsertSpeakerParams>(request);
-    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), SPEAKER_USAGE));
+    if (!body)
+        return std::unexpected(bridge_error_from_json_rejection(body.error(), SPEAKER_USAGE));
     const audio::Speaker saved = TRY(apply_speaker_upsert(*body));
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Narration);
     return success(wire::SpeakerResult{saved.id, saved.name, saved.voice, saved.speed});

@@ -42,14 +42,14 @@ std::expected<SynthesizeRequest, BridgeResponse> read_body(const BridgeRequest& 
             plain_text(415, "Expected request with `Content-Type: application/json`"));
     }
     if (!nesting_within_limit(request.body)) {
-        return std::unexpected(plain_text(
-            400, "Failed to parse the request body as JSON: recursion limit exceeded"));
+        return std::unexpected(
+            plain_text(400, "Failed to parse the request body as JSON: recursion limit exceeded"));
     }
     if (!nlohmann::json::accept(request.body)) {
         auto parsed = json::parse(request.body);
-        return std::unexpected(plain_text(
-            400, "Failed to parse the request body as JSON: " +
-                     (parsed ? std::string("invalid JSON") : parsed.error().display())));
+        return std::unexpected(
+            plain_text(400, "Failed to parse the request body as JSON: " +
+                                (parsed ? std::string("invalid JSON") : parsed.error().display())));
     }
     auto record = json::from_text<SynthesizeRequest>(request.body);
     if (!record) {
@@ -73,8 +73,7 @@ std::uint64_t character_count(std::string_view text) {
 // synthesis that ended without a result.
 class SynthesisCall {
 public:
-    SynthesisCall(const BridgeState& state, Reply reply, AdmittedCall call,
-                  Clock::Instant started)
+    SynthesisCall(const BridgeState& state, Reply reply, AdmittedCall call, Clock::Instant started)
         : m_crash_reports(state.crash_reports),
           m_clock(state.clock),
           m_reply(std::move(reply)),
@@ -83,7 +82,8 @@ public:
     SynthesisCall(const SynthesisCall&) = delete;
     SynthesisCall& operator=(const SynthesisCall&) = delete;
     ~SynthesisCall() {
-        if (m_reply) fail(500, "synthesize_failed", "engine: synthesis panic: the job was cancelled");
+        if (m_reply)
+            fail(500, "synthesize_failed", "engine: synthesis panic: the job was cancelled");
     }
 
     const std::string& session_id() const { return m_call.context.session_id; }
@@ -103,8 +103,9 @@ public:
     }
 
     void fail(std::uint16_t status, std::string_view error, std::string message) {
-        log::write(log::Level::Error, "mcp", "synthesize failed",
-                   {{"event", "MCP_SYNTH_500"}, {"mcp_session_id", session_id()}, {"error", message}});
+        log::write(
+            log::Level::Error, "mcp", "synthesize failed",
+            {{"event", "MCP_SYNTH_500"}, {"mcp_session_id", session_id()}, {"error", message}});
         refuse(status, error, std::move(message), "synthesize_failed", "Synthesis failed.");
     }
 
@@ -153,7 +154,8 @@ void run_synthesis(SynthesisJob& job) {
     TextResult<std::string> wav = std::unexpected(std::string());
     try {
         wav = job.narration->services.engines.zarozav_job(
-            {.text = job.request.text, .voice = job.request.voice,
+            {.text = job.request.text,
+             .voice = job.request.voice,
              .speed = job.request.speed.value_or(1.0F)});
     } catch (...) {
         wav = std::unexpected("synthesis panic: " + exception_text(std::current_exception()));
@@ -164,7 +166,8 @@ void run_synthesis(SynthesisJob& job) {
     }
     const std::uint64_t samples = (wav->size() - WAV_HEADER_BYTES) / 2;
     if (!job.cache_dir) {
-        return call.fail(500, "synthesize_failed", "io: app_cache_dir: no cache folder for this user");
+        return call.fail(500, "synthesize_failed",
+                         "io: app_cache_dir: no cache folder for this user");
     }
     auto written = write_speech_file(*job.cache_dir, call.session_id(), *wav, *job.clock);
     if (!written) return call.fail(500, "synthesize_failed", "io: " + written.error());
@@ -185,7 +188,8 @@ void synthesize_speech(const BridgeState& state, const BridgeRequest& request, R
                    {{"event", "MCP_SYNTH_401"}, {"mcp_session_id", admitted.error().session_id}});
         return reply(std::move(admitted.error().response));
     }
-    auto call = std::make_unique<SynthesisCall>(state, std::move(reply), std::move(*admitted), started);
+    auto call =
+        std::make_unique<SynthesisCall>(state, std::move(reply), std::move(*admitted), started);
 
     const std::uint64_t chars = character_count(body->text);
     if (chars > SYNTHESIS_CHARACTER_CAP) {

@@ -19,12 +19,12 @@ struct FailureCause {
 };
 
 constexpr std::array FAILURE_CAUSES = {
-    FailureCause{{"engine not loaded", "no valid tts route", "failed to load codec engine",
-                  "models dir"},
-                 "engine_unavailable",
-                 "Tolvane Studio's text-to-speech engine is not loaded, so nothing could be "
-                 "narrated. Ask the user to open Studio and finish the model download in Settings "
-                 "> Models, then narrate again."},
+    FailureCause{
+        {"engine not loaded", "no valid tts route", "failed to load codec engine", "models dir"},
+        "engine_unavailable",
+        "Tolvane Studio's text-to-speech engine is not loaded, so nothing could be "
+        "narrated. Ask the user to open Studio and finish the model download in Settings "
+        "> Models, then narrate again."},
     FailureCause{{"no voice configured", "reference audio", "require mlx"},
                  "invalid_input",
                  "That speaker has no usable voice configured in Tolvane Studio, so nothing could "

@@ -7,7 +7,8 @@
 
 namespace tolvane::mcp_socket {
 
-std::unordered_set<std::string> rendering_paragraph_ids(std::span<const audio::ParagraphAudio> rows) {
+std::unordered_set<std::string> rendering_paragraph_ids(
+    std::span<const audio::ParagraphAudio> rows) {
     std::unordered_set<std::string> ids;
     for (const audio::ParagraphAudio& row : rows) {
         if (row.status == "rendering") ids.insert(row.paragraph_id);
@@ -18,7 +19,8 @@ std::unordered_set<std::string> rendering_paragraph_ids(std::span<const audio::P
 NarrationQueue pick_narration_queue(std::span<const audio::ParagraphAudio> rows,
                                     const std::unordered_set<std::string>& in_progress,
                                     const std::optional<std::vector<std::string>>& requested,
-                                    bool force) {
+                                    Renarrate renarrate) {
+    const bool force = renarrate == Renarrate::Yes;
     NarrationQueue queue;
     for (const audio::ParagraphAudio& row : rows) {
         if (requested && std::ranges::find(*requested, row.paragraph_id) == requested->end()) {

@@ -30,16 +30,20 @@ struct NarrationQueue {
     std::uint64_t skipped_in_progress = 0;
 };
 
+// Whether paragraphs already rendered or being rendered are narrated again.
+enum class Renarrate { No, Yes };
+
 // Rows whose status is exactly "rendering".
-std::unordered_set<std::string> rendering_paragraph_ids(std::span<const audio::ParagraphAudio> rows);
+std::unordered_set<std::string> rendering_paragraph_ids(
+    std::span<const audio::ParagraphAudio> rows);
 
 // Over the rows in order: those outside `requested` (when given) are out of
-// scope; unless `force`, an in-progress row is skipped before a "rendered"
-// one; every other row in scope is queued.
+// scope; unless renarrated, an in-progress row is skipped before a
+// "rendered" one; every other row in scope is queued.
 NarrationQueue pick_narration_queue(std::span<const audio::ParagraphAudio> rows,
                                     const std::unordered_set<std::string>& in_progress,
                                     const std::optional<std::vector<std::string>>& requested,
-                                    bool force);
+                                    Renarrate renarrate);
 
 // In document order, one item per queued paragraph; a row's override text
 // replaces the paragraph's text.

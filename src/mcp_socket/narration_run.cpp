@@ -40,12 +40,14 @@ struct RunTally {
 bool still_has_row(const NarrationRunRequest& request, const NarrationWorkItem& item) {
     auto rows = audio::query_paragraph_audio(request.project_id, request.file_path);
     if (!rows) {
-        log::write(log::Level::Warn, "mcp", "could not re-check the paragraph row; narrating anyway",
-                   {{"event", "MCP_NARRATION_ROW_CHECK_FAILED"}, {"error", rows.error().display()}});
+        log::write(
+            log::Level::Warn, "mcp", "could not re-check the paragraph row; narrating anyway",
+            {{"event", "MCP_NARRATION_ROW_CHECK_FAILED"}, {"error", rows.error().display()}});
         return true;
     }
-    return std::ranges::any_of(
-        *rows, [&](const audio::ParagraphAudio& row) { return row.paragraph_id == item.paragraph_id; });
+    return std::ranges::any_of(*rows, [&](const audio::ParagraphAudio& row) {
+        return row.paragraph_id == item.paragraph_id;
+    });
 }
 
 TextResult<void> narrate(const RunShares& shares, const NarrationRunRequest& request,
@@ -61,14 +63,16 @@ TextResult<void> narrate(const RunShares& shares, const NarrationRunRequest& req
         TRY(audio::generate_paragraph_tts_inner(input, shares.narration->services,
                                                 shares.narration->locks));
     } catch (...) {
-        return std::unexpected("TTS generation panicked: " + exception_text(std::current_exception()));
+        return std::unexpected("TTS generation panicked: " +
+                               exception_text(std::current_exception()));
     }
     return {};
 }
 
 void reconcile(const RunShares& shares, const NarrationRunRequest& request) {
     std::lock_guard lock(*shares.file_lock);
-    auto ensured = project::tiptap::ensure_sidecar_paragraphs(request.project_id, request.file_path);
+    auto ensured =
+        project::tiptap::ensure_sidecar_paragraphs(request.project_id, request.file_path);
     if (!ensured) {
         log::write(log::Level::Warn, "mcp", "could not read paragraphs to reconcile after the run",
                    {{"event", "MCP_NARRATION_RECONCILE_FAILED"}, {"error", ensured.error()}});
@@ -93,7 +97,8 @@ void reconcile(const RunShares& shares, const NarrationRunRequest& request) {
     }
 }
 
-void run_narration_job(const RunShares& shares, RunGuard guard, const NarrationRunRequest& request) {
+void run_narration_job(const RunShares& shares, RunGuard guard,
+                       const NarrationRunRequest& request) {
     const PermitPool::Permit permit = shares.permit->acquire();
     RunTally tally;
     for (const NarrationWorkItem& item : request.items) {
@@ -146,8 +151,8 @@ const Clock& narration_clock(const BridgeState& state) {
 }
 
 void spawn_narration_job(const BridgeState& state, RunGuard guard, NarrationRunRequest request) {
-    RunShares shares{state.host, state.host->narration(), state.narration_run_permit, state.file_lock,
-                     &narration_clock(state)};
+    RunShares shares{state.host, state.host->narration(), state.narration_run_permit,
+                     state.file_lock, &narration_clock(state)};
     std::thread([shares = std::move(shares), guard = std::move(guard),
                  request = std::move(request)]() mutable {
         run_narration_job(shares, std::move(guard), request);

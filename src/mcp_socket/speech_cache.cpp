@@ -37,8 +37,7 @@ std::vector<CachedFile> session_files(const fs::path& folder) {
         if (entry_error) continue;
         const auto size = entry.file_size(entry_error);
         if (entry_error) continue;
-        files.push_back({entry.path(), std::chrono::file_clock::to_sys(written),
-                         size});
+        files.push_back({entry.path(), std::chrono::file_clock::to_sys(written), size});
     }
     return files;
 }
@@ -48,7 +47,8 @@ std::string errno_text(int code) {
 }
 
 TextResult<void> write_whole(const fs::path& path, std::string_view bytes) {
-    infra::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    infra::FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!file.is_open()) return std::unexpected("write: " + errno_text(errno));
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);

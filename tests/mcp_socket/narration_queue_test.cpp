@@ -23,7 +23,7 @@ audio::ParagraphAudio row(std::string id, std::string status,
 struct QueueCase {
     std::string what;
     std::optional<std::vector<std::string>> requested;
-    bool force;
+    Renarrate renarrate;
     NarrationQueue expected;
 };
 
@@ -34,13 +34,13 @@ void PrintTo(const QueueCase& c, std::ostream* out) {
 class PickQueue : public ::testing::TestWithParam<QueueCase> {};
 
 TEST_P(PickQueue, CountsAndQueues) {
-    const std::vector<audio::ParagraphAudio> rows = {
-        row("a", "rendered"), row("b", "rendering"), row("c", "pending"),
-        row("d", "stale"),    row("e", "error"),     row("f", "rendered")};
+    const std::vector<audio::ParagraphAudio> rows = {row("a", "rendered"), row("b", "rendering"),
+                                                     row("c", "pending"),  row("d", "stale"),
+                                                     row("e", "error"),    row("f", "rendered")};
     // "f" was being rendered before the call, although its row now reads rendered.
     const std::unordered_set<std::string> in_progress = {"b", "f"};
     const QueueCase& c = GetParam();
-    const NarrationQueue queue = pick_narration_queue(rows, in_progress, c.requested, c.force);
+    const NarrationQueue queue = pick_narration_queue(rows, in_progress, c.requested, c.renarrate);
     EXPECT_EQ(queue.paragraph_ids, c.expected.paragraph_ids);
     EXPECT_EQ(queue.total, c.expected.total);
     EXPECT_EQ(queue.skipped_rendered, c.expected.skipped_rendered);
@@ -50,10 +50,14 @@ TEST_P(PickQueue, CountsAndQueues) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickQueue,
     ::testing::Values(
-        QueueCase{"whole file", std::nullopt, false, {{"c", "d", "e"}, 6, 1, 2}},
-        QueueCase{"forced", std::nullopt, true, {{"a", "b", "c", "d", "e", "f"}, 6, 0, 0}},
-        QueueCase{"requested, twice", std::vector<std::string>{"a", "d", "d"}, false, {{"d"}, 2, 1, 0}},
-        QueueCase{"empty request", std::vector<std::string>{}, false, {{}, 0, 0, 0}}),
+        QueueCase{"whole file", std::nullopt, Renarrate::No, {{"c", "d", "e"}, 6, 1, 2}},
+        QueueCase{
+            "forced", std::nullopt, Renarrate::Yes, {{"a", "b", "c", "d", "e", "f"}, 6, 0, 0}},
+        QueueCase{"requested, twice",
+                  std::vector<std::string>{"a", "d", "d"},
+                  Renarrate::No,
+                  {{"d"}, 2, 1, 0}},
+        QueueCase{"empty request", std::vector<std::string>{}, Renarrate::No, {{}, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<QueueCase>& param) { return std::to_string(param.index); });
 
 TEST(RenderingParagraphIds, OnlyTheExactStatusCounts) {

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/paragraph_audio.hpp"
+#include "bridge_fixture.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
-#include "bridge_fixture.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -28,15 +28,17 @@ protected:
                        Json{{"project_id", m_id}, {"enable_tts", true}}.dump())
                       .status,
                   200);
-        m_speaker = Json::parse(speaker({{"name", "Narrator"}, {"voice", "af_bella"}}).body)["speaker_id"];
+        m_speaker =
+            Json::parse(speaker({{"name", "Narrator"}, {"voice", "af_bella"}}).body)["speaker_id"];
         m_paragraphs = write("doc.md", "One.\n\nTwo.\n\nThree.\n");
         m_host->clear();
     }
 
     // The paragraph ids the write answered.
     std::vector<std::string> write(const std::string& path, const std::string& content) {
-        const auto reply = call("PUT", "/v1/files",
-                                Json{{"project_id", m_id}, {"file_path", path}, {"content", content}}.dump());
+        const auto reply =
+            call("PUT", "/v1/files",
+                 Json{{"project_id", m_id}, {"file_path", path}, {"content", content}}.dump());
         EXPECT_EQ(reply.status, 200) << reply.body;
         std::vector<std::string> ids;
         const Json body = Json::parse(reply.body);
@@ -115,7 +117,8 @@ TEST_P(NarrationRefusals, AnswerTheErrorAndChangeNothing) {
     m_host->clear();
     const Refusal& c = GetParam();
     std::string target = c.target;
-    if (const std::size_t at = target.find("{id}"); at != std::string::npos) target.replace(at, 4, m_id);
+    if (const std::size_t at = target.find("{id}"); at != std::string::npos)
+        target.replace(at, 4, m_id);
     std::optional<std::string> body;
     if (c.body) {
         Json json = *c.body;
@@ -127,8 +130,10 @@ TEST_P(NarrationRefusals, AnswerTheErrorAndChangeNothing) {
     ASSERT_EQ(reply.status, c.status) << reply.body;
     const Json answer = Json::parse(reply.body);
     EXPECT_EQ(answer["error"], c.error);
-    if (c.data) EXPECT_EQ(answer["data"], *c.data);
-    else EXPECT_FALSE(answer.contains("data"));
+    if (c.data)
+        EXPECT_EQ(answer["data"], *c.data);
+    else
+        EXPECT_FALSE(answer.contains("data"));
     EXPECT_TRUE(m_host->changes().empty());
     auto rows = audio::query_paragraph_audio(m_id, "doc.md");
     ASSERT_TRUE(rows);
@@ -205,9 +210,9 @@ TEST_F(NarrationRoutesTest, StartRefusesASwitchedOffProjectAndOneWithoutSpeakers
 }
 
 TEST_F(NarrationRoutesTest, StartRefusesRowsItCanNoLongerMatchToParagraphs) {
-    auto rows = audio::sync_paragraph_audio(m_id, "doc.md",
-                                            std::vector<audio::ParagraphSyncEntry>{{"p_old", "00000000"}},
-                                            system_clock());
+    auto rows = audio::sync_paragraph_audio(
+        m_id, "doc.md", std::vector<audio::ParagraphSyncEntry>{{"p_old", "00000000"}},
+        system_clock());
     ASSERT_TRUE(rows);
     fs::remove_all(project_folder(m_id) / ".studio" / "content");
     const auto reply = narrate();
@@ -224,8 +229,9 @@ TEST_F(NarrationRoutesTest, ARunRendersEveryParagraphAndLaterStartsFindNothingTo
     };
     const auto started = narrate();
     ASSERT_EQ(started.status, 200) << started.body;
-    EXPECT_EQ(started.body,
-              R"({"status":"started","total":3,"queued":3,"skipped_rendered":0,"skipped_in_progress":0})");
+    EXPECT_EQ(
+        started.body,
+        R"({"status":"started","total":3,"queued":3,"skipped_rendered":0,"skipped_in_progress":0})");
     const Json done = wait_for_narration(m_id, "doc.md");
     EXPECT_EQ(spoken, (std::vector<std::string>{"One.", "Two.", "Three."}));
     EXPECT_FALSE(done.contains("job_error"));
@@ -239,10 +245,12 @@ TEST_F(NarrationRoutesTest, ARunRendersEveryParagraphAndLaterStartsFindNothingTo
     }
     EXPECT_EQ(m_host->changes(), std::vector<std::string>{m_id + ":narration"});
 
-    EXPECT_EQ(narrate().body,
-              R"({"status":"nothing_to_do","total":3,"queued":0,"skipped_rendered":3,"skipped_in_progress":0})");
-    EXPECT_EQ(narrate({{"paragraph_ids", Json::array()}}).body,
-              R"({"status":"nothing_to_do","total":0,"queued":0,"skipped_rendered":0,"skipped_in_progress":0})");
+    EXPECT_EQ(
+        narrate().body,
+        R"({"status":"nothing_to_do","total":3,"queued":0,"skipped_rendered":3,"skipped_in_progress":0})");
+    EXPECT_EQ(
+        narrate({{"paragraph_ids", Json::array()}}).body,
+        R"({"status":"nothing_to_do","total":0,"queued":0,"skipped_rendered":0,"skipped_in_progress":0})");
 
     // The write gives an edited paragraph a new id; its old row keeps its
     // status until the next start syncs the rows and queues only the new one.
@@ -300,8 +308,9 @@ TEST_F(NarrationRoutesTest, WhileARunIsGoingTheFileCannotBeStartedOrDeletedAgain
     ASSERT_EQ(Json::parse(narrate(Json::object(), "other.md").body)["status"], "started");
     EXPECT_EQ(Json::parse(status("other.md").body)["running"], true);
 
-    for (const auto& reply : {narrate(), remove(),
-                              call("DELETE", "/v1/files", Json{{"project_id", m_id}, {"path", "doc.md"}}.dump())}) {
+    for (const auto& reply :
+         {narrate(), remove(),
+          call("DELETE", "/v1/files", Json{{"project_id", m_id}, {"path", "doc.md"}}.dump())}) {
         ASSERT_EQ(reply.status, 409) << reply.body;
         const Json body = Json::parse(reply.body);
         EXPECT_EQ(body["error"], "narration_in_progress");
@@ -354,7 +363,8 @@ TEST_F(NarrationRoutesTest, DeletingCountsTheRowsThatHadAudio) {
     started_and_finished();
     m_host->clear();
     // One paragraph named twice is counted and reset once.
-    EXPECT_EQ(remove({{"paragraph_ids", {m_paragraphs[0], m_paragraphs[0]}}}).body, R"({"deleted":1})");
+    EXPECT_EQ(remove({{"paragraph_ids", {m_paragraphs[0], m_paragraphs[0]}}}).body,
+              R"({"deleted":1})");
     EXPECT_EQ(remove({{"paragraph_ids", Json::array()}}).body, R"({"deleted":0})");
     EXPECT_EQ(remove().body, R"({"deleted":2})");
     auto rows = audio::query_paragraph_audio(m_id, "doc.md");
@@ -369,8 +379,9 @@ TEST_F(NarrationRoutesTest, AWholeFileDeletionThatLeftItsRowsIsReportedAsFailed)
     m_host->clear();
     auto db = project::open_project_db(m_id);
     ASSERT_TRUE(db);
-    ASSERT_TRUE(db->exec("CREATE TRIGGER keep_rows BEFORE DELETE ON paragraph_audio "
-                         "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    ASSERT_TRUE(
+        db->exec("CREATE TRIGGER keep_rows BEFORE DELETE ON paragraph_audio "
+                 "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     const auto reply = remove();
     EXPECT_EQ(reply.status, 500) << reply.body;
     EXPECT_EQ(Json::parse(reply.body)["error"], "studio_error");
@@ -388,9 +399,12 @@ TEST_F(NarrationRoutesTest, TheSpeakerUpsertCreatesAndMergesAnExistingSpeaker) {
     EXPECT_EQ(saved["speed"], 2.0);
 
     const auto renamed = speaker({{"speaker_id", saved["speaker_id"]}, {"name", "Elara Vance"}});
-    EXPECT_EQ(Json::parse(renamed.body),
-              Json({{"speaker_id", saved["speaker_id"]}, {"name", "Elara Vance"}, {"voice", "af_bella"}, {"speed", 2.0}}));
-    EXPECT_EQ(Json::parse(speaker({{"name", "Bare"}, {"speed", 0.5}}).body).contains("voice"), false);
+    EXPECT_EQ(Json::parse(renamed.body), Json({{"speaker_id", saved["speaker_id"]},
+                                               {"name", "Elara Vance"},
+                                               {"voice", "af_bella"},
+                                               {"speed", 2.0}}));
+    EXPECT_EQ(Json::parse(speaker({{"name", "Bare"}, {"speed", 0.5}}).body).contains("voice"),
+              false);
     EXPECT_EQ(m_host->changes(), std::vector<std::string>(3, m_id + ":narration"));
 }
 

@@ -45,7 +45,8 @@ TEST_F(SpeechRouteTest, WritesTheWavInTheCacheFolderAndAnswersItsPath) {
                               session + R"("})");
     EXPECT_EQ(fs::file_size(file), speech_wav(36000).size());
 
-    const Json second = Json::parse(speak(Json{{"text", "Hi."}, {"voice", "am_adam"}, {"speed", 2}}).body);
+    const Json second =
+        Json::parse(speak(Json{{"text", "Hi."}, {"voice", "am_adam"}, {"speed", 2}}).body);
     EXPECT_NE(second["audio_path"], body["audio_path"]);
     EXPECT_EQ(speeds, (std::vector<float>{1.0F, 2.0F}));
     EXPECT_TRUE(m_host->changes().empty());
@@ -89,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Failed to deserialize the JSON body into the target type: "},
         BodyCase{"voice missing", R"({"text":"a"})", "application/json", 422,
                  "Failed to deserialize the JSON body into the target type: "},
-        BodyCase{"repeated key", R"({"text":"a","text":"b","voice":"v"})", "application/json",
-                 422, "Failed to deserialize the JSON body into the target type: "},
+        BodyCase{"repeated key", R"({"text":"a","text":"b","voice":"v"})", "application/json", 422,
+                 "Failed to deserialize the JSON body into the target type: "},
         BodyCase{"array of two", R"(["a","v"])", "application/json", 422,
                  "Failed to deserialize the JSON body into the target type: "},
         BodyCase{"speed as text", R"({"text":"a","voice":"v","speed":"1"})", "application/json",
@@ -137,7 +138,8 @@ TEST_P(SpeechFailures, AnswerTheRouteErrorBodyWithItsCode) {
     Json body = Json::parse(reply.body);
     EXPECT_EQ(body["error"], body["error_code"]);
     if (c.body.contains("message_starts")) {
-        EXPECT_TRUE(body["message"].get<std::string>().starts_with(c.body["message_starts"].get<std::string>()))
+        EXPECT_TRUE(body["message"].get<std::string>().starts_with(
+            c.body["message_starts"].get<std::string>()))
             << body["message"];
         body.erase("message");
         Json expected = c.body;
@@ -164,14 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                          {"error_code", "text_too_long"},
                          {"cap", 25000},
                          {"message_starts", "That text is 25001 characters long"}}},
-        FailureCase{"engine still loading",
-                    [](SpeechRouteTest& test) { static_cast<SpeechFailures&>(test).engine_not_ready(); },
-                    "a", 503,
-                    Json{{"error", "engine_unavailable"},
-                         {"error_code", "engine_unavailable"},
-                         {"message",
-                          "TTS engine is not loaded. Open Tolvane Studio and wait for downloads to "
-                          "complete."}}},
+        FailureCase{
+            "engine still loading",
+            [](SpeechRouteTest& test) { static_cast<SpeechFailures&>(test).engine_not_ready(); },
+            "a", 503,
+            Json{{"error", "engine_unavailable"},
+                 {"error_code", "engine_unavailable"},
+                 {"message",
+                  "TTS engine is not loaded. Open Tolvane Studio and wait for downloads to "
+                  "complete."}}},
         FailureCase{"unknown voice",
                     [](SpeechRouteTest& test) {
                         static_cast<SpeechFailures&>(test).engine_answers(
@@ -189,12 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Json{{"error", "synthesize_failed"},
                          {"error_code", "synthesize_failed"},
                          {"message", "engine: empty audio"}}},
-        FailureCase{"cache folder cannot be made",
-                    [](SpeechRouteTest& test) { static_cast<SpeechFailures&>(test).cache_is_a_file(); },
-                    "a", 500,
-                    Json{{"error", "synthesize_failed"},
-                         {"error_code", "synthesize_failed"},
-                         {"message_starts", "io: create_dir_all: "}}}),
+        FailureCase{
+            "cache folder cannot be made",
+            [](SpeechRouteTest& test) { static_cast<SpeechFailures&>(test).cache_is_a_file(); },
+            "a", 500,
+            Json{{"error", "synthesize_failed"},
+                 {"error_code", "synthesize_failed"},
+                 {"message_starts", "io: create_dir_all: "}}}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::to_string(param.index); });
 
 TEST_F(SpeechRouteTest, CharactersAreCountedAsScalarValuesNotBytes) {
@@ -214,7 +218,8 @@ TEST_F(SpeechRouteTest, TheThirtyThirdSynthesisIsRefusedAtOnceUntilOneEnds) {
             return speak(Json{{"text", "a"}, {"voice", "am_adam"}});
         }));
     }
-    for (int attempt = 0; attempt < 2000 && m_synthesis_permits->in_use() < SYNTHESIS_PERMITS; ++attempt) {
+    for (int attempt = 0; attempt < 2000 && m_synthesis_permits->in_use() < SYNTHESIS_PERMITS;
+         ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(m_synthesis_permits->in_use(), SYNTHESIS_PERMITS);
@@ -257,7 +262,8 @@ TEST_F(SpeechCacheTest, OldFilesGoThenTheOldestUntilUnderTheCap) {
     file("sess_b.wav", 40, std::chrono::hours(2));
     file("notes.wav", 10, std::chrono::hours(100));
     file("sess_c.txt", 10, std::chrono::hours(100));
-    fs::create_symlink(m_dir.path() / "tts_mcp" / "notes.wav", m_dir.path() / "tts_mcp" / "sess_link.wav");
+    fs::create_symlink(m_dir.path() / "tts_mcp" / "notes.wav",
+                       m_dir.path() / "tts_mcp" / "sess_link.wav");
     auto written = write_speech_file(m_dir.path(), "new", std::string(40, 'y'), m_clock,
                                      {.max_age = std::chrono::hours(24), .max_bytes = 90});
     ASSERT_TRUE(written) << written.error();
