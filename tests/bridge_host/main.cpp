@@ -10,10 +10,11 @@
 // Without --data-dir a temporary folder is made and removed at the end. The
 // socket defaults to DIR/run/mcp.sock; the account's tokens live in DIR/app
 // (signed in as "bridge-host-user" unless told otherwise); the speech route
-// writes in the application's cache folder (XDG_CACHE_HOME). Without a speech engine syntheses answer 503 and
-// narration runs fail; --speech-stand-in gives it a ready engine that speaks
-// every text as silence (a tenth of a second a word) and effects that keep
-// the engine's WAV as the final file. Log lines go to standard error.
+// writes in the application's cache folder (XDG_CACHE_HOME). Without a
+// speech engine syntheses answer 503 and narration runs fail;
+// --speech-stand-in gives it a ready engine that speaks every text as
+// silence (a tenth of a second a word) and effects that keep the engine's
+// WAV as the final file. Log lines go to standard error.
 
 #include <signal.h>
 #include <unistd.h>
@@ -28,14 +29,14 @@
 
 #include "audio/narration/narration_state.hpp"
 #include "auth/token_store.hpp"
-#include "infra/paths.hpp"
-#include "infra/runtime.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log_setup.hpp"
+#include "infra/paths.hpp"
+#include "infra/runtime.hpp"
+#include "local_tts/wav.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
-#include "local_tts/wav.hpp"
 #include "project/dirty_timestamps.hpp"
 
 namespace {

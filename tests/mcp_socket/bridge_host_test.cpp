@@ -67,7 +67,8 @@ TEST(BridgeHostSpeech, NarratesAFileAndSynthesisesWithTheStandIn) {
     HostProcess host = spawn_host(root.path(), {"--speech-stand-in"});
     const std::filesystem::path socket = host.line();
     host.discard_output();
-    auto send = [&](std::string method, std::string target, std::optional<Json> body = std::nullopt) {
+    auto send = [&](std::string method, std::string target,
+                    std::optional<Json> body = std::nullopt) {
         const auto reply = testing::send_once(
             socket, {std::move(method), std::move(target),
                      body ? std::optional<std::string>(body->dump()) : std::nullopt});
@@ -78,13 +79,16 @@ TEST(BridgeHostSpeech, NarratesAFileAndSynthesisesWithTheStandIn) {
     const std::string id = send("POST", "/v1/projects", Json{{"name", "Speech"}})["id"];
     send("PATCH", "/v1/projects/settings", Json{{"project_id", id}, {"enable_tts", true}});
     send("PUT", "/v1/files",
-         Json{{"project_id", id}, {"file_path", "a.md"}, {"content", "Two words.\n\nThree more words.\n"}});
+         Json{{"project_id", id},
+              {"file_path", "a.md"},
+              {"content", "Two words.\n\nThree more words.\n"}});
     const std::string speaker =
-        send("POST", "/v1/narration/speakers", Json{{"project_id", id}, {"name", "N"}, {"voice", "am_adam"}})
-            ["speaker_id"];
-    EXPECT_EQ(send("POST", "/v1/narration/jobs",
-                   Json{{"project_id", id}, {"file_path", "a.md"}, {"speaker_id", speaker}})["queued"],
-              2);
+        send("POST", "/v1/narration/speakers",
+             Json{{"project_id", id}, {"name", "N"}, {"voice", "am_adam"}})["speaker_id"];
+    EXPECT_EQ(
+        send("POST", "/v1/narration/jobs",
+             Json{{"project_id", id}, {"file_path", "a.md"}, {"speaker_id", speaker}})["queued"],
+        2);
     Json status;
     for (int attempt = 0; attempt < 2000; ++attempt) {
         status = send("GET", "/v1/narration?project_id=" + id + "&file_path=a.md");
@@ -95,7 +99,8 @@ TEST(BridgeHostSpeech, NarratesAFileAndSynthesisesWithTheStandIn) {
     EXPECT_EQ(status["paragraphs"][1]["status"], "rendered");
     EXPECT_EQ(status["paragraphs"][1]["duration_secs"], 0.3);
 
-    const Json spoken = send("POST", "/v1/tts/synthesize", Json{{"text", "Hello there"}, {"voice", "am_adam"}});
+    const Json spoken =
+        send("POST", "/v1/tts/synthesize", Json{{"text", "Hello there"}, {"voice", "am_adam"}});
     EXPECT_EQ(spoken["duration_ms"], 200);
     EXPECT_TRUE(std::filesystem::path(spoken["audio_path"].get<std::string>())
                     .string()
