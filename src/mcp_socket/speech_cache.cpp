@@ -1,14 +1,13 @@
 #include "mcp_socket/speech_cache.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "infra/file_descriptor.hpp"
+#include <fmt/format.h>
+
+#include "infra/atomic_write.hpp"
+#include "servers/shared/speech_output_folder.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -21,18 +20,13 @@ struct CachedFile {
     std::uintmax_t size = 0;
 };
 
-bool is_session_wav(const fs::path& path) {
-    const std::string name = path.filename().string();
-    return name.starts_with("sess_") && name.ends_with(".wav") && name.size() > 9;
-}
-
 std::vector<CachedFile> session_files(const fs::path& folder) {
     std::vector<CachedFile> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         std::error_code entry_error;
         if (!entry.is_regular_file(entry_error) || entry.is_symlink(entry_error)) continue;
-        if (!is_session_wav(entry.path())) continue;
+        if (!servers::is_speech_file_name(entry.path().filename().string())) continue;
         const auto written = entry.last_write_time(entry_error);
         if (entry_error) continue;
         const auto size = entry.file_size(entry_error);
@@ -42,35 +36,21 @@ std::vector<CachedFile> session_files(const fs::path& folder) {
     return files;
 }
 
-std::string errno_text(int code) {
-    return std::error_code(code, std::system_category()).message();
-}
-
-TextResult<void> write_whole(const fs::path& path, std::string_view bytes) {
-    infra::FileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!file.is_open()) return std::unexpected("write: " + errno_text(errno));
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return std::unexpected("write: " + errno_text(errno));
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (file.close() != 0) return std::unexpected("write: " + errno_text(errno));
-    return {};
-}
-
 }  // namespace
 
 TextResult<fs::path> write_speech_file(const fs::path& cache_dir, std::string_view session_id,
                                        std::string_view bytes, const Clock& clock,
                                        const SpeechCacheLimits& limits) {
-    const fs::path folder = cache_dir / "tts_mcp";
+    const fs::path folder = cache_dir / servers::SPEECH_OUTPUT_FOLDER_NAME;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return std::unexpected("create_dir_all: " + error.message());
-    fs::path file = folder / ("sess_" + std::string(session_id) + ".wav");
-    TRY(write_whole(file, bytes));
+    fs::path file = folder / fmt::format("{}{}{}", servers::SPEECH_FILE_PREFIX, session_id,
+                                         servers::SPEECH_FILE_SUFFIX);
+    // Whole or not at all: the sidecar may move the file as soon as it is named.
+    if (auto written = write_file_atomically(file, bytes); !written) {
+        return std::unexpected("write: " + written.error().message());
+    }
     sweep_speech_files(folder, file, clock, limits);
     return file;
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "servers/shared/speech_output_folder.hpp"
 #include "servers/tolvane-mcp/request_dispatch.hpp"
 #include "servers/tolvane-mcp/sidecar.hpp"
 #include "support/scoped_env.hpp"
@@ -28,7 +29,9 @@ protected:
               {TOLVANE_BRIDGE_HOST, "--data-dir", m_root.path().string(), "--speech-stand-in"})),
           m_sidecar(
               std::make_shared<UdsClient>(m_host.first_line), "am_michael",
-              std::make_shared<const OutputConfig>(OutputConfig{.output_dir = m_root / "out"})) {}
+              std::make_shared<const OutputConfig>(
+                  OutputConfig{.output_dir = m_root / "out",
+                               .speech_folder = servers::speech_output_folder()})) {}
     ~BridgeToolsTest() override { testing::stop_and_wait(m_host); }
 
     // The tool's structured result; a tool error fails the test.
