@@ -5,6 +5,7 @@
 #include "mcp_socket/handlers_files.hpp"
 #include "mcp_socket/handlers_health.hpp"
 #include "mcp_socket/handlers_projects.hpp"
+#include "mcp_socket/handlers_storyboard.hpp"
 #include "mcp_socket/request_guards.hpp"
 
 namespace tolvane::mcp_socket {
@@ -29,6 +30,9 @@ constexpr std::array ROUTES = {
     Route{"GET", "/v1/files", read_file},
     Route{"PUT", "/v1/files", write_file},
     Route{"DELETE", "/v1/files", delete_path},
+    Route{"GET", "/v1/storyboard/shots", list_shots},
+    Route{"POST", "/v1/storyboard/shots", upsert_shot},
+    Route{"DELETE", "/v1/storyboard/shots", delete_shot},
 };
 
 // Every path from /v1/projects on carries the bridge's own limit, the

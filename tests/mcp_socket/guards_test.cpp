@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Routes of subsystems not built yet: the bare 404 of the table.
                       RouteCase{"GET", "/v1/narration", 404},
                       RouteCase{"POST", "/v1/tts/synthesize", 404},
-                      RouteCase{"GET", "/v1/storyboard/shots", 404},
+                      RouteCase{"PATCH", "/v1/storyboard/shots", 405},
                       RouteCase{"POST", "/v1/imagegen/shot", 404}));
 
 struct GuardedRoute {
@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardedRoute{"PATCH", "/v1/projects/settings", "set_project_settings"},
                       GuardedRoute{"GET", "/v1/files", "read_file"},
                       GuardedRoute{"PUT", "/v1/files", "write_file"},
-                      GuardedRoute{"DELETE", "/v1/files", "delete_path"}));
+                      GuardedRoute{"DELETE", "/v1/files", "delete_path"},
+                      GuardedRoute{"GET", "/v1/storyboard/shots", "list_shots"},
+                      GuardedRoute{"POST", "/v1/storyboard/shots", "upsert_shot"},
+                      GuardedRoute{"DELETE", "/v1/storyboard/shots", "delete_shot"}));
 
 std::string body_of_size(std::size_t size) {
     const std::string head = R"({"project_id":"nope","file_path":"a.txt","content":")";
