@@ -1,7 +1,8 @@
 #pragma once
 // The state every request of one running bridge sees: the application, the
-// run registry, the file lock, the crash-report client and the starters of
-// its image renders. Built once per start; requests share it by reference.
+// run registry, the file lock, the crash-report client, the starters of its
+// image renders and the lane they run on. Built once per start; requests
+// share it by reference.
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "imagegen/bridge_starters.hpp"
 #include "infra/clock.hpp"
+#include "mcp_socket/image_run_lane.hpp"
 #include "mcp_socket/run_registry.hpp"
 
 namespace tolvane::mcp_socket {
@@ -30,6 +32,8 @@ struct BridgeState {
     // Empty when the application has no generation services.
     imagegen::ShotImageStarter shot_image_starter;
     imagegen::AssetReferenceStarter asset_reference_starter;
+    // One bridge image render at a time, shot stills and asset references alike.
+    std::shared_ptr<ImageRunLane> image_runs = std::make_shared<ImageRunLane>();
 };
 
 }  // namespace tolvane::mcp_socket

@@ -4,6 +4,7 @@
 
 #include "mcp_socket/handlers_files.hpp"
 #include "mcp_socket/handlers_health.hpp"
+#include "mcp_socket/handlers_imagegen.hpp"
 #include "mcp_socket/handlers_projects.hpp"
 #include "mcp_socket/handlers_storyboard.hpp"
 #include "mcp_socket/request_guards.hpp"
@@ -33,6 +34,7 @@ constexpr std::array ROUTES = {
     Route{"GET", "/v1/storyboard/shots", list_shots},
     Route{"POST", "/v1/storyboard/shots", upsert_shot},
     Route{"DELETE", "/v1/storyboard/shots", delete_shot},
+    Route{"POST", "/v1/imagegen/shot", generate_shot_image},
 };
 
 // Every path from /v1/projects on carries the bridge's own limit, the

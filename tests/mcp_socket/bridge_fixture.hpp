@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "imagegen/bridge_starters.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_server.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
@@ -61,6 +62,8 @@ protected:
     std::shared_ptr<RecordingCrashReportClient> m_reports =
         std::make_shared<RecordingCrashReportClient>(true);
     RunRegistry m_runs;
+    // What the bridge's shot image starter does; empty: no generation services.
+    imagegen::ShotImageStarter m_shot_image_starter;
     std::unique_ptr<BridgeServer> m_server;
 };
 

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"GET", "/v1/narration", 404},
                       RouteCase{"POST", "/v1/tts/synthesize", 404},
                       RouteCase{"PATCH", "/v1/storyboard/shots", 405},
-                      RouteCase{"POST", "/v1/imagegen/shot", 404}));
+                      RouteCase{"GET", "/v1/imagegen/shot", 405},
+                      RouteCase{"POST", "/v1/imagegen/asset-reference", 404}));
 
 struct GuardedRoute {
     std::string method;
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardedRoute{"DELETE", "/v1/files", "delete_path"},
                       GuardedRoute{"GET", "/v1/storyboard/shots", "list_shots"},
                       GuardedRoute{"POST", "/v1/storyboard/shots", "upsert_shot"},
-                      GuardedRoute{"DELETE", "/v1/storyboard/shots", "delete_shot"}));
+                      GuardedRoute{"DELETE", "/v1/storyboard/shots", "delete_shot"},
+                      GuardedRoute{"POST", "/v1/imagegen/shot", "generate_shot_image"}));
 
 std::string body_of_size(std::size_t size) {
     const std::string head = R"({"project_id":"nope","file_path":"a.txt","content":")";
