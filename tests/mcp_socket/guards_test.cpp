@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardedRoute{"GET", "/v1/storyboard/shots", "list_shots"},
                       GuardedRoute{"POST", "/v1/storyboard/shots", "upsert_shot"},
                       GuardedRoute{"DELETE", "/v1/storyboard/shots", "delete_shot"},
+                      GuardedRoute{"PATCH", "/v1/storyboard/style-bible", "set_style_bible"},
                       GuardedRoute{"POST", "/v1/imagegen/shot", "generate_shot_image"}));
 
 std::string body_of_size(std::size_t size) {

@@ -1,8 +1,9 @@
 #pragma once
 // Records of the asset library tools (list_assets, upsert_asset, delete_asset)
-// and of the style bible (set_style_bible).
+// and the schema notes of the style bible's (set_style_bible), whose records
+// are shared with the bridge (servers/shared/wire/style_bible_records.hpp).
 //
-// The bridge does not serve these routes yet, so the records stay the
+// The bridge does not serve the asset routes yet, so their records stay the
 // sidecar's. They are not the storyboard module's Asset, AssetVersion and
 // AssetCategory: those are the interface's records, camelCase and keyed `id`,
 // where these are snake_case, keyed `asset_id` / `category_id` /
@@ -14,61 +15,47 @@
 #include <string>
 #include <vector>
 
+#include "servers/shared/wire/style_bible_records.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 #include "servers/tolvane-mcp/records/shot_records.hpp"
 
-namespace tolvane::mcp::records {
+// Declared in the shared records' namespace, where the schema generator looks
+// them up.
+namespace tolvane::wire {
 
-struct StyleBible {
-    std::string medium;
-    std::string palette;
-    std::string light_logic;
-    std::optional<std::string> line;
-    std::string aspect;
-};
-BOOST_DESCRIBE_STRUCT(StyleBible, (), (medium, palette, light_logic, line, aspect))
-constexpr auto json_record(std::type_identity<StyleBible>) {
-    return json::record(TOOL_RECORD, defaulted("medium"), defaulted("palette"),
-                        defaulted("light_logic"), absent_ok("line"), defaulted("aspect"));
-}
 constexpr auto schema_notes(std::type_identity<StyleBible>) {
-    return notes(
+    return mcp::notes(
         "The project's style bible: the visual identity every Compiled-mode render\nin Tolvane "
         "Studio inherits.",
-        note("medium",
-             "Substrate + mark-making (\"colour illustration with black ink linework\")."),
-        note("palette", "Hue families bound to OBJECTS, never to regions of the frame."),
-        note("light_logic", "The light source, its falloff, and what stays dark."),
-        note("line", "Line/contour treatment, when the medium has one."),
-        note("aspect",
-             "`\"cinema\"` (2.40:1), `\"screen\"` (16:9), `\"landscape\"` (3:2),\n`\"poster\"` "
-             "(2:3), `\"plate\"` (4:5) or `\"square\"` (1:1)."));
+        mcp::note("medium",
+                  "Substrate + mark-making (\"colour illustration with black ink linework\")."),
+        mcp::note("palette", "Hue families bound to OBJECTS, never to regions of the frame."),
+        mcp::note("light_logic", "The light source, its falloff, and what stays dark."),
+        mcp::note("line", "Line/contour treatment, when the medium has one."),
+        mcp::note(
+            "aspect",
+            "`\"cinema\"` (2.40:1), `\"screen\"` (16:9), `\"landscape\"` (3:2),\n`\"poster\"` "
+            "(2:3), `\"plate\"` (4:5) or `\"square\"` (1:1)."));
 }
 
-struct SetStyleBibleParams {
-    std::string project_id;
-    std::optional<std::string> medium;
-    std::optional<std::string> palette;
-    std::optional<std::string> light_logic;
-    std::optional<std::string> line;
-    std::optional<std::string> aspect;
-};
-BOOST_DESCRIBE_STRUCT(SetStyleBibleParams, (),
-                      (project_id, medium, palette, light_logic, line, aspect))
-constexpr auto json_record(std::type_identity<SetStyleBibleParams>) {
-    return json::record(TOOL_RECORD, absent_ok("medium"), absent_ok("palette"),
-                        absent_ok("light_logic"), absent_ok("line"), absent_ok("aspect"));
-}
 constexpr auto schema_notes(std::type_identity<SetStyleBibleParams>) {
-    return notes("",
-                 note("medium",
-                      "Required on the first call (a bible IS a medium). Omitted afterwards it\n"
-                      "stays as it is."),
-                 note("line", "`\"\"` clears the line treatment."),
-                 note("aspect",
-                      "`\"cinema\"`, `\"screen\"`, `\"landscape\"`, `\"poster\"`, `\"plate\"` or\n"
-                      "`\"square\"`."));
+    return mcp::notes(
+        "",
+        mcp::note("medium",
+                  "Required on the first call (a bible IS a medium). Omitted afterwards it\n"
+                  "stays as it is."),
+        mcp::note("line", "`\"\"` clears the line treatment."),
+        mcp::note("aspect",
+                  "`\"cinema\"`, `\"screen\"`, `\"landscape\"`, `\"poster\"`, `\"plate\"` or\n"
+                  "`\"square\"`."));
 }
+
+}  // namespace tolvane::wire
+
+namespace tolvane::mcp::records {
+
+using wire::SetStyleBibleParams;
+using wire::StyleBible;
 
 struct ReferenceImage {
     std::string reference_image_id;
@@ -78,12 +65,15 @@ struct ReferenceImage {
     std::string label;
     std::optional<std::string> error_message;
 };
+
 BOOST_DESCRIBE_STRUCT(ReferenceImage, (),
                       (reference_image_id, status, image_path, starred, label, error_message))
+
 constexpr auto json_record(std::type_identity<ReferenceImage>) {
     return json::record(TOOL_RECORD, defaulted("status"), absent_ok("image_path"),
                         defaulted("starred"), defaulted("label"), absent_ok("error_message"));
 }
+
 constexpr auto schema_notes(std::type_identity<ReferenceImage>) {
     return notes(
         "One reference image of an asset version. Same `status` vocabulary as\n"
@@ -109,10 +99,12 @@ struct AssetVersion {
     std::optional<std::vector<ReferenceImage>> reference_images;
     std::optional<PendingJob> pending_job;
 };
+
 BOOST_DESCRIBE_STRUCT(AssetVersion, (),
                       (version_id, version_number, name, description, visual_reference_prompt,
                        shot_prompt, tags, change_note, label, created_at, is_current,
                        reference_images, pending_job))
+
 constexpr auto json_record(std::type_identity<AssetVersion>) {
     return json::record(TOOL_RECORD, defaulted("version_number"), defaulted("name"),
                         defaulted("description"), defaulted("visual_reference_prompt"),
@@ -120,6 +112,7 @@ constexpr auto json_record(std::type_identity<AssetVersion>) {
                         defaulted("label"), defaulted("created_at"), defaulted("is_current"),
                         absent_ok("reference_images"), absent_ok("pending_job"));
 }
+
 constexpr auto schema_notes(std::type_identity<AssetVersion>) {
     return notes(
         "One snapshot of an asset. Only the current version can be edited; every\nother one is "
@@ -153,14 +146,17 @@ struct Asset {
     std::string updated_at;
     std::vector<AssetVersion> versions;
 };
+
 BOOST_DESCRIBE_STRUCT(Asset, (),
                       (asset_id, asset_type, category_id, is_cover, current_version_id, created_at,
                        updated_at, versions))
+
 constexpr auto json_record(std::type_identity<Asset>) {
     return json::record(TOOL_RECORD, defaulted("asset_type"), absent_ok("category_id"),
                         defaulted("is_cover"), absent_ok("current_version_id"),
                         defaulted("created_at"), defaulted("updated_at"), defaulted("versions"));
 }
+
 constexpr auto schema_notes(std::type_identity<Asset>) {
     return notes(
         "",
@@ -186,12 +182,15 @@ struct AssetCategory {
     std::int64_t sort_order = 0;
     std::int64_t asset_count = 0;
 };
+
 BOOST_DESCRIBE_STRUCT(AssetCategory, (),
                       (category_id, label, base_kind, is_builtin, sort_order, asset_count))
+
 constexpr auto json_record(std::type_identity<AssetCategory>) {
     return json::record(TOOL_RECORD, defaulted("label"), absent_ok("base_kind"),
                         defaulted("is_builtin"), defaulted("sort_order"), defaulted("asset_count"));
 }
+
 constexpr auto schema_notes(std::type_identity<AssetCategory>) {
     return notes(
         "A section of the Library. Sections are the user's own organization of their\nassets, "
@@ -209,10 +208,13 @@ struct AssetsResult {
     std::vector<Asset> assets;
     std::optional<StyleBible> style_bible;
 };
+
 BOOST_DESCRIBE_STRUCT(AssetsResult, (), (categories, assets, style_bible))
+
 constexpr auto json_record(std::type_identity<AssetsResult>) {
     return json::record(TOOL_RECORD, defaulted("categories"), absent_ok("style_bible"));
 }
+
 constexpr auto schema_notes(std::type_identity<AssetsResult>) {
     return notes("",
                  note("categories",
@@ -228,7 +230,9 @@ struct ListAssetsParams {
     std::optional<std::string> asset_id;
     std::optional<bool> include_reference_images;
 };
+
 BOOST_DESCRIBE_STRUCT(ListAssetsParams, (), (project_id, asset_id, include_reference_images))
+
 constexpr auto schema_notes(std::type_identity<ListAssetsParams>) {
     return notes("", note("asset_id", "One asset by id. Omit for the whole library."),
                  note("include_reference_images",
@@ -239,10 +243,13 @@ constexpr auto schema_notes(std::type_identity<ListAssetsParams>) {
 struct SnapshotVersion {
     std::string label;
 };
+
 BOOST_DESCRIBE_STRUCT(SnapshotVersion, (), (label))
+
 constexpr auto json_record(std::type_identity<SnapshotVersion>) {
     return json::record(TOOL_RECORD, defaulted("label"));
 }
+
 constexpr auto schema_notes(std::type_identity<SnapshotVersion>) {
     return notes("Lock in the current version under a name and start a fresh draft from it.",
                  note("label",
@@ -254,7 +261,9 @@ struct VersionLabel {
     std::string version_id;
     std::string label;
 };
+
 BOOST_DESCRIBE_STRUCT(VersionLabel, (), (version_id, label))
+
 constexpr auto schema_notes(std::type_identity<VersionLabel>) {
     return notes("Rename a version after the fact. Metadata only — its content stays frozen.");
 }
@@ -274,10 +283,12 @@ struct UpsertAssetParams {
     std::optional<VersionLabel> version_label;
     std::optional<std::string> set_current_version_id;
 };
+
 BOOST_DESCRIBE_STRUCT(UpsertAssetParams, (),
                       (project_id, asset_id, asset_type, category_id, name, description,
                        visual_reference_prompt, shot_prompt, tags, change_note, snapshot,
                        version_label, set_current_version_id))
+
 constexpr auto json_record(std::type_identity<UpsertAssetParams>) {
     return json::record(TOOL_RECORD, absent_ok("asset_id"), absent_ok("asset_type"),
                         absent_ok("category_id"), absent_ok("name"), absent_ok("description"),
@@ -285,6 +296,7 @@ constexpr auto json_record(std::type_identity<UpsertAssetParams>) {
                         absent_ok("tags"), absent_ok("change_note"), absent_ok("snapshot"),
                         absent_ok("version_label"), absent_ok("set_current_version_id"));
 }
+
 constexpr auto schema_notes(std::type_identity<UpsertAssetParams>) {
     return notes(
         "", note("asset_id", "The asset to change. Omit to create a new one."),
@@ -319,10 +331,13 @@ struct DeleteAssetParams {
     std::optional<std::string> version_id;
     std::optional<std::string> reference_image_id;
 };
+
 BOOST_DESCRIBE_STRUCT(DeleteAssetParams, (), (project_id, asset_id, version_id, reference_image_id))
+
 constexpr auto json_record(std::type_identity<DeleteAssetParams>) {
     return json::record(TOOL_RECORD, absent_ok("version_id"), absent_ok("reference_image_id"));
 }
+
 constexpr auto schema_notes(std::type_identity<DeleteAssetParams>) {
     return notes("",
                  note("version_id", "Delete one version of the asset instead of the whole asset."),
