@@ -121,16 +121,33 @@ bool is_not_found_error(const AppError& error) {
                                   "queryreturnednorows", "no rows"});
 }
 
-BridgeError bridge_error_for_shot(const AppError& error, std::string_view shot_id) {
+namespace {
+
+BridgeError bridge_error_for_row(const AppError& error, std::string_view message,
+                                 std::string_view key, std::string_view id) {
     const bool database_wide =
         (error.kind() == AppErrorKind::NotFound || error.kind() == AppErrorKind::DatabaseError) &&
         is_project_database_message(error.message());
     if (database_wide) return BridgeError::generic_failure();
     if (!is_not_found_error(error)) return bridge_error_from_app_error(error);
-    return BridgeError::not_found("not_found",
-                                  "No shot with that id exists in this Tolvane Studio project. "
-                                  "Call list_shots to see the project's shots and their ids.")
-        .with_data({{"shot_id", std::string(shot_id)}});
+    return BridgeError::not_found("not_found", message)
+        .with_data({{std::string(key), std::string(id)}});
+}
+
+}  // namespace
+
+BridgeError bridge_error_for_shot(const AppError& error, std::string_view shot_id) {
+    return bridge_error_for_row(error,
+                                "No shot with that id exists in this Tolvane Studio project. Call "
+                                "list_shots to see the project's shots and their ids.",
+                                "shot_id", shot_id);
+}
+
+BridgeError bridge_error_for_asset(const AppError& error, std::string_view asset_id) {
+    return bridge_error_for_row(error,
+                                "No asset with that id exists in this Tolvane Studio project. Call "
+                                "list_assets to see the project's assets and their ids.",
+                                "asset_id", asset_id);
 }
 
 }  // namespace tolvane::mcp_socket

@@ -38,5 +38,7 @@ bool is_not_found_error(const AppError& error);
 // missing shot 404 not_found with {"shot_id": as the request gave it},
 // anything else bridge_error_from_app_error.
 BridgeError bridge_error_for_shot(const AppError& error, std::string_view shot_id);
+// The same for a named asset: 404 not_found with {"asset_id"}.
+BridgeError bridge_error_for_asset(const AppError& error, std::string_view asset_id);
 
 }  // namespace tolvane::mcp_socket

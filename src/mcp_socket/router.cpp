@@ -7,6 +7,7 @@
 #include "mcp_socket/handlers_imagegen.hpp"
 #include "mcp_socket/handlers_projects.hpp"
 #include "mcp_socket/handlers_storyboard.hpp"
+#include "mcp_socket/handlers_storyboard_assets.hpp"
 #include "mcp_socket/handlers_storyboard_style.hpp"
 #include "mcp_socket/request_guards.hpp"
 
@@ -35,6 +36,8 @@ constexpr std::array ROUTES = {
     Route{"GET", "/v1/storyboard/shots", list_shots},
     Route{"POST", "/v1/storyboard/shots", upsert_shot},
     Route{"DELETE", "/v1/storyboard/shots", delete_shot},
+    Route{"GET", "/v1/storyboard/assets", list_assets},
+    Route{"DELETE", "/v1/storyboard/assets", delete_asset},
     Route{"PATCH", "/v1/storyboard/style-bible", set_style_bible},
     Route{"POST", "/v1/imagegen/shot", generate_shot_image},
 };

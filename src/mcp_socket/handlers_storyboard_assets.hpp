@@ -1,0 +1,20 @@
+#pragma once
+// /v1/storyboard/assets (GET, DELETE): an agent lists the project's asset
+// library (sections, assets with their versions, the style bible; each
+// version's reference images and run on request) and deletes an asset, one
+// of its versions or one reference image. An empty version or image id is
+// refused, never widened into deleting more. A delete sends one "assets"
+// notification.
+//
+// Threads: a bridge worker; never fails (every failure is an answer).
+
+#include "mcp_socket/bridge_response.hpp"
+
+namespace tolvane::mcp_socket {
+
+struct BridgeState;
+
+BridgeResponse list_assets(const BridgeState& state, const BridgeRequest& request);
+BridgeResponse delete_asset(const BridgeState& state, const BridgeRequest& request);
+
+}  // namespace tolvane::mcp_socket
