@@ -75,18 +75,37 @@ RunFailed classify_generation_failure(const imagegen::BridgeRunFailure& failure)
     return {"studio_error", std::string(STUDIO_ERROR_MESSAGE)};
 }
 
-std::string style_bible_prompt(const promptkit::StyleBible& bible, std::string_view text) {
+namespace {
+
+// The bible's clauses and the rest, each trimmed, the empty ones dropped, joined with ", ".
+std::string bible_clauses(const promptkit::StyleBible& bible,
+                          std::initializer_list<std::string_view> rest) {
     const std::string line = bible.line.value_or("");
     std::string prompt;
-    for (std::string_view part :
-         {std::string_view(bible.medium), std::string_view(bible.palette),
-          std::string_view(bible.light_logic), std::string_view(line), text}) {
+    auto add = [&](std::string_view part) {
         const std::string_view trimmed = trim_unicode_space(part);
-        if (trimmed.empty()) continue;
+        if (trimmed.empty()) return;
         if (!prompt.empty()) prompt += ", ";
         prompt += trimmed;
+    };
+    for (std::string_view part : {std::string_view(bible.medium), std::string_view(bible.palette),
+                                  std::string_view(bible.light_logic), std::string_view(line)}) {
+        add(part);
     }
+    for (std::string_view part : rest) add(part);
     return prompt;
+}
+
+}  // namespace
+
+std::string style_bible_prompt(const promptkit::StyleBible& bible, std::string_view text) {
+    return bible_clauses(bible, {text});
+}
+
+std::string cover_art_prompt(const promptkit::StyleBible& bible, std::string_view subject) {
+    return bible_clauses(bible, {subject,
+                                 "Cover art: one composed image that stands for the "
+                                 "whole story; no text, no title, no lettering, no logo."});
 }
 
 void NewRowId::set(const std::string& id) {

@@ -35,6 +35,8 @@ RunFailed classify_generation_failure(const imagegen::BridgeRunFailure& failure)
 // The bible's medium, palette, light logic and line, then the text, each
 // trimmed, the empty ones dropped, joined with ", ". The aspect never enters.
 std::string style_bible_prompt(const promptkit::StyleBible& bible, std::string_view text);
+// The same clauses, the cover's subject, then the cover clause, which is never empty.
+std::string cover_art_prompt(const promptkit::StyleBible& bible, std::string_view subject);
 
 // Where a run puts the id of the row its render inserted, for the route to name it.
 class NewRowId {

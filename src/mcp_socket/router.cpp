@@ -40,6 +40,7 @@ constexpr std::array ROUTES = {
     Route{"DELETE", "/v1/storyboard/assets", delete_asset},
     Route{"PATCH", "/v1/storyboard/style-bible", set_style_bible},
     Route{"POST", "/v1/imagegen/shot", generate_shot_image},
+    Route{"POST", "/v1/imagegen/asset-reference", generate_asset_reference},
 };
 
 // Every path from /v1/projects on carries the bridge's own limit, the

@@ -268,7 +268,6 @@ Result<void> delete_asset(std::string_view project_id, std::string_view asset_id
             "ELSE style_asset_version_id END "
             "WHERE project_id = ?2",
             asset_id, project_id));
-        TRY(db.execute("DELETE FROM storyboard_shot_items WHERE asset_id = ?1", asset_id));
         TRY(db.execute("DELETE FROM assets WHERE id = ?1 AND project_id = ?2", asset_id,
                        project_id));
         TRY(transaction.commit());

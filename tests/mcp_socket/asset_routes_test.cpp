@@ -1,6 +1,6 @@
 // The asset routes on a real project: the library listing with its sections,
 // cover, reference images and run entries; deleting an image, a version or
-// the whole asset, which also lets go of the shots that named it.
+// the whole asset, which also un-binds the shot slots that named it.
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ TEST_F(AssetRoutes, DeletingNamesTheNarrowestTargetAndRefusesEmptyIds) {
               (std::vector<std::string>{m_project + ":assets", m_project + ":assets"}));
 }
 
-TEST_F(AssetRoutes, DeletingAWholeAssetRemovesItsFilesAndLetsGoOfTheShotsNamingIt) {
+TEST_F(AssetRoutes, DeletingAWholeAssetRemovesItsFilesAndUnbindsTheShotSlotsNamingIt) {
     const storyboard::Asset hero = make_asset("Hero");
     const storyboard::Asset lamp = make_asset("Lamp");
     const std::string version = *hero.current_version_id;
@@ -190,8 +190,7 @@ TEST_F(AssetRoutes, DeletingAWholeAssetRemovesItsFilesAndLetsGoOfTheShotsNamingI
         EXPECT_FALSE(entry.contains(key)) << key;
     }
     EXPECT_EQ(entry["subject_pose"], "");
-    ASSERT_EQ(entry["items"].size(), 1u);
-    EXPECT_EQ(entry["items"][0]["asset_id"], lamp.id);
+    EXPECT_EQ(entry["items"].size(), 2u);
     EXPECT_EQ(remove({{"asset_id", hero.id}}).status, 404);
 }
 

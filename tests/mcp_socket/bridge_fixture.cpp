@@ -31,10 +31,14 @@ BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").stri
     sign_in();
     BridgeState state{m_host, m_reports, m_runs, std::make_shared<std::mutex>(), m_root / "app",
                       &system_clock()};
-    // Filled in by a test after the server has started.
+    // The starters run what a test puts in place after the server has started.
     state.shot_image_starter = [this](storyboard::GenerateShotImageInput input,
                                       imagegen::RowInserted on_row) {
         return m_shot_image_starter(std::move(input), std::move(on_row));
+    };
+    state.asset_reference_starter = [this](storyboard::GenerateAssetReferenceInput input,
+                                           imagegen::RowInserted on_row) {
+        return m_asset_reference_starter(std::move(input), std::move(on_row));
     };
     auto server = BridgeServer::start(m_root / "run" / "mcp.sock", std::move(state));
     if (!server) ADD_FAILURE() << server.error();

@@ -62,8 +62,9 @@ protected:
     std::shared_ptr<RecordingCrashReportClient> m_reports =
         std::make_shared<RecordingCrashReportClient>(true);
     RunRegistry m_runs;
-    // What the bridge's shot image starter does; empty: no generation services.
+    // What the bridge's image starters do, filled in by a test after the server has started.
     imagegen::ShotImageStarter m_shot_image_starter;
+    imagegen::AssetReferenceStarter m_asset_reference_starter;
     std::unique_ptr<BridgeServer> m_server;
 };
 

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"POST", "/v1/tts/synthesize", 404},
                       RouteCase{"PATCH", "/v1/storyboard/shots", 405},
                       RouteCase{"GET", "/v1/imagegen/shot", 405},
-                      RouteCase{"POST", "/v1/imagegen/asset-reference", 404}));
+                      RouteCase{"GET", "/v1/imagegen/asset-reference", 405}));
 
 struct GuardedRoute {
     std::string method;
@@ -94,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardedRoute{"GET", "/v1/storyboard/assets", "list_assets"},
                       GuardedRoute{"DELETE", "/v1/storyboard/assets", "delete_asset"},
                       GuardedRoute{"PATCH", "/v1/storyboard/style-bible", "set_style_bible"},
-                      GuardedRoute{"POST", "/v1/imagegen/shot", "generate_shot_image"}));
+                      GuardedRoute{"POST", "/v1/imagegen/shot", "generate_shot_image"},
+                      GuardedRoute{"POST", "/v1/imagegen/asset-reference",
+                                   "generate_asset_reference"}));
 
 std::string body_of_size(std::size_t size) {
     const std::string head = R"({"project_id":"nope","file_path":"a.txt","content":")";
