@@ -3,10 +3,12 @@
 #include "imagegen/reference_image_deletion.hpp"
 #include "imagegen/reference_image_listing.hpp"
 #include "mcp_socket/asset_entry.hpp"
+#include "mcp_socket/asset_upsert.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/handlers_storyboard_style.hpp"
 #include "mcp_socket/notify.hpp"
+#include "mcp_socket/partial_create.hpp"
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "project/project_db.hpp"
@@ -24,6 +26,9 @@ using wire::ListAssetsParams;
 
 constexpr std::string_view LIST_USAGE =
     "list_assets needs a project_id, plus an optional asset_id.";
+constexpr std::string_view UPSERT_USAGE =
+    "upsert_asset needs a JSON body holding a project_id, plus either an asset_id to change or the "
+    "asset_type and name for a new asset.";
 constexpr std::string_view DELETE_USAGE =
     "delete_asset needs a JSON body holding a project_id and the asset_id to act on.";
 
@@ -111,15 +116,7 @@ std::optional<BridgeError> delete_reference(const DeleteAssetParams& body,
 
 std::optional<BridgeError> delete_version(const DeleteAssetParams& body,
                                           const storyboard::Asset& asset, const Clock& clock) {
-    bool of_this_asset = false;
-    for (const auto& version : asset.versions)
-        of_this_asset = of_this_asset || version.id == *body.version_id;
-    if (!of_this_asset) {
-        return BridgeError::not_found("not_found",
-                                      "That asset has no version with that id. Call list_assets "
-                                      "for the asset to see its versions and their ids.")
-            .with_data({{"asset_id", body.asset_id}, {"version_id", *body.version_id}});
-    }
+    if (auto known = require_asset_version(asset, *body.version_id); !known) return known.error();
     auto deleted = storyboard::delete_asset_version(
         {.project_id = body.project_id, .version_id = *body.version_id}, clock);
     if (!deleted) return bridge_error_for_asset(deleted.error(), body.asset_id);
@@ -152,7 +149,24 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
     return success(wire::DeletedResult{.deleted = true});
 }
 
+ToolOutcome upsert_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<wire::UpsertAssetParams>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPSERT_USAGE));
+    auto result = apply_asset_upsert(*body, *state.clock);
+    // A create that failed after the asset was made still changed the library.
+    if (result || is_partial_create(result.error())) {
+        notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
+    }
+    if (!result) return std::unexpected(std::move(result).error());
+    return success(*result);
+}
+
 }  // namespace
+
+BridgeResponse upsert_asset(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::UpsertAsset,
+                           [&](const AdmittedCall&) { return upsert_work(state, request); });
+}
 
 BridgeResponse list_assets(const BridgeState& state, const BridgeRequest& request) {
     return serve_tool_call(state, request, McpTool::ListAssets,

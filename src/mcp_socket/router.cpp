@@ -37,6 +37,7 @@ constexpr std::array ROUTES = {
     Route{"POST", "/v1/storyboard/shots", upsert_shot},
     Route{"DELETE", "/v1/storyboard/shots", delete_shot},
     Route{"GET", "/v1/storyboard/assets", list_assets},
+    Route{"POST", "/v1/storyboard/assets", upsert_asset},
     Route{"DELETE", "/v1/storyboard/assets", delete_asset},
     Route{"PATCH", "/v1/storyboard/style-bible", set_style_bible},
     Route{"POST", "/v1/imagegen/shot", generate_shot_image},

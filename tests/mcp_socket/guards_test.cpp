@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardedRoute{"POST", "/v1/storyboard/shots", "upsert_shot"},
                       GuardedRoute{"DELETE", "/v1/storyboard/shots", "delete_shot"},
                       GuardedRoute{"GET", "/v1/storyboard/assets", "list_assets"},
+                      GuardedRoute{"POST", "/v1/storyboard/assets", "upsert_asset"},
                       GuardedRoute{"DELETE", "/v1/storyboard/assets", "delete_asset"},
                       GuardedRoute{"PATCH", "/v1/storyboard/style-bible", "set_style_bible"},
                       GuardedRoute{"POST", "/v1/imagegen/shot", "generate_shot_image"},
