@@ -30,13 +30,6 @@ storyboard::Asset StoryboardBridgeTest::make_asset(const std::string& name) {
     return asset ? *asset : storyboard::Asset{};
 }
 
-void StoryboardBridgeTest::run_sql(const std::string& sql) {
-    auto db = project::open_project_db(m_project);
-    ASSERT_TRUE(db.has_value());
-    auto done = db->execute(sql);
-    ASSERT_TRUE(done.has_value()) << done.error().message;
-}
-
 std::string StoryboardBridgeTest::scalar(const std::string& sql) {
     auto db = project::open_project_db(m_project);
     EXPECT_TRUE(db.has_value());
@@ -50,24 +43,18 @@ void StoryboardBridgeTest::insert_generation(const std::string& shot_id,
                                              const std::string& generation_id,
                                              const std::string& status,
                                              const std::string& created_at) {
-    auto db = project::open_project_db(m_project);
-    ASSERT_TRUE(db.has_value());
-    auto done = db->execute(
+    run_sql(
         "INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, image_path, "
         "created_at, backend) VALUES (?1, ?2, ?3, ?4, ?1 || '.png', ?5, 'cloud')",
         generation_id, shot_id, m_project, status, created_at);
-    ASSERT_TRUE(done.has_value()) << done.error().message;
 }
 
 void StoryboardBridgeTest::insert_reference_image(const std::string& version_id,
                                                   const std::string& image_id) {
-    auto db = project::open_project_db(m_project);
-    ASSERT_TRUE(db.has_value());
-    auto done = db->execute(
-        "INSERT INTO asset_reference_images (id, asset_version_id, project_id, status, image_path, "
-        "created_at) VALUES (?1, ?2, ?3, 'rendered', ?1 || '.png', 't')",
+    run_sql(
+        "INSERT INTO asset_reference_images (id, asset_version_id, project_id, status, "
+        "image_path, created_at) VALUES (?1, ?2, ?3, 'rendered', ?1 || '.png', 't')",
         image_id, version_id, m_project);
-    ASSERT_TRUE(done.has_value()) << done.error().message;
 }
 
 Json StoryboardBridgeTest::range_body() const {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.hpp"
+#include "project/project_db.hpp"
 #include "storyboard/asset_records.hpp"
 
 namespace tolvane::mcp_socket {
@@ -23,8 +24,14 @@ protected:
     void insert_generation(const std::string& shot_id, const std::string& generation_id,
                            const std::string& status, const std::string& created_at = "t1");
     void insert_reference_image(const std::string& version_id, const std::string& image_id);
-    // Runs SQL on the project database and fails the test when it does not run.
-    void run_sql(const std::string& sql);
+    // Runs SQL with its bound values on the project database; a failure fails the test.
+    template <class... Values>
+    void run_sql(const std::string& sql, const Values&... values) {
+        auto db = project::open_project_db(m_project);
+        ASSERT_TRUE(db.has_value());
+        auto done = db->execute(sql, values...);
+        ASSERT_TRUE(done.has_value()) << done.error().message;
+    }
     std::string scalar(const std::string& sql);
 
     // A new shot's document and range: scene.md, its first two paragraphs.
