@@ -24,9 +24,6 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<tolvane::export_::ExportAudioResult>, tolvane::export_::ExportAudioInput>(
         144, "export_audio", Mode::Async, "export",
         " Merges the audio tracks of the selected files into a single output file.", {"input"}),
-    unbuilt<Fallible<tolvane::export_::ExportStoryboardVideoResult>,
-            tolvane::export_::ExportStoryboardVideoInput>(147, "export_storyboard_video",
-                                                          Mode::Async, "export", "", {"input"}),
     unbuilt<Fallible<std::vector<tolvane::export_::PdfExportableFile>>, std::string>(
         148, "get_pdf_export_manifest", Mode::Sync, "export", "", {"project_id"}),
     unbuilt<Fallible<tolvane::export_::ExportPdfResult>, tolvane::export_::ExportPdfInput>(
