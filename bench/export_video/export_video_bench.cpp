@@ -86,6 +86,15 @@ std::vector<float> narration(double seconds) {
     return samples;
 }
 
+void whole_runs(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& runs) { return *std::ranges::min_element(runs); });
+}
+
 // The project, its stills and clips, and the by-hand run's inputs, made once.
 struct Setup {
     Setup() {
@@ -120,7 +129,8 @@ struct Setup {
                 {.chosen_generation_id = "gen-" + n,
                  .clips = {{.audio_file_path = "clip-" + n + ".wav", .pause_after_secs = {}}}});
             stills.push_back({still, SHOT_SECS});
-            soundtrack.push_back(export_::audio::WavFileSegment{audio_dir / ("clip-" + n + ".wav")});
+            soundtrack.push_back(
+                export_::audio::WavFileSegment{audio_dir / ("clip-" + n + ".wav")});
         }
         input.project_id = project_id;
         input.output_path = (dir / "through-export.mp4").string();
@@ -134,7 +144,8 @@ struct Setup {
     }
 
     Runtime runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 2}};
-    tolvane::audio::FfmpegSidecar sidecar = tolvane::audio::ffmpeg_sidecar(runtime.blocking_executor());
+    tolvane::audio::FfmpegSidecar sidecar =
+        tolvane::audio::ffmpeg_sidecar(runtime.blocking_executor());
     fs::path dir = fs::temp_directory_path() / ("videobench-" + std::to_string(::getpid()));
     std::string project_id;
     ExportStoryboardVideoInput input;
@@ -144,15 +155,6 @@ struct Setup {
 Setup& setup() {
     static Setup made;
     return made;
-}
-
-void whole_runs(benchmark::internal::Benchmark* bench) {
-    bench->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ComputeStatistics(
-            "min", [](const std::vector<double>& runs) { return *std::ranges::min_element(runs); });
 }
 
 void export_storyboard_video(benchmark::State& state) {
@@ -193,3 +195,5 @@ void by_hand(benchmark::State& state) {
 BENCHMARK(by_hand)->Apply(whole_runs);
 
 }  // namespace
+
+BENCHMARK_MAIN();

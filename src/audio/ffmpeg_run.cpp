@@ -60,6 +60,34 @@ AppError start_failure(const ChildProcessError& error) {
     return AppError::internal(fmt::format("failed to start ffmpeg: {}", error.reason));
 }
 
+// The streamed run itself, on the calling thread.
+Result<FfmpegOutput> stream_lines(const std::vector<std::string>& argv,
+                                  const std::function<void(std::string_view line)>& line) {
+    OutputLines lines;
+    const OutputLines::LineSink decoded = [&line](std::string_view raw) {
+        line(utf8::to_lossy(raw));
+    };
+    std::string tail;
+    const auto keep_tail = [&tail](std::string_view chunk) {
+        tail.append(chunk);
+        // Only the end is kept, however long the run talks.
+        if (tail.size() > 2 * FFMPEG_STDERR_LIMIT) {
+            tail.erase(0, tail.size() - FFMPEG_STDERR_LIMIT);
+        }
+    };
+    const auto ended = stream_child_process(
+        argv, {.standard_output = [&](std::string_view chunk) { lines.feed(chunk, decoded); },
+               .standard_error = keep_tail});
+    lines.finish(decoded);
+    if (!ended) {
+        if (ended.error().stage == ChildProcessError::Stage::Start) {
+            return std::unexpected(start_failure(ended.error()));
+        }
+        return unknown_end(std::move(tail), ended.error().reason);
+    }
+    return ended_with(*ended, tail);
+}
+
 }  // namespace
 
 FfmpegSidecar ffmpeg_sidecar(Executor& blocking) {
@@ -97,34 +125,10 @@ Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::st
 Result<FfmpegOutput> stream_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args,
                                    std::function<void(std::string_view line)> line) {
     auto argv = TRY(sidecar_argv(ffmpeg, std::move(args)));
-    return TRY(post_task(ffmpeg.blocking, [argv = std::move(argv),
-                                           line = std::move(line)]() -> Result<FfmpegOutput> {
-                   OutputLines lines;
-                   const OutputLines::LineSink decoded = [&line](std::string_view raw) {
-                       line(utf8::to_lossy(raw));
-                   };
-                   std::string tail;
-                   const auto ended = stream_child_process(
-                       argv,
-                       {.standard_output =
-                            [&](std::string_view chunk) { lines.feed(chunk, decoded); },
-                        .standard_error =
-                            [&tail](std::string_view chunk) {
-                                tail.append(chunk);
-                                // Only the end is kept, however long the run talks.
-                                if (tail.size() > 2 * FFMPEG_STDERR_LIMIT) {
-                                    tail.erase(0, tail.size() - FFMPEG_STDERR_LIMIT);
-                                }
-                            }});
-                   lines.finish(decoded);
-                   if (!ended) {
-                       if (ended.error().stage == ChildProcessError::Stage::Start) {
-                           return std::unexpected(start_failure(ended.error()));
-                       }
-                       return unknown_end(std::move(tail), ended.error().reason);
-                   }
-                   return ended_with(*ended, tail);
-               }).get());
+    auto run = [argv = std::move(argv), line = std::move(line)] {
+        return stream_lines(argv, line);
+    };
+    return TRY(post_task(ffmpeg.blocking, std::move(run)).get());
 }
 
 }  // namespace tolvane::audio

@@ -99,17 +99,17 @@ protected:
     void add_generation(const std::string& id, const std::string& shot, int width, int height) {
         auto db = project::open_project_db(m_project);
         ASSERT_TRUE(db);
-        ASSERT_TRUE(db->execute(
-            "INSERT OR IGNORE INTO storyboard_shots (id, project_id, file_path, "
-            "start_paragraph_id, end_paragraph_id, created_at, updated_at) "
-            "VALUES (?1, ?2, 'a.md', 'p1', 'p2', 'x', 'x')",
-            shot, m_project));
+        ASSERT_TRUE(
+            db->execute("INSERT OR IGNORE INTO storyboard_shots (id, project_id, file_path, "
+                        "start_paragraph_id, end_paragraph_id, created_at, updated_at) "
+                        "VALUES (?1, ?2, 'a.md', 'p1', 'p2', 'x', 'x')",
+                        shot, m_project));
         const std::optional<std::string> image =
             width > 0 ? std::optional<std::string>(id + ".png") : std::nullopt;
-        ASSERT_TRUE(db->execute(
-            "INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, "
-            "image_path, created_at) VALUES (?1, ?2, ?3, 'rendered', ?4, 'x')",
-            id, shot, m_project, image));
+        ASSERT_TRUE(
+            db->execute("INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, "
+                        "image_path, created_at) VALUES (?1, ?2, ?3, 'rendered', ?4, 'x')",
+                        id, shot, m_project, image));
         if (width == 0) return;
         const fs::path still = storyboard::shot_images_dir(m_project) / shot / (id + ".png");
         fs::create_directories(still.parent_path());
@@ -128,14 +128,20 @@ protected:
     Result<ExportStoryboardVideoResult> run_export(const ExportStoryboardVideoInput& input) {
         return export_storyboard_video(input, m_sidecar);
     }
+    // The same export with another program standing in for the sidecar.
+    Result<ExportStoryboardVideoResult> run_export_with(const fs::path& program,
+                                                        const ExportStoryboardVideoInput& input) {
+        const tolvane::audio::FfmpegSidecar stand_in{.program = program,
+                                                     .blocking = m_runtime.blocking_executor()};
+        return export_storyboard_video(input, stand_in);
+    }
     ExportStoryboardVideoInput input(std::vector<StoryboardVideoShot> shots) const {
         return {.project_id = m_project,
                 .output_path = (m_out / "storyboard.mp4").string(),
                 .shots = std::move(shots),
-                .options = VideoExportOptions{.width = 320,
-                                              .height = 180,
-                                              .fps = 10,
-                                              .default_shot_secs = 1.0},
+                .options =
+                    VideoExportOptions{
+                        .width = 320, .height = 180, .fps = 10, .default_shot_secs = 1.0},
                 .run_id = "abc"};
     }
     std::vector<Event> events() {
@@ -163,6 +169,8 @@ protected:
 
     std::string m_project;
     TempDir m_out;
+    // For stand-in programs; made before TMPDIR points at the run's temporary folder.
+    TempDir m_bin;
 
 private:
     TempDir m_data;
@@ -189,7 +197,8 @@ TEST_F(VideoExport, NarratedStoryboardWithEveryDegradation) {
     add_clip("a.wav", 1.0, 44100);
     add_clip("b.wav", 1.0, 44100);
 
-    StoryboardVideoShot pair = shot("g2", {{"a.wav", std::nullopt}, {"/old/abs/b.wav", std::nullopt}});
+    StoryboardVideoShot pair =
+        shot("g2", {{"a.wav", std::nullopt}, {"/old/abs/b.wav", std::nullopt}});
     pair.end_generation_id = "g3";
     pair.end_switch_secs = 0.5;
     StoryboardVideoShot lost_end = shot("g1");
@@ -226,8 +235,8 @@ TEST_F(VideoExport, NarratedStoryboardWithEveryDegradation) {
     EXPECT_EQ(read.streams, 2);
     EXPECT_TRUE(leftovers().empty());
 
-    EXPECT_EQ(stages(), (std::vector<std::string>{"preparing", "audio", "preparing", "encoding",
-                                                  "done"}));
+    EXPECT_EQ(stages(),
+              (std::vector<std::string>{"preparing", "audio", "preparing", "encoding", "done"}));
     const std::vector<Event> sent = events();
     ASSERT_GE(sent.size(), 6u);
     EXPECT_EQ(sent[0].message, "Resolving shots…");
@@ -294,6 +303,33 @@ TEST_F(VideoExport, FailedEncodeLeavesThePreviousFileWhole) {
     EXPECT_EQ(stages(), (std::vector<std::string>{"preparing", "audio", "encoding"}));
 }
 
+// A stand-in encoder that writes one progress line in two pieces, then a
+// long error output, and fails: the line is read whole and only the end of
+// the error output reaches the message.
+TEST_F(VideoExport, SplitProgressLineAndBoundedErrorTail) {
+    add_generation("g1", "s1", 320, 180);
+    tolvane::testing::write_file(
+        m_bin / "encoder",
+        "#!/bin/sh\nprintf 'out_time_us=5'; sleep 0.2; printf '00000\\nprogress=end\\n'\n"
+        "head -c 20000 /dev/zero | tr '\\0' x >&2\necho ' the end' >&2\nexit 3\n");
+    fs::permissions(m_bin / "encoder", fs::perms::owner_all);
+    ExportStoryboardVideoInput given = input({shot("g1")});
+    given.options->video_codec = "libx264";
+    const auto failed = run_export_with(m_bin / "encoder", given);
+    ASSERT_FALSE(failed);
+    const std::string prefix = "Internal error: ffmpeg exited with status 3. ";
+    const std::string text = failed.error().display();
+    ASSERT_TRUE(text.starts_with(prefix)) << text.substr(0, 200);
+    EXPECT_LE(text.size() - prefix.size(), 8192u);
+    EXPECT_TRUE(text.ends_with("xxx the end"));
+    std::vector<double> encoding;
+    for (const Event& event : events()) {
+        if (event.stage == "encoding" && !event.message) encoding.push_back(event.percent);
+    }
+    EXPECT_EQ(encoding, std::vector<double>{50.0});
+    EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(VideoExport, OutputFolderThatDoesNotExistFailsInTheEncode) {
     add_generation("g1", "s1", 320, 180);
     ExportStoryboardVideoInput nowhere = input({shot("g1")});
@@ -317,11 +353,19 @@ TEST_F(VideoExport, RefusalsBeforeAnyEncode) {
     };
     tolvane::testing::make_bare_project("bare");
     const std::vector<Case> cases = {
-        {"no_shots", m_project, {},
-         "Invalid input: No shots to export. Add at least one shot with a chosen image.", {}},
-        {"no_database", "bare", {shot("g0")},
-         "Not found: Project database not found for 'bare'", {"preparing"}},
-        {"every_shot_skipped", m_project, {shot("g0"), shot("unknown")},
+        {"no_shots",
+         m_project,
+         {},
+         "Invalid input: No shots to export. Add at least one shot with a chosen image.",
+         {}},
+        {"no_database",
+         "bare",
+         {shot("g0")},
+         "Not found: Project database not found for 'bare'",
+         {"preparing"}},
+        {"every_shot_skipped",
+         m_project,
+         {shot("g0"), shot("unknown")},
          "Not found: None of the selected shots have a rendered image to export.",
          {"preparing", "audio"}},
     };
@@ -344,7 +388,8 @@ TEST_F(VideoExport, RefusalsBeforeAnyEncode) {
 
 TEST_F(VideoExport, CommandAnswersTheDisplayText) {
     command::ManagedState state;
-    state.manage(std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1}));
+    state.manage(
+        std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1}));
     const auto reply = tolvane::testing::call_command(
         tolvane::testing::command_named(command_table(), "export_storyboard_video"),
         R"({"input":{"projectId":"p","outputPath":"/o.mp4","shots":[]}})", state);

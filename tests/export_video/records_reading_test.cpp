@@ -40,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, InputReading,
     ::testing::Values(
         ReadCase{"minimal", R"({"projectId":"p","outputPath":"/o.mp4","shots":[]})", ""},
-        ReadCase{"snake_case_key",
-                 R"({"project_id":"p","outputPath":"/o.mp4","shots":[]})",
+        ReadCase{"snake_case_key", R"({"project_id":"p","outputPath":"/o.mp4","shots":[]})",
                  "missing field `projectId`"},
         ReadCase{"repeated_key",
                  R"({"projectId":"p","projectId":"q","outputPath":"/o","shots":[]})",
@@ -84,9 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"width_beyond_32_bits",
                  R"({"projectId":"p","outputPath":"/o","shots":[],"options":{"fps":4294967296}})",
                  "invalid value"},
-        ReadCase{"integer_for_a_number",
-                 R"({"projectId":"p","outputPath":"/o","shots":[],"options":{"defaultShotSecs":2}})",
-                 ""}),
+        ReadCase{
+            "integer_for_a_number",
+            R"({"projectId":"p","outputPath":"/o","shots":[],"options":{"defaultShotSecs":2}})",
+            ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(InputReading, KeepsWhatItRead) {

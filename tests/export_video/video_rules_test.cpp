@@ -52,18 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionsCase{"none", std::nullopt, 1920, 1080, 30, 4.0},
         OptionsCase{"empty", VideoExportOptions{}, 1920, 1080, 30, 4.0},
-        OptionsCase{"odd_sides", VideoExportOptions{.width = 1921, .height = 1081}, 1920, 1080,
-                    30, 4.0},
+        OptionsCase{"odd_sides", VideoExportOptions{.width = 1921, .height = 1081}, 1920, 1080, 30,
+                    4.0},
         OptionsCase{"tiny_sides", VideoExportOptions{.width = 1, .height = 0}, 2, 2, 30, 4.0},
         OptionsCase{"fps_zero", VideoExportOptions{.fps = 0}, 1920, 1080, 1, 4.0},
         OptionsCase{"fps_above", VideoExportOptions{.fps = 240}, 1920, 1080, 120, 4.0},
         OptionsCase{"fps_top", VideoExportOptions{.fps = 120}, 1920, 1080, 120, 4.0},
-        OptionsCase{"hold_zero", VideoExportOptions{.default_shot_secs = 0.0}, 1920, 1080, 30,
+        OptionsCase{"hold_zero", VideoExportOptions{.default_shot_secs = 0.0}, 1920, 1080, 30, 0.1},
+        OptionsCase{"hold_negative", VideoExportOptions{.default_shot_secs = -3.0}, 1920, 1080, 30,
                     0.1},
-        OptionsCase{"hold_negative", VideoExportOptions{.default_shot_secs = -3.0}, 1920, 1080,
+        OptionsCase{"hold_nan", VideoExportOptions{.default_shot_secs = std::nan("")}, 1920, 1080,
                     30, 0.1},
-        OptionsCase{"hold_nan", VideoExportOptions{.default_shot_secs = std::nan("")}, 1920,
-                    1080, 30, 0.1},
         OptionsCase{"hold_long", VideoExportOptions{.default_shot_secs = 600.0}, 1920, 1080, 30,
                     600.0}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -71,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OptionsResolving, CodecsPassUnchecked) {
     EXPECT_EQ(resolve_options(std::nullopt).video_codec, std::nullopt);
     EXPECT_EQ(resolve_options(std::nullopt).audio_codec, "aac");
-    const auto given = resolve_options(VideoExportOptions{.video_codec = "libvpx-vp9",
-                                                          .audio_codec = "libopus"});
+    const auto given =
+        resolve_options(VideoExportOptions{.video_codec = "libvpx-vp9", .audio_codec = "libopus"});
     EXPECT_EQ(given.video_codec, "libvpx-vp9");
     EXPECT_EQ(given.audio_codec, "libopus");
 }
@@ -99,19 +98,19 @@ TEST_P(PairSwitch, LandsWithinTwoFramesOfEitherEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PairSwitch,
-    ::testing::Values(
-        SwitchCase{"secs_given", 3.0, std::nullopt, 30, 10.0, 3.0},
-        SwitchCase{"neither", std::nullopt, std::nullopt, 30, 10.0, 5.0},
-        SwitchCase{"ratio_clamped_high", std::nullopt, 0.99, 30, 10.0, 9.5},
-        SwitchCase{"ratio_clamped_low", std::nullopt, 0.01, 30, 10.0, 0.5},
-        SwitchCase{"secs_zero_uses_ratio", 0.0, 0.25, 30, 10.0, 2.5},
-        SwitchCase{"secs_infinite_uses_ratio", INFINITY, std::nullopt, 30, 10.0, 5.0},
-        SwitchCase{"ratio_nan_is_half", std::nullopt, std::nan(""), 30, 10.0, 5.0},
-        SwitchCase{"secs_near_end", 9.99, std::nullopt, 30, 10.0, 10.0 - 2.0 / 30},
-        SwitchCase{"secs_below_two_frames", 0.01, std::nullopt, 30, 10.0, 2.0 / 30},
-        SwitchCase{"too_short", std::nullopt, std::nullopt, 30, 0.1, std::nullopt},
-        SwitchCase{"exactly_four_frames", std::nullopt, std::nullopt, 30, 4.0 / 30, 2.0 / 30},
-        SwitchCase{"hold_nan", 1.0, std::nullopt, 30, std::nan(""), std::nullopt}),
+    ::testing::Values(SwitchCase{"secs_given", 3.0, std::nullopt, 30, 10.0, 3.0},
+                      SwitchCase{"neither", std::nullopt, std::nullopt, 30, 10.0, 5.0},
+                      SwitchCase{"ratio_clamped_high", std::nullopt, 0.99, 30, 10.0, 9.5},
+                      SwitchCase{"ratio_clamped_low", std::nullopt, 0.01, 30, 10.0, 0.5},
+                      SwitchCase{"secs_zero_uses_ratio", 0.0, 0.25, 30, 10.0, 2.5},
+                      SwitchCase{"secs_infinite_uses_ratio", INFINITY, std::nullopt, 30, 10.0, 5.0},
+                      SwitchCase{"ratio_nan_is_half", std::nullopt, std::nan(""), 30, 10.0, 5.0},
+                      SwitchCase{"secs_near_end", 9.99, std::nullopt, 30, 10.0, 10.0 - 2.0 / 30},
+                      SwitchCase{"secs_below_two_frames", 0.01, std::nullopt, 30, 10.0, 2.0 / 30},
+                      SwitchCase{"too_short", std::nullopt, std::nullopt, 30, 0.1, std::nullopt},
+                      SwitchCase{"exactly_four_frames", std::nullopt, std::nullopt, 30, 4.0 / 30,
+                                 2.0 / 30},
+                      SwitchCase{"hold_nan", 1.0, std::nullopt, 30, std::nan(""), std::nullopt}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct OutTimeCase {
@@ -127,18 +126,15 @@ TEST_P(OutTime, ReadsOnlyWholeMicroseconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OutTime,
-    ::testing::Values(OutTimeCase{"out_time_us=5000000", 5.0},
-                      OutTimeCase{"  out_time_us= 1500000 \r", 1.5},
-                      OutTimeCase{"out_time_us=+250000", 0.25},
-                      OutTimeCase{"out_time_us=-1000", -0.001},
-                      OutTimeCase{"out_time_us=N/A", std::nullopt},
-                      OutTimeCase{"out_time_us=", std::nullopt},
-                      OutTimeCase{"out_time_us=+-5", std::nullopt},
-                      OutTimeCase{"out_time_us=12x", std::nullopt},
-                      OutTimeCase{"out_time_us=99999999999999999999", std::nullopt},
-                      OutTimeCase{"out_time=00:00:05.000000", std::nullopt},
-                      OutTimeCase{"out_time_ms=5000000", std::nullopt},
-                      OutTimeCase{"progress=continue", std::nullopt}));
+    ::testing::Values(
+        OutTimeCase{"out_time_us=5000000", 5.0}, OutTimeCase{"  out_time_us= 1500000 \r", 1.5},
+        OutTimeCase{"out_time_us=+250000", 0.25}, OutTimeCase{"out_time_us=-1000", -0.001},
+        OutTimeCase{"out_time_us=N/A", std::nullopt}, OutTimeCase{"out_time_us=", std::nullopt},
+        OutTimeCase{"out_time_us=+-5", std::nullopt}, OutTimeCase{"out_time_us=12x", std::nullopt},
+        OutTimeCase{"out_time_us=99999999999999999999", std::nullopt},
+        OutTimeCase{"out_time=00:00:05.000000", std::nullopt},
+        OutTimeCase{"out_time_ms=5000000", std::nullopt},
+        OutTimeCase{"progress=continue", std::nullopt}));
 
 TEST(EncodingPercent, StaysBetweenZeroAndNinetyNine) {
     EXPECT_DOUBLE_EQ(encoding_percent(5.0, 10.0), 50.0);
@@ -186,8 +182,9 @@ class EncoderPick : public ::testing::TestWithParam<ListingCase> {};
 TEST_P(EncoderPick, PrefersOpenH264ThenX264ThenMpeg4) {
     testing::TempDir dir;
     testing::write_file(dir / "listing.txt", GetParam().listing);
-    testing::write_file(dir / "ffmpeg", "#!/bin/sh\ncat \"$(dirname \"$0\")/listing.txt\"\n"
-                                        "echo 'libopenh264 on the error output' >&2\nexit 1\n");
+    testing::write_file(dir / "ffmpeg",
+                        "#!/bin/sh\ncat \"$(dirname \"$0\")/listing.txt\"\n"
+                        "echo 'libopenh264 on the error output' >&2\nexit 1\n");
     fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
     Runtime runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 1}};
     const tolvane::audio::FfmpegSidecar sidecar{.program = dir / "ffmpeg",
@@ -205,14 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"named_in_description",
                     " V....D h264_v4l2m2m  V4L2 (like libopenh264)\n V....D mpeg4  MPEG-4\n",
                     "mpeg4"},
-        ListingCase{"first_word_only", "libx264\n", "mpeg4"},
-        ListingCase{"empty", "", "mpeg4"}),
+        ListingCase{"first_word_only", "libx264\n", "mpeg4"}, ListingCase{"empty", "", "mpeg4"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EncoderPick, AGivenCodecSkipsTheProbeAndAProbeThatCannotRunGivesMpeg4) {
     Runtime runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 1}};
-    const tolvane::audio::FfmpegSidecar missing{
-        .program = fs::path("/nonexistent/tolvane-ffmpeg"), .blocking = runtime.blocking_executor()};
+    const tolvane::audio::FfmpegSidecar missing{.program = fs::path("/nonexistent/tolvane-ffmpeg"),
+                                                .blocking = runtime.blocking_executor()};
     const tolvane::audio::FfmpegSidecar unnamed{.program = std::unexpected(std::string("none")),
                                                 .blocking = runtime.blocking_executor()};
     ResolvedVideoOptions options;
@@ -242,16 +238,16 @@ TEST(PngHeader, ReadsSizeDepthAndColourFromTheFirst26Bytes) {
     testing::write_file(dir / "short.png", png_header(1920, 1080, 8, 2).substr(0, 25));
     testing::write_file(dir / "photo.jpg", "\xff\xd8\xff\xe0 not a png at all, long enough");
     EXPECT_EQ(probe_png_header(dir / "wide.png"),
-              (PngHeaderFacts{.known = true, .width = 1920, .height = 1080, .bit_depth = 8,
-                              .colour_type = 2}));
+              (PngHeaderFacts{
+                  .known = true, .width = 1920, .height = 1080, .bit_depth = 8, .colour_type = 2}));
     EXPECT_FALSE(probe_png_header(dir / "short.png").known);
     EXPECT_FALSE(probe_png_header(dir / "photo.jpg").known);
     EXPECT_FALSE(probe_png_header(dir / "missing.png").known);
 }
 
 TEST(StillsToMatch, ConvertsAllOnceAnyDiffers) {
-    const PngHeaderFacts hd{.known = true, .width = 1920, .height = 1080, .bit_depth = 8,
-                            .colour_type = 2};
+    const PngHeaderFacts hd{
+        .known = true, .width = 1920, .height = 1080, .bit_depth = 8, .colour_type = 2};
     PngHeaderFacts square = hd;
     square.width = square.height = 1024;
     PngHeaderFacts with_alpha = hd;
@@ -301,23 +297,77 @@ TEST(EncodeArgs, NameEveryPathAsAFileAndAddAudioOnlyWithASoundtrack) {
         "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:(ow-iw)/2:(oh-ih)/2:"
         "color=black,setsar=1,fps=24,format=yuv420p";
     EXPECT_EQ(encode_args(options, silent, "libx264"),
-              (std::vector<std::string>{
-                  "-nostdin", "-y", "-f", "concat", "-safe", "0", "-protocol_whitelist",
-                  "file,pipe", "-i", "file:/w/frames.txt", "-progress", "pipe:1", "-nostats",
-                  "-map", "0:v:0", "-vf", filter, "-r", "24", "-c:v", "libx264", "-b:v", "6000k",
-                  "-pix_fmt", "yuv420p", "-movflags", "+faststart",
-                  "file:/o/-anim.mp4.t.part.mp4"}));
+              (std::vector<std::string>{"-nostdin",
+                                        "-y",
+                                        "-f",
+                                        "concat",
+                                        "-safe",
+                                        "0",
+                                        "-protocol_whitelist",
+                                        "file,pipe",
+                                        "-i",
+                                        "file:/w/frames.txt",
+                                        "-progress",
+                                        "pipe:1",
+                                        "-nostats",
+                                        "-map",
+                                        "0:v:0",
+                                        "-vf",
+                                        filter,
+                                        "-r",
+                                        "24",
+                                        "-c:v",
+                                        "libx264",
+                                        "-b:v",
+                                        "6000k",
+                                        "-pix_fmt",
+                                        "yuv420p",
+                                        "-movflags",
+                                        "+faststart",
+                                        "file:/o/-anim.mp4.t.part.mp4"}));
 
     EncodeFiles narrated = silent;
     narrated.soundtrack = "/w/soundtrack.wav";
     EXPECT_EQ(encode_args(options, narrated, "mpeg4"),
-              (std::vector<std::string>{
-                  "-nostdin", "-y", "-f", "concat", "-safe", "0", "-protocol_whitelist",
-                  "file,pipe", "-i", "file:/w/frames.txt", "-protocol_whitelist", "file", "-i",
-                  "file:/w/soundtrack.wav", "-progress", "pipe:1", "-nostats", "-map", "0:v:0",
-                  "-map", "1:a:0", "-vf", filter, "-r", "24", "-c:v", "mpeg4", "-b:v", "6000k",
-                  "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-shortest",
-                  "-movflags", "+faststart", "file:/o/-anim.mp4.t.part.mp4"}));
+              (std::vector<std::string>{"-nostdin",
+                                        "-y",
+                                        "-f",
+                                        "concat",
+                                        "-safe",
+                                        "0",
+                                        "-protocol_whitelist",
+                                        "file,pipe",
+                                        "-i",
+                                        "file:/w/frames.txt",
+                                        "-protocol_whitelist",
+                                        "file",
+                                        "-i",
+                                        "file:/w/soundtrack.wav",
+                                        "-progress",
+                                        "pipe:1",
+                                        "-nostats",
+                                        "-map",
+                                        "0:v:0",
+                                        "-map",
+                                        "1:a:0",
+                                        "-vf",
+                                        filter,
+                                        "-r",
+                                        "24",
+                                        "-c:v",
+                                        "mpeg4",
+                                        "-b:v",
+                                        "6000k",
+                                        "-pix_fmt",
+                                        "yuv420p",
+                                        "-c:a",
+                                        "aac",
+                                        "-b:a",
+                                        "192k",
+                                        "-shortest",
+                                        "-movflags",
+                                        "+faststart",
+                                        "file:/o/-anim.mp4.t.part.mp4"}));
 }
 
 TEST(PartFile, LiesBesideTheOutputUnderTheRunsOwnName) {

@@ -19,8 +19,8 @@ using command::routed;
 // Named as its command; the export itself shares the name one namespace up.
 namespace bodies {
 
-Result<ExportStoryboardVideoResult> export_storyboard_video(
-    const ExportStoryboardVideoInput& input, Runtime& runtime) {
+Result<ExportStoryboardVideoResult> export_storyboard_video(const ExportStoryboardVideoInput& input,
+                                                            Runtime& runtime) {
     return video::export_storyboard_video(
         input, tolvane::audio::ffmpeg_sidecar(runtime.blocking_executor()));
 }
@@ -29,8 +29,7 @@ Result<ExportStoryboardVideoResult> export_storyboard_video(
 
 constexpr command::Command COMMANDS[] = {
     routed<&bodies::export_storyboard_video>(147, "export_storyboard_video", Mode::Async, "",
-                                             {"input", managed("runtime")},
-                                             ErrorRoad::DisplayText),
+                                             {"input", managed("runtime")}, ErrorRoad::DisplayText),
 };
 
 }  // namespace

@@ -42,10 +42,10 @@ std::string pick_video_encoder(const tolvane::audio::FfmpegSidecar& ffmpeg,
     std::string listing;
     // A probe that cannot start leaves the listing empty: the fallback below.
     (void)tolvane::audio::stream_ffmpeg(ffmpeg, {"-hide_banner", "-encoders"},
-                               [&listing](std::string_view line) {
-                                   listing.append(line);
-                                   listing.push_back('\n');
-                               });
+                                        [&listing](std::string_view line) {
+                                            listing.append(line);
+                                            listing.push_back('\n');
+                                        });
     for (const std::string_view encoder : PREFERENCE) {
         if (encoder_listed(listing, encoder)) return std::string(encoder);
     }

@@ -8,9 +8,9 @@ namespace tolvane::export_::video {
 
 Result<std::optional<std::filesystem::path>> resolve_generation_image(
     sqlite::Connection& db, std::string_view project_id, std::string_view generation_id) {
-    auto select = TRY(db.prepare(
-        "SELECT shot_id, image_path FROM storyboard_shot_generations\n"
-        "WHERE id = ?1 AND project_id = ?2 AND image_path IS NOT NULL"));
+    auto select =
+        TRY(db.prepare("SELECT shot_id, image_path FROM storyboard_shot_generations\n"
+                       "WHERE id = ?1 AND project_id = ?2 AND image_path IS NOT NULL"));
     TRY(select.bind_all(generation_id, project_id));
     if (TRY(select.step()) != sqlite::Step::Row) return std::nullopt;
     // The concat list and ffmpeg want absolute paths, whatever the data folder was given as.

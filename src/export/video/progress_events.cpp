@@ -21,11 +21,11 @@ void set_progress_emitter(ProgressEmitter emitter) {
 
 void emit_progress(const std::optional<std::string>& run_id, std::string_view stage,
                    std::optional<std::string_view> message, double percent) {
-    VideoExportProgress progress{.stage = std::string(stage),
-                                 .percent = percent,
-                                 .message = message ? std::optional<std::string>(*message)
-                                                    : std::nullopt,
-                                 .run_id = run_id};
+    VideoExportProgress progress{
+        .stage = std::string(stage),
+        .percent = percent,
+        .message = message ? std::optional<std::string>(*message) : std::nullopt,
+        .run_id = run_id};
     (void)installed().emit(progress);
 }
 

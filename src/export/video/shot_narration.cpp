@@ -40,7 +40,8 @@ bool needs_conversion(const Result<tolvane::audio::WavHeader>& header) {
     return header->sample_rate != 44100 || header->channels != 1 || header->bits_per_sample != 16;
 }
 
-ClipSurvey survey_clips(std::string_view project_id, const std::vector<StoryboardVideoClip>& clips) {
+ClipSurvey survey_clips(std::string_view project_id,
+                        const std::vector<StoryboardVideoClip>& clips) {
     ClipSurvey survey;
     for (std::size_t j = 0; j < clips.size(); ++j) {
         const fs::path path = paths::project_audio_file_path(project_id, clips[j].audio_file_path);
@@ -50,8 +51,10 @@ ClipSurvey survey_clips(std::string_view project_id, const std::vector<Storyboar
             survey.clips.emplace_back();
             continue;
         }
-        survey.clips.push_back(ClipOnDisk{
-            .index = j, .path = path, .convert = needs_conversion(tolvane::audio::read_wav_header(path))});
+        survey.clips.push_back(
+            ClipOnDisk{.index = j,
+                       .path = path,
+                       .convert = needs_conversion(tolvane::audio::read_wav_header(path))});
     }
     return survey;
 }
@@ -77,9 +80,8 @@ Result<ShotNarration> assemble_shot_narration(const RunContext& run, std::string
                                               const StoryboardVideoShot& shot,
                                               std::vector<std::string>& notes) {
     Executor& blocking = run.ffmpeg.blocking;
-    ClipSurvey survey = TRY(on_blocking(blocking, [&]() -> Result<ClipSurvey> {
-        return survey_clips(project_id, shot.clips);
-    }));
+    ClipSurvey survey = TRY(on_blocking(
+        blocking, [&]() -> Result<ClipSurvey> { return survey_clips(project_id, shot.clips); }));
 
     std::vector<WavSegment> segments;
     bool any_wav = false;
@@ -103,9 +105,8 @@ Result<ShotNarration> assemble_shot_narration(const RunContext& run, std::string
 
     if (!any_wav) return ShotNarration{.hold_secs = run.options.default_shot_secs, .joined = {}};
     const fs::path joined = run.work_dir / fmt::format("shot_{:04}.wav", shot_index);
-    const auto result = TRY(on_blocking(blocking, [&] {
-        return export_::audio::concat_wav_segments(segments, joined);
-    }));
+    const auto result = TRY(on_blocking(
+        blocking, [&] { return export_::audio::concat_wav_segments(segments, joined); }));
     return ShotNarration{.hold_secs = result.duration_secs, .joined = joined};
 }
 

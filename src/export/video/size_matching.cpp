@@ -31,18 +31,19 @@ std::vector<std::string> conversion_args(const ResolvedVideoOptions& options, co
 
 Result<void> match_still_sizes(const RunContext& run, std::vector<StillSegment>& stills,
                                std::vector<std::string>& notes) {
-    const auto facts = TRY(on_blocking(run.ffmpeg.blocking, [&stills]() -> Result<std::vector<PngHeaderFacts>> {
-        std::vector<PngHeaderFacts> probed;
-        for (const StillSegment& still : stills) probed.push_back(probe_png_header(still.path));
-        return probed;
-    }));
+    const auto facts =
+        TRY(on_blocking(run.ffmpeg.blocking, [&stills]() -> Result<std::vector<PngHeaderFacts>> {
+            std::vector<PngHeaderFacts> probed;
+            for (const StillSegment& still : stills) probed.push_back(probe_png_header(still.path));
+            return probed;
+        }));
     const auto indexes = stills_to_match(facts);
     if (!indexes) return {};
     emit_progress(run.run_id, "preparing", "Matching image sizes…", -1.0);
     for (const std::size_t i : *indexes) {
         const fs::path output = run.work_dir / fmt::format("norm_{:04}.png", i);
-        const tolvane::audio::FfmpegOutput converted = TRY(
-            tolvane::audio::run_ffmpeg(run.ffmpeg, conversion_args(run.options, stills[i].path, output)));
+        const tolvane::audio::FfmpegOutput converted = TRY(tolvane::audio::run_ffmpeg(
+            run.ffmpeg, conversion_args(run.options, stills[i].path, output)));
         std::error_code error;
         if (!converted.success || !fs::is_regular_file(output, error)) {
             return std::unexpected(AppError::internal(

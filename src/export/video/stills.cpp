@@ -12,8 +12,8 @@ bool has_no_line_break(const std::filesystem::path& path) {
 
 void drop_stills_with_line_breaks(std::vector<StillSegment>& stills,
                                   std::vector<std::string>& notes) {
-    const auto dropped =
-        std::erase_if(stills, [](const StillSegment& still) { return !has_no_line_break(still.path); });
+    const auto dropped = std::erase_if(
+        stills, [](const StillSegment& still) { return !has_no_line_break(still.path); });
     if (dropped == 0) return;
     notes.push_back(fmt::format("{} {} skipped: the image file's path contains a line break.",
                                 dropped, dropped == 1 ? "still image was" : "still images were"));

@@ -39,9 +39,11 @@ Result<std::vector<ShotImages>> resolve_images(const ExportStoryboardVideoInput&
     std::vector<ShotImages> images;
     for (const StoryboardVideoShot& shot : input.shots) {
         ShotImages found;
-        found.start = TRY(resolve_generation_image(db, input.project_id, shot.chosen_generation_id));
+        found.start =
+            TRY(resolve_generation_image(db, input.project_id, shot.chosen_generation_id));
         if (shot.end_generation_id) {
-            found.end = TRY(resolve_generation_image(db, input.project_id, *shot.end_generation_id));
+            found.end =
+                TRY(resolve_generation_image(db, input.project_id, *shot.end_generation_id));
         }
         images.push_back(std::move(found));
     }
@@ -85,30 +87,17 @@ bool holds_wav(const std::vector<WavSegment>& segments) {
     });
 }
 
-}  // namespace
-
-Result<ExportStoryboardVideoResult> export_storyboard_video(
-    const ExportStoryboardVideoInput& input, const tolvane::audio::FfmpegSidecar& ffmpeg) {
-    const ResolvedVideoOptions options = resolve_options(input.options);
-    const std::optional<std::string> run_id = input.run_id;
+// Everything from the image lookup to the finished file, in the run's work folder.
+Result<ExportStoryboardVideoResult> run_in(const RunContext& run,
+                                           const ExportStoryboardVideoInput& input) {
+    const ResolvedVideoOptions& options = run.options;
+    Executor& blocking = run.ffmpeg.blocking;
     std::vector<std::string> notes;
-    if (input.shots.empty()) {
-        return std::unexpected(AppError::invalid_input(
-            "No shots to export. Add at least one shot with a chosen image."));
-    }
-    emit_progress(run_id, "preparing", "Resolving shots…", 0.0);
-    std::optional<WorkFolder> work =
-        TRY(on_blocking(ffmpeg.blocking, [] { return WorkFolder::create(); }));
-    const RunContext run{.ffmpeg = ffmpeg,
-                         .run_id = run_id,
-                         .options = options,
-                         .work_dir = work->path(),
-                         .run_token = work->run_token()};
     const bool narrated = std::ranges::any_of(
         input.shots, [](const StoryboardVideoShot& shot) { return !shot.clips.empty(); });
     const std::vector<ShotImages> images =
-        TRY(on_blocking(ffmpeg.blocking, [&input] { return resolve_images(input); }));
-    emit_progress(run_id, "audio", "Assembling narration…", 0.0);
+        TRY(on_blocking(blocking, [&input] { return resolve_images(input); }));
+    emit_progress(run.run_id, "audio", "Assembling narration…", 0.0);
 
     std::vector<StillSegment> stills;
     std::vector<WavSegment> soundtrack_segments;
@@ -142,20 +131,43 @@ Result<ExportStoryboardVideoResult> export_storyboard_video(
     std::optional<fs::path> soundtrack;
     if (narrated && holds_wav(soundtrack_segments)) {
         const fs::path joined = run.work_dir / "soundtrack.wav";
-        TRY(on_blocking(ffmpeg.blocking, [&] {
+        TRY(on_blocking(blocking, [&] {
             return export_::audio::concat_wav_segments(soundtrack_segments, joined);
         }));
         soundtrack = joined;
     }
     TRY(encode_video(run, stills, total, soundtrack, input.output_path));
-
-    work.reset();
-    emit_progress(run_id, "done", "Export complete", 100.0);
     return ExportStoryboardVideoResult{.output_path = input.output_path,
                                        .duration_secs = total,
                                        .shot_count = stills.size(),
                                        .skipped_count = skipped,
                                        .notes = std::move(notes)};
+}
+
+}  // namespace
+
+Result<ExportStoryboardVideoResult> export_storyboard_video(
+    const ExportStoryboardVideoInput& input, const tolvane::audio::FfmpegSidecar& ffmpeg) {
+    const ResolvedVideoOptions options = resolve_options(input.options);
+    const std::optional<std::string> run_id = input.run_id;
+    if (input.shots.empty()) {
+        return std::unexpected(AppError::invalid_input(
+            "No shots to export. Add at least one shot with a chosen image."));
+    }
+    emit_progress(run_id, "preparing", "Resolving shots…", 0.0);
+    WorkFolder work = TRY(on_blocking(ffmpeg.blocking, [] { return WorkFolder::create(); }));
+    const RunContext run{.ffmpeg = ffmpeg,
+                         .run_id = run_id,
+                         .options = options,
+                         .work_dir = work.path(),
+                         .run_token = work.run_token()};
+    auto made = run_in(run, input);
+    (void)on_blocking(ffmpeg.blocking, [&work]() -> Result<void> {
+        work.remove();
+        return {};
+    });
+    if (made) emit_progress(run_id, "done", "Export complete", 100.0);
+    return made;
 }
 
 }  // namespace tolvane::export_::video

@@ -35,11 +35,19 @@ void remove_quietly(const fs::path& path) {
 std::vector<std::string> encode_args(const ResolvedVideoOptions& options, const EncodeFiles& files,
                                      const std::string& encoder) {
     // The list's entries are absolute paths, read under the same whitelist as the list.
-    std::vector<std::string> args = {"-nostdin", "-y", "-f", "concat", "-safe", "0",
-                                     "-protocol_whitelist", "file,pipe", "-i",
+    std::vector<std::string> args = {"-nostdin",
+                                     "-y",
+                                     "-f",
+                                     "concat",
+                                     "-safe",
+                                     "0",
+                                     "-protocol_whitelist",
+                                     "file,pipe",
+                                     "-i",
                                      tolvane::audio::ffmpeg_path_text(files.concat_list)};
     if (files.soundtrack) {
-        std::ranges::move(tolvane::audio::ffmpeg_input_args(*files.soundtrack), std::back_inserter(args));
+        std::ranges::move(tolvane::audio::ffmpeg_input_args(*files.soundtrack),
+                          std::back_inserter(args));
     }
     args.insert(args.end(), {"-progress", "pipe:1", "-nostats", "-map", "0:v:0"});
     if (files.soundtrack) args.insert(args.end(), {"-map", "1:a:0"});
@@ -55,7 +63,8 @@ std::vector<std::string> encode_args(const ResolvedVideoOptions& options, const 
     if (files.soundtrack) {
         args.insert(args.end(), {"-c:a", options.audio_codec, "-b:a", "192k", "-shortest"});
     }
-    args.insert(args.end(), {"-movflags", "+faststart", tolvane::audio::ffmpeg_path_text(files.part)});
+    args.insert(args.end(),
+                {"-movflags", "+faststart", tolvane::audio::ffmpeg_path_text(files.part)});
     return args;
 }
 
@@ -96,8 +105,8 @@ Result<void> encode_video(const RunContext& run, std::span<const StillSegment> s
         fs::rename(files.part, output, renamed);
         if (renamed) {
             remove_quietly(files.part);
-            return std::unexpected(AppError::internal(fmt::format(
-                "couldn't move the finished video into place: {}", renamed.message())));
+            return std::unexpected(AppError::internal(
+                fmt::format("couldn't move the finished video into place: {}", renamed.message())));
         }
         return {};
     });

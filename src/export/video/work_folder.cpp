@@ -31,9 +31,13 @@ WorkFolder::WorkFolder(WorkFolder&& other) noexcept
     : m_path(std::exchange(other.m_path, {})), m_token(std::move(other.m_token)) {}
 
 WorkFolder::~WorkFolder() {
+    remove();
+}
+
+void WorkFolder::remove() {
     if (m_path.empty()) return;
     std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    fs::remove_all(std::exchange(m_path, {}), ignored);
 }
 
 }  // namespace tolvane::export_::video
