@@ -5,14 +5,11 @@
 // soundtrack, the encoder probe and the streamed encode into the part file
 // and its rename. "by_hand" runs the same ffmpeg commands (the probe and the
 // final encode, with the export's own argument builder, list and soundtrack)
-// as plain children of this process, reading their output to the end, so the
+// as plain children of this process (bench/support/run_by_hand.hpp), so the
 // difference between the two is what the export adds around ffmpeg.
 // Whole runs by the clock; the fastest repetition is the one least disturbed.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +33,7 @@
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
 #include "support/bench_data_dir.hpp"
-
-extern char** environ;
+#include "support/run_by_hand.hpp"
 
 namespace {
 
@@ -48,33 +44,6 @@ using namespace tolvane::export_;
 constexpr int SHOTS = 40;
 constexpr double SHOT_SECS = 4.5;
 constexpr std::uint32_t RATE = 44'100;
-
-// The program, its standard input and error on /dev/null, its standard output
-// read to the end, then its exit awaited; plain system calls rather than the
-// project's runners, so that their cost shows in the comparison.
-bool run_by_hand(const std::vector<std::string>& argv) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    char buffer[65536];
-    while (spawned == 0 && ::read(out[0], buffer, sizeof buffer) > 0) {
-    }
-    ::close(out[0]);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
 
 std::vector<float> narration(double seconds) {
     std::vector<float> samples(static_cast<std::size_t>(seconds * RATE));
@@ -121,7 +90,7 @@ struct Setup {
             const fs::path still = storyboard::shot_images_dir(project_id) / shot_id / "still.png";
             fs::create_directories(still.parent_path());
             const std::string hue = std::to_string(i * 9 % 360);
-            run_by_hand({sidecar.program->string(), "-nostdin", "-v", "error", "-y", "-f", "lavfi",
+            bench::run_by_hand({sidecar.program->string(), "-nostdin", "-v", "error", "-y", "-f", "lavfi",
                          "-i", "color=c=gray:s=640x360", "-vf", "hue=h=" + hue, "-frames:v", "1",
                          still.string()});
             std::ofstream(audio_dir / ("clip-" + n + ".wav"), std::ios::binary) << clip_bytes;
@@ -185,7 +154,8 @@ void by_hand(benchmark::State& state) {
     std::vector<std::string> encode = video::encode_args(options, files, encoder);
     encode.insert(encode.begin(), program);
     for (auto _ : state) {
-        if (!run_by_hand({program, "-hide_banner", "-encoders"}) || !run_by_hand(encode)) {
+        if (!bench::run_by_hand({program, "-hide_banner", "-encoders"}) ||
+            !bench::run_by_hand(encode)) {
             state.SkipWithError("an ffmpeg run failed");
         }
         fs::rename(files.part, made.dir / "by-hand.mp4");

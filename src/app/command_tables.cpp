@@ -12,6 +12,9 @@
 #include "chat/commands.hpp"
 #include "documents/commands.hpp"
 #include "embedding/commands.hpp"
+#include "export/audio/commands.hpp"
+#include "export/commands.hpp"
+#include "export/pdf/commands.hpp"
 #include "export/video/commands.hpp"
 #include "imagegen/commands.hpp"
 #include "imagegen/comfy/commands.hpp"
@@ -66,6 +69,9 @@ std::span<const std::span<const command::Command>> command_tables() {
             chat::command_table(),
             model_providers::command_table(),
             agent::command_table(),
+            export_::command_table(),
+            export_::pdf::command_table(),
+            export_::audio::command_table(),
             export_::video::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);

@@ -65,7 +65,8 @@ Result<WavDataChunk> find_chunk(const ReadOnlyFile& file, const std::filesystem:
                 fmt::format("Could not find {} chunk in WAV file: {}", name, path.string())));
         }
         const std::uint32_t size = riff_u32(chunk, 4);
-        if (riff_tag_is(chunk, 0, tag)) return WavDataChunk{.offset = offset, .declared_size = size};
+        if (riff_tag_is(chunk, 0, tag))
+            return WavDataChunk{.offset = offset, .declared_size = size};
         offset += 8 + static_cast<std::uint64_t>(size) + (size % 2);
     }
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "audio/wav_bytes.hpp"
+#include "export_audio/folder_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::export_::audio {
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tolvane::audio::testing;
+using testing::folder_names;
 
 constexpr std::uint16_t PCM = 1;
 
@@ -90,13 +92,6 @@ std::string with_dir(std::string text, const fs::path& dir) {
         text.replace(at, 5, dir.string());
     }
     return text;
-}
-
-std::vector<std::string> folder_names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class WavJoin : public ::testing::TestWithParam<JoinCase> {};
@@ -246,9 +241,9 @@ TEST(WavJoinNotes, ACorruptInputIsNamedOnStandardError) {
                                            WavFileSegment{dir / "bad.wav"}};
     ::testing::internal::CaptureStderr();
     const auto joined = concat_wav_segments(segments, dir / "out.wav");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[AudioExport] Skipping corrupt WAV (0Hz/0ch/0bit): " + (dir / "bad.wav").string() +
-                  "\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "[AudioExport] Skipping corrupt WAV (0Hz/0ch/0bit): " + (dir / "bad.wav").string() + "\n");
     ASSERT_TRUE(joined.has_value()) << joined.error().display();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// An output file written under a temporary name beside its destination and
-// renamed over it only once complete, so that a failed export leaves an
-// earlier file whole and no partial file. Each reservation has a name of its
-// own (".<name>.part-<uuid>"), so two exports to one destination never share
-// one; the last rename wins.
+// An output that a child program writes by path (ffmpeg names its output
+// file itself), under a temporary name beside the destination, renamed over
+// it only once complete, so that a failed export leaves an earlier file whole
+// and no partial file. Output this process writes itself goes through
+// write_file_atomically_from instead. Each reservation has a name of its own
+// (".<name>.part-<uuid>"), so two exports to one destination never share one;
+// the last rename wins.
 //
 // Errors: IoError with the OS error when the folder cannot take the temporary,
 // when flushing or renaming fails. The temporary is removed unless committed.

@@ -1,24 +1,22 @@
 #include "export/audio/wav_concat.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "audio/wav_header.hpp"
-#include "export/audio/staged_output.hpp"
+#include "infra/atomic_write.hpp"
 #include "infra/file_descriptor.hpp"
 #include "infra/overloaded.hpp"
 
@@ -26,10 +24,10 @@ namespace tolvane::export_::audio {
 namespace {
 
 namespace fs = std::filesystem;
-using tolvane::audio::WavHeader;
 using tolvane::audio::find_wav_data_chunk;
 using tolvane::audio::has_float_samples;
 using tolvane::audio::read_wav_header;
+using tolvane::audio::WavHeader;
 
 constexpr std::size_t COPY_BUFFER_BYTES = 65536;
 constexpr std::uint64_t HEADER_BYTES = 44;
@@ -140,9 +138,8 @@ Result<std::optional<DataSpan>> plan_wav(const fs::path& path, const WavHeader& 
 Result<Plan> make_plan(std::span<const WavSegment> segments, const WavHeader& reference) {
     Plan plan;
     for (const WavSegment& segment : segments) {
-        plan.starts.push_back(
-            {.data_offset = plan.total,
-             .secs = static_cast<double>(plan.total) / byte_rate(reference)});
+        plan.starts.push_back({.data_offset = plan.total,
+                               .secs = static_cast<double>(plan.total) / byte_rate(reference)});
         std::optional<PlanEntry> entry;
         if (const auto* wav = std::get_if<WavFileSegment>(&segment)) {
             if (auto span = TRY(plan_wav(wav->path, reference))) entry = std::move(*span);
@@ -150,10 +147,10 @@ Result<Plan> make_plan(std::span<const WavSegment> segments, const WavHeader& re
             entry = SilenceRun{silence_bytes(std::get<SilenceSegment>(segment).secs, reference)};
         }
         if (!entry) continue;
-        const std::uint64_t length = std::visit(
-            Overloaded{[](const DataSpan& span) -> std::uint64_t { return span.length; },
-                       [](const SilenceRun& run) { return run.bytes; }},
-            *entry);
+        const std::uint64_t length =
+            std::visit(Overloaded{[](const DataSpan& span) -> std::uint64_t { return span.length; },
+                                  [](const SilenceRun& run) { return run.bytes; }},
+                       *entry);
         plan.total = saturating_add(plan.total, length);
         plan.entries.push_back(std::move(*entry));
     }
@@ -180,8 +177,8 @@ std::array<char, HEADER_BYTES> wav_header_bytes(const WavHeader& format, std::ui
     put_le(out, 22, format.channels, 2);
     put_le(out, 24, format.sample_rate, 4);
     // As the header states them: computed in 32 and 16 bits.
-    put_le(out, 28, std::uint32_t{format.channels} * format.sample_rate * format.bits_per_sample / 8,
-           4);
+    put_le(out, 28,
+           std::uint32_t{format.channels} * format.sample_rate * format.bits_per_sample / 8, 4);
     put_le(out, 32, static_cast<std::uint16_t>(format.channels * format.bits_per_sample) / 8, 2);
     put_le(out, 34, format.bits_per_sample, 2);
     put_tag(out, 36, "data");
@@ -189,17 +186,14 @@ std::array<char, HEADER_BYTES> wav_header_bytes(const WavHeader& format, std::ui
     return out;
 }
 
+// The output's descriptor, held by the atomic write around it.
 class OutputFile {
 public:
-    static Result<OutputFile> open(const fs::path& path) {
-        infra::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (!fd.is_open()) return std::unexpected(AppError::io_from_errno());
-        return OutputFile(std::move(fd));
-    }
+    explicit OutputFile(int fd) : m_fd(fd) {}
 
     Result<void> write(const char* bytes, std::size_t size) {
         while (size > 0) {
-            const ssize_t written = ::write(m_fd.get(), bytes, size);
+            const ssize_t written = ::write(m_fd, bytes, size);
             if (written < 0 && errno == EINTR) continue;
             if (written < 0) return std::unexpected(AppError::io_from_errno());
             bytes += written;
@@ -208,15 +202,10 @@ public:
         return {};
     }
 
-    // A failing close is a delayed write error.
-    Result<void> close() {
-        if (m_fd.close() != 0 && errno != EINTR) return std::unexpected(AppError::io_from_errno());
-        return {};
-    }
+    int fd() const { return m_fd; }
 
 private:
-    explicit OutputFile(infra::FileDescriptor fd) : m_fd(std::move(fd)) {}
-    infra::FileDescriptor m_fd;
+    int m_fd;
 };
 
 class Writer {
@@ -237,7 +226,7 @@ public:
     Result<void> copy(const DataSpan& span) {
         const infra::FileDescriptor source(::open(span.path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!source.is_open()) return std::unexpected(AppError::io_from_errno());
-        std::uint64_t done = 0;
+        std::uint64_t done = TRY(copy_in_kernel(source.get(), span));
         while (done < span.length) {
             const std::size_t want = std::min<std::uint64_t>(span.length - done, m_buffer.size());
             const ssize_t got = ::pread(source.get(), m_buffer.data(), want,
@@ -252,22 +241,44 @@ public:
     }
 
 private:
+    // The kernel copies file to file without a pass through this process; how
+    // far it got. A file system that cannot (another device, no support)
+    // leaves the rest to the buffer; the source ending leaves it to silence.
+    Result<std::uint64_t> copy_in_kernel(int source, const DataSpan& span) {
+        std::uint64_t done = 0;
+        auto offset = static_cast<off_t>(span.offset);
+        while (done < span.length) {
+            const ssize_t got =
+                ::copy_file_range(source, &offset, m_out.fd(), nullptr, span.length - done, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                            errno == EOPNOTSUPP || errno == EBADF)) {
+                return done;
+            }
+            if (got < 0) return std::unexpected(AppError::io_from_errno());
+            if (got == 0) return done;
+            done += static_cast<std::uint64_t>(got);
+        }
+        return done;
+    }
+
     OutputFile& m_out;
     std::array<char, COPY_BUFFER_BYTES> m_buffer{};
 };
 
-Result<void> write_output(const fs::path& path, const WavHeader& format, const Plan& plan) {
-    OutputFile out = TRY(OutputFile::open(path));
+Result<void> write_output(int fd, const WavHeader& format, const Plan& plan) {
+    OutputFile out(fd);
     const auto header = wav_header_bytes(format, static_cast<std::uint32_t>(plan.total));
     TRY(out.write(header.data(), header.size()));
     // Heap-held: the copy buffer is too large for a task's stack.
     auto writer = std::make_unique<Writer>(out);
     for (const PlanEntry& entry : plan.entries) {
-        TRY(std::visit(Overloaded{[&](const DataSpan& span) { return writer->copy(span); },
-                                  [&](const SilenceRun& run) { return writer->silence(run.bytes); }},
-                       entry));
+        TRY(std::visit(
+            Overloaded{[&](const DataSpan& span) { return writer->copy(span); },
+                       [&](const SilenceRun& run) { return writer->silence(run.bytes); }},
+            entry));
     }
-    return out.close();
+    return {};
 }
 
 }  // namespace
@@ -289,9 +300,8 @@ Result<ConcatResult> concat_wav_segments(std::span<const WavSegment> segments,
                         "can state (under 4 GiB)",
                         plan.total)));
     }
-    StagedOutput staged = TRY(StagedOutput::reserve(output));
-    TRY(write_output(staged.path(), reference, plan));
-    TRY(staged.commit());
+    TRY(write_file_atomically_from(output,
+                                   [&](int fd) { return write_output(fd, reference, plan); }));
     std::error_code error;
     const std::uintmax_t size = fs::file_size(output, error);
     if (error) return std::unexpected(IoError::from_error_code(error));

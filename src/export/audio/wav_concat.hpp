@@ -3,8 +3,9 @@
 // integer PCM WAV file (44-byte header, then every input's sample bytes and
 // the silences as zero bytes). Nothing is decoded or resampled: every usable
 // input must share the first usable input's rate, channels and sample width.
-// Samples stream through one 64 KiB buffer, so memory does not grow with the
-// length of the narration.
+// Samples are copied file to file by the kernel where the file system can,
+// else through one 64 KiB buffer, so memory does not grow with the length of
+// the narration.
 //
 // Inputs: a header with a 0 rate, channel count or width is corrupt and left
 // out (one "[AudioExport] Skipping corrupt WAV (0Hz/0ch/0bit): {path}" line on
