@@ -90,9 +90,9 @@ struct Setup {
             const fs::path still = storyboard::shot_images_dir(project_id) / shot_id / "still.png";
             fs::create_directories(still.parent_path());
             const std::string hue = std::to_string(i * 9 % 360);
-            bench::run_by_hand({sidecar.program->string(), "-nostdin", "-v", "error", "-y", "-f", "lavfi",
-                         "-i", "color=c=gray:s=640x360", "-vf", "hue=h=" + hue, "-frames:v", "1",
-                         still.string()});
+            bench::run_by_hand({sidecar.program->string(), "-nostdin", "-v", "error", "-y", "-f",
+                                "lavfi", "-i", "color=c=gray:s=640x360", "-vf", "hue=h=" + hue,
+                                "-frames:v", "1", still.string()});
             std::ofstream(audio_dir / ("clip-" + n + ".wav"), std::ios::binary) << clip_bytes;
             input.shots.push_back(
                 {.chosen_generation_id = "gen-" + n,
