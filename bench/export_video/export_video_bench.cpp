@@ -8,6 +8,8 @@
 // as plain children of this process (bench/support/run_by_hand.hpp), so the
 // difference between the two is what the export adds around ffmpeg.
 // Whole runs by the clock; the fastest repetition is the one least disturbed.
+// "CPU" is this process's own time (the pools' threads included), "child_cpu_s"
+// what the ffmpeg children used in the run.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
 #include "support/bench_data_dir.hpp"
+#include "support/children_cpu.hpp"
 #include "support/run_by_hand.hpp"
 
 namespace {
@@ -58,6 +61,7 @@ std::vector<float> narration(double seconds) {
 void whole_runs(benchmark::internal::Benchmark* bench) {
     bench->Unit(benchmark::kMillisecond)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->Iterations(1)
         ->Repetitions(5)
         ->ComputeStatistics(
@@ -128,6 +132,7 @@ Setup& setup() {
 
 void export_storyboard_video(benchmark::State& state) {
     Setup& made = setup();
+    const double cpu_before = bench::children_cpu_seconds();
     for (auto _ : state) {
         auto done = video::export_storyboard_video(made.input, made.sidecar);
         if (!done) {
@@ -136,6 +141,7 @@ void export_storyboard_video(benchmark::State& state) {
             state.counters["video_s"] = done->duration_secs;
         }
     }
+    state.counters["child_cpu_s"] = bench::children_cpu_seconds() - cpu_before;
 }
 BENCHMARK(export_storyboard_video)->Apply(whole_runs);
 
@@ -153,6 +159,7 @@ void by_hand(benchmark::State& state) {
                                    .part = made.dir / "by-hand.part.mp4"};
     std::vector<std::string> encode = video::encode_args(options, files, encoder);
     encode.insert(encode.begin(), program);
+    const double cpu_before = bench::children_cpu_seconds();
     for (auto _ : state) {
         if (!bench::run_by_hand({program, "-hide_banner", "-encoders"}) ||
             !bench::run_by_hand(encode)) {
@@ -160,6 +167,7 @@ void by_hand(benchmark::State& state) {
         }
         fs::rename(files.part, made.dir / "by-hand.mp4");
     }
+    state.counters["child_cpu_s"] = bench::children_cpu_seconds() - cpu_before;
     state.counters["encoder_" + encoder] = 1;
 }
 BENCHMARK(by_hand)->Apply(whole_runs);
