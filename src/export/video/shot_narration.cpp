@@ -20,7 +20,6 @@ using export_::audio::WavSegment;
 
 // A clip found on disk, and whether its format needs the conversion.
 struct ClipOnDisk {
-    std::size_t index = 0;
     fs::path path;
     bool convert = false;
 };
@@ -43,18 +42,16 @@ bool needs_conversion(const Result<tolvane::audio::WavHeader>& header) {
 ClipSurvey survey_clips(std::string_view project_id,
                         const std::vector<StoryboardVideoClip>& clips) {
     ClipSurvey survey;
-    for (std::size_t j = 0; j < clips.size(); ++j) {
-        const fs::path path = paths::project_audio_file_path(project_id, clips[j].audio_file_path);
+    for (const StoryboardVideoClip& clip : clips) {
+        const fs::path path = paths::project_audio_file_path(project_id, clip.audio_file_path);
         std::error_code error;
         if (!fs::is_regular_file(path, error)) {
             ++survey.missing;
             survey.clips.emplace_back();
             continue;
         }
-        survey.clips.push_back(
-            ClipOnDisk{.index = j,
-                       .path = path,
-                       .convert = needs_conversion(tolvane::audio::read_wav_header(path))});
+        survey.clips.push_back(ClipOnDisk{
+            .path = path, .convert = needs_conversion(tolvane::audio::read_wav_header(path))});
     }
     return survey;
 }
