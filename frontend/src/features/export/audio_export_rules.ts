@@ -65,7 +65,9 @@ export function totalDuration(files: readonly ExportableFile[]): number {
   return files.reduce((sum, file) => sum + file.totalDurationSecs + file.tracks.reduce((pauses, track) => pauses + (track.pauseAfterSecs ?? 0), 0), 0);
 }
 
-export interface PreviewTrack extends PlayAllTrack {
+/** A track of the preview queue and the chapter it belongs to. */
+export interface PreviewTrack {
+  track: PlayAllTrack;
   filePath: string;
   chapterName: string;
 }
@@ -74,9 +76,7 @@ export interface PreviewTrack extends PlayAllTrack {
 export function previewTracks(files: readonly ExportableFile[]): PreviewTrack[] {
   return files.flatMap((file) =>
     file.tracks.filter(isRendered).map((track) => ({
-      id: track.paragraphId,
-      audioFilePath: track.audioFilePath ?? "",
-      pauseAfterSecs: track.pauseAfterSecs ?? null,
+      track: { id: track.paragraphId, audioFilePath: track.audioFilePath ?? "", pauseAfterSecs: track.pauseAfterSecs ?? null },
       filePath: file.filePath,
       chapterName: file.chapterName,
     })),

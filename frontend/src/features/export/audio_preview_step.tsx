@@ -40,7 +40,7 @@ export function AudioPreviewStep({ projectId, chapters, onRenamed, onReordered, 
     if (!claimed) {
       held.current = true;
       setClaimed(true);
-      await playAllPlayer.claimQueue(tracks);
+      await playAllPlayer.claimQueue(tracks.map((entry) => entry.track));
       await playAllPlayer.play({ startIndex: 0 });
     } else if (player.active) {
       playAllPlayer.pause();
@@ -116,7 +116,7 @@ export function AudioPreviewStep({ projectId, chapters, onRenamed, onReordered, 
               <ol className="export-audio__tracks">
                 {file.tracks.map((track) => (
                   <li key={track.paragraphId}>
-                    <div className={`export-audio__track${playing?.filePath === file.filePath && playing.id === track.paragraphId ? " export-audio__track--playing" : ""}`}>
+                    <div className={`export-audio__track${playing?.filePath === file.filePath && playing.track.id === track.paragraphId ? " export-audio__track--playing" : ""}`}>
                       <span>{trackLabel(track)}</span>
                       {track.durationSecs != null && <span className="export-dialog__note">{formatDuration(track.durationSecs)}</span>}
                     </div>

@@ -69,7 +69,7 @@ describe("audio export rules", () => {
 
   it("previews only the rendered tracks, chapter after chapter", () => {
     const first = audioFile("a.md", [track("x1", { pauseAfterSecs: 2 })], { chapterName: "One" });
-    expect(previewTracks([first, threeOfFive]).map((t) => [t.id, t.audioFilePath, t.pauseAfterSecs, t.chapterName])).toEqual([
+    expect(previewTracks([first, threeOfFive]).map(({ track: t, chapterName }) => [t.id, t.audioFilePath, t.pauseAfterSecs, chapterName])).toEqual([
       ["x1", "x1.wav", 2, "One"],
       ["p1", "p1.wav", null, "b"],
       ["p3", "p3.wav", null, "b"],
