@@ -71,8 +71,9 @@ function saveAs(title, path) {
 function page(session) {
   const { run, click } = session;
   const go = (path) => run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [path]);
-  // Clicks the enabled button (or menu item, by its own label) whose text is `label`.
-  const press = (label, css = "button") =>
+  // Clicks the enabled button of the dialogs (or menu item, by its own label) whose text is
+  // `label`; the frame's hidden panels hold buttons of the same names.
+  const press = (label, css = ".ui-modal button") =>
     until(`"${label}"`, () =>
       run(`const own = (el) => (el.querySelector(".ui-menu__label")?.firstChild ?? el).textContent.trim();
            const found = [...document.querySelectorAll(arguments[1])].find((el) => own(el) === arguments[0] && !el.disabled);
@@ -218,17 +219,24 @@ async function exportAudio(session, ui, played) {
   assert.ok(statSync(wav).size > 44);
 }
 
-async function exportPdf(session, ui) {
-  const { text, shoot } = session;
+async function exportPdf(session, ui, project) {
+  const { text, shoot, run, invoke } = session;
   await ui.exportMenu("PDF");
   await until("the PDF dialog", async () => (await ui.dialogTitle()).includes("Export as PDF") && /Select files to include in your PDF export\./.test(await text()));
   await ui.press("Select All");
   await until("the documents chosen", async () => /2 of 2 files selected/.test(await text()));
   await ui.press("Export PDF");
   saveAs("Export as PDF", join(OUT(), "harbour.pdf"));
-  await until("the refusal", async () => /An unexpected error occurred\. Please try again\./.test(await text()));
+  // The native side answers with its internal error's sentence, which the interface's
+  // sentence table shows as its general one.
+  const alert = () => run(`arguments[0](document.querySelector('.ui-modal [role="alert"]')?.textContent ?? null)`);
+  await until("the refusal", async () => (await alert()) !== null);
+  assert.equal(await alert(), "Something went wrong. Please try again.");
   await shoot("export-pdf-refused.png");
   await ui.closeDialog();
+  const { err } = await invoke("export_pdf", { input: { projectId: project.id, filePaths: ["Chapter 1.md"], outputPath: join(OUT(), "again.pdf"), title: null } });
+  assert.equal(err, "An unexpected error occurred. Please try again.");
+  assert.equal(existsSync(join(OUT(), "harbour.pdf")), false, "no PDF is written on this platform");
 }
 
 async function journey(session, played) {
@@ -258,7 +266,7 @@ async function journey(session, played) {
   await until("the project", async () => /Harbour Road/.test(await text()));
   await exportFiles(session, ui);
   await exportAudio(session, ui, played);
-  await exportPdf(session, ui);
+  await exportPdf(session, ui, project);
 }
 
 harness.run(async () => {
