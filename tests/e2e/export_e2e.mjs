@@ -150,20 +150,22 @@ async function exportFiles(session, ui) {
   assert.deepEqual(entries, ["Chapter 1.md", SCRIPT]);
 }
 
-// Opens the audio dialog with both documents and goes to the format step.
-async function toAudioFormat(session, ui) {
+// Opens the audio dialog, chooses both documents (`chosen` runs then) and goes to the preview.
+async function toAudioPreview(session, ui, chosen = async () => {}) {
   const { text } = session;
   await ui.exportMenu("Audio");
   await until("the audio dialog's files", async () => /Select files to include in your audiobook export\./.test(await text()));
+  assert.ok(/2\/2 tracks/.test(await text()) && /1\/1 tracks/.test(await text()), "every track of both documents rendered");
   await ui.press("Select All");
-  await until("both files chosen", async () => /2 files selected/.test(await text()));
+  await until("both files chosen", async () => /2 files selected · 0:0\d/.test(await text()));
+  await chosen();
   await ui.press("Preview");
   await until("the preview", async () => /3 tracks ready to preview/.test(await text()));
 }
 
 async function exportAudio(session, ui, played) {
   const { text, shoot, run } = session;
-  await toAudioFormat(session, ui);
+  await toAudioPreview(session, ui, () => shoot("export-audio-select.png"));
   const chapters = () => run(`arguments[0]([...document.querySelectorAll(".export-audio__chapter-name")].map((b) => b.textContent))`);
   assert.deepEqual(await chapters(), ["Chapter 1", "Chapter 2"]);
   assert.match(await text(), /1s pause/);
@@ -206,7 +208,7 @@ async function exportAudio(session, ui, played) {
   assert.equal(probe.format.tags?.album, "Harbour Road");
 
   // The same narration as WAV, which asks for no details; the order is remembered.
-  await toAudioFormat(session, ui);
+  await toAudioPreview(session, ui);
   assert.deepEqual(await chapters(), ["Chapter 2", "Departure"]);
   await ui.press("Export");
   await run(`document.querySelector('input[value="wav"]').click(); arguments[0]();`);

@@ -29,7 +29,7 @@ export function AudioDetailsStep({ details, onChange }: { details: AudiobookDeta
         <p className="ui-field__label">Cover Image</p>
         <p className="export-dialog__note">JPEG or PNG, 1400×1400 minimum (3000×3000 ideal), sRGB, under 10 MB.</p>
         {details.coverImagePath === null ? (
-          <Button variant="secondary" size="sm" onClick={() => void pickCover()}>
+          <Button variant="secondary" size="sm" className="export-cover__choose" onClick={() => void pickCover()}>
             Choose Image...
           </Button>
         ) : (
