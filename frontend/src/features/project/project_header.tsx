@@ -5,7 +5,12 @@ import { useLocation, useNavigate } from "react-router-dom";
 import { getProject, getProjectSettings, saveProjectSettings } from "../../bindings/commands";
 import type { ProjectSettings } from "../../bindings/types";
 import { Menu, type MenuItem } from "../../ui/menu";
+import { AppEvents } from "../../ipc/app_events";
+import { ExportAudioDialog } from "../export/export_audio_dialog";
+import { ExportFilesDialog } from "../export/export_files_dialog";
+import { ExportPdfDialog } from "../export/export_pdf_dialog";
 import { openFileStore, useOpenFile } from "../files/open_file";
+import { isStoryboardPath } from "../frame/editor_mode";
 import { choosePdf, PdfImportDialog } from "../files/pdf_import_dialog";
 import { MetadataDialog } from "./metadata_dialog";
 import { PAGE_WIDTHS } from "./page_widths";
@@ -17,11 +22,12 @@ import "./project.css";
 export function ProjectHeader({ projectId }: { projectId: string }) {
   const navigate = useNavigate();
   const location = useLocation();
-  const [name, setName] = useState(projectId);
+  // Null until get_project answers; the header shows the id meanwhile.
+  const [name, setName] = useState<string | null>(null);
   const [settings, setSettings] = useState<ProjectSettings | null>(null);
   const [pageWidth, setPageWidth] = useState("full");
   const [menuOpen, setMenuOpen] = useState(false);
-  const [dialog, setDialog] = useState<"settings" | "metadata" | null>(null);
+  const [dialog, setDialog] = useState<"settings" | "metadata" | "export-audio" | "export-pdf" | "export-files" | null>(null);
   const [pdfPath, setPdfPath] = useState<string | null>(null);
   const button = useRef<HTMLButtonElement>(null);
   const openFile = useOpenFile(projectId);
@@ -76,6 +82,15 @@ export function ProjectHeader({ projectId }: { projectId: string }) {
     { label: "Metadata", disabled: openFile === null, onSelect: () => setDialog("metadata") },
     { separator: true },
     { label: "Import", submenu: [{ label: "PDF", onSelect: () => void importPdf() }] },
+    {
+      label: "Export",
+      submenu: [
+        { label: "Audio", onSelect: () => setDialog("export-audio") },
+        { label: "PDF", onSelect: () => setDialog("export-pdf") },
+        { label: "Files (.zip)", onSelect: () => setDialog("export-files") },
+        ...(isStoryboardPath(location.pathname, projectId) ? [{ label: "Video", onSelect: () => AppEvents.emit("storyboard:export-video", undefined) }] : []),
+      ],
+    },
     { separator: true },
     {
       label: "Editor Page Width",
@@ -93,7 +108,7 @@ export function ProjectHeader({ projectId }: { projectId: string }) {
       <button ref={button} type="button" className="project-header__menu" title="Project Settings" aria-haspopup="menu" onClick={() => setMenuOpen((open) => !open)}>
         ☰
       </button>
-      <span className="project-header__name font-display">{name}</span>
+      <span className="project-header__name font-display">{name ?? projectId}</span>
       <Menu anchor={button} items={items} open={menuOpen} onClose={() => setMenuOpen(false)} />
       {dialog === "settings" && (
         <ProjectSettingsDialog
@@ -110,6 +125,9 @@ export function ProjectHeader({ projectId }: { projectId: string }) {
         />
       )}
       {dialog === "metadata" && openFile !== null && <MetadataDialog projectId={projectId} filePath={openFile.filePath} fileName={openFile.fileName} onClose={() => setDialog(null)} />}
+      {dialog === "export-audio" && <ExportAudioDialog projectId={projectId} onClose={() => setDialog(null)} />}
+      {dialog === "export-pdf" && <ExportPdfDialog projectId={projectId} projectName={name} onClose={() => setDialog(null)} />}
+      {dialog === "export-files" && <ExportFilesDialog projectId={projectId} projectName={name} onClose={() => setDialog(null)} />}
       {pdfPath !== null && <PdfImportDialog projectId={projectId} sourcePath={pdfPath} onClose={() => setPdfPath(null)} />}
     </div>
   );
