@@ -5,6 +5,7 @@ import type { ExportStoryboardVideoInput, ExportStoryboardVideoResult, Storyboar
 import { EventEmitter } from "../../../ipc/event_emitter";
 import { saveDialog, type SaveDialogOptions } from "../../../ipc/facilities";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
+import { shownError } from "../shown_error";
 import { DEFAULT_SHOT_SECS, resolutionSize } from "./export_payload";
 
 export type ExportPhase = "idle" | "preparing" | "encoding" | "done" | "error";
@@ -34,7 +35,6 @@ export interface ExportRunDeps {
 
 const IDLE: ExportRunState = { phase: "idle", percent: 0, message: "", result: null, error: null };
 
-const text = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 export class VideoExportRun {
   readonly #events = new EventEmitter<{ "video-export:changed": ExportRunState }>("VideoExportRun");
@@ -80,7 +80,7 @@ export class VideoExportRun {
       try {
         outputPath = await this.#deps.chooseOutput(SAVE_OPTIONS);
       } catch (error) {
-        this.#set({ ...IDLE, phase: "error", error: text(error) });
+        this.#fail(error);
         return;
       }
       if (outputPath === null || outputPath === "") return;
@@ -97,9 +97,9 @@ export class VideoExportRun {
         options: { width, height, fps: null, defaultShotSecs: DEFAULT_SHOT_SECS, videoCodec: null, audioCodec: null },
       });
       if (result.status === "ok") this.#set({ phase: "done", percent: 100, message: "Export complete", result: result.data, error: null });
-      else this.#set({ ...IDLE, phase: "error", error: result.error });
+      else this.#fail(result.error);
     } catch (error) {
-      this.#set({ ...IDLE, phase: "error", error: text(error) });
+      this.#fail(error);
     } finally {
       unlisten?.();
       this.#runId = null;
@@ -113,6 +113,12 @@ export class VideoExportRun {
     const runId = progress.runId ?? null;
     if (runId !== null && runId !== this.#runId) return;
     this.#set({ ...this.#state, phase: progress.stage === "encoding" ? "encoding" : "preparing", percent: progress.percent, message: progress.message ?? "" });
+  }
+
+  // The raw text goes to the log; the dialog shows its user sentence.
+  #fail(error: unknown): void {
+    console.error("[VideoExportRun] the export failed:", error);
+    this.#set({ ...IDLE, phase: "error", error: shownError(error) });
   }
 
   #set(next: ExportRunState): void {
