@@ -67,14 +67,18 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
   useEffect(() => {
     if (shotId === "new") navigate(`${base}/timeline`, { replace: true });
   }, [shotId, base, navigate]);
+  // The shots store is pointed at the project by the surface, whose effect runs after ours.
+  const readStoreProject = () => storyboardShots.projectId;
+  const storeProject = useSyncExternalStore(storyboardShots.subscribe, readStoreProject, readStoreProject);
+  const canActivate = capability.capable && storeProject === projectId;
   useEffect(() => {
-    if (!capability.capable) return;
+    if (!canActivate) return;
     void service.activate();
     return () => {
       service.deactivate();
       clipRailBridge.publish(null);
     };
-  }, [service, capability.capable]);
+  }, [service, canActivate]);
   useEffect(() => {
     if (state.redirectTo !== null) navigate(`${base}/compose/video/${encodeURIComponent(state.redirectTo)}`, { replace: true });
   }, [state.redirectTo, base, navigate]);
