@@ -7,7 +7,7 @@
 //   node storyboard_video_e2e.mjs <program> <artefact folder> <python> <generators folder>
 import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -39,6 +39,21 @@ function placeSpeechEngine() {
   mkdirSync(join(folder, "voices"), { recursive: true });
   execFileSync(python, [join(generators, "make_tiny_zarozav.py"), join(folder, "zarozav-v1.0-q8.onnx"), "--work", "1000"], { timeout: 120000 });
   for (const voice of VOICES) writeFileSync(join(folder, "voices", `${voice}.bin`), Buffer.alloc(VOICE_BYTES));
+}
+
+// The system players: scripts of the run that note each file they were asked to play and
+// play for two seconds, so that Watch can be seen mid-track.
+function placeRecordingPlayers() {
+  const folder = join(harness.sandbox, "players");
+  const played = join(harness.sandbox, "played.log");
+  mkdirSync(folder);
+  for (const name of ["pw-play", "aplay", "paplay"]) {
+    const script = join(folder, name);
+    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$2" >> '${played}'\nsleep 2\n`);
+    chmodSync(script, 0o755);
+  }
+  harness.env.TOLVANE_AUDIO_PROGRAMS_DIR = folder;
+  return played;
 }
 
 // Focuses the window titled `title` once it shows, then runs the xdotool `steps`.
@@ -111,7 +126,7 @@ async function setUpProject(invoke) {
   return { project, shots };
 }
 
-async function journey(session) {
+async function journey(session, played) {
   const { run, invoke, text, shoot } = session;
   await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
   const { project, shots } = await setUpProject(invoke);
@@ -130,6 +145,17 @@ async function journey(session) {
   await until("the first card selected", async () => (await run(`document.querySelector(".watch-card").click(); arguments[0]()`), /Edit shot/.test(await text())));
   await until("the stage image", () => run(`arguments[0]([...document.querySelectorAll(".watch-stage-image")].some((image) => image.complete && image.naturalWidth > 0))`));
   await shoot("storyboard-watch.png");
+
+  // Play: the narration queue runs through the shared player, and the stage follows it.
+  assert.ok(await run(`const play = document.querySelector('.watch-transport button[aria-label="Play"]'); play?.click(); arguments[0](!!play)`));
+  await until("the first shot playing", async () => /Now playing/i.test(await text()) && /Shot 1 of 2 · ¶ 1/.test(await text()));
+  await shoot("storyboard-watch-playing.png");
+  await until("the second shot playing", async () => /Shot 2 of 2 · ¶ 2/.test(await text()), { timeoutMs: 20000 });
+  const stage = await run(`arguments[0](document.querySelector(".watch-passage--playing")?.textContent ?? null)`);
+  assert.equal(stage, PARAGRAPHS[1][1], "the stage shows the playing paragraph");
+  await until("the narration done", async () => /2 shots · ~<1 min narration/.test(await text()), { timeoutMs: 20000 });
+  const files = readFileSync(played, "utf8").trim().split("\n");
+  assert.equal(files.length, 2, "both tracks played");
 
   // The export dialog opens on the app event that Watch's button emits.
   await until("the export dialog", async () => (await clickButton("Export video")) && /Export storyboard video/.test(await text()));
@@ -197,6 +223,7 @@ async function journey(session) {
 
 harness.run(async () => {
   placeSpeechEngine();
-  await inOneWindow(harness, program, artefacts, "storyboard-video", journey);
+  const played = placeRecordingPlayers();
+  await inOneWindow(harness, program, artefacts, "storyboard-video", (session) => journey(session, played));
   console.log("e2e storyboard video: all checks passed");
 }, { name: "storyboard video journey", timeoutMs: 240000 });
