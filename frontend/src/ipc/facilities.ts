@@ -46,19 +46,18 @@ export function openDialog(options: OpenDialogOptions): Promise<unknown> {
   return invoke("plugin:dialog|open", { ...options });
 }
 
-/** The application's version as its configuration states it. */
-export async function appVersion(): Promise<string> {
-  return (await invoke("plugin:app|version", {})) as string;
-}
-
 export interface SaveDialogOptions {
-  title: string;
+  title?: string;
   defaultPath?: string;
   filters?: Array<{ name: string; extensions: string[] }>;
 }
 
 /** The shell's save-file dialog: the chosen path, null when cancelled. */
-export async function saveDialog(options: SaveDialogOptions): Promise<string | null> {
-  const chosen = await invoke("plugin:dialog|save", { ...options });
-  return typeof chosen === "string" ? chosen : null;
+export function saveDialog(options: SaveDialogOptions): Promise<unknown> {
+  return invoke("plugin:dialog|save", { ...options });
+}
+
+/** The application's version as its configuration states it. */
+export async function appVersion(): Promise<string> {
+  return (await invoke("plugin:app|version", {})) as string;
 }

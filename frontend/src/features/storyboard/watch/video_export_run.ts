@@ -45,7 +45,10 @@ export class VideoExportRun {
 
   constructor(
     deps: ExportRunDeps = {
-      chooseOutput: saveDialog,
+      chooseOutput: async (options) => {
+        const chosen = await saveDialog(options);
+        return typeof chosen === "string" ? chosen : null;
+      },
       exportVideo: exportStoryboardVideo,
       onProgress: (handler) => listen<VideoExportProgress>("video-export-progress", handler),
       newRunId: () => crypto.randomUUID(),
