@@ -128,3 +128,10 @@ export function clipTargetSecs(cueShown: Cue, sinceGroupBegan: number, sinceFlip
 
 /** A clip further than this from its target is seeked. */
 export const CLIP_RESYNC_SECS = 0.35;
+
+/** The clip cue after the shown one in story order, whose clip the stage loads ahead. */
+export function nextClipCue(plans: readonly GroupPlan[], shown: Cue | null): Cue | null {
+  const cues = plans.flatMap((plan) => plan.cues);
+  const at = shown === null ? -1 : cues.findIndex((entry) => entry.groupKey === shown.groupKey && entry.shotId === shown.shotId && entry.phase === shown.phase);
+  return cues.slice(at + 1).find((entry) => entry.source === "clip") ?? null;
+}

@@ -11,7 +11,8 @@ import { storyboardBase } from "../navigator_entries";
 import { displayName } from "../shot_labels";
 import { anchorPosition } from "../shot_ranges";
 import type { SurfaceViewProps } from "../surface_views";
-import type { WatchMode } from "./cue_plan";
+import type { ClipDeckHandle } from "./clip_deck";
+import { nextClipCue, type WatchMode } from "./cue_plan";
 import { useWatchData } from "./use_watch_data";
 import { useWatchPlayback, type WatchPlayback } from "./use_watch_playback";
 import { isPair, type PassageGroup, type WatchEntry } from "./watch_entries";
@@ -146,17 +147,12 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
   const [clipAudio, setClipAudioState] = useState(() => readClipAudio());
   const [sort, setSort] = useState<Sort>("order");
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const videoRef = useRef<HTMLVideoElement | null>(null);
+  const deckRef = useRef<ClipDeckHandle | null>(null);
   const hasClips = data.entries.some((entry) => entry.clip !== null);
   const mode: WatchMode = storedMode === "video" && hasClips ? "video" : "stills";
 
-  // Media may start only after a gesture: each play first touches the video element.
-  const unlockVideo = useCallback(() => {
-    const video = videoRef.current;
-    if (video === null) return;
-    if (video.getAttribute("src") === null) video.load();
-    void video.play().then(() => video.pause(), () => undefined);
-  }, []);
+  // Media may start only after a gesture: each play first touches the video elements.
+  const unlockVideo = useCallback(() => deckRef.current?.unlock(), []);
   const playback = useWatchPlayback(data.groups, mode, unlockVideo);
 
   const setMode = (next: WatchMode) => {
@@ -214,6 +210,7 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
         projectId={projectId}
         entry={shownEntry}
         cue={playback.active ? playback.cue : stoppedCue}
+        nextCue={nextClipCue(playback.plans, playback.active ? playback.cue : stoppedCue)}
         videoMode={mode === "video"}
         clipAudio={clipAudio}
         playing={playback.active}
@@ -221,7 +218,7 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
         sinceFlip={playback.sinceFlip}
         playingParagraphId={playingParagraphId}
         videoPossible={capability.capable}
-        videoRef={videoRef}
+        deckRef={deckRef}
         onClipEnded={playback.startClipEnded}
         openShot={openShot}
         openVideo={openVideo}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ParagraphAudio, StoryboardShot } from "../../../../src/bindings/types";
-import { cuePlan, shownCue, trackPhase, type WatchMode } from "../../../../src/features/storyboard/watch/cue_plan";
+import { cuePlan, nextClipCue, shownCue, trackPhase, type WatchMode } from "../../../../src/features/storyboard/watch/cue_plan";
 import { estimatedSecs, exportShots, resolutionSize } from "../../../../src/features/storyboard/watch/export_payload";
 import { narrationQueue, passageGroups, passageTracks, watchEntries, type WatchClip, type WatchEntry, type WatchTrack } from "../../../../src/features/storyboard/watch/watch_entries";
 import { clockTime, narrationSummary, playingStatus } from "../../../../src/features/storyboard/watch/watch_texts";
@@ -133,6 +133,14 @@ describe("cue plan", () => {
   ])("phase of each track: $name", ({ tracks, split, clipSecs, phases }) => {
     const result = plan(tracks, split, clipSecs === null ? null : clip("s", clipSecs), clipSecs === null ? "stills" : "video");
     expect(tracks.map((_, i) => { const p = trackPhase(result, i); return [p.phase, p.flipDueSecs]; })).toEqual(phases);
+  });
+
+  it("finds the next clip cue in story order for loading ahead", () => {
+    const lone = (id: string, p: string, withClip: boolean) => entry(shot(id, p, p, { chosenGenerationId: `g-${id}` }), [track(p, 2)], withClip ? clip(id, 1) : null);
+    const plans = cuePlan(passageGroups([lone("a", "p1", true), lone("b", "p2", false), lone("c", "p3", true)]), "video");
+    expect(nextClipCue(plans, plans[0]!.cues[0]!)?.shotId).toBe("c");
+    expect(nextClipCue(plans, null)?.shotId).toBe("a");
+    expect(nextClipCue(plans, plans[2]!.cues[0]!)).toBeNull();
   });
 
   it("shows the end image when a split-0 group plays its start phase", () => {

@@ -142,6 +142,19 @@ describe("the Watch view", () => {
     expect(button("Clip audio")).toBeUndefined();
   });
 
+  it("shows a selected card's clip while stopped, read as a data URL when the file cannot be fetched", async () => {
+    stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
+    fake
+      .answer("list_shot_video_generations", () => [{ id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 2, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" }])
+      .answer("read_shot_video_generation", () => "data:video/mp4;base64,AAAA");
+    vi.stubGlobal("fetch", () => Promise.reject(new Error("no asset scheme here")));
+    await mount();
+    await click(document.body.querySelector(".watch-card") ?? undefined);
+    await act(settle);
+    expect(fake.calls.find((c) => c.name === "read_shot_video_generation")?.args).toEqual({ projectId: "p1", generationId: "v1" });
+    expect([...document.body.querySelectorAll("video")].map((v) => v.getAttribute("src"))).toContain("data:video/mp4;base64,AAAA");
+  });
+
   it("exports through the dialog: save dialog, run, progress of this run only, result", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", sortOrder: 1 }), shot("s2", "p3", "p3", { chosenGenerationId: "g2", sortOrder: 2 })];
     narration = [rendered("p1", 4), rendered("p3", 6)];
