@@ -131,6 +131,38 @@ describe("the Watch view", () => {
     expect(button("Pause")).toBeDefined();
   });
 
+  it("turns a 20 s pair split at 8 s to the end image 3 s into the crossing track", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
+    try {
+      stored = [
+        shot("s", "p1", "p3", { chosenGenerationId: "gs", pairSplitSecs: 8, sortOrder: 1 }),
+        shot("e", "p1", "p3", { chosenGenerationId: "ge", anchorPosition: "end", sortOrder: 2 }),
+      ];
+      narration = [rendered("p1", 5), rendered("p2", 5), rendered("p3", 10)];
+      await mount();
+      const stage = () => document.body.querySelector(".watch-stage-image")?.getAttribute("src") ?? "";
+      await click(button("Play"));
+      expect(stage()).toContain("gs.png");
+      await act(async () => {
+        playing.shift()?.();
+        await settle();
+      });
+      expect(fake.calls.filter((c) => c.name === "play_audio_native").map((c) => c.args.filePath)).toEqual(["/audio/p1.wav", "/audio/p2.wav"]);
+      await act(async () => {
+        vi.advanceTimersByTime(2900);
+        await settle();
+      });
+      expect(stage()).toContain("gs.png");
+      await act(async () => {
+        vi.advanceTimersByTime(200);
+        await settle();
+      });
+      expect(stage()).toContain("ge.png");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("offers the mode switch once a clip exists and keeps the choice", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
     fake.answer("list_shot_video_generations", () => [{ id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 2, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" }]);
