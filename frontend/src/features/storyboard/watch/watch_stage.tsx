@@ -24,6 +24,36 @@ export function useStill(shot: StoryboardShot | null, variant: "full" | "thumb")
   return src;
 }
 
+/** The stage picture: the new image fades in over the previous one, which goes after the fade. */
+function StageImage({ src, onSize }: { src: string | null; onSize: (ratio: number) => void }) {
+  const [layers, setLayers] = useState<string[]>(src === null ? [] : [src]);
+  useEffect(() => {
+    if (src === null) return;
+    setLayers((old) => (old[old.length - 1] === src ? old : [...old.slice(-1), src]));
+    const timer = setTimeout(() => setLayers([src]), IMAGE_DROP_MS);
+    return () => clearTimeout(timer);
+  }, [src]);
+  return (
+    <>
+      {layers.map((layer) => (
+        <img
+          key={layer}
+          className="watch-stage-image"
+          src={layer}
+          alt=""
+          onLoad={(event) => {
+            const image = event.currentTarget;
+            if (image.naturalWidth > 0 && image.naturalHeight > 0) onSize(image.naturalWidth / image.naturalHeight);
+          }}
+        />
+      ))}
+    </>
+  );
+}
+
+/** The previous image is dropped once the 300 ms cross-fade is over. */
+const IMAGE_DROP_MS = 340;
+
 export interface StageProps {
   projectId: string;
   entry: WatchEntry | null;
@@ -48,6 +78,8 @@ export function WatchStage(props: StageProps) {
   const still = useStill(entry?.shot ?? null, "full");
   const [fullscreen, setFullscreen] = useState(false);
   const [clipError, setClipError] = useState<string | null>(null);
+  // 16:9 until the first picture says otherwise.
+  const [ratio, setRatio] = useState<number | null>(null);
   const clip = videoMode && cue?.source === "clip" ? cue.clip : null;
   const next = videoMode ? (props.nextCue?.clip ?? null) : null;
   const paragraphRef = useRef<HTMLParagraphElement>(null);
@@ -60,8 +92,8 @@ export function WatchStage(props: StageProps) {
   const label = entry?.anchorLabel ?? "";
   return (
     <section className="watch-stage">
-      <div className="watch-stage-frame">
-        {still !== null && <img className="watch-stage-image" src={still} alt="" />}
+      <div className="watch-stage-frame" style={ratio === null ? undefined : { aspectRatio: String(ratio) }}>
+        <StageImage src={still} onSize={(value) => setRatio((old) => old ?? value)} />
         {videoMode && (
           <ClipDeck
             ref={props.deckRef}
@@ -78,7 +110,7 @@ export function WatchStage(props: StageProps) {
         {clipError !== null && <p className="watch-stage-overlay">Clip couldn’t play — {clipError}</p>}
         {still !== null && <FullscreenButton onOpen={() => setFullscreen(true)} />}
       </div>
-      {fullscreen && still !== null && <FullscreenViewer src={still} alt={`Shot ${label}`} onClose={() => setFullscreen(false)} />}
+      {fullscreen && still !== null && <FullscreenViewer src={still} label={`Shot ${label}`} onClose={() => setFullscreen(false)} />}
       <aside className="watch-side">
         {entry === null ? (
           <p className="watch-muted">Select a shot to preview, or press play to start the narration.</p>

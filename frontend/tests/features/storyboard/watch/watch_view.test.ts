@@ -140,7 +140,8 @@ describe("the Watch view", () => {
       ];
       narration = [rendered("p1", 5), rendered("p2", 5), rendered("p3", 10)];
       await mount();
-      const stage = () => document.body.querySelector(".watch-stage-image")?.getAttribute("src") ?? "";
+      // The top layer: during the cross-fade the previous image still lies beneath it.
+      const stage = () => [...document.body.querySelectorAll(".watch-stage-image")].pop()?.getAttribute("src") ?? "";
       await click(button("Play"));
       expect(stage()).toContain("gs.png");
       await act(async () => {
