@@ -9,6 +9,7 @@ import { Spinner } from "../../../ui/spinner";
 import { useVideoCapability } from "../generation/video_capability";
 import { storyboardBase } from "../navigator_entries";
 import { displayName } from "../shot_labels";
+import { useCardBudget } from "../use_card_budget";
 import { anchorPosition } from "../shot_ranges";
 import type { SurfaceViewProps } from "../surface_views";
 import type { ClipDeckHandle } from "./clip_deck";
@@ -182,6 +183,7 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
     if (sort === "recent") list.sort((a, b) => (a.shot.createdAt < b.shot.createdAt ? 1 : a.shot.createdAt > b.shot.createdAt ? -1 : 0));
     return list;
   }, [data.entries, sort]);
+  const [budget, sentinel] = useCardBudget(cards.length);
 
   if (data.entries.length === 0) {
     if (data.loading)
@@ -241,7 +243,7 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
         </Button>
       </header>
       <div className="watch-grid">
-        {cards.map((entry) => {
+        {cards.slice(0, budget).map((entry) => {
           const groupIndex = groupOf(data.groups, entry.shot.id);
           const group = data.groups[groupIndex];
           return (
@@ -257,6 +259,7 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
           );
         })}
       </div>
+      <div ref={sentinel} className="sb-sentinel" aria-hidden="true" />
     </div>
   );
 }
