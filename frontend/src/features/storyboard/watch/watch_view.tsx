@@ -176,6 +176,8 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
     const plan = playback.plans[groupOf(data.groups, shownEntry.shot.id)];
     return plan?.cues.find((entry) => entry.shotId === shownEntry.shot.id && entry.source === "clip") ?? null;
   }, [playback.active, playback.plans, mode, shownEntry, data.groups]);
+  // A paused narration keeps its cue on the stage (its clip holds); a stopped one shows the pick.
+  const stageCue = playingGroup !== undefined ? playback.cue : stoppedCue;
   const playingParagraphId = playback.active ? (playback.track?.paragraphId ?? null) : null;
 
   const cards = useMemo(() => {
@@ -211,8 +213,8 @@ export function WatchView({ projectId, openShot, openVideo }: SurfaceViewProps) 
       <WatchStage
         projectId={projectId}
         entry={shownEntry}
-        cue={playback.active ? playback.cue : stoppedCue}
-        nextCue={nextClipCue(playback.plans, playback.active ? playback.cue : stoppedCue)}
+        cue={stageCue}
+        nextCue={nextClipCue(playback.plans, stageCue)}
         videoMode={mode === "video"}
         clipAudio={clipAudio}
         playing={playback.active}
