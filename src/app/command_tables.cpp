@@ -12,6 +12,8 @@
 #include "chat/commands.hpp"
 #include "documents/commands.hpp"
 #include "embedding/commands.hpp"
+#include "export/commands.hpp"
+#include "export/pdf/commands.hpp"
 #include "imagegen/commands.hpp"
 #include "imagegen/comfy/commands.hpp"
 #include "imagegen/figcount/commands.hpp"
@@ -65,6 +67,8 @@ std::span<const std::span<const command::Command>> command_tables() {
             chat::command_table(),
             model_providers::command_table(),
             agent::command_table(),
+            export_::command_table(),
+            export_::pdf::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

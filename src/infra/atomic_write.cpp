@@ -146,6 +146,12 @@ bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clo
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                    IfExists if_exists, const Clock& clock, FileAccess access) {
+    return write_file_atomically_from(
+        path, [bytes](int fd) { return write_all(fd, bytes); }, if_exists, clock, access);
+}
+
+Result<void> write_file_atomically_from(const std::filesystem::path& path, const FileFill& fill,
+                                        IfExists if_exists, const Clock& clock, FileAccess access) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(
@@ -172,7 +178,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
         }
     }
 
-    TRY(write_all(file.get(), bytes));
+    TRY(fill(file.get()));
     if (::fsync(file.get()) != 0) return os_error();
     // A failing close is a delayed write error; an interrupted one has still closed.
     if (file.close() != 0 && errno != EINTR) return os_error();

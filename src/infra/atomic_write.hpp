@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -44,6 +45,15 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
                                    IfExists if_exists = IfExists::Replace,
                                    const Clock& clock = system_clock(),
                                    FileAccess access = FileAccess::Default);
+
+// The same for output made piece by piece: `fill` writes the whole content
+// into the temporary's descriptor, opened write-only (it may seek). A failure
+// of `fill` is returned as it is, after the temporary was removed.
+using FileFill = std::function<Result<void>(int fd)>;
+Result<void> write_file_atomically_from(const std::filesystem::path& path, const FileFill& fill,
+                                        IfExists if_exists = IfExists::Replace,
+                                        const Clock& clock = system_clock(),
+                                        FileAccess access = FileAccess::Default);
 
 // How long a temporary must have gone unwritten before it counts as a crash's
 // leftover. A live writer writes, flushes and renames its temporary within

@@ -14,7 +14,6 @@ namespace tolvane::ipc {
 namespace {
 
 using command::Mode;
-using command::Unit;
 
 constexpr command::Command LINES[] = {
     unbuilt<Fallible<std::vector<tolvane::export_::ExportableFile>>, std::string>(
@@ -27,17 +26,6 @@ constexpr command::Command LINES[] = {
     unbuilt<Fallible<tolvane::export_::ExportStoryboardVideoResult>,
             tolvane::export_::ExportStoryboardVideoInput>(147, "export_storyboard_video",
                                                           Mode::Async, "export", "", {"input"}),
-    unbuilt<Fallible<std::vector<tolvane::export_::PdfExportableFile>>, std::string>(
-        148, "get_pdf_export_manifest", Mode::Sync, "export", "", {"project_id"}),
-    unbuilt<Fallible<tolvane::export_::ExportPdfResult>, tolvane::export_::ExportPdfInput>(
-        149, "export_pdf", Mode::Sync, "export", "", {"input"}),
-    unbuilt<Fallible<tolvane::export_::ExportFilesResult>, tolvane::export_::ExportFilesInput>(
-        150, "export_files", Mode::Sync, "export", "", {"input"}),
-    unbuilt<Fallible<Unit>, std::string, std::string, std::string>(
-        239, "export_screenplay_pdf", Mode::Async, "export",
-        " Exports one screenplay file of a project to a PDF file at `output_path`, through "
-        "the same pipeline as the batch PDF export.",
-        {"project_id", "file_path", "output_path"}),
 };
 
 }  // namespace

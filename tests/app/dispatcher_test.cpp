@@ -36,12 +36,11 @@ TEST(Dispatcher, ExactNamesOnly) {
 TEST(Dispatcher, UnbuiltSubsystemIsRefusedByName) {
     DispatchHarness harness;
     bool handled = false;
-    Reply reply = harness.call("get_pdf_export_manifest", R"({"project_id":"p"})", &handled);
+    Reply reply = harness.call("format_markdown", R"({"content":"# x"})", &handled);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text,
-              "command `get_pdf_export_manifest` is not available yet: the export subsystem is "
-              "not built");
+              "command `format_markdown` is not available yet: the shell subsystem is not built");
 }
 
 TEST(Dispatcher, ThrowingBodyStillAnswersOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -118,6 +119,22 @@ TEST(AtomicWriteFailure, FailedWriteKeepsOldContent) {
     EXPECT_EQ(io_kind(result), IoErrorKind::FileTooLarge);
     EXPECT_EQ(read_file(target), "old");
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"tokens.enc"});
+}
+
+// Output made piece by piece: the filler's own failure comes back unchanged,
+// and what it wrote before failing never reaches the final name.
+TEST(AtomicWriteFailure, AFailingFillIsReturnedAndLeavesTheOldFile) {
+    TempDir dir;
+    const fs::path target = dir / "files.zip";
+    write_file(target, "old");
+    const Result<void> result = write_file_atomically_from(target, [](int fd) -> Result<void> {
+        if (::write(fd, "partial", 7) != 7) return std::unexpected(AppError::io_from_errno());
+        return std::unexpected(AppError::internal("Zip error: stop"));
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "Internal error: Zip error: stop");
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"files.zip"});
 }
 
 TEST(AtomicWriteFailure, PathWithoutFileName) {

@@ -1,7 +1,9 @@
 // A small in-memory stand-in for the application's tool bridge on a Unix
-// socket: enough of the health, project and file routes for one agent session.
+// socket: enough of the health, project, file and production routes for one
+// agent session.
 import http from 'node:http';
 import { randomUUID } from 'node:crypto';
+import { productionRoute, speechRoute } from './fake_production.mjs';
 
 function paragraphsOf(content) {
   // Top-level prose blocks only; headings and quotes carry no id.
@@ -11,7 +13,8 @@ function paragraphsOf(content) {
     .filter((block) => block && !block.startsWith('#') && !block.startsWith('>'));
 }
 
-export function startFakeBridge(socketPath) {
+// speechFolder: where the synthesis route writes its audio.
+export function startFakeBridge(socketPath, speechFolder) {
   const projects = new Map();
   const requests = [];
   const ids = new Map(); // paragraph text -> id, so unchanged text keeps its id
@@ -48,7 +51,8 @@ export function startFakeBridge(socketPath) {
         const { files, ...summary } = project;
         return reply(res, 200, summary);
       }
-      const summaryOf = ({ files, ...summary }) => summary;
+      if (speechRoute({ route, body, reply, res, speechFolder })) return undefined;
+      const summaryOf = ({ files, production, ...summary }) => summary;
       if (route === 'GET /v1/projects' && !url.searchParams.get('project_id')) {
         return reply(res, 200, { projects: [...projects.values()].map(summaryOf) });
       }
@@ -89,6 +93,7 @@ export function startFakeBridge(socketPath) {
         }
         return reply(res, 200, answer);
       }
+      if (productionRoute({ route, url, body, project, reply, refuse, res })) return undefined;
       res.writeHead(404, { 'Content-Length': 0 });
       res.end();
     });

@@ -1,6 +1,8 @@
 // Drives tolvane-mcp with the MCP SDK's stdio client, as an agent host would:
 // initialize, list the 24 tools (every schema compiled by a draft 2020-12
-// validator), then a session of health, project and file calls.
+// validator, the whole listing equal to the recorded one), then a session of
+// health, project and file calls and, against the in-memory bridge, one of the
+// storyboard, image, narration and speech tools.
 //
 //   node sidecar_e2e.mjs <tolvane-mcp> [--bridge <socket path> | --bridge-host <program>]
 //
@@ -14,8 +16,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
 import Ajv2020 from 'ajv/dist/2020.js';
 import { startFakeBridge } from './fake_bridge.mjs';
+import { productionSession } from './production_session.mjs';
+
+const RECORDED_TOOLS = new URL('../fixtures/mcp_sidecar/tools_list.json', import.meta.url);
 
 const TOOL_NAMES = [
   'create_project', 'delete_asset', 'delete_narration', 'delete_path', 'delete_project',
@@ -57,14 +63,17 @@ async function startBridgeHost(hostProgram, folder) {
   return { socketPath, stop };
 }
 
-async function connect(program, socketPath) {
+async function connect(program, socketPath, extraEnv = {}) {
   const transport = new StdioClientTransport({
     command: program,
     args: [],
-    env: { PATH: process.env.PATH ?? '', HOME: os.tmpdir(), TOLVANE_MCP_BASE_PATH: socketPath },
+    env: { PATH: process.env.PATH ?? '', HOME: os.tmpdir(), TOLVANE_MCP_BASE_PATH: socketPath, ...extraEnv },
     stderr: 'pipe',
   });
-  const client = new Client({ name: 'tolvane-e2e-host', version: '1.0.0' });
+  // Results are checked against their output schemas by a draft 2020-12
+  // validator that knows the number formats the schemas name.
+  const client = new Client({ name: 'tolvane-e2e-host', version: '1.0.0' },
+    { jsonSchemaValidator: new AjvJsonSchemaValidator(schemaValidator()) });
   await client.connect(transport);
   return client;
 }
@@ -77,13 +86,18 @@ async function expectToolError(promise, errorCode) {
   });
 }
 
+function schemaValidator() {
+  const ajv = new Ajv2020({ strict: false });
+  // The width formats of numbers are annotations; any value of the type passes.
+  for (const format of ['int32', 'uint32', 'int64', 'uint64', 'float', 'double']) ajv.addFormat(format, true);
+  return ajv;
+}
+
 async function checkToolList(client) {
   const { tools, nextCursor } = await client.listTools();
   assert.equal(nextCursor, undefined);
   assert.deepEqual(tools.map((tool) => tool.name), TOOL_NAMES);
-  const ajv = new Ajv2020({ strict: false });
-  // The width formats of numbers are annotations; any value of the type passes.
-  for (const format of ['int32', 'uint32', 'int64', 'uint64', 'float', 'double']) ajv.addFormat(format, true);
+  const ajv = schemaValidator();
   for (const tool of tools) {
     assert.ok(tool.description.length > 0, `${tool.name} has a description`);
     for (const which of ['inputSchema', 'outputSchema']) {
@@ -92,6 +106,9 @@ async function checkToolList(client) {
       ajv.compile(tool[which]);
     }
   }
+  // What the host receives is what the sidecar's own tests record, schemas and
+  // descriptions byte for byte.
+  assert.deepEqual(tools, JSON.parse(fs.readFileSync(RECORDED_TOOLS, 'utf8')));
 }
 
 async function agentSession(client, fake) {
@@ -173,15 +190,19 @@ async function main() {
     socketPath = host.socketPath;
   } else if (!socketPath) {
     socketPath = path.join(folder, 'mcp.sock');
-    fake = await startFakeBridge(socketPath);
+    fake = await startFakeBridge(socketPath, path.join(folder, 'cache', 'com.tolvane.studio', 'tts_mcp'));
   }
+  const outputFolder = path.join(folder, 'out');
   try {
-    const client = await connect(program, socketPath);
+    const client = await connect(program, socketPath, {
+      XDG_CACHE_HOME: path.join(folder, 'cache'), TOLVANE_MCP_OUTPUT_DIR: outputFolder,
+    });
     assert.equal(client.getServerVersion().name, 'tolvane-mcp');
     assert.equal(client.getServerVersion().version, '0.1.0');
     assert.deepEqual(client.getServerCapabilities(), { prompts: {}, resources: {}, tools: {} });
     await checkToolList(client);
     await agentSession(client, fake);
+    if (fake) await productionSession(client, fake, outputFolder);
 
     const { resources } = await client.listResources();
     assert.equal(resources[0].uri, 'tolvane://guide/best-practices');

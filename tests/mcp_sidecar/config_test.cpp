@@ -6,6 +6,7 @@
 
 #include "servers/tolvane-mcp/output_config.hpp"
 #include "servers/tolvane-mcp/sidecar_config.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::mcp {
@@ -53,20 +54,20 @@ TEST(OutputConfig, EveryModeValueEndsAsFiles) {
 
 TEST(OutputConfig, RelocationMovesIntoAMissingFolderAndReplacesAnOlderFile) {
     testing::TempDir root;
-    testing::write_file(root / "cache" / "a.wav", "new");
-    testing::write_file(root / "out" / "deep" / "a.wav", "old");
-    OutputConfig config{root / "out" / "deep", "files"};
-    auto moved = config.relocate((root / "cache" / "a.wav").string());
+    testing::write_file(root / "cache" / "sess_a.wav", "new");
+    testing::write_file(root / "out" / "deep" / "sess_a.wav", "old");
+    OutputConfig config{root / "out" / "deep", "files", root / "cache"};
+    auto moved = config.relocate((root / "cache" / "sess_a.wav").string());
     ASSERT_TRUE(moved) << moved.error();
-    EXPECT_EQ(*moved, (root / "out" / "deep" / "a.wav").string());
+    EXPECT_EQ(*moved, (root / "out" / "deep" / "sess_a.wav").string());
     EXPECT_EQ(testing::read_file(*moved), "new");
-    EXPECT_FALSE(std::filesystem::exists(root / "cache" / "a.wav"));
+    EXPECT_FALSE(std::filesystem::exists(root / "cache" / "sess_a.wav"));
 
-    OutputConfig fresh{root / "missing" / "dir", "files"};
-    testing::write_file(root / "cache" / "b.wav", "b");
-    auto created = fresh.relocate((root / "cache" / "b.wav").string());
+    OutputConfig fresh{root / "missing" / "dir", "files", root / "cache"};
+    testing::write_file(root / "cache" / "sess_b.wav", "b");
+    auto created = fresh.relocate((root / "cache" / "sess_b.wav").string());
     ASSERT_TRUE(created) << created.error();
-    EXPECT_EQ(*created, (root / "missing" / "dir" / "b.wav").string());
+    EXPECT_EQ(*created, (root / "missing" / "dir" / "sess_b.wav").string());
 }
 
 TEST(OutputConfig, RelocationAcrossFilesystemsCopiesAndRemovesTheSource) {
@@ -75,11 +76,12 @@ TEST(OutputConfig, RelocationAcrossFilesystemsCopiesAndRemovesTheSource) {
     std::filesystem::path shm = "/dev/shm";
     if (!std::filesystem::is_directory(shm)) GTEST_SKIP() << "no /dev/shm here";
     testing::TempDir root;
-    std::filesystem::path source =
-        shm / ("tolvane-relocate-" + std::to_string(::getpid()) + ".wav");
+    std::filesystem::path speech = shm / ("tolvane-relocate-" + std::to_string(::getpid()));
+    std::filesystem::path source = speech / "sess_far.wav";
     testing::write_file(source, "far");
-    OutputConfig config{root / "out", "files"};
+    OutputConfig config{root / "out", "files", speech};
     auto moved = config.relocate(source.string());
+    std::filesystem::remove_all(speech);
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(*moved, (root / "out" / source.filename()).string());
     EXPECT_EQ(testing::read_file(*moved), "far");
@@ -88,14 +90,82 @@ TEST(OutputConfig, RelocationAcrossFilesystemsCopiesAndRemovesTheSource) {
 
 TEST(OutputConfig, RelocationRefusals) {
     testing::TempDir root;
-    OutputConfig config{root / "out", "files"};
+    OutputConfig config{root / "out", "files", root.path()};
     EXPECT_EQ(config.relocate("/").error(), "source path has no basename: /");
     EXPECT_EQ(config.relocate("/a/..").error(), "source path has no basename: /a/..");
-    auto missing = config.relocate((root / "nothing.wav").string());
+    auto missing = config.relocate((root / "sess_nothing.wav").string());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(),
               std::make_error_code(std::errc::no_such_file_or_directory).message());
     EXPECT_EQ(OutputConfig{}.relocate("/any/where.wav"), "/any/where.wav");
+}
+
+// The reported path comes from the bridge's answer: only a file the
+// application generated for this purpose is moved, anything else stays put.
+TEST(OutputConfig, RelocationMovesOnlyTheApplicationsOwnSpeechFiles) {
+    namespace fs = std::filesystem;
+    testing::TempDir root;
+    const fs::path speech = root / "cache" / "tts_mcp";
+    const fs::path elsewhere = root / "documents";
+    testing::write_file(elsewhere / "sess_x.wav", "mine");
+    testing::write_file(elsewhere / "notes.txt", "mine");
+    testing::write_file(speech / "take.wav", "wav");
+    testing::write_file(speech / "sess_.wav", "wav");
+    testing::write_file(speech / "sess_1.mp3", "mp3");
+    testing::write_file(speech / "sess_2.wav", "wav");
+    fs::create_symlink(elsewhere / "notes.txt", speech / "sess_link.wav");
+    fs::create_hard_link(elsewhere / "sess_x.wav", speech / "sess_hard.wav");
+    fs::create_directories(speech / "sess_dir.wav");
+    fs::create_directories(speech / "inner");
+    testing::write_file(speech / "inner" / "sess_3.wav", "wav");
+    fs::create_directory_symlink(elsewhere, root / "cache" / "linked");
+
+    struct Case {
+        const char* name;
+        fs::path source;
+    } cases[] = {
+        {"another_folder", elsewhere / "sess_x.wav"},
+        {"not_named_as_a_session", speech / "take.wav"},
+        {"no_session_id", speech / "sess_.wav"},
+        {"not_a_wav", speech / "sess_1.mp3"},
+        {"symbolic_link", speech / "sess_link.wav"},
+        {"second_name_of_a_file", speech / "sess_hard.wav"},
+        {"folder", speech / "sess_dir.wav"},
+        {"below_the_folder", speech / "inner" / "sess_3.wav"},
+        {"dot_dot_out_of_it", speech / ".." / ".." / "documents" / "sess_x.wav"},
+        {"through_a_linked_folder", root / "cache" / "linked" / "sess_x.wav"},
+    };
+    OutputConfig config{root / "out", "files", speech};
+    for (const Case& c : cases) {
+        auto moved = config.relocate(c.source.string());
+        ASSERT_FALSE(moved) << c.name;
+        EXPECT_TRUE(moved.error().ends_with("; it was left where it is"))
+            << c.name << ": " << moved.error();
+        EXPECT_TRUE(fs::exists(fs::symlink_status(c.source))) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(root / "out")) << "a refusal creates nothing";
+    EXPECT_EQ(testing::read_file(elsewhere / "notes.txt"), "mine");
+
+    // The folder named through a link of its own still counts as the folder.
+    fs::create_directory_symlink(speech, root / "speech-link");
+    OutputConfig via_link{root / "out", "files", root / "speech-link"};
+    auto moved = via_link.relocate((speech / "sess_2.wav").string());
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(testing::read_file(root / "out" / "sess_2.wav"), "wav");
+
+    OutputConfig unknown{root / "out", "files", std::nullopt};
+    testing::write_file(speech / "sess_4.wav", "wav");
+    EXPECT_EQ(unknown.relocate((speech / "sess_4.wav").string()).error(),
+              "the application's speech folder is unknown (no cache folder); it was left where "
+              "it is");
+    EXPECT_TRUE(fs::exists(speech / "sess_4.wav"));
+}
+
+TEST(OutputConfig, TheSpeechFolderIsTheApplicationsCacheFolderForAgentAudio) {
+    testing::ScopedEnv cache("XDG_CACHE_HOME", "/var/cache/u");
+    OutputConfig config = OutputConfig::from_env(OutputEnvironment::from_process());
+    EXPECT_EQ(config.speech_folder,
+              std::filesystem::path("/var/cache/u/com.tolvane.studio/tts_mcp"));
 }
 
 struct ConfigCase {

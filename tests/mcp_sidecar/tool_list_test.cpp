@@ -209,6 +209,17 @@ TEST(ToolList, SchemasCarryTheRecordsRules) {
         {"upsert_shot", "inputSchema", "/$defs/ClearShotBindings/properties/subject/default",
          "false"},
         {"upsert_shot", "inputSchema", "/$defs/UpsertShotItem/required", R"(["asset_id"])"},
+        // Written as null while unknown, so published with null as their default.
+        {"generate_shot_image", "outputSchema", "/properties/generation_id/default", "null"},
+        {"generate_asset_reference", "outputSchema", "/properties/reference_image_id/default",
+         "null"},
+        {"generate_asset_reference", "outputSchema", "/properties/status/default", R"("")"},
+        // Left out while absent, so no default.
+        {"list_shots", "outputSchema", "/$defs/Shot/properties/pending_job",
+         R"({"anyOf":[{"$ref":"#/$defs/PendingJob"},{"type":"null"}],"description":"Present only with `include_generations`: the desktop's memory of this\nshot's generation run, including a failure that never made an entry."})"},
+        {"narrate_file", "outputSchema", "/required",
+         R"(["status","total","queued","skipped_rendered"])"},
+        {"narrate_file", "inputSchema", "/properties/force/default", "false"},
         {"list_assets", "outputSchema", "/properties/style_bible",
          R"({"anyOf":[{"$ref":"#/$defs/StyleBible"},{"type":"null"}],"description":"The project's style bible, when one has been written — the library\nlisting is its read surface (write with set_style_bible)."})"},
     };
@@ -256,6 +267,20 @@ TEST(ToolList, DescriptionsOpenWithTheirContract) {
     for (const Opening& o : openings) {
         std::string description = tool_named(tools, o.tool)["description"];
         EXPECT_TRUE(description.starts_with(o.text)) << o.tool;
+    }
+    // Tools whose contract is laid out paragraph by paragraph.
+    struct Paragraphs {
+        const char* tool;
+        std::size_t count;
+    } layouts[] = {{"upsert_shot", 10}, {"delete_shot", 4}};
+    for (const Paragraphs& p : layouts) {
+        std::string description = tool_named(tools, p.tool)["description"];
+        std::size_t breaks = 0;
+        for (std::size_t at = description.find("\n\n"); at != std::string::npos;
+             at = description.find("\n\n", at + 2)) {
+            ++breaks;
+        }
+        EXPECT_EQ(breaks + 1, p.count) << p.tool;
     }
     // The sentences fit the desktop this runs on.
     for (const auto& tool : tools) {

@@ -8,8 +8,9 @@
 //         return notes("", note("file_path", "Project-relative path, ..."));
 //     }
 //
-// Mapping: a std::optional member admits null (and, in an input schema,
-// defaults to null: leaving it out and sending null are the same); a Default
+// Mapping: a std::optional member admits null (and defaults to null in an
+// input schema, where leaving it out and sending null are the same, and in an
+// output schema whose record writes it as null while absent); a Default
 // member carries its initializer's value as "default"; members that are
 // neither are "required". Nested records become named definitions under
 // "$defs", referenced with "$ref". 64-bit integers carry "format": "int64"
@@ -131,7 +132,12 @@ public:
             std::string_view text = field_description<R>(info.member);
             if (!text.empty()) property["description"] = text;
             if constexpr (json::detail::IsOptional<M>::value) {
-                if (m_role == SchemaRole::Input) property["default"] = nullptr;
+                // An absent result member that is written as null, not left
+                // out, is published with null as its default.
+                if (m_role == SchemaRole::Input ||
+                    !json::has(info.flags, json::Flag::SkipIfAbsent)) {
+                    property["default"] = nullptr;
+                }
             } else if (json::has(info.flags, json::Flag::Default)) {
                 property["default"] = json::to_value(initial.*info.pointer);
             } else if (!json::has(info.flags, json::Flag::Optional)) {

@@ -5,6 +5,7 @@
 
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"
+#include "servers/shared/speech_output_folder.hpp"
 
 namespace tolvane::mcp {
 
@@ -63,17 +64,45 @@ void check_mode(const OutputEnvironment& environment) {
     }
 }
 
+// Empty when the file is one the application generated for this purpose; else
+// why it stays where it is.
+std::optional<std::string> refusal_to_move(const fs::path& source,
+                                           const std::optional<fs::path>& speech_folder) {
+    if (!speech_folder) {
+        return "the application's speech folder is unknown (no cache folder); it was left where "
+               "it is";
+    }
+    const std::string refused = "not a regular " + std::string(servers::SPEECH_FILE_PREFIX) + "*" +
+                                std::string(servers::SPEECH_FILE_SUFFIX) + " file in " +
+                                speech_folder->string() + "; it was left where it is";
+    if (!servers::is_speech_file_name(source.filename().string())) return refused;
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(source, error);
+    if (error) return error.message();
+    if (!fs::is_regular_file(status) || fs::hard_link_count(source, error) != 1 || error) {
+        return refused;
+    }
+    // The folder compared after resolving links on both sides, so neither a
+    // link to the folder nor ".." in the reported path leads out of it.
+    fs::path parent = fs::canonical(source.parent_path(), error);
+    if (error) return refused;
+    fs::path folder = fs::canonical(*speech_folder, error);
+    if (error || parent != folder) return refused;
+    return std::nullopt;
+}
+
 }  // namespace
 
 OutputEnvironment OutputEnvironment::from_process() {
     const char* home = std::getenv("HOME");
     return {home ? std::optional<std::string>(home) : std::nullopt,
-            utf8_variable("TOLVANE_MCP_OUTPUT_DIR"), utf8_variable("TOLVANE_MCP_OUTPUT_MODE")};
+            utf8_variable("TOLVANE_MCP_OUTPUT_DIR"), utf8_variable("TOLVANE_MCP_OUTPUT_MODE"),
+            servers::speech_output_folder()};
 }
 
 OutputConfig OutputConfig::from_env(const OutputEnvironment& environment) {
     check_mode(environment);
-    return {output_dir_from(environment), "files"};
+    return {output_dir_from(environment), "files", environment.speech_folder};
 }
 
 std::expected<std::string, std::string> OutputConfig::relocate(std::string_view generated) const {
@@ -83,6 +112,7 @@ std::expected<std::string, std::string> OutputConfig::relocate(std::string_view 
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected("source path has no basename: " + std::string(generated));
     }
+    if (auto refusal = refusal_to_move(source, speech_folder)) return std::unexpected(*refusal);
     std::error_code error;
     fs::create_directories(*output_dir, error);
     if (error) return std::unexpected(error.message());

@@ -17,6 +17,9 @@ struct OutputEnvironment {
     std::optional<std::string> home;         // HOME, raw (it may be empty)
     std::optional<std::string> output_dir;   // TOLVANE_MCP_OUTPUT_DIR
     std::optional<std::string> output_mode;  // TOLVANE_MCP_OUTPUT_MODE
+    // The application's folder of one-off synthesis audio; nullopt when it
+    // has no cache folder.
+    std::optional<std::filesystem::path> speech_folder;
 
     static OutputEnvironment from_process();
 };
@@ -27,15 +30,20 @@ struct OutputConfig {
     // "files" is the only delivery there is; other recognised or unknown
     // values fall back to it with a warning.
     std::string mode = "files";
+    // The only folder files are moved out of; without it nothing is moved.
+    std::optional<std::filesystem::path> speech_folder;
 
     // Never fails: an unusable folder means no relocation, an unusable mode "files".
     static OutputConfig from_env(const OutputEnvironment& environment);
 
     // Moves the file into the output folder (creating it) and returns the path
-    // to report; unchanged without a folder. A rename that fails (another
-    // filesystem, typically) becomes a copy and a removal of the source; when
-    // the copy fails too, the rename's error is returned. A source left behind
-    // after a good copy is only logged.
+    // to report; unchanged without a folder. Only a regular file named
+    // sess_*.wav with no other link, directly in the speech folder, is moved:
+    // the path comes from the bridge's answer, and anything else is refused
+    // and left where it is. A rename that fails (another filesystem,
+    // typically) becomes a copy and a removal of the source; when the copy
+    // fails too, the rename's error is returned. A source left behind after a
+    // good copy is only logged.
     std::expected<std::string, std::string> relocate(std::string_view generated) const;
 };
 

@@ -58,6 +58,12 @@ nlohmann::json tool_call_result(const nlohmann::json& structured);
 
 namespace detail {
 
+// A published output schema must be an object schema; a described record is
+// the only thing whose schema is one, so anything else fails to compile here
+// rather than at start-up.
+template <class R>
+concept ToolResultRecord = json::detail::DescribedRecord<R>;
+
 template <class R>
 const nlohmann::json& cached_schema(SchemaRole role) {
     static const nlohmann::json input = schema_of<R>(SchemaRole::Input);
@@ -76,7 +82,7 @@ ToolOutcome to_outcome(std::expected<R, McpError> result) {
 // A tool whose arguments decode into P and whose body returns R or an error.
 // Arguments that do not decode never reach the body: -32602
 // "failed to deserialize parameters: {reason}".
-template <class P, class R, class Body>
+template <class P, detail::ToolResultRecord R, class Body>
 ToolRoute tool_route(std::string name, Body body) {
     ToolDescriptor descriptor{name, std::string(tool_description(name)),
                               detail::cached_schema<P>(SchemaRole::Input),
@@ -93,7 +99,7 @@ ToolRoute tool_route(std::string name, Body body) {
 }
 
 // A tool without parameters: whatever arguments come are ignored.
-template <class R, class Body>
+template <detail::ToolResultRecord R, class Body>
 ToolRoute parameterless_route(std::string name, Body body) {
     ToolDescriptor descriptor{name, std::string(tool_description(name)), empty_input_schema(),
                               detail::cached_schema<R>(SchemaRole::Output)};

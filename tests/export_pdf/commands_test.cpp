@@ -1,0 +1,75 @@
+#include "export/pdf/commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "command/command.hpp"
+#include "support/command_call.hpp"
+#include "support/data_dir_project.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::export_::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Which commands answer the kind's user sentence and which the display text.
+struct ReplyCase {
+    std::string name;
+    std::string command;
+    std::string arguments;
+    bool ok;
+    std::string reply;
+};
+
+void PrintTo(const ReplyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PdfCommands : public ::testing::TestWithParam<ReplyCase> {
+protected:
+    testing::DataDirProject m_data;
+};
+
+TEST_P(PdfCommands, AnswerAsDeclared) {
+    testing::write_file(m_data.project() / "a.md", "two words");
+    std::string arguments = GetParam().arguments;
+    const std::string output = (m_data.data() / "out.pdf").string();
+    for (std::size_t at; (at = arguments.find("OUT")) != std::string::npos;) {
+        arguments.replace(at, 3, output);
+    }
+    const auto reply = testing::call_command(
+        testing::command_named(command_table(), GetParam().command), arguments);
+    EXPECT_EQ(reply.count, 1);
+    EXPECT_EQ(reply.ok, GetParam().ok);
+    EXPECT_EQ(reply.text, GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdfCommands,
+    ::testing::Values(
+        ReplyCase{"TheListing", "get_pdf_export_manifest", R"({"projectId":"p1"})", true,
+                  R"([{"filePath":"a.md","fileName":"a.md","wordCount":2,"fileType":"md"}])"},
+        ReplyCase{"TheListingOfAMissingProject", "get_pdf_export_manifest",
+                  R"({"projectId":"nope"})", false, "The requested item could not be found."},
+        ReplyCase{"TheBatchExport", "export_pdf",
+                  R"({"input":{"projectId":"p1","filePaths":["a.md"],"outputPath":"OUT"}})", false,
+                  "An unexpected error occurred. Please try again."},
+        ReplyCase{"TheBatchExportOfNothing", "export_pdf",
+                  R"({"input":{"projectId":"p1","filePaths":[],"outputPath":"OUT","title":null}})",
+                  false, "No files selected for export"},
+        ReplyCase{"AScreenplayOfProse", "export_screenplay_pdf",
+                  R"({"projectId":"p1","filePath":"a.md","outputPath":"OUT"})", false,
+                  "Internal error: PDF export is only supported on macOS and iOS"},
+        ReplyCase{"AScreenplayThatDoesNotExist", "export_screenplay_pdf",
+                  R"({"projectId":"p1","filePath":"gone.fountain","outputPath":"OUT"})", false,
+                  "Internal error: PDF export is only supported on macOS and iOS"},
+        ReplyCase{"AScreenplayOfAMissingProject", "export_screenplay_pdf",
+                  R"({"projectId":"nope","filePath":"a.fountain","outputPath":"OUT"})", false,
+                  "Not found: Project not found: nope"}),
+    [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace tolvane::export_::pdf
