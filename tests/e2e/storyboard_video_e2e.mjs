@@ -3,7 +3,7 @@
 // with stills rendered on the cloud stand-in and chosen, the Watch view with both cards, the
 // export dialog opened from Watch's button, the GTK save dialog answered, the run's progress
 // events, and the MP4 read back by ffprobe; then the video workspace of a shot against the
-// ComfyUI stand-in.
+// ComfyUI stand-in with a video model, a clip rendered there and chosen.
 //   node storyboard_video_e2e.mjs <program> <artefact folder> <python> <generators folder>
 import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
@@ -202,23 +202,41 @@ async function journey(session, played) {
   console.log(`exported ${probed.format.duration} s: ${probed.streams.map((stream) => `${stream.codec_type} ${stream.codec_name}`).join(", ")}`);
   assert.ok(await clickButton("Done"));
 
-  // The video workspace of the first shot, against the ComfyUI stand-in.
-  const comfy = await startComfyStandin(harness, program);
+  // The video workspace of the first shot, against the ComfyUI stand-in with a video model.
+  const comfy = await startComfyStandin(harness, program, ["--video-models"]);
   const { ok: comfySettings, err: comfyError } = await invoke("comfy_save_settings", {
     settings: { enabled: true, baseUrl: comfy.address, defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null },
   });
   assert.equal(comfySettings?.baseUrl, comfy.address, `ComfyUI saved: ${JSON.stringify(comfyError)}`);
+  assert.equal((await invoke("comfy_list_installed_models", {})).ok?.videoCapable, true, "the stand-in renders clips");
   await go(`/compose/video/${shots[0].id}`);
-  // The probe runs again when the window regains focus.
+  // Watch probed before ComfyUI was set up; the probe runs again when the window regains focus.
   await run(`dispatchEvent(new Event("focus")); arguments[0]()`);
-  const screen = await until("the video workspace or its reason", async () => {
-    const now = await text();
-    if (/Generate video/.test(now)) return "workspace";
-    if (/Video isn’t available/.test(now) && !/enable it in Settings/.test(now)) return "unavailable";
-    return null;
-  }, { timeoutMs: 30000 });
-  console.log(`video workspace: ${screen}: ${(await text()).split("\n").filter((line) => /ComfyUI|Video/.test(line)).join(" | ")}`);
+  await until("the video workspace", async () => /Generate video/.test(await text()) && /Image to video/.test(await text()), { timeoutMs: 30000 });
+  // Section headings are set in capitals, which the page's text follows.
+  const workspace = (await text()).toLowerCase();
+  for (const line of ["Frames", "Start image", "Motion", "Output", "Length", "No clips yet. Pick a start image, describe the motion, and generate."]) assert.ok(workspace.includes(line.toLowerCase()), `the workspace shows "${line}"`);
+  await until("the start frame painted", () => run(`arguments[0]([...document.querySelectorAll(".vid-frame-image img")].some((image) => image.complete && image.naturalWidth > 0))`));
+  await until("a camera move chosen", () => clickButton("Push in"));
   await shoot("storyboard-video-workspace.png");
+  assert.ok(await clickButton("Generate video"));
+  const outcome = await until("the clip's render", async () => {
+    const now = await text();
+    if (/Use this clip/.test(now)) return "rendered";
+    if (/Couldn't render the clip|The render failed|Couldn’t play this clip/.test(now)) return now.split("\n").find((line) => /Couldn|failed/.test(line));
+    return null;
+  }, { timeoutMs: 90000 });
+  console.log(`clip render: ${outcome}`);
+  // The stand-in's clip file holds a still picture, which the player refuses: the lane says so
+  // and offers the file manager.
+  await shoot("storyboard-video-clip.png");
+  assert.equal(outcome, "rendered");
+  const { ok: clips } = await invoke("list_shot_video_generations", { projectId: project.id, shotId: shots[0].id });
+  assert.deepEqual(clips.map((clip) => [clip.status, clip.fps]), [["rendered", 24]]);
+  assert.ok(await clickButton("Use this clip"));
+  await until("the clip chosen", async () => /Chosen ✓/.test(await text()));
+  const { ok: chosen } = await invoke("get_storyboard_shot", { projectId: project.id, shotId: shots[0].id });
+  assert.equal(chosen.chosenVideoGenerationId, clips[0].id, "the shot's chosen clip");
 }
 
 harness.run(async () => {
