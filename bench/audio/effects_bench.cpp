@@ -13,10 +13,7 @@
 // --benchmark_enable_random_interleaving spreads the noise over both.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,14 +33,14 @@
 #include "audio/loudness.hpp"
 #include "infra/runtime.hpp"
 #include "local_tts/wav.hpp"
-
-extern char** environ;
+#include "support/run_by_hand.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tolvane;
 using namespace tolvane::audio;
+using tolvane::bench::run_by_hand;
 
 constexpr std::uint32_t RATE = 24'000;
 constexpr double SECONDS = 60.0;
@@ -89,41 +86,6 @@ double children_cpu_seconds() {
         return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// What a script would do: the program with standard input and output on
-// /dev/null, its error output read to the end, then its exit awaited. Plain
-// system calls rather than the project's child process runner, so that the
-// runner's own cost shows in the comparison.
-// nullopt when it could not start or did not exit with 0.
-std::optional<std::string> run_by_hand(const std::vector<std::string>& argv) {
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[1]);
-    std::string errors;
-    char buffer[4096];
-    ssize_t got = 0;
-    while (spawned == 0 && (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
-        errors.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipe_fds[0]);
-    if (spawned != 0) return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return errors;
 }
 
 // The input and the pass's context, made once for both programs.

@@ -12,6 +12,7 @@
 #include "chat/commands.hpp"
 #include "documents/commands.hpp"
 #include "embedding/commands.hpp"
+#include "export/audio/commands.hpp"
 #include "export/commands.hpp"
 #include "export/pdf/commands.hpp"
 #include "imagegen/commands.hpp"
@@ -69,6 +70,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             agent::command_table(),
             export_::command_table(),
             export_::pdf::command_table(),
+            export_::audio::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

@@ -275,8 +275,11 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         state.manage(services);
     }
 
-    // After AuthState and DirtyTimestamps, which it reads.
+    // After AuthState and DirtyTimestamps, which it reads. Its narration is
+    // handed in below, once the speech engines' states exist.
+    std::shared_ptr<AppBridgeHost> bridge_host;
     if (outcome.mcp_enabled) {
+        bridge_host = std::make_shared<AppBridgeHost>(events, outcome.exit_targets.dirty);
         auto crash_reports =
             std::make_shared<mcp_socket::RecordingCrashReportClient>(outcome.crash_reporting);
         mcp_socket::BridgeStartOptions options{.socket_path = servers::mcp_socket_path(),
@@ -285,9 +288,7 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
             options.shot_image_starter = imagegen::shot_image_starter(*services);
             options.asset_reference_starter = imagegen::asset_reference_starter(*services);
         }
-        outcome.exit_targets.bridge = mcp_socket::start_bridge(
-            std::make_shared<AppBridgeHost>(events, outcome.exit_targets.dirty), crash_reports,
-            options);
+        outcome.exit_targets.bridge = mcp_socket::start_bridge(bridge_host, crash_reports, options);
     }
 
     // One child process for system speech and native playback, empty at start-up.
@@ -473,12 +474,14 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .print_line = [](std::string_view line) { std::cout << line << std::endl; }});
         state.manage(codec_services);
         (void)local_tts_codec::init(*codec_state, *codec_services);
-        state.manage(audio::application_narration_state({.zarozav_state = tts_state,
-                                                         .memory = memory_manager,
-                                                         .codec_state = codec_state,
-                                                         .codec_services = codec_services,
-                                                         .async = &runtime->async_executor(),
-                                                         .blocking = &runtime->blocking_executor()}));
+        auto narration = audio::application_narration_state({.zarozav_state = tts_state,
+                                                             .memory = memory_manager,
+                                                             .codec_state = codec_state,
+                                                             .codec_services = codec_services,
+                                                             .async = &runtime->async_executor(),
+                                                             .blocking = &runtime->blocking_executor()});
+        state.manage(narration);
+        if (bridge_host) bridge_host->set_narration(std::move(narration));
     }
 
     // Built inside the hook, before the loop runs: the first lookup finds the list loaded.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <span>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -51,6 +52,28 @@ using local_tts::riff_tag_is;
 using local_tts::riff_u16;
 using local_tts::riff_u32;
 
+// Walks the chunks from offset 12 to the first one named `tag`; its header's
+// offset and declared size. The chunks ending first is InvalidInput.
+Result<WavDataChunk> find_chunk(const ReadOnlyFile& file, const std::filesystem::path& path,
+                                std::string_view tag) {
+    std::uint64_t offset = 12;
+    for (;;) {
+        std::array<unsigned char, 8> chunk{};
+        if (!file.read_at(offset, chunk)) {
+            const std::string_view name = tag.substr(0, tag.find(' '));
+            return std::unexpected(AppError::invalid_input(
+                fmt::format("Could not find {} chunk in WAV file: {}", name, path.string())));
+        }
+        const std::uint32_t size = riff_u32(chunk, 4);
+        if (riff_tag_is(chunk, 0, tag))
+            return WavDataChunk{.offset = offset, .declared_size = size};
+        offset += 8 + static_cast<std::uint64_t>(size) + (size % 2);
+    }
+}
+
+// The body of an extensible fmt chunk reaches its sub-format GUID at byte 24.
+constexpr std::size_t EXTENSIBLE_FMT_SIZE = 26;
+
 }  // namespace
 
 Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
@@ -62,23 +85,34 @@ Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
         return std::unexpected(
             AppError::invalid_input(fmt::format("Not a valid WAV file: {}", path.string())));
     }
-    std::uint64_t offset = 12;
-    for (;;) {
-        std::array<unsigned char, 8> chunk{};
-        if (!file.read_at(offset, chunk)) {
-            return std::unexpected(AppError::invalid_input(
-                fmt::format("Could not find fmt chunk in WAV file: {}", path.string())));
-        }
-        const std::uint32_t size = riff_u32(chunk, 4);
-        if (riff_tag_is(chunk, 0, "fmt ")) {
-            std::array<unsigned char, 16> body{};
-            if (!file.read_at(offset + 8, body)) return std::unexpected(read_failure());
-            return WavHeader{.sample_rate = riff_u32(body, 4),
-                             .channels = riff_u16(body, 2),
-                             .bits_per_sample = riff_u16(body, 14)};
-        }
-        offset += 8 + static_cast<std::uint64_t>(size) + (size % 2);
+    const WavDataChunk fmt_chunk = TRY(find_chunk(file, path, "fmt "));
+    std::array<unsigned char, EXTENSIBLE_FMT_SIZE> body{};
+    const std::span<unsigned char> plain(body.data(), 16);
+    if (!file.read_at(fmt_chunk.offset + 8, plain)) return std::unexpected(read_failure());
+    WavHeader header{.sample_rate = riff_u32(body, 4),
+                     .channels = riff_u16(body, 2),
+                     .bits_per_sample = riff_u16(body, 14),
+                     .format_tag = riff_u16(body, 0)};
+    // A shorter extensible chunk names no sub-format; it stays 0.
+    if (header.format_tag == WAV_FORMAT_EXTENSIBLE && fmt_chunk.declared_size >= body.size() &&
+        file.read_at(fmt_chunk.offset + 8, body)) {
+        header.sub_format_tag = riff_u16(body, 24);
     }
+    return header;
+}
+
+bool has_float_samples(const WavHeader& header) {
+    return header.format_tag == WAV_FORMAT_IEEE_FLOAT ||
+           (header.format_tag == WAV_FORMAT_EXTENSIBLE &&
+            header.sub_format_tag == WAV_FORMAT_IEEE_FLOAT);
+}
+
+Result<WavDataChunk> find_wav_data_chunk(const std::filesystem::path& path) {
+    const ReadOnlyFile file(path);
+    if (!file.is_open()) return std::unexpected(AppError::io_from_errno());
+    WavDataChunk data = TRY(find_chunk(file, path, "data"));
+    data.offset += 8;
+    return data;
 }
 
 }  // namespace tolvane::audio

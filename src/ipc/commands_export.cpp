@@ -16,13 +16,6 @@ namespace {
 using command::Mode;
 
 constexpr command::Command LINES[] = {
-    unbuilt<Fallible<std::vector<tolvane::export_::ExportableFile>>, std::string>(
-        143, "get_export_audio_manifest", Mode::Sync, "export",
-        " Get the export audio manifest for a project (list of files with their audio tracks)",
-        {"project_id"}),
-    unbuilt<Fallible<tolvane::export_::ExportAudioResult>, tolvane::export_::ExportAudioInput>(
-        144, "export_audio", Mode::Async, "export",
-        " Merges the audio tracks of the selected files into a single output file.", {"input"}),
     unbuilt<Fallible<tolvane::export_::ExportStoryboardVideoResult>,
             tolvane::export_::ExportStoryboardVideoInput>(147, "export_storyboard_video",
                                                           Mode::Async, "export", "", {"input"}),

@@ -5,6 +5,9 @@
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <memory>
 #include <optional>
 
@@ -74,13 +77,19 @@ http::response<http::string_body> to_message(BridgeResponse response, unsigned v
     return message;
 }
 
-BridgeResponse answer(const BridgeState& state, const BridgeRequest& request) {
+// Runs the route; a handler that throws is answered with the generic failure,
+// unless it had already answered.
+void answer(const BridgeState& state, BridgeRequest request, Reply reply) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    Reply once = [answered, reply = std::move(reply)](BridgeResponse response) {
+        if (!answered->exchange(true)) reply(std::move(response));
+    };
     try {
-        return route_request(state, request);
+        dispatch_request(state, std::move(request), once);
     } catch (...) {
         log::write(log::Level::Error, "mcp", "bridge handler threw",
                    {{"event", "MCP_HANDLER_EXCEPTION"}, {"error", exception_text(std::current_exception())}});
-        return BridgeError::generic_failure().into_response();
+        once(BridgeError::generic_failure().into_response());
     }
 }
 
@@ -123,13 +132,26 @@ private:
         respond(false);
     }
 
-    // Runs the handler on this pool thread; the answer is written asynchronously.
+    // Runs the handler on this pool thread; the answer, given now or later
+    // from another thread, is written on the connection's strand. The work
+    // guard keeps the pool running until a deferred answer has been written.
     void respond(bool too_large) {
         http::request<http::string_body> message = m_parser->release();
         m_parser.reset();
         const unsigned version = message.version();
         m_keep_alive = message.keep_alive() && !too_large;
-        BridgeResponse response = answer(m_state, to_bridge_request(std::move(message), too_large));
+        auto executor = m_socket.get_executor();
+        answer(m_state, to_bridge_request(std::move(message), too_large),
+               [self = shared_from_this(), version,
+                guard = boost::asio::make_work_guard(executor)](BridgeResponse response) {
+                   boost::asio::dispatch(guard.get_executor(), [self, version,
+                                                                response = std::move(response)]() mutable {
+                       self->write(std::move(response), version);
+                   });
+               });
+    }
+
+    void write(BridgeResponse response, unsigned version) {
         if (m_connections.stopping()) m_keep_alive = false;
         m_response.emplace(to_message(std::move(response), version, m_keep_alive));
         http::async_write(m_socket, *m_response,

@@ -14,6 +14,10 @@ namespace tolvane::project {
 class DirtyTimestamps;
 }
 
+namespace tolvane::audio {
+struct NarrationState;
+}
+
 namespace tolvane::mcp_socket {
 
 class BridgeHost {
@@ -25,6 +29,10 @@ public:
     virtual project::DirtyTimestamps* dirty_timestamps() = 0;
     // Whether the speech engine is loaded and ready.
     virtual bool speech_engine_ready() = 0;
+    // The interface's narration (engines, effects, paragraph locks), or null
+    // in an application without speech, whose syntheses and narration runs
+    // then fail. It lives as long as the application.
+    virtual audio::NarrationState* narration() = 0;
 };
 
 }  // namespace tolvane::mcp_socket

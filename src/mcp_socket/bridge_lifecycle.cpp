@@ -14,7 +14,10 @@ std::unique_ptr<BridgeServer> start_bridge(std::shared_ptr<BridgeHost> host,
                       options.app_dir,
                       options.clock,
                       options.shot_image_starter,
-                      options.asset_reference_starter};
+                      options.asset_reference_starter,
+                      PermitPool::create(SYNTHESIS_PERMITS),
+                      PermitPool::create(1),
+                      options.cache_dir};
     auto server = BridgeServer::start(options.socket_path, std::move(state));
     if (!server) {
         log::write(log::Level::Error, "mcp", "uds server exited with error",

@@ -12,8 +12,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "imagegen/bridge_starters.hpp"
+#include "infra/paths.hpp"
 #include "mcp_socket/bridge_server.hpp"
 
 namespace tolvane::mcp_socket {
@@ -29,6 +31,7 @@ struct BridgeStartOptions {
     // What the image routes start their renders with; empty ones leave them without.
     imagegen::ShotImageStarter shot_image_starter;
     imagegen::AssetReferenceStarter asset_reference_starter;
+    std::optional<std::filesystem::path> cache_dir = paths::app_cache_dir();
 };
 
 // The running server, or null when a start-up step failed (logged).

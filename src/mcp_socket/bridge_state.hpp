@@ -1,17 +1,22 @@
 #pragma once
 // The state every request of one running bridge sees: the application, the
-// run registry, the file lock, the crash-report client and the starters of
-// its image renders. Built once per start; requests share it by reference.
+// run registry, the file lock, the permits, the crash-report client, the
+// speech cache folder and the starters of its image renders. Built once per
+// start; requests share it by reference, background runs by its shared parts.
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "imagegen/bridge_starters.hpp"
 #include "infra/clock.hpp"
+#include "mcp_socket/permit_pool.hpp"
 #include "mcp_socket/run_registry.hpp"
 
 namespace tolvane::mcp_socket {
+
+inline constexpr std::size_t SYNTHESIS_PERMITS = 32;
 
 class BridgeHost;
 class CrashReportClient;
@@ -30,6 +35,13 @@ struct BridgeState {
     // Empty when the application has no generation services.
     imagegen::ShotImageStarter shot_image_starter;
     imagegen::AssetReferenceStarter asset_reference_starter;
+    // Taken by the synthesis route only, never waited for.
+    std::shared_ptr<PermitPool> synthesis_permits = PermitPool::create(SYNTHESIS_PERMITS);
+    // Lets one narration run work at a time in the whole application.
+    std::shared_ptr<PermitPool> narration_run_permit = PermitPool::create(1);
+    // The application's cache folder, absent when it cannot be resolved; the
+    // synthesis route writes its files in its "tts_mcp" folder.
+    std::optional<std::filesystem::path> cache_dir;
 };
 
 }  // namespace tolvane::mcp_socket

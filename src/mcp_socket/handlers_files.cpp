@@ -11,6 +11,7 @@
 #include "mcp_socket/bridge_path.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/error_mapping.hpp"
+#include "mcp_socket/narration_file.hpp"
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/stranded_narration.hpp"
@@ -49,16 +50,6 @@ void notify_files_changed(const BridgeState& state, std::string_view project_id)
          {McpDataDomain::Files, McpDataDomain::Narration, McpDataDomain::Shots}) {
         notify_data_changed(*state.host, project_id, domain);
     }
-}
-
-BridgeError narration_in_progress_error(std::string_view file_path,
-                                        std::chrono::nanoseconds running_for) {
-    return BridgeError::conflict("narration_in_progress",
-                                 "A narration run is already in progress for this file. Poll "
-                                 "get_narration until running is false, then try again.")
-        .with_data({{"file_path", std::string(file_path)},
-                    {"running_for_secs",
-                     std::chrono::duration_cast<std::chrono::seconds>(running_for).count()}});
 }
 
 ToolOutcome read_work(const BridgeState& state, const BridgeRequest& request) {

@@ -16,8 +16,9 @@ using ParagraphHashMap = std::unordered_map<std::string, std::string>;
 
 // A "rendered" row whose paragraph is in `current_hashes` under another hash
 // (compared byte for byte) comes out "stale"; every other row keeps its
-// status. Only this answer changes: nothing is written back. Never fails;
-// any thread.
+// status. Only this answer changes: nothing is written back. The stored
+// audio name becomes its absolute path in the row's project's audio folder,
+// as image paths are answered. Never fails; any thread.
 wire::NarrationParagraph to_narration_paragraph(audio::ParagraphAudio row,
                                                 const ParagraphHashMap& current_hashes);
 

@@ -4,18 +4,27 @@
 
 #include "mcp_socket/handlers_files.hpp"
 #include "mcp_socket/handlers_health.hpp"
+#include "mcp_socket/handlers_narration.hpp"
 #include "mcp_socket/handlers_projects.hpp"
+#include "mcp_socket/handlers_speech.hpp"
 #include "mcp_socket/request_guards.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
 
 using Handler = BridgeResponse (*)(const BridgeState&, const BridgeRequest&);
+using DeferredHandler = void (*)(const BridgeState&, const BridgeRequest&, Reply);
 
 struct Route {
     std::string_view method;
     std::string_view path;
     Handler handler;
+};
+
+struct DeferredRoute {
+    std::string_view method;
+    std::string_view path;
+    DeferredHandler handler;
 };
 
 constexpr std::array ROUTES = {
@@ -29,6 +38,14 @@ constexpr std::array ROUTES = {
     Route{"GET", "/v1/files", read_file},
     Route{"PUT", "/v1/files", write_file},
     Route{"DELETE", "/v1/files", delete_path},
+    Route{"GET", "/v1/narration", get_narration},
+    Route{"DELETE", "/v1/narration", delete_narration},
+    Route{"POST", "/v1/narration/jobs", narrate_file},
+    Route{"POST", "/v1/narration/speakers", upsert_speaker},
+};
+
+constexpr std::array DEFERRED_ROUTES = {
+    DeferredRoute{"POST", "/v1/tts/synthesize", synthesize_speech},
 };
 
 // Every path from /v1/projects on carries the bridge's own limit, the
@@ -45,14 +62,19 @@ std::size_t body_limit_for(std::string_view path) {
     return path.starts_with("/v1/") ? BODY_LIMIT_BYTES : DEFAULT_BODY_LIMIT_BYTES;
 }
 
-BridgeResponse route_request(const BridgeState& state, const BridgeRequest& request) {
+void dispatch_request(const BridgeState& state, BridgeRequest request, Reply reply) {
     bool path_known = false;
+    for (const DeferredRoute& route : DEFERRED_ROUTES) {
+        if (route.path != request.path) continue;
+        path_known = true;
+        if (route.method == request.method) return route.handler(state, request, std::move(reply));
+    }
     for (const Route& route : ROUTES) {
         if (route.path != request.path) continue;
         path_known = true;
-        if (route.method == request.method) return route.handler(state, request);
+        if (route.method == request.method) return reply(route.handler(state, request));
     }
-    return BridgeResponse::empty(path_known ? 405 : 404);
+    reply(BridgeResponse::empty(path_known ? 405 : 404));
 }
 
 }  // namespace tolvane::mcp_socket

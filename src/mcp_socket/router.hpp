@@ -5,9 +5,14 @@
 // carries an ErrorBody. Routes whose subsystem is not built yet are absent,
 // so the sidecar reads their bare 404 as "the application is older".
 //
+// Most routes answer before their handler returns; a deferred route (the
+// synthesis) hands its answer over later from another thread, so a long job
+// never holds one of the bridge's few workers.
+//
 // Threads: any; the table is fixed.
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "mcp_socket/bridge_response.hpp"
@@ -22,6 +27,9 @@ inline constexpr std::size_t DEFAULT_BODY_LIMIT_BYTES = 2 * 1024 * 1024;
 // The body limit of the path: 8388608 bytes from /v1/projects on, the default elsewhere.
 std::size_t body_limit_for(std::string_view path);
 
-BridgeResponse route_request(const BridgeState& state, const BridgeRequest& request);
+// Takes a request's answer to its connection; called exactly once, from any thread.
+using Reply = std::function<void(BridgeResponse)>;
+
+void dispatch_request(const BridgeState& state, BridgeRequest request, Reply reply);
 
 }  // namespace tolvane::mcp_socket

@@ -46,19 +46,32 @@ TEST_P(WavHeaderFound, ReadsTheFmtChunk) {
     EXPECT_EQ(header->sample_rate, GetParam().expected.sample_rate);
     EXPECT_EQ(header->channels, GetParam().expected.channels);
     EXPECT_EQ(header->bits_per_sample, GetParam().expected.bits_per_sample);
+    EXPECT_EQ(header->format_tag, GetParam().expected.format_tag);
+    EXPECT_EQ(header->sub_format_tag, GetParam().expected.sub_format_tag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavHeaderFound,
-    ::testing::Values(HeaderCase{"plain", RIFF_WAVE + fmt_chunk(24000, 1, 16), {24000, 1, 16}},
+    ::testing::Values(HeaderCase{"plain", RIFF_WAVE + fmt_chunk(24000, 1, 16), {24000, 1, 16, 1}},
                       // A 3-byte LIST chunk is followed by its pad byte before the next chunk.
                       HeaderCase{"after_odd_list_chunk",
                                  RIFF_WAVE + "LIST" + le32(3) + "abc" + std::string(1, '\0') +
                                      fmt_chunk(44100, 2, 24) + "data" + le32(0),
-                                 {44100, 2, 24}},
+                                 {44100, 2, 24, 1}},
                       HeaderCase{"after_data_chunk",
                                  RIFF_WAVE + "data" + le32(4) + "\1\2\3\4" + fmt_chunk(8000, 1, 8),
-                                 {8000, 1, 8}}),
+                                 {8000, 1, 8, 1}},
+                      // The sub-format GUID of an extensible header names float samples.
+                      HeaderCase{"extensible_float",
+                                 RIFF_WAVE + "fmt " + le32(40) + le16(0xFFFE) + le16(2) +
+                                     le32(48000) + le32(384000) + le16(8) + le16(32) + le16(22) +
+                                     le16(32) + le32(3) + le16(3) + std::string(14, 'g'),
+                                 {48000, 2, 32, 0xFFFE, 3}},
+                      // Too short to hold a sub-format: none is reported.
+                      HeaderCase{"extensible_cut_short",
+                                 RIFF_WAVE + "fmt " + le32(18) + le16(0xFFFE) + le16(1) +
+                                     le32(8000) + le32(16000) + le16(2) + le16(16) + le16(0),
+                                 {8000, 1, 16, 0xFFFE, 0}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct RefusalCase {
@@ -101,6 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"fmt_chunk_cut_short", RIFF_WAVE + "fmt " + le32(16) + "\1\0\1\0",
                                   AppErrorKind::IoError, "failed to fill whole buffer"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WavDataChunk, FoundPastOtherChunksWithItsDeclaredSize) {
+    testing::TempDir dir;
+    // The LIST chunk's odd size is followed by a pad byte; the data chunk claims more than it holds.
+    testing::write_file(dir / "a.wav", RIFF_WAVE + fmt_chunk(8000, 1, 8) + "LIST" + le32(3) +
+                                           "abc" + std::string(1, '\0') + "data" + le32(100) +
+                                           "xy");
+    auto data = find_wav_data_chunk(dir / "a.wav");
+    ASSERT_TRUE(data.has_value()) << data.error().display();
+    EXPECT_EQ(data->offset, 12u + 24u + 12u + 8u);
+    EXPECT_EQ(data->declared_size, 100u);
+
+    testing::write_file(dir / "b.wav", RIFF_WAVE + fmt_chunk(8000, 1, 8));
+    EXPECT_EQ(find_wav_data_chunk(dir / "b.wav").error().display(),
+              "Invalid input: Could not find data chunk in WAV file: " + (dir / "b.wav").string());
+}
 
 TEST(WavHeaderRefused, AMissingFileIsAnIoError) {
     testing::TempDir dir;

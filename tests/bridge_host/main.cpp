@@ -5,11 +5,16 @@
 // input closes or it gets SIGTERM or SIGINT.
 //
 //   tolvane-bridge-host [--data-dir DIR] [--socket PATH] [--user-id ID | --signed-out]
+//                       [--speech-stand-in]
 //
 // Without --data-dir a temporary folder is made and removed at the end. The
 // socket defaults to DIR/run/mcp.sock; the account's tokens live in DIR/app
-// (signed in as "bridge-host-user" unless told otherwise). Log lines go to
-// standard error.
+// (signed in as "bridge-host-user" unless told otherwise); the speech route
+// writes in the application's cache folder (XDG_CACHE_HOME). Without a
+// speech engine syntheses answer 503 and narration runs fail;
+// --speech-stand-in gives it a ready engine that speaks every text as
+// silence (a tenth of a second a word) and effects that keep the engine's
+// WAV as the final file. Log lines go to standard error.
 
 #include <signal.h>
 #include <unistd.h>
@@ -22,9 +27,13 @@
 #include <string>
 #include <thread>
 
+#include "audio/narration/narration_state.hpp"
 #include "auth/token_store.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log_setup.hpp"
+#include "infra/paths.hpp"
+#include "infra/runtime.hpp"
+#include "local_tts/wav.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
@@ -35,8 +44,53 @@ namespace {
 using namespace tolvane;
 namespace fs = std::filesystem;
 
+// A speaker of silence: one tenth of a second at 24 kHz for every word.
+std::string silence_for(std::string_view text) {
+    std::size_t words = 0;
+    bool in_word = false;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\t';
+        if (!space && !in_word) ++words;
+        in_word = !space;
+    }
+    if (words == 0) return {};
+    const std::vector<float> samples(words * 2400);
+    return local_tts::encode_wav_pcm16(samples, 24000);
+}
+
+std::shared_ptr<audio::NarrationState> speech_stand_in(Executor& blocking) {
+    auto narration = std::make_shared<audio::NarrationState>();
+    audio::NarrationServices& services = narration->services;
+    services.voices_dir = paths::voices_dir();
+    services.blocking = &blocking;
+    services.clock = &system_clock();
+    services.engines.zarozav_ready = [] { return true; };
+    services.engines.zarozav_job = [](const audio::ZarozavRequest& request) {
+        return TextResult<std::string>(silence_for(request.text));
+    };
+    services.engines.acquire_codec_slot = [] {
+        return TextResult<std::shared_ptr<void>>(std::unexpected("no codec engine in this host"));
+    };
+    services.engines.codec_job = [](const fs::path&, std::string_view) {
+        return TextResult<std::string>(std::unexpected("no codec engine in this host"));
+    };
+    auto keep = [](const fs::path& input, const fs::path& output) -> TextResult<void> {
+        std::error_code error;
+        fs::copy_file(input, output, fs::copy_options::overwrite_existing, error);
+        if (error) return std::unexpected(error.message());
+        return {};
+    };
+    services.effects.apply_effects = [keep](const fs::path& input, const fs::path& output,
+                                            std::string_view) { return keep(input, output); };
+    services.effects.normalize_44k = keep;
+    return narration;
+}
+
 class PrintingHost final : public mcp_socket::BridgeHost {
 public:
+    explicit PrintingHost(std::shared_ptr<audio::NarrationState> narration)
+        : m_narration(std::move(narration)) {}
+
     TextResult<void> emit_data_changed(const mcp_socket::McpDataChanged& change) override {
         std::lock_guard lock(m_mutex);
         std::printf("mcp-data-changed %s\n", json::to_text(change).c_str());
@@ -44,22 +98,25 @@ public:
         return {};
     }
     project::DirtyTimestamps* dirty_timestamps() override { return &m_dirty; }
-    bool speech_engine_ready() override { return false; }
+    bool speech_engine_ready() override { return m_narration != nullptr; }
+    audio::NarrationState* narration() override { return m_narration.get(); }
 
 private:
     std::mutex m_mutex;
     project::DirtyTimestamps m_dirty;
+    std::shared_ptr<audio::NarrationState> m_narration;
 };
 
 struct Options {
     std::optional<fs::path> data_dir;
     std::optional<fs::path> socket;
     std::optional<std::string> user_id = "bridge-host-user";
+    bool speech_stand_in = false;
 };
 
 [[noreturn]] void usage() {
     std::fputs("usage: tolvane-bridge-host [--data-dir DIR] [--socket PATH] "
-               "[--user-id ID | --signed-out]\n",
+               "[--user-id ID | --signed-out] [--speech-stand-in]\n",
                stderr);
     std::exit(2);
 }
@@ -76,6 +133,7 @@ Options parse(int argc, char** argv) {
         else if (arg == "--socket") options.socket = value();
         else if (arg == "--user-id") options.user_id = value();
         else if (arg == "--signed-out") options.user_id.reset();
+        else if (arg == "--speech-stand-in") options.speech_stand_in = true;
         else usage();
     }
     return options;
@@ -121,7 +179,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto host = std::make_shared<PrintingHost>();
+    Runtime runtime({.async_threads = 1, .blocking_threads = 2});
+    auto host = std::make_shared<PrintingHost>(
+        options.speech_stand_in ? speech_stand_in(runtime.blocking_executor()) : nullptr);
     auto server = mcp_socket::start_bridge(
         host, std::make_shared<mcp_socket::RecordingCrashReportClient>(false),
         {.socket_path = options.socket.value_or(data_dir / "run" / "mcp.sock"), .app_dir = app_dir});

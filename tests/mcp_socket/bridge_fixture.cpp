@@ -1,7 +1,11 @@
 #include "bridge_fixture.hpp"
 
+#include <fstream>
+#include <thread>
+
 #include "auth/token_store.hpp"
 #include "infra/paths.hpp"
+#include "local_tts/wav.hpp"
 #include "project/projects.hpp"
 
 namespace tolvane::mcp_socket {
@@ -26,11 +30,81 @@ void RecordingBridgeHost::clear() {
     m_changes.clear();
 }
 
+namespace {
+
+TextResult<void> write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) return std::unexpected("could not write " + path.string());
+    return {};
+}
+
+std::shared_ptr<audio::NarrationState> scripted_narration(Executor& blocking,
+                                                          std::atomic<bool>& ready,
+                                                          std::function<TextResult<std::string>(
+                                                              const audio::ZarozavRequest&)>& speak) {
+    auto narration = std::make_shared<audio::NarrationState>();
+    audio::NarrationServices& services = narration->services;
+    services.voices_dir = paths::voices_dir();
+    services.blocking = &blocking;
+    services.clock = &system_clock();
+    services.engines.zarozav_ready = [&ready] { return ready.load(); };
+    services.engines.zarozav_job = [&speak](const audio::ZarozavRequest& request) {
+        return speak(request);
+    };
+    services.engines.acquire_codec_slot = [] {
+        return TextResult<std::shared_ptr<void>>(std::unexpected("no codec engine in these tests"));
+    };
+    services.engines.codec_job = [](const std::filesystem::path&, std::string_view) {
+        return TextResult<std::string>(std::unexpected("no codec engine in these tests"));
+    };
+    const std::vector<float> silence(4410);
+    const std::string final_wav = local_tts::encode_wav_pcm16(silence, 44100);
+    services.effects.apply_effects = [final_wav](const std::filesystem::path&,
+                                                 const std::filesystem::path& output,
+                                                 std::string_view) { return write_bytes(output, final_wav); };
+    services.effects.normalize_44k = [final_wav](const std::filesystem::path&,
+                                                 const std::filesystem::path& output) {
+        return write_bytes(output, final_wav);
+    };
+    return narration;
+}
+
+}  // namespace
+
+std::string BridgeTest::speech_wav(std::size_t samples) {
+    std::vector<float> audio(samples);
+    for (std::size_t i = 0; i < samples; ++i) audio[i] = static_cast<float>(i % 50) / 100.0F;
+    return local_tts::encode_wav_pcm16(audio, 24000);
+}
+
+nlohmann::json BridgeTest::wait_for_narration(const std::string& project_id,
+                                              const std::string& file_path) {
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const auto reply =
+            call("GET", "/v1/narration?project_id=" + project_id + "&file_path=" + file_path);
+        if (reply.status != 200) {
+            ADD_FAILURE() << reply.body;
+            return {};
+        }
+        auto body = nlohmann::json::parse(reply.body);
+        if (!body["running"].get<bool>()) return body;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the narration run never ended";
+    return {};
+}
+
 BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").string()) {
     std::filesystem::create_directories(m_root / "data" / "projects");
     sign_in();
+    m_speak = [](const audio::ZarozavRequest&) { return TextResult<std::string>(speech_wav(2400)); };
+    m_narration = scripted_narration(m_runtime.blocking_executor(), m_engine_ready, m_speak);
+    m_host->set_narration(m_narration);
     BridgeState state{m_host, m_reports, m_runs, std::make_shared<std::mutex>(), m_root / "app",
                       &system_clock()};
+    state.synthesis_permits = m_synthesis_permits;
+    state.cache_dir = m_cache;
     auto server = BridgeServer::start(m_root / "run" / "mcp.sock", std::move(state));
     if (!server) ADD_FAILURE() << server.error();
     else m_server = std::move(*server);

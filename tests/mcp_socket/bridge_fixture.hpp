@@ -1,16 +1,23 @@
 #pragma once
 // A running bridge on a temporary data directory with real stores, a host
-// that records the change notifications, a recording crash-report client and
-// a signed-in account; calls go through the real Unix socket.
+// that records the change notifications, a recording crash-report client, a
+// signed-in account and narration services whose engines the test scripts
+// (the effects write a small WAV); calls go through the real Unix socket.
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/narration/narration_state.hpp"
+#include "infra/runtime.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_server.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
@@ -26,6 +33,10 @@ public:
     TextResult<void> emit_data_changed(const McpDataChanged& change) override;
     project::DirtyTimestamps* dirty_timestamps() override { return &m_dirty; }
     bool speech_engine_ready() override { return false; }
+    audio::NarrationState* narration() override { return m_narration.get(); }
+    void set_narration(std::shared_ptr<audio::NarrationState> narration) {
+        m_narration = std::move(narration);
+    }
 
     // "projectId:domain" in emit order.
     std::vector<std::string> changes() const;
@@ -38,6 +49,7 @@ private:
     std::vector<std::string> m_changes;
     bool m_fail = false;
     project::DirtyTimestamps m_dirty;
+    std::shared_ptr<audio::NarrationState> m_narration;
 };
 
 class BridgeTest : public ::testing::Test {
@@ -55,12 +67,24 @@ protected:
                             std::optional<std::string> body = std::nullopt,
                             std::vector<std::pair<std::string, std::string>> headers = {});
 
+    // A WAV of `samples` samples at 24000 Hz, as the engine encodes one.
+    static std::string speech_wav(std::size_t samples);
+    // Polls get_narration until the file's run has ended; its last answer.
+    nlohmann::json wait_for_narration(const std::string& project_id, const std::string& file_path);
+
     testing::TempDir m_root{testing::TempRoot::Short};
     testing::ScopedEnv m_data_env;
     std::shared_ptr<RecordingBridgeHost> m_host = std::make_shared<RecordingBridgeHost>();
     std::shared_ptr<RecordingCrashReportClient> m_reports =
         std::make_shared<RecordingCrashReportClient>(true);
     RunRegistry m_runs;
+    Runtime m_runtime{{.async_threads = 1, .blocking_threads = 4}};
+    std::atomic<bool> m_engine_ready{true};
+    // What the zarozav engine answers; by default a tenth of a second of audio.
+    std::function<TextResult<std::string>(const audio::ZarozavRequest&)> m_speak;
+    std::shared_ptr<audio::NarrationState> m_narration;
+    std::shared_ptr<PermitPool> m_synthesis_permits = PermitPool::create(SYNTHESIS_PERMITS);
+    std::filesystem::path m_cache = m_root / "cache";
     std::unique_ptr<BridgeServer> m_server;
 };
 

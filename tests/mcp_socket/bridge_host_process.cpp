@@ -45,7 +45,7 @@ void HostProcess::discard_output() {
     });
 }
 
-HostProcess spawn_host(const std::filesystem::path& data_dir) {
+HostProcess spawn_host(const std::filesystem::path& data_dir, std::vector<std::string> arguments) {
     int in[2], out[2];
     EXPECT_EQ(::pipe(in), 0);
     EXPECT_EQ(::pipe(out), 0);
@@ -56,11 +56,12 @@ HostProcess spawn_host(const std::filesystem::path& data_dir) {
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string program = TOLVANE_BRIDGE_HOST;
-    std::string flag = "--data-dir";
-    std::string dir = data_dir.string();
-    char* argv[] = {program.data(), flag.data(), dir.data(), nullptr};
+    arguments.insert(arguments.begin(), {program, "--data-dir", data_dir.string()});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     HostProcess host;
-    EXPECT_EQ(::posix_spawn(&host.pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    EXPECT_EQ(::posix_spawn(&host.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

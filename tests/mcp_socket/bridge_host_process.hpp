@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tolvane::mcp_socket {
 
@@ -33,7 +34,9 @@ private:
     std::thread m_drain;
 };
 
-// Starts the host on `data_dir`; pid stays -1 when it could not be started.
-HostProcess spawn_host(const std::filesystem::path& data_dir);
+// Starts the host on `data_dir` with any further arguments; pid stays -1
+// when it could not be started.
+HostProcess spawn_host(const std::filesystem::path& data_dir,
+                       std::vector<std::string> arguments = {});
 
 }  // namespace tolvane::mcp_socket

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "bridge_host_process.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unix_http_client.hpp"
 
@@ -55,6 +58,54 @@ TEST_P(BridgeHostProgram, ServesTheRealRoutesAndEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, BridgeHostProgram,
                          ::testing::Values(Ending::StdinClosed, Ending::Terminated));
+
+// With its speech stand-in the host narrates and synthesises through the real
+// routes, so the sidecar's tests can drive those tools end to end.
+TEST(BridgeHostSpeech, NarratesAFileAndSynthesisesWithTheStandIn) {
+    testing::TempDir root(testing::TempRoot::Short);
+    testing::ScopedEnv cache("XDG_CACHE_HOME", (root / "cache").string());
+    HostProcess host = spawn_host(root.path(), {"--speech-stand-in"});
+    const std::filesystem::path socket = host.line();
+    host.discard_output();
+    auto send = [&](std::string method, std::string target,
+                    std::optional<Json> body = std::nullopt) {
+        const auto reply = testing::send_once(
+            socket, {std::move(method), std::move(target),
+                     body ? std::optional<std::string>(body->dump()) : std::nullopt});
+        EXPECT_EQ(reply.status, 200) << target << ": " << reply.body;
+        return reply.status == 200 ? Json::parse(reply.body) : Json();
+    };
+    EXPECT_EQ(send("GET", "/healthz")["engine_ready"], true);
+    const std::string id = send("POST", "/v1/projects", Json{{"name", "Speech"}})["id"];
+    send("PATCH", "/v1/projects/settings", Json{{"project_id", id}, {"enable_tts", true}});
+    send("PUT", "/v1/files",
+         Json{{"project_id", id},
+              {"file_path", "a.md"},
+              {"content", "Two words.\n\nThree more words.\n"}});
+    const std::string speaker =
+        send("POST", "/v1/narration/speakers",
+             Json{{"project_id", id}, {"name", "N"}, {"voice", "am_adam"}})["speaker_id"];
+    EXPECT_EQ(
+        send("POST", "/v1/narration/jobs",
+             Json{{"project_id", id}, {"file_path", "a.md"}, {"speaker_id", speaker}})["queued"],
+        2);
+    Json status;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        status = send("GET", "/v1/narration?project_id=" + id + "&file_path=a.md");
+        if (!status.value("running", true)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(status["paragraphs"].size(), 2u) << status.dump();
+    EXPECT_EQ(status["paragraphs"][1]["status"], "rendered");
+    EXPECT_EQ(status["paragraphs"][1]["duration_secs"], 0.3);
+
+    const Json spoken =
+        send("POST", "/v1/tts/synthesize", Json{{"text", "Hello there"}, {"voice", "am_adam"}});
+    EXPECT_EQ(spoken["duration_ms"], 200);
+    EXPECT_TRUE(std::filesystem::path(spoken["audio_path"].get<std::string>())
+                    .string()
+                    .starts_with((root / "cache" / "com.tolvane.studio" / "tts_mcp").string()));
+}
 
 }  // namespace
 }  // namespace tolvane::mcp_socket

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"POST", "/healthz", 405}, RouteCase{"PUT", "/v1/projects", 405},
                       RouteCase{"GET", "/v1/projects/settings", 405},
                       // Routes of subsystems not built yet: the bare 404 of the table.
-                      RouteCase{"GET", "/v1/narration", 404},
-                      RouteCase{"POST", "/v1/tts/synthesize", 404},
+                      RouteCase{"PUT", "/v1/narration", 405},
+                      RouteCase{"GET", "/v1/tts/synthesize", 405},
                       RouteCase{"GET", "/v1/storyboard/shots", 404},
                       RouteCase{"POST", "/v1/imagegen/shot", 404}));
 
@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardedRoute{"PATCH", "/v1/projects/settings", "set_project_settings"},
                       GuardedRoute{"GET", "/v1/files", "read_file"},
                       GuardedRoute{"PUT", "/v1/files", "write_file"},
-                      GuardedRoute{"DELETE", "/v1/files", "delete_path"}));
+                      GuardedRoute{"DELETE", "/v1/files", "delete_path"},
+                      GuardedRoute{"GET", "/v1/narration", "get_narration"},
+                      GuardedRoute{"POST", "/v1/narration/jobs", "narrate_file"},
+                      GuardedRoute{"DELETE", "/v1/narration", "delete_narration"},
+                      GuardedRoute{"POST", "/v1/narration/speakers", "upsert_speaker"}));
 
 std::string body_of_size(std::size_t size) {
     const std::string head = R"({"project_id":"nope","file_path":"a.txt","content":")";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "infra/json/codec.hpp"
+#include "infra/paths.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -71,7 +72,12 @@ class ToNarrationParagraph : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ToNarrationParagraph, WritesTheRecord) {
     const Case& c = GetParam();
-    EXPECT_EQ(json::to_text(to_narration_paragraph(c.row, c.current)), c.expected);
+    // The stored name is answered as its absolute path in the project's audio folder.
+    std::string expected = c.expected;
+    if (const std::size_t at = expected.find("{AUDIO}"); at != std::string::npos) {
+        expected.replace(at, 7, paths::project_audio_file_path("proj", "p_A1b2C3d4.wav").string());
+    }
+    EXPECT_EQ(json::to_text(to_narration_paragraph(c.row, c.current)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
             "every member, unchanged paragraph",
             full_row("rendered", STORED),
             {{"p_A1b2C3d4", STORED}, {"p_other", "00000000"}},
-            R"({"paragraph_id":"p_A1b2C3d4","status":"rendered","text_hash":"ba7816bf","audio_path":"p_A1b2C3d4.wav","duration_secs":2.5,"error_message":"clipped","sort_order":3,"speaker_id":"spk-1","pause_after_secs":0.75})"},
+            R"({"paragraph_id":"p_A1b2C3d4","status":"rendered","text_hash":"ba7816bf","audio_path":"{AUDIO}","duration_secs":2.5,"error_message":"clipped","sort_order":3,"speaker_id":"spk-1","pause_after_secs":0.75})"},
         // Only the status changes; the stored hash is still shown.
         Case{
             "rendered, text changed",
             full_row("rendered", STORED),
             {{"p_A1b2C3d4", "2cf24dba"}},
-            R"({"paragraph_id":"p_A1b2C3d4","status":"stale","text_hash":"ba7816bf","audio_path":"p_A1b2C3d4.wav","duration_secs":2.5,"error_message":"clipped","sort_order":3,"speaker_id":"spk-1","pause_after_secs":0.75})"},
+            R"({"paragraph_id":"p_A1b2C3d4","status":"stale","text_hash":"ba7816bf","audio_path":"{AUDIO}","duration_secs":2.5,"error_message":"clipped","sort_order":3,"speaker_id":"spk-1","pause_after_secs":0.75})"},
         Case{"hash differs in letter case only",
              bare_row("rendered", STORED),
              {{"p_A1b2C3d4", "BA7816BF"}},

@@ -19,7 +19,7 @@ struct NarrationParagraph {
     std::string status;
     // As stored, also when the status became "stale".
     std::string text_hash;
-    // As stored, not resolved against the project's audio folder.
+    // The absolute path in the project's audio folder.
     std::optional<std::string> audio_path;
     std::optional<double> duration_secs;
     std::optional<std::string> error_message;

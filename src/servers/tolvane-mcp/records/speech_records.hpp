@@ -1,7 +1,6 @@
 #pragma once
 // Records of one-off speech: text_to_speech and list_voices. The synthesis
-// request and answer stay the sidecar's while the bridge does not serve that
-// route; the voice list answer is the bridge's own record.
+// request and answer and the voice list answer are the bridge's own records.
 
 #include <cstdint>
 #include <optional>
@@ -9,10 +8,13 @@
 #include <vector>
 
 #include "servers/shared/wire/health_records.hpp"
+#include "servers/shared/wire/speech_records.hpp"
 #include "servers/tolvane-mcp/records/record_rules.hpp"
 
 namespace tolvane::mcp::records {
 
+using wire::SynthesizeRequest;
+using wire::SynthesizeResponse;
 using wire::VoicesResponse;
 
 struct TextToSpeechParams {
@@ -42,21 +44,6 @@ constexpr auto schema_notes(std::type_identity<TextToSpeechResult>) {
                       "The voice actually used; it differs from the request when the request\n"
                       "left the voice to the default."));
 }
-
-struct SynthesizeRequest {
-    std::string text;
-    std::string voice;
-    float speed = 1.0F;
-};
-BOOST_DESCRIBE_STRUCT(SynthesizeRequest, (), (text, voice, speed))
-
-struct SynthesizeResponse {
-    std::string audio_path;
-    std::uint64_t duration_ms = 0;
-    std::string voice;
-    std::string mcp_session_id;
-};
-BOOST_DESCRIBE_STRUCT(SynthesizeResponse, (), (audio_path, duration_ms, voice, mcp_session_id))
 
 struct VoicesResult {
     std::vector<std::string> voices;
