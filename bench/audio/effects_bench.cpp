@@ -13,7 +13,6 @@
 // --benchmark_enable_random_interleaving spreads the noise over both.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "audio/loudness.hpp"
 #include "infra/runtime.hpp"
 #include "local_tts/wav.hpp"
+#include "support/children_cpu.hpp"
 #include "support/run_by_hand.hpp"
 
 namespace {
@@ -77,15 +77,6 @@ std::vector<float> speech_samples() {
 std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-double children_cpu_seconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The input and the pass's context, made once for both programs.
@@ -144,13 +135,13 @@ bool run_commands_by_hand(const fs::path& program, const EffectsConfig& config,
 void apply_effects_pass(benchmark::State& state) {
     Setup& made = setup();
     const fs::path output = made.dir / "through-apply-effects.wav";
-    const double cpu_before = children_cpu_seconds();
+    const double cpu_before = bench::children_cpu_seconds();
     for (auto _ : state) {
         auto done = apply_effects(made.context, made.input, output, SPEAKER_EFFECTS);
         if (!done) state.SkipWithError(done.error().display().c_str());
     }
-    state.counters["child_cpu_s"] =
-        benchmark::Counter(children_cpu_seconds() - cpu_before, benchmark::Counter::kAvgIterations);
+    state.counters["child_cpu_s"] = benchmark::Counter(bench::children_cpu_seconds() - cpu_before,
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(apply_effects_pass)->Apply(timed_passes);
 
@@ -165,14 +156,14 @@ void by_hand(benchmark::State& state) {
     const std::optional<fs::path> impulse_response =
         resolve_impulse_response(made.context.impulse_responses, *config.reverb_preset);
     const fs::path output = made.dir / "by-hand.wav";
-    const double cpu_before = children_cpu_seconds();
+    const double cpu_before = bench::children_cpu_seconds();
     for (auto _ : state) {
         if (!run_commands_by_hand(program, config, impulse_response, made.input, output)) {
             state.SkipWithError("an ffmpeg run failed");
         }
     }
-    state.counters["child_cpu_s"] =
-        benchmark::Counter(children_cpu_seconds() - cpu_before, benchmark::Counter::kAvgIterations);
+    state.counters["child_cpu_s"] = benchmark::Counter(bench::children_cpu_seconds() - cpu_before,
+                                                       benchmark::Counter::kAvgIterations);
 
     if (made.outputs_compared) return;
     made.outputs_compared = true;

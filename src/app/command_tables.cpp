@@ -15,6 +15,7 @@
 #include "export/audio/commands.hpp"
 #include "export/commands.hpp"
 #include "export/pdf/commands.hpp"
+#include "export/video/commands.hpp"
 #include "imagegen/commands.hpp"
 #include "imagegen/comfy/commands.hpp"
 #include "imagegen/figcount/commands.hpp"
@@ -71,6 +72,7 @@ std::span<const std::span<const command::Command>> command_tables() {
             export_::command_table(),
             export_::pdf::command_table(),
             export_::audio::command_table(),
+            export_::video::command_table(),
         };
         for (auto unbuilt : ipc::unbuilt_command_tables()) out.push_back(unbuilt);
         return out;

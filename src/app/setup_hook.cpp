@@ -27,6 +27,7 @@
 #include "embedding/model_files.hpp"
 #include "embedding/model_loader.hpp"
 #include "embedding/startup_status.hpp"
+#include "export/video/progress_events.hpp"
 #include "gpu_coordination/coordinated_render_admission.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/wait_events.hpp"
@@ -184,6 +185,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         [events](const imagegen::comfy::ComfyProgress& progress) -> TextResult<void> {
             if (events->emit(progress)) return {};
             return std::unexpected<std::string>("the comfy-progress event has no registered name");
+        });
+    // The storyboard video export's progress reaches the interface through its hook.
+    export_::video::set_progress_emitter(
+        [events](const export_::VideoExportProgress& progress) -> TextResult<void> {
+            if (events->emit(progress)) return {};
+            return std::unexpected<std::string>(
+                "the video-export-progress event has no registered name");
         });
     imagegen::figcount::set_download_progress_emitter(
         [events](const imagegen::figcount::FigcountDownloadProgress& progress) -> TextResult<void> {

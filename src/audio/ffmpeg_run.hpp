@@ -1,7 +1,8 @@
 #pragma once
 // The ffmpeg sidecar (tolvane-ffmpeg, beside the application's programs) run
 // with an argument list: callers put "-nostdin" first. The run itself goes to
-// the blocking pool; the caller waits for its end.
+// the blocking pool; the caller waits for its end. A streamed run hands each
+// line of standard output on as it comes (progress, listings).
 //
 // Errors (AppError InternalError): "ffmpeg sidecar not found: {e}" when the
 // program could not be named, "failed to start ffmpeg: {e}" when it could not
@@ -9,6 +10,7 @@
 // Threads: any thread but the blocking pool's own.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +41,17 @@ struct FfmpegOutput {
     std::string stderr_text;
     // A normal exit with code 0; an end by a signal is no success.
     bool success = false;
+    // How it ended, for messages: the exit code ("1"), or "none" and why.
+    std::string status;
 };
 
 Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args);
+
+// The same run with every line of standard output (UTF-8, invalid sequences
+// replaced; a line split between reads is joined first) handed to `line` as
+// it arrives, on a blocking-pool thread, in order. Errors as run_ffmpeg.
+Result<FfmpegOutput> stream_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args,
+                                   std::function<void(std::string_view line)> line);
 
 // A path as ffmpeg receives it: absolute and marked as a file ("file:/..."),
 // so that a name the interface hands over never reads as an option, a URL or

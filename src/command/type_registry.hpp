@@ -165,7 +165,8 @@ std::vector<FieldShape> fields_of(TypeRegistry& registry) {
         field.key = std::string(info.key);
         field.shape = shape_of<M>(registry);
         field.optional = json::has(info.flags, json::Flag::Optional) ||
-                         json::has(info.flags, json::Flag::Default);
+                         json::has(info.flags, json::Flag::Default) ||
+                         json::has(info.flags, json::Flag::KeyOptional);
         field.skip_if_absent = json::has(info.flags, json::Flag::SkipIfAbsent);
         out.push_back(std::move(field));
     });

@@ -100,7 +100,7 @@ BOOST_DESCRIBE_STRUCT(StoryboardVideoClip, (), (audio_file_path, pause_after_sec
 
 constexpr auto json_record(std::type_identity<StoryboardVideoClip>) {
     return json::record({.casing = json::Casing::Camel},
-                        json::field("pause_after_secs", json::Flag::Optional));
+                        json::field("pause_after_secs", json::Flag::KeyOptional));
 }
 
 // One shot of the animatic: its chosen image and its narration in order.
@@ -122,9 +122,9 @@ BOOST_DESCRIBE_STRUCT(StoryboardVideoShot, (),
 constexpr auto json_record(std::type_identity<StoryboardVideoShot>) {
     using json::Flag;
     return json::record({.casing = json::Casing::Camel},
-                        json::field("end_generation_id", Flag::Optional),
-                        json::field("end_switch_secs", Flag::Optional),
-                        json::field("end_switch_ratio", Flag::Optional));
+                        json::field("end_generation_id", Flag::KeyOptional),
+                        json::field("end_switch_secs", Flag::KeyOptional),
+                        json::field("end_switch_ratio", Flag::KeyOptional));
 }
 
 struct ExportStoryboardVideoInput {
@@ -142,8 +142,9 @@ BOOST_DESCRIBE_STRUCT(ExportStoryboardVideoInput, (),
 
 constexpr auto json_record(std::type_identity<ExportStoryboardVideoInput>) {
     using json::Flag;
-    return json::record({.casing = json::Casing::Camel}, json::field("options", Flag::Optional),
-                        json::field("run_id", Flag::Optional));
+    return json::record({.casing = json::Casing::Camel},
+                        json::field("options", Flag::KeyOptional),
+                        json::field("run_id", Flag::KeyOptional));
 }
 
 struct ExportStoryboardVideoResult {

@@ -320,13 +320,15 @@ Result<void> store_picture(GenerationServices& services, std::string_view projec
 }  // namespace
 
 RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetReferenceInput& input,
-                                                        GenerationServices& services) {
+                                                        GenerationServices& services,
+                                                        const RowInserted& on_row) {
     PreparedReference prepared;
     {
         auto db = TRY(project::open_project_db(input.project_id));
         prepared = TRY(prepare(db, input, services.places.app_dir));
         TRY(insert_row(db, input, prepared, rfc3339_utc(services.clock.now())));
     }
+    if (on_row) on_row(prepared.id);
     log_reference_render(input, prepared);
 
     // From here on the row exists: whatever fails marks it 'error' with its text.

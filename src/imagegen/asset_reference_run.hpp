@@ -16,7 +16,8 @@
 //
 // Once the row exists, every failure (the render, the file write, the header
 // read, the final update) marks it 'error' with its text where the database
-// can be reached, so no row is left 'generating'. The recorded width and
+// can be reached, so no row is left 'generating'. `on_row` is told the new
+// row's id right after the insert. The recorded width and
 // height are those of the written file. The first image of a version that
 // renders while the version has none starred becomes starred (one of two
 // first renders finishing together).
@@ -33,6 +34,7 @@
 // cloud request), so never a blocking-pool worker itself.
 
 #include "imagegen/generation_services.hpp"
+#include "imagegen/row_inserted.hpp"
 #include "imagegen/run_failure.hpp"
 #include "storyboard/reference_image_records.hpp"
 
@@ -41,6 +43,7 @@ namespace tolvane::imagegen {
 inline constexpr const char* ASSET_IMAGEGEN_TARGET = "storyboard_imagegen";
 
 RunResult<storyboard::AssetReferenceImage> generate_asset_reference(
-    const storyboard::GenerateAssetReferenceInput& input, GenerationServices& services);
+    const storyboard::GenerateAssetReferenceInput& input, GenerationServices& services,
+    const RowInserted& on_row = {});
 
 }  // namespace tolvane::imagegen

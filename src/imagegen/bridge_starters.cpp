@@ -10,19 +10,22 @@ namespace tolvane::imagegen {
 namespace {
 
 template <class T>
-std::expected<void, BridgeRunFailure> outcome_of(RunResult<T> result) {
-    if (result) return {};
+std::expected<std::string, BridgeRunFailure> outcome_of(RunResult<T> result) {
+    if (result) return std::move(result->id);
     return std::unexpected(BridgeRunFailure{.text = result.error().error.display(),
                                             .no_route = result.error().no_route});
 }
 
 // The run's own entry point, deferred: the input moves into the task untouched.
 template <class Input, class Answer>
-std::function<BridgeTask(Input)> starter_of(GenerationServices& services,
-                                            Answer (*run)(const Input&, GenerationServices&)) {
-    return [&services, run](Input input) -> BridgeTask {
-        return
-            [&services, run, input = std::move(input)] { return outcome_of(run(input, services)); };
+std::function<BridgeTask(Input, RowInserted)> starter_of(GenerationServices& services,
+                                                         Answer (*run)(const Input&,
+                                                                       GenerationServices&,
+                                                                       const RowInserted&)) {
+    return [&services, run](Input input, RowInserted on_row) -> BridgeTask {
+        return [&services, run, input = std::move(input), on_row = std::move(on_row)] {
+            return outcome_of(run(input, services, on_row));
+        };
     };
 }
 

@@ -2,9 +2,10 @@
 // What the tool bridge starts its image renders with. A starter turns a
 // request's input into a bridge task and does no work itself; running the
 // task runs the very shot still or asset reference run that the interface
-// command awaits, drops the record it answers (the row is the bridge's
-// result) and keeps only the failure: the AppError's display text, exactly
-// as the command answers it, and whether no render route fitted the request.
+// command awaits. The task tells `on_row` the inserted row's id as soon as
+// the row exists and yields that id when the render succeeded; it keeps of a
+// failure only the AppError's display text, exactly as the command answers
+// it, and whether no render route fitted the request.
 //
 // Threads: a starter may be called from any thread, any number of times. A
 // task is run once, on the async runtime (it waits for the blocking pool,
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "imagegen/generation_services.hpp"
+#include "imagegen/row_inserted.hpp"
 #include "storyboard/generation_records.hpp"
 #include "storyboard/reference_image_records.hpp"
 
@@ -26,10 +28,13 @@ struct BridgeRunFailure {
     bool no_route = false;
 };
 
-using BridgeTask = std::move_only_function<std::expected<void, BridgeRunFailure>()>;
+// On success: the id of the row the run inserted and rendered.
+using BridgeTask = std::move_only_function<std::expected<std::string, BridgeRunFailure>()>;
 
-using ShotImageStarter = std::function<BridgeTask(storyboard::GenerateShotImageInput)>;
-using AssetReferenceStarter = std::function<BridgeTask(storyboard::GenerateAssetReferenceInput)>;
+using ShotImageStarter =
+    std::function<BridgeTask(storyboard::GenerateShotImageInput, RowInserted on_row)>;
+using AssetReferenceStarter =
+    std::function<BridgeTask(storyboard::GenerateAssetReferenceInput, RowInserted on_row)>;
 
 ShotImageStarter shot_image_starter(GenerationServices& services);
 AssetReferenceStarter asset_reference_starter(GenerationServices& services);

@@ -314,12 +314,13 @@ Result<storyboard::StoryboardShotGeneration> finish(
 }  // namespace
 
 RunResult<storyboard::StoryboardShotGeneration> generate_shot_image(
-    const GenerateShotImageInput& input, GenerationServices& services) {
+    const GenerateShotImageInput& input, GenerationServices& services, const RowInserted& on_row) {
     const ShotImagePlan plan = TRY(plan_shot_image(input, services.places.app_dir));
     NewRow row{.id = uuid_v4(), .created_at = rfc3339_utc(services.clock.now())};
     row.file_name = row.id + ".png";
     row.still = storyboard::shot_image_path(input.project_id, input.shot_id) / row.file_name;
     TRY(insert_row(input, plan, row));
+    if (on_row) on_row(row.id);
     log_the_render(input, plan, row);
 
     if (is_cloud(plan))

@@ -5,7 +5,8 @@
 // through GPU admission, or the cloud), then the still and its thumbnail in
 // the shot's folder and the row "rendered" with the written file's size,
 // pixel size (from its header; the canvas when that cannot be read) and
-// time. Answers the row as re-read by id and project.
+// time. Answers the row as re-read by id and project. `on_row` is told the
+// new row's id right after the insert.
 //
 // Errors: the plan's, with no row (no_route set when no render route fits
 // the request); the insert's DatabaseError, with no row.
@@ -19,12 +20,14 @@
 // pool.
 
 #include "imagegen/generation_services.hpp"
+#include "imagegen/row_inserted.hpp"
 #include "imagegen/run_failure.hpp"
 #include "storyboard/generation_records.hpp"
 
 namespace tolvane::imagegen {
 
 RunResult<storyboard::StoryboardShotGeneration> generate_shot_image(
-    const storyboard::GenerateShotImageInput& input, GenerationServices& services);
+    const storyboard::GenerateShotImageInput& input, GenerationServices& services,
+    const RowInserted& on_row = {});
 
 }  // namespace tolvane::imagegen

@@ -26,14 +26,6 @@ struct Fd {
     }
 };
 
-struct SpawnActions {
-    posix_spawn_file_actions_t actions{};
-    SpawnActions() { posix_spawn_file_actions_init(&actions); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-};
-
 // The last `limit` bytes of `text`, not starting inside a character.
 void keep_tail(std::string& text, std::size_t limit) {
     text.erase(0, text.size() - utf8::suffix(text, limit).size());
@@ -66,16 +58,16 @@ std::expected<ChildEnd, ChildProcessError> run_child_process(const ChildRun& run
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return failed(Stage::Start, errno);
     Fd read_end(pipe_fds[0]);
     Fd write_end(pipe_fds[1]);
-    SpawnActions spawn;
-    posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    SpawnFileActions spawn;
+    posix_spawn_file_actions_addopen(spawn.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (run.standard_output == ChildOutput::Collect) {
-        posix_spawn_file_actions_adddup2(&spawn.actions, write_end.fd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(spawn.get(), write_end.fd, STDOUT_FILENO);
     } else {
-        posix_spawn_file_actions_addopen(&spawn.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(spawn.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    posix_spawn_file_actions_adddup2(&spawn.actions, write_end.fd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(spawn.get(), write_end.fd, STDERR_FILENO);
 
-    const auto spawned = spawn_process(run.argv, &spawn.actions);
+    const auto spawned = spawn_process(run.argv, spawn.get());
     if (!spawned) return failed(Stage::Start, spawned.error());
     const pid_t pid = *spawned;
     write_end.close();

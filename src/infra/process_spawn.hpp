@@ -16,6 +16,20 @@
 
 namespace tolvane {
 
+// posix_spawn's file actions, destroyed with the object.
+class SpawnFileActions {
+public:
+    SpawnFileActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions{};
+};
+
 std::expected<pid_t, int> spawn_process(const std::vector<std::string>& argv,
                                         const posix_spawn_file_actions_t* actions,
                                         const std::vector<std::string>& extra_env = {});

@@ -6,12 +6,10 @@ namespace tolvane::ipc {
 
 // The group tables, one per feature file.
 std::span<const command::Command> projects_commands();
-std::span<const command::Command> export_commands();
 
 std::span<const std::span<const command::Command>> unbuilt_command_tables() {
     static const std::array TABLES = {
         projects_commands(),
-        export_commands(),
     };
     return TABLES;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The state every request of one running bridge sees: the application, the
 // run registry, the file lock, the permits, the crash-report client, the
-// speech cache folder and the starters of its image renders. Built once per
-// start; requests share it by reference, background runs by its shared parts.
+// speech cache folder, the starters of its image renders and the lane they
+// run on. Built once per start; requests share it by reference, background
+// runs by its shared parts.
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "imagegen/bridge_starters.hpp"
 #include "infra/clock.hpp"
+#include "mcp_socket/image_run_lane.hpp"
 #include "mcp_socket/permit_pool.hpp"
 #include "mcp_socket/run_registry.hpp"
 
@@ -42,6 +44,8 @@ struct BridgeState {
     // The application's cache folder, absent when it cannot be resolved; the
     // synthesis route writes its files in its "tts_mcp" folder.
     std::optional<std::filesystem::path> cache_dir;
+    // One bridge image render at a time, shot stills and asset references alike.
+    std::shared_ptr<ImageRunLane> image_runs = std::make_shared<ImageRunLane>();
 };
 
 }  // namespace tolvane::mcp_socket

@@ -102,4 +102,52 @@ BridgeError bridge_error_from_message(std::string_view text) {
     return BridgeError::with_status(500, "studio_error", sentence_case(trimmed));
 }
 
+bool is_project_database_message(std::string_view text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t space = space_length_at(rest, 0, SpaceSet::WhiteSpace);
+        if (space == 0) break;
+        rest.remove_prefix(space);
+    }
+    return ascii_lower(rest).starts_with("project database");
+}
+
+bool is_not_found_error(const AppError& error) {
+    const std::string message = error.message();
+    if (is_project_database_message(message)) return false;
+    if (error.kind() == AppErrorKind::NotFound) return true;
+    return error.kind() == AppErrorKind::DatabaseError &&
+           contains_any(message, {"not found", "not in project", "does not belong",
+                                  "queryreturnednorows", "no rows"});
+}
+
+namespace {
+
+BridgeError bridge_error_for_row(const AppError& error, std::string_view message,
+                                 std::string_view key, std::string_view id) {
+    const bool database_wide =
+        (error.kind() == AppErrorKind::NotFound || error.kind() == AppErrorKind::DatabaseError) &&
+        is_project_database_message(error.message());
+    if (database_wide) return BridgeError::generic_failure();
+    if (!is_not_found_error(error)) return bridge_error_from_app_error(error);
+    return BridgeError::not_found("not_found", message)
+        .with_data({{std::string(key), std::string(id)}});
+}
+
+}  // namespace
+
+BridgeError bridge_error_for_shot(const AppError& error, std::string_view shot_id) {
+    return bridge_error_for_row(error,
+                                "No shot with that id exists in this Tolvane Studio project. Call "
+                                "list_shots to see the project's shots and their ids.",
+                                "shot_id", shot_id);
+}
+
+BridgeError bridge_error_for_asset(const AppError& error, std::string_view asset_id) {
+    return bridge_error_for_row(error,
+                                "No asset with that id exists in this Tolvane Studio project. Call "
+                                "list_assets to see the project's assets and their ids.",
+                                "asset_id", asset_id);
+}
+
 }  // namespace tolvane::mcp_socket

@@ -25,4 +25,20 @@ bool is_busy_message(std::string_view text);
 BridgeError bridge_error_from_app_error(const AppError& error);
 BridgeError bridge_error_from_message(std::string_view text);
 
+// After leading Unicode white space, the ASCII-lowered text begins with
+// "project database": the failure is the database's as a whole, not a row's.
+bool is_project_database_message(std::string_view text);
+// NotFound, or a DatabaseError that speaks of a row that is not there ("not
+// found", "not in project", "does not belong", no rows); never one about the
+// project database.
+bool is_not_found_error(const AppError& error);
+
+// A failed store call on a named shot: the project database failing is the
+// generic 500 (a missing database is never answered as a missing shot), a
+// missing shot 404 not_found with {"shot_id": as the request gave it},
+// anything else bridge_error_from_app_error.
+BridgeError bridge_error_for_shot(const AppError& error, std::string_view shot_id);
+// The same for a named asset: 404 not_found with {"asset_id"}.
+BridgeError bridge_error_for_asset(const AppError& error, std::string_view asset_id);
+
 }  // namespace tolvane::mcp_socket

@@ -4,9 +4,13 @@
 
 #include "mcp_socket/handlers_files.hpp"
 #include "mcp_socket/handlers_health.hpp"
+#include "mcp_socket/handlers_imagegen.hpp"
 #include "mcp_socket/handlers_narration.hpp"
 #include "mcp_socket/handlers_projects.hpp"
 #include "mcp_socket/handlers_speech.hpp"
+#include "mcp_socket/handlers_storyboard.hpp"
+#include "mcp_socket/handlers_storyboard_assets.hpp"
+#include "mcp_socket/handlers_storyboard_style.hpp"
 #include "mcp_socket/request_guards.hpp"
 
 namespace tolvane::mcp_socket {
@@ -42,14 +46,23 @@ constexpr std::array ROUTES = {
     Route{"DELETE", "/v1/narration", delete_narration},
     Route{"POST", "/v1/narration/jobs", narrate_file},
     Route{"POST", "/v1/narration/speakers", upsert_speaker},
+    Route{"GET", "/v1/storyboard/shots", list_shots},
+    Route{"POST", "/v1/storyboard/shots", upsert_shot},
+    Route{"DELETE", "/v1/storyboard/shots", delete_shot},
+    Route{"GET", "/v1/storyboard/assets", list_assets},
+    Route{"POST", "/v1/storyboard/assets", upsert_asset},
+    Route{"DELETE", "/v1/storyboard/assets", delete_asset},
+    Route{"PATCH", "/v1/storyboard/style-bible", set_style_bible},
+    Route{"POST", "/v1/imagegen/shot", generate_shot_image},
+    Route{"POST", "/v1/imagegen/asset-reference", generate_asset_reference},
 };
 
 constexpr std::array DEFERRED_ROUTES = {
     DeferredRoute{"POST", "/v1/tts/synthesize", synthesize_speech},
 };
 
-// Every path from /v1/projects on carries the bridge's own limit, the
-// storyboard, narration and image paths included once they are served.
+// Every path under /v1/ carries the bridge's own limit but the speech routes,
+// which keep the server's default.
 constexpr std::array<std::string_view, 3> UNLIMITED_PATHS = {"/healthz", "/v1/tts/voices",
                                                              "/v1/tts/synthesize"};
 

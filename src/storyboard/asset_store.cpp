@@ -244,6 +244,30 @@ Result<void> delete_asset(std::string_view project_id, std::string_view asset_id
             files.push_back(TRY(RowReader(select, REFERENCE_FILE_COLUMNS).text()));
         }
 
+        TRY(db.execute(
+            "UPDATE storyboard_shots SET "
+            "subject_reference_image_id = CASE WHEN subject_asset_version_id IN "
+            "(SELECT id FROM asset_versions WHERE asset_id = ?1) THEN NULL "
+            "ELSE subject_reference_image_id END, "
+            "subject_placement = CASE WHEN subject_asset_version_id IN "
+            "(SELECT id FROM asset_versions WHERE asset_id = ?1) THEN 'none' "
+            "ELSE subject_placement END, "
+            "subject_pose = CASE WHEN subject_asset_version_id IN "
+            "(SELECT id FROM asset_versions WHERE asset_id = ?1) THEN '' ELSE subject_pose END, "
+            "subject_asset_version_id = CASE WHEN subject_asset_version_id IN "
+            "(SELECT id FROM asset_versions WHERE asset_id = ?1) THEN NULL "
+            "ELSE subject_asset_version_id END, "
+            "location_reference_image_id = CASE WHEN location_asset_version_id IN "
+            "(SELECT id FROM asset_versions WHERE asset_id = ?1) THEN NULL "
+            "ELSE location_reference_image_id END, "
+            "location_asset_version_id = CASE WHEN location_asset_version_id IN "
+            "(SELECT id FROM asset_versions WHERE asset_id = ?1) THEN NULL "
+            "ELSE location_asset_version_id END, "
+            "style_asset_version_id = CASE WHEN style_asset_version_id IN "
+            "(SELECT id FROM asset_versions WHERE asset_id = ?1) THEN NULL "
+            "ELSE style_asset_version_id END "
+            "WHERE project_id = ?2",
+            asset_id, project_id));
         TRY(db.execute("DELETE FROM assets WHERE id = ?1 AND project_id = ?2", asset_id,
                        project_id));
         TRY(transaction.commit());

@@ -42,7 +42,10 @@ Result<Asset> update_asset(const UpdateAssetInput& input, const Clock& clock = s
 
 // Succeeds when the asset is gone afterwards: deleted here, or never there.
 // Its versions and their reference-image rows go by cascade, and the image
-// files are removed after the commit. Shot bindings and items stay.
+// files are removed after the commit. In the same transaction every shot slot
+// bound to one of its versions is un-bound with its pin (the subject's
+// placement and pose too, as un-binding does), so no shot's subject,
+// location or style names a version that is gone. Shot items stay.
 Result<void> delete_asset(std::string_view project_id, std::string_view asset_id);
 
 // Row helpers on the caller's connection.

@@ -5,7 +5,7 @@
 // input closes or it gets SIGTERM or SIGINT.
 //
 //   tolvane-bridge-host [--data-dir DIR] [--socket PATH] [--user-id ID | --signed-out]
-//                       [--speech-stand-in]
+//                       [--speech-stand-in] [--cloud-images]
 //
 // Without --data-dir a temporary folder is made and removed at the end. The
 // socket defaults to DIR/run/mcp.sock; the account's tokens live in DIR/app
@@ -14,7 +14,9 @@
 // speech engine syntheses answer 503 and narration runs fail;
 // --speech-stand-in gives it a ready engine that speaks every text as
 // silence (a tenth of a second a word) and effects that keep the engine's
-// WAV as the final file. Log lines go to standard error.
+// WAV as the final file. With --cloud-images the image routes render on a
+// cloud stand-in started in the process, signed in with an account of its
+// own in place of those tokens. Log lines go to standard error.
 
 #include <signal.h>
 #include <unistd.h>
@@ -28,11 +30,18 @@
 #include <thread>
 
 #include "audio/narration/narration_state.hpp"
+#include "auth/auth_events.hpp"
+#include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
+#include "cloud/cloud_standin.hpp"
+#include "command/managed_state.hpp"
+#include "imagegen/bridge_starters.hpp"
+#include "imagegen/generation_services.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log_setup.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
+#include "infra/waitable_clock.hpp"
 #include "local_tts/wav.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
@@ -112,11 +121,50 @@ struct Options {
     std::optional<fs::path> socket;
     std::optional<std::string> user_id = "bridge-host-user";
     bool speech_stand_in = false;
+    bool cloud_images = false;
 };
+
+// The cloud stand-in and an account signed in to it, which the image routes'
+// starters render through. Declared before the server, so it outlives its runs.
+struct CloudImages {
+    Runtime runtime{RuntimeOptions{.async_threads = 2, .blocking_threads = 2}};
+    command::ManagedState app;
+    std::unique_ptr<standins::StandinServer> cloud;
+    std::unique_ptr<auth::AuthState> auth;
+    std::unique_ptr<imagegen::GenerationServices> services;
+};
+
+std::unique_ptr<CloudImages> start_cloud_images(const fs::path& app_dir) {
+    auto images = std::make_unique<CloudImages>();
+    auth::set_auth_event_emitter([](const auth::AuthEvent&) -> TextResult<void> { return {}; });
+    auto cloud = standins::cloud::start_cloud_standin({});
+    if (!cloud) {
+        std::fprintf(stderr, "tolvane-bridge-host: %s\n", cloud.error().display().c_str());
+        return nullptr;
+    }
+    images->cloud = std::move(*cloud);
+    images->auth =
+        std::make_unique<auth::AuthState>(auth::make_auth_config(images->cloud->url("")));
+    auto user =
+        auth::register_account(*images->auth, "host@example.org", auth::SecretText("pw-12345678"),
+                               "Host", true, {app_dir, system_clock()});
+    if (!user) {
+        std::fprintf(stderr, "tolvane-bridge-host: %s\n", user.error().c_str());
+        return nullptr;
+    }
+    images->services = std::make_unique<imagegen::GenerationServices>(
+        imagegen::GenerationServices{.runtime = images->runtime,
+                                     .app = images->app,
+                                     .auth = *images->auth,
+                                     .places = {app_dir, system_clock()},
+                                     .clock = system_waitable_clock(),
+                                     .render = {}});
+    return images;
+}
 
 [[noreturn]] void usage() {
     std::fputs("usage: tolvane-bridge-host [--data-dir DIR] [--socket PATH] "
-               "[--user-id ID | --signed-out] [--speech-stand-in]\n",
+               "[--user-id ID | --signed-out] [--speech-stand-in] [--cloud-images]\n",
                stderr);
     std::exit(2);
 }
@@ -134,6 +182,7 @@ Options parse(int argc, char** argv) {
         else if (arg == "--user-id") options.user_id = value();
         else if (arg == "--signed-out") options.user_id.reset();
         else if (arg == "--speech-stand-in") options.speech_stand_in = true;
+        else if (arg == "--cloud-images") options.cloud_images = true;
         else usage();
     }
     return options;
@@ -180,11 +229,19 @@ int main(int argc, char** argv) {
     }
 
     Runtime runtime({.async_threads = 1, .blocking_threads = 2});
+    mcp_socket::BridgeStartOptions start{
+        .socket_path = options.socket.value_or(data_dir / "run" / "mcp.sock"), .app_dir = app_dir};
+    std::unique_ptr<CloudImages> images;
+    if (options.cloud_images) {
+        images = start_cloud_images(app_dir);
+        if (!images) return 1;
+        start.shot_image_starter = imagegen::shot_image_starter(*images->services);
+        start.asset_reference_starter = imagegen::asset_reference_starter(*images->services);
+    }
     auto host = std::make_shared<PrintingHost>(
         options.speech_stand_in ? speech_stand_in(runtime.blocking_executor()) : nullptr);
     auto server = mcp_socket::start_bridge(
-        host, std::make_shared<mcp_socket::RecordingCrashReportClient>(false),
-        {.socket_path = options.socket.value_or(data_dir / "run" / "mcp.sock"), .app_dir = app_dir});
+        host, std::make_shared<mcp_socket::RecordingCrashReportClient>(false), start);
     if (!server) return 1;
     std::printf("%s\n", server->socket_path().c_str());
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imagegen/comfy/settings_store.hpp"
 #include "promptkit_assets.hpp"
@@ -83,11 +84,17 @@ protected:
 
 class EachStarter : public BridgeStarters, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(EachStarter, MakesATaskThatRendersOnlyWhenRun) {
+TEST_P(EachStarter, MakesATaskThatRendersOnlyWhenRunAndNamesTheRowItInserted) {
     GenerationServices& services = m_env.services();
+    std::vector<std::string> announced;
+    const RowInserted on_row = [&](const std::string& row_id) {
+        // The row exists, still generating, when it is announced.
+        EXPECT_EQ(status_of(GetParam()), "generating");
+        announced.push_back(row_id);
+    };
     BridgeTask task = GetParam() == Kind::ShotImage
-                          ? shot_image_starter(services)(shot_input())
-                          : asset_reference_starter(services)(asset_input());
+                          ? shot_image_starter(services)(shot_input(), on_row)
+                          : asset_reference_starter(services)(asset_input(), on_row);
     EXPECT_EQ(status_of(GetParam()), "");
     EXPECT_EQ(image_requests(), 0U);
 
@@ -95,6 +102,8 @@ TEST_P(EachStarter, MakesATaskThatRendersOnlyWhenRun) {
     ASSERT_TRUE(outcome.has_value()) << outcome.error().text;
     EXPECT_EQ(status_of(GetParam()), "rendered");
     EXPECT_EQ(image_requests(), 1U);
+    EXPECT_EQ(announced, std::vector{*outcome});
+    EXPECT_EQ(scalar(std::string("SELECT id FROM ") + table_of(GetParam())), *outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EachStarter,
@@ -120,8 +129,8 @@ TEST_P(FailedTask, EndsWithTheCommandsTextAndItsCause) {
     GenerateAssetReferenceInput asset_request = asset_input();
     GetParam().arrange(*this, shot_request, asset_request);
     BridgeTask task = GetParam().kind == Kind::ShotImage
-                          ? shot_image_starter(m_env.services())(shot_request)
-                          : asset_reference_starter(m_env.services())(asset_request);
+                          ? shot_image_starter(m_env.services())(shot_request, {})
+                          : asset_reference_starter(m_env.services())(asset_request, {});
     const auto outcome = task();
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().text, GetParam().text);

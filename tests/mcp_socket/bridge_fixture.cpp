@@ -105,6 +105,15 @@ BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").stri
                       &system_clock()};
     state.synthesis_permits = m_synthesis_permits;
     state.cache_dir = m_cache;
+    // The starters run what a test puts in place after the server has started.
+    state.shot_image_starter = [this](storyboard::GenerateShotImageInput input,
+                                      imagegen::RowInserted on_row) {
+        return m_shot_image_starter(std::move(input), std::move(on_row));
+    };
+    state.asset_reference_starter = [this](storyboard::GenerateAssetReferenceInput input,
+                                           imagegen::RowInserted on_row) {
+        return m_asset_reference_starter(std::move(input), std::move(on_row));
+    };
     auto server = BridgeServer::start(m_root / "run" / "mcp.sock", std::move(state));
     if (!server) ADD_FAILURE() << server.error();
     else m_server = std::move(*server);

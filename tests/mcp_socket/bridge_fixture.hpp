@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/narration/narration_state.hpp"
+#include "imagegen/bridge_starters.hpp"
 #include "infra/runtime.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_server.hpp"
@@ -85,6 +86,9 @@ protected:
     std::shared_ptr<audio::NarrationState> m_narration;
     std::shared_ptr<PermitPool> m_synthesis_permits = PermitPool::create(SYNTHESIS_PERMITS);
     std::filesystem::path m_cache = m_root / "cache";
+    // What the bridge's image starters do, filled in by a test after the server has started.
+    imagegen::ShotImageStarter m_shot_image_starter;
+    imagegen::AssetReferenceStarter m_asset_reference_starter;
     std::unique_ptr<BridgeServer> m_server;
 };
 

@@ -38,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Routes of subsystems not built yet: the bare 404 of the table.
                       RouteCase{"PUT", "/v1/narration", 405},
                       RouteCase{"GET", "/v1/tts/synthesize", 405},
-                      RouteCase{"GET", "/v1/storyboard/shots", 404},
-                      RouteCase{"POST", "/v1/imagegen/shot", 404}));
+                      RouteCase{"PATCH", "/v1/storyboard/shots", 405},
+                      RouteCase{"GET", "/v1/imagegen/shot", 405},
+                      RouteCase{"GET", "/v1/imagegen/asset-reference", 405}));
 
 struct GuardedRoute {
     std::string method;
@@ -90,7 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardedRoute{"GET", "/v1/narration", "get_narration"},
                       GuardedRoute{"POST", "/v1/narration/jobs", "narrate_file"},
                       GuardedRoute{"DELETE", "/v1/narration", "delete_narration"},
-                      GuardedRoute{"POST", "/v1/narration/speakers", "upsert_speaker"}));
+                      GuardedRoute{"POST", "/v1/narration/speakers", "upsert_speaker"},
+                      GuardedRoute{"GET", "/v1/storyboard/shots", "list_shots"},
+                      GuardedRoute{"POST", "/v1/storyboard/shots", "upsert_shot"},
+                      GuardedRoute{"DELETE", "/v1/storyboard/shots", "delete_shot"},
+                      GuardedRoute{"GET", "/v1/storyboard/assets", "list_assets"},
+                      GuardedRoute{"POST", "/v1/storyboard/assets", "upsert_asset"},
+                      GuardedRoute{"DELETE", "/v1/storyboard/assets", "delete_asset"},
+                      GuardedRoute{"PATCH", "/v1/storyboard/style-bible", "set_style_bible"},
+                      GuardedRoute{"POST", "/v1/imagegen/shot", "generate_shot_image"},
+                      GuardedRoute{"POST", "/v1/imagegen/asset-reference",
+                                   "generate_asset_reference"}));
 
 std::string body_of_size(std::size_t size) {
     const std::string head = R"({"project_id":"nope","file_path":"a.txt","content":")";

@@ -171,6 +171,28 @@ TEST_F(AssetStore, DeleteSucceedsOnlyWhenTheAssetIsGone) {
     EXPECT_FALSE(fs::exists(reference_images_dir(id) / "r2.png"));
 }
 
+TEST_F(AssetStore, DeleteUnbindsTheShotSlotsNamingItsVersionsAndNoOthers) {
+    const Asset asset = make("Mara");
+    const Asset kept = make("Harbour", AssetType::Location);
+    const std::string v2 = new_version(asset, "Mara 2").id;
+    exec(fmt::format(
+        "INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
+        "end_paragraph_id, subject_asset_version_id, subject_reference_image_id, "
+        "subject_placement, subject_pose, style_asset_version_id, location_asset_version_id, "
+        "location_reference_image_id, created_at, updated_at) VALUES ('s1', '{0}', 'a.md', 'p1', "
+        "'p1', '{1}', 'r1', 'left', 'kneeling', '{2}', '{3}', 'r9', 't', 't')",
+        id, v2, asset.versions[0].id, kept.versions[0].id));
+
+    ASSERT_TRUE(delete_asset(id, asset.id));
+    EXPECT_EQ(scalar("SELECT COALESCE(subject_asset_version_id, '-') || COALESCE("
+                     "subject_reference_image_id, '-') || subject_placement || subject_pose || "
+                     "COALESCE(style_asset_version_id, '-') FROM storyboard_shots"),
+              "--none-");
+    EXPECT_EQ(scalar("SELECT location_asset_version_id || location_reference_image_id FROM "
+                     "storyboard_shots"),
+              kept.versions[0].id + "r9");
+}
+
 TEST_F(AssetStore, DeleteReportsAFailedLookUp) {
     const Asset asset = make("Mara");
     exec("ALTER TABLE assets RENAME COLUMN project_id TO owner");

@@ -34,6 +34,9 @@ enum class Flag : unsigned {
     SkipIfAbsent = 1u << 1,
     // May be missing when read: a missing member keeps its member initializer's value.
     Default = 1u << 2,
+    // A std::optional member whose key may be missing from an object (and which
+    // the bindings mark optional), while the array form must still hold its element.
+    KeyOptional = 1u << 3,
 };
 
 constexpr Flag operator|(Flag a, Flag b) {

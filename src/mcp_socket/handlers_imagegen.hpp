@@ -1,0 +1,25 @@
+#pragma once
+// POST /v1/imagegen/shot and /v1/imagegen/asset-reference: an agent starts
+// rendering a still for a shot with its own prompt, or a reference image for
+// an asset version from its visual reference prompt or an override (either
+// optionally behind the project's style bible; a cover gets a cover prompt
+// sized to the bible's aspect). The checks run first, a blank effective
+// prompt and a size outside 64..4096 among them, so a refused request
+// renders nothing and leaves the target's run entry as it was. An accepted
+// one registers the target's run, queues it on the image lane and answers
+// within about two seconds with the row its render inserted, or null while
+// the run waits; the agent polls the matching listing. The run itself
+// notifies when it ends.
+//
+// Threads: a bridge worker; never fails (every failure is an answer).
+
+#include "mcp_socket/bridge_response.hpp"
+
+namespace tolvane::mcp_socket {
+
+struct BridgeState;
+
+BridgeResponse generate_shot_image(const BridgeState& state, const BridgeRequest& request);
+BridgeResponse generate_asset_reference(const BridgeState& state, const BridgeRequest& request);
+
+}  // namespace tolvane::mcp_socket

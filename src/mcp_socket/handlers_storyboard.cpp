@@ -1,0 +1,150 @@
+#include "mcp_socket/handlers_storyboard.hpp"
+
+#include <mutex>
+
+#include "imagegen/shot_generations.hpp"
+#include "mcp_socket/bridge_path.hpp"
+#include "mcp_socket/bridge_state.hpp"
+#include "mcp_socket/error_mapping.hpp"
+#include "mcp_socket/notify.hpp"
+#include "mcp_socket/partial_create.hpp"
+#include "mcp_socket/query_string.hpp"
+#include "mcp_socket/shot_entry.hpp"
+#include "mcp_socket/shot_upsert.hpp"
+#include "mcp_socket/tool_call.hpp"
+#include "project/project_db.hpp"
+#include "servers/shared/wire/file_records.hpp"
+#include "storyboard/shot_store.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+using wire::DeleteShotParams;
+using wire::ListShotsParams;
+using wire::UpsertShotParams;
+
+constexpr std::string_view LIST_USAGE =
+    "list_shots needs a project_id, plus an optional file_path or shot_id.";
+constexpr std::string_view UPSERT_USAGE =
+    "upsert_shot needs a JSON body holding a project_id, plus either a shot_id to change or the "
+    "file_path and paragraph range for a new shot.";
+constexpr std::string_view DELETE_USAGE =
+    "delete_shot needs a JSON body holding a project_id and the shot_id to remove.";
+
+bool given(const std::optional<std::string>& value) {
+    return value && !value->empty();
+}
+
+std::expected<std::vector<storyboard::StoryboardShot>, BridgeError> select_shots(
+    const ListShotsParams& query) {
+    if (given(query.shot_id)) {
+        auto shot = storyboard::load_shot(query.project_id, *query.shot_id);
+        if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), *query.shot_id));
+        return std::vector{std::move(*shot)};
+    }
+    std::optional<std::string> file_path;
+    if (given(query.file_path)) {
+        file_path = TRY(resolve_bridge_path(query.project_id, *query.file_path)).relative;
+    }
+    auto shots = storyboard::list_shots(query.project_id, file_path);
+    if (!shots) return std::unexpected(bridge_error_from_app_error(shots.error()));
+    return std::move(*shots);
+}
+
+ToolOutcome list_work(const BridgeState& state, const BridgeRequest& request) {
+    auto query = decode_query<ListShotsParams>(request.query);
+    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
+    TRY(resolve_project(query->project_id));
+    auto shots = TRY(select_shots(*query));
+    auto db = project::open_project_db(query->project_id);
+    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    const RunRegistry* runs = query->include_generations.value_or(false) ? &state.runs : nullptr;
+    ParagraphIdCache paragraphs;
+    wire::ShotsResult result;
+    result.shots.reserve(shots.size());
+    for (auto& shot : shots) {
+        result.shots.push_back(
+            TRY(build_shot_entry(*db, query->project_id, std::move(shot), paragraphs, runs)));
+    }
+    return success(result);
+}
+
+ToolOutcome upsert_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<UpsertShotParams>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPSERT_USAGE));
+    // A request that names a paragraph checks and writes its anchor while no
+    // file write can renumber that document's paragraphs.
+    std::unique_lock lock(*state.file_lock, std::defer_lock);
+    if (body->start_paragraph_id || body->end_paragraph_id) lock.lock();
+    auto result = upsert_shot_checked(*body, *state.clock);
+    if (!result) {
+        if (is_partial_create(result.error())) {
+            notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
+        }
+        return std::unexpected(std::move(result).error());
+    }
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
+    return success(*result);
+}
+
+std::optional<BridgeError> delete_generation(const DeleteShotParams& body) {
+    auto db = project::open_project_db(body.project_id);
+    if (!db) return bridge_error_from_app_error(db.error());
+    auto rows = imagegen::query_shot_generations(*db, body.project_id, body.shot_id);
+    if (!rows) return bridge_error_from_app_error(rows.error());
+    bool of_this_shot = false;
+    for (const auto& row : *rows) of_this_shot = of_this_shot || row.id == *body.generation_id;
+    if (!of_this_shot) {
+        return BridgeError::not_found("not_found",
+                                      "That shot has no generated image with that id in Tolvane "
+                                      "Studio. Nothing was deleted.")
+            .with_data({{"generation_id", *body.generation_id}, {"shot_id", body.shot_id}});
+    }
+    auto deleted = imagegen::delete_shot_generation_inner(body.project_id, *body.generation_id);
+    if (!deleted) return bridge_error_from_app_error(deleted.error());
+    return std::nullopt;
+}
+
+ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<DeleteShotParams>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
+    TRY(resolve_project(body->project_id));
+    if (auto shot = storyboard::load_shot(body->project_id, body->shot_id); !shot) {
+        return std::unexpected(bridge_error_for_shot(shot.error(), body->shot_id));
+    }
+    if (body->generation_id) {
+        // An empty id names no still; it never widens into deleting the shot.
+        if (body->generation_id->empty()) {
+            return std::unexpected(
+                BridgeError::bad_request(
+                    "invalid_input",
+                    "generation_id is empty. Pass the id of one of the shot's generated images, "
+                    "or leave generation_id out to delete the whole shot.")
+                    .with_data({{"generation_id", ""}, {"shot_id", body->shot_id}}));
+        }
+        if (auto failed = delete_generation(*body)) return std::unexpected(std::move(*failed));
+    } else if (auto deleted = storyboard::delete_shot(body->project_id, body->shot_id); !deleted) {
+        return std::unexpected(bridge_error_for_shot(deleted.error(), body->shot_id));
+    }
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
+    return success(wire::DeletedResult{.deleted = true});
+}
+
+}  // namespace
+
+BridgeResponse list_shots(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::ListShots,
+                           [&](const AdmittedCall&) { return list_work(state, request); });
+}
+
+BridgeResponse upsert_shot(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::UpsertShot,
+                           [&](const AdmittedCall&) { return upsert_work(state, request); });
+}
+
+BridgeResponse delete_shot(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::DeleteShot,
+                           [&](const AdmittedCall&) { return delete_work(state, request); });
+}
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,106 @@
+#include "mcp_socket/handlers_storyboard_style.hpp"
+
+#include <array>
+#include <utility>
+
+#include "infra/unicode_space.hpp"
+#include "mcp_socket/bridge_state.hpp"
+#include "mcp_socket/error_mapping.hpp"
+#include "mcp_socket/notify.hpp"
+#include "mcp_socket/tool_call.hpp"
+#include "project/project_db.hpp"
+#include "promptkit/style_bible_store.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+using promptkit::Aspect;
+using wire::SetStyleBibleParams;
+
+constexpr std::string_view USAGE =
+    "set_style_bible needs a JSON body holding a project_id and the style fields to change.";
+
+constexpr std::array<std::pair<std::string_view, Aspect>, 6> ASPECT_WORDS = {{
+    {"cinema", Aspect::Cinema},
+    {"screen", Aspect::Screen},
+    {"landscape", Aspect::Landscape},
+    {"poster", Aspect::Poster},
+    {"plate", Aspect::Plate},
+    {"square", Aspect::Square},
+}};
+
+BridgeError medium_required() {
+    return BridgeError::bad_request(
+        "invalid_input",
+        "A style bible starts from its medium — the substrate and mark-making every render "
+        "shares. Pass `medium` (e.g. \"colour illustration with black ink linework\") on the first "
+        "call.");
+}
+
+std::expected<void, BridgeError> apply_aspect(promptkit::StyleBible& bible,
+                                              std::string_view given) {
+    const std::string_view word = trim_unicode_space(given);
+    if (word.empty()) return {};
+    for (const auto& [name, aspect] : ASPECT_WORDS) {
+        if (name == word) {
+            bible.aspect = aspect;
+            return {};
+        }
+    }
+    return std::unexpected(BridgeError::bad_request(
+        "invalid_input",
+        "aspect must be one of \"cinema\" (2.40:1), \"screen\" (16:9), \"landscape\" (3:2), "
+        "\"poster\" (2:3), \"plate\" (4:5) or \"square\" (1:1)."));
+}
+
+std::expected<promptkit::StyleBible, BridgeError> patched(
+    std::optional<promptkit::StyleBible> stored, const SetStyleBibleParams& body) {
+    const std::string medium(trim_unicode_space(body.medium.value_or("")));
+    if ((!stored || body.medium) && medium.empty()) return std::unexpected(medium_required());
+    promptkit::StyleBible bible =
+        stored ? std::move(*stored) : promptkit::StyleBible{.aspect = Aspect::Screen};
+    if (body.medium) bible.medium = medium;
+    if (body.palette) bible.palette = *body.palette;
+    if (body.light_logic) bible.light_logic = *body.light_logic;
+    if (body.line) {
+        bible.line = trim_unicode_space(*body.line).empty() ? std::nullopt : body.line;
+    }
+    if (body.aspect) TRY(apply_aspect(bible, *body.aspect));
+    return bible;
+}
+
+ToolOutcome style_work(const BridgeState& state, const BridgeRequest& request) {
+    auto body = decode_body<SetStyleBibleParams>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), USAGE));
+    TRY(resolve_project(body->project_id));
+    auto db = project::open_project_db(body->project_id);
+    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    auto stored = promptkit::load_style_bible(*db, body->project_id);
+    if (!stored) return std::unexpected(bridge_error_from_app_error(stored.error()));
+    const promptkit::StyleBible bible = TRY(patched(std::move(*stored), *body));
+    auto writer = project::open_project_db(body->project_id);
+    if (!writer) return std::unexpected(bridge_error_from_app_error(writer.error()));
+    if (auto saved = promptkit::save_style_bible(*writer, body->project_id, bible, *state.clock);
+        !saved) {
+        return std::unexpected(bridge_error_from_app_error(saved.error()));
+    }
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
+    return success(style_bible_entry(bible));
+}
+
+}  // namespace
+
+wire::StyleBible style_bible_entry(const promptkit::StyleBible& bible) {
+    std::string aspect;
+    for (const auto& [name, value] : ASPECT_WORDS) {
+        if (value == bible.aspect) aspect = name;
+    }
+    return {bible.medium, bible.palette, bible.light_logic, bible.line, std::move(aspect)};
+}
+
+BridgeResponse set_style_bible(const BridgeState& state, const BridgeRequest& request) {
+    return serve_tool_call(state, request, McpTool::SetStyleBible,
+                           [&](const AdmittedCall&) { return style_work(state, request); });
+}
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,22 @@
+#pragma once
+// PATCH /v1/storyboard/style-bible: an agent writes the project's style
+// bible. The first call creates it from its medium; later calls change only
+// the fields they send. Answers the whole bible as stored and sends one
+// "assets" notification; a refused call stores nothing.
+//
+// Threads: a bridge worker; never fails (every failure is an answer).
+
+#include "mcp_socket/bridge_response.hpp"
+#include "servers/promptkit/style_bible.hpp"
+#include "servers/shared/wire/style_bible_records.hpp"
+
+namespace tolvane::mcp_socket {
+
+struct BridgeState;
+
+BridgeResponse set_style_bible(const BridgeState& state, const BridgeRequest& request);
+
+// The bible as the routes answer it: the aspect as its word, no line key without a line.
+wire::StyleBible style_bible_entry(const promptkit::StyleBible& bible);
+
+}  // namespace tolvane::mcp_socket
