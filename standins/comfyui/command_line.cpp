@@ -6,6 +6,12 @@
 
 namespace tolvane::standins::comfyui {
 
+namespace {
+
+constexpr std::string_view VIDEO_MODEL_FILE = "minimax_h3_i2v_fp8.safetensors";
+
+}  // namespace
+
 TextResult<ComfyStandinOptions> parse_command_line(std::span<const std::string_view> arguments) {
     ComfyStandinOptions options;
     options.default_script.step_delay = std::chrono::milliseconds(40);
@@ -13,6 +19,10 @@ TextResult<ComfyStandinOptions> parse_command_line(std::span<const std::string_v
         std::string_view option = arguments[i];
         if (option == "--large-outputs") {
             options.default_script.output = OutputSize::Large;
+            continue;
+        }
+        if (option == "--video-models") {
+            options.model_folders["diffusion_models"].emplace_back(VIDEO_MODEL_FILE);
             continue;
         }
         if (option != "--port" && option != "--prefix" && option != "--step-ms") {

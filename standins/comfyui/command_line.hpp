@@ -5,6 +5,8 @@
 //   --prefix PATH      serve every route under PATH ("/comfy"); default: at "/"
 //   --step-ms N        how long each sampler step of a job takes (default 40)
 //   --large-outputs    jobs save pictures of at least 4 MiB (for the download benchmark)
+//   --video-models     the diffusion models also hold a MiniMax H3 video model, so the
+//                      instance reads as able to render clips
 //
 // Errors: the text to print for an unknown option, a missing value, a value
 // that is not a whole number in range or a prefix that does not begin with "/".

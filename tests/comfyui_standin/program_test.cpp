@@ -39,14 +39,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ComfyProgram,
                          ::testing::Values(StopBy::ClosingStdin, StopBy::Sigterm));
 
 TEST(ComfyCommandLine, ReadsEveryOption) {
-    std::vector<std::string_view> arguments{"--port",    "8188", "--prefix",       "/comfy",
-                                            "--step-ms", "5",    "--large-outputs"};
+    std::vector<std::string_view> arguments{"--port",          "8188",          "--prefix",
+                                            "/comfy",          "--step-ms",     "5",
+                                            "--large-outputs", "--video-models"};
     auto options = parse_command_line(arguments);
     ASSERT_TRUE(options.has_value()) << options.error();
     EXPECT_EQ(options->port, 8188);
     EXPECT_EQ(options->path_prefix, "/comfy");
     EXPECT_EQ(options->default_script.step_delay, std::chrono::milliseconds(5));
     EXPECT_EQ(options->default_script.output, OutputSize::Large);
+    EXPECT_EQ(
+        options->model_folders["diffusion_models"],
+        (std::vector<std::string>{"flux2-dev-fp8.safetensors", "minimax_h3_i2v_fp8.safetensors"}));
 }
 
 struct BadLine {

@@ -73,9 +73,10 @@ export async function startCloudStandin(harness, program, env, extra = []) {
 }
 
 // The image server: the ComfyUI stand-in beside `program` on a free loopback port, which
-// ends when its standard input closes. Answers the address a user would enter.
-export async function startComfyStandin(harness, program) {
-  const comfy = harness.start(join(dirname(program), "tolvane-comfyui-standin"), ["--port", "0"], [], { stdin: "pipe" });
+// ends when its standard input closes. Answers the address a user would enter. `extra` are
+// further stand-in arguments, such as "--video-models".
+export async function startComfyStandin(harness, program, extra = []) {
+  const comfy = harness.start(join(dirname(program), "tolvane-comfyui-standin"), ["--port", "0", ...extra], [], { stdin: "pipe" });
   const port = await until("the ComfyUI stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(comfy.output())?.[1]);
   return { process: comfy, address: `http://127.0.0.1:${port}` };
 }

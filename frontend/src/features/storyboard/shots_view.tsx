@@ -1,18 +1,19 @@
 // The Shots view: the storyboard laid out against the manuscript, one chapter per
 // document with its coverage bar and shot cards, rendered in growing batches.
-import { startTransition, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { listProjectFiles } from "../../bindings/commands";
 import type { ProjectFile } from "../../bindings/types";
 import { ask } from "../../ipc/facilities";
 import { ToastService } from "../shell/toast_service";
 import { AddChapterPopup } from "./add_chapter_popup";
 import { anchorPicker } from "./anchor_picker_service";
-import { cardQuotas, FIRST_CARD_BUDGET, grownBudget, SENTINEL_MARGIN_PX } from "./card_budget";
+import { cardQuotas } from "./card_budget";
 import { ChapterSection } from "./chapter_section";
 import { storyboardShots } from "./shots_service";
 import { shownError } from "./shown_error";
 import type { SurfaceViewProps } from "./surface_views";
 import { ADDED_CHAPTERS_KEY, chaptersShown, chapterTitle, COLLAPSED_CHAPTERS_KEY, isAnchored, readStoredList, writeStoredList, type Chapter } from "./timeline_chapters";
+import { useCardBudget } from "./use_card_budget";
 import { useDocumentParagraphs } from "./use_document_paragraphs";
 
 function useStoredList(key: string): [string[], (update: (list: string[]) => string[]) => void] {
@@ -51,8 +52,6 @@ export function ShotsView({ projectId, openShot }: SurfaceViewProps) {
   const [added, updateAdded] = useStoredList(ADDED_CHAPTERS_KEY + projectId);
   const [collapsed, updateCollapsed] = useStoredList(COLLAPSED_CHAPTERS_KEY + projectId);
   const [adding, setAdding] = useState(false);
-  const [budget, setBudget] = useState(FIRST_CARD_BUDGET);
-  const sentinel = useRef<HTMLDivElement>(null);
 
   const chapters = useMemo(() => chaptersShown(state.shotsByFilePath, textFiles ?? [], added), [state.shotsByFilePath, textFiles, added]);
   const paragraphs = useDocumentParagraphs(
@@ -62,20 +61,8 @@ export function ShotsView({ projectId, openShot }: SurfaceViewProps) {
   const anchoredOf = (chapter: Chapter) => (state.shotsByFilePath.get(chapter.filePath) ?? []).filter(isAnchored);
   const expandedCounts = chapters.map((chapter) => (collapsed.includes(chapter.filePath) ? 0 : anchoredOf(chapter).length));
   const total = expandedCounts.reduce((sum, count) => sum + count, 0);
+  const [budget, sentinel] = useCardBudget(total);
   const quotas = cardQuotas(budget, expandedCounts);
-
-  useEffect(() => {
-    const target = sentinel.current;
-    if (target === null || budget >= total || typeof IntersectionObserver === "undefined") return;
-    const observer = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((entry) => entry.isIntersecting)) startTransition(() => setBudget((current) => grownBudget(current, total)));
-      },
-      { root: target.closest("[data-storyboard-scroll]"), rootMargin: `${SENTINEL_MARGIN_PX}px` },
-    );
-    observer.observe(target);
-    return () => observer.disconnect();
-  }, [budget, total]);
 
   const expand = (filePath: string) => updateCollapsed((list) => list.filter((path) => path !== filePath));
   const toggle = (filePath: string) => updateCollapsed((list) => (list.includes(filePath) ? list.filter((path) => path !== filePath) : [...list, filePath]));

@@ -12,6 +12,7 @@ import { storyboardBase } from "./navigator_entries";
 import { storyboardShots } from "./shots_service";
 import { surfaceRoute, type SurfaceView } from "./surface_routes";
 import { SURFACE_VIEWS, type SurfaceViewProps } from "./surface_views";
+import { VideoExportHost } from "./watch/video_export_dialog";
 import "./storyboard.css";
 
 /** Every text document's shots, then the items of each shot; failures stay in the log. */
@@ -86,6 +87,7 @@ export function StoryboardSurface({ projectId }: { projectId: string }) {
         <View key={viewKey(route)} {...props} />
       </div>
       <AnchorPickerDialog />
+      <VideoExportHost projectId={projectId} />
     </div>
   );
 }

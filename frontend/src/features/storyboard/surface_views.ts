@@ -7,6 +7,8 @@ import { StyleBibleScreen } from "./forms/style_bible_screen";
 import { ShotWorkspace } from "./shot/shot_workspace";
 import { ShotsView } from "./shots_view";
 import type { SurfaceView } from "./surface_routes";
+import { VideoWorkspace } from "./video/video_workspace";
+import { WatchView } from "./watch/watch_view";
 
 export interface SurfaceViewProps {
   projectId: string;
@@ -26,4 +28,6 @@ export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<Su
   style: StyleBibleScreen,
   asset: AssetWorkspace,
   shot: ShotWorkspace,
+  grid: WatchView,
+  video: VideoWorkspace,
 };

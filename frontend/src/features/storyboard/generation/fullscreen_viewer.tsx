@@ -45,7 +45,7 @@ export function FullscreenButton({ onOpen }: { onOpen: () => void }) {
   );
 }
 
-export function FullscreenViewer({ src, alt = "", onClose }: { src: string; alt?: string; onClose: () => void }) {
+export function FullscreenViewer({ src, alt = "", label, onClose }: { src: string; alt?: string; label?: string; onClose: () => void }) {
   const close = useRef<HTMLButtonElement>(null);
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -70,7 +70,7 @@ export function FullscreenViewer({ src, alt = "", onClose }: { src: string; alt?
     if (!onPaintedArea(box, { width: image.naturalWidth, height: image.naturalHeight }, event.clientX - rect.left, event.clientY - rect.top)) onClose();
   };
   return createPortal(
-    <div className="gen-fullscreen" role="dialog" aria-modal="true" onClick={onClose}>
+    <div className="gen-fullscreen" role="dialog" aria-modal="true" aria-label={label} onClick={onClose}>
       <img className="gen-fullscreen-image" src={src} alt={alt} onClick={onImageClick} />
       <button
         ref={close}

@@ -260,7 +260,9 @@ describe("the shot workspace", () => {
     if (!shown) return;
     expect(make?.getAttribute("title")).toBe("Turn this shot's still into a clip");
     await click(make);
-    expect(text()).toContain("This storyboard view is not part of this build yet.");
+    // The button leads to the shot's video workspace.
+    expect(text()).toContain("Video workspace");
+    expect(text()).not.toContain("This storyboard view is not part of this build yet.");
   });
 
   it("publishes nothing to the rail once it closes", async () => {

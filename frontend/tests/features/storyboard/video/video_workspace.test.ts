@@ -1,0 +1,181 @@
+// @vitest-environment happy-dom
+import { act, createElement } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ParagraphAudio, StoryboardShot, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
+import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
+import { ToastService } from "../../../../src/features/shell/toast_service";
+import { StoryboardSurface } from "../../../../src/features/storyboard/storyboard_surface";
+import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { editorJson, para, shot } from "../fixtures";
+
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean;
+}
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+let fake: FakeIpc;
+let host: HTMLElement;
+let root: Root;
+let stored: StoryboardShot[];
+let narration: ParagraphAudio[];
+let toasts: string[];
+
+const still = (id: string, shotId: string) => ({ id, shotId, projectId: "p1", status: "rendered", imagePath: `${id}.png`, width: 1280, height: 720, seedUsed: 7, refsUsed: 0, createdAt: "", backend: "comfyui", promptUsed: "a lamp" });
+const audio = (paragraphId: string, durationSecs: number): ParagraphAudio => ({ id: `a-${paragraphId}`, projectId: "p1", filePath: "one.md", paragraphId, textHash: "h", status: "rendered", audioFilePath: `/a/${paragraphId}.wav`, durationSecs, sortOrder: 0, createdAt: "", updatedAt: "" });
+
+function Where() {
+  return createElement("output", { "data-path": useLocation().pathname });
+}
+
+async function mount(path: string, capable = true) {
+  fake
+    .answer("comfy_get_settings", () => ({ enabled: capable, baseUrl: capable ? "http://127.0.0.1:8188" : "", defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null, configured: true }))
+    .answer("comfy_list_installed_models", () => ({ ok: true, error: null, checkpoints: [], diffusionModels: [], textEncoders: [], vaes: [], loras: [], videoCapable: true }));
+  await act(async () => {
+    root.render(
+      createElement(
+        MemoryRouter,
+        { initialEntries: [path] },
+        createElement(Where),
+        createElement(Routes, null, createElement(Route, { path: "/project/:id/*", element: createElement(StoryboardSurface, { projectId: "p1" }) })),
+      ),
+    );
+    await settle();
+  });
+  await act(async () => {
+    notifyComfySettingsChanged();
+    await settle();
+  });
+  for (let i = 0; i < 4; i += 1) await act(settle);
+}
+
+const text = () => host.textContent ?? "";
+const button = (label: string) => [...host.querySelectorAll("button")].find((b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label);
+async function click(element: Element | undefined) {
+  expect(element).toBeDefined();
+  await act(async () => {
+    element?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    await settle();
+  });
+  await act(settle);
+}
+
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.stubGlobal("localStorage", new MemoryStorage());
+  toasts = [];
+  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
+    toasts.push(message);
+    return "t";
+  });
+  stored = [shot("s1", "p1", "p2", { title: "", beatDescription: "She lifts the lamp", chosenGenerationId: "g1" })];
+  narration = [];
+  fake = installFakeIpc()
+    .answer("list_project_files", () => [{ path: "one.md", name: "one.md", size: 1, is_text: true }])
+    .answer("list_storyboard_shots", () => stored)
+    .answer("get_storyboard_shot", (args) => stored.find((s) => s.id === args.shotId) ?? Promise.reject("Not found: shot"))
+    .answer("list_storyboard_shot_items", () => [])
+    .answer("list_asset_categories", () => [])
+    .answer("list_assets", () => [])
+    .answer("backfill_shot_generation_thumbnails", () => 0)
+    .answer("get_project_file_path", () => "/data/shots")
+    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: editorJson(para("p1", "One."), para("p2", "Two."), para("p3", "Three.")), version: 1, has_json: true }))
+    .answer("list_paragraph_audio", () => narration)
+    .answer("list_shot_generations", (args) => (args.shotId === "s1" ? [still("g1", "s1")] : args.shotId === "s2" ? [still("g2", "s2")] : []))
+    .answer("list_shot_video_generations", () => [])
+    .answer("gpu_take_render_refusal", () => null);
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  host.remove();
+  vi.unstubAllGlobals();
+});
+
+const pairOf = (split: number | null): StoryboardShot[] => [
+  shot("s1", "p1", "p2", { chosenGenerationId: "g1", pairSplitSecs: split, sortOrder: 1 }),
+  shot("s2", "p1", "p2", { chosenGenerationId: "g2", anchorPosition: "end", sortOrder: 2 }),
+];
+
+describe("the video workspace", () => {
+  it("says why video is unavailable when ComfyUI is off", async () => {
+    await mount("/project/p1/storyboard/compose/video/s1", false);
+    for (const line of ["Video workspace", "Video isn’t available", "Video renders run on your ComfyUI — enable it in Settings → Models.", "Back to shot"]) expect(text()).toContain(line);
+  });
+
+  it("says a shot that no longer exists is not found", async () => {
+    await mount("/project/p1/storyboard/compose/video/gone");
+    for (const line of ["Shot not found", "This shot no longer exists. It may have been deleted, or the link is stale.", "Back to Shots"]) expect(text()).toContain(line);
+  });
+
+  it("opens a pair's end shot at its start shot", async () => {
+    stored = pairOf(null);
+    await mount("/project/p1/storyboard/compose/video/s2");
+    expect(host.querySelector("output")?.getAttribute("data-path")).toBe("/project/p1/storyboard/compose/video/s1");
+    expect(text()).toContain("One video for the whole passage: it starts on the start image and lands on the end image.");
+  });
+
+  it("renders a lone shot's clip from its start image and chooses it", async () => {
+    const row: StoryboardShotVideoGeneration = { id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 5.2, width: 832, height: 480, seedUsed: 42, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" };
+    fake.answer("generate_shot_video", () => row).answer("set_shot_chosen_video_generation", () => null);
+    await mount("/project/p1/storyboard/compose/video/s1");
+    expect(text()).toContain("No clips yet. Pick a start image, describe the motion, and generate.");
+    expect(button("Image to video")?.className).toContain("gen-option--on");
+    expect(button("Reference to video")?.getAttribute("title")).toBe("No character or location with a reference image is bound to this shot.");
+    await click(button("Push in"));
+    await click(button("Generate video"));
+    expect(fake.calls.find((c) => c.name === "generate_shot_video")?.args).toEqual({
+      input: { projectId: "p1", shotId: "s1", prompt: "She lifts the lamp, slow push-in", durationSecs: 5, seed: null, quality: "draft", firstFrameGenerationId: "g1", lastFrameGenerationId: null, textOnly: false, useReferences: false },
+    });
+    expect(text()).toContain("5.2 s · 832×480 · seed 42");
+    stored = [{ ...stored[0]!, chosenVideoGenerationId: "v1" }];
+    await click(button("Use this clip"));
+    expect(fake.calls.find((c) => c.name === "set_shot_chosen_video_generation")?.args).toEqual({ projectId: "p1", shotId: "s1", generationId: "v1" });
+    expect(button("Chosen ✓")?.getAttribute("title")).toBe("Clear this shot's chosen clip");
+  });
+
+  it("drops the placeholder and says why when the render fails", async () => {
+    fake.answer("generate_shot_video", () => {
+      throw "Internal error: the workflow broke";
+    });
+    await mount("/project/p1/storyboard/compose/video/s1");
+    await click(button("Generate video"));
+    expect(toasts).toEqual(["Couldn't render the clip. An unexpected error occurred. Please try again."]);
+    expect(text()).toContain("No clips yet.");
+    expect(button("Generate video")?.hasAttribute("disabled")).toBe(false);
+  });
+
+  it("opens a 21.3 s pair split at the unsnapped half without a merge", async () => {
+    stored = pairOf(null);
+    narration = [audio("p1", 10), audio("p2", 11.3)];
+    await mount("/project/p1/storyboard/compose/video/s1");
+    expect(text()).toContain("Start clip");
+    expect(text()).toContain("End clip");
+    expect(text()).toContain("Two clips: each starts from its own image and covers its own half of the passage.");
+    expect(text()).toContain("The passage is too long for a single render.");
+    expect(button("Merge into one video")).toBeUndefined();
+    expect(host.querySelector<HTMLInputElement>('input[aria-label="Passage split in seconds"]')?.value).toBe("10.65");
+  });
+
+  it("splits a 12 s pair on the frame grid", async () => {
+    stored = pairOf(null);
+    narration = [audio("p1", 5), audio("p2", 7)];
+    fake.answer("set_shot_pair_split", (args) => {
+      stored = pairOf(args.splitSecs as number);
+      return stored[0];
+    });
+    await mount("/project/p1/storyboard/compose/video/s1");
+    expect(text()).toContain("One video for the whole passage. Split it to give each half its own clip.");
+    expect(text()).not.toContain("Start clip");
+    await click(button("Split into clips"));
+    expect(fake.calls.find((c) => c.name === "set_shot_pair_split")?.args).toEqual({ projectId: "p1", shotId: "s1", splitSecs: 158 / 24 });
+    expect(text()).toContain("Start clip");
+    expect(text()).toContain("End clip");
+    expect(button("Merge into one video")).toBeDefined();
+  });
+});
