@@ -5,60 +5,24 @@
 // chapters ffprobe reads and as a WAV file, and the PDF export's refusal on this platform.
 // The GTK save dialogs are answered with xdotool.
 //   node export_e2e.mjs <program> <artefact folder> <python> <generators folder>
-import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
+import { documentJson, placeRecordingPlayers, placeSpeechEngine, textHash } from "./speech_fixture.mjs";
 import { inOneWindow } from "./window_session.mjs";
 
 const [program, artefacts, python, generators] = process.argv.slice(2);
 const harness = new Harness("tolvane-exp-");
 
-const VOICES = ["af_alloy", "af_aoede", "af_bella", "af_heart", "af_jessica", "af_kore", "af_nicole", "af_nova",
-  "af_river", "af_sarah", "af_sky", "am_adam", "am_echo", "am_eric", "am_fenrir", "am_liam", "am_michael",
-  "am_onyx", "am_puck", "am_santa", "bf_alice", "bf_emma", "bf_isabella", "bf_lily", "bm_daniel", "bm_fable",
-  "bm_george", "bm_lewis"];
-const VOICE_BYTES = 510 * 256 * 4;
 const DOCUMENTS = {
   "Chapter 1.md": [["p_dock0001", "The boat is late again."], ["p_dock0002", "Gulls argue over the nets."]],
   "Chapter 2.md": [["p_tide0001", "By noon the tide has turned."]],
 };
 const SCRIPT = "scene.fountain";
 const OUT = () => join(harness.sandbox, "home", "exports");
-
-// The engine's folder as a download leaves it: the model and a file per built-in voice.
-function placeSpeechEngine() {
-  const folder = join(harness.env.XDG_DATA_HOME, "com.tolvane.studio", "ckpt", "zarozav");
-  mkdirSync(join(folder, "voices"), { recursive: true });
-  execFileSync(python, [join(generators, "make_tiny_zarozav.py"), join(folder, "zarozav-v1.0-q8.onnx"), "--work", "1000"], { timeout: 120000 });
-  for (const voice of VOICES) writeFileSync(join(folder, "voices", `${voice}.bin`), Buffer.alloc(VOICE_BYTES));
-}
-
-// The system players of the preview: each records the file it was asked to play.
-function placeRecordingPlayers() {
-  const folder = join(harness.sandbox, "players");
-  const played = join(harness.sandbox, "played.log");
-  mkdirSync(folder);
-  for (const name of ["pw-play", "aplay", "paplay"]) {
-    const script = join(folder, name);
-    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$2" >> '${played}'\nsleep 1\n`);
-    chmodSync(script, 0o755);
-  }
-  harness.env.TOLVANE_AUDIO_PROGRAMS_DIR = folder;
-  return played;
-}
-
-const textHash = (text) => createHash("sha256").update(text.trim()).digest("hex").slice(0, 8);
-
-function documentJson(paragraphs) {
-  return JSON.stringify({
-    type: "doc",
-    content: paragraphs.map(([id, text]) => ({ type: "paragraph", attrs: { id }, content: [{ type: "text", text }] })),
-  });
-}
 
 // Answers the GTK save dialog titled `title` with an absolute path.
 function saveAs(title, path) {
@@ -272,8 +236,9 @@ async function journey(session, played) {
 }
 
 harness.run(async () => {
-  placeSpeechEngine();
-  const played = placeRecordingPlayers();
+  placeSpeechEngine(harness, python, generators);
+  // The preview's players note each file they were asked to play.
+  const played = placeRecordingPlayers(harness, (_name, log) => `printf '%s\\n' "$2" >> '${log}'\nsleep 1\n`);
   await inOneWindow(harness, program, artefacts, "export", (session) => journey(session, played));
   console.log("e2e export: all checks passed");
 }, { name: "export window run", timeoutMs: 280000 });

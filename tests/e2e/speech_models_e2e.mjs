@@ -9,16 +9,12 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
+import { VOICES, writeSpeechEngine } from "./speech_fixture.mjs";
 import { inOneWindow } from "./window_session.mjs";
 
 const [program, artefacts, python, generators, tokenizer] = process.argv.slice(2);
 const harness = new Harness("tolvane-speech-");
 
-const VOICES = ["af_alloy", "af_aoede", "af_bella", "af_heart", "af_jessica", "af_kore", "af_nicole", "af_nova",
-  "af_river", "af_sarah", "af_sky", "am_adam", "am_echo", "am_eric", "am_fenrir", "am_liam", "am_michael",
-  "am_onyx", "am_puck", "am_santa", "bf_alice", "bf_emma", "bf_isabella", "bf_lily", "bm_daniel", "bm_fable",
-  "bm_george", "bm_lewis"];
-const VOICE_BYTES = 510 * 256 * 4;
 const CODEC_DATA_FILES = ["speech_encoder.onnx_data", "embed_tokens.onnx_data", "language_model.onnx_data",
   "conditional_decoder.onnx_data"];
 
@@ -27,9 +23,7 @@ const CODEC_DATA_FILES = ["speech_encoder.onnx_data", "embed_tokens.onnx_data", 
 function fillModelStore() {
   const store = join(harness.sandbox, "model-store");
   const zarozav = join(store, "zarozav");
-  mkdirSync(join(zarozav, "voices"), { recursive: true });
-  execFileSync(python, [join(generators, "make_tiny_zarozav.py"), join(zarozav, "zarozav-v1.0-q8.onnx")], { timeout: 120000 });
-  for (const voice of VOICES) writeFileSync(join(zarozav, "voices", `${voice}.bin`), Buffer.alloc(VOICE_BYTES));
+  writeSpeechEngine(zarozav, python, generators);
   const codec = join(store, "codec", "onnx");
   mkdirSync(codec, { recursive: true });
   execFileSync(python, [join(generators, "make_codec_models.py"), codec], { timeout: 120000 });

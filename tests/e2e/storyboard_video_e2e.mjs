@@ -5,23 +5,18 @@
 // events, and the MP4 read back by ffprobe; then the video workspace of a shot against the
 // ComfyUI stand-in with a video model, a clip rendered there and chosen.
 //   node storyboard_video_e2e.mjs <program> <artefact folder> <python> <generators folder>
-import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
-import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
+import { documentJson, placeRecordingPlayers, placeSpeechEngine, textHash } from "./speech_fixture.mjs";
 import { inOneWindow, startComfyStandin } from "./window_session.mjs";
 
 const [program, artefacts, python, generators] = process.argv.slice(2);
 const harness = new Harness("tolvane-sbv-");
 
-const VOICES = ["af_alloy", "af_aoede", "af_bella", "af_heart", "af_jessica", "af_kore", "af_nicole", "af_nova",
-  "af_river", "af_sarah", "af_sky", "am_adam", "am_echo", "am_eric", "am_fenrir", "am_liam", "am_michael",
-  "am_onyx", "am_puck", "am_santa", "bf_alice", "bf_emma", "bf_isabella", "bf_lily", "bm_daniel", "bm_fable",
-  "bm_george", "bm_lewis"];
-const VOICE_BYTES = 510 * 256 * 4;
 const CHAPTER = "chapter-one.md";
 const PARAGRAPHS = [
   ["p_harbour1", "The lighthouse keeper climbs the stairs at dusk."],
@@ -32,44 +27,11 @@ const SHOTS = [
   ["p_harbour2", "The harbour lights", "harbour lights at night"],
 ];
 
-// The engine's folder as a download leaves it; its work samples give each clip about a
-// second of (silent) sound.
-function placeSpeechEngine() {
-  const folder = join(harness.env.XDG_DATA_HOME, "com.tolvane.studio", "ckpt", "zarozav");
-  mkdirSync(join(folder, "voices"), { recursive: true });
-  execFileSync(python, [join(generators, "make_tiny_zarozav.py"), join(folder, "zarozav-v1.0-q8.onnx"), "--work", "1000"], { timeout: 120000 });
-  for (const voice of VOICES) writeFileSync(join(folder, "voices", `${voice}.bin`), Buffer.alloc(VOICE_BYTES));
-}
-
-// The system players: scripts of the run that note each file they were asked to play and
-// play for two seconds, so that Watch can be seen mid-track.
-function placeRecordingPlayers() {
-  const folder = join(harness.sandbox, "players");
-  const played = join(harness.sandbox, "played.log");
-  mkdirSync(folder);
-  for (const name of ["pw-play", "aplay", "paplay"]) {
-    const script = join(folder, name);
-    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$2" >> '${played}'\nsleep 2\n`);
-    chmodSync(script, 0o755);
-  }
-  harness.env.TOLVANE_AUDIO_PROGRAMS_DIR = folder;
-  return played;
-}
-
 // Focuses the window titled `title` once it shows, then runs the xdotool `steps`.
 function inWindow(title, steps) {
   const xdotool = (args) => execFileSync("xdotool", args, { env: harness.env, timeout: 10000 });
   xdotool(["search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1"]);
   xdotool(steps);
-}
-
-const textHash = (text) => createHash("sha256").update(text.trim()).digest("hex").slice(0, 8);
-
-function chapterJson() {
-  return JSON.stringify({
-    type: "doc",
-    content: PARAGRAPHS.map(([id, text]) => ({ type: "paragraph", attrs: { id }, content: [{ type: "text", text }] })),
-  });
 }
 
 function ffprobe(file) {
@@ -92,7 +54,7 @@ async function setUpProject(invoke) {
   assert.equal(settings?.enable_tts, true, `narration enabled: ${JSON.stringify(settingsError)}`);
   assert.ok((await invoke("create_tree_node", { projectId: project.id, parentPath: null, name: CHAPTER, nodeType: "file" })).ok);
   const saved = await invoke("save_file_with_dual_format", {
-    projectId: project.id, filePath: CHAPTER, jsonContent: chapterJson(), markdownContent: PARAGRAPHS.map(([, line]) => line).join("\n\n") + "\n",
+    projectId: project.id, filePath: CHAPTER, jsonContent: documentJson(PARAGRAPHS), markdownContent: PARAGRAPHS.map(([, line]) => line).join("\n\n") + "\n",
   });
   assert.ok(!saved.err, `chapter saved: ${JSON.stringify(saved.err)}`);
 
@@ -240,8 +202,10 @@ async function journey(session, played) {
 }
 
 harness.run(async () => {
-  placeSpeechEngine();
-  const played = placeRecordingPlayers();
+  placeSpeechEngine(harness, python, generators);
+  // Each player notes the file it was asked to play and plays for two seconds, so that Watch
+  // can be seen mid-track.
+  const played = placeRecordingPlayers(harness, (_name, log) => `printf '%s\\n' "$2" >> '${log}'\nsleep 2\n`);
   await inOneWindow(harness, program, artefacts, "storyboard-video", (session) => journey(session, played));
   console.log("e2e storyboard video: all checks passed");
 }, { name: "storyboard video journey", timeoutMs: 240000 });
