@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "infra/paths.hpp"
+#include "infra/result.hpp"
 #include "infra/utf8.hpp"
 
 namespace tolvane::mcp_socket {
@@ -131,6 +132,18 @@ BridgeError folder_not_file_error() {
         "invalid_input",
         "That path is a folder, not a file. Pass the path of a file inside it, or use delete_path "
         "to remove the whole folder.");
+}
+
+std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view project_id,
+                                                             std::string_view path) {
+    ResolvedPath resolved = TRY(resolve_bridge_path(project_id, path));
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(resolved.absolute, error);
+    if (error || !std::filesystem::exists(status)) {
+        return std::unexpected(file_not_found_error("file_path", resolved.relative));
+    }
+    if (!std::filesystem::is_regular_file(status)) return std::unexpected(folder_not_file_error());
+    return resolved;
 }
 
 }  // namespace tolvane::mcp_socket

@@ -29,6 +29,12 @@ struct ResolvedPath {
 std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
                                                              std::string_view path);
 
+// resolve_bridge_path, then the path must name a regular file: 404
+// file_not_found with {"file_path": the path} when nothing is there (or it
+// cannot be examined), 400 invalid_input when it is a folder or another kind.
+std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view project_id,
+                                                             std::string_view path);
+
 // 404 file_not_found with {key: value}.
 BridgeError file_not_found_error(std::string_view key, std::string_view value);
 

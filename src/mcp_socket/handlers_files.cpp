@@ -60,13 +60,7 @@ ToolOutcome read_work(const BridgeState& state, const BridgeRequest& request) {
     if (with_paragraphs) lock.lock();
 
     TRY(resolve_project(query->project_id));
-    const ResolvedPath path = TRY(resolve_bridge_path(query->project_id, query->file_path));
-    std::error_code error;
-    const fs::file_status status = fs::status(path.absolute, error);
-    if (error || !fs::exists(status)) {
-        return std::unexpected(file_not_found_error("file_path", path.relative));
-    }
-    if (!fs::is_regular_file(status)) return std::unexpected(folder_not_file_error());
+    const ResolvedPath path = TRY(resolve_bridge_file(query->project_id, query->file_path));
     auto content = project::files::get_file_content(query->project_id, path.relative);
     if (!content) return std::unexpected(bridge_error_from_message(content.error()));
     if (!with_paragraphs) return success(ReadFileResult{std::move(content->content), std::nullopt});

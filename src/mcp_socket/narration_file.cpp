@@ -1,7 +1,6 @@
 #include "mcp_socket/narration_file.hpp"
 
 #include <array>
-#include <filesystem>
 
 #include "documents/sidecar_paragraphs.hpp"
 #include "mcp_socket/error_mapping.hpp"
@@ -10,7 +9,6 @@
 namespace tolvane::mcp_socket {
 namespace {
 
-namespace fs = std::filesystem;
 
 struct FailureCause {
     std::array<std::string_view, 4> phrases;
@@ -48,13 +46,7 @@ std::string ascii_lower(std::string_view text) {
 
 std::expected<ResolvedPath, BridgeError> resolve_narration_file(std::string_view project_id,
                                                                 std::string_view file_path) {
-    ResolvedPath path = TRY(resolve_bridge_path(project_id, file_path));
-    std::error_code error;
-    const fs::file_status status = fs::status(path.absolute, error);
-    if (error || !fs::exists(status)) {
-        return std::unexpected(file_not_found_error("file_path", path.relative));
-    }
-    if (!fs::is_regular_file(status)) return std::unexpected(folder_not_file_error());
+    ResolvedPath path = TRY(resolve_bridge_file(project_id, file_path));
     if (!project::tiptap::is_markdown_path(path.relative)) {
         return std::unexpected(BridgeError::bad_request(
             "invalid_input",

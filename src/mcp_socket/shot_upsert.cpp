@@ -1,6 +1,5 @@
 #include "mcp_socket/shot_upsert.hpp"
 
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -21,7 +20,6 @@
 namespace tolvane::mcp_socket {
 namespace {
 
-namespace fs = std::filesystem;
 using Request = wire::UpsertShotParams;
 
 constexpr std::string_view CREATED_SHOT_NOTE =
@@ -299,13 +297,7 @@ std::expected<std::string, BridgeError> check_shot_anchor(std::string_view proje
                                                           std::string_view file_path,
                                                           std::string_view start_paragraph_id,
                                                           std::string_view end_paragraph_id) {
-    const ResolvedPath path = TRY(resolve_bridge_path(project_id, file_path));
-    std::error_code error;
-    const fs::file_status status = fs::status(path.absolute, error);
-    if (error || !fs::exists(status)) {
-        return std::unexpected(file_not_found_error("file_path", path.relative));
-    }
-    if (!fs::is_regular_file(status)) return std::unexpected(folder_not_file_error());
+    const ResolvedPath path = TRY(resolve_bridge_file(project_id, file_path));
     if (!project::tiptap::is_markdown_path(path.relative)) {
         return std::unexpected(invalid(
             "Storyboard shots anchor to paragraphs, which Tolvane Studio only tracks for markdown "
