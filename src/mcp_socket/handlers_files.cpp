@@ -116,8 +116,8 @@ ToolOutcome write_work(const BridgeState& state, const BridgeRequest& request) {
         if (!paragraphs) return std::unexpected(bridge_error_from_message(paragraphs.error()));
         result.paragraphs = std::move(*paragraphs);
     } else {
-        if (auto written = project::files::update_file_content(body->project_id, path.relative,
-                                                               body->content);
+        if (auto written =
+                project::files::update_file_content(body->project_id, path.relative, body->content);
             !written) {
             return std::unexpected(bridge_error_from_message(written.error()));
         }

@@ -9,7 +9,6 @@
 namespace tolvane::mcp_socket {
 namespace {
 
-
 struct FailureCause {
     std::array<std::string_view, 4> phrases;
     std::string_view error_code;
