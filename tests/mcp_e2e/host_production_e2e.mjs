@@ -1,12 +1,17 @@
-// An agent's whole production chain through the sidecar against the
-// windowless bridge host on real stores, with its speech stand-in and its
-// cloud stand-in for images: a project and a narrated, illustrated chapter
-// built, polled to their ends and taken apart again, each change announced.
+// An agent's whole production chain through the sidecar: a project and a
+// narrated, illustrated chapter built, polled to their ends and taken apart
+// again. Against the windowless bridge host on real stores, with its speech
+// stand-in and its cloud stand-in for images, each change's notification is
+// checked here; against a running application's socket (--bridge) the window
+// checks what it heard. With --hold the session stops once the storyboard is
+// built, prints "held <project id> <shot id>" and goes on to the teardown at
+// the next line of its standard input.
 //
-//   node host_production_e2e.mjs <tolvane-mcp> <tolvane-bridge-host>
+//   node host_production_e2e.mjs <tolvane-mcp> (<tolvane-bridge-host> | --bridge <socket>) [--hold]
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import readline from 'node:readline';
 import { call } from './production_session.mjs';
 import { connect, startBridgeHost } from './sidecar_client.mjs';
 
@@ -24,9 +29,37 @@ async function poll(client, name, args, done) {
   throw new Error(`${name} still pending: ${JSON.stringify(result)}`);
 }
 
-// The host's notifications since `from`, as "domain" strings of this project.
-function announced(host, projectId, from) {
-  return host.changes.slice(from).filter((change) => change.projectId === projectId).map((change) => change.domain);
+// Notifications are checked only where the host's are read: `changes` is
+// null against an application's socket.
+function notices(changes) {
+  return {
+    mark: () => changes?.length ?? 0,
+    // The domains announced for this project since `from`; checked by `check` when read.
+    expect: (projectId, from, check) => {
+      if (changes) check(changes.slice(from).filter((c) => c.projectId === projectId).map((c) => c.domain));
+    },
+  };
+}
+
+function parseArguments(argv) {
+  const [program, ...rest] = argv;
+  const options = { program, hostProgram: '', bridge: '', hold: false };
+  for (let i = 0; i < rest.length; i += 1) {
+    if (rest[i] === '--bridge') options.bridge = rest[(i += 1)];
+    else if (rest[i] === '--hold') options.hold = true;
+    else options.hostProgram = rest[i];
+  }
+  if (!program || !(options.hostProgram || options.bridge)) {
+    throw new Error('usage: host_production_e2e.mjs <tolvane-mcp> (<tolvane-bridge-host> | --bridge <socket>) [--hold]');
+  }
+  return options;
+}
+
+async function held(projectId, shotId) {
+  console.log(`held ${projectId} ${shotId}`);
+  const lines = readline.createInterface({ input: process.stdin });
+  await new Promise((resolve) => lines.once('line', resolve));
+  lines.close();
 }
 
 async function narrate(client, projectId, paragraphs) {
@@ -83,14 +116,16 @@ async function illustrate(client, projectId, paragraphs) {
 }
 
 async function main() {
-  const [program, hostProgram] = process.argv.slice(2);
-  if (!program || !hostProgram) throw new Error('usage: host_production_e2e.mjs <tolvane-mcp> <tolvane-bridge-host>');
+  const options = parseArguments(process.argv.slice(2));
   const folder = fs.mkdtempSync(path.join('/tmp', 'mcp-prod-'));
-  const host = await startBridgeHost(hostProgram, folder, ['--speech-stand-in', '--cloud-images']);
+  const host = options.hostProgram
+    ? await startBridgeHost(options.hostProgram, folder, ['--speech-stand-in', '--cloud-images'])
+    : null;
+  const notes = notices(host?.changes ?? null);
   try {
-    const client = await connect(program, host.socketPath, { XDG_CACHE_HOME: path.join(folder, 'cache') });
+    const client = await connect(options.program, host?.socketPath ?? options.bridge,
+      { XDG_CACHE_HOME: path.join(folder, 'cache') });
     const { id: projectId } = await call(client, 'create_project', { name: 'Host production' });
-    const projectFolder = path.join(folder, 'projects', projectId);
     await call(client, 'set_project_settings', { project_id: projectId, enable_tts: true });
     const written = await call(client, 'write_file', { project_id: projectId, file_path: FILE, content: CONTENT });
     const read = await call(client, 'read_file', { project_id: projectId, file_path: FILE, include_paragraphs: true });
@@ -98,18 +133,22 @@ async function main() {
     assert.deepEqual(read.paragraphs, written.paragraphs);
     const paragraphs = read.paragraphs.map((p) => p.id);
     assert.equal(paragraphs.length, 2);
-    assert.deepEqual(announced(host, projectId, 0), ['project', 'settings', 'files', 'narration', 'shots']);
+    notes.expect(projectId, 0, (domains) => assert.deepEqual(domains, ['project', 'settings', 'files', 'narration', 'shots']));
 
-    let mark = host.changes.length;
+    let mark = notes.mark();
     const audio = await narrate(client, projectId, paragraphs);
-    assert.ok(announced(host, projectId, mark).every((domain) => domain === 'narration'));
-    assert.ok(announced(host, projectId, mark).length >= 2, 'the speaker and the run');
+    notes.expect(projectId, mark, (domains) => {
+      assert.ok(domains.every((domain) => domain === 'narration'), domains.join());
+      assert.ok(domains.length >= 2, 'the speaker and the run');
+    });
 
-    mark = host.changes.length;
+    mark = notes.mark();
     const { assetId, shotId, files } = await illustrate(client, projectId, paragraphs);
-    const storyboard = announced(host, projectId, mark);
-    assert.ok(storyboard.filter((domain) => domain === 'assets').length >= 2, storyboard.join());
-    assert.ok(storyboard.filter((domain) => domain === 'shots').length >= 2, storyboard.join());
+    notes.expect(projectId, mark, (domains) => {
+      assert.ok(domains.filter((domain) => domain === 'assets').length >= 2, domains.join());
+      assert.ok(domains.filter((domain) => domain === 'shots').length >= 2, domains.join());
+    });
+    if (options.hold) await held(projectId, shotId);
 
     // Taken apart again, each step announced under its own domain.
     const steps = [
@@ -119,21 +158,21 @@ async function main() {
       ['delete_path', { project_id: projectId, path: FILE }, undefined, 'files'],
     ];
     for (const [name, args, expected, domain] of steps) {
-      mark = host.changes.length;
+      mark = notes.mark();
       const result = await call(client, name, args);
       if (expected) assert.deepEqual(result, expected, name);
-      assert.ok(announced(host, projectId, mark).includes(domain), `${name}: ${announced(host, projectId, mark)}`);
+      notes.expect(projectId, mark, (domains) => assert.ok(domains.includes(domain), `${name}: ${domains}`));
     }
     for (const gone of [...audio, files[0]]) assert.equal(fs.existsSync(gone), false, gone);
     assert.deepEqual(await call(client, 'list_shots', { project_id: projectId }), { shots: [] });
 
-    mark = host.changes.length;
+    mark = notes.mark();
     await call(client, 'delete_project', { project_id: projectId, confirm: true });
-    assert.deepEqual(announced(host, projectId, mark), ['project']);
-    assert.equal(fs.existsSync(projectFolder), false);
+    notes.expect(projectId, mark, (domains) => assert.deepEqual(domains, ['project']));
+    assert.equal((await call(client, 'list_projects', {})).projects.some((p) => p.id === projectId), false);
     await client.close();
   } finally {
-    await host.stop();
+    await host?.stop();
     fs.rmSync(folder, { recursive: true, force: true });
   }
   console.log('host production end to end: ok');
