@@ -21,6 +21,7 @@
 #include "bridge_fixture.hpp"
 #include "bridge_host_process.hpp"
 #include "imagegen/services_fixture.hpp"
+#include "poll_json.hpp"
 #include "storyboard_fixture.hpp"
 
 namespace tolvane::mcp_socket {
@@ -81,8 +82,10 @@ LoadTally run_agents(const fs::path& socket, const std::string& project_id) {
                         ++torn_reads;
                     }
                 }
-                if (reply.status == 200) ++answered;
-                else ++failures;
+                if (reply.status == 200)
+                    ++answered;
+                else
+                    ++failures;
             }
         });
     }
@@ -199,9 +202,9 @@ protected:
         return {
             {"narrate_file",
              [=, this](int n) {
-                 return post("/v1/narration/jobs", {{"file_path", document(n)},
-                                                    {"speaker_id", m_speaker},
-                                                    {"force", true}});
+                 return post(
+                     "/v1/narration/jobs",
+                     {{"file_path", document(n)}, {"speaker_id", m_speaker}, {"force", true}});
              },
              "narration_in_progress"},
             {"generate_shot_image",
@@ -237,8 +240,8 @@ protected:
              ""},
             {"get_narration",
              [=](int n) {
-                 return testing::HttpCall{
-                     "GET", "/v1/narration?" + project + "&file_path=" + document(n)};
+                 return testing::HttpCall{"GET",
+                                          "/v1/narration?" + project + "&file_path=" + document(n)};
              },
              ""},
             {"list_assets",
@@ -285,17 +288,6 @@ protected:
         return counts;
     }
 
-    // Polls the GET until `done` holds for its answer, up to about twenty seconds.
-    Json poll(const std::string& target, const std::function<bool(const Json&)>& done) {
-        Json body;
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            body = Json::parse(call("GET", target).body);
-            if (done(body)) return body;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "still running: " << body;
-        return body;
-    }
     static bool none_running(const Json& entries) {
         return std::ranges::none_of(entries, [](const Json& entry) {
             return entry.value("pending_job", Json::object()).value("status", "") == "running";
@@ -328,13 +320,18 @@ TEST_F(ProductionLoad, RunsAndUpsertsUnderLoadAreEachAnsweredOnceAndEveryRunEnds
             EXPECT_TRUE(fs::is_regular_file(std::string(paragraph["audio_path"]))) << paragraph;
         }
     }
-    const Json shots = poll("/v1/storyboard/shots?include_generations=true&project_id=" + m_project,
-                            [](const Json& body) { return none_running(body["shots"]); });
+    const Json shots =
+        poll_json(m_server->socket_path(),
+                  "/v1/storyboard/shots?include_generations=true&project_id=" + m_project,
+                  [](const Json& body) { return none_running(body["shots"]); });
     const Json assets =
-        poll("/v1/storyboard/assets?include_reference_images=true&project_id=" + m_project,
-             [](const Json& body) { return none_running(body["assets"][0]["versions"]) &&
-                                           none_running(body["assets"][1]["versions"]) &&
-                                           none_running(body["assets"][2]["versions"]); });
+        poll_json(m_server->socket_path(),
+                  "/v1/storyboard/assets?include_reference_images=true&project_id=" + m_project,
+                  [](const Json& body) {
+                      return none_running(body["assets"][0]["versions"]) &&
+                             none_running(body["assets"][1]["versions"]) &&
+                             none_running(body["assets"][2]["versions"]);
+                  });
     for (RunKind kind : {RunKind::Narration, RunKind::ShotImage, RunKind::AssetReference}) {
         EXPECT_FALSE(m_runs.any_running_with_prefix(kind, m_project + "/"));
     }
@@ -375,8 +372,8 @@ TEST_F(ProductionLoad, RunsAndUpsertsUnderLoadAreEachAnsweredOnceAndEveryRunEnds
     EXPECT_EQ(references, counts.at("generate_asset_reference").runs_started);
     // Each narration run announces its end once; nothing else in the load does.
     const auto changes = m_host->changes();
-    const int narration_ends = static_cast<int>(
-        std::ranges::count(changes, m_project + ":narration"));
+    const int narration_ends =
+        static_cast<int>(std::ranges::count(changes, m_project + ":narration"));
     EXPECT_EQ(narration_ends, counts.at("narrate_file").runs_started);
 
     EXPECT_EQ(listing_outside(m_root.path(), project), before);
@@ -435,7 +432,6 @@ TEST(BridgeMemory, TheBridgeProcessIsBackNearItsStartAfterTheLoad) {
     RecordProperty("rss_after_kib", std::to_string(rss_after));
     std::cout << "bridge RSS before " << rss_before << " KiB, after " << rss_after << " KiB\n";
     EXPECT_LE(rss_after, rss_before + MARGIN_KIB);
-
 }
 
 }  // namespace
