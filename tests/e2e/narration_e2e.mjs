@@ -5,22 +5,17 @@
 // record what they were asked to play), gives a paragraph a spoken text of its own (the clip
 // stays current) and then changes the paragraph in the text editor, which leaves its clip stale.
 //   node narration_e2e.mjs <program> <artefact folder> <python> <generators folder>
-import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { basename, join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
+import { placeSpeechEngine } from "./speech_engine.mjs";
 import { inOneWindow } from "./window_session.mjs";
 
 const [program, artefacts, python, generators] = process.argv.slice(2);
 const harness = new Harness("tolvane-narr-");
 
-const VOICES = ["af_alloy", "af_aoede", "af_bella", "af_heart", "af_jessica", "af_kore", "af_nicole", "af_nova",
-  "af_river", "af_sarah", "af_sky", "am_adam", "am_echo", "am_eric", "am_fenrir", "am_liam", "am_michael",
-  "am_onyx", "am_puck", "am_santa", "bf_alice", "bf_emma", "bf_isabella", "bf_lily", "bm_daniel", "bm_fable",
-  "bm_george", "bm_lewis"];
-const VOICE_BYTES = 510 * 256 * 4;
 const DOCUMENT = "Chapter 1.md";
 const PARAGRAPHS = [
   ["p_river0001", "The ferry leaves at dawn."],
@@ -29,15 +24,6 @@ const PARAGRAPHS = [
 const TREE = '.frame-left-panel:not([hidden]) [role="tree"]';
 const EDITOR = ".editor-content";
 const KEY = { end: "\uE010" };
-
-// The engine's folder as a download leaves it: the model and a file per built-in voice. The
-// model's work samples give each clip about a second of (silent) sound.
-function placeSpeechEngine() {
-  const folder = join(harness.env.XDG_DATA_HOME, "com.tolvane.studio", "ckpt", "zarozav");
-  mkdirSync(join(folder, "voices"), { recursive: true });
-  execFileSync(python, [join(generators, "make_tiny_zarozav.py"), join(folder, "zarozav-v1.0-q8.onnx"), "--work", "1000"], { timeout: 120000 });
-  for (const voice of VOICES) writeFileSync(join(folder, "voices", `${voice}.bin`), Buffer.alloc(VOICE_BYTES));
-}
 
 // The system players: each writes one line per playback, its name, the file's path and
 // whether that file is a WAV file, and plays for a second, so that the window can be seen
@@ -225,7 +211,7 @@ async function journey(session, played) {
 }
 
 harness.run(async () => {
-  placeSpeechEngine();
+  placeSpeechEngine(harness, python, generators);
   const played = placeRecordingPlayers();
   await inOneWindow(harness, program, artefacts, "narration", (session) => journey(session, played));
   console.log("e2e narration: all checks passed");
