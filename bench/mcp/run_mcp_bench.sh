@@ -1,7 +1,9 @@
 #!/bin/sh
 # Tool calls through the sidecar beside the same requests sent straight to the
 # bridge (see mcp_round_trip.mjs): get_health, read_file and write_file of
-# 1 MB, 200 calls each unless told, p50 and p99 and their ratios.
+# 1 MB, list_shots of 40 shots with stills and read_file with the paragraphs of
+# an 8 MiB document, 200 calls each unless told (a tenth of them for the 8 MiB
+# read), p50 and p99 and their ratios.
 #   bench/mcp/run_mcp_bench.sh <build-dir> [calls]
 # Needs the MCP SDK packages of tests/mcp_e2e (scripts/install-mcp-e2e-packages.sh).
 set -eu

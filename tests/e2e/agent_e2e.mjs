@@ -1,16 +1,22 @@
 // An agent works on the running application: the application starts with its tool bridge
 // on, a user signs in, and the MCP SDK's stdio client drives tolvane-mcp against the
-// application's own socket; while the agent writes, the window hears of each change.
+// application's own socket; while the agent writes, the window hears of each change. Then
+// the agent's production chain against the same socket, with the standard speech engine's
+// test files in place and images rendered on the cloud stand-in: a narrated chapter, an asset
+// with its reference image and a shot with its still, which the storyboard shows before the
+// agent takes it all apart again.
 //   node agent_e2e.mjs <program> <tolvane-mcp> <agent session script> <artefact folder>
+//                      <python> <generators folder> <production session script>
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
+import { placeSpeechEngine } from "./speech_fixture.mjs";
 import { Harness, until } from "./webdriver_harness.mjs";
 import { openSession, startCloudStandin } from "./window_session.mjs";
 
-const [program, sidecar, agentSession, artefacts] = process.argv.slice(2);
+const [program, sidecar, agentSession, artefacts, python, generators, productionSession] = process.argv.slice(2);
 const harness = new Harness("tolvane-agent-");
 
 // The agent's session as its own program; resolves with its exit code and output.
@@ -26,12 +32,39 @@ function runAgentSession(socketPath) {
   });
 }
 
+// The production session held once its storyboard is built: resolves with the project and
+// shot ids it printed, and `finish`, which lets it take everything apart and resolves with
+// its exit code and output.
+async function holdProductionSession(socketPath) {
+  const agent = spawn(process.execPath, [productionSession, sidecar, "--bridge", socketPath, "--hold"], {
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  let output = "";
+  const exited = new Promise((resolve) => agent.on("exit", (code) => resolve({ code, output })));
+  const ids = new Promise((resolve, reject) => {
+    agent.stdout.on("data", (chunk) => {
+      output += chunk;
+      const found = /held (\S+) (\S+)/.exec(output);
+      if (found) resolve({ projectId: found[1], shotId: found[2] });
+    });
+    agent.stderr.on("data", (chunk) => (output += chunk));
+    exited.then(() => reject(new Error(`the production session ended early: ${output}`)));
+  });
+  const held = await ids;
+  const finish = () => {
+    agent.stdin.end("\n");
+    return exited;
+  };
+  return { ...held, finish };
+}
+
 async function main() {
   const env = harness.env;
   env.STUDIO_MCP_ENABLED = "1";
   await startCloudStandin(harness, program, env);
   const xvfb = await harness.startDisplay();
   const { driver, call } = await harness.startDriver();
+  placeSpeechEngine(harness, python, generators);
   mkdirSync(artefacts, { recursive: true });
   const session = await openSession(call, program, artefacts);
   const { run, invoke } = session;
@@ -58,6 +91,22 @@ async function main() {
   });
   for (const domain of ["project", "files"]) assert.ok(heard.includes(domain), JSON.stringify(heard));
   await session.shoot("agent-session.png");
+
+  await until("the engine loaded from the placed files",
+    async () => (await invoke("zarozav_status", {})).ok?.status === "ready", { timeoutMs: 60000 });
+  await run(`window.__changes = []; arguments[0]();`);
+  const production = await holdProductionSession(socketPath);
+  await run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [
+    `/project/${production.projectId}/storyboard/compose/shot/${production.shotId}`,
+  ]);
+  await until("the agent's shot with its still", () =>
+    run(`arguments[0]([...document.images].some((image) => image.complete && image.naturalWidth > 0))`));
+  await session.shoot("agent-storyboard.png");
+  const produced = await run(`arguments[0](window.__changes)`);
+  for (const domain of ["settings", "narration", "assets", "shots"]) assert.ok(produced.includes(domain), JSON.stringify(produced));
+  const finished = await production.finish();
+  assert.equal(finished.code, 0, finished.output);
+  assert.match(finished.output, /host production end to end: ok/);
 
   await session.close();
   // Closing the window ends the application, which removes its socket.

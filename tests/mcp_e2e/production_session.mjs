@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-async function call(client, name, args) {
+export async function call(client, name, args) {
   const result = await client.callTool({ name, arguments: args });
   assert.equal(result.isError, false, `${name}: ${JSON.stringify(result)}`);
   assert.deepEqual(JSON.parse(result.content[0].text), result.structuredContent, name);

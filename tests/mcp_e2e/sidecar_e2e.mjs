@@ -10,16 +10,11 @@
 // in-memory bridge; with one it talks to that bridge instead. --bridge-host
 // starts the application's windowless bridge host and talks to its socket.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
-import { AjvJsonSchemaValidator } from '@modelcontextprotocol/sdk/validation/ajv';
-import Ajv2020 from 'ajv/dist/2020.js';
 import { startFakeBridge } from './fake_bridge.mjs';
 import { productionSession } from './production_session.mjs';
+import { connect, schemaValidator, startBridgeHost } from './sidecar_client.mjs';
 
 const RECORDED_TOOLS = new URL('../fixtures/mcp_sidecar/tools_list.json', import.meta.url);
 
@@ -43,54 +38,12 @@ function parseArguments(argv) {
   return { program, bridge, bridgeHost };
 }
 
-// The bridge host prints its socket path first and ends when its standard input closes.
-async function startBridgeHost(hostProgram, folder) {
-  const host = spawn(hostProgram, ['--data-dir', folder], { stdio: ['pipe', 'pipe', 'pipe'] });
-  let output = '';
-  host.stderr.on('data', (chunk) => (output += chunk));
-  const socketPath = await new Promise((resolve, reject) => {
-    let text = '';
-    host.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(text.split('\n')[0].trim());
-    });
-    host.on('exit', (code) => reject(new Error(`the bridge host ended (${code}): ${output}`)));
-  });
-  const stop = () => new Promise((resolve) => {
-    host.on('exit', resolve);
-    host.stdin.end();
-  });
-  return { socketPath, stop };
-}
-
-async function connect(program, socketPath, extraEnv = {}) {
-  const transport = new StdioClientTransport({
-    command: program,
-    args: [],
-    env: { PATH: process.env.PATH ?? '', HOME: os.tmpdir(), TOLVANE_MCP_BASE_PATH: socketPath, ...extraEnv },
-    stderr: 'pipe',
-  });
-  // Results are checked against their output schemas by a draft 2020-12
-  // validator that knows the number formats the schemas name.
-  const client = new Client({ name: 'tolvane-e2e-host', version: '1.0.0' },
-    { jsonSchemaValidator: new AjvJsonSchemaValidator(schemaValidator()) });
-  await client.connect(transport);
-  return client;
-}
-
 async function expectToolError(promise, errorCode) {
   await assert.rejects(promise, (error) => {
     assert.equal(error.code, -32603, error.message);
     assert.equal(error.data?.error_code, errorCode, JSON.stringify(error.data));
     return true;
   });
-}
-
-function schemaValidator() {
-  const ajv = new Ajv2020({ strict: false });
-  // The width formats of numbers are annotations; any value of the type passes.
-  for (const format of ['int32', 'uint32', 'int64', 'uint64', 'float', 'double']) ajv.addFormat(format, true);
-  return ajv;
 }
 
 async function checkToolList(client) {

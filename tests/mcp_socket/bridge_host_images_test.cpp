@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "bridge_host_process.hpp"
+#include "poll_json.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unix_http_client.hpp"
 
@@ -35,18 +33,6 @@ protected:
         return testing::send_once(
             m_socket, {method, target, body ? std::optional(body->dump()) : std::nullopt});
     }
-    // Polls until `done` holds for the answer of the GET, up to about twenty seconds.
-    Json poll(const std::string& target, const std::function<bool(const Json&)>& done) {
-        Json answer;
-        for (int attempt = 0; attempt < 400; ++attempt) {
-            answer = Json::parse(send("GET", target).body);
-            if (done(answer)) return answer;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "still pending: " << answer;
-        return answer;
-    }
-
     testing::TempDir m_root{testing::TempRoot::Short};
     HostProcess m_host = spawn_host(m_root.path(), {"--cloud-images"});
     std::filesystem::path m_socket;
@@ -72,8 +58,8 @@ TEST_F(HostImages, AShotStillIsPolledFromItsPendingRunToTheRenderedFile) {
     const Json answer = Json::parse(started.body);
     ASSERT_TRUE(answer["generation_id"].is_string()) << started.body;
 
-    const Json listed = poll(
-        "/v1/storyboard/shots?include_generations=true&project_id=" + m_project,
+    const Json listed = poll_json(
+        m_socket, "/v1/storyboard/shots?include_generations=true&project_id=" + m_project,
         [](const Json& result) {
             const Json& entry = result["shots"][0];
             return entry.contains("pending_job") && entry["pending_job"]["status"] != "running";
@@ -103,8 +89,8 @@ TEST_F(HostImages, AReferenceImageIsPolledFromItsPendingRunToTheRenderedFile) {
     const Json answer = Json::parse(started.body);
     EXPECT_EQ(answer["prompt"], "a lighthouse keeper");
 
-    const Json listed = poll(
-        "/v1/storyboard/assets?include_reference_images=true&project_id=" + m_project,
+    const Json listed = poll_json(
+        m_socket, "/v1/storyboard/assets?include_reference_images=true&project_id=" + m_project,
         [](const Json& result) {
             const Json& entry = result["assets"][0]["versions"][0];
             return entry.contains("pending_job") && entry["pending_job"]["status"] != "running";
