@@ -37,7 +37,8 @@ struct NewAssetKind {
 };
 
 std::expected<NewAssetKind, BridgeError> kind_of(const std::optional<std::string>& word) {
-    const std::string_view trimmed = trim_unicode_space(word.value_or(""));
+    const std::string given = word.value_or("");
+    const std::string_view trimmed = trim_unicode_space(given);
     if (trimmed == "character") return NewAssetKind{AssetType::Character};
     if (trimmed == "location") return NewAssetKind{AssetType::Location};
     if (trimmed == "item") return NewAssetKind{AssetType::Item};
