@@ -60,7 +60,8 @@ async function writeScene(session) {
   const started = Date.now();
   await until("the save", async () => (await invoke("get_file_content", { projectId: project.id, filePath: "pilot.fountain" })).ok?.content === expected, { timeoutMs: 10000 });
   console.log(`saved ${Date.now() - started} ms after the last keystroke`);
-  assert.match(await text(), /Auto-saved at/);
+  // The status line follows once the save has answered.
+  await until("the saved mark", async () => /Auto-saved at/.test(await text()));
   await until("the counts", async () => /14 words/.test(await text()));
   await shoot("screenplay.png");
   const { ok: withJson } = await invoke("get_file_content_with_json", { projectId: project.id, filePath: "pilot.fountain" });
