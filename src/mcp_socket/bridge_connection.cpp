@@ -3,11 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http.hpp>
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <memory>
 #include <optional>
 
@@ -58,7 +58,8 @@ BridgeRequest to_bridge_request(http::request<http::string_body> message, bool b
     BridgeRequest request;
     request.method = std::string(message.method_string());
     request.path = std::string(target.substr(0, question));
-    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+    if (question != std::string_view::npos)
+        request.query = std::string(target.substr(question + 1));
     for (const auto& field : message) {
         request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
@@ -70,7 +71,8 @@ BridgeRequest to_bridge_request(http::request<http::string_body> message, bool b
 http::response<http::string_body> to_message(BridgeResponse response, unsigned version,
                                              bool keep_alive) {
     http::response<http::string_body> message{static_cast<http::status>(response.status), version};
-    if (!response.content_type.empty()) message.set(http::field::content_type, response.content_type);
+    if (!response.content_type.empty())
+        message.set(http::field::content_type, response.content_type);
     message.body() = std::move(response.body);
     message.keep_alive(keep_alive);
     message.prepare_payload();
@@ -88,7 +90,8 @@ void answer(const BridgeState& state, BridgeRequest request, Reply reply) {
         dispatch_request(state, std::move(request), once);
     } catch (...) {
         log::write(log::Level::Error, "mcp", "bridge handler threw",
-                   {{"event", "MCP_HANDLER_EXCEPTION"}, {"error", exception_text(std::current_exception())}});
+                   {{"event", "MCP_HANDLER_EXCEPTION"},
+                    {"error", exception_text(std::current_exception())}});
         once(BridgeError::generic_failure().into_response());
     }
 }
@@ -101,11 +104,11 @@ public:
     void read_header() {
         m_parser.emplace();
         m_parser->body_limit(boost::none);
-        http::async_read_header(m_socket, m_buffer, *m_parser,
-                                [self = shared_from_this()](boost::system::error_code error,
-                                                            std::size_t) {
-                                    self->on_header(error);
-                                });
+        http::async_read_header(
+            m_socket, m_buffer, *m_parser,
+            [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+                self->on_header(error);
+            });
     }
 
 private:
@@ -121,9 +124,8 @@ private:
         }
         m_parser->body_limit(limit);
         http::async_read(m_socket, m_buffer, *m_parser,
-                         [self = shared_from_this()](boost::system::error_code read_error, std::size_t) {
-                             self->on_body(read_error);
-                         });
+                         [self = shared_from_this()](boost::system::error_code read_error,
+                                                     std::size_t) { self->on_body(read_error); });
     }
 
     void on_body(boost::system::error_code error) {
@@ -135,6 +137,9 @@ private:
     // Runs the handler on this pool thread; the answer, given now or later
     // from another thread, is written on the connection's strand. The work
     // guard keeps the pool running until a deferred answer has been written.
+    // The answer hands the connection and the guard on to the strand, so the
+    // thread that answered never holds the last of them: once the write is
+    // done the server may be gone.
     void respond(bool too_large) {
         http::request<http::string_body> message = m_parser->release();
         m_parser.reset();
@@ -143,11 +148,13 @@ private:
         auto executor = m_socket.get_executor();
         answer(m_state, to_bridge_request(std::move(message), too_large),
                [self = shared_from_this(), version,
-                guard = boost::asio::make_work_guard(executor)](BridgeResponse response) {
-                   boost::asio::dispatch(guard.get_executor(), [self, version,
-                                                                response = std::move(response)]() mutable {
-                       self->write(std::move(response), version);
-                   });
+                guard = boost::asio::make_work_guard(executor)](BridgeResponse response) mutable {
+                   auto strand = guard.get_executor();
+                   boost::asio::dispatch(strand,
+                                         [self = std::move(self), version, guard = std::move(guard),
+                                          response = std::move(response)]() mutable {
+                                             self->write(std::move(response), version);
+                                         });
                });
     }
 
@@ -155,9 +162,8 @@ private:
         if (m_connections.stopping()) m_keep_alive = false;
         m_response.emplace(to_message(std::move(response), version, m_keep_alive));
         http::async_write(m_socket, *m_response,
-                          [self = shared_from_this()](boost::system::error_code error, std::size_t) {
-                              self->on_written(error);
-                          });
+                          [self = shared_from_this()](boost::system::error_code error,
+                                                      std::size_t) { self->on_written(error); });
     }
 
     void on_written(boost::system::error_code error) {
@@ -179,7 +185,8 @@ private:
 
 }  // namespace
 
-void serve_connection(local::socket socket, const BridgeState& state, OpenConnections& connections) {
+void serve_connection(local::socket socket, const BridgeState& state,
+                      OpenConnections& connections) {
     if (!is_same_user(peer_credentials(socket.native_handle()), ::geteuid())) {
         log::write(log::Level::Warn, "mcp", "refused a connection from another user",
                    {{"event", "MCP_PEER_REFUSED"}});
