@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "imagegen/reference_image_listing.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/shot_entry.hpp"
 #include "storyboard/asset_categories.hpp"
@@ -28,11 +29,17 @@ wire::AssetVersion version_entry(const storyboard::AssetVersion& version, bool i
 
 }  // namespace
 
-ReferenceImageContext reference_image_context(std::string_view project_id,
-                                              std::vector<storyboard::AssetReferenceImage> rows,
-                                              const RunRegistry& runs) {
-    ReferenceImageContext context{.runs = &runs, .project_id = std::string(project_id)};
-    for (auto& row : rows) {
+std::expected<ReferenceImageContext, BridgeError> reference_image_context(
+    std::string_view project_id, const std::vector<std::string>& version_ids,
+    const RunRegistry& runs) {
+    ReferenceImageContext context;
+    for (const auto& version_id : version_ids) {
+        context.pending_jobs[version_id] =
+            pending_job_of(runs, RunKind::AssetReference, run_key(project_id, version_id));
+    }
+    auto rows = imagegen::list_reference_images_for_versions(project_id, version_ids);
+    if (!rows) return std::unexpected(bridge_error_from_app_error(rows.error()));
+    for (auto& row : *rows) {
         std::optional<std::string> image_path;
         // An absolute stored path replaces the folder, as path joining does.
         if (row.image_path) {
@@ -96,8 +103,8 @@ wire::Asset asset_entry_from_asset(const storyboard::Asset& asset,
             version_out.reference_images = images == context->images.end()
                                                ? std::vector<wire::ReferenceImage>{}
                                                : images->second;
-            version_out.pending_job = pending_job_of(*context->runs, RunKind::AssetReference,
-                                                     run_key(context->project_id, version.id));
+            const auto pending = context->pending_jobs.find(version.id);
+            if (pending != context->pending_jobs.end()) version_out.pending_job = pending->second;
         }
         entry.versions.push_back(std::move(version_out));
     }

@@ -25,14 +25,16 @@ namespace tolvane::mcp_socket {
 struct ReferenceImageContext {
     // By version id, each in the order the rows came (newest first).
     std::map<std::string, std::vector<wire::ReferenceImage>, std::less<>> images;
-    const RunRegistry* runs = nullptr;
-    std::string project_id;
+    std::map<std::string, std::optional<wire::PendingJob>, std::less<>> pending_jobs;
 };
 
-// The image path is absolute: the project's reference folder joined with the stored one.
-ReferenceImageContext reference_image_context(std::string_view project_id,
-                                              std::vector<storyboard::AssetReferenceImage> rows,
-                                              const RunRegistry& runs);
+// The image paths are absolute: the project's reference folder joined with the stored one.
+// Each version's registry entry is taken before its rows are read: a run marks its row
+// final before it leaves the registry, so a version whose job no longer runs never lists
+// that run's image as still generating.
+std::expected<ReferenceImageContext, BridgeError> reference_image_context(
+    std::string_view project_id, const std::vector<std::string>& version_ids,
+    const RunRegistry& runs);
 
 std::vector<wire::AssetCategory> category_entries(
     const std::vector<storyboard::AssetCategory>& categories);

@@ -70,10 +70,7 @@ ToolOutcome list_work(const BridgeState& state, const BridgeRequest& request) {
     const auto assets = TRY(select_assets(*query));
     std::optional<ReferenceImageContext> context;
     if (query->include_reference_images.value_or(false)) {
-        const auto ids = version_ids(assets);
-        auto rows = imagegen::list_reference_images_for_versions(query->project_id, ids);
-        if (!rows) return std::unexpected(bridge_error_from_app_error(rows.error()));
-        context = reference_image_context(query->project_id, std::move(*rows), state.runs);
+        context = TRY(reference_image_context(query->project_id, version_ids(assets), state.runs));
     }
     const auto cover_id = cover_section_id(*categories);
     wire::AssetsResult result{.categories = category_entries(*categories),

@@ -64,13 +64,15 @@ std::expected<wire::Shot, BridgeError> build_shot_entry(sqlite::Connection& db,
     std::optional<std::vector<wire::ShotGeneration>> generations;
     std::optional<wire::PendingJob> pending_job;
     if (runs != nullptr) {
+        // The registry before the rows: a run marks its still final before it leaves
+        // the registry, so a shot whose job no longer runs never lists it as generating.
+        pending_job = pending_job_of(*runs, RunKind::ShotImage, run_key(project_id, shot.id));
         auto rows = imagegen::query_shot_generations(db, project_id, shot.id);
         if (!rows) return std::unexpected(bridge_error_for_shot(rows.error(), shot.id));
         generations.emplace();
         generations->reserve(rows->size());
         for (auto& row : *rows)
             generations->push_back(to_shot_generation(project_id, std::move(row)));
-        pending_job = pending_job_of(*runs, RunKind::ShotImage, run_key(project_id, shot.id));
     }
 
     return wire::Shot{

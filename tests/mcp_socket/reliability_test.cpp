@@ -302,11 +302,6 @@ protected:
 };
 
 TEST_F(ProductionLoad, RunsAndUpsertsUnderLoadAreEachAnsweredOnceAndEveryRunEnds) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizer a reference image was seen still "generating" after every run had
-    // ended; until that is understood the load runs in the plain build only.
-    GTEST_SKIP() << "a reference image's final status under the sanitizer's timing is open";
-#endif
     const fs::path project = project_folder(m_project);
     const auto before = listing_outside(m_root.path(), project);
     const std::size_t crumbs_before = m_reports->breadcrumbs().size();
