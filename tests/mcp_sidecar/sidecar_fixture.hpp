@@ -13,9 +13,10 @@
 namespace tolvane::testing {
 
 struct SidecarOnFakeBridge {
-    explicit SidecarOnFakeBridge(LoopbackHttpServer::Handler handler, mcp::OutputConfig output = {})
+    explicit SidecarOnFakeBridge(LoopbackHttpServer::Handler handler, mcp::OutputConfig output = {},
+                                 mcp::UdsClientOptions options = {})
         : bridge(std::move(handler)),
-          sidecar(std::make_shared<mcp::UdsClient>(bridge.socket_path()), "am_default",
+          sidecar(std::make_shared<mcp::UdsClient>(bridge.socket_path(), options), "am_default",
                   std::make_shared<const mcp::OutputConfig>(std::move(output))) {}
 
     std::expected<nlohmann::json, mcp::McpError> call(const std::string& tool,

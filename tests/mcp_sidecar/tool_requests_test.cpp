@@ -467,6 +467,32 @@ TEST(TextToSpeech, MovesTheAudioIntoTheOutputFolderOrSaysWhereItIs) {
     EXPECT_EQ(failed.error().data.dump(), R"({"error_code":"output_relocate_failed"})");
 }
 
+TEST(TextToSpeech, WaitsPastTheOrdinaryHeadLimitForTheWholeSynthesis) {
+    using namespace std::chrono_literals;
+    testing::TempDir cache(testing::TempRoot::Short);
+    testing::TempDir home(testing::TempRoot::Short);
+    const std::string wav = (cache / "sess_1.wav").string();
+    testing::write_file(wav, "RIFF");
+    // Every answer's head comes later than the ordinary limit allows.
+    SidecarOnFakeBridge fixture(
+        [&](const testing::LoopbackRequest&) {
+            testing::LoopbackReply reply = FakeBridge::always(
+                200, R"({"audio_path":")" + wav +
+                         R"(","duration_ms":1,"voice":"v","mcp_session_id":"m","voices":[]})")(
+                testing::LoopbackRequest{});
+            reply.stall = 900ms;
+            return reply;
+        },
+        OutputConfig{home / "out", "files", cache.path()},
+        UdsClientOptions{.head_limit = 300ms, .synthesis_head_limit = 20s});
+
+    auto spoken = fixture.call("text_to_speech", {{"text", "Hi"}});
+    EXPECT_TRUE(spoken) << spoken.error().message;
+    auto voices = fixture.call("list_voices", nlohmann::json::object());
+    ASSERT_FALSE(voices);
+    EXPECT_EQ(voices.error().message, "Tolvane MCP error: uds request timed out");
+}
+
 TEST(TextToSpeech, AReplyNamingAnotherFileLeavesThatFileAlone) {
     testing::TempDir speech(testing::TempRoot::Short);
     testing::TempDir home(testing::TempRoot::Short);

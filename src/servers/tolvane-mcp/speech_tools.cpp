@@ -31,7 +31,8 @@ void add_speech_tools(ToolRegistry& registry, std::shared_ptr<UdsClient> client,
                 params.text, params.voice && !params.voice->empty() ? *params.voice : default_voice,
                 std::clamp(params.speed.value_or(1.0F), SLOWEST, FASTEST)};
             auto spoken = mapped(client->call_expecting_200<SynthesizeResponse>(
-                "POST", "/v1/tts/synthesize", json::to_text(request), "synthesize"));
+                "POST", "/v1/tts/synthesize", json::to_text(request), "synthesize",
+                HeadLimit::Synthesis));
             if (!spoken) return std::unexpected(std::move(spoken).error());
             auto reported = output->relocate(spoken->audio_path);
             if (!reported) {

@@ -192,8 +192,11 @@ std::expected<BridgeRequest, UdsError> UdsClient::build_request(
     return request;
 }
 
-std::expected<BridgeReply, UdsError> UdsClient::send(const BridgeRequest& request) {
-    return m_connections->run(m_socket_path, request, m_options.head_limit);
+std::expected<BridgeReply, UdsError> UdsClient::send(const BridgeRequest& request,
+                                                     HeadLimit limit) {
+    return m_connections->run(m_socket_path, request,
+                              limit == HeadLimit::Synthesis ? m_options.synthesis_head_limit
+                                                            : m_options.head_limit);
 }
 
 }  // namespace tolvane::mcp

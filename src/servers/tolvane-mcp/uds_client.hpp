@@ -44,7 +44,14 @@ struct UdsClientOptions {
     // Sending the request and receiving the answer's head must finish within
     // this; the body is then read without a limit.
     std::chrono::milliseconds head_limit{30'000};
+    // The same for a speech synthesis, whose head comes only once the whole text
+    // is spoken: the longest text the application accepts (25,000 characters,
+    // about half an hour of speech) takes minutes on a CPU.
+    std::chrono::milliseconds synthesis_head_limit{600'000};
 };
+
+// Which of the options' head limits a request runs under.
+enum class HeadLimit { Standard, Synthesis };
 
 class UdsClient {
 public:
@@ -70,7 +77,8 @@ public:
     // out" past the head limit, "uds send: {error}" for a transport failure
     // before the head, "read body: {error}" after it. Any thread; calls may
     // overlap, each on its own connection.
-    std::expected<BridgeReply, UdsError> send(const BridgeRequest& request);
+    std::expected<BridgeReply, UdsError> send(const BridgeRequest& request,
+                                              HeadLimit limit = HeadLimit::Standard);
 
     // Writes params (compact, the record's key order), builds, sends; a 2xx body is
     // read as R (an empty body as "null"), anything else goes through
@@ -91,10 +99,11 @@ public:
     template <class R>
     std::expected<R, UdsError> call_expecting_200(std::string_view method, std::string_view target,
                                                   std::optional<std::string> body,
-                                                  std::string_view label) {
+                                                  std::string_view label,
+                                                  HeadLimit limit = HeadLimit::Standard) {
         auto request = build_request(method, target, std::move(body));
         if (!request) return std::unexpected(std::move(request).error());
-        auto reply = send(*request);
+        auto reply = send(*request, limit);
         if (!reply) return std::unexpected(std::move(reply).error());
         if (reply->status != 200) return std::unexpected(map_status(reply->status, reply->body));
         auto read = json::from_text<R>(reply->body);
