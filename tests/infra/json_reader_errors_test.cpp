@@ -177,6 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "column 3"},
         ErrorCase{"invalid_utf8", error_of<std::string>, "\"\xff\"",
                   "invalid unicode code point at line 1 column 3"},
+        // Past a run of ASCII longer than the eight bytes tested at a time.
+        ErrorCase{"invalid_utf8_after_ascii", error_of<std::string>,
+                  "\"abcdefghijkl\xc3\xa9mnopqrstu\xe2\x82\"",
+                  "invalid unicode code point at line 1 column 27"},
         ErrorCase{"truncated_literal", error_of<bool>, "tru",
                   "EOF while parsing a value at line 1 column 3"},
         ErrorCase{"wrong_literal", error_of<bool>, "trux", "expected ident at line 1 column 4"},

@@ -1,6 +1,8 @@
 #include "infra/json/utf8.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tolvane::json {
 
@@ -35,6 +37,20 @@ std::size_t sequence_at(std::string_view text, std::size_t i, std::size_t& bad) 
         bad = k + 1;
     }
     return need + 1;
+}
+
+// The first position at or after `i` that holds a byte above 0x7F, or the end;
+// eight bytes are tested at a time, as most text is ASCII.
+std::size_t end_of_ascii_run(std::string_view text, std::size_t i) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+    while (i + sizeof(std::uint64_t) <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & HIGH_BITS) != 0) break;
+        i += sizeof word;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
 }
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
@@ -91,6 +107,8 @@ void append_code_point(std::string& out, char32_t cp) {
 bool is_valid_utf8(std::string_view text) {
     std::size_t bad = 0;
     for (std::size_t i = 0; i < text.size();) {
+        i = end_of_ascii_run(text, i);
+        if (i == text.size()) break;
         std::size_t n = sequence_at(text, i, bad);
         if (n == 0) return false;
         i += n;

@@ -146,7 +146,7 @@ void McpSession::dispatch_request(nlohmann::json id, std::string method, nlohman
     m_runtime->spawn([shared = m_shared, &sidecar = m_sidecar, id = std::move(id),
                       method = std::move(method), params = std::move(params), key] {
         auto answer = answer_request(sidecar, method, params);
-        shared->write(answer ? rpc_result_line(id, *answer)
+        shared->write(answer ? rpc_result_line(id, std::move(*answer))
                              : rpc_error_line(id, answer.error().to_json()));
         shared->finish(key);
     });

@@ -46,7 +46,7 @@ Answer call_tool(const Sidecar& sidecar, const nlohmann::json& params) {
     }
     auto structured = route->call(given);
     if (!structured) return std::unexpected(std::move(structured).error());
-    return tool_call_result(*structured);
+    return tool_call_result(std::move(*structured));
 }
 
 Answer get_prompt(const nlohmann::json& params) {

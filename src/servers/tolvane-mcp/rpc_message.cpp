@@ -1,6 +1,7 @@
 #include "servers/tolvane-mcp/rpc_message.hpp"
 
 #include <array>
+#include <utility>
 
 #include "infra/json/codec.hpp"
 
@@ -99,8 +100,10 @@ RpcMessage read_rpc_message(std::string_view line) {
     return unreadable("neither a request, a notification nor a response");
 }
 
-std::string rpc_result_line(const nlohmann::json& id, const nlohmann::json& result) {
-    return json::write_compact({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+std::string rpc_result_line(const nlohmann::json& id, nlohmann::json result) {
+    nlohmann::json line = {{"jsonrpc", "2.0"}, {"id", id}};
+    line["result"] = std::move(result);
+    return json::write_compact(line);
 }
 
 std::string rpc_error_line(const nlohmann::json& id, const nlohmann::json& error) {

@@ -28,7 +28,7 @@ struct RpcMessage {
 RpcMessage read_rpc_message(std::string_view line);
 
 // One answer line (without the line feed), keys in byte order.
-std::string rpc_result_line(const nlohmann::json& id, const nlohmann::json& result);
+std::string rpc_result_line(const nlohmann::json& id, nlohmann::json result);
 std::string rpc_error_line(const nlohmann::json& id, const nlohmann::json& error);
 
 }  // namespace tolvane::mcp

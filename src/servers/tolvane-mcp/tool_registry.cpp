@@ -1,5 +1,7 @@
 #include "servers/tolvane-mcp/tool_registry.hpp"
 
+#include <utility>
+
 #include "infra/json/codec.hpp"
 
 namespace tolvane::mcp {
@@ -31,10 +33,15 @@ nlohmann::json empty_input_schema() {
     return {{"type", "object"}, {"properties", nlohmann::json::object()}};
 }
 
-nlohmann::json tool_call_result(const nlohmann::json& structured) {
-    return {{"content", {{{"type", "text"}, {"text", json::write_compact(structured)}}}},
-            {"structuredContent", structured},
-            {"isError", false}};
+nlohmann::json tool_call_result(nlohmann::json structured) {
+    // Assembled by moves: a file's text can make the value tens of megabytes.
+    nlohmann::json text = {{"type", "text"}, {"text", json::write_compact(structured)}};
+    nlohmann::json result = nlohmann::json::object();
+    result["content"] = nlohmann::json::array();
+    result["content"].push_back(std::move(text));
+    result["structuredContent"] = std::move(structured);
+    result["isError"] = false;
+    return result;
 }
 
 }  // namespace tolvane::mcp

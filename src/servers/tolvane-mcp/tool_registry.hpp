@@ -54,7 +54,7 @@ nlohmann::json empty_input_schema();
 
 // The call result of a successful tool: the value as structuredContent and
 // as the one text item, compact, keys in byte order.
-nlohmann::json tool_call_result(const nlohmann::json& structured);
+nlohmann::json tool_call_result(nlohmann::json structured);
 
 namespace detail {
 
