@@ -43,6 +43,14 @@ struct Failures {
     }
 };
 
+// A stop ends the run with the plain abort text, unless files had already failed:
+// then the text says how many, so the abort never hides them.
+std::string aborted(const Failures& failures, std::size_t reached, std::size_t total_files) {
+    if (failures.count == 0) return std::string(INDEXING_ABORTED);
+    return fmt::format("{} after {} of {} files; {} could not be indexed, first: {}",
+                       INDEXING_ABORTED, reached, total_files, failures.count, failures.first);
+}
+
 TextResult<std::size_t> index_files(std::string_view project_id,
                                     const std::vector<IndexableFile>& files,
                                     embedding::EmbeddingState& state) {
@@ -54,7 +62,7 @@ TextResult<std::size_t> index_files(std::string_view project_id,
     Failures failures;
     for (std::size_t i = 0; i < total_files; ++i) {
         const IndexableFile& file = files[i];
-        if (stop.raised()) return std::unexpected<std::string>(std::string(INDEXING_ABORTED));
+        if (stop.raised()) return std::unexpected(aborted(failures, i, total_files));
         emit_indexing_progress({i + 1, total_files, file.rel_path});
         auto text = read_text_file(file.abs_path);
         if (!text) {
@@ -71,7 +79,7 @@ TextResult<std::size_t> index_files(std::string_view project_id,
         chunks += *written;
     }
     // A stop seen inside the last document ends the run as one seen before a file would.
-    if (stop.raised()) return std::unexpected<std::string>(std::string(INDEXING_ABORTED));
+    if (stop.raised()) return std::unexpected(aborted(failures, total_files, total_files));
     if (failures.count > 0) {
         return std::unexpected(
             fmt::format("Could not index {} of {} files ({} chunks written); "
@@ -80,6 +88,30 @@ TextResult<std::size_t> index_files(std::string_view project_id,
     }
     emit_indexing_progress({total_files, total_files, "done"});
     return chunks;
+}
+
+// The file one document's indexing reads and the source id it is stored under.
+struct IndexTarget {
+    fs::path path;
+    std::string rel_path;  // the name as given in normal form: "./a.md" is "a.md"
+};
+
+// Past the path guard, a file is indexed only where the walk would reach it: neither
+// the name given nor, through a link, the file it leads to is hidden or in ".studio".
+TextResult<IndexTarget> index_target(const fs::path& folder, std::string_view file_path) {
+    fs::path path = TRY(paths::resolve_project_path(folder, file_path));
+    const fs::path named = fs::path(std::string(file_path)).lexically_normal();
+    std::error_code base_error;
+    std::error_code file_error;
+    const fs::path real_folder = fs::weakly_canonical(folder, base_error);
+    const fs::path real_file = fs::weakly_canonical(path, file_error);
+    const bool real_hidden = !base_error && !file_error &&
+                             !is_visible_path(real_file.lexically_relative(real_folder));
+    if (!is_visible_path(named) || real_hidden) {
+        return std::unexpected(
+            fmt::format("Invalid path '{}': hidden files are not indexed", file_path));
+    }
+    return IndexTarget{std::move(path), named.generic_string()};
 }
 
 }  // namespace
@@ -105,11 +137,8 @@ TextResult<std::size_t> index_project(const Indexer& indexer, std::string_view p
 TextResult<std::size_t> index_file(const Indexer& indexer, std::string_view project_id,
                                    std::string_view file_path) {
     const fs::path folder = TRY(project_folder(project_id));
-    const fs::path path = TRY(paths::resolve_project_path(folder, file_path));
-    if (!is_visible_path(fs::path(std::string(file_path)))) {
-        return std::unexpected(
-            fmt::format("Invalid path '{}': hidden files are not indexed", file_path));
-    }
+    const IndexTarget target = TRY(index_target(folder, file_path));
+    const fs::path& path = target.path;
     auto text = TRY(embedding::run_blocking(
         blocking_pool(indexer), [&path, file_path]() -> TextResult<std::string> {
             auto read = read_text_file(path);
@@ -125,14 +154,16 @@ TextResult<std::size_t> index_file(const Indexer& indexer, std::string_view proj
     embedding::EmbeddingState& state = indexer.state;
     const std::size_t chunks = TRY(embedding::run_blocking(
         blocking_pool(indexer),
-        [&state, project_id = std::string(project_id), file_path = std::string(file_path),
+        [&state, project_id = std::string(project_id), file_path = target.rel_path,
          text = std::move(text)]() -> TextResult<std::size_t> {
             embedding::HeldModel held = embedding::hold_model(*state.model);
             if (held.model == nullptr) return std::unexpected<std::string>(std::string(NOT_LOADED));
             return reindex_file(project_id, file_path, text, *held.model,
                                 {*state.indexing_abort, *state.shutting_down});
         }));
-    if (chunks > 0) log::info(TARGET, "[indexer] indexed {} chunks for {}", chunks, file_path);
+    if (chunks > 0) {
+        log::info(TARGET, "[indexer] indexed {} chunks for {}", chunks, target.rel_path);
+    }
     return chunks;
 }
 

@@ -12,9 +12,11 @@
 //
 // Errors (texts): loading's (embedding/load_on_demand.hpp), unchanged;
 // "Invalid project id '{id}'"; "Embedding pipeline not loaded";
-// "Indexing aborted"; for a project run that could not index some files,
-// "Could not index {k} of {n} files ({c} chunks written); first: {file}:
-// {error}"; the walk's, the path guard's, "failed to read {}: {}",
+// "Indexing aborted" (for a project run in which files had failed before
+// the stop, "Indexing aborted after {i} of {n} files; {k} could not be
+// indexed, first: {file}: {error}"); for a project run that could not index
+// some files, "Could not index {k} of {n} files ({c} chunks written); first:
+// {file}: {error}"; the walk's, the path guard's, "failed to read {}: {}",
 // "embedding failed: {}", the database's; the blocking-task failure.
 // Threads: any but the main thread and a thread of the loader's executor.
 
@@ -43,7 +45,8 @@ struct Indexer {
 // end of a run that indexed them all. Answers the chunks written.
 TextResult<std::size_t> index_project(const Indexer& indexer, std::string_view project_id);
 
-// One project-relative file, hidden ones and `.studio` refused; no events.
+// One project-relative file, stored under its name in normal form; hidden
+// ones and `.studio` refused, also where a link leads there; no events.
 TextResult<std::size_t> index_file(const Indexer& indexer, std::string_view project_id,
                                    std::string_view file_path);
 

@@ -192,6 +192,21 @@ TEST_F(Indexing, AnAbortInsideTheLastFileIsNoSuccess) {
     EXPECT_EQ(events(), (std::vector<std::string>{progress(1, 1, "only.md")}));
 }
 
+TEST_F(Indexing, AnAbortAfterAFailedFileSaysHowManyHadFailed) {
+    write("1.md", "\xff not UTF-8");
+    write("2.md", "Second.");
+    write("3.md", "Third.");
+    m_model->before_embed = [this](std::string_view text) -> TextResult<void> {
+        if (text == "Second.") m_state.indexing_abort->store(true);
+        return {};
+    };
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_FALSE(indexed);
+    EXPECT_TRUE(indexed.error().starts_with(
+        "Indexing aborted after 2 of 3 files; 1 could not be indexed, first: 1.md: "))
+        << indexed.error();
+}
+
 TEST_F(Indexing, LoadingFailuresAndAnEmptySlotEndTheCommandsAsTheyAre) {
     write("a.md", "Text.");
     m_state.status->set(status::Idle{}, Announce::No);
@@ -233,15 +248,23 @@ TEST_F(Indexing, OneFileIsIndexedByItsPathAndHiddenOnesAreRefused) {
     EXPECT_EQ(rows, (decltype(rows){{"act1.FOUNTAIN", std::nullopt},
                                     {"act1.fountain", "EXT. PARK - DAY"}}));
 
-    auto unchanged = index_file(indexer(), PROJECT, "act1.fountain");
-    ASSERT_TRUE(unchanged);
-    EXPECT_EQ(*unchanged, 0u);
+    // The same file by another spelling of its name is the same source.
+    for (std::string_view same : {"act1.fountain", "./act1.fountain", ".//act1.fountain"}) {
+        auto unchanged = index_file(indexer(), PROJECT, same);
+        ASSERT_TRUE(unchanged) << same << ": " << unchanged.error();
+        EXPECT_EQ(*unchanged, 0u) << same;
+    }
+    // Links inside the project reach no further than the walk does.
+    fs::create_symlink(".studio/x.md", paths::project_dir(PROJECT) / "private.md");
+    fs::create_symlink("drafts/.old/y.md", paths::project_dir(PROJECT) / "old.md");
 
     const std::vector<std::pair<std::string_view, std::string_view>> refusals = {
         {"../other/a.md", "Invalid path '../other/a.md': '..' is not allowed"},
         {"/etc/passwd", "Invalid path '/etc/passwd': absolute paths are not allowed"},
         {".studio/x.md", "Invalid path '.studio/x.md': '.studio' is reserved"},
         {"drafts/.old/y.md", "Invalid path 'drafts/.old/y.md': hidden files are not indexed"},
+        {"private.md", "Invalid path 'private.md': hidden files are not indexed"},
+        {"old.md", "Invalid path 'old.md': hidden files are not indexed"},
     };
     for (const auto& [path, text] : refusals) {
         auto refused = index_file(indexer(), PROJECT, path);
