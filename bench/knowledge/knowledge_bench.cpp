@@ -2,8 +2,10 @@
 //
 // Search: the knowledge_search path (a fresh connection, the schema pass and
 // the joined nearest-neighbour query) over 50,000 chunks of 2560 floats,
-// against the bare sqlite-vec query on the same table, prepared once on a
-// connection kept open: the ratio is what the command adds to the extension.
+// against the bare sqlite-vec query on the same table, on three connections
+// (see PeerConnection): the ratio to the mapped fresh one is what the command
+// adds to the extension, the ratio to the mapped kept one what the fresh
+// connection per operation costs besides.
 //
 // Indexing: a project of 2,000 documents indexed with a deterministic
 // embedder that costs next to nothing, so the run measures everything but the
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,28 +92,56 @@ void knowledge_search_path(benchmark::State& state) {
 }
 BENCHMARK(knowledge_search_path)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-void raw_sqlite_vec_peer(benchmark::State& state) {
-    const std::string& project = searched_project();
+// How the bare query's connection is made: the extension's default, kept
+// open; mapping the file as the knowledge database's connections do, kept
+// open; or mapped and opened afresh for each query, as every command does.
+enum PeerConnection : std::int64_t { DEFAULT_KEPT, MAPPED_KEPT, MAPPED_FRESH };
+
+sqlite::Connection peer_connection(const std::string& project, bool mapped) {
     auto db = sqlite::Connection::open(paths::knowledge_db_path(project));
-    auto query_statement = db->prepare(
+    if (!db || (mapped && !db->exec("PRAGMA mmap_size=1073741824;"))) std::abort();
+    return std::move(*db);
+}
+
+std::int64_t nearest_rows(sqlite::Connection& db, const std::string& blob, std::int64_t k) {
+    auto query = db.prepare(
         "SELECT rowid, distance FROM doc_chunks_vec WHERE embedding MATCH ?1 AND k = ?2 "
         "ORDER BY distance");
-    if (!query_statement) std::abort();
+    if (!query || !query->bind_blob(1, blob.data(), blob.size()) || !query->bind(2, k)) {
+        std::abort();
+    }
+    std::int64_t rows = 0;
+    while (*query->step() == sqlite::Step::Row) ++rows;
+    return rows;
+}
+
+// Arguments: k and the PeerConnection.
+void raw_sqlite_vec_peer(benchmark::State& state) {
+    const std::string& project = searched_project();
+    const auto mode = static_cast<PeerConnection>(state.range(1));
+    std::optional<sqlite::Connection> kept;
+    if (mode != MAPPED_FRESH) kept = peer_connection(project, mode == MAPPED_KEPT);
     std::mt19937 random(11);
-    const auto k = static_cast<std::int64_t>(state.range(0));
+    const std::int64_t k = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
         const std::string blob = knowledge::vector_blob(bench::random_unit_vector(random, WIDTH));
         state.ResumeTiming();
-        (void)query_statement->reset();
-        (void)query_statement->bind_blob(1, blob.data(), blob.size());
-        (void)query_statement->bind(2, k);
         std::int64_t rows = 0;
-        while (*query_statement->step() == sqlite::Step::Row) ++rows;
+        if (kept) {
+            rows = nearest_rows(*kept, blob, k);
+        } else {
+            sqlite::Connection fresh = peer_connection(project, true);
+            rows = nearest_rows(fresh, blob, k);
+        }
         if (rows != k) state.SkipWithError("raw query failed");
     }
 }
-BENCHMARK(raw_sqlite_vec_peer)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(raw_sqlite_vec_peer)
+    ->ArgsProduct({{5, 8}, {DEFAULT_KEPT, MAPPED_KEPT, MAPPED_FRESH}})
+    ->ArgNames({"k", "connection"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 // Costs only a hash; the time spent inside it is measured.
 class HashEmbedder final : public embedding::Embedder {

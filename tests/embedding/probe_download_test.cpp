@@ -139,6 +139,8 @@ TEST_F(ProbeDownload, AFileWhoseDigestDiffersIsNotKeptAndTheErrorIsStored) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(stored(), json::to_text(EmbeddingStatus{status::Error{failed.error()}}));
     EXPECT_FALSE(fs::exists(folder() / Q8_FILE));
+    // Nor is its partial file.
+    EXPECT_TRUE(!fs::exists(folder()) || fs::is_empty(folder()));
     EXPECT_EQ(events().back(), stored());
     // From error a new download starts again.
     m_store.put("probe", "probe-4b-q8.gguf", Q8_BYTES, sha256_hex(Q8_BYTES));

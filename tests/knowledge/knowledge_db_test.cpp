@@ -218,6 +218,15 @@ TEST_F(KnowledgeDb, TheCommandsAnswerInTheirRecordForms) {
         R"("file_count":1,"conversation_count":2,"db_size_bytes":)"))
         << stats.text;
 
+    // A project that was never indexed answers zeros.
+    auto fresh = call("knowledge_stats", R"({"projectId":"fresh"})");
+    ASSERT_TRUE(fresh.ok) << fresh.text;
+    EXPECT_TRUE(fresh.text.starts_with(
+        R"({"total_chunks":0,"file_chunks":0,"chat_chunks":0,"research_chunks":0,)"
+        R"("file_count":0,"conversation_count":0,"db_size_bytes":)"))
+        << fresh.text;
+
+    store("file", "b.md", {chunk("three", 5), chunk("four", 6)});
     std::string query = json::to_text(axis_vector(1));
     auto hits = call("knowledge_search",
                      R"({"projectId":"novel","queryEmbedding":)" + query + R"(,"topK":1})");
@@ -228,7 +237,8 @@ TEST_F(KnowledgeDb, TheCommandsAnswerInTheirRecordForms) {
     auto defaulted =
         call("knowledge_search", R"({"projectId":"novel","queryEmbedding":)" + query + "}");
     ASSERT_TRUE(defaulted.ok) << defaulted.text;
-    EXPECT_EQ(json::parse(defaulted.text)->size(), 4u);
+    // Six chunks are stored; five come back without a topK.
+    EXPECT_EQ(json::parse(defaulted.text)->size(), 5u);
 
     EXPECT_EQ(call("knowledge_delete_source",
                    R"({"projectId":"novel","sourceType":"chat","sourceId":"never"})")
