@@ -73,7 +73,8 @@ TextResult<std::size_t> index_files(std::string_view project_id,
         auto written = reindex_file(project_id, file.rel_path, *text, *held.model, stop);
         if (!written) {
             log::warn(TARGET, "[indexer] error indexing {}: {}", file.rel_path, written.error());
-            failures.add(file.rel_path, written.error());
+            // A document the stop cut short did not fail; the run ends as aborted.
+            if (!stop.raised()) failures.add(file.rel_path, written.error());
             continue;
         }
         chunks += *written;
@@ -105,8 +106,8 @@ TextResult<IndexTarget> index_target(const fs::path& folder, std::string_view fi
     std::error_code file_error;
     const fs::path real_folder = fs::weakly_canonical(folder, base_error);
     const fs::path real_file = fs::weakly_canonical(path, file_error);
-    const bool real_hidden = !base_error && !file_error &&
-                             !is_visible_path(real_file.lexically_relative(real_folder));
+    const bool real_hidden =
+        !base_error && !file_error && !is_visible_path(real_file.lexically_relative(real_folder));
     if (!is_visible_path(named) || real_hidden) {
         return std::unexpected(
             fmt::format("Invalid path '{}': hidden files are not indexed", file_path));

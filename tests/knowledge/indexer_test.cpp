@@ -65,6 +65,14 @@ protected:
         return ids;
     }
     Indexer indexer() { return {m_state, m_loader}; }
+    // The abort flag goes up while a chunk that holds `text` is embedded.
+    void abort_while_embedding(std::string text) {
+        m_model->before_embed =
+            [this, text = std::move(text)](std::string_view chunk) -> TextResult<void> {
+            if (chunk.find(text) != std::string_view::npos) m_state.indexing_abort->store(true);
+            return {};
+        };
+    }
 
     Runtime m_runtime{{.async_threads = 1, .blocking_threads = 2}};
     embedding::EmbeddingState m_state;
@@ -162,10 +170,7 @@ TEST_F(Indexing, AnAbortStopsTheRunAndKeepsWhatWasStored) {
     write("1.md", "First.");
     write("2.md", "Second.");
     write("3.md", "Third.");
-    m_model->before_embed = [this](std::string_view text) -> TextResult<void> {
-        if (text == "Second.") m_state.indexing_abort->store(true);
-        return {};
-    };
+    abort_while_embedding("Second.");
     auto indexed = index_project(indexer(), PROJECT);
     ASSERT_FALSE(indexed);
     EXPECT_EQ(indexed.error(), "Indexing aborted");
@@ -182,10 +187,7 @@ TEST_F(Indexing, AnAbortStopsTheRunAndKeepsWhatWasStored) {
 
 TEST_F(Indexing, AnAbortInsideTheLastFileIsNoSuccess) {
     write("only.md", "Alone.");
-    m_model->before_embed = [this](std::string_view) -> TextResult<void> {
-        m_state.indexing_abort->store(true);
-        return {};
-    };
+    abort_while_embedding("Alone.");
     auto indexed = index_project(indexer(), PROJECT);
     ASSERT_FALSE(indexed);
     EXPECT_EQ(indexed.error(), "Indexing aborted");
@@ -194,14 +196,14 @@ TEST_F(Indexing, AnAbortInsideTheLastFileIsNoSuccess) {
 
 TEST_F(Indexing, AnAbortAfterAFailedFileSaysHowManyHadFailed) {
     write("1.md", "\xff not UTF-8");
-    write("2.md", "Second.");
+    // Two sections, each too long to be merged with the other.
+    write("2.md",
+          "# One\n\nSecond." + std::string(300, 'a') + "\n\n# Two\n\n" + std::string(300, 'b'));
     write("3.md", "Third.");
-    m_model->before_embed = [this](std::string_view text) -> TextResult<void> {
-        if (text == "Second.") m_state.indexing_abort->store(true);
-        return {};
-    };
+    abort_while_embedding("Second.");
     auto indexed = index_project(indexer(), PROJECT);
     ASSERT_FALSE(indexed);
+    // The file the stop cut short is no failure of its own.
     EXPECT_TRUE(indexed.error().starts_with(
         "Indexing aborted after 2 of 3 files; 1 could not be indexed, first: 1.md: "))
         << indexed.error();

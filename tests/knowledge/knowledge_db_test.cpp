@@ -211,20 +211,19 @@ TEST_F(KnowledgeDb, TheCommandsAnswerInTheirRecordForms) {
     store("chat", "c:1", {chunk("talk", 3)});
     store("chat", "c:2", {chunk("more", 4)});
 
-    auto stats = call("knowledge_stats", R"({"projectId":"novel"})");
-    ASSERT_TRUE(stats.ok) << stats.text;
-    EXPECT_TRUE(stats.text.starts_with(
-        R"({"total_chunks":4,"file_chunks":2,"chat_chunks":2,"research_chunks":0,)"
-        R"("file_count":1,"conversation_count":2,"db_size_bytes":)"))
-        << stats.text;
-
-    // A project that was never indexed answers zeros.
-    auto fresh = call("knowledge_stats", R"({"projectId":"fresh"})");
-    ASSERT_TRUE(fresh.ok) << fresh.text;
-    EXPECT_TRUE(fresh.text.starts_with(
-        R"({"total_chunks":0,"file_chunks":0,"chat_chunks":0,"research_chunks":0,)"
-        R"("file_count":0,"conversation_count":0,"db_size_bytes":)"))
-        << fresh.text;
+    // The counts before the file's size, which varies.
+    const std::vector<std::pair<std::string, std::string>> counted = {
+        {"novel", R"({"total_chunks":4,"file_chunks":2,"chat_chunks":2,"research_chunks":0,)"
+                  R"("file_count":1,"conversation_count":2,"db_size_bytes":)"},
+        // A project that was never indexed answers zeros.
+        {"fresh", R"({"total_chunks":0,"file_chunks":0,"chat_chunks":0,"research_chunks":0,)"
+                  R"("file_count":0,"conversation_count":0,"db_size_bytes":)"},
+    };
+    for (const auto& [project, counts] : counted) {
+        auto stats = call("knowledge_stats", R"({"projectId":")" + project + R"("})");
+        ASSERT_TRUE(stats.ok) << stats.text;
+        EXPECT_TRUE(stats.text.starts_with(counts)) << stats.text;
+    }
 
     store("file", "b.md", {chunk("three", 5), chunk("four", 6)});
     std::string query = json::to_text(axis_vector(1));

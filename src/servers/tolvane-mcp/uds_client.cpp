@@ -87,7 +87,8 @@ private:
                                       std::chrono::milliseconds head_limit) {
         if (std::unique_ptr<Stream> idle = take_idle()) {
             bool closed_unread = false;
-            Outcome outcome = co_await attempt(std::move(idle), request, head_limit, &closed_unread);
+            Outcome outcome =
+                co_await attempt(std::move(idle), request, head_limit, &closed_unread);
             // The application closed the idle connection while the request went
             // out, before reading it: it goes again, once, on a new connection.
             if (!closed_unread) co_return outcome;
@@ -106,10 +107,9 @@ private:
                                      std::chrono::milliseconds head_limit, bool* closed_unread) {
         stream->expires_after(head_limit);
         const auto closed = [&](const boost::system::error_code& error) {
-            const bool by_peer = error == bhttp::error::end_of_stream ||
-                                 error == asio::error::eof ||
-                                 error == asio::error::connection_reset ||
-                                 error == asio::error::broken_pipe;
+            const bool by_peer =
+                error == bhttp::error::end_of_stream || error == asio::error::eof ||
+                error == asio::error::connection_reset || error == asio::error::broken_pipe;
             if (closed_unread) *closed_unread = by_peer;
             return std::unexpected(before_head(error));
         };
@@ -194,9 +194,9 @@ std::expected<BridgeRequest, UdsError> UdsClient::build_request(
 
 std::expected<BridgeReply, UdsError> UdsClient::send(const BridgeRequest& request,
                                                      HeadLimit limit) {
-    return m_connections->run(m_socket_path, request,
-                              limit == HeadLimit::Synthesis ? m_options.synthesis_head_limit
-                                                            : m_options.head_limit);
+    return m_connections->run(
+        m_socket_path, request,
+        limit == HeadLimit::Synthesis ? m_options.synthesis_head_limit : m_options.head_limit);
 }
 
 }  // namespace tolvane::mcp
