@@ -1,6 +1,5 @@
 // The still renders of one shot: the list from the native side, a placeholder while a
-// render runs, the latest progress of this shot's stills, figure-count notices, and the
-// refused-render loop that retries only when the user chose to keep waiting.
+// render runs, the latest progress of this shot's stills and figure-count notices.
 import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { deleteShotGeneration, generateShotImage, listShotGenerations } from "../../../bindings/commands";
 import type { ComfyProgress, ComfyQuality, FigcountGateNotice, StoryboardShotGeneration } from "../../../bindings/types";
@@ -11,12 +10,11 @@ import { errorText } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardShots } from "../shots_service";
 import { shownError } from "../shown_error";
+import { GAVE_UP, renderUntilAccepted } from "./refused_render";
 import { isTerminalStage } from "./render_progress";
 
 const TAG = "[ShotGenerations]";
-export const MAX_RENDER_ATTEMPTS = 20;
 export const PENDING_PREFIX = "pending-";
-const GAVE_UP = "The render was refused 20 times in a row — the GPU never came free.";
 
 export interface ShotGenerateParams {
   prompt: string;
@@ -119,20 +117,19 @@ export class ShotGenerations {
       return null;
     };
     try {
-      for (let attempt = 1; attempt <= MAX_RENDER_ATTEMPTS; attempt += 1) {
-        const result = await generateShotImage({ projectId: this.projectId, shotId: this.shotId, ...params });
-        if (this.#disposed) return null;
-        if (result.status === "ok") {
-          const row = result.data;
-          this.#set({ generations: [row, ...this.#state.generations.filter((other) => other.id !== placeholder.id && other.id !== row.id)] });
-          return row;
-        }
-        const outcome = await this.#deps.resolveRenderFailure();
-        if (this.#disposed) return null;
-        if (outcome === "retry") continue;
-        if (outcome === "not-a-refusal") ToastService.show(`Couldn't generate shot. ${shownError(result.error)}`);
-        return fail(result.error);
+      const outcome = await renderUntilAccepted({
+        render: () => generateShotImage({ projectId: this.projectId, shotId: this.shotId, ...params }),
+        resolveRenderFailure: () => this.#deps.resolveRenderFailure(),
+        isStale: () => this.#disposed,
+      });
+      if (outcome.kind === "stale") return null;
+      if (outcome.kind === "rendered") {
+        const row = outcome.row;
+        this.#set({ generations: [row, ...this.#state.generations.filter((other) => other.id !== placeholder.id && other.id !== row.id)] });
+        return row;
       }
+      if (outcome.kind === "failed") ToastService.show(`Couldn't generate shot. ${shownError(outcome.error)}`);
+      if (outcome.kind !== "gave-up") return fail(outcome.error);
       ToastService.show(`Couldn't generate shot. ${GAVE_UP}`);
       return fail(GAVE_UP);
     } catch (error) {
