@@ -1,8 +1,8 @@
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { Button } from "../../ui/button";
-import { TextInput } from "../../ui/field";
 import { AccountCard, AccountError } from "./account_card";
+import { EmailField, PasswordField, useAccountSubmit } from "./account_form";
 import type { AccountUser } from "./account_user";
 import { loginErrorLine, toAuthError } from "./auth_error";
 import { DeletionDialog } from "./deletion_dialog";
@@ -14,47 +14,24 @@ export function LoginScreen() {
   const navigate = useNavigate();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [resetOpen, setResetOpen] = useState(false);
   const [pendingDeletion, setPendingDeletion] = useState<AccountUser | null>(null);
 
-  const submit = async (event: FormEvent<HTMLFormElement>) => {
-    event.preventDefault();
-    setError(null);
-    setBusy(true);
-    try {
+  const { busy, error, submit } = useAccountSubmit({
+    send: async () => {
       const user = await login(email, password);
       if (user.pending_deletion !== null) setPendingDeletion(user);
       else void navigate("/", { replace: true });
-    } catch (failure) {
-      setError(loginErrorLine(toAuthError(failure)));
-    } finally {
-      setBusy(false);
-    }
-  };
+    },
+    errorLine: (failure) => loginErrorLine(toAuthError(failure)),
+  });
 
   return (
     <AccountCard title="Welcome Back" switchPrompt="Don't have an account?" switchLabel="Register" switchTo="/register">
       <form className="account-form" onSubmit={(event) => void submit(event)}>
         <AccountError message={error} />
-        <TextInput
-          label="Email"
-          type="email"
-          autoComplete="email"
-          required
-          value={email}
-          onChange={(event) => setEmail(event.target.value)}
-        />
-        <TextInput
-          label="Password"
-          type="password"
-          placeholder="••••••••"
-          autoComplete="current-password"
-          required
-          value={password}
-          onChange={(event) => setPassword(event.target.value)}
-        />
+        <EmailField value={email} onChange={setEmail} />
+        <PasswordField label="Password" placeholder="••••••••" autoComplete="current-password" value={password} onChange={setPassword} />
         <div className="account-form__aside">
           <button type="button" className="account-link" onClick={() => setResetOpen(true)}>
             Forgot Password?

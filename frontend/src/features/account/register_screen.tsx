@@ -1,10 +1,11 @@
-import { useState, type FormEvent, type MouseEvent } from "react";
+import { useState, type MouseEvent } from "react";
 import { useNavigate } from "react-router-dom";
 import { Button } from "../../ui/button";
 import { TextInput } from "../../ui/field";
 import { userMessage } from "../shell/error_sentences";
 import { ACCOUNT_PAGES, openAccountPage, type AccountPage } from "./account_links";
 import { AccountCard, AccountError } from "./account_card";
+import { EmailField, PasswordField, useAccountSubmit } from "./account_form";
 import { canSubmitRegistration, registrationProblem, ruleLines } from "./password_rules";
 import { useAuth } from "./use_auth";
 
@@ -28,47 +29,23 @@ export function RegisterScreen() {
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
   const [agreed, setAgreed] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
-  const submit = async (event: FormEvent<HTMLFormElement>) => {
-    event.preventDefault();
-    const problem = registrationProblem(password, confirmation);
-    setError(problem);
-    if (problem !== null) return;
-    setBusy(true);
-    try {
+  const { busy, error, submit } = useAccountSubmit({
+    check: () => registrationProblem(password, confirmation),
+    send: async () => {
       await register(email, password, name);
       void navigate("/", { replace: true });
-    } catch (failure) {
-      setError(userMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+    },
+    errorLine: userMessage,
+  });
 
   return (
     <AccountCard title="Create Account" switchPrompt="Already have an account?" switchLabel="Login" switchTo="/login">
       <form className="account-form" onSubmit={(event) => void submit(event)}>
         <AccountError message={error} />
         <TextInput label="Name" autoComplete="name" required value={name} onChange={(event) => setName(event.target.value)} />
-        <TextInput
-          label="Email"
-          type="email"
-          autoComplete="email"
-          required
-          value={email}
-          onChange={(event) => setEmail(event.target.value)}
-        />
+        <EmailField value={email} onChange={setEmail} />
         <div className="account-form__group">
-          <TextInput
-            label="Password"
-            type="password"
-            autoComplete="new-password"
-            required
-            value={password}
-            onChange={(event) => setPassword(event.target.value)}
-          />
+          <PasswordField label="Password" autoComplete="new-password" value={password} onChange={setPassword} />
           <ul className="account-rules" aria-label="Password requirements">
             {ruleLines(password).map((line) => (
               <li key={line.text} className={`account-rules__item account-rules__item--${line.state}`}>
@@ -77,14 +54,7 @@ export function RegisterScreen() {
             ))}
           </ul>
         </div>
-        <TextInput
-          label="Confirm Password"
-          type="password"
-          autoComplete="new-password"
-          required
-          value={confirmation}
-          onChange={(event) => setConfirmation(event.target.value)}
-        />
+        <PasswordField label="Confirm Password" autoComplete="new-password" value={confirmation} onChange={setConfirmation} />
         <label className="account-agreement">
           <input type="checkbox" checked={agreed} required onChange={(event) => setAgreed(event.target.checked)} />
           <span>
