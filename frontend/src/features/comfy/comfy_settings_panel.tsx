@@ -1,9 +1,9 @@
 // The user's ComfyUI instance for storyboard rendering: whether shots render there, its
 // address and test, GPU coordination and the workflow library.
-import { useEffect, useRef, useState, useSyncExternalStore, type ChangeEvent, type KeyboardEvent } from "react";
+import { useRef, useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { Button } from "../../ui/button";
 import { TextInput } from "../../ui/field";
-import { Switch } from "../../ui/switch";
+import { PanelError, ToggleRow, useOpenedController } from "./comfy_panel_parts";
 import { ComfyPanelController, type ComfyPanelSnapshot } from "./comfy_panel_controller";
 import { coordinationSummary, gpuPoolLine, gpuStatusLine } from "./comfy_readings";
 import { CreateWorkflowForm } from "./create_workflow_form";
@@ -12,18 +12,6 @@ import { WorkflowRow } from "./workflow_row";
 import "./comfy.css";
 
 type Panel = { controller: ComfyPanelController; state: ComfyPanelSnapshot };
-
-function ToggleRow({ title, text, checked, disabled, onChange }: { title: string; text: string; checked: boolean; disabled: boolean; onChange: (on: boolean) => void }) {
-  return (
-    <div className="comfy-toggle">
-      <span>
-        <span className="comfy-toggle__title">{title}</span>
-        <span className="comfy-muted">{text}</span>
-      </span>
-      <Switch checked={checked} disabled={disabled} onChange={onChange} />
-    </div>
-  );
-}
 
 function AddressSection({ controller, state }: Panel) {
   const trimmed = state.addressField.trim();
@@ -201,22 +189,13 @@ function WorkflowSection({ controller, state }: Panel) {
 }
 
 export function ComfyUiSettingsPanel() {
-  const [controller] = useState(() => new ComfyPanelController());
-  const state = useSyncExternalStore(controller.subscribe, controller.getSnapshot, controller.getSnapshot);
-  useEffect(() => {
-    void controller.open();
-    return () => controller.dispose();
-  }, [controller]);
+  const [controller, state] = useOpenedController(() => new ComfyPanelController());
 
   const { settings } = state;
   const reachable = settings.enabled && settings.baseUrl !== "";
   return (
     <div className="comfy-panel">
-      {state.error !== null && (
-        <p className="comfy-line comfy-line--error" role="alert">
-          {state.error}
-        </p>
-      )}
+      <PanelError message={state.error} />
       {state.info !== null && <p className="comfy-line comfy-line--ok">{state.info}</p>}
       <ToggleRow
         title="Use ComfyUI for shot generation"

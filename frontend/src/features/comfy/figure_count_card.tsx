@@ -1,10 +1,9 @@
 // The figure-count check applied to wide storyboard drafts: its switch, and the download
 // of the detector models it needs.
-import { useEffect, useState, useSyncExternalStore } from "react";
 import type { FigcountDownloadProgress } from "../../bindings/types";
 import { useNativeEvent } from "../../ipc/use_native_event";
 import { Button } from "../../ui/button";
-import { Switch } from "../../ui/switch";
+import { PanelError, ToggleRow, useOpenedController } from "./comfy_panel_parts";
 import { downloadLine, downloadOffer, FIGCOUNT_PROGRESS_EVENT, FigureCountController, installedSize } from "./figure_count_controller";
 import "./comfy.css";
 
@@ -22,31 +21,22 @@ function DownloadProgress({ progress }: { progress: FigcountDownloadProgress }) 
 
 /** The card's body; the settings page gives it its title and description. */
 export function FigureCountCard() {
-  const [controller] = useState(() => new FigureCountController());
-  const state = useSyncExternalStore(controller.subscribe, controller.getSnapshot, controller.getSnapshot);
-  useEffect(() => {
-    void controller.open();
-    return () => controller.dispose();
-  }, [controller]);
+  const [controller, state] = useOpenedController(() => new FigureCountController());
   useNativeEvent<FigcountDownloadProgress>(FIGCOUNT_PROGRESS_EVENT, "FigureCountCard", (progress) => controller.progressed(progress));
 
   const { status } = state;
   return (
     <div className="comfy-panel">
-      {state.error !== null && (
-        <p className="comfy-line comfy-line--error" role="alert">
-          {state.error}
-        </p>
-      )}
+      <PanelError message={state.error} />
       {status !== null && status.installed && (
         <>
-          <div className="comfy-toggle">
-            <span>
-              <span className="comfy-toggle__title">Re-roll drafts with the wrong figure count</span>
-              <span className="comfy-muted">Adds a few seconds of CPU work to each wide draft while the detector runs.</span>
-            </span>
-            <Switch checked={status.enabled} disabled={state.busy !== "none"} onChange={(enabled) => void controller.setEnabled(enabled)} />
-          </div>
+          <ToggleRow
+            title="Re-roll drafts with the wrong figure count"
+            text="Adds a few seconds of CPU work to each wide draft while the detector runs."
+            checked={status.enabled}
+            disabled={state.busy !== "none"}
+            onChange={(enabled) => void controller.setEnabled(enabled)}
+          />
           <p className="comfy-muted">{installedSize(status.bytesTotal)}</p>
         </>
       )}
