@@ -59,6 +59,11 @@ function archetype(key: string, label: string, keys: readonly string[], values: 
   return { key, label, defaults: { ...Object.fromEntries(keys.map((field, i) => [field, values[i] ?? ""])), ...extra } };
 }
 
+/** The archetypes of a kind whose chip values come first, as one comma list, and its two free fields last. */
+function chipsThenFree(keys: readonly string[]): (key: string, label: string, chips: string, firstFree: string, secondFree: string) => Archetype {
+  return (key, label, chips, firstFree, secondFree) => archetype(key, label, keys, [...chips.split(", "), firstFree, secondFree]);
+}
+
 const CHARACTER_KEYS = ["sex", "age", "build", "height", "skin", "eyes", "hair_color", "hair_length", "hair_texture", "setting", "expression"] as const;
 
 function character(key: string, label: string, values: string, free: Record<string, string>): Archetype {
@@ -218,9 +223,7 @@ const CHARACTER: AssetTemplate = {
 
 const LOCATION_KEYS = ["setting", "era", "time_of_day", "weather", "mood", "notable_features", "sensory_details"] as const;
 
-function location(key: string, label: string, chips: string, notable: string, sensory: string): Archetype {
-  return archetype(key, label, LOCATION_KEYS, [...chips.split(", "), notable, sensory]);
-}
+const location = chipsThenFree(LOCATION_KEYS);
 
 const LOCATION: AssetTemplate = {
   boilerplate: "wide-angle framing, eye-level POV, establishing shot, even lighting, no human subjects in frame",
@@ -268,9 +271,7 @@ const LOCATION: AssetTemplate = {
 
 const ITEM_KEYS = ["form", "era", "material", "condition", "distinctive_features", "provenance"] as const;
 
-function item(key: string, label: string, chips: string, distinctive: string, provenance: string): Archetype {
-  return archetype(key, label, ITEM_KEYS, [...chips.split(", "), distinctive, provenance]);
-}
+const item = chipsThenFree(ITEM_KEYS);
 
 const ITEM: AssetTemplate = {
   boilerplate: "centered subject, neutral background, even lighting, product-shot framing, full object visible",
