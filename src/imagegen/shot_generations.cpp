@@ -1,12 +1,8 @@
 #include "imagegen/shot_generations.hpp"
 
 #include <array>
-#include <filesystem>
-#include <optional>
-#include <system_error>
 
-#include "imagegen/media_data_url.hpp"
-#include "imagegen/shot_media_path.hpp"
+#include "imagegen/shot_media_rows.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
 
@@ -14,7 +10,6 @@ namespace tolvane::imagegen {
 namespace {
 
 using sqlite::Connection;
-using sqlite::Step;
 
 constexpr std::array<std::string_view, 24> COLUMN_NAMES = {
     "id",
@@ -45,26 +40,12 @@ constexpr std::array<std::string_view, 24> COLUMN_NAMES = {
 
 constexpr std::array<std::string_view, 2> STILL_FILE_COLUMNS = {"shot_id", "image_path"};
 
-struct StillFile {
-    std::string shot_id;
-    std::optional<std::string> image_path;
-};
-
-// The shot and still name of the project's row; none when no row matches.
-Result<std::optional<StillFile>> select_still_file(Connection& db, std::string_view project_id,
-                                                   std::string_view generation_id,
-                                                   std::string_view extra_clause = {}) {
-    auto select = TRY(
-        db.prepare("SELECT shot_id, image_path FROM storyboard_shot_generations WHERE id = ?1 AND "
-                   "project_id = ?2" +
-                   std::string(extra_clause)));
-    TRY(select.bind_all(generation_id, project_id));
-    if (TRY(select.step()) == Step::Done) return std::nullopt;
-    storyboard::RowReader read(select, STILL_FILE_COLUMNS);
-    StillFile file;
-    file.shot_id = TRY(read.text());
-    file.image_path = TRY(read.optional_text());
-    return file;
+// The still's table for the shared statements; the full-row columns are
+// this file's own.
+const ShotMediaTable& stills_table() {
+    static const ShotMediaTable table{"storyboard_shot_generations", shot_generation_columns(),
+                                      STILL_FILE_COLUMNS, Thumbnails::Beside};
+    return table;
 }
 
 }  // namespace
@@ -106,24 +87,15 @@ Result<StoryboardShotGeneration> shot_generation_from_row(const sqlite::Statemen
 
 Result<StoryboardShotGeneration> load_shot_generation(Connection& db, std::string_view project_id,
                                                       std::string_view generation_id) {
-    auto select = TRY(db.prepare("SELECT " + shot_generation_columns() +
-                                 " FROM storyboard_shot_generations WHERE id = ?1 AND "
-                                 "project_id = ?2"));
-    TRY(select.bind_all(generation_id, project_id));
-    TRY(storyboard::first_row(select));
-    return shot_generation_from_row(select);
+    const auto row = TRY(select_media_row(db, stills_table(), project_id, generation_id));
+    return shot_generation_from_row(row);
 }
 
 Result<std::vector<StoryboardShotGeneration>> query_shot_generations(Connection& db,
                                                                      std::string_view project_id,
                                                                      std::string_view shot_id) {
-    auto select = TRY(db.prepare("SELECT " + shot_generation_columns() +
-                                 " FROM storyboard_shot_generations WHERE shot_id = ?1 AND "
-                                 "project_id = ?2 ORDER BY created_at DESC"));
-    TRY(select.bind_all(shot_id, project_id));
-    std::vector<StoryboardShotGeneration> rows;
-    while (TRY(select.step()) == Step::Row) rows.push_back(TRY(shot_generation_from_row(select)));
-    return rows;
+    auto select = TRY(select_shot_media_rows(db, stills_table(), project_id, shot_id));
+    return storyboard::collect_rows(select, shot_generation_from_row);
 }
 
 Result<std::vector<StoryboardShotGeneration>> load_shot_generations(std::string_view project_id,
@@ -134,32 +106,17 @@ Result<std::vector<StoryboardShotGeneration>> load_shot_generations(std::string_
 
 Result<std::string> read_shot_generation(std::string_view project_id,
                                          std::string_view generation_id) {
-    Connection db = TRY(project::open_project_db(project_id));
-    const auto file =
-        TRY(select_still_file(db, project_id, generation_id, " AND image_path IS NOT NULL"));
-    if (!file) return std::unexpected(storyboard::no_rows_error());
-    const auto still = TRY(shot_media_path(project_id, file->shot_id, *file->image_path));
-    return media_data_url(still, "image/png");
+    return read_media_data_url(stills_table(), project_id, generation_id, "image/png");
 }
 
 Result<void> delete_shot_generation_inner(std::string_view project_id,
                                           std::string_view generation_id) {
-    Connection db = TRY(project::open_project_db(project_id));
-    const auto file = TRY(select_still_file(db, project_id, generation_id));
-    if (!file) return {};
-    TRY(
-        db.execute("UPDATE storyboard_shots SET chosen_generation_id = NULL WHERE project_id = ?1 "
-                   "AND chosen_generation_id = ?2",
-                   project_id, generation_id));
-    TRY(db.execute("DELETE FROM storyboard_shot_generations WHERE id = ?1 AND project_id = ?2",
-                   generation_id, project_id));
-    if (!file->image_path) return {};
-    const auto still = shot_media_path(project_id, file->shot_id, *file->image_path);
-    if (!still) return {};
-    std::error_code ignored;
-    std::filesystem::remove(thumbnail_path(*still), ignored);
-    std::filesystem::remove(*still, ignored);
-    return {};
+    return delete_media_row(stills_table(), project_id, generation_id, [&](Connection& db) {
+        return db.execute(
+            "UPDATE storyboard_shots SET chosen_generation_id = NULL WHERE project_id = ?1 "
+            "AND chosen_generation_id = ?2",
+            project_id, generation_id);
+    });
 }
 
 }  // namespace tolvane::imagegen

@@ -1,13 +1,10 @@
 #include "imagegen/shot_videos.hpp"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include <fmt/format.h>
 
-#include "imagegen/media_data_url.hpp"
-#include "imagegen/shot_media_path.hpp"
+#include "imagegen/shot_media_rows.hpp"
 #include "infra/time_format.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
@@ -49,36 +46,13 @@ constexpr std::array<std::string_view, 25> COLUMN_NAMES = {
 constexpr std::array<std::string_view, 3> CLIP_FILE_COLUMNS = {"shot_id", "video_path",
                                                                "poster_path"};
 
-struct ClipFiles {
-    std::string shot_id;
-    std::optional<std::string> video_path;
-    std::optional<std::string> poster_path;
-};
-
-Result<std::optional<ClipFiles>> select_clip_files(Connection& db, std::string_view project_id,
-                                                   std::string_view clip_id,
-                                                   std::string_view extra_clause = {}) {
-    auto select = TRY(db.prepare(
-        "SELECT shot_id, video_path, poster_path FROM storyboard_shot_video_generations WHERE "
-        "id = ?1 AND project_id = ?2" +
-        std::string(extra_clause)));
-    TRY(select.bind_all(clip_id, project_id));
-    if (TRY(select.step()) == Step::Done) return std::nullopt;
-    storyboard::RowReader read(select, CLIP_FILE_COLUMNS);
-    ClipFiles files;
-    files.shot_id = TRY(read.text());
-    files.video_path = TRY(read.optional_text());
-    files.poster_path = TRY(read.optional_text());
-    return files;
-}
-
-void remove_shot_file(std::string_view project_id, std::string_view shot_id,
-                      const std::optional<std::string>& name) {
-    if (!name) return;
-    const auto file = shot_media_path(project_id, shot_id, *name);
-    if (!file) return;
-    std::error_code ignored;
-    std::filesystem::remove(*file, ignored);
+// The clip's table for the shared statements; the full-row columns are this
+// file's own.
+const ShotMediaTable& clips_table() {
+    static const ShotMediaTable table{"storyboard_shot_video_generations",
+                                      video_generation_columns(), CLIP_FILE_COLUMNS,
+                                      Thumbnails::None};
+    return table;
 }
 
 }  // namespace
@@ -122,50 +96,29 @@ Result<StoryboardShotVideoGeneration> video_generation_from_row(const sqlite::St
 Result<StoryboardShotVideoGeneration> load_video_generation(Connection& db,
                                                             std::string_view project_id,
                                                             std::string_view clip_id) {
-    auto select = TRY(db.prepare("SELECT " + video_generation_columns() +
-                                 " FROM storyboard_shot_video_generations WHERE id = ?1 AND "
-                                 "project_id = ?2"));
-    TRY(select.bind_all(clip_id, project_id));
-    TRY(storyboard::first_row(select));
-    return video_generation_from_row(select);
+    const auto row = TRY(select_media_row(db, clips_table(), project_id, clip_id));
+    return video_generation_from_row(row);
 }
 
 Result<std::vector<StoryboardShotVideoGeneration>> list_shot_video_generations(
     std::string_view project_id, std::string_view shot_id) {
     Connection db = TRY(project::open_project_db(project_id));
-    auto select = TRY(db.prepare("SELECT " + video_generation_columns() +
-                                 " FROM storyboard_shot_video_generations WHERE shot_id = ?1 AND "
-                                 "project_id = ?2 ORDER BY created_at DESC"));
-    TRY(select.bind_all(shot_id, project_id));
-    std::vector<StoryboardShotVideoGeneration> rows;
-    while (TRY(select.step()) == Step::Row) rows.push_back(TRY(video_generation_from_row(select)));
-    return rows;
+    auto select = TRY(select_shot_media_rows(db, clips_table(), project_id, shot_id));
+    return storyboard::collect_rows(select, video_generation_from_row);
 }
 
 Result<std::string> read_shot_video_generation(std::string_view project_id,
                                                std::string_view clip_id) {
-    Connection db = TRY(project::open_project_db(project_id));
-    const auto files =
-        TRY(select_clip_files(db, project_id, clip_id, " AND video_path IS NOT NULL"));
-    if (!files) return std::unexpected(storyboard::no_rows_error());
-    const auto clip = TRY(shot_media_path(project_id, files->shot_id, *files->video_path));
-    return media_data_url(clip, "video/mp4");
+    return read_media_data_url(clips_table(), project_id, clip_id, "video/mp4");
 }
 
 Result<void> delete_shot_video_generation(std::string_view project_id, std::string_view clip_id) {
-    Connection db = TRY(project::open_project_db(project_id));
-    const auto files = TRY(select_clip_files(db, project_id, clip_id));
-    if (!files) return {};
-    TRY(
-        db.execute("UPDATE storyboard_shots SET chosen_video_generation_id = NULL WHERE "
-                   "chosen_video_generation_id = ?1 AND project_id = ?2",
-                   clip_id, project_id));
-    TRY(db.execute(
-        "DELETE FROM storyboard_shot_video_generations WHERE id = ?1 AND project_id = ?2", clip_id,
-        project_id));
-    remove_shot_file(project_id, files->shot_id, files->video_path);
-    remove_shot_file(project_id, files->shot_id, files->poster_path);
-    return {};
+    return delete_media_row(clips_table(), project_id, clip_id, [&](Connection& db) {
+        return db.execute(
+            "UPDATE storyboard_shots SET chosen_video_generation_id = NULL WHERE "
+            "chosen_video_generation_id = ?1 AND project_id = ?2",
+            clip_id, project_id);
+    });
 }
 
 Result<void> set_shot_chosen_video_generation(std::string_view project_id, std::string_view shot_id,

@@ -144,9 +144,7 @@ Result<std::vector<AssetCategory>> list_categories(std::string_view project_id,
     auto select = TRY(
         db.prepare(std::string(CATEGORY_SELECT) + " ORDER BY c.sort_order ASC, c.created_at ASC"));
     TRY(select.bind(1, project_id));
-    std::vector<AssetCategory> categories;
-    while (TRY(select.step()) == Step::Row) categories.push_back(TRY(category_from_row(select)));
-    return categories;
+    return collect_rows(select, category_from_row);
 }
 
 Result<AssetCategory> create_asset_category(const CreateAssetCategoryInput& input,

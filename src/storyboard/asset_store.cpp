@@ -156,9 +156,7 @@ Result<std::vector<AssetVersion>> load_asset_versions(Connection& db, std::strin
                                  " FROM asset_versions WHERE asset_id = ?1 "
                                  "ORDER BY version_number DESC"));
     TRY(select.bind(1, asset_id));
-    std::vector<AssetVersion> versions;
-    while (TRY(select.step()) == Step::Row) versions.push_back(TRY(version_from_row(select, 0)));
-    return versions;
+    return collect_rows(select, [](const Statement& row) { return version_from_row(row, 0); });
 }
 
 Result<Asset> get_asset(std::string_view project_id, std::string_view asset_id) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
@@ -35,5 +37,15 @@ Result<void> first_row(sqlite::Statement& statement);
 // The integer in the first column of the statement's first row (a count, a
 // MAX expression); "Query returned no rows" when there is none.
 Result<std::int64_t> single_integer(sqlite::Statement& statement);
+
+// Every row the statement yields, in order, each read by `decode` (a row
+// reader such as shot_from_row); a failed step or read ends it with its error.
+template <class Decode,
+          class Row = typename std::invoke_result_t<Decode&, sqlite::Statement&>::value_type>
+Result<std::vector<Row>> collect_rows(sqlite::Statement& statement, Decode decode) {
+    std::vector<Row> rows;
+    while (TRY(statement.step()) == sqlite::Step::Row) rows.push_back(TRY(decode(statement)));
+    return rows;
+}
 
 }  // namespace tolvane::storyboard

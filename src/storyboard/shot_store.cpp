@@ -177,9 +177,7 @@ Result<std::vector<StoryboardShot>> list_shots(std::string_view project_id,
                                                     "created_at ASC"));
     TRY(select.bind(1, project_id));
     if (file_path) TRY(select.bind(2, *file_path));
-    std::vector<StoryboardShot> shots;
-    while (TRY(select.step()) == Step::Row) shots.push_back(TRY(shot_from_row(select)));
-    return shots;
+    return collect_rows(select, shot_from_row);
 }
 
 Result<std::vector<StoryboardShotItem>> list_shot_items(Connection& db, std::string_view project_id,
@@ -189,9 +187,7 @@ Result<std::vector<StoryboardShotItem>> list_shot_items(Connection& db, std::str
                                  "(SELECT id FROM storyboard_shots WHERE project_id = ?2) "
                                  "ORDER BY sort_order ASC, created_at ASC"));
     TRY(select.bind_all(shot_id, project_id));
-    std::vector<StoryboardShotItem> items;
-    while (TRY(select.step()) == Step::Row) items.push_back(TRY(shot_item_from_row(select)));
-    return items;
+    return collect_rows(select, shot_item_from_row);
 }
 
 Result<StoryboardShot> create_shot(const CreateStoryboardShotInput& input, const Clock& clock) {
