@@ -28,12 +28,39 @@ int hex_value(char c) {
 
 }  // namespace
 
+// The two below run once for every value, member and element read, so each
+// is inlined into its callers rather than called.
+[[gnu::always_inline]] inline int TextReader::peek_value() {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    return c;
+}
+
+template <char Close>
+[[gnu::always_inline]] inline bool TextReader::next_element(bool& first) {
+    int c = peek_non_space();
+    if (c == Close) return false;
+    constexpr bool map = Close == '}';
+    if (c == ',' && !first) {
+        ++m_index;
+        c = peek_non_space();
+    } else if (c >= 0) {
+        if (!first) peek_error(map ? "expected `,` or `}`" : "expected `,` or `]`");
+        first = false;
+    } else {
+        peek_error(map ? EOF_OBJECT : EOF_LIST);
+    }
+    if (c == Close) peek_error("trailing comma");
+    if (c < 0) peek_error(EOF_VALUE);
+    return true;
+}
+
 class TextMap final : public MapAccess {
 public:
     explicit TextMap(TextReader& reader) : m_reader(reader) {}
 
     bool next_key(std::string& key) override {
-        if (!m_reader.next_element(m_first, '}')) return false;
+        if (!m_reader.next_element<'}'>(m_first)) return false;
         if (m_reader.m_text[m_reader.m_index] != '"') m_reader.peek_error("key must be a string");
         m_reader.quoted(key);
         return true;
@@ -58,7 +85,7 @@ class TextSeq final : public SeqAccess {
 public:
     explicit TextSeq(TextReader& reader) : m_reader(reader) {}
 
-    Reader* next() override { return m_reader.next_element(m_first, ']') ? &m_reader : nullptr; }
+    Reader* next() override { return m_reader.next_element<']'>(m_first) ? &m_reader : nullptr; }
 
 private:
     TextReader& m_reader;
@@ -72,30 +99,6 @@ int TextReader::peek_non_space() {
         ++m_index;
     }
     return -1;
-}
-
-int TextReader::peek_value() {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
-    return c;
-}
-
-bool TextReader::next_element(bool& first, char close) {
-    int c = peek_non_space();
-    if (c == close) return false;
-    const bool map = close == '}';
-    if (c == ',' && !first) {
-        ++m_index;
-        c = peek_non_space();
-    } else if (c >= 0) {
-        if (!first) peek_error(map ? "expected `,` or `}`" : "expected `,` or `]`");
-        first = false;
-    } else {
-        peek_error(map ? EOF_OBJECT : EOF_LIST);
-    }
-    if (c == close) peek_error("trailing comma");
-    if (c < 0) peek_error(EOF_VALUE);
-    return true;
 }
 
 void TextReader::position(std::size_t index, std::size_t& line, std::size_t& column) const {

@@ -38,9 +38,10 @@ private:
     int peek_non_space();
     // The next character past white space; the end of the text fails.
     int peek_value();
-    // Past the `,` before any element but the first: false at `close`, else
-    // true with the element next (a trailing comma or the end fails).
-    bool next_element(bool& first, char close);
+    // Past the `,` before any element but the first: false at `Close` (`}` or
+    // `]`), else true with the element next (a trailing comma or the end fails).
+    template <char Close>
+    bool next_element(bool& first);
     [[noreturn]] void error(std::string message) const;       // at the last consumed character
     [[noreturn]] void peek_error(std::string message) const;  // at the next one
     [[noreturn]] void invalid_type_here(std::string_view expected);
