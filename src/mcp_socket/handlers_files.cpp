@@ -52,7 +52,34 @@ void notify_files_changed(const BridgeState& state, std::string_view project_id)
     }
 }
 
-ToolOutcome read_work(const BridgeState& state, const BridgeRequest& request) {
+// The markdown path: ids of unchanged paragraphs carried over from the current sidecar.
+TextResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
+                                                 std::string_view project_id,
+                                                 std::string_view file_path,
+                                                 std::string_view content) {
+    const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
+    auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
+    project::DirtyTimestamps* activity = state.host->dirty_timestamps();
+    if (activity == nullptr) {
+        log::warn("mcp", "DirtyTimestamps is not managed; skipping the project updated_at bump");
+    }
+    TRY(project::files::save_markdown_and_sidecar(project_id, file_path, conversion.json, content,
+                                                  activity, project::files::RecordWords::No));
+    return to_paragraphs(conversion.paragraphs);
+}
+
+std::optional<BridgeError> delete_entry(std::string_view project_id, const ResolvedPath& path) {
+    auto deleted = project::files::delete_tree_node(project_id, path.relative);
+    if (deleted) return std::nullopt;
+    if (deleted.error().starts_with("Path does not exist")) {
+        return file_not_found_error("path", path.relative);
+    }
+    return bridge_error_from_message(deleted.error());
+}
+
+}  // namespace
+
+ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, const AdmittedCall&) {
     auto query = decode_query<ReadFileQuery>(request.query);
     if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", READ_USAGE));
     const bool with_paragraphs = query->include_paragraphs.value_or(false);
@@ -84,23 +111,8 @@ ToolOutcome read_work(const BridgeState& state, const BridgeRequest& request) {
     return success(ReadFileResult{std::move(content->content), to_paragraphs(ensured->paragraphs)});
 }
 
-// The markdown path: ids of unchanged paragraphs carried over from the current sidecar.
-TextResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
-                                                 std::string_view project_id,
-                                                 std::string_view file_path,
-                                                 std::string_view content) {
-    const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
-    auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
-    project::DirtyTimestamps* activity = state.host->dirty_timestamps();
-    if (activity == nullptr) {
-        log::warn("mcp", "DirtyTimestamps is not managed; skipping the project updated_at bump");
-    }
-    TRY(project::files::save_markdown_and_sidecar(project_id, file_path, conversion.json, content,
-                                                  activity, project::files::RecordWords::No));
-    return to_paragraphs(conversion.paragraphs);
-}
-
-ToolOutcome write_work(const BridgeState& state, const BridgeRequest& request) {
+ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
+                       const AdmittedCall&) {
     auto body = decode_body<WriteFileParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), WRITE_USAGE));
     std::lock_guard lock(*state.file_lock);
@@ -130,16 +142,8 @@ ToolOutcome write_work(const BridgeState& state, const BridgeRequest& request) {
     return success(result);
 }
 
-std::optional<BridgeError> delete_entry(std::string_view project_id, const ResolvedPath& path) {
-    auto deleted = project::files::delete_tree_node(project_id, path.relative);
-    if (deleted) return std::nullopt;
-    if (deleted.error().starts_with("Path does not exist")) {
-        return file_not_found_error("path", path.relative);
-    }
-    return bridge_error_from_message(deleted.error());
-}
-
-ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+ToolOutcome delete_path(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall&) {
     auto body = decode_body<DeletePathParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
     std::lock_guard lock(*state.file_lock);
@@ -176,23 +180,6 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
     }
     notify_files_changed(state, body->project_id);
     return success(DeletedResult{.deleted = true});
-}
-
-}  // namespace
-
-BridgeResponse read_file(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::ReadFile,
-                           [&](const AdmittedCall&) { return read_work(state, request); });
-}
-
-BridgeResponse write_file(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::WriteFile,
-                           [&](const AdmittedCall&) { return write_work(state, request); });
-}
-
-BridgeResponse delete_path(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::DeletePath,
-                           [&](const AdmittedCall&) { return delete_work(state, request); });
 }
 
 }  // namespace tolvane::mcp_socket

@@ -5,16 +5,20 @@
 // success of a write or delete sends the files, narration and shots
 // notifications, in that order.
 //
-// Threads: a bridge worker; never fails (every failure is an answer).
+// Threads: a bridge worker, in the frame of tool_call.hpp; every failure is a
+// BridgeError the frame answers with.
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 
 struct BridgeState;
 
-BridgeResponse read_file(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse write_file(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse delete_path(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request,
+                      const AdmittedCall& call);
+ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
+                       const AdmittedCall& call);
+ToolOutcome delete_path(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall& call);
 
 }  // namespace tolvane::mcp_socket

@@ -30,12 +30,10 @@ BridgeResponse healthz(const BridgeState& state, const BridgeRequest& request) {
                  {"tts", "projects", "files", "narration", "storyboard", "imagegen"}}));
 }
 
-BridgeResponse list_voices(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::ListVoices, [](const AdmittedCall&) {
-        wire::VoicesResponse voices;
-        for (std::string_view voice : STANDARD_VOICES) voices.voices.emplace_back(voice);
-        return success(voices);
-    });
+ToolOutcome list_voices(const BridgeState&, const BridgeRequest&, const AdmittedCall&) {
+    wire::VoicesResponse voices;
+    for (std::string_view voice : STANDARD_VOICES) voices.voices.emplace_back(voice);
+    return success(voices);
 }
 
 }  // namespace tolvane::mcp_socket

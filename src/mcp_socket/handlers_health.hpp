@@ -3,12 +3,13 @@
 // signed in, and the voices the bridge offers. Neither reads a body or a
 // project, neither changes anything.
 //
-// Threads: a bridge worker; never fails (the only refusal is the 401).
+// Threads: a bridge worker. healthz never fails (the only refusal is the
+// 401); list_voices runs in the frame of tool_call.hpp and always succeeds.
 
 #include <array>
 #include <string_view>
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -25,6 +26,7 @@ inline constexpr std::array<std::string_view, 28> STANDARD_VOICES = {
 };
 
 BridgeResponse healthz(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse list_voices(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome list_voices(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall& call);
 
 }  // namespace tolvane::mcp_socket

@@ -98,50 +98,6 @@ BridgeError unconfigured_error() {
     return BridgeError::with_status(503, "imagegen_unconfigured", IMAGEGEN_UNCONFIGURED_MESSAGE);
 }
 
-ToolOutcome shot_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<GenerateShotImageParams>(request);
-    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), SHOT_USAGE));
-    TRY(resolve_project(body->project_id));
-    if (auto shot = storyboard::load_shot(body->project_id, body->shot_id); !shot) {
-        return std::unexpected(bridge_error_for_shot(shot.error(), body->shot_id));
-    }
-    if (trim_unicode_space(body->prompt).empty()) {
-        return std::unexpected(
-            invalid("generate_shot_image needs a non-empty prompt. Write one from the shot's beat "
-                    "and bound assets, or read the shot's prompt_text with list_shots first."));
-    }
-    if (auto refused = check_size(body->width, body->height)) return std::unexpected(*refused);
-    const std::optional<ComfyQuality> quality = TRY(parse_quality(body->quality));
-    std::string prompt = TRY(shot_prompt_for_request(*body));
-    if (!state.shot_image_starter) return std::unexpected(unconfigured_error());
-
-    auto slot = state.runs.try_start(RunKind::ShotImage, run_key(body->project_id, body->shot_id));
-    if (std::holds_alternative<std::chrono::nanoseconds>(slot)) {
-        return std::unexpected(in_progress_error("shot_id", body->shot_id));
-    }
-    auto new_row = std::make_shared<NewRowId>();
-    imagegen::BridgeTask task =
-        state.shot_image_starter({.project_id = body->project_id,
-                                  .shot_id = body->shot_id,
-                                  .prompt = prompt,
-                                  .seed = body->seed,
-                                  .width = body->width,
-                                  .height = body->height,
-                                  .quality = quality,
-                                  .use_subject_reference = body->use_subject_reference},
-                                 [new_row](const std::string& id) { new_row->set(id); });
-    spawn_image_run(*state.image_runs, {.guard = std::move(std::get<RunGuard>(slot)),
-                                        .task = std::move(task),
-                                        .host = state.host,
-                                        .project_id = body->project_id,
-                                        .domain = McpDataDomain::Shots,
-                                        .adopting_shot_id = body->shot_id});
-    return success(wire::GenerateShotImageResult{.generation_id = new_row->await(*state.clock),
-                                                 .shot_id = body->shot_id,
-                                                 .status = "generating",
-                                                 .prompt = std::move(prompt)});
-}
-
 struct FoundVersion {
     storyboard::Asset asset;
     storyboard::AssetVersion version;
@@ -212,7 +168,55 @@ std::expected<ReferencePrompt, BridgeError> asset_reference_prompt(
     return made;
 }
 
-ToolOutcome asset_work(const BridgeState& state, const BridgeRequest& request) {
+}  // namespace
+
+ToolOutcome generate_shot_image(const BridgeState& state, const BridgeRequest& request,
+                                const AdmittedCall&) {
+    auto body = decode_body<GenerateShotImageParams>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), SHOT_USAGE));
+    TRY(resolve_project(body->project_id));
+    if (auto shot = storyboard::load_shot(body->project_id, body->shot_id); !shot) {
+        return std::unexpected(bridge_error_for_shot(shot.error(), body->shot_id));
+    }
+    if (trim_unicode_space(body->prompt).empty()) {
+        return std::unexpected(
+            invalid("generate_shot_image needs a non-empty prompt. Write one from the shot's beat "
+                    "and bound assets, or read the shot's prompt_text with list_shots first."));
+    }
+    if (auto refused = check_size(body->width, body->height)) return std::unexpected(*refused);
+    const std::optional<ComfyQuality> quality = TRY(parse_quality(body->quality));
+    std::string prompt = TRY(shot_prompt_for_request(*body));
+    if (!state.shot_image_starter) return std::unexpected(unconfigured_error());
+
+    auto slot = state.runs.try_start(RunKind::ShotImage, run_key(body->project_id, body->shot_id));
+    if (std::holds_alternative<std::chrono::nanoseconds>(slot)) {
+        return std::unexpected(in_progress_error("shot_id", body->shot_id));
+    }
+    auto new_row = std::make_shared<NewRowId>();
+    imagegen::BridgeTask task =
+        state.shot_image_starter({.project_id = body->project_id,
+                                  .shot_id = body->shot_id,
+                                  .prompt = prompt,
+                                  .seed = body->seed,
+                                  .width = body->width,
+                                  .height = body->height,
+                                  .quality = quality,
+                                  .use_subject_reference = body->use_subject_reference},
+                                 [new_row](const std::string& id) { new_row->set(id); });
+    spawn_image_run(*state.image_runs, {.guard = std::move(std::get<RunGuard>(slot)),
+                                        .task = std::move(task),
+                                        .host = state.host,
+                                        .project_id = body->project_id,
+                                        .domain = McpDataDomain::Shots,
+                                        .adopting_shot_id = body->shot_id});
+    return success(wire::GenerateShotImageResult{.generation_id = new_row->await(*state.clock),
+                                                 .shot_id = body->shot_id,
+                                                 .status = "generating",
+                                                 .prompt = std::move(prompt)});
+}
+
+ToolOutcome generate_asset_reference(const BridgeState& state, const BridgeRequest& request,
+                                     const AdmittedCall&) {
     auto body = decode_body<GenerateAssetReferenceParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), ASSET_USAGE));
     TRY(resolve_project(body->project_id));
@@ -250,18 +254,6 @@ ToolOutcome asset_work(const BridgeState& state, const BridgeRequest& request) {
                                            .asset_version_id = body->asset_version_id,
                                            .status = "generating",
                                            .prompt = std::move(prompt.prompt)});
-}
-
-}  // namespace
-
-BridgeResponse generate_asset_reference(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::GenerateAssetReference,
-                           [&](const AdmittedCall&) { return asset_work(state, request); });
-}
-
-BridgeResponse generate_shot_image(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::GenerateShotImage,
-                           [&](const AdmittedCall&) { return shot_work(state, request); });
 }
 
 }  // namespace tolvane::mcp_socket

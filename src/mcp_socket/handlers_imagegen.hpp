@@ -11,15 +11,18 @@
 // the run waits; the agent polls the matching listing. The run itself
 // notifies when it ends.
 //
-// Threads: a bridge worker; never fails (every failure is an answer).
+// Threads: a bridge worker, in the frame of tool_call.hpp; every failure is a
+// BridgeError the frame answers with.
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 
 struct BridgeState;
 
-BridgeResponse generate_shot_image(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse generate_asset_reference(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome generate_shot_image(const BridgeState& state, const BridgeRequest& request,
+                                const AdmittedCall& call);
+ToolOutcome generate_asset_reference(const BridgeState& state, const BridgeRequest& request,
+                                     const AdmittedCall& call);
 
 }  // namespace tolvane::mcp_socket

@@ -95,33 +95,6 @@ ParagraphHashMap current_hashes(std::string_view project_id, std::string_view fi
     return hashes;
 }
 
-ToolOutcome get_work(const BridgeState& state, const BridgeRequest& request) {
-    auto query = decode_query<wire::GetNarrationParams>(request.query);
-    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", GET_USAGE));
-    TRY(resolve_project(query->project_id));
-    const ResolvedPath path = TRY(resolve_narration_file(query->project_id, query->file_path));
-
-    wire::NarrationResult result;
-    if (auto entry =
-            state.runs.status(RunKind::Narration, run_key(query->project_id, path.relative))) {
-        result.running = entry->is_running();
-        if (const auto* failed = std::get_if<RunFailed>(&entry->outcome)) {
-            result.job_error = wire::NarrationJobError{failed->error_code, failed->message};
-        }
-    }
-    std::vector<ParagraphAudio> rows = TRY(file_rows(query->project_id, path.relative));
-    const std::vector<audio::Speaker> speakers = TRY(project_speakers(query->project_id));
-    const ParagraphHashMap hashes = current_hashes(query->project_id, path.relative);
-    for (ParagraphAudio& row : rows) {
-        result.paragraphs.push_back(to_narration_paragraph(std::move(row), hashes));
-    }
-    for (const audio::Speaker& speaker : speakers) {
-        result.speakers.push_back({speaker.id, speaker.name, speaker.voice});
-    }
-    result.tts_enabled = TRY(project_tts_enabled(query->project_id));
-    return success(result);
-}
-
 // The speaker must exist; no speakers at all gets its own sentence.
 std::optional<BridgeError> check_speaker(std::string_view project_id, std::string_view speaker_id) {
     auto speakers = project_speakers(project_id);
@@ -157,7 +130,165 @@ wire::NarrationJobResult nothing_to_do(const BridgeState& state, std::string_vie
     return {"nothing_to_do", queue.total, 0, queue.skipped_rendered, queue.skipped_in_progress};
 }
 
-ToolOutcome narrate_work(const BridgeState& state, const BridgeRequest& request) {
+// The number of rows whose audio was removed, or the failure. Unknown
+// paragraph ids are refused before anything is touched.
+std::expected<std::uint64_t, BridgeError> delete_paragraph_narration(
+    const BridgeState& state, std::string_view project_id, const ResolvedPath& path,
+    const std::optional<std::vector<std::string>>& requested) {
+    const std::vector<ParagraphAudio> rows = TRY(file_rows(project_id, path.relative));
+    auto row_of = [&](const std::string& id) {
+        return std::ranges::find(rows, id, &ParagraphAudio::paragraph_id);
+    };
+    std::vector<std::string> targets;
+    if (requested) {
+        auto unknown = unknown_ids(*requested,
+                                   [&](const std::string& id) { return row_of(id) != rows.end(); });
+        if (!unknown.empty()) {
+            return std::unexpected(unknown_paragraphs_error(
+                "Some of those paragraph_ids have no narration in this file. Call get_narration "
+                "for the ids it actually has.",
+                std::move(unknown)));
+        }
+        targets = distinct(*requested);
+    }
+    const std::string key = run_key(project_id, path.relative);
+    // Holding the file's entry keeps a narration from starting on it meanwhile;
+    // a running one makes the deletion refuse instead of racing it.
+    auto slot = state.runs.try_start(RunKind::Narration, key);
+    if (auto* running_for = std::get_if<std::chrono::nanoseconds>(&slot)) {
+        return std::unexpected(narration_in_progress_error(path.relative, *running_for));
+    }
+    RunGuard guard = std::move(std::get<RunGuard>(slot));
+    std::uint64_t deleted = 0;
+    std::optional<BridgeError> failure;
+    if (!requested) {
+        deleted = static_cast<std::uint64_t>(std::ranges::count_if(
+            rows, [](const ParagraphAudio& row) { return row.audio_file_path.has_value(); }));
+        audio::delete_file_paragraph_audio(project_id, path.relative);
+        // That deletion only logs its failures: rows still there mean it failed.
+        auto left = file_rows(project_id, path.relative);
+        if (!left)
+            failure = left.error();
+        else if (!left->empty())
+            failure = BridgeError::generic_failure();
+    } else {
+        const Clock& clock = narration_clock(state);
+        for (const std::string& id : targets) {
+            if (row_of(id)->audio_file_path) ++deleted;
+            if (auto reset = audio::reset_paragraph_audio(project_id, id, path.relative, clock);
+                !reset) {
+                failure = bridge_error_from_app_error(reset.error());
+                break;
+            }
+        }
+    }
+    // Done whether or not every reset went through: the entry never stays
+    // running, and the file's earlier failure no longer describes its audio.
+    std::move(guard).finish(RunSucceeded{});
+    if (failure) return std::unexpected(*failure);
+    return deleted;
+}
+
+std::string trimmed(std::string_view text) {
+    return std::string(trim_unicode_space(text));
+}
+
+std::expected<audio::Speaker, BridgeError> apply_speaker_upsert(
+    const wire::UpsertSpeakerParams& body) {
+    TRY(resolve_project(body.project_id));
+    const std::string name = trimmed(body.name);
+    if (name.empty()) {
+        return std::unexpected(BridgeError::bad_request(
+            "invalid_input",
+            "A speaker needs a name. Pass a non-empty name — the user sees it in Tolvane Studio's "
+            "Audio editor — and try again."));
+    }
+    std::optional<std::string> voice;
+    if (body.voice) {
+        voice = trimmed(*body.voice);
+        if (!voice->empty() &&
+            std::ranges::find(STANDARD_VOICES, *voice) == STANDARD_VOICES.end()) {
+            return std::unexpected(
+                BridgeError::bad_request(
+                    "invalid_input",
+                    "That voice id is not one of Tolvane Studio's standard voices. Call "
+                    "list_voices and pass one of those; cloned and fine-tuned voices are set up "
+                    "in Studio's Audio editor, not from here.")
+                    .with_data({{"voice", *voice}}));
+        }
+        // A blank voice clears the speaker's voice rather than storing white space.
+        if (voice->empty()) voice.reset();
+    }
+    if (body.speed && !(*body.speed >= 0.5 && *body.speed <= 2.0)) {
+        return std::unexpected(BridgeError::bad_request(
+            "invalid_input",
+            "Speaker speed must be between 0.5 and 2.0, the range Tolvane Studio's Audio editor "
+            "offers. Leave it out for the normal rate."));
+    }
+    audio::SaveSpeakerInput input{.project_id = body.project_id, .name = name};
+    if (body.speaker_id) {
+        const std::vector<audio::Speaker> speakers = TRY(project_speakers(body.project_id));
+        const auto found = std::ranges::find(speakers, *body.speaker_id, &audio::Speaker::id);
+        if (found == speakers.end()) {
+            return std::unexpected(
+                speaker_not_found_error(UNKNOWN_SPEAKER_MESSAGE, *body.speaker_id));
+        }
+        input = {.project_id = body.project_id,
+                 .id = found->id,
+                 .name = name,
+                 .voice = found->voice,
+                 .exaggeration = found->exaggeration,
+                 .cfg_weight = found->cfg_weight,
+                 .mix_voice = found->mix_voice,
+                 .mix_ratio = found->mix_ratio,
+                 .speed = found->speed,
+                 .color = found->color,
+                 .ref_audio_path = found->ref_audio_path,
+                 .fx_reverb_preset = found->fx_reverb_preset,
+                 .fx_reverb_mix = found->fx_reverb_mix,
+                 .fx_presence_db = found->fx_presence_db,
+                 .fx_normalize = found->fx_normalize,
+                 .fx_trim_silence = found->fx_trim_silence};
+    }
+    if (body.voice) input.voice = voice;
+    if (body.speed) input.speed = body.speed;
+    auto saved = audio::save_speaker(input);
+    if (!saved) return std::unexpected(bridge_error_from_app_error(saved.error()));
+    return std::move(*saved);
+}
+
+}  // namespace
+
+ToolOutcome get_narration(const BridgeState& state, const BridgeRequest& request,
+                          const AdmittedCall&) {
+    auto query = decode_query<wire::GetNarrationParams>(request.query);
+    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", GET_USAGE));
+    TRY(resolve_project(query->project_id));
+    const ResolvedPath path = TRY(resolve_narration_file(query->project_id, query->file_path));
+
+    wire::NarrationResult result;
+    if (auto entry =
+            state.runs.status(RunKind::Narration, run_key(query->project_id, path.relative))) {
+        result.running = entry->is_running();
+        if (const auto* failed = std::get_if<RunFailed>(&entry->outcome)) {
+            result.job_error = wire::NarrationJobError{failed->error_code, failed->message};
+        }
+    }
+    std::vector<ParagraphAudio> rows = TRY(file_rows(query->project_id, path.relative));
+    const std::vector<audio::Speaker> speakers = TRY(project_speakers(query->project_id));
+    const ParagraphHashMap hashes = current_hashes(query->project_id, path.relative);
+    for (ParagraphAudio& row : rows) {
+        result.paragraphs.push_back(to_narration_paragraph(std::move(row), hashes));
+    }
+    for (const audio::Speaker& speaker : speakers) {
+        result.speakers.push_back({speaker.id, speaker.name, speaker.voice});
+    }
+    result.tts_enabled = TRY(project_tts_enabled(query->project_id));
+    return success(result);
+}
+
+ToolOutcome narrate_file(const BridgeState& state, const BridgeRequest& request,
+                         const AdmittedCall&) {
     auto body = decode_body<wire::NarrateFileParams>(request);
     if (!body)
         return std::unexpected(bridge_error_from_json_rejection(body.error(), NARRATE_USAGE));
@@ -238,66 +369,8 @@ ToolOutcome narrate_work(const BridgeState& state, const BridgeRequest& request)
     return success(result);
 }
 
-// The number of rows whose audio was removed, or the failure. Unknown
-// paragraph ids are refused before anything is touched.
-std::expected<std::uint64_t, BridgeError> delete_paragraph_narration(
-    const BridgeState& state, std::string_view project_id, const ResolvedPath& path,
-    const std::optional<std::vector<std::string>>& requested) {
-    const std::vector<ParagraphAudio> rows = TRY(file_rows(project_id, path.relative));
-    auto row_of = [&](const std::string& id) {
-        return std::ranges::find(rows, id, &ParagraphAudio::paragraph_id);
-    };
-    std::vector<std::string> targets;
-    if (requested) {
-        auto unknown = unknown_ids(*requested,
-                                   [&](const std::string& id) { return row_of(id) != rows.end(); });
-        if (!unknown.empty()) {
-            return std::unexpected(unknown_paragraphs_error(
-                "Some of those paragraph_ids have no narration in this file. Call get_narration "
-                "for the ids it actually has.",
-                std::move(unknown)));
-        }
-        targets = distinct(*requested);
-    }
-    const std::string key = run_key(project_id, path.relative);
-    // Holding the file's entry keeps a narration from starting on it meanwhile;
-    // a running one makes the deletion refuse instead of racing it.
-    auto slot = state.runs.try_start(RunKind::Narration, key);
-    if (auto* running_for = std::get_if<std::chrono::nanoseconds>(&slot)) {
-        return std::unexpected(narration_in_progress_error(path.relative, *running_for));
-    }
-    RunGuard guard = std::move(std::get<RunGuard>(slot));
-    std::uint64_t deleted = 0;
-    std::optional<BridgeError> failure;
-    if (!requested) {
-        deleted = static_cast<std::uint64_t>(std::ranges::count_if(
-            rows, [](const ParagraphAudio& row) { return row.audio_file_path.has_value(); }));
-        audio::delete_file_paragraph_audio(project_id, path.relative);
-        // That deletion only logs its failures: rows still there mean it failed.
-        auto left = file_rows(project_id, path.relative);
-        if (!left)
-            failure = left.error();
-        else if (!left->empty())
-            failure = BridgeError::generic_failure();
-    } else {
-        const Clock& clock = narration_clock(state);
-        for (const std::string& id : targets) {
-            if (row_of(id)->audio_file_path) ++deleted;
-            if (auto reset = audio::reset_paragraph_audio(project_id, id, path.relative, clock);
-                !reset) {
-                failure = bridge_error_from_app_error(reset.error());
-                break;
-            }
-        }
-    }
-    // Done whether or not every reset went through: the entry never stays
-    // running, and the file's earlier failure no longer describes its audio.
-    std::move(guard).finish(RunSucceeded{});
-    if (failure) return std::unexpected(*failure);
-    return deleted;
-}
-
-ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+ToolOutcome delete_narration(const BridgeState& state, const BridgeRequest& request,
+                             const AdmittedCall&) {
     auto body = decode_body<wire::DeleteNarrationParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
     // The paragraph rows are rewritten: the same lock as narrate_file and the file routes.
@@ -315,103 +388,14 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
     return success(wire::DeleteNarrationResult{deleted});
 }
 
-std::string trimmed(std::string_view text) {
-    return std::string(trim_unicode_space(text));
-}
-
-std::expected<audio::Speaker, BridgeError> apply_speaker_upsert(
-    const wire::UpsertSpeakerParams& body) {
-    TRY(resolve_project(body.project_id));
-    const std::string name = trimmed(body.name);
-    if (name.empty()) {
-        return std::unexpected(BridgeError::bad_request(
-            "invalid_input",
-            "A speaker needs a name. Pass a non-empty name — the user sees it in Tolvane Studio's "
-            "Audio editor — and try again."));
-    }
-    std::optional<std::string> voice;
-    if (body.voice) {
-        voice = trimmed(*body.voice);
-        if (!voice->empty() &&
-            std::ranges::find(STANDARD_VOICES, *voice) == STANDARD_VOICES.end()) {
-            return std::unexpected(
-                BridgeError::bad_request(
-                    "invalid_input",
-                    "That voice id is not one of Tolvane Studio's standard voices. Call "
-                    "list_voices and pass one of those; cloned and fine-tuned voices are set up "
-                    "in Studio's Audio editor, not from here.")
-                    .with_data({{"voice", *voice}}));
-        }
-        // A blank voice clears the speaker's voice rather than storing white space.
-        if (voice->empty()) voice.reset();
-    }
-    if (body.speed && !(*body.speed >= 0.5 && *body.speed <= 2.0)) {
-        return std::unexpected(BridgeError::bad_request(
-            "invalid_input",
-            "Speaker speed must be between 0.5 and 2.0, the range Tolvane Studio's Audio editor "
-            "offers. Leave it out for the normal rate."));
-    }
-    audio::SaveSpeakerInput input{.project_id = body.project_id, .name = name};
-    if (body.speaker_id) {
-        const std::vector<audio::Speaker> speakers = TRY(project_speakers(body.project_id));
-        const auto found = std::ranges::find(speakers, *body.speaker_id, &audio::Speaker::id);
-        if (found == speakers.end()) {
-            return std::unexpected(
-                speaker_not_found_error(UNKNOWN_SPEAKER_MESSAGE, *body.speaker_id));
-        }
-        input = {.project_id = body.project_id,
-                 .id = found->id,
-                 .name = name,
-                 .voice = found->voice,
-                 .exaggeration = found->exaggeration,
-                 .cfg_weight = found->cfg_weight,
-                 .mix_voice = found->mix_voice,
-                 .mix_ratio = found->mix_ratio,
-                 .speed = found->speed,
-                 .color = found->color,
-                 .ref_audio_path = found->ref_audio_path,
-                 .fx_reverb_preset = found->fx_reverb_preset,
-                 .fx_reverb_mix = found->fx_reverb_mix,
-                 .fx_presence_db = found->fx_presence_db,
-                 .fx_normalize = found->fx_normalize,
-                 .fx_trim_silence = found->fx_trim_silence};
-    }
-    if (body.voice) input.voice = voice;
-    if (body.speed) input.speed = body.speed;
-    auto saved = audio::save_speaker(input);
-    if (!saved) return std::unexpected(bridge_error_from_app_error(saved.error()));
-    return std::move(*saved);
-}
-
-ToolOutcome speaker_work(const BridgeState& state, const BridgeRequest& request) {
+ToolOutcome upsert_speaker(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall&) {
     auto body = decode_body<wire::UpsertSpeakerParams>(request);
     if (!body)
         return std::unexpected(bridge_error_from_json_rejection(body.error(), SPEAKER_USAGE));
     const audio::Speaker saved = TRY(apply_speaker_upsert(*body));
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Narration);
     return success(wire::SpeakerResult{saved.id, saved.name, saved.voice, saved.speed});
-}
-
-}  // namespace
-
-BridgeResponse get_narration(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::GetNarration,
-                           [&](const AdmittedCall&) { return get_work(state, request); });
-}
-
-BridgeResponse narrate_file(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::NarrateFile,
-                           [&](const AdmittedCall&) { return narrate_work(state, request); });
-}
-
-BridgeResponse delete_narration(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::DeleteNarration,
-                           [&](const AdmittedCall&) { return delete_work(state, request); });
-}
-
-BridgeResponse upsert_speaker(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::UpsertSpeaker,
-                           [&](const AdmittedCall&) { return speaker_work(state, request); });
 }
 
 }  // namespace tolvane::mcp_socket

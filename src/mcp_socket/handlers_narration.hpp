@@ -9,15 +9,19 @@
 // Threads: a bridge worker. narrate_file and delete_narration hold file_lock
 // around their disk work; get_narration and upsert_speaker take no lock.
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 
 struct BridgeState;
 
-BridgeResponse get_narration(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse narrate_file(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse delete_narration(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse upsert_speaker(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome get_narration(const BridgeState& state, const BridgeRequest& request,
+                          const AdmittedCall& call);
+ToolOutcome narrate_file(const BridgeState& state, const BridgeRequest& request,
+                         const AdmittedCall& call);
+ToolOutcome delete_narration(const BridgeState& state, const BridgeRequest& request,
+                             const AdmittedCall& call);
+ToolOutcome upsert_speaker(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall& call);
 
 }  // namespace tolvane::mcp_socket

@@ -76,7 +76,9 @@ BridgeError name_required() {
         "invalid_input", "A project name is required. Pass a non-empty name and try again.");
 }
 
-ToolOutcome list_work(const BridgeRequest& request) {
+}  // namespace
+
+ToolOutcome list_projects(const BridgeState&, const BridgeRequest& request, const AdmittedCall&) {
     auto query = decode_query<ListProjectsParams>(request.query);
     if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
     if (!query->project_id || query->project_id->empty()) {
@@ -97,18 +99,19 @@ ToolOutcome list_work(const BridgeRequest& request) {
     return success(ProjectsResult{{std::move(summary)}});
 }
 
-ToolOutcome create_work(const BridgeState& state, const BridgeRequest& request,
-                        const std::string& user_id) {
+ToolOutcome create_project(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall& call) {
     auto body = decode_body<CreateProjectParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), CREATE_USAGE));
     if (blank(body->name)) return std::unexpected(name_required());
-    auto project = project::create_project(body->name, user_id, *state.clock);
+    auto project = project::create_project(body->name, call.user_id, *state.clock);
     if (!project) return std::unexpected(bridge_error_from_message(project.error()));
     notify_data_changed(*state.host, project->id, McpDataDomain::Project);
     return success(summary_of(*project));
 }
 
-ToolOutcome update_work(const BridgeState& state, const BridgeRequest& request) {
+ToolOutcome update_project(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall&) {
     auto body = decode_body<UpdateProjectParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPDATE_USAGE));
     if (blank(body->name)) return std::unexpected(name_required());
@@ -119,7 +122,8 @@ ToolOutcome update_work(const BridgeState& state, const BridgeRequest& request) 
     return success(summary_of(*project));
 }
 
-ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+ToolOutcome delete_project(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall&) {
     auto body = decode_body<DeleteProjectParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
     if (!body->confirm) {
@@ -149,7 +153,8 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
     return success(DeletedResult{.deleted = true});
 }
 
-ToolOutcome settings_work(const BridgeState& state, const BridgeRequest& request) {
+ToolOutcome set_project_settings(const BridgeState& state, const BridgeRequest& request,
+                                 const AdmittedCall&) {
     auto body = decode_body<SetProjectSettingsParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), SETTINGS_USAGE));
     TRY(resolve_project(body->project_id));
@@ -184,34 +189,6 @@ ToolOutcome settings_work(const BridgeState& state, const BridgeRequest& request
     if (!saved) return std::unexpected(bridge_error_from_message(saved.error().display()));
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Settings);
     return success(settings_summary(*saved));
-}
-
-}  // namespace
-
-BridgeResponse list_projects(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::ListProjects,
-                           [&](const AdmittedCall&) { return list_work(request); });
-}
-
-BridgeResponse create_project(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::CreateProject, [&](const AdmittedCall& call) {
-        return create_work(state, request, call.user_id);
-    });
-}
-
-BridgeResponse update_project(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::UpdateProject,
-                           [&](const AdmittedCall&) { return update_work(state, request); });
-}
-
-BridgeResponse delete_project(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::DeleteProject,
-                           [&](const AdmittedCall&) { return delete_work(state, request); });
-}
-
-BridgeResponse set_project_settings(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::SetProjectSettings,
-                           [&](const AdmittedCall&) { return settings_work(state, request); });
 }
 
 }  // namespace tolvane::mcp_socket

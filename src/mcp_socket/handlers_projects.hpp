@@ -5,18 +5,24 @@
 // sends one notification (project, or settings). A project with a background
 // run still running is not deleted.
 //
-// Threads: a bridge worker; never fails (every failure is an answer).
+// Threads: a bridge worker, in the frame of tool_call.hpp; every failure is a
+// BridgeError the frame answers with.
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 
 struct BridgeState;
 
-BridgeResponse list_projects(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse create_project(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse update_project(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse delete_project(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse set_project_settings(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome list_projects(const BridgeState& state, const BridgeRequest& request,
+                          const AdmittedCall& call);
+ToolOutcome create_project(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall& call);
+ToolOutcome update_project(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall& call);
+ToolOutcome delete_project(const BridgeState& state, const BridgeRequest& request,
+                           const AdmittedCall& call);
+ToolOutcome set_project_settings(const BridgeState& state, const BridgeRequest& request,
+                                 const AdmittedCall& call);
 
 }  // namespace tolvane::mcp_socket

@@ -51,42 +51,6 @@ std::expected<std::vector<storyboard::StoryboardShot>, BridgeError> select_shots
     return std::move(*shots);
 }
 
-ToolOutcome list_work(const BridgeState& state, const BridgeRequest& request) {
-    auto query = decode_query<ListShotsParams>(request.query);
-    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
-    TRY(resolve_project(query->project_id));
-    auto shots = TRY(select_shots(*query));
-    auto db = project::open_project_db(query->project_id);
-    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
-    const RunRegistry* runs = query->include_generations.value_or(false) ? &state.runs : nullptr;
-    ParagraphIdCache paragraphs;
-    wire::ShotsResult result;
-    result.shots.reserve(shots.size());
-    for (auto& shot : shots) {
-        result.shots.push_back(
-            TRY(build_shot_entry(*db, query->project_id, std::move(shot), paragraphs, runs)));
-    }
-    return success(result);
-}
-
-ToolOutcome upsert_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<UpsertShotParams>(request);
-    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPSERT_USAGE));
-    // A request that names a paragraph checks and writes its anchor while no
-    // file write can renumber that document's paragraphs.
-    std::unique_lock lock(*state.file_lock, std::defer_lock);
-    if (body->start_paragraph_id || body->end_paragraph_id) lock.lock();
-    auto result = upsert_shot_checked(*body, *state.clock);
-    if (!result) {
-        if (is_partial_create(result.error())) {
-            notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
-        }
-        return std::unexpected(std::move(result).error());
-    }
-    notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
-    return success(*result);
-}
-
 std::optional<BridgeError> delete_generation(const DeleteShotParams& body) {
     auto db = project::open_project_db(body.project_id);
     if (!db) return bridge_error_from_app_error(db.error());
@@ -105,7 +69,48 @@ std::optional<BridgeError> delete_generation(const DeleteShotParams& body) {
     return std::nullopt;
 }
 
-ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+}  // namespace
+
+ToolOutcome list_shots(const BridgeState& state, const BridgeRequest& request,
+                       const AdmittedCall&) {
+    auto query = decode_query<ListShotsParams>(request.query);
+    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
+    TRY(resolve_project(query->project_id));
+    auto shots = TRY(select_shots(*query));
+    auto db = project::open_project_db(query->project_id);
+    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    const RunRegistry* runs = query->include_generations.value_or(false) ? &state.runs : nullptr;
+    ParagraphIdCache paragraphs;
+    wire::ShotsResult result;
+    result.shots.reserve(shots.size());
+    for (auto& shot : shots) {
+        result.shots.push_back(
+            TRY(build_shot_entry(*db, query->project_id, std::move(shot), paragraphs, runs)));
+    }
+    return success(result);
+}
+
+ToolOutcome upsert_shot(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall&) {
+    auto body = decode_body<UpsertShotParams>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPSERT_USAGE));
+    // A request that names a paragraph checks and writes its anchor while no
+    // file write can renumber that document's paragraphs.
+    std::unique_lock lock(*state.file_lock, std::defer_lock);
+    if (body->start_paragraph_id || body->end_paragraph_id) lock.lock();
+    auto result = upsert_shot_checked(*body, *state.clock);
+    if (!result) {
+        if (is_partial_create(result.error())) {
+            notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
+        }
+        return std::unexpected(std::move(result).error());
+    }
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
+    return success(*result);
+}
+
+ToolOutcome delete_shot(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall&) {
     auto body = decode_body<DeleteShotParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
     TRY(resolve_project(body->project_id));
@@ -128,23 +133,6 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
     }
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
     return success(wire::DeletedResult{.deleted = true});
-}
-
-}  // namespace
-
-BridgeResponse list_shots(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::ListShots,
-                           [&](const AdmittedCall&) { return list_work(state, request); });
-}
-
-BridgeResponse upsert_shot(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::UpsertShot,
-                           [&](const AdmittedCall&) { return upsert_work(state, request); });
-}
-
-BridgeResponse delete_shot(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::DeleteShot,
-                           [&](const AdmittedCall&) { return delete_work(state, request); });
 }
 
 }  // namespace tolvane::mcp_socket

@@ -5,16 +5,20 @@
 // that wrote something sends one "shots" notification, a create that failed
 // after the shot was made included.
 //
-// Threads: a bridge worker; never fails (every failure is an answer).
+// Threads: a bridge worker, in the frame of tool_call.hpp; every failure is a
+// BridgeError the frame answers with.
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 
 struct BridgeState;
 
-BridgeResponse list_shots(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse upsert_shot(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse delete_shot(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome list_shots(const BridgeState& state, const BridgeRequest& request,
+                       const AdmittedCall& call);
+ToolOutcome upsert_shot(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall& call);
+ToolOutcome delete_shot(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall& call);
 
 }  // namespace tolvane::mcp_socket

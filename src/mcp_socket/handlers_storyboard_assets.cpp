@@ -61,27 +61,6 @@ std::expected<std::vector<storyboard::Asset>, BridgeError> select_assets(
     return std::move(*assets);
 }
 
-ToolOutcome list_work(const BridgeState& state, const BridgeRequest& request) {
-    auto query = decode_query<ListAssetsParams>(request.query);
-    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
-    TRY(resolve_project(query->project_id));
-    auto categories = storyboard::list_categories(query->project_id, *state.clock);
-    if (!categories) return std::unexpected(bridge_error_from_app_error(categories.error()));
-    const auto assets = TRY(select_assets(*query));
-    std::optional<ReferenceImageContext> context;
-    if (query->include_reference_images.value_or(false)) {
-        context = TRY(reference_image_context(query->project_id, version_ids(assets), state.runs));
-    }
-    const auto cover_id = cover_section_id(*categories);
-    wire::AssetsResult result{.categories = category_entries(*categories),
-                              .style_bible = listed_style_bible(query->project_id)};
-    for (const auto& asset : assets) {
-        result.assets.push_back(
-            asset_entry_from_asset(asset, context ? &*context : nullptr, cover_id));
-    }
-    return success(result);
-}
-
 BridgeError empty_target_error(std::string_view key, std::string_view asset_id) {
     return BridgeError::bad_request("invalid_input",
                                     std::string(key) +
@@ -120,7 +99,45 @@ std::optional<BridgeError> delete_version(const DeleteAssetParams& body,
     return std::nullopt;
 }
 
-ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) {
+}  // namespace
+
+ToolOutcome list_assets(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall&) {
+    auto query = decode_query<ListAssetsParams>(request.query);
+    if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
+    TRY(resolve_project(query->project_id));
+    auto categories = storyboard::list_categories(query->project_id, *state.clock);
+    if (!categories) return std::unexpected(bridge_error_from_app_error(categories.error()));
+    const auto assets = TRY(select_assets(*query));
+    std::optional<ReferenceImageContext> context;
+    if (query->include_reference_images.value_or(false)) {
+        context = TRY(reference_image_context(query->project_id, version_ids(assets), state.runs));
+    }
+    const auto cover_id = cover_section_id(*categories);
+    wire::AssetsResult result{.categories = category_entries(*categories),
+                              .style_bible = listed_style_bible(query->project_id)};
+    for (const auto& asset : assets) {
+        result.assets.push_back(
+            asset_entry_from_asset(asset, context ? &*context : nullptr, cover_id));
+    }
+    return success(result);
+}
+
+ToolOutcome upsert_asset(const BridgeState& state, const BridgeRequest& request,
+                         const AdmittedCall&) {
+    auto body = decode_body<wire::UpsertAssetParams>(request);
+    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPSERT_USAGE));
+    auto result = apply_asset_upsert(*body, *state.clock);
+    // A create that failed after the asset was made still changed the library.
+    if (result || is_partial_create(result.error())) {
+        notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
+    }
+    if (!result) return std::unexpected(std::move(result).error());
+    return success(*result);
+}
+
+ToolOutcome delete_asset(const BridgeState& state, const BridgeRequest& request,
+                         const AdmittedCall&) {
     auto body = decode_body<DeleteAssetParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
     TRY(resolve_project(body->project_id));
@@ -144,35 +161,6 @@ ToolOutcome delete_work(const BridgeState& state, const BridgeRequest& request) 
     if (failed) return std::unexpected(std::move(*failed));
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
     return success(wire::DeletedResult{.deleted = true});
-}
-
-ToolOutcome upsert_work(const BridgeState& state, const BridgeRequest& request) {
-    auto body = decode_body<wire::UpsertAssetParams>(request);
-    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPSERT_USAGE));
-    auto result = apply_asset_upsert(*body, *state.clock);
-    // A create that failed after the asset was made still changed the library.
-    if (result || is_partial_create(result.error())) {
-        notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
-    }
-    if (!result) return std::unexpected(std::move(result).error());
-    return success(*result);
-}
-
-}  // namespace
-
-BridgeResponse upsert_asset(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::UpsertAsset,
-                           [&](const AdmittedCall&) { return upsert_work(state, request); });
-}
-
-BridgeResponse list_assets(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::ListAssets,
-                           [&](const AdmittedCall&) { return list_work(state, request); });
-}
-
-BridgeResponse delete_asset(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::DeleteAsset,
-                           [&](const AdmittedCall&) { return delete_work(state, request); });
 }
 
 }  // namespace tolvane::mcp_socket

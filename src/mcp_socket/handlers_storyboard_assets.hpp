@@ -7,16 +7,20 @@
 // into deleting more. Every change that wrote something sends one "assets"
 // notification, a create that failed after the asset was made included.
 //
-// Threads: a bridge worker; never fails (every failure is an answer).
+// Threads: a bridge worker, in the frame of tool_call.hpp; every failure is a
+// BridgeError the frame answers with.
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 
 struct BridgeState;
 
-BridgeResponse list_assets(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse upsert_asset(const BridgeState& state, const BridgeRequest& request);
-BridgeResponse delete_asset(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome list_assets(const BridgeState& state, const BridgeRequest& request,
+                        const AdmittedCall& call);
+ToolOutcome upsert_asset(const BridgeState& state, const BridgeRequest& request,
+                         const AdmittedCall& call);
+ToolOutcome delete_asset(const BridgeState& state, const BridgeRequest& request,
+                         const AdmittedCall& call);
 
 }  // namespace tolvane::mcp_socket

@@ -69,7 +69,18 @@ std::expected<promptkit::StyleBible, BridgeError> patched(
     return bible;
 }
 
-ToolOutcome style_work(const BridgeState& state, const BridgeRequest& request) {
+}  // namespace
+
+wire::StyleBible style_bible_entry(const promptkit::StyleBible& bible) {
+    std::string aspect;
+    for (const auto& [name, value] : ASPECT_WORDS) {
+        if (value == bible.aspect) aspect = name;
+    }
+    return {bible.medium, bible.palette, bible.light_logic, bible.line, std::move(aspect)};
+}
+
+ToolOutcome set_style_bible(const BridgeState& state, const BridgeRequest& request,
+                            const AdmittedCall&) {
     auto body = decode_body<SetStyleBibleParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), USAGE));
     TRY(resolve_project(body->project_id));
@@ -86,21 +97,6 @@ ToolOutcome style_work(const BridgeState& state, const BridgeRequest& request) {
     }
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
     return success(style_bible_entry(bible));
-}
-
-}  // namespace
-
-wire::StyleBible style_bible_entry(const promptkit::StyleBible& bible) {
-    std::string aspect;
-    for (const auto& [name, value] : ASPECT_WORDS) {
-        if (value == bible.aspect) aspect = name;
-    }
-    return {bible.medium, bible.palette, bible.light_logic, bible.line, std::move(aspect)};
-}
-
-BridgeResponse set_style_bible(const BridgeState& state, const BridgeRequest& request) {
-    return serve_tool_call(state, request, McpTool::SetStyleBible,
-                           [&](const AdmittedCall&) { return style_work(state, request); });
 }
 
 }  // namespace tolvane::mcp_socket

@@ -4,9 +4,10 @@
 // the fields they send. Answers the whole bible as stored and sends one
 // "assets" notification; a refused call stores nothing.
 //
-// Threads: a bridge worker; never fails (every failure is an answer).
+// Threads: a bridge worker, in the frame of tool_call.hpp; every failure is a
+// BridgeError the frame answers with.
 
-#include "mcp_socket/bridge_response.hpp"
+#include "mcp_socket/tool_call.hpp"
 #include "servers/promptkit/style_bible.hpp"
 #include "servers/shared/wire/style_bible_records.hpp"
 
@@ -14,7 +15,8 @@ namespace tolvane::mcp_socket {
 
 struct BridgeState;
 
-BridgeResponse set_style_bible(const BridgeState& state, const BridgeRequest& request);
+ToolOutcome set_style_bible(const BridgeState& state, const BridgeRequest& request,
+                            const AdmittedCall& call);
 
 // The bible as the routes answer it: the aspect as its word, no line key without a line.
 wire::StyleBible style_bible_entry(const promptkit::StyleBible& bible);

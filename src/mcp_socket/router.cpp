@@ -12,17 +12,27 @@
 #include "mcp_socket/handlers_storyboard_assets.hpp"
 #include "mcp_socket/handlers_storyboard_style.hpp"
 #include "mcp_socket/request_guards.hpp"
+#include "mcp_socket/tool_call.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
 
 using Handler = BridgeResponse (*)(const BridgeState&, const BridgeRequest&);
+using ToolWork = ToolOutcome (*)(const BridgeState&, const BridgeRequest&, const AdmittedCall&);
 using DeferredHandler = void (*)(const BridgeState&, const BridgeRequest&, Reply);
 
 struct Route {
     std::string_view method;
     std::string_view path;
     Handler handler;
+};
+
+// A tool's work, served in the frame of tool_call.hpp.
+struct ToolRoute {
+    std::string_view method;
+    std::string_view path;
+    McpTool tool;
+    ToolWork work;
 };
 
 struct DeferredRoute {
@@ -33,28 +43,32 @@ struct DeferredRoute {
 
 constexpr std::array ROUTES = {
     Route{"GET", "/healthz", healthz},
-    Route{"GET", "/v1/tts/voices", list_voices},
-    Route{"GET", "/v1/projects", list_projects},
-    Route{"POST", "/v1/projects", create_project},
-    Route{"PATCH", "/v1/projects", update_project},
-    Route{"DELETE", "/v1/projects", delete_project},
-    Route{"PATCH", "/v1/projects/settings", set_project_settings},
-    Route{"GET", "/v1/files", read_file},
-    Route{"PUT", "/v1/files", write_file},
-    Route{"DELETE", "/v1/files", delete_path},
-    Route{"GET", "/v1/narration", get_narration},
-    Route{"DELETE", "/v1/narration", delete_narration},
-    Route{"POST", "/v1/narration/jobs", narrate_file},
-    Route{"POST", "/v1/narration/speakers", upsert_speaker},
-    Route{"GET", "/v1/storyboard/shots", list_shots},
-    Route{"POST", "/v1/storyboard/shots", upsert_shot},
-    Route{"DELETE", "/v1/storyboard/shots", delete_shot},
-    Route{"GET", "/v1/storyboard/assets", list_assets},
-    Route{"POST", "/v1/storyboard/assets", upsert_asset},
-    Route{"DELETE", "/v1/storyboard/assets", delete_asset},
-    Route{"PATCH", "/v1/storyboard/style-bible", set_style_bible},
-    Route{"POST", "/v1/imagegen/shot", generate_shot_image},
-    Route{"POST", "/v1/imagegen/asset-reference", generate_asset_reference},
+};
+
+constexpr std::array TOOL_ROUTES = {
+    ToolRoute{"GET", "/v1/tts/voices", McpTool::ListVoices, list_voices},
+    ToolRoute{"GET", "/v1/projects", McpTool::ListProjects, list_projects},
+    ToolRoute{"POST", "/v1/projects", McpTool::CreateProject, create_project},
+    ToolRoute{"PATCH", "/v1/projects", McpTool::UpdateProject, update_project},
+    ToolRoute{"DELETE", "/v1/projects", McpTool::DeleteProject, delete_project},
+    ToolRoute{"PATCH", "/v1/projects/settings", McpTool::SetProjectSettings, set_project_settings},
+    ToolRoute{"GET", "/v1/files", McpTool::ReadFile, read_file},
+    ToolRoute{"PUT", "/v1/files", McpTool::WriteFile, write_file},
+    ToolRoute{"DELETE", "/v1/files", McpTool::DeletePath, delete_path},
+    ToolRoute{"GET", "/v1/narration", McpTool::GetNarration, get_narration},
+    ToolRoute{"DELETE", "/v1/narration", McpTool::DeleteNarration, delete_narration},
+    ToolRoute{"POST", "/v1/narration/jobs", McpTool::NarrateFile, narrate_file},
+    ToolRoute{"POST", "/v1/narration/speakers", McpTool::UpsertSpeaker, upsert_speaker},
+    ToolRoute{"GET", "/v1/storyboard/shots", McpTool::ListShots, list_shots},
+    ToolRoute{"POST", "/v1/storyboard/shots", McpTool::UpsertShot, upsert_shot},
+    ToolRoute{"DELETE", "/v1/storyboard/shots", McpTool::DeleteShot, delete_shot},
+    ToolRoute{"GET", "/v1/storyboard/assets", McpTool::ListAssets, list_assets},
+    ToolRoute{"POST", "/v1/storyboard/assets", McpTool::UpsertAsset, upsert_asset},
+    ToolRoute{"DELETE", "/v1/storyboard/assets", McpTool::DeleteAsset, delete_asset},
+    ToolRoute{"PATCH", "/v1/storyboard/style-bible", McpTool::SetStyleBible, set_style_bible},
+    ToolRoute{"POST", "/v1/imagegen/shot", McpTool::GenerateShotImage, generate_shot_image},
+    ToolRoute{"POST", "/v1/imagegen/asset-reference", McpTool::GenerateAssetReference,
+              generate_asset_reference},
 };
 
 constexpr std::array DEFERRED_ROUTES = {
@@ -86,6 +100,15 @@ void dispatch_request(const BridgeState& state, BridgeRequest request, Reply rep
         if (route.path != request.path) continue;
         path_known = true;
         if (route.method == request.method) return reply(route.handler(state, request));
+    }
+    for (const ToolRoute& route : TOOL_ROUTES) {
+        if (route.path != request.path) continue;
+        path_known = true;
+        if (route.method == request.method) {
+            return reply(serve_tool_call(state, request, route.tool, [&](const AdmittedCall& call) {
+                return route.work(state, request, call);
+            }));
+        }
     }
     reply(BridgeResponse::empty(path_known ? 405 : 404));
 }

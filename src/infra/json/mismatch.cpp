@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "infra/json/escape.hpp"
 #include "infra/json/number_text.hpp"
 
 namespace tolvane::json {
@@ -22,38 +23,20 @@ std::string describe(const Number& number) {
 }
 
 std::string describe_string(std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
     std::string out = "string \"";
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\u{";
-                    if (c >= 0x10) out += HEX[c >> 4];
-                    out += HEX[c & 0xF];
-                    out += '}';
-                } else {
-                    out += ch;
-                }
+        if (std::string_view escape = shared_escape(c); !escape.empty()) {
+            out += escape;
+        } else if (c == '\0') {
+            out += "\\0";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u{";
+            if (c >= 0x10) out += HEX_DIGITS[c >> 4];
+            out += HEX_DIGITS[c & 0xF];
+            out += '}';
+        } else {
+            out += ch;
         }
     }
     return out + "\"";

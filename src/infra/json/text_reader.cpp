@@ -28,31 +28,42 @@ int hex_value(char c) {
 
 }  // namespace
 
+// The two below run once for every value, member and element read, so each
+// is inlined into its callers rather than called.
+[[gnu::always_inline]] inline int TextReader::peek_value() {
+    int c = peek_non_space();
+    if (c < 0) peek_error(EOF_VALUE);
+    return c;
+}
+
+template <char Close>
+[[gnu::always_inline]] inline bool TextReader::next_element(bool& first) {
+    int c = peek_non_space();
+    if (c == Close) return false;
+    constexpr bool map = Close == '}';
+    if (c == ',' && !first) {
+        ++m_index;
+        c = peek_non_space();
+    } else if (c >= 0) {
+        if (!first) peek_error(map ? "expected `,` or `}`" : "expected `,` or `]`");
+        first = false;
+    } else {
+        peek_error(map ? EOF_OBJECT : EOF_LIST);
+    }
+    if (c == Close) peek_error("trailing comma");
+    if (c < 0) peek_error(EOF_VALUE);
+    return true;
+}
+
 class TextMap final : public MapAccess {
 public:
     explicit TextMap(TextReader& reader) : m_reader(reader) {}
 
     bool next_key(std::string& key) override {
-        int c = m_reader.peek_non_space();
-        if (c == '}') return false;
-        if (c == ',' && !m_first) {
-            ++m_reader.m_index;
-            c = m_reader.peek_non_space();
-        } else if (c >= 0) {
-            if (!m_first) m_reader.peek_error("expected `,` or `}`");
-            m_first = false;
-        } else {
-            m_reader.peek_error(EOF_OBJECT);
-        }
-        if (c == '"') {
-            ++m_reader.m_index;
-            key.clear();
-            m_reader.string_body(key);
-            return true;
-        }
-        if (c == '}') m_reader.peek_error("trailing comma");
-        if (c < 0) m_reader.peek_error(EOF_VALUE);
-        m_reader.peek_error("key must be a string");
+        if (!m_reader.next_element<'}'>(m_first)) return false;
+        if (m_reader.m_text[m_reader.m_index] != '"') m_reader.peek_error("key must be a string");
+        m_reader.quoted(key);
+        return true;
     }
 
     Reader& value() override {
@@ -74,22 +85,7 @@ class TextSeq final : public SeqAccess {
 public:
     explicit TextSeq(TextReader& reader) : m_reader(reader) {}
 
-    Reader* next() override {
-        int c = m_reader.peek_non_space();
-        if (c == ']') return nullptr;
-        if (c == ',' && !m_first) {
-            ++m_reader.m_index;
-            c = m_reader.peek_non_space();
-        } else if (c >= 0) {
-            if (!m_first) m_reader.peek_error("expected `,` or `]`");
-            m_first = false;
-        } else {
-            m_reader.peek_error(EOF_LIST);
-        }
-        if (c == ']') m_reader.peek_error("trailing comma");
-        if (c < 0) m_reader.peek_error(EOF_VALUE);
-        return &m_reader;
-    }
+    Reader* next() override { return m_reader.next_element<']'>(m_first) ? &m_reader : nullptr; }
 
 private:
     TextReader& m_reader;
@@ -138,6 +134,11 @@ void TextReader::ident(std::string_view rest) {
         if (m_index >= m_text.size()) error(EOF_VALUE);
         if (m_text[m_index++] != expected) error("expected ident");
     }
+}
+
+void TextReader::literal(int first) {
+    ++m_index;
+    ident(first == 'n' ? "ull" : first == 't' ? "rue" : "alse");
 }
 
 Number TextReader::number(bool single_precision) {
@@ -300,29 +301,27 @@ void TextReader::string_body(std::string& out) {
     }
 }
 
+void TextReader::quoted(std::string& out) {
+    ++m_index;
+    out.clear();
+    string_body(out);
+}
+
 void TextReader::invalid_type_here(std::string_view expected) {
     int c = m_index < m_text.size() ? static_cast<unsigned char>(m_text[m_index]) : 0;
     std::string found;
     switch (c) {
         case 'n':
-            ++m_index;
-            ident("ull");
+            literal(c);
             found = "null";
             break;
         case 't':
-            ++m_index;
-            ident("rue");
-            found = "boolean `true`";
-            break;
         case 'f':
-            ++m_index;
-            ident("alse");
-            found = "boolean `false`";
+            literal(c);
+            found = c == 't' ? "boolean `true`" : "boolean `false`";
             break;
         case '"':
-            ++m_index;
-            m_scratch.clear();
-            string_body(m_scratch);
+            quoted(m_scratch);
             found = describe_string(m_scratch);
             break;
         case '[':
@@ -342,64 +341,52 @@ void TextReader::invalid_type_here(std::string_view expected) {
 }
 
 bool TextReader::read_bool() {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
+    int c = peek_value();
     if (c == 't' || c == 'f') {
-        ++m_index;
-        ident(c == 't' ? "rue" : "alse");
+        literal(c);
         return c == 't';
     }
     invalid_type_here("a boolean");
 }
 
-std::int64_t TextReader::read_int(IntKind kind) {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
+Number TextReader::integer(IntKind kind) {
+    int c = peek_value();
     if (c != '-' && !is_digit(c)) invalid_type_here(kind_name(kind));
     Number n = number(false);
     if (std::string problem = integer_mismatch(n, kind); !problem.empty()) error(problem);
+    return n;
+}
+
+std::int64_t TextReader::read_int(IntKind kind) {
+    Number n = integer(kind);
     return n.kind == Number::Kind::Unsigned ? static_cast<std::int64_t>(n.u) : n.i;
 }
 
 std::uint64_t TextReader::read_uint(IntKind kind) {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
-    if (c != '-' && !is_digit(c)) invalid_type_here(kind_name(kind));
-    Number n = number(false);
-    if (std::string problem = integer_mismatch(n, kind); !problem.empty()) error(problem);
-    return n.u;
+    return integer(kind).u;
 }
 
 double TextReader::read_float(bool single_precision) {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
+    int c = peek_value();
     if (c != '-' && !is_digit(c)) invalid_type_here(single_precision ? "f32" : "f64");
     Number n = number(single_precision);
     return n.as_double();
 }
 
 void TextReader::read_string(std::string& out, std::string_view expected) {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
-    if (c != '"') invalid_type_here(expected);
-    ++m_index;
-    out.clear();
-    string_body(out);
+    if (peek_value() != '"') invalid_type_here(expected);
+    quoted(out);
 }
 
 bool TextReader::read_null() {
     if (peek_non_space() != 'n') return false;
-    ++m_index;
-    ident("ull");
+    literal('n');
     return true;
 }
 
 void TextReader::read_unit() {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
-    if (c != 'n') invalid_type_here("unit");
-    ++m_index;
-    ident("ull");
+    if (peek_value() != 'n') invalid_type_here("unit");
+    literal('n');
 }
 
 void TextReader::enter() {
@@ -417,8 +404,7 @@ void TextReader::parse_colon() {
 }
 
 void TextReader::read_container(Visitor& visitor, Accept accept, std::string_view expected) {
-    int c = peek_non_space();
-    if (c < 0) peek_error(EOF_VALUE);
+    int c = peek_value();
     const bool map = c == '{' && accept != Accept::Seq;
     const bool seq = c == '[' && accept != Accept::Map;
     if (!map && !seq) invalid_type_here(expected);
@@ -475,9 +461,8 @@ std::size_t TextReader::read_enum(std::span<const std::string_view> names) {
         }
         error(unknown_variant(m_scratch, names));
     };
-    int c = peek_non_space();
+    int c = peek_value();
     if (c == '"') return identifier();
-    if (c < 0) peek_error(EOF_VALUE);
     if (c != '{') peek_error("expected value");
     enter();
     std::size_t index = identifier();
@@ -523,29 +508,20 @@ private:
 }  // namespace
 
 void TextReader::read_value(nlohmann::json& out) {
-    int c = peek_non_space();
+    int c = peek_value();
     switch (c) {
-        case -1:
-            peek_error(EOF_VALUE);
         case 'n':
-            ++m_index;
-            ident("ull");
+            literal(c);
             out = nullptr;
             return;
         case 't':
-            ++m_index;
-            ident("rue");
-            out = true;
-            return;
         case 'f':
-            ++m_index;
-            ident("alse");
-            out = false;
+            literal(c);
+            out = c == 't';
             return;
         case '"': {
-            ++m_index;
             std::string text;
-            string_body(text);
+            quoted(text);
             out = std::move(text);
             return;
         }
@@ -577,42 +553,22 @@ void TextReader::read_value(nlohmann::json& out) {
 void TextReader::skip() {
     std::vector<char> open;
     while (true) {
-        int c = peek_non_space();
+        int c = peek_value();
         switch (c) {
-            case -1:
-                peek_error(EOF_VALUE);
             case 'n':
-                ++m_index;
-                ident("ull");
-                break;
             case 't':
-                ++m_index;
-                ident("rue");
-                break;
             case 'f':
-                ++m_index;
-                ident("alse");
+                literal(c);
                 break;
             case '"':
-                ++m_index;
-                m_scratch.clear();
-                string_body(m_scratch);
+                quoted(m_scratch);
                 break;
             case '[':
             case '{':
                 ++m_index;
                 open.push_back(static_cast<char>(c));
-                if (c == '{') {
-                    int k = peek_non_space();
-                    if (k == '}') break;
-                    if (k != '"') peek_error(k < 0 ? EOF_OBJECT : "key must be a string");
-                    ++m_index;
-                    m_scratch.clear();
-                    string_body(m_scratch);
-                    parse_colon();
-                } else if (peek_non_space() == ']') {
-                    break;
-                }
+                if (peek_non_space() == (c == '{' ? '}' : ']')) break;
+                if (c == '{') skip_key();
                 continue;
             default:
                 if (c != '-' && !is_digit(c)) peek_error("expected value");
@@ -631,18 +587,18 @@ void TextReader::skip() {
             if (k < 0) peek_error(frame == '[' ? EOF_LIST : EOF_OBJECT);
             if (k != ',') peek_error(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
             ++m_index;
-            if (frame == '{') {
-                int q = peek_non_space();
-                if (q != '"') peek_error(q < 0 ? EOF_OBJECT : "key must be a string");
-                ++m_index;
-                m_scratch.clear();
-                string_body(m_scratch);
-                parse_colon();
-            }
+            if (frame == '{') skip_key();
             break;
         }
         if (open.empty()) return;
     }
+}
+
+void TextReader::skip_key() {
+    int c = peek_non_space();
+    if (c != '"') peek_error(c < 0 ? EOF_OBJECT : "key must be a string");
+    quoted(m_scratch);
+    parse_colon();
 }
 
 void TextReader::finish() {

@@ -36,16 +36,30 @@ private:
     friend class TextSeq;
 
     int peek_non_space();
+    // The next character past white space; the end of the text fails.
+    int peek_value();
+    // Past the `,` before any element but the first: false at `Close` (`}` or
+    // `]`), else true with the element next (a trailing comma or the end fails).
+    template <char Close>
+    bool next_element(bool& first);
     [[noreturn]] void error(std::string message) const;       // at the last consumed character
     [[noreturn]] void peek_error(std::string message) const;  // at the next one
     [[noreturn]] void invalid_type_here(std::string_view expected);
     void position(std::size_t index, std::size_t& line, std::size_t& column) const;
     void ident(std::string_view rest);
+    // The null, true or false whose first character `first` is next.
+    void literal(int first);
     Number number(bool single_precision);
+    // A number that fits `kind`.
+    Number integer(IntKind kind);
+    // The string whose opening quote is next, into `out` (cleared first).
+    void quoted(std::string& out);
     void string_body(std::string& out);
     void escape(std::string& out);
     unsigned hex4();
     void skip();
+    // An object's key and its colon, kept nowhere.
+    void skip_key();
     void enter();
     void parse_colon();
 

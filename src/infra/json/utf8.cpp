@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "infra/json/escape.hpp"
+
 namespace tolvane::json {
 
 namespace {
@@ -124,7 +126,6 @@ std::string to_valid_utf8(std::string_view text) {
 }
 
 void append_quoted(std::string& out, std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
@@ -143,36 +144,18 @@ void append_quoted(std::string& out, std::string_view text) {
             i += append_sequence(out, text, i);
             continue;
         }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += HEX[c >> 4];
-                    out += HEX[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
+        if (std::string_view escape = shared_escape(c); !escape.empty()) {
+            out += escape;
+        } else if (c == '\b') {
+            out += "\\b";
+        } else if (c == '\f') {
+            out += "\\f";
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += HEX_DIGITS[c >> 4];
+            out += HEX_DIGITS[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
         }
         ++i;
     }

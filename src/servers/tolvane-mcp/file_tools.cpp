@@ -1,3 +1,4 @@
+#include "servers/tolvane-mcp/body_route.hpp"
 #include "servers/tolvane-mcp/query_string.hpp"
 #include "servers/tolvane-mcp/records/file_records.hpp"
 #include "servers/tolvane-mcp/records/project_records.hpp"
@@ -22,14 +23,9 @@ void add_file_tools(ToolRegistry& registry, std::shared_ptr<UdsClient> client) {
                 .flag("include_paragraphs", params.include_paragraphs);
             return mapped(client->get_json<ReadFileResult>(query.target()));
         }));
-    registry.add(tool_route<WriteFileParams, WriteFileResult>(
-        "write_file", [client](const WriteFileParams& params) {
-            return mapped(client->send_json<WriteFileResult>("PUT", FILES, params));
-        }));
-    registry.add(tool_route<DeletePathParams, DeletedResult>(
-        "delete_path", [client](const DeletePathParams& params) {
-            return mapped(client->send_json<DeletedResult>("DELETE", FILES, params));
-        }));
+    registry.add(body_route<WriteFileParams, WriteFileResult>("write_file", client, "PUT", FILES));
+    registry.add(
+        body_route<DeletePathParams, DeletedResult>("delete_path", client, "DELETE", FILES));
 }
 
 }  // namespace tolvane::mcp

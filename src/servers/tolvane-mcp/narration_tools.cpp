@@ -1,3 +1,4 @@
+#include "servers/tolvane-mcp/body_route.hpp"
 #include "servers/tolvane-mcp/query_string.hpp"
 #include "servers/tolvane-mcp/records/narration_records.hpp"
 #include "servers/tolvane-mcp/tool_error.hpp"
@@ -19,20 +20,12 @@ void add_narration_tools(ToolRegistry& registry, std::shared_ptr<UdsClient> clie
             query.add("project_id", params.project_id).add("file_path", params.file_path);
             return mapped(client->get_json<NarrationResult>(query.target()));
         }));
-    registry.add(tool_route<NarrateFileParams, NarrationJobResult>(
-        "narrate_file", [client](const NarrateFileParams& params) {
-            return mapped(
-                client->send_json<NarrationJobResult>("POST", "/v1/narration/jobs", params));
-        }));
-    registry.add(tool_route<DeleteNarrationParams, DeleteNarrationResult>(
-        "delete_narration", [client](const DeleteNarrationParams& params) {
-            return mapped(client->send_json<DeleteNarrationResult>("DELETE", NARRATION, params));
-        }));
-    registry.add(tool_route<UpsertSpeakerParams, SpeakerResult>(
-        "upsert_speaker", [client](const UpsertSpeakerParams& params) {
-            return mapped(
-                client->send_json<SpeakerResult>("POST", "/v1/narration/speakers", params));
-        }));
+    registry.add(body_route<NarrateFileParams, NarrationJobResult>("narrate_file", client, "POST",
+                                                                   "/v1/narration/jobs"));
+    registry.add(body_route<DeleteNarrationParams, DeleteNarrationResult>(
+        "delete_narration", client, "DELETE", NARRATION));
+    registry.add(body_route<UpsertSpeakerParams, SpeakerResult>("upsert_speaker", client, "POST",
+                                                                "/v1/narration/speakers"));
 }
 
 }  // namespace tolvane::mcp

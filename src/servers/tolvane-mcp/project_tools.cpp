@@ -1,3 +1,4 @@
+#include "servers/tolvane-mcp/body_route.hpp"
 #include "servers/tolvane-mcp/query_string.hpp"
 #include "servers/tolvane-mcp/records/project_records.hpp"
 #include "servers/tolvane-mcp/tool_error.hpp"
@@ -21,23 +22,14 @@ void add_project_tools(ToolRegistry& registry, std::shared_ptr<UdsClient> client
             }
             return mapped(client->get_json<ProjectsResult>(query.target()));
         }));
-    registry.add(tool_route<CreateProjectParams, ProjectSummary>(
-        "create_project", [client](const CreateProjectParams& params) {
-            return mapped(client->send_json<ProjectSummary>("POST", PROJECTS, params));
-        }));
-    registry.add(tool_route<UpdateProjectParams, ProjectSummary>(
-        "update_project", [client](const UpdateProjectParams& params) {
-            return mapped(client->send_json<ProjectSummary>("PATCH", PROJECTS, params));
-        }));
-    registry.add(tool_route<DeleteProjectParams, DeletedResult>(
-        "delete_project", [client](const DeleteProjectParams& params) {
-            return mapped(client->send_json<DeletedResult>("DELETE", PROJECTS, params));
-        }));
-    registry.add(tool_route<SetProjectSettingsParams, ProjectSettings>(
-        "set_project_settings", [client](const SetProjectSettingsParams& params) {
-            return mapped(
-                client->send_json<ProjectSettings>("PATCH", "/v1/projects/settings", params));
-        }));
+    registry.add(body_route<CreateProjectParams, ProjectSummary>("create_project", client, "POST",
+                                                                 PROJECTS));
+    registry.add(body_route<UpdateProjectParams, ProjectSummary>("update_project", client, "PATCH",
+                                                                 PROJECTS));
+    registry.add(body_route<DeleteProjectParams, DeletedResult>("delete_project", client, "DELETE",
+                                                                PROJECTS));
+    registry.add(body_route<SetProjectSettingsParams, ProjectSettings>(
+        "set_project_settings", client, "PATCH", "/v1/projects/settings"));
 }
 
 }  // namespace tolvane::mcp

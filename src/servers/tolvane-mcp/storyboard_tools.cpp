@@ -1,3 +1,4 @@
+#include "servers/tolvane-mcp/body_route.hpp"
 #include "servers/tolvane-mcp/query_string.hpp"
 #include "servers/tolvane-mcp/records/asset_records.hpp"
 #include "servers/tolvane-mcp/records/image_records.hpp"
@@ -34,14 +35,9 @@ void add_storyboard_tools(ToolRegistry& registry, std::shared_ptr<UdsClient> cli
             query.flag("include_generations", params.include_generations.value_or(false));
             return mapped(client->get_json<ShotsResult>(query.target()));
         }));
-    registry.add(tool_route<UpsertShotParams, ShotsResult>(
-        "upsert_shot", [client](const UpsertShotParams& params) {
-            return mapped(client->send_json<ShotsResult>("POST", SHOTS, params));
-        }));
-    registry.add(tool_route<DeleteShotParams, DeletedResult>(
-        "delete_shot", [client](const DeleteShotParams& params) {
-            return mapped(client->send_json<DeletedResult>("DELETE", SHOTS, params));
-        }));
+    registry.add(body_route<UpsertShotParams, ShotsResult>("upsert_shot", client, "POST", SHOTS));
+    registry.add(
+        body_route<DeleteShotParams, DeletedResult>("delete_shot", client, "DELETE", SHOTS));
     registry.add(tool_route<ListAssetsParams, AssetsResult>(
         "list_assets", [client](const ListAssetsParams& params) {
             QueryString query(ASSETS);
@@ -50,29 +46,16 @@ void add_storyboard_tools(ToolRegistry& registry, std::shared_ptr<UdsClient> cli
             query.flag("include_reference_images", params.include_reference_images.value_or(false));
             return mapped(client->get_json<AssetsResult>(query.target()));
         }));
-    registry.add(tool_route<UpsertAssetParams, AssetsResult>(
-        "upsert_asset", [client](const UpsertAssetParams& params) {
-            return mapped(client->send_json<AssetsResult>("POST", ASSETS, params));
-        }));
-    registry.add(tool_route<DeleteAssetParams, DeletedResult>(
-        "delete_asset", [client](const DeleteAssetParams& params) {
-            return mapped(client->send_json<DeletedResult>("DELETE", ASSETS, params));
-        }));
-    registry.add(tool_route<SetStyleBibleParams, StyleBible>(
-        "set_style_bible", [client](const SetStyleBibleParams& params) {
-            return mapped(
-                client->send_json<StyleBible>("PATCH", "/v1/storyboard/style-bible", params));
-        }));
-    registry.add(tool_route<GenerateShotImageParams, GenerateShotImageResult>(
-        "generate_shot_image", [client](const GenerateShotImageParams& params) {
-            return mapped(
-                client->send_json<GenerateShotImageResult>("POST", "/v1/imagegen/shot", params));
-        }));
-    registry.add(tool_route<GenerateAssetReferenceParams, GenerateAssetReferenceResult>(
-        "generate_asset_reference", [client](const GenerateAssetReferenceParams& params) {
-            return mapped(client->send_json<GenerateAssetReferenceResult>(
-                "POST", "/v1/imagegen/asset-reference", params));
-        }));
+    registry.add(
+        body_route<UpsertAssetParams, AssetsResult>("upsert_asset", client, "POST", ASSETS));
+    registry.add(
+        body_route<DeleteAssetParams, DeletedResult>("delete_asset", client, "DELETE", ASSETS));
+    registry.add(body_route<SetStyleBibleParams, StyleBible>("set_style_bible", client, "PATCH",
+                                                             "/v1/storyboard/style-bible"));
+    registry.add(body_route<GenerateShotImageParams, GenerateShotImageResult>(
+        "generate_shot_image", client, "POST", "/v1/imagegen/shot"));
+    registry.add(body_route<GenerateAssetReferenceParams, GenerateAssetReferenceResult>(
+        "generate_asset_reference", client, "POST", "/v1/imagegen/asset-reference"));
 }
 
 }  // namespace tolvane::mcp
