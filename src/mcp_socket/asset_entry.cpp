@@ -4,7 +4,6 @@
 
 #include "imagegen/reference_image_listing.hpp"
 #include "mcp_socket/error_mapping.hpp"
-#include "mcp_socket/shot_entry.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/media_files.hpp"
 
@@ -30,13 +29,8 @@ wire::AssetVersion version_entry(const storyboard::AssetVersion& version, bool i
 }  // namespace
 
 std::expected<ReferenceImageContext, BridgeError> reference_image_context(
-    std::string_view project_id, const std::vector<std::string>& version_ids,
-    const RunRegistry& runs) {
-    ReferenceImageContext context;
-    for (const auto& version_id : version_ids) {
-        context.pending_jobs[version_id] =
-            pending_job_of(runs, RunKind::AssetReference, run_key(project_id, version_id));
-    }
+    std::string_view project_id, const std::vector<std::string>& version_ids, RunSnapshot runs) {
+    ReferenceImageContext context{.images = {}, .runs = std::move(runs)};
     auto rows = imagegen::list_reference_images_for_versions(project_id, version_ids);
     if (!rows) return std::unexpected(bridge_error_from_app_error(rows.error()));
     for (auto& row : *rows) {
@@ -103,8 +97,7 @@ wire::Asset asset_entry_from_asset(const storyboard::Asset& asset,
             version_out.reference_images = images == context->images.end()
                                                ? std::vector<wire::ReferenceImage>{}
                                                : images->second;
-            const auto pending = context->pending_jobs.find(version.id);
-            if (pending != context->pending_jobs.end()) version_out.pending_job = pending->second;
+            version_out.pending_job = context->runs.pending_job(version.id);
         }
         entry.versions.push_back(std::move(version_out));
     }

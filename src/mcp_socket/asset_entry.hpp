@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "mcp_socket/bridge_error.hpp"
-#include "mcp_socket/run_registry.hpp"
+#include "mcp_socket/run_snapshot.hpp"
 #include "servers/shared/wire/asset_records.hpp"
 #include "storyboard/asset_records.hpp"
 #include "storyboard/category_records.hpp"
@@ -25,16 +25,14 @@ namespace tolvane::mcp_socket {
 struct ReferenceImageContext {
     // By version id, each in the order the rows came (newest first).
     std::map<std::string, std::vector<wire::ReferenceImage>, std::less<>> images;
-    std::map<std::string, std::optional<wire::PendingJob>, std::less<>> pending_jobs;
+    RunSnapshot runs;
 };
 
-// The image paths are absolute: the project's reference folder joined with the stored one.
-// Each version's registry entry is taken before its rows are read: a run marks its row
-// final before it leaves the registry, so a version whose job no longer runs never lists
-// that run's image as still generating.
+// The versions' reference images, read after `runs` was taken (see
+// run_snapshot.hpp); the image paths are absolute: the project's reference
+// folder joined with the stored one.
 std::expected<ReferenceImageContext, BridgeError> reference_image_context(
-    std::string_view project_id, const std::vector<std::string>& version_ids,
-    const RunRegistry& runs);
+    std::string_view project_id, const std::vector<std::string>& version_ids, RunSnapshot runs);
 
 std::vector<wire::AssetCategory> category_entries(
     const std::vector<storyboard::AssetCategory>& categories);

@@ -76,16 +76,19 @@ ToolOutcome list_shots(const BridgeState& state, const BridgeRequest& request,
     auto query = decode_query<ListShotsParams>(request.query);
     if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
     TRY(resolve_project(query->project_id));
+    std::optional<RunSnapshot> runs;
+    if (query->include_generations.value_or(false)) {
+        runs.emplace(state.runs, RunKind::ShotImage, query->project_id);
+    }
     auto shots = TRY(select_shots(*query));
     auto db = project::open_project_db(query->project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
-    const RunRegistry* runs = query->include_generations.value_or(false) ? &state.runs : nullptr;
     ParagraphIdCache paragraphs;
     wire::ShotsResult result;
     result.shots.reserve(shots.size());
     for (auto& shot : shots) {
-        result.shots.push_back(
-            TRY(build_shot_entry(*db, query->project_id, std::move(shot), paragraphs, runs)));
+        result.shots.push_back(TRY(build_shot_entry(*db, query->project_id, std::move(shot),
+                                                    paragraphs, runs ? &*runs : nullptr)));
     }
     return success(result);
 }

@@ -106,12 +106,16 @@ ToolOutcome list_assets(const BridgeState& state, const BridgeRequest& request,
     auto query = decode_query<ListAssetsParams>(request.query);
     if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
     TRY(resolve_project(query->project_id));
+    const bool with_images = query->include_reference_images.value_or(false);
+    std::optional<RunSnapshot> runs;
+    if (with_images) runs.emplace(state.runs, RunKind::AssetReference, query->project_id);
     auto categories = storyboard::list_categories(query->project_id, *state.clock);
     if (!categories) return std::unexpected(bridge_error_from_app_error(categories.error()));
     const auto assets = TRY(select_assets(*query));
     std::optional<ReferenceImageContext> context;
-    if (query->include_reference_images.value_or(false)) {
-        context = TRY(reference_image_context(query->project_id, version_ids(assets), state.runs));
+    if (with_images) {
+        context =
+            TRY(reference_image_context(query->project_id, version_ids(assets), std::move(*runs)));
     }
     const auto cover_id = cover_section_id(*categories);
     wire::AssetsResult result{.categories = category_entries(*categories),

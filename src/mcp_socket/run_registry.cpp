@@ -26,8 +26,8 @@ void RunRegistry::sweep_expired(Shared& shared) const {
     });
 }
 
-std::variant<RunGuard, std::chrono::nanoseconds> RunRegistry::try_start(RunKind kind,
-                                                                        std::string_view key) const {
+std::variant<RunGuard, std::chrono::nanoseconds> RunRegistry::try_start(
+    RunKind kind, std::string_view key) const {
     std::string owned(key);
     {
         std::lock_guard lock(m_shared->mutex);
@@ -65,6 +65,17 @@ bool RunRegistry::any_running_with_prefix(RunKind kind, std::string_view prefix)
         if (id.first == kind && entry.is_running() && id.second.starts_with(prefix)) return true;
     }
     return false;
+}
+
+std::map<std::string, RunEntry, std::less<>> RunRegistry::entries_with_prefix(
+    RunKind kind, std::string_view prefix) const {
+    std::lock_guard lock(m_shared->mutex);
+    sweep_expired(*m_shared);
+    std::map<std::string, RunEntry, std::less<>> found;
+    for (const auto& [id, entry] : m_shared->entries) {
+        if (id.first == kind && id.second.starts_with(prefix)) found.emplace(id.second, entry);
+    }
+    return found;
 }
 
 RunGuard::RunGuard(RunRegistry registry, RunKind kind, std::string key)

@@ -51,11 +51,15 @@ public:
                          const Clock& clock = system_clock());
 
     // A guard for a new running entry, or the time the running one has run.
-    std::variant<RunGuard, std::chrono::nanoseconds> try_start(RunKind kind, std::string_view key) const;
+    std::variant<RunGuard, std::chrono::nanoseconds> try_start(RunKind kind,
+                                                               std::string_view key) const;
     void finish(RunKind kind, std::string_view key, RunOutcome outcome) const;
     std::optional<RunEntry> status(RunKind kind, std::string_view key) const;
     // Byte-wise prefix; callers end a folder's prefix with "/".
     bool any_running_with_prefix(RunKind kind, std::string_view prefix) const;
+    // Every entry of the kind whose key has the byte-wise prefix, by key.
+    std::map<std::string, RunEntry, std::less<>> entries_with_prefix(RunKind kind,
+                                                                     std::string_view prefix) const;
 
 private:
     struct Shared;

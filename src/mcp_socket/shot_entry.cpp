@@ -34,23 +34,11 @@ const project::tiptap::ParagraphIdSet& paragraph_ids(ParagraphIdCache& cache,
 
 }  // namespace
 
-std::optional<wire::PendingJob> pending_job_of(const RunRegistry& runs, RunKind kind,
-                                               std::string_view key) {
-    const auto entry = runs.status(kind, key);
-    if (!entry) return std::nullopt;
-    if (entry->is_running()) return wire::PendingJob{.status = "running"};
-    if (const auto* failed = std::get_if<RunFailed>(&entry->outcome)) {
-        return wire::PendingJob{
-            .status = "failed", .error_code = failed->error_code, .message = failed->message};
-    }
-    return wire::PendingJob{.status = "done"};
-}
-
 std::expected<wire::Shot, BridgeError> build_shot_entry(sqlite::Connection& db,
                                                         std::string_view project_id,
                                                         storyboard::StoryboardShot shot,
                                                         ParagraphIdCache& paragraphs,
-                                                        const RunRegistry* runs) {
+                                                        const RunSnapshot* runs) {
     auto items = storyboard::list_shot_items(db, project_id, shot.id);
     if (!items) return std::unexpected(bridge_error_for_shot(items.error(), shot.id));
     std::vector<wire::ShotItem> item_entries;
@@ -64,9 +52,7 @@ std::expected<wire::Shot, BridgeError> build_shot_entry(sqlite::Connection& db,
     std::optional<std::vector<wire::ShotGeneration>> generations;
     std::optional<wire::PendingJob> pending_job;
     if (runs != nullptr) {
-        // The registry before the rows: a run marks its still final before it leaves
-        // the registry, so a shot whose job no longer runs never lists it as generating.
-        pending_job = pending_job_of(*runs, RunKind::ShotImage, run_key(project_id, shot.id));
+        pending_job = runs->pending_job(shot.id);
         auto rows = imagegen::query_shot_generations(db, project_id, shot.id);
         if (!rows) return std::unexpected(bridge_error_for_shot(rows.error(), shot.id));
         generations.emplace();

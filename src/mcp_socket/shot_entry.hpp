@@ -14,7 +14,7 @@
 #include "documents/paragraph_ids.hpp"
 #include "infra/sqlite.hpp"
 #include "mcp_socket/bridge_error.hpp"
-#include "mcp_socket/run_registry.hpp"
+#include "mcp_socket/run_snapshot.hpp"
 #include "servers/shared/wire/shot_records.hpp"
 #include "storyboard/shot_records.hpp"
 
@@ -24,18 +24,15 @@ namespace tolvane::mcp_socket {
 // reads each document's sidecar at most once however many of its shots it holds.
 using ParagraphIdCache = std::unordered_map<std::string, project::tiptap::ParagraphIdSet>;
 
-// The run's registry entry as a listed target's pending_job; none without an entry.
-std::optional<wire::PendingJob> pending_job_of(const RunRegistry& runs, RunKind kind,
-                                               std::string_view key);
-
 // "anchored" when both ends of the range are paragraphs of the document now,
-// else "orphaned" (a document without a sidecar included). With a registry
-// the entry carries `generations` (newest first) and `pending_job`; without
-// one it carries neither. Store failures go through bridge_error_for_shot.
+// else "orphaned" (a document without a sidecar included). With the shot
+// image runs (taken before the shot was read) the entry carries
+// `generations` (newest first) and `pending_job`; without them it carries
+// neither. Store failures go through bridge_error_for_shot.
 std::expected<wire::Shot, BridgeError> build_shot_entry(sqlite::Connection& db,
                                                         std::string_view project_id,
                                                         storyboard::StoryboardShot shot,
                                                         ParagraphIdCache& paragraphs,
-                                                        const RunRegistry* runs);
+                                                        const RunSnapshot* runs);
 
 }  // namespace tolvane::mcp_socket

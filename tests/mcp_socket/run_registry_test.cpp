@@ -1,7 +1,9 @@
 // The registry of background runs: one running run per target, outcomes kept
-// for the retention time on an injected clock, and the folder prefix query.
+// for the retention time on an injected clock, the folder prefix query and a
+// listing's snapshot.
 
 #include "mcp_socket/run_registry.hpp"
+#include "mcp_socket/run_snapshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,23 @@ TEST_F(RunRegistryTest, APrefixEndingInASlashDoesNotMatchASiblingFolder) {
     EXPECT_FALSE(m_runs.any_running_with_prefix(RunKind::ShotImage, "p1/Chapters/"));
     std::move(std::get<RunGuard>(running)).finish(RunSucceeded{});
     EXPECT_FALSE(m_runs.any_running_with_prefix(RunKind::Narration, "p1/Chapters/"));
+}
+
+TEST_F(RunRegistryTest, ASnapshotHoldsOneProjectsRunsOfOneKindAsTheyWere) {
+    auto shot = m_runs.try_start(RunKind::ShotImage, run_key("p1", "s1"));
+    auto sibling = m_runs.try_start(RunKind::ShotImage, run_key("p10", "s2"));
+    auto other_kind = m_runs.try_start(RunKind::AssetReference, run_key("p1", "v1"));
+    const RunSnapshot before(m_runs, RunKind::ShotImage, "p1");
+    std::move(std::get<RunGuard>(shot)).finish(RunFailed{"studio_error", "It broke."});
+    const RunSnapshot after(m_runs, RunKind::ShotImage, "p1");
+
+    EXPECT_EQ(before.pending_job("s1")->status, "running");
+    EXPECT_EQ(after.pending_job("s1")->status, "failed");
+    EXPECT_EQ(after.pending_job("s1")->error_code, "studio_error");
+    EXPECT_EQ(after.pending_job("s1")->message, "It broke.");
+    for (const char* absent : {"s2", "v1", ""}) {
+        EXPECT_FALSE(before.pending_job(absent)) << absent;
+    }
 }
 
 }  // namespace
