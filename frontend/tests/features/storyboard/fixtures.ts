@@ -1,6 +1,6 @@
 // Small storyboard records for the suites: a shot on a paragraph range, and a document
 // of paragraphs p1..pN.
-import type { StoryboardShot } from "../../../src/bindings/types";
+import type { ParagraphAudio, StoryboardShot } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
 
 export function shot(id: string, start: string, end: string, extra: Partial<StoryboardShot> = {}): StoryboardShot {
@@ -46,3 +46,26 @@ export const para = (id: string | null, ...texts: string[]) => ({
   ...(id === null ? {} : { attrs: { id } }),
   content: texts.map((text) => ({ type: "text", text })),
 });
+
+/** The reply to get_file_content_with_json for a document of the given nodes; with none, a document not yet saved as JSON. */
+export function documentReply(...nodes: unknown[]) {
+  return { node_id: "n", content: "", json_content: nodes.length === 0 ? null : editorJson(...nodes), version: 1, has_json: nodes.length > 0 };
+}
+
+/** A paragraph's rendered narration, five seconds long unless the test says otherwise. */
+export function paragraphAudio(paragraphId: string, extra: Partial<ParagraphAudio> = {}): ParagraphAudio {
+  return {
+    id: `a-${paragraphId}`,
+    projectId: "p1",
+    filePath: "one.md",
+    paragraphId,
+    textHash: "h",
+    status: "rendered",
+    audioFilePath: `/audio/${paragraphId}.wav`,
+    durationSecs: 5,
+    sortOrder: 0,
+    createdAt: "",
+    updatedAt: "",
+    ...extra,
+  };
+}
