@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShotGeneration } from "../../../../src/bindings/types";
 import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 
 const row = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
   id,
@@ -34,12 +34,8 @@ function start(stored: StoryboardShotGeneration[] = []) {
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
+  toasts = recordToasts();
   outcomes = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
   fake = installFakeIpc();
 });
 

@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Asset, AssetCategory, AssetReferenceImage, StoryboardShot, StoryboardShotItem } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import {
   droppedReferencesSentence,
   groupedOptions,
@@ -16,6 +15,7 @@ import {
 import { ShotEditorService } from "../../../../src/features/storyboard/shot/shot_editor_service";
 import { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 import { shot } from "../fixtures";
 
 const asset = (id: string, assetType: Asset["assetType"], categoryId: string | null = null): Asset => ({
@@ -154,11 +154,7 @@ describe("binding through the edit copy", () => {
 
   beforeEach(() => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    toasts = [];
-    vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-      toasts.push(message);
-      return "t";
-    });
+    toasts = recordToasts();
     fake = installFakeIpc().answer("list_storyboard_shots", () => []);
     shots = new StoryboardShotsService();
     shots.setProject("p1");

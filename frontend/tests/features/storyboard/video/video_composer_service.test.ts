@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
 import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { storyboardShots } from "../../../../src/features/storyboard/shots_service";
 import { CLIP_POLL_MS, GAVE_UP, VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 import { editorJson, para, shot } from "../fixtures";
 
 let fake: FakeIpc;
@@ -38,11 +38,7 @@ async function ready(service: VideoComposerService) {
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1" })];
   clips = [];
   tick = () => {};
