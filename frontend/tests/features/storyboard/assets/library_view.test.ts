@@ -1,19 +1,16 @@
 // @vitest-environment happy-dom
-import { act, createElement } from "react";
+import { createElement } from "react";
 import { useLocation } from "react-router-dom";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Asset } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
-import { storyboardAssets } from "../../../../src/features/storyboard/assets/asset_store";
-import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
-import { renderHarness } from "../../../support/render_harness";
+import { describe, expect, it } from "vitest";
 import { buttonLabelled as button, click } from "../../../support/user_actions";
-import { surfaceAt } from "../surface_harness";
 import { asset } from "./fixtures";
-import { installLibraryIpc, libraryAssets } from "./library_harness";
+import { librarySurface } from "./library_harness";
 
-let fake: FakeIpc;
-let assets: Asset[];
+const library = librarySurface();
+const { view } = library;
+const text = view.text;
+const sectionText = (label: string) => [...view.host.querySelectorAll(".sb-lib-section")].find((s) => s.querySelector(".sb-lib-section-label")?.textContent === label)?.textContent ?? "";
+
 let path: string;
 
 function Where() {
@@ -21,27 +18,7 @@ function Where() {
   return null;
 }
 
-async function mount() {
-  await view.render(surfaceAt("/project/p1/storyboard/library", createElement(Where)));
-  await act(settle);
-}
-
-beforeEach(() => {
-  vi.spyOn(console, "error").mockImplementation(() => {});
-  vi.stubGlobal("localStorage", new MemoryStorage());
-  vi.spyOn(ToastService, "show").mockImplementation(() => "t");
-  assets = libraryAssets();
-  fake = installLibraryIpc(() => assets);
-});
-
-afterEach(() => {
-  storyboardAssets.setProject(null);
-  vi.unstubAllGlobals();
-});
-
-const view = renderHarness();
-const text = view.text;
-const sectionText = (label: string) => [...view.host.querySelectorAll(".sb-lib-section")].find((s) => s.querySelector(".sb-lib-section-label")?.textContent === label)?.textContent ?? "";
+const mount = () => library.open("/project/p1/storyboard/library", createElement(Where));
 
 describe("the Library", () => {
   it("files an asset of a deleted section under the built-in section of its type, and shows the card image", async () => {
@@ -66,10 +43,10 @@ describe("the Library", () => {
   });
 
   it("creates an asset in an empty section and opens it", async () => {
-    fake.answer("create_asset", () => asset("cover1", { assetType: "item", categoryId: "cover" }));
+    library.fake.answer("create_asset", () => asset("cover1", { assetType: "item", categoryId: "cover" }));
     await mount();
     await click(button("Add to Cover Art"));
-    expect(fake.calls.find((c) => c.name === "create_asset")?.args.input).toMatchObject({ assetType: "item", name: "Untitled Cover", categoryId: "cover" });
+    expect(library.fake.calls.find((c) => c.name === "create_asset")?.args.input).toMatchObject({ assetType: "item", name: "Untitled Cover", categoryId: "cover" });
     expect(path).toBe("/project/p1/storyboard/compose/asset/cover1");
   });
 
