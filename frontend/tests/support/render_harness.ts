@@ -14,6 +14,8 @@ globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 export interface RenderHarness {
   /** The current test's container. */
   readonly host: HTMLElement;
+  /** The container's React root, for a suite that renders inside an act() of its own. */
+  readonly root: Root;
   /** Renders into the container and lets the effects and the promises they queue run. */
   render(element: ReactElement): Promise<void>;
   /** Unmounts the view now, as closing it would; a later render mounts it afresh. */
@@ -50,6 +52,9 @@ export function renderHarness(): RenderHarness {
   return {
     get host() {
       return mounted().host;
+    },
+    get root() {
+      return mounted().root;
     },
     async render(element) {
       const { root } = mounted();
