@@ -2,6 +2,7 @@
 // of paragraphs p1..pN.
 import type { ParagraphAudio, StoryboardShot } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
+import { rendered } from "../narration/fixtures";
 
 export function shot(id: string, start: string, end: string, extra: Partial<StoryboardShot> = {}): StoryboardShot {
   return {
@@ -52,20 +53,7 @@ export function documentReply(...nodes: unknown[]) {
   return { node_id: "n", content: "", json_content: nodes.length === 0 ? null : editorJson(...nodes), version: 1, has_json: nodes.length > 0 };
 }
 
-/** A paragraph's rendered narration, five seconds long unless the test says otherwise. */
+/** A rendered narration track of a paragraph of one.md in p1, five seconds long unless the test says otherwise. */
 export function paragraphAudio(paragraphId: string, extra: Partial<ParagraphAudio> = {}): ParagraphAudio {
-  return {
-    id: `a-${paragraphId}`,
-    projectId: "p1",
-    filePath: "one.md",
-    paragraphId,
-    textHash: "h",
-    status: "rendered",
-    audioFilePath: `/audio/${paragraphId}.wav`,
-    durationSecs: 5,
-    sortOrder: 0,
-    createdAt: "",
-    updatedAt: "",
-    ...extra,
-  };
+  return rendered(paragraphId, { projectId: "p1", filePath: "one.md", durationSecs: 5, ...extra });
 }
