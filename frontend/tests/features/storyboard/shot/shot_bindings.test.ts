@@ -13,10 +13,10 @@ import {
   type PlacedFigure,
 } from "../../../../src/features/storyboard/shot/shot_bindings";
 import { ShotEditorService } from "../../../../src/features/storyboard/shot/shot_editor_service";
-import { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
-import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
-import { recordToasts } from "../../../support/toasts";
+import type { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
+import { settle, type FakeIpc } from "../../../support/fake_ipc";
 import { shot } from "../fixtures";
+import { shotsOnP1 } from "./shots_on_p1";
 
 const asset = (id: string, assetType: Asset["assetType"], categoryId: string | null = null): Asset => ({
   id,
@@ -154,10 +154,7 @@ describe("binding through the edit copy", () => {
 
   beforeEach(() => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    toasts = recordToasts();
-    fake = installFakeIpc().answer("list_storyboard_shots", () => []);
-    shots = new StoryboardShotsService();
-    shots.setProject("p1");
+    ({ fake, toasts, shots } = shotsOnP1());
   });
 
   afterEach(() => {
