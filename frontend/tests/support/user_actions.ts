@@ -1,4 +1,5 @@
-// What a user does to a rendered view, each inside act() so React has settled when it returns.
+// What a user does to a rendered view. The async actions run inside act(), so React has settled
+// when they return.
 import { act } from "react";
 import { settle } from "./fake_ipc";
 
@@ -10,13 +11,17 @@ export async function click(element: Element | null | undefined): Promise<void> 
   });
 }
 
-/** Types into a field as React sees typing: through the native value setter, then an input event. */
+/** Sets a field's value as typing does: through the native value setter, which React watches, then an input event. */
+export function enterValue(element: HTMLInputElement | HTMLTextAreaElement, value: string): void {
+  const prototype = element instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(prototype, "value")?.set?.call(element, value);
+  element.dispatchEvent(new Event("input", { bubbles: true }));
+}
+
+/** Types into the field, if there is one. */
 export async function typeInto(element: HTMLInputElement | HTMLTextAreaElement | null, value: string): Promise<void> {
   await act(async () => {
-    if (element === null) return;
-    const prototype = element instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(prototype, "value")?.set?.call(element, value);
-    element.dispatchEvent(new Event("input", { bubbles: true }));
+    if (element !== null) enterValue(element, value);
   });
 }
 

@@ -15,6 +15,7 @@ import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 import { service, snapshot } from "../gpu/fixtures";
 import { speaker } from "./fixtures";
 
@@ -232,10 +233,7 @@ describe("SpeakerForm", () => {
     await run(() => speakerService.selectSpeaker("s1"));
     const slider = [...view.host.querySelectorAll<HTMLInputElement>("input[type=range]")].find((input) => input.labels?.[0]?.textContent?.startsWith("Speed"));
     if (slider === undefined) throw new Error("no speed slider");
-    await run(() => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(slider, "1.5");
-      slider.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    await run(() => enterValue(slider, "1.5"));
     expect(view.host.textContent).toContain("Speed: 1.5x");
     expect(hasButton("Update Speaker")).toBe(false);
     await run(() => slider.dispatchEvent(new Event("pointerup", { bubbles: true })));

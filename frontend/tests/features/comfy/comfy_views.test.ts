@@ -7,6 +7,7 @@ import { FigureCountCard } from "../../../src/features/comfy/figure_count_card";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
+import { typeInto } from "../../support/user_actions";
 import { settings, workflow } from "./fixtures";
 
 const FIGCOUNT_NOT_BUILT = "command `figcount_status` is not available yet: the figure-count gate subsystem is not built";
@@ -35,13 +36,6 @@ function row(id: string): HTMLElement {
   const found = view.host.querySelector<HTMLElement>(`[data-workflow="${id}"]`);
   if (found === null) throw new Error(`no row ${id}`);
   return found;
-}
-
-async function type(input: HTMLInputElement, value: string): Promise<void> {
-  await act(async () => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
 }
 
 function library(flows: ComfyWorkflowInfo[], states: Record<string, ComfyRemoteWorkflowState> | null): void {
@@ -95,10 +89,10 @@ describe("ComfyUiSettingsPanel", () => {
     if (draft === null) throw new Error("no step editor");
     const set = () => buttons(row("odd")).find((button) => button.textContent === "Set");
     expect(set()?.disabled).toBe(true);
-    await type(draft, "60");
+    await typeInto(draft, "60");
     expect(texts(".comfy-line--error", row("odd"))).toEqual(["Steps must be between 1 and 50."]);
     expect(set()?.disabled).toBe(true);
-    await type(draft, "12");
+    await typeInto(draft, "12");
     expect(texts(".comfy-line--error", row("odd"))).toEqual([]);
     fake.answer("comfy_save_settings", (args) => args.settings);
     await act(async () => {

@@ -6,6 +6,7 @@ import { speakerService } from "../../../src/features/audio/speaker_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 import { inEditorFrame, storyEditor } from "./editor_frame";
 
 let fake: FakeIpc;
@@ -57,10 +58,7 @@ describe("the audio pane of a markdown document", () => {
     const insert = [...view.host.querySelectorAll("button")].find((button) => button.textContent === "Insert paragraph");
     act(() => insert?.click());
     const area = view.host.querySelector<HTMLTextAreaElement>(".narration-card--new textarea");
-    act(() => {
-      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set?.call(area, "In between.");
-      area?.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    act(() => enterValue(area!, "In between."));
     act(() => [...view.host.querySelectorAll("button")].find((button) => button.textContent === "Save to text")?.click());
     for (let waited = 0; waited < 5000 && lastSync()?.length !== 3; waited += 50) await wait(50);
     expect(cardTexts()).toEqual(["First paragraph.", "In between.", "Second one."]);

@@ -12,6 +12,7 @@ import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 import { audioFile, pdfFile, track } from "./fixtures";
 
 let fake: FakeIpc;
@@ -74,10 +75,7 @@ function tick(path: string): Promise<void> {
   return run(() => box.click());
 }
 async function typeInto(input: HTMLInputElement, value: string): Promise<void> {
-  await run(() => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  await run(() => enterValue(input, value));
 }
 const field = (placeholder: string) => page().querySelector<HTMLInputElement>(`input[placeholder="${placeholder}"]`)!;
 const argsOf = (name: string) => fake.calls.filter((call) => call.name === name).map((call) => call.args);

@@ -11,6 +11,7 @@ import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 import { deferred, doc, entry, para, rendered, speaker } from "./fixtures";
 
 // Kept for waiting on the hashing while a test fakes the page's timers.
@@ -129,10 +130,7 @@ async function click(element: HTMLElement): Promise<void> {
 }
 
 async function type(area: HTMLTextAreaElement, text: string): Promise<void> {
-  act(() => {
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set?.call(area, text);
-    area.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  act(() => enterValue(area, text));
 }
 
 async function leave(area: HTMLTextAreaElement): Promise<void> {

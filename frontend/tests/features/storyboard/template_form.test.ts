@@ -5,6 +5,7 @@ import { TemplateForm } from "../../../src/features/storyboard/template_form";
 import { ToastService } from "../../../src/features/shell/toast_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 
 let fake: FakeIpc;
 let fieldChanges: Array<Record<string, string>>;
@@ -64,11 +65,7 @@ describe("the template form", () => {
     expect(view.host.querySelector('[aria-label="Sensory details"]')).toBeNull();
     click(button("Notable features"));
     const input = view.host.querySelector<HTMLInputElement>('input[aria-label="Sensory details"]');
-    act(() => {
-      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
-      setter?.call(input, "woodsmoke");
-      input?.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    act(() => enterValue(input!, "woodsmoke"));
     act(() => void vi.advanceTimersByTime(149));
     expect(fieldChanges).toEqual([]);
     act(() => void vi.advanceTimersByTime(1));

@@ -6,6 +6,7 @@ import type { Payload } from "../../../../src/features/storyboard/forms/payload_
 import { StructuredForm } from "../../../../src/features/storyboard/forms/structured_form";
 import { installFakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
+import { enterValue } from "../../../support/user_actions";
 
 let changes: Payload[];
 
@@ -17,11 +18,7 @@ function render(section: FormSection, values: Payload) {
 }
 
 function type(input: Element | null, text: string) {
-  act(() => {
-    const element = input as HTMLInputElement;
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(element, text);
-    element.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  act(() => enterValue(input as HTMLInputElement, text));
 }
 
 beforeEach(() => {

@@ -8,6 +8,7 @@ import { backendRow, castRow, locationRow, otherProblemRow, previewHint } from "
 import { addCastMember, defaultCompiledShot, type CompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
 import { installFakeIpc, settle } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
+import { typeInto } from "../../../support/user_actions";
 
 const pinned = (refSlots: string[], spliceable: boolean | null) => ({ steps: { draft: null, final: null }, hasTurbo: false, refSlots, spliceable });
 const preview = (change: Partial<PkPreview>): PkPreview => ({ compiled: null, error: null, problem: null, predictedHeightPct: 0, refs: [], ...change });
@@ -66,10 +67,7 @@ describe("the compiled form's seed", () => {
     const engine = { backend: "comfyui", pinnedQuality: null } as unknown as RenderEngine;
     await act(async () => view.root.render(createElement(CompiledPanel, { shotPlan: defaultCompiledShot(), onCompiledChange, assets: [], engine, compile: { preview: null, compiling: false, error: null } })));
     const input = view.host.querySelector<HTMLInputElement>('input[placeholder="Random"]');
-    await act(async () => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, typed);
-      input?.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    await typeInto(input, typed);
     expect(view.host.querySelector(".gen-error-text")?.textContent ?? null).toBe(sentence);
     expect(input?.value).toBe(typed);
     if (seed === null) expect(onCompiledChange).not.toHaveBeenCalled();
