@@ -54,9 +54,7 @@ afterEach(async () => {
 
 const view = renderHarness();
 
-async function render(element: ReturnType<typeof createElement>): Promise<void> {
-  await view.render(element);
-}
+const render = view.render;
 
 async function run(action: () => void): Promise<void> {
   await act(async () => {

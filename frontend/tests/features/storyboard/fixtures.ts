@@ -1,6 +1,6 @@
 // Small storyboard records for the suites: a shot on a paragraph range, and a document
 // of paragraphs p1..pN.
-import type { ParagraphAudio, StoryboardShot } from "../../../src/bindings/types";
+import type { ParagraphAudio, StoryboardShot, StoryboardShotGeneration } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
 import { rendered } from "../narration/fixtures";
 
@@ -56,4 +56,9 @@ export function documentReply(...nodes: unknown[]) {
 /** A rendered narration track of a paragraph of one.md in p1, five seconds long unless the test says otherwise. */
 export function paragraphAudio(paragraphId: string, extra: Partial<ParagraphAudio> = {}): ParagraphAudio {
   return rendered(paragraphId, { projectId: "p1", filePath: "one.md", durationSecs: 5, ...extra });
+}
+
+/** A rendered still of shot s1; each suite adds the fields its views read. */
+export function shotGeneration(id: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration {
+  return { id, shotId: "s1", projectId: "p1", status: "rendered", refsUsed: 0, createdAt: "2026-01-01T00:00:00Z", backend: "cloud", ...change };
 }

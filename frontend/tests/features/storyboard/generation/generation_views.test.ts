@@ -12,25 +12,10 @@ import { SeedControl } from "../../../../src/features/storyboard/generation/seed
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
+import { shotGeneration } from "../fixtures";
 
 let fake: FakeIpc;
-const text = () => view.host.textContent ?? "";
-
-async function render(element: ReturnType<typeof createElement>) {
-  await view.render(element);
-}
-
-const generation = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
-  id,
-  shotId: "s1",
-  projectId: "p1",
-  status: "rendered",
-  refsUsed: 1,
-  createdAt,
-  backend: "cloud",
-  promptUsed: `prompt ${id}`,
-  ...change,
-});
+const generation = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { refsUsed: 1, createdAt, promptUsed: `prompt ${id}`, ...change });
 
 function transcript(change: Partial<ShotTranscript> = {}): ShotTranscript {
   return {
@@ -62,6 +47,8 @@ afterEach(() => {
 });
 
 const view = renderHarness();
+const text = view.text;
+const render = view.render;
 
 describe("the compositions rail", () => {
   it("invites a workspace when none publishes", async () => {

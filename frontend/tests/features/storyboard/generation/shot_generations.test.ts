@@ -4,17 +4,9 @@ import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_cont
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
+import { shotGeneration } from "../fixtures";
 
-const row = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
-  id,
-  shotId: "s1",
-  projectId: "p1",
-  status: "rendered",
-  refsUsed: 0,
-  createdAt,
-  backend: "cloud",
-  ...change,
-});
+const row = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { createdAt, ...change });
 
 let fake: FakeIpc;
 let toasts: string[];

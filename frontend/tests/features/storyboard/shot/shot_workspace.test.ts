@@ -9,7 +9,7 @@ import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { recordToasts } from "../../../support/toasts";
 import { click as clickOn, typeInto } from "../../../support/user_actions";
-import { para, shot } from "../fixtures";
+import { para, shot, shotGeneration } from "../fixtures";
 import { installSurfaceIpc, surfaceAt, textFile } from "../surface_harness";
 
 let fake: FakeIpc;
@@ -18,20 +18,7 @@ let rows: StoryboardShotGeneration[];
 let toasts: string[];
 let answersToAsk: boolean[];
 
-const still = (id: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
-  id,
-  shotId: "s1",
-  projectId: "p1",
-  status: "rendered",
-  refsUsed: 0,
-  createdAt: "2026-01-01T00:00:00Z",
-  backend: "cloud",
-  promptUsed: "a lantern",
-  seedUsed: 42,
-  width: 1024,
-  height: 1024,
-  ...change,
-});
+const still = (id: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { promptUsed: "a lantern", seedUsed: 42, width: 1024, height: 1024, ...change });
 
 async function mount(shotId = "s1") {
   await view.render(surfaceAt(`/project/p1/storyboard/compose/shot/${shotId}`));

@@ -8,7 +8,7 @@ import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { recordToasts } from "../../../support/toasts";
 import { buttonLabelled, click as clickOn } from "../../../support/user_actions";
-import { para, paragraphAudio, shot } from "../fixtures";
+import { para, paragraphAudio, shot, shotGeneration } from "../fixtures";
 import { installSurfaceIpc, surfaceAt, textFile } from "../surface_harness";
 
 let fake: FakeIpc;
@@ -16,7 +16,7 @@ let stored: StoryboardShot[];
 let narration: ParagraphAudio[];
 let toasts: string[];
 
-const still = (id: string, shotId: string) => ({ id, shotId, projectId: "p1", status: "rendered", imagePath: `${id}.png`, width: 1280, height: 720, seedUsed: 7, refsUsed: 0, createdAt: "", backend: "comfyui", promptUsed: "a lamp" });
+const still = (id: string, shotId: string) => shotGeneration(id, { shotId, imagePath: `${id}.png`, width: 1280, height: 720, seedUsed: 7, createdAt: "", backend: "comfyui", promptUsed: "a lamp" });
 const audio = (paragraphId: string, durationSecs: number) => paragraphAudio(paragraphId, { durationSecs });
 
 function Where() {
