@@ -1,6 +1,6 @@
 // Small storyboard records for the suites: a shot on a paragraph range, and a document
 // of paragraphs p1..pN.
-import type { ParagraphAudio, StoryboardShot, StoryboardShotGeneration } from "../../../src/bindings/types";
+import type { ParagraphAudio, StoryboardShot, StoryboardShotGeneration, StoryboardShotVideoGeneration } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
 import { rendered } from "../narration/fixtures";
 
@@ -61,4 +61,9 @@ export function paragraphAudio(paragraphId: string, extra: Partial<ParagraphAudi
 /** A rendered still of shot s1; each suite adds the fields its views read. */
 export function shotGeneration(id: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration {
   return { id, shotId: "s1", projectId: "p1", status: "rendered", refsUsed: 0, createdAt: "2026-01-01T00:00:00Z", backend: "cloud", ...change };
+}
+
+/** A rendered five-second clip of shot s1 with its own audio. */
+export function clipGeneration(id: string, change: Partial<StoryboardShotVideoGeneration> = {}): StoryboardShotVideoGeneration {
+  return { id, shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 5, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui", ...change };
 }

@@ -12,7 +12,7 @@ import { SeedControl } from "../../../../src/features/storyboard/generation/seed
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
-import { shotGeneration } from "../fixtures";
+import { clipGeneration, shotGeneration } from "../fixtures";
 
 let fake: FakeIpc;
 const generation = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { refsUsed: 1, createdAt, promptUsed: `prompt ${id}`, ...change });
@@ -93,7 +93,7 @@ describe("the compositions rail", () => {
     expect(text()).toContain("Nothing generated yet. What you send below becomes the first entry here.");
   });
 
-  const clip = (id: string): StoryboardShotVideoGeneration => ({ id, shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 4.25, hasAudio: false, refsUsed: 0, createdAt: "2026-01-01T00:00:00Z", backend: "comfyui" });
+  const clip = (id: string) => clipGeneration(id, { durationSecs: 4.25, hasAudio: false, createdAt: "2026-01-01T00:00:00Z" });
   const rail = (first: StoryboardShotVideoGeneration[], second: StoryboardShotVideoGeneration[]): ClipRail => ({
     displayName: "¶ 3",
     lanes: [

@@ -5,7 +5,7 @@ import { storyboardShots } from "../../../../src/features/storyboard/shots_servi
 import { CLIP_POLL_MS, GAVE_UP, VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
-import { editorJson, para, shot } from "../fixtures";
+import { clipGeneration, editorJson, para, shot } from "../fixtures";
 
 let fake: FakeIpc;
 let stored: StoryboardShot[];
@@ -13,7 +13,7 @@ let clips: StoryboardShotVideoGeneration[];
 let toasts: string[];
 let tick: () => void;
 
-const clip = (id: string, status: string, extra: Partial<StoryboardShotVideoGeneration> = {}): StoryboardShotVideoGeneration => ({ id, shotId: "s1", projectId: "p1", status, fps: 24, durationSecs: 5, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui", ...extra });
+const clip = (id: string, status: string, extra: Partial<StoryboardShotVideoGeneration> = {}) => clipGeneration(id, { status, ...extra });
 
 function composer(outcomes: RenderFailureOutcome[] = []) {
   return new VideoComposerService("p1", "s1", {

@@ -2,13 +2,13 @@
 import { act, createElement } from "react";
 import { useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ParagraphAudio, StoryboardShot, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
+import type { ParagraphAudio, StoryboardShot } from "../../../../src/bindings/types";
 import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
 import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { recordToasts } from "../../../support/toasts";
 import { buttonLabelled, click as clickOn } from "../../../support/user_actions";
-import { para, paragraphAudio, shot, shotGeneration } from "../fixtures";
+import { clipGeneration, para, paragraphAudio, shot, shotGeneration } from "../fixtures";
 import { installSurfaceIpc, surfaceAt, textFile } from "../surface_harness";
 
 let fake: FakeIpc;
@@ -86,7 +86,7 @@ describe("the video workspace", () => {
   });
 
   it("renders a lone shot's clip from its start image and chooses it", async () => {
-    const row: StoryboardShotVideoGeneration = { id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 5.2, width: 832, height: 480, seedUsed: 42, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" };
+    const row = clipGeneration("v1", { durationSecs: 5.2, width: 832, height: 480, seedUsed: 42 });
     fake.answer("generate_shot_video", () => row).answer("set_shot_chosen_video_generation", () => null);
     await mount("/project/p1/storyboard/compose/video/s1");
     expect(text()).toContain("No clips yet. Pick a start image, describe the motion, and generate.");

@@ -6,7 +6,7 @@ import { MODE_KEY } from "../../../../src/features/storyboard/watch/watch_settin
 import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { buttonLabelled, click as clickOn } from "../../../support/user_actions";
-import { para, paragraphAudio, shot } from "../fixtures";
+import { clipGeneration, para, paragraphAudio, shot } from "../fixtures";
 import { installSurfaceIpc, surfaceAt, textFile } from "../surface_harness";
 
 let fake: FakeIpc;
@@ -124,7 +124,7 @@ describe("the Watch view", () => {
 
   it("offers the mode switch once a clip exists and keeps the choice", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
-    fake.answer("list_shot_video_generations", () => [{ id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 2, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" }]);
+    fake.answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })]);
     await mount();
     expect(button("Video")?.getAttribute("aria-pressed")).toBe("true");
     expect(button("Clip audio")?.getAttribute("title")).toBe("Clip audio on (quiet under the narration)");
@@ -136,7 +136,7 @@ describe("the Watch view", () => {
   it("shows a selected card's clip while stopped, read as a data URL when the file cannot be fetched", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
     fake
-      .answer("list_shot_video_generations", () => [{ id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 2, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" }])
+      .answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })])
       .answer("read_shot_video_generation", () => "data:video/mp4;base64,AAAA");
     vi.stubGlobal("fetch", () => Promise.reject(new Error("no asset scheme here")));
     await mount();
