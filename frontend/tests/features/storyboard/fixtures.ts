@@ -1,5 +1,5 @@
-// Small storyboard records for the suites: a shot on a paragraph range, and a document
-// of paragraphs p1..pN.
+// Small storyboard records for the suites: a shot on a paragraph range, a document of
+// paragraphs p1..pN and the reply that reads it, and a shot's narration, stills and clips.
 import type { ParagraphAudio, StoryboardShot, StoryboardShotGeneration, StoryboardShotVideoGeneration } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
 import { rendered } from "../narration/fixtures";

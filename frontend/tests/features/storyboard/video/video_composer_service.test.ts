@@ -5,7 +5,7 @@ import { storyboardShots } from "../../../../src/features/storyboard/shots_servi
 import { CLIP_POLL_MS, GAVE_UP, VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
-import { clipGeneration, editorJson, para, shot } from "../fixtures";
+import { clipGeneration, documentReply, para, shot } from "../fixtures";
 
 let fake: FakeIpc;
 let stored: StoryboardShot[];
@@ -45,7 +45,7 @@ beforeEach(() => {
   fake = installFakeIpc()
     .answer("list_storyboard_shots", () => stored)
     .answer("get_storyboard_shot", (args) => stored.find((s) => s.id === args.shotId) ?? Promise.reject("Not found: shot"))
-    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: editorJson(para("p1", "One.")), version: 1, has_json: true }))
+    .answer("get_file_content_with_json", () => documentReply(para("p1", "One.")))
     .answer("list_paragraph_audio", () => [])
     .answer("list_shot_generations", () => [{ id: "g1", shotId: "s1", projectId: "p1", status: "rendered", refsUsed: 0, createdAt: "", backend: "comfyui" }])
     .answer("list_shot_video_generations", () => clips);
