@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MemorySnapshot, SaveSpeakerInput } from "../../../src/bindings/types";
 import { PlayAllPanel } from "../../../src/features/audio/play_all_panel";
@@ -15,17 +14,12 @@ import { ToastService } from "../../../src/features/shell/toast_service";
 import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 import { service, snapshot } from "../gpu/fixtures";
 import { speaker } from "./fixtures";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 let toasts: string[];
 let offToasts: () => void;
 // The native player: a file plays until stop_audio_native ends it.
@@ -42,14 +36,9 @@ beforeEach(() => {
   endPlayback = () => {};
   toasts = [];
   offToasts = ToastService.on("show", (toast) => toasts.push(toast.message));
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(async () => {
-  act(() => root.unmount());
-  host.remove();
   offToasts();
   await act(async () => {
     playAllPlayer.stop();
@@ -63,12 +52,9 @@ afterEach(async () => {
   vi.restoreAllMocks();
 });
 
-async function render(element: ReturnType<typeof createElement>): Promise<void> {
-  await act(async () => {
-    root.render(element);
-    await settle();
-  });
-}
+const view = renderHarness();
+
+const render = view.render;
 
 async function run(action: () => void): Promise<void> {
   await act(async () => {
@@ -77,7 +63,7 @@ async function run(action: () => void): Promise<void> {
   });
 }
 
-const buttons = () => [...host.querySelectorAll("button")];
+const buttons = () => [...view.host.querySelectorAll("button")];
 function button(text: string): HTMLButtonElement {
   const found = buttons().find((b) => b.textContent === text || b.title === text || b.getAttribute("aria-label") === text);
   if (found === undefined) throw new Error(`no button ${text}`);
@@ -87,7 +73,7 @@ const hasButton = (text: string) => buttons().some((b) => b.textContent === text
 const click = (text: string) => run(() => button(text).click());
 
 function control<T extends HTMLElement>(label: string): T {
-  const found = host.querySelector<T>(`[aria-label="${label}"]`);
+  const found = view.host.querySelector<T>(`[aria-label="${label}"]`);
   if (found === null) throw new Error(`no control ${label}`);
   return found;
 }
@@ -106,7 +92,7 @@ const options = (label: string) =>
   [...control<HTMLSelectElement>(label).querySelectorAll("option")].map((o) => `${o.textContent}${o.disabled ? " (disabled)" : ""}`);
 
 describe("PlayAllPanel", () => {
-  const status = () => host.querySelector(".play-all__status")?.textContent;
+  const status = () => view.host.querySelector(".play-all__status")?.textContent;
   const enabled = () => buttons().filter((b) => !b.disabled).map((b) => b.textContent);
 
   it("follows the player from idle through playing and paused", async () => {
@@ -153,23 +139,23 @@ async function openPanel({ speakers = [speaker("s1", { name: "Nora", voice: "af_
   await render(createElement(VoiceSettingsPanel, { projectId: "p1" }));
 }
 
-const chips = () => [...host.querySelectorAll(".voice-settings__chip")].map((chip) => `${chip.textContent}${chip.getAttribute("aria-pressed") === "true" ? "*" : ""}`);
+const chips = () => [...view.host.querySelectorAll(".voice-settings__chip")].map((chip) => `${chip.textContent}${chip.getAttribute("aria-pressed") === "true" ? "*" : ""}`);
 
 describe("VoiceSettingsPanel", () => {
   it("asks for a project without one", async () => {
     await render(createElement(VoiceSettingsPanel, { projectId: null }));
-    expect(host.textContent).toBe("Open a project to use Text-to-Speech.");
+    expect(view.host.textContent).toBe("Open a project to use Text-to-Speech.");
   });
 
   it("loads the project's speakers as chips and chooses between them and a new one", async () => {
     await openPanel();
-    expect(host.querySelector("h2")?.textContent).toBe("Voice Settings");
+    expect(view.host.querySelector("h2")?.textContent).toBe("Voice Settings");
     expect(chips()).toEqual(["+*", "Nora"]);
     expect(control<HTMLInputElement>("Name").value).toBe("");
-    await run(() => (host.querySelectorAll(".voice-settings__chip")[1] as HTMLElement).click());
+    await run(() => (view.host.querySelectorAll(".voice-settings__chip")[1] as HTMLElement).click());
     expect(chips()).toEqual(["+", "Nora*"]);
     expect(control<HTMLInputElement>("Name").value).toBe("Nora");
-    expect((host.querySelectorAll(".voice-settings__chip")[1] as HTMLElement).style.background).toBe("#aa0000");
+    expect((view.host.querySelectorAll(".voice-settings__chip")[1] as HTMLElement).style.background).toBe("#aa0000");
     await click("Create new voice");
     expect(chips()).toEqual(["+*", "Nora"]);
   });
@@ -178,8 +164,8 @@ describe("VoiceSettingsPanel", () => {
     // No tier yet: nothing says cloning is possible or what rules it out.
     const { ram_tier: _tier, ...untiered } = snapshot({ services: [] });
     await openPanel({ voices: [], memory: untiered as MemorySnapshot });
-    expect(host.textContent).toContain("No voices available");
-    expect(host.textContent).toContain("Download the Standard Text-to-Speech model from Settings › Models to start creating speakers.");
+    expect(view.host.textContent).toContain("No voices available");
+    expect(view.host.textContent).toContain("Download the Standard Text-to-Speech model from Settings › Models to start creating speakers.");
   });
 
   it("lists the cloning voices but refuses them when RAM rules cloning out", async () => {
@@ -192,7 +178,7 @@ describe("VoiceSettingsPanel", () => {
       throw "Not found: project";
     });
     await render(createElement(VoiceSettingsPanel, { projectId: "p2" }));
-    expect(host.querySelector(".ui-alert")?.textContent).toContain("The requested item could not be found.");
+    expect(view.host.querySelector(".ui-alert")?.textContent).toContain("The requested item could not be found.");
   });
 });
 
@@ -215,12 +201,12 @@ describe("SpeakerForm", () => {
     });
     expect(sent).toMatchObject({ projectId: "p1", id: null, name: "Ada", voice: "bm_george", refAudioPath: null });
     expect(chips()).toEqual(["+", "Nora", "Ada*"]);
-    expect(host.textContent).toContain("✓ Saved");
+    expect(view.host.textContent).toContain("✓ Saved");
     expect(fake.callsOf("list_ref_audios")).toBe(2);
     await act(async () => {
       await vi.advanceTimersByTimeAsync(1600);
     });
-    expect(host.textContent).not.toContain("✓ Saved");
+    expect(view.host.textContent).not.toContain("✓ Saved");
   });
 
   it("offers Update Speaker once a stored speaker changes, and returns to idle when the save fails", async () => {
@@ -237,19 +223,16 @@ describe("SpeakerForm", () => {
       await vi.advanceTimersByTimeAsync(SAVE_PAUSE_MS);
     });
     expect(button("Update Speaker").disabled).toBe(false);
-    expect(host.querySelector(".ui-alert")?.textContent).toContain("Something went wrong saving your data. Please try again.");
+    expect(view.host.querySelector(".ui-alert")?.textContent).toContain("Something went wrong saving your data. Please try again.");
   });
 
   it("shows a slider's value while it moves and takes it only when the drag ends", async () => {
     await openPanel();
     await run(() => speakerService.selectSpeaker("s1"));
-    const slider = [...host.querySelectorAll<HTMLInputElement>("input[type=range]")].find((input) => input.labels?.[0]?.textContent?.startsWith("Speed"));
+    const slider = [...view.host.querySelectorAll<HTMLInputElement>("input[type=range]")].find((input) => input.labels?.[0]?.textContent?.startsWith("Speed"));
     if (slider === undefined) throw new Error("no speed slider");
-    await run(() => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(slider, "1.5");
-      slider.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    expect(host.textContent).toContain("Speed: 1.5x");
+    await run(() => enterValue(slider, "1.5"));
+    expect(view.host.textContent).toContain("Speed: 1.5x");
     expect(hasButton("Update Speaker")).toBe(false);
     await run(() => slider.dispatchEvent(new Event("pointerup", { bubbles: true })));
     expect(hasButton("Update Speaker")).toBe(true);
@@ -279,9 +262,9 @@ describe("SpeakerForm", () => {
     await run(() => [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === "Enable Voice Remix")?.click());
     expect(control("Voice A")).toBeTruthy();
     await change("Voice B", "bm_george");
-    expect(host.textContent).toContain("Mix: 50/50");
+    expect(view.host.textContent).toContain("Mix: 50/50");
     await click("Disable voice remix");
-    expect(host.querySelector('[aria-label="Voice B"]')).toBeNull();
+    expect(view.host.querySelector('[aria-label="Voice B"]')).toBeNull();
     expect(control("Voice")).toBeTruthy();
   });
 
@@ -292,8 +275,8 @@ describe("SpeakerForm", () => {
   ])("shows the settings of %s", async (_case, voice, texts) => {
     await openPanel();
     await change("Voice", voice);
-    for (const text of texts) expect(host.textContent).toContain(text);
-    expect(host.textContent?.includes("Exaggeration")).toBe(voice === "");
+    for (const text of texts) expect(view.host.textContent).toContain(text);
+    expect(view.host.textContent?.includes("Exaggeration")).toBe(voice === "");
   });
 
   it("previews a built-in voice with its effects and plays the result once", async () => {
@@ -367,7 +350,7 @@ describe("SpeakerForm", () => {
       title: "Select reference audio (WAV)",
       filters: [{ name: "Audio", extensions: ["wav"] }],
     });
-    expect(host.querySelector(".speaker-form__error")?.textContent).toBe("Audio is too short (2.1s). Minimum is 5 seconds.");
+    expect(view.host.querySelector(".speaker-form__error")?.textContent).toBe("Audio is too short (2.1s). Minimum is 5 seconds.");
     verdict = () => ({ durationSecs: 8, fileSizeBytes: 1000, sampleRate: 24000, channels: 1, bitsPerSample: 16 });
     await click("Choose WAV file");
     expect(control<HTMLInputElement>("Voice name").value).toBe("Deep Voice");
@@ -397,15 +380,15 @@ describe("SpeakerForm", () => {
     await openPanel();
     vi.useFakeTimers();
     await run(() => AppEvents.emit("speaker-form:highlight-name", undefined));
-    expect(host.querySelector("[role=tooltip]")?.textContent).toBe("Start by naming your voice");
+    expect(view.host.querySelector("[role=tooltip]")?.textContent).toBe("Start by naming your voice");
     expect(control("Name").className).toContain("speaker-form__name--shake");
     await act(async () => {
       await vi.advanceTimersByTimeAsync(HIGHLIGHT_MS);
     });
-    expect(host.querySelector("[role=tooltip]")).toBeNull();
+    expect(view.host.querySelector("[role=tooltip]")).toBeNull();
 
     await run(() => AppEvents.emit("speaker-form:highlight-name", undefined));
     await run(() => control<HTMLInputElement>("Name").focus());
-    expect(host.querySelector("[role=tooltip]")).toBeNull();
+    expect(view.host.querySelector("[role=tooltip]")).toBeNull();
   });
 });

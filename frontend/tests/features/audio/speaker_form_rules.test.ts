@@ -14,7 +14,7 @@ import {
   type SpeakerFormValues,
 } from "../../../src/features/audio/speaker_form_rules";
 import { PREVIEW_TEXTS, randomPreviewText } from "../../../src/features/audio/voice_catalogue";
-import { speaker } from "./fixtures";
+import { saveSpeakerInput, speaker } from "./fixtures";
 
 const INSTALLED = ["af_heart", "bm_george", "zz_custom"];
 
@@ -114,24 +114,7 @@ describe("save input", () => {
   const values = (change: Partial<SpeakerFormValues>): SpeakerFormValues => ({ ...formValues(null, () => 0), name: " Nora ", voice: "af_heart", ...change });
 
   it("sends every setting of a new built-in speaker, trimmed, with nothing to mix or clone", () => {
-    expect(saveInput("p1", null, values({ refAudioPath: "left.wav" }))).toEqual({
-      projectId: "p1",
-      id: null,
-      name: "Nora",
-      voice: "af_heart",
-      exaggeration: 0.5,
-      cfgWeight: 0.5,
-      mixVoice: null,
-      mixRatio: null,
-      speed: 1,
-      color: "#993333",
-      refAudioPath: null,
-      fxReverbPreset: "none",
-      fxReverbMix: 12,
-      fxPresenceDb: 3,
-      fxNormalize: true,
-      fxTrimSilence: true,
-    });
+    expect(saveInput("p1", null, values({ refAudioPath: "left.wav" }))).toEqual(saveSpeakerInput({ color: "#993333" }));
   });
 
   it.each<[string, Partial<SpeakerFormValues>, Record<string, unknown>]>([

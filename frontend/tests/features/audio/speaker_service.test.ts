@@ -3,7 +3,7 @@ import type { SaveSpeakerInput } from "../../../src/bindings/types";
 import { NO_PROJECT_OR_SPEAKER, NO_VOICE_CONFIGURED, SpeakerService, type SpeakerEvents } from "../../../src/features/audio/speaker_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
-import { audioFile, speaker } from "./fixtures";
+import { audioFile, saveSpeakerInput as input, speaker } from "./fixtures";
 
 let fake: FakeIpc;
 let service: SpeakerService;
@@ -27,28 +27,6 @@ afterEach(() => {
 });
 
 const names = () => heard.map(([event]) => event);
-
-function input(fields: Partial<SaveSpeakerInput> = {}): SaveSpeakerInput {
-  return {
-    projectId: "p1",
-    id: null,
-    name: "Nora",
-    voice: "af_heart",
-    exaggeration: 0.5,
-    cfgWeight: 0.5,
-    mixVoice: null,
-    mixRatio: null,
-    speed: 1,
-    color: "#aa3344",
-    refAudioPath: null,
-    fxReverbPreset: "none",
-    fxReverbMix: 12,
-    fxPresenceDb: 3,
-    fxNormalize: true,
-    fxTrimSilence: true,
-    ...fields,
-  };
-}
 
 describe("SpeakerService project", () => {
   it("loads speakers and files together, and does nothing for the current project", async () => {

@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter, useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { replyHtml } from "../../../src/features/chat/chat_markdown";
@@ -8,35 +7,27 @@ import { ChatView } from "../../../src/features/chat/chat_view";
 import { REVEAL_DELAY_MS, REVEAL_GAP_MS } from "../../../src/features/chat/message_reveal";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { typeInto } from "../../support/user_actions";
 import { conversation, deferred, message, source } from "./fixtures";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
   fake = installFakeIpc();
   fake.answer("get_llm_context", () => "");
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setNativeChannel(undefined);
   vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
 
 // Where the panel navigated to.
 function Where() {
@@ -44,15 +35,10 @@ function Where() {
   return createElement("output", { id: "where", "data-state": JSON.stringify(location.state ?? null) }, `${location.pathname}${location.search}`);
 }
 
-async function show(projectId: string): Promise<void> {
-  await act(async () => {
-    root.render(createElement(MemoryRouter, null, createElement(ChatView, { projectId }), createElement(Where)));
-    await settle();
-  });
-}
+const show = (projectId: string) => view.render(createElement(MemoryRouter, null, createElement(ChatView, { projectId }), createElement(Where)));
 
 const button = (label: string) => {
-  const found = [...host.querySelectorAll("button")].find((element) => element.textContent === label || element.title === label);
+  const found = [...view.host.querySelectorAll("button")].find((element) => element.textContent === label || element.title === label);
   if (found === undefined) throw new Error(`no button ${label}`);
   return found;
 };
@@ -65,11 +51,8 @@ async function click(element: HTMLElement): Promise<void> {
 }
 
 async function type(text: string): Promise<HTMLTextAreaElement> {
-  const box = host.querySelector("textarea")!;
-  await act(async () => {
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set?.call(box, text);
-    box.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  const box = view.host.querySelector("textarea")!;
+  await typeInto(box, text);
   return box;
 }
 
@@ -77,11 +60,11 @@ describe("ChatView", () => {
   it("starts a conversation from the empty list and sends nothing blank", async () => {
     fake.answer("list_conversations", () => []);
     await show("v1");
-    expect(host.textContent).toContain("No conversations yet");
+    expect(view.host.textContent).toContain("No conversations yet");
     await click(button("Start New Conversation"));
-    expect(host.querySelector("h2")?.textContent).toBe("Chat");
-    expect(host.textContent).toContain("Your conversation will be created when you send your first message");
-    expect(host.querySelectorAll("[role=radio]").length).toBeGreaterThan(0);
+    expect(view.host.querySelector("h2")?.textContent).toBe("Chat");
+    expect(view.host.textContent).toContain("Your conversation will be created when you send your first message");
+    expect(view.host.querySelectorAll("[role=radio]").length).toBeGreaterThan(0);
     await type("   ");
     expect(button("Send").disabled).toBe(true);
   });
@@ -95,18 +78,18 @@ describe("ChatView", () => {
       .answer("get_messages", () => [message("m1", "user", "Earlier question")])
       .answer("send_chat_message", () => reply.promise);
     await show("v2");
-    expect(host.querySelector("h2")?.textContent).toBe("Act two");
+    expect(view.host.querySelector("h2")?.textContent).toBe("Act two");
     await type("What next?");
     await click(button("Send"));
-    expect(host.textContent).toContain("What next?");
+    expect(view.host.textContent).toContain("What next?");
     // The cloud cannot be stopped: the button stays "Send".
     expect(button("Send")).toBeDefined();
     await act(async () => {
       fake.send("chat:token", { projectId: "v2", conversationId: "c1", token: "<think>idea</think>Ans" });
       await new Promise((resolve) => setTimeout(resolve, 40));
     });
-    expect(host.querySelector("[data-pending]")?.textContent).toContain("Ans");
-    expect(host.querySelector("[data-pending]")?.textContent).toContain("Thinking...");
+    expect(view.host.querySelector("[data-pending]")?.textContent).toContain("Ans");
+    expect(view.host.querySelector("[data-pending]")?.textContent).toContain("Thinking...");
     await act(async () => {
       reply.resolve({
         conversationId: "c1",
@@ -118,10 +101,10 @@ describe("ChatView", () => {
       });
       await settle();
     });
-    expect(host.querySelector("[data-pending]")).toBeNull();
-    expect(host.querySelector("[data-message=a2] strong")?.textContent).toBe("Answer");
-    expect(host.querySelector("[data-message=a2]")?.textContent).not.toContain("idea");
-    expect(host.querySelector("textarea")?.value).toBe("");
+    expect(view.host.querySelector("[data-pending]")).toBeNull();
+    expect(view.host.querySelector("[data-message=a2] strong")?.textContent).toBe("Answer");
+    expect(view.host.querySelector("[data-message=a2]")?.textContent).not.toContain("idea");
+    expect(view.host.querySelector("textarea")?.value).toBe("");
   });
 
   it("fades new messages in one at a time and shows the saved copy of a sent message at once", async () => {
@@ -134,14 +117,14 @@ describe("ChatView", () => {
       .answer("get_messages", () => [message("m1", "user", "Earlier question"), message("m2", "assistant", "Earlier answer")])
       .answer("send_chat_message", () => reply.promise);
     await show("v4");
-    const waiting = () => [...host.querySelectorAll(".chat-reveal--waiting :is(.chat-plain, .chat-markdown)")].map((element) => element.textContent);
+    const waiting = () => [...view.host.querySelectorAll(".chat-reveal--waiting :is(.chat-plain, .chat-markdown)")].map((element) => element.textContent);
     const advance = (ms: number) =>
       act(async () => {
         vi.advanceTimersByTime(ms);
         await settle();
       });
     // A loaded history shows together.
-    expect(host.querySelector("[data-message=m2]")).not.toBeNull();
+    expect(view.host.querySelector("[data-message=m2]")).not.toBeNull();
     expect(waiting()).toEqual([]);
     await type("What next?");
     await click(button("Send"));
@@ -160,12 +143,12 @@ describe("ChatView", () => {
       });
       await settle();
     });
-    expect(host.querySelector("[data-message=u2]")?.className).not.toContain("chat-reveal");
+    expect(view.host.querySelector("[data-message=u2]")?.className).not.toContain("chat-reveal");
     expect(waiting()).toEqual(["The answer"]);
     await advance(REVEAL_DELAY_MS - 1);
     expect(waiting()).toEqual(["The answer"]);
     await advance(1);
-    expect(host.querySelector("[data-message=a2]")?.className).toContain("chat-reveal--in");
+    expect(view.host.querySelector("[data-message=a2]")?.className).toContain("chat-reveal--in");
   });
 
   it("shows the knowledge base beside the switch and the embedding set-up in the model menu", async () => {
@@ -175,13 +158,13 @@ describe("ChatView", () => {
       .answer("get_messages", () => [])
       .answer("knowledge_stats", () => ({ total_chunks: 9, file_chunks: 7, chat_chunks: 2, research_chunks: 0, file_count: 3, conversation_count: 1, db_size_bytes: 4096 }));
     await show("v5");
-    expect(host.querySelector(".chat-sources-switch")?.textContent).toContain("📚 3 files · 1 conversation");
-    await click(host.querySelector<HTMLElement>(".chat-model-button")!);
+    expect(view.host.querySelector(".chat-sources-switch")?.textContent).toContain("📚 3 files · 1 conversation");
+    await click(view.host.querySelector<HTMLElement>(".chat-model-button")!);
     const rows = [...document.body.querySelectorAll<HTMLElement>("[role=menuitem]")];
     const setUp = rows.find((element) => element.textContent === "Embedding model not downloaded — set up in Settings ▸");
     expect(setUp).toBeDefined();
     await click(setUp!);
-    expect(host.querySelector("#where")?.textContent).toBe("/settings?tab=models&arm=local");
+    expect(view.host.querySelector("#where")?.textContent).toBe("/settings?tab=models&arm=local");
   });
 
   it("opens a file source at its offset in the editor", async () => {
@@ -190,7 +173,7 @@ describe("ChatView", () => {
     fake.answer("list_conversations", () => [conversation("c1")]).answer("get_messages", () => [message("m1", "user", "Where?"), reply]);
     await show("v6");
     await click(button("[1] part1.md"));
-    const where = host.querySelector<HTMLElement>("#where")!;
+    const where = view.host.querySelector<HTMLElement>("#where")!;
     expect(where.textContent).toBe("/project/v6/file/chapters-part1.md");
     expect(JSON.parse(where.dataset.state ?? "null")).toEqual({ filePath: "chapters/part1.md", fileName: "part1.md", charOffset: 120 });
   });
@@ -200,7 +183,7 @@ describe("ChatView", () => {
     localStorage.setItem("chatViewMode_v3", "chat");
     fake.answer("list_conversations", () => [conversation("c1")]).answer("get_messages", () => []);
     await show("v3");
-    expect(host.querySelector(".chat-model-button")?.textContent).toContain("Custom model (unavailable)");
+    expect(view.host.querySelector(".chat-model-button")?.textContent).toContain("Custom model (unavailable)");
   });
 });
 

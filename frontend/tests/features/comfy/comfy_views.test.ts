@@ -1,62 +1,41 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComfyRemoteWorkflowState, ComfyWorkflowInfo, FigcountStatus } from "../../../src/bindings/types";
 import { ComfyUiSettingsPanel } from "../../../src/features/comfy/comfy_settings_panel";
 import { FigureCountCard } from "../../../src/features/comfy/figure_count_card";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { typeInto } from "../../support/user_actions";
 import { settings, workflow } from "./fixtures";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 const FIGCOUNT_NOT_BUILT = "command `figcount_status` is not available yet: the figure-count gate subsystem is not built";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 
 beforeEach(() => {
   console.error = vi.fn();
   fake = installFakeIpc();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setNativeChannel(undefined);
   vi.restoreAllMocks();
 });
 
-async function show(view: () => React.ReactElement): Promise<void> {
-  await act(async () => {
-    root.render(view());
-    await settle();
-  });
-}
+const view = renderHarness();
 
-const texts = (selector: string, within: ParentNode = host) => [...within.querySelectorAll(selector)].map((element) => element.textContent ?? "");
+const show = (element: () => React.ReactElement) => view.render(element());
+
+const texts = (selector: string, within: ParentNode = view.host) => [...within.querySelectorAll(selector)].map((element) => element.textContent ?? "");
 
 const buttons = (within: ParentNode) => [...within.querySelectorAll("button")].filter((button) => button.getAttribute("role") !== "switch");
 
 function row(id: string): HTMLElement {
-  const found = host.querySelector<HTMLElement>(`[data-workflow="${id}"]`);
+  const found = view.host.querySelector<HTMLElement>(`[data-workflow="${id}"]`);
   if (found === null) throw new Error(`no row ${id}`);
   return found;
-}
-
-async function type(input: HTMLInputElement, value: string): Promise<void> {
-  await act(async () => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
 }
 
 function library(flows: ComfyWorkflowInfo[], states: Record<string, ComfyRemoteWorkflowState> | null): void {
@@ -90,7 +69,7 @@ describe("ComfyUiSettingsPanel", () => {
     expect(texts(".comfy-tag", row("current"))).toEqual(["In ComfyUI"]);
     expect(buttons(row("builtin:flux2")).map((button) => button.textContent)).toEqual(["Load to ComfyUI"]);
     // The GPU status line says why there is no reading rather than failing the panel.
-    expect(host.textContent).toContain("command `comfy_gpu_status` is not available yet");
+    expect(view.host.textContent).toContain("command `comfy_gpu_status` is not available yet");
     expect(texts("summary")).toEqual(["GPU coordination off", "Workflows 4 · Auto"]);
   });
 
@@ -110,10 +89,10 @@ describe("ComfyUiSettingsPanel", () => {
     if (draft === null) throw new Error("no step editor");
     const set = () => buttons(row("odd")).find((button) => button.textContent === "Set");
     expect(set()?.disabled).toBe(true);
-    await type(draft, "60");
+    await typeInto(draft, "60");
     expect(texts(".comfy-line--error", row("odd"))).toEqual(["Steps must be between 1 and 50."]);
     expect(set()?.disabled).toBe(true);
-    await type(draft, "12");
+    await typeInto(draft, "12");
     expect(texts(".comfy-line--error", row("odd"))).toEqual([]);
     fake.answer("comfy_save_settings", (args) => args.settings);
     await act(async () => {
@@ -141,15 +120,15 @@ describe("FigureCountCard", () => {
     });
     await show(() => createElement(FigureCountCard));
     expect(texts('[role="alert"]')).toEqual([FIGCOUNT_NOT_BUILT]);
-    expect(host.querySelector("button")).toBeNull();
+    expect(view.host.querySelector("button")).toBeNull();
   });
 
   it("switches the check of installed models", async () => {
     fake.answer("figcount_status", () => status({ installed: true, bytesTotal: 351_600_000 }));
     fake.answer("figcount_set_enabled", (args) => status({ installed: true, enabled: args.enabled as boolean, bytesTotal: 351_600_000 }));
     await show(() => createElement(FigureCountCard));
-    expect(host.textContent).toContain("Models installed (352 MB)");
-    const toggle = host.querySelector<HTMLButtonElement>('[role="switch"]');
+    expect(view.host.textContent).toContain("Models installed (352 MB)");
+    const toggle = view.host.querySelector<HTMLButtonElement>('[role="switch"]');
     await act(async () => {
       toggle?.click();
       await settle();
@@ -163,22 +142,22 @@ describe("FigureCountCard", () => {
     fake.answer("figcount_status", () => status());
     fake.answer("figcount_download_models", () => new Promise((_resolve, reject) => (finish = reject)));
     await show(() => createElement(FigureCountCard));
-    expect(host.textContent).toContain("to the app data folder (/data/models/figcount). Requires being signed in.");
+    expect(view.host.textContent).toContain("to the app data folder (/data/models/figcount). Requires being signed in.");
     await act(async () => {
-      buttons(host).find((button) => button.textContent === "Download models (~350 MB)")?.click();
+      buttons(view.host).find((button) => button.textContent === "Download models (~350 MB)")?.click();
       await settle();
     });
     await act(async () => {
       fake.send("figcount-download-progress", { file: "detector.onnx", fileIndex: 1, fileCount: 2, downloadedBytes: 1, totalBytes: 3, percent: 33.4 });
     });
-    expect(host.textContent).toContain("Downloading detector.onnx (1 of 2) — 33%");
-    expect(host.querySelector('[role="progressbar"]')?.getAttribute("aria-valuenow")).toBe("33");
+    expect(view.host.textContent).toContain("Downloading detector.onnx (1 of 2) — 33%");
+    expect(view.host.querySelector('[role="progressbar"]')?.getAttribute("aria-valuenow")).toBe("33");
     await act(async () => {
       finish("Not authenticated — cannot download model");
       await settle();
     });
     expect(texts('[role="alert"]')).toEqual(["Not authenticated — cannot download model"]);
-    expect(buttons(host).map((button) => button.textContent)).toEqual(["Retry download"]);
-    expect(host.textContent).not.toContain("Downloading detector.onnx");
+    expect(buttons(view.host).map((button) => button.textContent)).toEqual(["Retry download"]);
+    expect(view.host.textContent).not.toContain("Downloading detector.onnx");
   });
 });

@@ -1,23 +1,15 @@
 // @vitest-environment happy-dom
-import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter } from "react-router-dom";
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphSyncEntry } from "../../../src/bindings/types";
 import { speakerService } from "../../../src/features/audio/speaker_service";
-import { MarkdownEditor } from "../../../src/features/document_views/markdown_editor";
-import { EditorModeProvider } from "../../../src/features/frame/editor_mode_context";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, type FakeIpc } from "../../support/fake_ipc";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
+import { inEditorFrame, storyEditor } from "./editor_frame";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -34,18 +26,15 @@ beforeEach(() => {
       (args.paragraphs as ParagraphSyncEntry[]).map(({ paragraphId, textHash }, index) => ({ id: paragraphId, projectId: "p1", filePath: "story.md", paragraphId, textHash, status: "pending", sortOrder: index, createdAt: "", updatedAt: "" })),
     );
   speakerService.reset();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setNativeChannel(undefined);
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
 
 async function wait(ms: number): Promise<void> {
   await act(async () => {
@@ -53,29 +42,24 @@ async function wait(ms: number): Promise<void> {
   });
 }
 
-const cardTexts = () => [...host.querySelectorAll<HTMLTextAreaElement>("[data-lane-id] textarea")].map((area) => area.value);
+const cardTexts = () => [...view.host.querySelectorAll<HTMLTextAreaElement>("[data-lane-id] textarea")].map((area) => area.value);
 const lastSync = () => (fake.calls.filter((call) => call.name === "sync_paragraph_audio").at(-1)?.args.paragraphs as ParagraphSyncEntry[] | undefined)?.map((entry) => entry.paragraphId);
 
 describe("the audio pane of a markdown document", () => {
   it("shows the paragraphs of a document opened in audio mode and writes an inserted paragraph into it", async () => {
     fake.answer("get_file_content_with_json", () => ({ content: "First paragraph.\n\nSecond one.\n", json_content: null, has_json: false }));
-    await act(async () => {
-      root.render(createElement(MemoryRouter, { initialEntries: ["/project/p1/file/story.md"] }, createElement(EditorModeProvider, null, createElement(MarkdownEditor, { projectId: "p1", filePath: "story.md", fileName: "story.md", pageWidth: "none" }))));
-    });
+    await view.render(inEditorFrame(storyEditor(), "/project/p1/file/story.md"));
     // The audio editor is a chunk of its own, loaded on first use.
     for (let waited = 0; waited < 5000 && cardTexts().length === 0; waited += 100) await wait(100);
     expect(cardTexts()).toEqual(["First paragraph.", "Second one."]);
     const ids = lastSync();
     expect(ids).toHaveLength(2);
 
-    const insert = [...host.querySelectorAll("button")].find((button) => button.textContent === "Insert paragraph");
+    const insert = [...view.host.querySelectorAll("button")].find((button) => button.textContent === "Insert paragraph");
     act(() => insert?.click());
-    const area = host.querySelector<HTMLTextAreaElement>(".narration-card--new textarea");
-    act(() => {
-      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set?.call(area, "In between.");
-      area?.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    act(() => [...host.querySelectorAll("button")].find((button) => button.textContent === "Save to text")?.click());
+    const area = view.host.querySelector<HTMLTextAreaElement>(".narration-card--new textarea");
+    act(() => enterValue(area!, "In between."));
+    act(() => [...view.host.querySelectorAll("button")].find((button) => button.textContent === "Save to text")?.click());
     for (let waited = 0; waited < 5000 && lastSync()?.length !== 3; waited += 50) await wait(50);
     expect(cardTexts()).toEqual(["First paragraph.", "In between.", "Second one."]);
     const after = lastSync();

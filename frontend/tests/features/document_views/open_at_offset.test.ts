@@ -1,52 +1,37 @@
 // @vitest-environment happy-dom
 import { act, createElement, type ReactElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { caretRequest } from "../../../src/features/document_views/route_caret";
 import { FileEditor } from "../../../src/features/document_views/file_editor";
-import { MarkdownEditor } from "../../../src/features/document_views/markdown_editor";
-import { EditorModeProvider } from "../../../src/features/frame/editor_mode_context";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { installFakeIpc, MemoryStorage, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { inEditorFrame, storyEditor } from "./editor_frame";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.spyOn(console, "log").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
   fake = installFakeIpc();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setNativeChannel(undefined);
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
 
+const view = renderHarness();
+
 const bytes = (text: string) => new TextEncoder().encode(text).length;
 
 /** Opens a view as a reply's source does: the route state names the file and the offset. */
-async function openFromSource(view: ReactElement, state: unknown): Promise<void> {
-  await act(async () => {
-    root.render(createElement(MemoryRouter, { initialEntries: [{ pathname: "/project/p1/file/x", state }] }, createElement(EditorModeProvider, null, view)));
-    await settle();
-    // The rich-text editor sets its content on the next frame.
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  });
+async function openFromSource(editor: ReactElement, state: unknown): Promise<void> {
+  await view.render(inEditorFrame(editor, { pathname: "/project/p1/file/x", state }));
+  // The rich-text editor sets its content on the next frame.
+  await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
 }
 
 describe("caretRequest", () => {
@@ -73,7 +58,7 @@ describe("a file opened from a source", () => {
       fileName: "notes.txt",
       charOffset: bytes(before),
     });
-    const box = host.querySelector("textarea")!;
+    const box = view.host.querySelector("textarea")!;
     expect(document.activeElement).toBe(box);
     expect([box.selectionStart, box.selectionEnd]).toEqual([before.length, before.length]);
   });
@@ -84,13 +69,13 @@ describe("a file opened from a source", () => {
       filePath: "notes.txt",
       fileName: "notes.txt",
     });
-    expect(document.activeElement).not.toBe(host.querySelector("textarea"));
+    expect(document.activeElement).not.toBe(view.host.querySelector("textarea"));
   });
 
   it("puts the document caret in the section the offset starts", async () => {
     const markdown = "# Intro\n\nCafé ☕ first.\n\n## Scene\n\nSecond.\n";
     fake.answer("get_file_content_with_json", () => ({ content: markdown, json_content: null, has_json: false }));
-    await openFromSource(createElement(MarkdownEditor, { projectId: "p1", filePath: "story.md", fileName: "story.md", pageWidth: "none" }), {
+    await openFromSource(storyEditor(), {
       filePath: "story.md",
       fileName: "story.md",
       charOffset: bytes(markdown.slice(0, markdown.indexOf("## Scene"))),

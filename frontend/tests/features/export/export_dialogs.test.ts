@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ExportableFile, PdfExportableFile } from "../../../src/bindings/types";
@@ -12,16 +11,11 @@ import { ProjectHeader } from "../../../src/features/project/project_header";
 import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 import { audioFile, pdfFile, track } from "./fixtures";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 let closed: number;
 let logged: unknown[][];
 // The native player: a file plays until stop_audio_native ends it.
@@ -38,14 +32,9 @@ beforeEach(() => {
     });
   endPlayback = () => {};
   closed = 0;
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(async () => {
-  act(() => root.unmount());
-  host.remove();
   await act(async () => {
     await playAllPlayer.releaseQueue();
     playAllPlayer.setTracks([]);
@@ -54,6 +43,8 @@ afterEach(async () => {
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
 
 async function run(action: () => unknown): Promise<void> {
   await act(async () => {
@@ -84,10 +75,7 @@ function tick(path: string): Promise<void> {
   return run(() => box.click());
 }
 async function typeInto(input: HTMLInputElement, value: string): Promise<void> {
-  await run(() => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  await run(() => enterValue(input, value));
 }
 const field = (placeholder: string) => page().querySelector<HTMLInputElement>(`input[placeholder="${placeholder}"]`)!;
 const argsOf = (name: string) => fake.calls.filter((call) => call.name === name).map((call) => call.args);
@@ -109,7 +97,7 @@ describe("ExportAudioDialog", () => {
       .answer("get_export_audio_manifest", () => files)
       .answer("reorder_chapters", () => null)
       .answer("update_chapter_name", () => null);
-    await run(() => root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
+    await run(() => view.root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
   }
 
   async function toFormat(paths = ["one.md", "part/two.md"]) {
@@ -124,14 +112,14 @@ describe("ExportAudioDialog", () => {
     ["an empty manifest", () => [], "No audio tracks found. Generate audio for your files first."],
   ])("shows %s as a sentence", async (_name, answer, sentence) => {
     fake.answer("get_export_audio_manifest", answer);
-    await run(() => root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
+    await run(() => view.root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
     expect(text()).toContain(sentence);
     expect(hasButton("Preview")).toBe(false);
   });
 
   it("says it is loading until the manifest comes", async () => {
     fake.answer("get_export_audio_manifest", () => new Promise(() => {}));
-    await run(() => root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
+    await run(() => view.root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
     expect(text()).toContain("Loading audio tracks...");
   });
 
@@ -263,13 +251,13 @@ describe("ExportAudioDialog", () => {
       });
       return null;
     });
-    await run(() => root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
+    await run(() => view.root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
     await click("Select All");
     await click("Preview");
     await click("Reorder Chapters");
     await click("Move down");
-    await run(() => root.render(createElement("div")));
-    await run(() => root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
+    await run(() => view.root.render(createElement("div")));
+    await run(() => view.root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
     await click("Select All");
     await click("Preview");
     expect([...page().querySelectorAll(".export-audio__chapter-name")].map((b) => b.textContent)).toEqual(["Second", "Opening"]);
@@ -317,8 +305,7 @@ describe("ExportAudioDialog", () => {
     expect(argsOf("export_audio")[0]).toMatchObject({ input: { format: "m4b", metadata: { title: null, author: "Ada Lane", bookTitle: null, coverImagePath: null } } });
     expect(text()).toContain("1:01 · 3.00 GB");
 
-    act(() => root.unmount());
-    root = createRoot(host);
+    view.unmount();
     await toFormat();
     await click("Next");
     await click("Export");
@@ -378,7 +365,7 @@ describe("ExportPdfDialog and ExportFilesDialog", () => {
 
   async function open(component: typeof ExportPdfDialog | typeof ExportFilesDialog, projectName: string | null, manifest: () => unknown = files) {
     fake.answer("get_pdf_export_manifest", manifest);
-    await run(() => root.render(createElement(component, { projectId: "p1", projectName, onClose })));
+    await run(() => view.root.render(createElement(component, { projectId: "p1", projectName, onClose })));
   }
   const tabs = () => [...page().querySelectorAll('[role="tab"]')].map((tab) => `${tab.textContent}${tab.getAttribute("aria-selected") === "true" ? " *" : ""}`);
   const listed = () => [...page().querySelectorAll(".export-list__row")].map((row) => row.textContent);
@@ -505,7 +492,7 @@ describe("the project header's Export submenu", () => {
       .answer("get_project_settings", () => null)
       .answer("get_export_audio_manifest", () => [])
       .answer("get_pdf_export_manifest", () => []);
-    await run(() => root.render(createElement(MemoryRouter, { initialEntries: [path] }, createElement(ProjectHeader, { projectId: "p1" }))));
+    await run(() => view.root.render(createElement(MemoryRouter, { initialEntries: [path] }, createElement(ProjectHeader, { projectId: "p1" }))));
     await click("Project Settings");
     await run(() => [...page().querySelectorAll<HTMLButtonElement>('[role="menuitem"]')].find((item) => item.querySelector(".ui-menu__label")?.textContent === "Export")!.click());
     return [...page().querySelectorAll('[role="menu"] [role="menu"] [role="menuitem"]')].map((item) => item.textContent);

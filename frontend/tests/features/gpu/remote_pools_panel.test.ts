@@ -1,57 +1,47 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RemotePoolInfo } from "../../../src/bindings/types";
 import { memoryService } from "../../../src/features/gpu/memory_service";
 import { RemotePoolsPanel } from "../../../src/features/gpu/remote_pools_panel";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
 import { backend, model, pool, snapshot } from "./fixtures";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 
 beforeEach(async () => {
   fake = installFakeIpc().answer("memory_snapshot", () => snapshot());
   await memoryService.init();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   memoryService.destroy();
   setNativeChannel(undefined);
   vi.useRealTimers();
 });
 
+const view = renderHarness();
+
 function show(pools: RemotePoolInfo[]): void {
   act(() => {
     fake.send("memory:snapshot", snapshot({ remote_pools: pools }));
-    root.render(createElement(RemotePoolsPanel));
+    view.root.render(createElement(RemotePoolsPanel));
   });
 }
 
-function texts(selector: string, within: ParentNode = host): string[] {
+function texts(selector: string, within: ParentNode = view.host): string[] {
   return [...within.querySelectorAll(selector)].map((element) => element.textContent ?? "");
 }
 
 describe("RemotePoolsPanel", () => {
   it("shows nothing without remote pools", () => {
     show([]);
-    expect(host.innerHTML).toBe("");
+    expect(view.host.innerHTML).toBe("");
   });
 
-  it("shows a card per host with its readings, chips and backends", () => {
+  it("shows a card per view.host with its readings, chips and backends", () => {
     show([
       pool({
         hostKey: "10.0.0.5:8188",
@@ -66,7 +56,7 @@ describe("RemotePoolsPanel", () => {
       pool({ hostKey: "10.0.0.9:11434", label: "Old laptop", stale: true, ageSecs: 42, busy: "render", backends: [backend({ status: { state: "unknown" }, tier: "unknown" })] }),
     ]);
     expect(texts(".gpu-pools__heading")).toEqual(["Remote GPUs"]);
-    const [fresh, stale] = [...host.querySelectorAll<HTMLElement>(".gpu-pool")];
+    const [fresh, stale] = [...view.host.querySelectorAll<HTMLElement>(".gpu-pool")];
     if (fresh === undefined || stale === undefined) throw new Error("two cards expected");
 
     expect(fresh.classList.contains("gpu-pool--degraded")).toBe(false);
@@ -94,12 +84,12 @@ describe("RemotePoolsPanel", () => {
   it("explains the keep-warm chip on hover", () => {
     vi.useFakeTimers();
     show([pool({ keepWarmSecs: 30 })]);
-    expect(host.querySelector("[role=tooltip]")).toBeNull();
+    expect(view.host.querySelector("[role=tooltip]")).toBeNull();
     act(() => {
-      host.querySelector(".gpu-chip")?.dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
+      view.host.querySelector(".gpu-chip")?.dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
       vi.runAllTimers();
     });
-    expect(host.querySelector("[role=tooltip]")?.textContent).toBe(
+    expect(view.host.querySelector("[role=tooltip]")?.textContent).toBe(
       "After an automatic eviction, the app won't evict the other side for a few minutes — sleeping one model to wake the other on every alternation is pure thrash.",
     );
   });

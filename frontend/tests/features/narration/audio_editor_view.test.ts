@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphAudio, ParagraphSyncEntry, Speaker } from "../../../src/bindings/types";
 import { paragraphTextHash } from "../../../src/features/editor/paragraph_hash";
@@ -11,19 +10,14 @@ import { sentenceFor } from "../../../src/features/shell/error_sentences";
 import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 import { deferred, doc, entry, para, rendered, speaker } from "./fixtures";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 // Kept for waiting on the hashing while a test fakes the page's timers.
 const realTimeout = globalThis.setTimeout;
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 let stored: Record<string, ParagraphAudio>;
 let speakers: Speaker[];
 let player: { tracks: PlayAllTrack[][]; stops: number; playingId: string | null };
@@ -71,20 +65,17 @@ beforeEach(() => {
   Element.prototype.scrollIntoView = function (this: Element) {
     scrolled.push(this.getAttribute("data-lane-id") ?? "");
   };
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   document.body.innerHTML = "";
   setNativeChannel(undefined);
   vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
 
 /** Lets the commands and the renders they cause finish. */
 async function flush(): Promise<void> {
@@ -110,14 +101,14 @@ function props(tiptapJson: string | null, more: Partial<AudioEditorViewProps> = 
 }
 
 async function show(tiptapJson: string | null, more: Partial<AudioEditorViewProps> = {}): Promise<void> {
-  act(() => root.render(createElement(AudioEditorView, props(tiptapJson, more))));
-  await until(() => fake.callsOf("sync_paragraph_audio") > 0 || host.querySelector(".narration-editor__empty") !== null);
+  act(() => view.root.render(createElement(AudioEditorView, props(tiptapJson, more))));
+  await until(() => fake.callsOf("sync_paragraph_audio") > 0 || view.host.querySelector(".narration-editor__empty") !== null);
   await flush();
 }
 
-const cards = () => [...host.querySelectorAll<HTMLElement>("[data-lane-id]")];
+const cards = () => [...view.host.querySelectorAll<HTMLElement>("[data-lane-id]")];
 const card = (id: string) => {
-  const found = host.querySelector<HTMLElement>(`[data-lane-id="${id}"]`);
+  const found = view.host.querySelector<HTMLElement>(`[data-lane-id="${id}"]`);
   if (found === null) throw new Error(`no card ${id}`);
   return found;
 };
@@ -139,10 +130,7 @@ async function click(element: HTMLElement): Promise<void> {
 }
 
 async function type(area: HTMLTextAreaElement, text: string): Promise<void> {
-  act(() => {
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set?.call(area, text);
-    area.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  act(() => enterValue(area, text));
 }
 
 async function leave(area: HTMLTextAreaElement): Promise<void> {
@@ -162,7 +150,7 @@ const textArea = (within: HTMLElement) => {
 describe("AudioEditorView loading", () => {
   it("finds no paragraphs in a document of headings and lists, and makes no sync", async () => {
     await show(doc({ type: "heading", attrs: { id: "h" }, content: [{ type: "text", text: "Title" }] }, { type: "bulletList", content: [{ type: "listItem", content: [para("li", "Item.")] }] }));
-    expect(host.textContent).toBe("No paragraphs found. Write some text in the Text editor first.");
+    expect(view.host.textContent).toBe("No paragraphs found. Write some text in the Text editor first.");
     expect(callsTo("sync_paragraph_audio")).toEqual([]);
   });
 
@@ -170,7 +158,7 @@ describe("AudioEditorView loading", () => {
     const sync = deferred<ParagraphAudio[]>();
     fake.answer("sync_paragraph_audio", () => sync.promise);
     await show(doc(para("p1", "  First.  "), para("p2", "Second.")));
-    expect(host.textContent).toContain("Loading audio data...");
+    expect(view.host.textContent).toContain("Loading audio data...");
     expect(callsTo("sync_paragraph_audio")).toEqual([
       { projectId: "proj", filePath: "book.md", paragraphs: [{ paragraphId: "p1", textHash: await paragraphTextHash("First.") }, { paragraphId: "p2", textHash: await paragraphTextHash("Second.") }] },
     ]);
@@ -188,7 +176,7 @@ describe("AudioEditorView loading", () => {
       await flush();
       expect(cards()).toHaveLength(expected);
     }
-    expect(host.querySelector(".narration-editor__marker")).toBeNull();
+    expect(view.host.querySelector(".narration-editor__marker")).toBeNull();
   });
 });
 
@@ -269,7 +257,7 @@ describe("AudioEditorView cards", () => {
     answer.reject("Invalid input: Speaker has no voice");
     await flush();
     const sentence = sentenceFor("Invalid input: Speaker has no voice");
-    expect(host.querySelector(".ui-alert")?.textContent).toContain(sentence);
+    expect(view.host.querySelector(".ui-alert")?.textContent).toContain(sentence);
     expect(card("p1").querySelector(".narration-card__error")?.textContent).toBe(sentence);
   });
 
@@ -283,9 +271,9 @@ describe("AudioEditorView cards", () => {
   it("adds the warm-up note once a generation has lasted six seconds", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     stored.p1 = entry("p1", { status: "rendering" });
-    act(() => root.render(createElement(AudioEditorView, props(doc(para("p1", "Text."))))));
+    act(() => view.root.render(createElement(AudioEditorView, props(doc(para("p1", "Text."))))));
     await act(async () => {
-      for (let i = 0; i < 20 && host.querySelector("[data-lane-id]") === null; i += 1) await new Promise((resolve) => realTimeout(resolve, 0));
+      for (let i = 0; i < 20 && view.host.querySelector("[data-lane-id]") === null; i += 1) await new Promise((resolve) => realTimeout(resolve, 0));
     });
     expect(card("p1").textContent).toContain("Generating audio...");
     act(() => vi.advanceTimersByTime(5999));
@@ -312,7 +300,7 @@ describe("AudioEditorView cards", () => {
     const off = AppEvents.on("navigate:create-speaker", asked);
     await show(doc(para("p1", "One."), para("p2", "Two.")));
     expect(cards().map((element) => hasButton("Create New Voice", element))).toEqual([true, true]);
-    expect(host.querySelector(".narration-chip")).toBeNull();
+    expect(view.host.querySelector(".narration-chip")).toBeNull();
     await click(button("Create New Voice", card("p2")));
     expect(asked).toHaveBeenCalledTimes(1);
     off();
@@ -359,26 +347,26 @@ describe("AudioEditorView between cards", () => {
   ])("%s", async (_case, pause, label, expected) => {
     stored.p1 = entry("p1", { pauseAfterSecs: pause });
     await show(doc(para("p1", "One."), para("p2", "Two.")));
-    expect(host.querySelector(".narration-pause__value")?.textContent).toBe(`${pause}s`);
-    await click(button(label, host));
+    expect(view.host.querySelector(".narration-pause__value")?.textContent).toBe(`${pause}s`);
+    await click(button(label, view.host));
     expect(callsTo("update_pause_after")).toEqual([{ projectId: "proj", filePath: "book.md", paragraphId: "p1", pauseAfterSecs: expected }]);
-    expect(hasButton("Add pause", host)).toBe(expected === null);
+    expect(hasButton("Add pause", view.host)).toBe(expected === null);
   });
 
   it("adds a one-second pause", async () => {
     await show(doc(para("p1", "One."), para("p2", "Two.")));
-    await click(button("Add pause", host));
+    await click(button("Add pause", view.host));
     expect(callsTo("update_pause_after")).toEqual([{ projectId: "proj", filePath: "book.md", paragraphId: "p1", pauseAfterSecs: 1 }]);
-    expect(host.querySelector(".narration-pause__value")?.textContent).toBe("1s");
+    expect(view.host.querySelector(".narration-pause__value")?.textContent).toBe("1s");
   });
 
   it("opens one new-paragraph card per paragraph and saves its trimmed text", async () => {
     await show(doc(para("p1", "One."), para("p2", "Two.")));
-    const [afterFirst, afterLast] = [...host.querySelectorAll<HTMLButtonElement>("button")].filter((element) => element.textContent === "Insert paragraph");
+    const [afterFirst, afterLast] = [...view.host.querySelectorAll<HTMLButtonElement>("button")].filter((element) => element.textContent === "Insert paragraph");
     await click(afterFirst as HTMLElement);
     await click(afterFirst as HTMLElement);
     await click(afterLast as HTMLElement);
-    const fresh = [...host.querySelectorAll<HTMLElement>(".narration-card--new")];
+    const fresh = [...view.host.querySelectorAll<HTMLElement>(".narration-card--new")];
     expect(fresh).toHaveLength(2);
     const first = fresh[0] as HTMLElement;
     expect(button("Save to text", first).disabled).toBe(true);
@@ -386,9 +374,9 @@ describe("AudioEditorView between cards", () => {
     await type(textArea(first), "  Between the two.  ");
     await click(button("Save to text", first));
     expect(inserted).toEqual([["p1", "Between the two."]]);
-    expect(host.querySelectorAll(".narration-card--new")).toHaveLength(1);
-    await click(button("Discard", host));
-    expect(host.querySelectorAll(".narration-card--new")).toHaveLength(0);
+    expect(view.host.querySelectorAll(".narration-card--new")).toHaveLength(1);
+    await click(button("Discard", view.host));
+    expect(view.host.querySelectorAll(".narration-card--new")).toHaveLength(0);
   });
 });
 
@@ -402,8 +390,7 @@ describe("AudioEditorView and the play-all player", () => {
       { id: "p1", audioFilePath: "/audio/p1.wav", pauseAfterSecs: 1 },
       { id: "p3", audioFilePath: "/audio/p3.wav", pauseAfterSecs: null },
     ]);
-    act(() => root.unmount());
-    root = createRoot(host);
+    view.unmount();
     expect(player.stops).toBe(1);
     expect(player.tracks.at(-1)).toEqual([]);
   });

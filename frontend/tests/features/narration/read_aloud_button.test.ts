@@ -1,22 +1,15 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MessageList } from "../../../src/features/chat/message_list";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
 import { message } from "../chat/fixtures";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 
-beforeEach(async () => {
+beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
   fake = installFakeIpc()
@@ -25,25 +18,20 @@ beforeEach(async () => {
     .answer("zarozav_stop_message", () => null)
     .answer("stop_speaking", () => null)
     .answer("zarozav_speak_message", () => new Promise(() => undefined));
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-  await act(async () => {
-    root.render(createElement(MessageList, { messages: [message("m1", "user", "Tell me."), message("m2", "assistant", "  Once upon a time.  ")], pending: null, onOpenSource: () => undefined }));
-    await settle();
-  });
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setNativeChannel(undefined);
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
 
+const view = renderHarness();
+
+beforeEach(() => view.render(createElement(MessageList, { messages: [message("m1", "user", "Tell me."), message("m2", "assistant", "  Once upon a time.  ")], pending: null, onOpenSource: () => undefined })));
+
 const reader = (messageId: string) => {
-  const found = host.querySelector<HTMLButtonElement>(`[data-message="${messageId}"] button[title]`);
+  const found = view.host.querySelector<HTMLButtonElement>(`[data-message="${messageId}"] button[title]`);
   if (found === null) throw new Error(`no read-aloud button on ${messageId}`);
   return found;
 };
@@ -84,6 +72,6 @@ describe("the read-aloud button", () => {
       reader("m2").click();
       await settle();
     });
-    expect(host.querySelector(".chat-messages__tts-error")?.textContent).toBe("Voice not installed");
+    expect(view.host.querySelector(".chat-messages__tts-error")?.textContent).toBe("Voice not installed");
   });
 });

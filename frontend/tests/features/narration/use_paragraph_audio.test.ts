@@ -1,21 +1,15 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphAudio } from "../../../src/bindings/types";
 import { useParagraphAudio, type ParagraphAudioState } from "../../../src/features/narration/use_paragraph_audio";
 import { sentenceFor } from "../../../src/features/shell/error_sentences";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
 import { deferred, entry, rendered } from "./fixtures";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
 let fake: FakeIpc;
-let root: Root;
 let hook: ParagraphAudioState;
 
 function Probe({ projectId, filePath }: { projectId: string | null; filePath: string | null }) {
@@ -26,17 +20,17 @@ function Probe({ projectId, filePath }: { projectId: string | null; filePath: st
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   fake = installFakeIpc();
-  root = createRoot(document.createElement("div"));
 });
 
 afterEach(() => {
-  act(() => root.unmount());
   setNativeChannel(undefined);
   vi.restoreAllMocks();
 });
 
+const view = renderHarness();
+
 async function mount(projectId: string | null = "proj", filePath: string | null = "book.md"): Promise<void> {
-  await act(async () => root.render(createElement(Probe, { projectId, filePath })));
+  await act(async () => view.root.render(createElement(Probe, { projectId, filePath })));
 }
 
 async function run<T>(operation: () => Promise<T>): Promise<T> {

@@ -1,21 +1,14 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AudioPeaks } from "../../../src/bindings/types";
 import { WaveformPlayer, type WaveformPlayerProps } from "../../../src/features/narration/waveform_player";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
 import { deferred } from "./fixtures";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -23,17 +16,14 @@ beforeEach(() => {
     .answer("get_platform", () => "linux")
     .answer("read_audio_peaks", (): AudioPeaks => ({ peaks: [0.2, 0.4], durationSecs: 3 }))
     .answer("stop_audio_native", () => null);
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   setNativeChannel(undefined);
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
 
 async function flush(): Promise<void> {
   await act(async () => {
@@ -42,12 +32,12 @@ async function flush(): Promise<void> {
 }
 
 async function show(props: WaveformPlayerProps): Promise<void> {
-  act(() => root.render(createElement(WaveformPlayer, props)));
+  act(() => view.root.render(createElement(WaveformPlayer, props)));
   await flush();
 }
 
 const play = () => {
-  const found = host.querySelector<HTMLButtonElement>(".narration-wave__play");
+  const found = view.host.querySelector<HTMLButtonElement>(".narration-wave__play");
   if (found === null) throw new Error("no play button");
   return found;
 };
@@ -55,7 +45,7 @@ const play = () => {
 describe("WaveformPlayer", () => {
   it("shows nothing and reads nothing without a file", async () => {
     await show({ filePath: null });
-    expect(host.innerHTML).toBe("");
+    expect(view.host.innerHTML).toBe("");
     expect(fake.callsOf("read_audio_peaks")).toBe(0);
   });
 
@@ -65,7 +55,7 @@ describe("WaveformPlayer", () => {
     await show({ filePath: "/audio/p1.wav", height: 32 });
     expect(fake.calls.find((call) => call.name === "read_audio_peaks")?.args).toEqual({ filePath: "/audio/p1.wav", buckets: 1000 });
     expect(play().disabled).toBe(false);
-    expect(host.querySelector<HTMLElement>(".narration-wave__area")?.style.height).toBe("32px");
+    expect(view.host.querySelector<HTMLElement>(".narration-wave__area")?.style.height).toBe("32px");
 
     act(() => play().click());
     await flush();

@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ModelProviderPublic, SaveModelProviderInput, UnloadResult } from "../../../src/bindings/types";
 import { connectedText, EMPTY_FORM, formFor, isPlainRemote, saveInput, unloadMessage } from "../../../src/features/settings/model_endpoints";
@@ -8,11 +7,7 @@ import { ModelEndpointsPanel } from "../../../src/features/settings/model_endpoi
 import { ConfirmService } from "../../../src/features/shell/confirm_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { renderHarness } from "../../support/render_harness";
 
 function provider(id: string, fields: Partial<ModelProviderPublic> = {}): ModelProviderPublic {
   return {
@@ -83,8 +78,6 @@ describe("endpoint rules", () => {
 
 describe("ModelEndpointsPanel", () => {
   let fake: FakeIpc;
-  let host: HTMLElement;
-  let root: Root;
   let stored: ModelProviderPublic[];
   let saved: SaveModelProviderInput[];
 
@@ -102,27 +95,21 @@ describe("ModelEndpointsPanel", () => {
         saved.push(args.input as SaveModelProviderInput);
         return "a";
       });
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
   });
 
   afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
     setNativeChannel(undefined);
     vi.restoreAllMocks();
   });
 
+  const view = renderHarness();
+
   async function show(): Promise<void> {
-    await act(async () => {
-      root.render(createElement(ModelEndpointsPanel));
-      await settle();
-    });
+    await view.render(createElement(ModelEndpointsPanel));
   }
 
   const button = (label: string) => {
-    const found = [...host.querySelectorAll("button")].find((element) => element.textContent === label || element.getAttribute("aria-label") === label);
+    const found = [...view.host.querySelectorAll("button")].find((element) => element.textContent === label || element.getAttribute("aria-label") === label);
     if (found === undefined) throw new Error(`no button ${label}`);
     return found;
   };
@@ -146,19 +133,19 @@ describe("ModelEndpointsPanel", () => {
 
   it("lists an endpoint with its model, address and stored key", async () => {
     await show();
-    expect(host.querySelector("[data-endpoint=a]")?.textContent).toContain("qwen · http://10.0.0.1:8000/v1 · key set");
+    expect(view.host.querySelector("[data-endpoint=a]")?.textContent).toContain("qwen · http://10.0.0.1:8000/v1 · key set");
   });
 
   it("editing with the key field left empty keeps the key; a kind without coordination saves it off", async () => {
     stored = [provider("a", { hasApiKey: true, coordinationEnabled: true, sharesGpuWithComfy: true })];
     fake.answer("gpu_probe_provider", () => ({ providerId: "a", tier: "full", version: "0.6", hostKey: "10.0.0.1", error: null }));
     await show();
-    expect(host.textContent).toContain("GPU coordination: full · 0.6 · 10.0.0.1");
+    expect(view.host.textContent).toContain("GPU coordination: full · 0.6 · 10.0.0.1");
     await click(button("More actions for Server a"));
     await menuItem("Edit");
-    expect(host.textContent).toContain("Coordinate GPU with ComfyUI");
-    await choose(host.querySelector("select")!, "openai");
-    expect(host.textContent).not.toContain("Coordinate GPU with ComfyUI");
+    expect(view.host.textContent).toContain("Coordinate GPU with ComfyUI");
+    await choose(view.host.querySelector("select")!, "openai");
+    expect(view.host.textContent).not.toContain("Coordinate GPU with ComfyUI");
     await click(button("Save"));
     expect(saved).toEqual([
       {
@@ -175,13 +162,13 @@ describe("ModelEndpointsPanel", () => {
         allowApiKeyOverPlainHttp: false,
       },
     ]);
-    expect(host.querySelector(".endpoint-form")).toBeNull();
+    expect(view.host.querySelector(".endpoint-form")).toBeNull();
   });
 
   it("the GPU switch saves the stored endpoint with coordination turned and reloads", async () => {
     await show();
     const lists = fake.callsOf("list_model_providers");
-    await click(host.querySelector<HTMLElement>("[data-endpoint=a] [role=switch]")!);
+    await click(view.host.querySelector<HTMLElement>("[data-endpoint=a] [role=switch]")!);
     expect(saved[0]).toMatchObject({ id: "a", apiKey: null, coordinationEnabled: true, managementBaseUrl: "" });
     expect(fake.callsOf("list_model_providers")).toBe(lists + 1);
   });
@@ -199,7 +186,7 @@ describe("ModelEndpointsPanel", () => {
       await settle();
     });
     expect(fake.calls.find((call) => call.name === "delete_model_provider")?.args).toEqual({ id: "a" });
-    expect(host.querySelector("[data-endpoint=a]")).toBeNull();
+    expect(view.host.querySelector("[data-endpoint=a]")).toBeNull();
   });
 
   it("a failed list shows the command's text", async () => {
@@ -207,6 +194,6 @@ describe("ModelEndpointsPanel", () => {
       throw "provider store locked";
     });
     await show();
-    expect(host.querySelector("[role=alert]")?.textContent).toContain("provider store locked");
+    expect(view.host.querySelector("[role=alert]")?.textContent).toContain("provider store locked");
   });
 });

@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter, useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MemorySnapshot } from "../../../src/bindings/types";
@@ -13,17 +12,11 @@ import { DOWNLOAD_OFFER_DELAY_MS } from "../../../src/features/settings/local_mo
 import { ModelsSettingsPage } from "../../../src/features/settings/models_settings_page";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
 import { service, snapshot } from "../gpu/fixtures";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 
 let fake: FakeIpc;
 let storage: MemoryStorage;
-let host: HTMLElement;
-let root: Root;
 let location = "";
 
 interface Machine {
@@ -56,20 +49,17 @@ beforeEach(async () => {
   await localTtsService.deleteVoiceClone();
   fake = installFakeIpc();
   modelDownloadTracker.reset();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   for (const engine of ENGINES) engine.destroy();
   setNativeChannel(undefined);
   vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
 
 function LocationProbe() {
   const current = useLocation();
@@ -78,10 +68,7 @@ function LocationProbe() {
 }
 
 async function show(entry = "/settings?tab=models"): Promise<void> {
-  await act(async () => {
-    root.render(createElement(MemoryRouter, { initialEntries: [entry] }, createElement(ModelsSettingsPage), createElement(LocationProbe)));
-    await settle();
-  });
+  await view.render(createElement(MemoryRouter, { initialEntries: [entry] }, createElement(ModelsSettingsPage), createElement(LocationProbe)));
 }
 
 async function passOfferDelay(): Promise<void> {
@@ -106,7 +93,7 @@ async function click(element: Element): Promise<void> {
 }
 
 function card(title: string): HTMLElement {
-  const found = host.querySelector<HTMLElement>(`section[aria-label="${title}"]`);
+  const found = view.host.querySelector<HTMLElement>(`section[aria-label="${title}"]`);
   if (found === null) throw new Error(`no card ${title}`);
   return found;
 }
@@ -119,20 +106,19 @@ const button = (within: ParentNode, text: string) => {
   return found;
 };
 const hasButton = (within: ParentNode, text: string) => buttons(within).some((element) => element.textContent === text);
-const selectedTab = () => host.querySelector('[role=tab][aria-selected="true"]')?.textContent;
+const selectedTab = () => view.host.querySelector('[role=tab][aria-selected="true"]')?.textContent;
 
 describe("ModelsSettingsPage arms", () => {
   it("takes the arm from the address once, drops it, and opens there again next time", async () => {
     await machine();
     await show("/settings?tab=models&arm=remote");
     expect(selectedTab()).toBe("Remote");
-    expect(host.querySelector("[role=tabpanel]")?.id).toBe("models-arm-panel-remote");
-    expect(host.textContent).toContain("Backends Tolvane reaches over the network");
+    expect(view.host.querySelector("[role=tabpanel]")?.id).toBe("models-arm-panel-remote");
+    expect(view.host.textContent).toContain("Backends Tolvane reaches over the network");
     expect(location).toBe("/settings?tab=models");
     expect(storage.getItem("settings:models:arm")).toBe("remote");
 
-    act(() => root.unmount());
-    root = createRoot(host);
+    view.unmount();
     await show("/settings?tab=models");
     expect(selectedTab()).toBe("Remote");
   });
@@ -160,15 +146,15 @@ describe("ModelsSettingsPage arms", () => {
     await machine();
     await show("/settings?tab=models&arm=bogus");
     expect(selectedTab()).toBe("Local");
-    expect(host.textContent).toContain("Models that download to this device and run entirely on-device, offline.");
+    expect(view.host.textContent).toContain("Models that download to this device and run entirely on-device, offline.");
   });
 
   it("moves with the arrow keys, selecting and focusing the tab", async () => {
     await machine();
     await show();
-    const local = host.querySelector<HTMLElement>("#models-arm-tab-local")!;
+    const local = view.host.querySelector<HTMLElement>("#models-arm-tab-local")!;
     expect(local.tabIndex).toBe(0);
-    expect(host.querySelector<HTMLElement>("#models-arm-tab-remote")!.tabIndex).toBe(-1);
+    expect(view.host.querySelector<HTMLElement>("#models-arm-tab-remote")!.tabIndex).toBe(-1);
     await act(async () => {
       local.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft", bubbles: true }));
       await settle();
@@ -199,7 +185,7 @@ describe("ModelsSettingsPage local model cards", () => {
     fake.answer("logit_download", () => null);
     await machine({ embedding: { status: "ready" }, zarozav: { status: "checking" } });
     await show();
-    expect(buttons(host).filter((element) => element.textContent?.startsWith("Download"))).toEqual([]);
+    expect(buttons(view.host).filter((element) => element.textContent?.startsWith("Download"))).toEqual([]);
 
     await passOfferDelay();
     expect(hasButton(card("AI Assistant"), "Download (~10 GB)")).toBe(true);

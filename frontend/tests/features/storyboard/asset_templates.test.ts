@@ -3,7 +3,7 @@ import { templateFor } from "../../../src/features/storyboard/asset_templates";
 import { archetypeSelected, composePrompt, hasPrompt, previewText } from "../../../src/features/storyboard/compose_prompt";
 import { copyPrompt } from "../../../src/features/storyboard/copy_prompt";
 import { foldedPrompt } from "../../../src/features/storyboard/prompt_preview";
-import { ToastService } from "../../../src/features/shell/toast_service";
+import { recordToasts } from "../../support/toasts";
 
 const CHARACTER_TAIL = "neutral standing pose, even lighting, character reference sheet";
 const LOCATION_TAIL = "wide-angle framing, eye-level POV, establishing shot, even lighting, no human subjects in frame";
@@ -64,11 +64,7 @@ describe("copying and folding a prompt", () => {
   let toasts: string[];
   beforeEach(() => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    toasts = [];
-    vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-      toasts.push(message);
-      return "t";
-    });
+    toasts = recordToasts();
   });
 
   it.each<[string, string, boolean, string[], string[]]>([

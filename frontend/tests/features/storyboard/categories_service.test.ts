@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { AssetCategory } from "../../../src/bindings/types";
-import { ToastService } from "../../../src/features/shell/toast_service";
 import { StoryboardCategoriesService } from "../../../src/features/storyboard/categories_service";
 import { installFakeIpc, type FakeIpc } from "../../support/fake_ipc";
+import { recordToasts } from "../../support/toasts";
 
 const category = (id: string, sortOrder: number): AssetCategory => ({ id, projectId: "p1", label: id, iconKey: "user", isBuiltin: false, sortOrder, assetCount: 0, createdAt: "", updatedAt: "" });
 
@@ -13,11 +13,7 @@ const order = () => service.categoriesList().map((c) => c.id);
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   fake = installFakeIpc().answer("list_asset_categories", () => [category("b", 1), category("a", 0), category("c", 2)]);
   service = new StoryboardCategoriesService();
 });

@@ -1,7 +1,8 @@
-// Small storyboard records for the suites: a shot on a paragraph range, and a document
-// of paragraphs p1..pN.
-import type { StoryboardShot } from "../../../src/bindings/types";
+// Small storyboard records for the suites: a shot on a paragraph range, a document of
+// paragraphs p1..pN and the reply that reads it, and a shot's narration, stills and clips.
+import type { ParagraphAudio, StoryboardShot, StoryboardShotGeneration, StoryboardShotVideoGeneration } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
+import { rendered } from "../narration/fixtures";
 
 export function shot(id: string, start: string, end: string, extra: Partial<StoryboardShot> = {}): StoryboardShot {
   return {
@@ -46,3 +47,23 @@ export const para = (id: string | null, ...texts: string[]) => ({
   ...(id === null ? {} : { attrs: { id } }),
   content: texts.map((text) => ({ type: "text", text })),
 });
+
+/** The reply to get_file_content_with_json for a document of the given nodes; with none, a document not yet saved as JSON. */
+export function documentReply(...nodes: unknown[]) {
+  return { node_id: "n", content: "", json_content: nodes.length === 0 ? null : editorJson(...nodes), version: 1, has_json: nodes.length > 0 };
+}
+
+/** A rendered narration track of a paragraph of one.md in p1, five seconds long unless the test says otherwise. */
+export function paragraphAudio(paragraphId: string, extra: Partial<ParagraphAudio> = {}): ParagraphAudio {
+  return rendered(paragraphId, { projectId: "p1", filePath: "one.md", durationSecs: 5, ...extra });
+}
+
+/** A rendered still of shot s1; each suite adds the fields its views read. */
+export function shotGeneration(id: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration {
+  return { id, shotId: "s1", projectId: "p1", status: "rendered", refsUsed: 0, createdAt: "2026-01-01T00:00:00Z", backend: "cloud", ...change };
+}
+
+/** A rendered five-second clip of shot s1 with its own audio. */
+export function clipGeneration(id: string, change: Partial<StoryboardShotVideoGeneration> = {}): StoryboardShotVideoGeneration {
+  return { id, shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 5, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui", ...change };
+}

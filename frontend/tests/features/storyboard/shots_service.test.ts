@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot } from "../../../src/bindings/types";
-import { ToastService } from "../../../src/features/shell/toast_service";
 import { StoryboardShotsService } from "../../../src/features/storyboard/shots_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { recordToasts } from "../../support/toasts";
 import { ids, shot } from "./fixtures";
 
 let fake: FakeIpc;
@@ -12,11 +12,7 @@ let toasts: string[];
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   stored = [shot("a", "p1", "p2", { sortOrder: 1 }), shot("b", "p4", "p4", { sortOrder: 0 })];
   let next = 0;
   fake = installFakeIpc()

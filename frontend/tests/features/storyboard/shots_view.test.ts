@@ -1,77 +1,39 @@
 // @vitest-environment happy-dom
-import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter, Route, Routes } from "react-router-dom";
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot } from "../../../src/bindings/types";
-import { ToastService } from "../../../src/features/shell/toast_service";
-import { StoryboardSurface } from "../../../src/features/storyboard/storyboard_surface";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
-import { editorJson, para, shot } from "./fixtures";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { recordToasts } from "../../support/toasts";
+import { click } from "../../support/user_actions";
+import { para, shot } from "./fixtures";
+import { installSurfaceIpc, surfaceAt, textFile } from "./surface_harness";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 let stored: StoryboardShot[];
 let toasts: string[];
-const tenParagraphs = editorJson(...Array.from({ length: 10 }, (_, i) => para(`p${i + 1}`, `Text ${i + 1}`)));
+const tenParagraphs = Array.from({ length: 10 }, (_, i) => para(`p${i + 1}`, `Text ${i + 1}`));
 
 async function mount() {
-  await act(async () => {
-    root.render(
-      createElement(
-        MemoryRouter,
-        { initialEntries: ["/project/p1/storyboard/timeline"] },
-        createElement(Routes, null, createElement(Route, { path: "/project/:id/*", element: createElement(StoryboardSurface, { projectId: "p1" }) })),
-      ),
-    );
-    await settle();
-  });
+  await view.render(surfaceAt("/project/p1/storyboard/timeline"));
   await act(settle);
-}
-
-const text = () => host.textContent ?? "";
-const buttons = (label: string) => [...host.querySelectorAll("button")].filter((b) => b.textContent?.includes(label) || b.getAttribute("aria-label") === label);
-async function click(element: Element | undefined) {
-  await act(async () => {
-    element?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
-    await settle();
-  });
 }
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   stored = [];
-  fake = installFakeIpc()
-    .answer("list_project_files", () => [{ path: "book/one.md", name: "one.md", size: 1, is_text: true }])
-    .answer("list_storyboard_shots", () => stored)
-    .answer("list_storyboard_shot_items", () => [])
-    .answer("list_asset_categories", () => [])
-    .answer("list_assets", () => [])
-    .answer("backfill_shot_generation_thumbnails", () => 0)
-    .answer("get_project_file_path", () => "/data/shots")
-    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: tenParagraphs, version: 1, has_json: true }));
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
+  fake = installSurfaceIpc({ files: [textFile("book/one.md")], shots: () => stored, paragraphs: tenParagraphs });
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.unstubAllGlobals();
 });
+
+const view = renderHarness();
+const text = view.text;
+const buttons = (label: string) => [...view.host.querySelectorAll("button")].filter((b) => b.textContent?.includes(label) || b.getAttribute("aria-label") === label);
 
 describe("the Shots view", () => {
   it("invites the first chapter when nothing is laid out", async () => {
@@ -98,7 +60,7 @@ describe("the Shots view", () => {
       shot("gone", "lost", "p7", { filePath: "book/one.md", sortOrder: 4, status: "detached" }),
     ];
     await mount();
-    const badges = [...host.querySelectorAll(".sb-card:not(.sb-card--new)")].map((card) => [...card.querySelectorAll(".sb-chip")].map((chip) => chip.textContent).join(" "));
+    const badges = [...view.host.querySelectorAll(".sb-card:not(.sb-card--new)")].map((card) => [...card.querySelectorAll(".sb-chip")].map((chip) => chip.textContent).join(" "));
     expect(badges).toEqual(["¶ 2–3 Start", "¶ 2–3 Start", "¶ 2–3", "¶ 7"]);
     expect(text()).toContain("¶ 2–7 of 10 covered");
     expect(text()).toContain("Shot ¶ 2–3");
@@ -109,7 +71,7 @@ describe("the Shots view", () => {
   it("holds back the New shot card while the budget does not cover the chapter", async () => {
     stored = Array.from({ length: 30 }, (_, i) => shot(`s${i}`, "p1", "p1", { filePath: "book/one.md", sortOrder: i }));
     await mount();
-    expect(host.querySelectorAll(".sb-card")).toHaveLength(20);
+    expect(view.host.querySelectorAll(".sb-card")).toHaveLength(20);
     expect(buttons("New shot")).toHaveLength(0);
   });
 
@@ -121,7 +83,7 @@ describe("the Shots view", () => {
     await mount();
     await click(buttons("New shot")[0]);
     expect(text()).toContain("Anchor shot to paragraphs");
-    const rows = [...host.querySelectorAll(".sb-picker-row")];
+    const rows = [...view.host.querySelectorAll(".sb-picker-row")];
     await act(async () => {
       rows[5]?.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, button: 0 }));
       window.dispatchEvent(new PointerEvent("pointerup"));

@@ -1,24 +1,18 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TemplateForm } from "../../../src/features/storyboard/template_form";
 import { ToastService } from "../../../src/features/shell/toast_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { enterValue } from "../../support/user_actions";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLElement;
-let root: Root;
 let fake: FakeIpc;
 let fieldChanges: Array<Record<string, string>>;
 
 function render(fields: Record<string, string>, disabled = false) {
   act(() =>
-    root.render(
+    view.root.render(
       createElement(TemplateForm, {
         kind: "location",
         fields,
@@ -32,7 +26,7 @@ function render(fields: Record<string, string>, disabled = false) {
   );
 }
 
-const button = (label: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === label || b.getAttribute("aria-label") === label);
+const button = (label: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent === label || b.getAttribute("aria-label") === label);
 const click = (element: Element | undefined) => act(() => void element?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
 
 beforeEach(() => {
@@ -40,16 +34,13 @@ beforeEach(() => {
   vi.spyOn(ToastService, "show").mockImplementation(() => "t");
   fake = installFakeIpc().answer("plugin:clipboard-manager|write_text", () => null);
   fieldChanges = [];
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
+
+const view = renderHarness();
 
 describe("the template form", () => {
   it("replaces every value with an archetype's defaults and marks it chosen", () => {
@@ -71,14 +62,10 @@ describe("the template form", () => {
   it("opens only the first section and commits a free field 150 ms after the last keystroke", () => {
     render({});
     expect(button("tavern")).toBeDefined();
-    expect(host.querySelector('[aria-label="Sensory details"]')).toBeNull();
+    expect(view.host.querySelector('[aria-label="Sensory details"]')).toBeNull();
     click(button("Notable features"));
-    const input = host.querySelector<HTMLInputElement>('input[aria-label="Sensory details"]');
-    act(() => {
-      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
-      setter?.call(input, "woodsmoke");
-      input?.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    const input = view.host.querySelector<HTMLInputElement>('input[aria-label="Sensory details"]');
+    act(() => enterValue(input!, "woodsmoke"));
     act(() => void vi.advanceTimersByTime(149));
     expect(fieldChanges).toEqual([]);
     act(() => void vi.advanceTimersByTime(1));
@@ -95,7 +82,7 @@ describe("the template form", () => {
 
   it("previews the prefixed prompt and copies it with a check mark for a while", async () => {
     render({ setting: "tavern" });
-    expect(host.textContent).toContain("oil painting, tavern, wide-angle framing");
+    expect(view.host.textContent).toContain("oil painting, tavern, wide-angle framing");
     await act(async () => {
       button("Copy prompt to clipboard")?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
       await settle();

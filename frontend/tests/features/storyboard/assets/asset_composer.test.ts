@@ -1,12 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Asset, AssetReferenceImage, StyleBible } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { AssetComposerService, defaultComposerDeps, type CoverBible, type GenerationContext } from "../../../../src/features/storyboard/assets/asset_composer_service";
 import { StoryboardAssetStore } from "../../../../src/features/storyboard/assets/asset_store";
 import { ReferenceSheetController } from "../../../../src/features/storyboard/assets/reference_sheet_controller";
 import { toViewAsset } from "../../../../src/features/storyboard/assets/view_assets";
 import type { Capabilities } from "../../../../src/features/storyboard/generation/render_engine";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 import { asset, image, version } from "./fixtures";
 
 let fake: FakeIpc;
@@ -34,11 +34,7 @@ async function open(kind = "character", cover = false): Promise<AssetComposerSer
 
 beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   answer = false;
   payload = "";
   images = [];

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Asset, AssetReferenceImage } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { StoryboardAssetStore } from "../../../../src/features/storyboard/assets/asset_store";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 import { asset, image, section } from "./fixtures";
 
 let fake: FakeIpc;
@@ -22,11 +22,7 @@ const argsOf = (name: string) => fake.calls.filter((call) => call.name === name)
 
 beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   stored = [asset("a1"), asset("a2")];
   images = [image("i1", "a1_v1"), image("i2", "a1_v1", { status: "generating" }), image("i3", "a2_v1")];
   fake = installFakeIpc()

@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { AssetReferenceImage } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { StoryboardAssetStore } from "../../../../src/features/storyboard/assets/asset_store";
 import { isOutOfMemory } from "../../../../src/features/storyboard/assets/out_of_memory";
 import { OOM_CARD_MS, ReferenceSheetController, UPLOAD_DIALOG } from "../../../../src/features/storyboard/assets/reference_sheet_controller";
 import type { DelayTimer } from "../../../../src/features/storyboard/forms/field_lint";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 import { asset, image } from "./fixtures";
 
 let fake: FakeIpc;
@@ -22,11 +22,7 @@ const request = { prompt: "  a chipped mug  ", useStarredAsInput: true, seed: 42
 
 beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   images = [image("i1", "v1", { starred: true, label: "front" }), image("i2", "v1", { locked: true })];
   timers = [];
   picked = null;

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { StyleBible } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { StyleBibleEditor } from "../../../../src/features/storyboard/forms/style_bible_editor";
 import { installFakeIpc, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 
 const stored: StyleBible = { medium: "gouache", palette: "ochre", light_logic: "low sun", line: null, aspect: "cinema" };
 const preset: StyleBible = { medium: "ink wash", palette: "grey", light_logic: "overcast", line: "brush", aspect: "square" };
@@ -11,11 +11,7 @@ let toasts: string[];
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   fake = installFakeIpc().answer("promptkit_style_presets", () => [{ id: "ink", label: "Ink", style: preset }]);
 });
 

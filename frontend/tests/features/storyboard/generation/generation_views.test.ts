@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShotGeneration, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
 import { gpuContentionService } from "../../../../src/features/gpu/gpu_contention_service";
@@ -12,35 +11,11 @@ import { clipRailBridge, shotTranscriptBridge, type ClipRail, type ShotTranscrip
 import { SeedControl } from "../../../../src/features/storyboard/generation/seed_control";
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { renderHarness } from "../../../support/render_harness";
+import { clipGeneration, shotGeneration } from "../fixtures";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
-const text = () => host.textContent ?? "";
-
-async function render(element: ReturnType<typeof createElement>) {
-  await act(async () => {
-    root.render(element);
-    await settle();
-  });
-}
-
-const generation = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
-  id,
-  shotId: "s1",
-  projectId: "p1",
-  status: "rendered",
-  refsUsed: 1,
-  createdAt,
-  backend: "cloud",
-  promptUsed: `prompt ${id}`,
-  ...change,
-});
+const generation = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { refsUsed: 1, createdAt, promptUsed: `prompt ${id}`, ...change });
 
 function transcript(change: Partial<ShotTranscript> = {}): ShotTranscript {
   return {
@@ -63,18 +38,17 @@ function transcript(change: Partial<ShotTranscript> = {}): ShotTranscript {
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   fake = installFakeIpc();
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   shotTranscriptBridge.publish(null);
   clipRailBridge.publish(null);
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
+const text = view.text;
+const render = view.render;
 
 describe("the compositions rail", () => {
   it("invites a workspace when none publishes", async () => {
@@ -100,16 +74,16 @@ describe("the compositions rail", () => {
       }),
     );
     await render(createElement(CompositionsRail));
-    const rows = [...host.querySelectorAll("li")].map((row) => row.textContent ?? "");
+    const rows = [...view.host.querySelectorAll("li")].map((row) => row.textContent ?? "");
     expect(rows).toHaveLength(4);
     expect(rows[0]).toMatch(/prompt g1.*2 refs.*Shot image/);
     expect(rows[1]).toMatch(/Compiled shot.*Generation failed.*Retry/);
     expect(rows[2]).toMatch(/Server said no.*Retry/);
     expect(rows[3]).toMatch(/prompt g3.*1 ref.*Rendering 4\/20/);
     expect(text()).toContain("¶ 3");
-    await act(async () => host.querySelector("li")?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
+    await act(async () => view.host.querySelector("li")?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
     expect(select).toHaveBeenCalledWith("g1");
-    await act(async () => host.querySelectorAll("li")[2]?.querySelector("button")?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
+    await act(async () => view.host.querySelectorAll("li")[2]?.querySelector("button")?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
     expect(retryFailure).toHaveBeenCalledWith("f1");
   });
 
@@ -119,7 +93,7 @@ describe("the compositions rail", () => {
     expect(text()).toContain("Nothing generated yet. What you send below becomes the first entry here.");
   });
 
-  const clip = (id: string): StoryboardShotVideoGeneration => ({ id, shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 4.25, hasAudio: false, refsUsed: 0, createdAt: "2026-01-01T00:00:00Z", backend: "comfyui" });
+  const clip = (id: string) => clipGeneration(id, { durationSecs: 4.25, hasAudio: false, createdAt: "2026-01-01T00:00:00Z" });
   const rail = (first: StoryboardShotVideoGeneration[], second: StoryboardShotVideoGeneration[]): ClipRail => ({
     displayName: "¶ 3",
     lanes: [
@@ -190,11 +164,11 @@ describe("the seed control", () => {
   ])("with %s", async (_name, latest, locked, shown, lockDisabled, footer) => {
     const onLockChange = vi.fn();
     await render(createElement(SeedControl, { latestSeed: latest, lockedSeed: locked, onLockChange }));
-    expect(host.querySelector(".gen-seed-value")?.textContent).toBe(shown);
-    const lock = host.querySelector<HTMLInputElement>('input[type="checkbox"]');
+    expect(view.host.querySelector(".gen-seed-value")?.textContent).toBe(shown);
+    const lock = view.host.querySelector<HTMLInputElement>('input[type="checkbox"]');
     expect(lock?.disabled).toBe(lockDisabled);
     expect(text()).toContain(footer);
-    expect(host.querySelector('input[type="number"]') !== null).toBe(locked !== null);
+    expect(view.host.querySelector('input[type="number"]') !== null).toBe(locked !== null);
     if (!lockDisabled) {
       await act(async () => lock?.click());
       expect(onLockChange).toHaveBeenCalledWith(locked === null ? latest : null);

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComfySettings, ComfyWorkflowInfo } from "../../../../src/bindings/types";
 import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { describeEngine, RenderEngineService } from "../../../../src/features/storyboard/generation/render_engine_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 
 const settings = (change: Partial<ComfySettings> = {}): ComfySettings => ({
   enabled: true,
@@ -33,11 +33,7 @@ const focus = new EventTarget() as unknown as Window;
 beforeEach(() => {
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   fake = installFakeIpc();
   service = new RenderEngineService();
 });

@@ -1,20 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShotGeneration } from "../../../../src/bindings/types";
 import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
+import { shotGeneration } from "../fixtures";
 
-const row = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
-  id,
-  shotId: "s1",
-  projectId: "p1",
-  status: "rendered",
-  refsUsed: 0,
-  createdAt,
-  backend: "cloud",
-  ...change,
-});
+const row = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { createdAt, ...change });
 
 let fake: FakeIpc;
 let toasts: string[];
@@ -34,12 +26,8 @@ function start(stored: StoryboardShotGeneration[] = []) {
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
+  toasts = recordToasts();
   outcomes = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
   fake = installFakeIpc();
 });
 

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
+import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Result } from "../../../../src/bindings/commands";
 import type { AssetReferenceImage, ComfyInstalledModels, ComfySettings } from "../../../../src/bindings/types";
@@ -11,11 +11,7 @@ import { referenceMenuItems } from "../../../../src/features/storyboard/generati
 import { assetSheetBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
 import { tileErrorText } from "../../../../src/features/storyboard/generation/reference_tile";
 import { VideoCapabilityService, videoReasonText } from "../../../../src/features/storyboard/generation/video_capability";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { renderHarness } from "../../../support/render_harness";
 
 const ok = <T,>(data: T): Result<T> => ({ status: "ok", data });
 const settings = (enabled: boolean, baseUrl: string) => ({ enabled, baseUrl }) as ComfySettings;
@@ -121,14 +117,14 @@ describe("reference tiles", () => {
   });
 
   describe("in the rail", () => {
-    let host: HTMLElement;
-    let root: Root;
     const actions = { setMain: vi.fn(), toggleLocked: vi.fn(), delete: vi.fn() };
     const select = vi.fn();
+    afterEach(() => {
+      assetSheetBridge.publish(null);
+      vi.clearAllMocks();
+    });
+    const view = renderHarness();
     beforeEach(async () => {
-      host = document.createElement("div");
-      document.body.append(host);
-      root = createRoot(host);
       assetSheetBridge.publish({
         displayName: "Elara",
         sheetLabel: "Reference sheet",
@@ -142,15 +138,9 @@ describe("reference tiles", () => {
         selectedId: "other",
         actions,
       });
-      await act(async () => root.render(createElement(CompositionsRail)));
+      await act(async () => view.root.render(createElement(CompositionsRail)));
     });
-    afterEach(() => {
-      act(() => root.unmount());
-      host.remove();
-      assetSheetBridge.publish(null);
-      vi.clearAllMocks();
-    });
-    const tiles = () => [...host.querySelectorAll(".gen-ref-tile")];
+    const tiles = () => [...view.host.querySelectorAll(".gen-ref-tile")];
 
     it("marks, stars and seeds each tile, newest first", () => {
       expect(tiles().map((tile) => tile.classList.contains("gen-ref-tile--selected"))).toEqual([true, false]);

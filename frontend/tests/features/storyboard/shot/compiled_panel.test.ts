@@ -1,18 +1,14 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { FormField, FormSection, PkPreview } from "../../../../src/bindings/types";
 import type { RenderEngine } from "../../../../src/features/storyboard/generation/render_engine_service";
 import { CompiledPanel, CompiledReferenceChips } from "../../../../src/features/storyboard/shot/compiled_panel";
 import { backendRow, castRow, locationRow, otherProblemRow, previewHint } from "../../../../src/features/storyboard/shot/compiled_readiness";
 import { addCastMember, defaultCompiledShot, type CompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
 import { installFakeIpc, settle } from "../../../support/fake_ipc";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { renderHarness } from "../../../support/render_harness";
+import { typeInto } from "../../../support/user_actions";
 
 const pinned = (refSlots: string[], spliceable: boolean | null) => ({ steps: { draft: null, final: null }, hasTurbo: false, refSlots, spliceable });
 const preview = (change: Partial<PkPreview>): PkPreview => ({ compiled: null, error: null, problem: null, predictedHeightPct: 0, refs: [], ...change });
@@ -57,18 +53,10 @@ describe("the readiness checklist", () => {
 });
 
 describe("the compiled form's seed", () => {
-  let host: HTMLElement;
-  let root: Root;
   beforeEach(() => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
   });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
+  const view = renderHarness();
 
   it.each([
     ["9007199254740992", "A seed is a whole number from 0 to 9,007,199,254,740,991.", null],
@@ -77,13 +65,10 @@ describe("the compiled form's seed", () => {
   ])("typed %s", async (typed, sentence, seed) => {
     const onCompiledChange = vi.fn();
     const engine = { backend: "comfyui", pinnedQuality: null } as unknown as RenderEngine;
-    await act(async () => root.render(createElement(CompiledPanel, { shotPlan: defaultCompiledShot(), onCompiledChange, assets: [], engine, compile: { preview: null, compiling: false, error: null } })));
-    const input = host.querySelector<HTMLInputElement>('input[placeholder="Random"]');
-    await act(async () => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, typed);
-      input?.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    expect(host.querySelector(".gen-error-text")?.textContent ?? null).toBe(sentence);
+    await act(async () => view.root.render(createElement(CompiledPanel, { shotPlan: defaultCompiledShot(), onCompiledChange, assets: [], engine, compile: { preview: null, compiling: false, error: null } })));
+    const input = view.host.querySelector<HTMLInputElement>('input[placeholder="Random"]');
+    await typeInto(input, typed);
+    expect(view.host.querySelector(".gen-error-text")?.textContent ?? null).toBe(sentence);
     expect(input?.value).toBe(typed);
     if (seed === null) expect(onCompiledChange).not.toHaveBeenCalled();
     else expect(onCompiledChange).toHaveBeenCalledWith({ ...defaultCompiledShot(), seed });
@@ -91,8 +76,6 @@ describe("the compiled form's seed", () => {
 });
 
 describe("the compiled form on the prompt kit's definitions", () => {
-  let host: HTMLElement;
-  let root: Root;
   const opt = (value: string, label: string) => ({ value, label, help: `${label} help` });
   const field = (key: string, label: string, kind: FormField["kind"], extra: Partial<FormField> = {}): FormField => ({ key, label, help: "", example: "", kind, required: false, lint_rules: [], ...extra });
   const shotSection: FormSection = {
@@ -114,26 +97,20 @@ describe("the compiled form on the prompt kit's definitions", () => {
 
   beforeEach(() => {
     installFakeIpc().answer("promptkit_form_spec", () => [shotSection]);
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
   });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
+  const view = renderHarness();
 
   async function render(shotPlan: CompiledShot, change: { preview?: PkPreview | null } = {}) {
     const onCompiledChange = vi.fn();
     const onOpen = vi.fn();
     const engine = { backend: "comfyui", pinnedQuality: null } as unknown as RenderEngine;
     await act(async () => {
-      root.render(createElement(CompiledPanel, { shotPlan, onCompiledChange, assets, engine, compile: { preview: change.preview ?? null, compiling: false, error: null }, onOpen }));
+      view.root.render(createElement(CompiledPanel, { shotPlan, onCompiledChange, assets, engine, compile: { preview: change.preview ?? null, compiling: false, error: null }, onOpen }));
       await settle();
     });
     return { onCompiledChange, onOpen };
   }
-  const buttonNamed = (name: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === name);
+  const buttonNamed = (name: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent === name);
   const click = async (element: Element | undefined) => {
     expect(element).toBeDefined();
     await act(async () => element?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
@@ -141,7 +118,7 @@ describe("the compiled form on the prompt kit's definitions", () => {
 
   it("names fields and options as declared, and falls back to its own words for the rest", async () => {
     await render(addCastMember(defaultCompiledShot()));
-    const labels = [...host.querySelectorAll(".shot-field-label")].map((label) => label.textContent);
+    const labels = [...view.host.querySelectorAll(".shot-field-label")].map((label) => label.textContent);
     expect(labels).toEqual(["Where", "Who", "Items", "The beat", "Lens", "Subject scale", "Camera height", "Frame shape", "Seed"]);
     expect(buttonNamed("Stage left")).toBeDefined();
     expect(buttonNamed("Right")).toBeDefined();
@@ -149,7 +126,7 @@ describe("the compiled form on the prompt kit's definitions", () => {
     expect(buttonNamed("Third person")).toBeDefined();
     expect(buttonNamed("Tall poster")).toBeDefined();
     expect(buttonNamed("Screen 16:9")).toBeDefined();
-    const pose = host.querySelector<HTMLInputElement>('input[aria-label="Action"]');
+    const pose = view.host.querySelector<HTMLInputElement>('input[aria-label="Action"]');
     expect(pose?.placeholder).toBe("mid-stride");
   });
 
@@ -170,24 +147,14 @@ describe("the compiled form on the prompt kit's definitions", () => {
     ["a missing sheet's fix", defaultCompiledShot(), preview({ problem: { type: "missingSheet", assetId: "elara", name: "Elara" } }), "Fix", { kind: "asset", assetId: "elara" }],
   ])("%s opens where it points", async (_name, shotPlan, value, name, target) => {
     const { onOpen } = await render(shotPlan, { preview: value });
-    const all = [...host.querySelectorAll("button")].filter((b) => b.textContent === name);
+    const all = [...view.host.querySelectorAll("button")].filter((b) => b.textContent === name);
     await click(all.at(-1));
     expect(onOpen).toHaveBeenCalledWith(target);
   });
 });
 
 describe("the compiled reference chips", () => {
-  let host: HTMLElement;
-  let root: Root;
-  beforeEach(() => {
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    host.remove();
-  });
+  const view = renderHarness();
 
   it.each([
     ["no compiled result", preview({ refs: [ref("character", "Elara", true)] }), []],
@@ -201,9 +168,9 @@ describe("the compiled reference chips", () => {
     ],
   ])("with %s", async (_name, shown, chips) => {
     await act(async () => {
-      root.render(createElement(CompiledReferenceChips, { compile: { preview: shown, compiling: false, error: null } }));
+      view.root.render(createElement(CompiledReferenceChips, { compile: { preview: shown, compiling: false, error: null } }));
       await settle();
     });
-    expect([...host.querySelectorAll(".gen-fact")].map((chip) => chip.textContent)).toEqual(chips);
+    expect([...view.host.querySelectorAll(".gen-fact")].map((chip) => chip.textContent)).toEqual(chips);
   });
 });

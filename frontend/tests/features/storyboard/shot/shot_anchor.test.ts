@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { positionBlockedReason, rangesForReanchor } from "../../../../src/features/storyboard/shot/shot_anchor";
 import { ShotEditorService } from "../../../../src/features/storyboard/shot/shot_editor_service";
 import { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { recordToasts } from "../../../support/toasts";
 import { shot } from "../fixtures";
 
 const mine = shot("s1", "p2", "p3");
@@ -39,11 +39,7 @@ describe("writing the anchor", () => {
 
   beforeEach(async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    toasts = [];
-    vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-      toasts.push(message);
-      return "t";
-    });
+    toasts = recordToasts();
     listed = [mine];
     fake = installFakeIpc()
       .answer("list_storyboard_shots", () => listed)

@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Asset, AssetCategory, AssetReferenceImage, StoryboardShot, StoryboardShotItem } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import {
   droppedReferencesSentence,
   groupedOptions,
@@ -14,9 +13,10 @@ import {
   type PlacedFigure,
 } from "../../../../src/features/storyboard/shot/shot_bindings";
 import { ShotEditorService } from "../../../../src/features/storyboard/shot/shot_editor_service";
-import { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
-import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import type { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
+import { settle, type FakeIpc } from "../../../support/fake_ipc";
 import { shot } from "../fixtures";
+import { shotsOnP1 } from "./shots_on_p1";
 
 const asset = (id: string, assetType: Asset["assetType"], categoryId: string | null = null): Asset => ({
   id,
@@ -154,14 +154,7 @@ describe("binding through the edit copy", () => {
 
   beforeEach(() => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    toasts = [];
-    vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-      toasts.push(message);
-      return "t";
-    });
-    fake = installFakeIpc().answer("list_storyboard_shots", () => []);
-    shots = new StoryboardShotsService();
-    shots.setProject("p1");
+    ({ fake, toasts, shots } = shotsOnP1());
   });
 
   afterEach(() => {

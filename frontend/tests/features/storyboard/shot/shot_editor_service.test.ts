@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot } from "../../../../src/bindings/types";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { addCastMember, defaultCompiledShot } from "../../../../src/features/storyboard/shot/compiled_shot";
 import { ShotEditorService } from "../../../../src/features/storyboard/shot/shot_editor_service";
-import { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
-import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import type { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
+import { settle, type FakeIpc } from "../../../support/fake_ipc";
 import { shot } from "../fixtures";
+import { shotsOnP1 } from "./shots_on_p1";
 
 let fake: FakeIpc;
 let toasts: string[];
@@ -26,14 +26,7 @@ async function open(initial: StoryboardShot) {
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
-  fake = installFakeIpc().answer("list_storyboard_shots", () => []);
-  shots = new StoryboardShotsService();
-  shots.setProject("p1");
+  ({ fake, toasts, shots } = shotsOnP1());
 });
 
 afterEach(() => {

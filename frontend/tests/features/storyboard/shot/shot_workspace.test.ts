@@ -1,117 +1,63 @@
 // @vitest-environment happy-dom
-import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter, Route, Routes } from "react-router-dom";
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot, StoryboardShotGeneration } from "../../../../src/bindings/types";
 import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { anchorPicker } from "../../../../src/features/storyboard/anchor_picker_service";
 import { shotTranscriptBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
-import { StoryboardSurface } from "../../../../src/features/storyboard/storyboard_surface";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
-import { editorJson, para, shot } from "../fixtures";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { renderHarness } from "../../../support/render_harness";
+import { recordToasts } from "../../../support/toasts";
+import { click as clickOn, typeInto } from "../../../support/user_actions";
+import { para, shot, shotGeneration } from "../fixtures";
+import { installSurfaceIpc, surfaceAt, textFile } from "../surface_harness";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 let stored: StoryboardShot;
 let rows: StoryboardShotGeneration[];
 let toasts: string[];
 let answersToAsk: boolean[];
 
-const still = (id: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration => ({
-  id,
-  shotId: "s1",
-  projectId: "p1",
-  status: "rendered",
-  refsUsed: 0,
-  createdAt: "2026-01-01T00:00:00Z",
-  backend: "cloud",
-  promptUsed: "a lantern",
-  seedUsed: 42,
-  width: 1024,
-  height: 1024,
-  ...change,
-});
+const still = (id: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { promptUsed: "a lantern", seedUsed: 42, width: 1024, height: 1024, ...change });
 
 async function mount(shotId = "s1") {
-  await act(async () => {
-    root.render(
-      createElement(
-        MemoryRouter,
-        { initialEntries: [`/project/p1/storyboard/compose/shot/${shotId}`] },
-        createElement(Routes, null, createElement(Route, { path: "/project/:id/*", element: createElement(StoryboardSurface, { projectId: "p1" }) })),
-      ),
-    );
-    await settle();
-  });
+  await view.render(surfaceAt(`/project/p1/storyboard/compose/shot/${shotId}`));
   await act(settle);
 }
 
-const text = () => host.textContent ?? "";
-const button = (label: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === label || b.getAttribute("aria-label") === label);
+// Matched untrimmed: a button's label here is its whole text.
+const button = (label: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent === label || b.getAttribute("aria-label") === label);
 async function click(element: Element | undefined) {
   expect(element).toBeDefined();
-  await act(async () => {
-    element?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
-    await settle();
-  });
+  await clickOn(element);
   await act(settle);
 }
-async function type(element: HTMLTextAreaElement | null, value: string) {
-  await act(async () => {
-    if (element === null) return;
-    const setter = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")?.set;
-    setter?.call(element, value);
-    element.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-}
-const beatBox = () => host.querySelector<HTMLTextAreaElement>('textarea[placeholder^="Elara grips"]');
+const beatBox = () => view.host.querySelector<HTMLTextAreaElement>('textarea[placeholder^="Elara grips"]');
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
-  toasts = [];
+  toasts = recordToasts();
   answersToAsk = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
   stored = shot("s1", "p2", "p2", { filePath: "book/one.md", beatDescription: "She reads the letter", framing: "close" });
   rows = [];
-  fake = installFakeIpc()
-    .answer("list_project_files", () => [{ path: "book/one.md", name: "one.md", size: 1, is_text: true }])
-    .answer("list_storyboard_shots", () => [stored])
+  fake = installSurfaceIpc({ files: [textFile("book/one.md")], shots: () => [stored], paragraphs: [para("p1", "One"), para("p2", "Two")] })
     .answer("get_storyboard_shot", () => stored)
-    .answer("list_storyboard_shot_items", () => [])
-    .answer("list_asset_categories", () => [])
-    .answer("list_assets", () => [])
-    .answer("backfill_shot_generation_thumbnails", () => 0)
-    .answer("get_project_file_path", () => "/data/shots")
-    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: editorJson(para("p1", "One"), para("p2", "Two")), version: 1, has_json: true }))
     .answer("list_shot_generations", () => rows)
     .answer("comfy_get_settings", () => ({ enabled: false, baseUrl: "", defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null, configured: false }))
     .answer("gpu_take_render_refusal", () => null)
     .answer("plugin:dialog|ask", () => answersToAsk.shift() ?? false)
     .answer("update_storyboard_shot", (args) => (stored = { ...stored, ...(args.input as Partial<StoryboardShot>) }));
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
+
+const view = renderHarness();
+const text = view.text;
 
 describe("the shot workspace", () => {
   it("says so when the shot is gone", async () => {
@@ -129,8 +75,8 @@ describe("the shot workspace", () => {
     const send = () => button("Send");
     expect(send()?.hasAttribute("disabled")).toBe(true);
     expect(send()?.getAttribute("title")).toBe("Compose a prompt before generating");
-    await type(beatBox(), "  Rain on the quay ");
-    expect(host.querySelector(".sb-prompt-text")?.textContent).toBe("Rain on the quay");
+    await typeInto(beatBox(), "  Rain on the quay ");
+    expect(view.host.querySelector(".sb-prompt-text")?.textContent).toBe("Rain on the quay");
     expect(send()?.hasAttribute("disabled")).toBe(false);
     expect(send()?.getAttribute("title")).toBe("Generate a new shot image (⌘/Ctrl+Enter)");
   });
@@ -138,7 +84,7 @@ describe("the shot workspace", () => {
   it("saves, renders on the cloud without a seed, selects the still and sets it as the shot image", async () => {
     fake.answer("generate_shot_image", () => still("g1"));
     await mount();
-    await type(beatBox(), "She burns the letter");
+    await typeInto(beatBox(), "She burns the letter");
     await click(button("Send"));
     const names = fake.calls.map((call) => call.name);
     expect(names.indexOf("update_storyboard_shot")).toBeLessThan(names.indexOf("generate_shot_image"));
@@ -157,7 +103,7 @@ describe("the shot workspace", () => {
   ])("nothing lands when %s", async (_name, update, generate, expectedToasts, renders, failures) => {
     fake.answer("update_storyboard_shot", update).answer("generate_shot_image", generate);
     await mount();
-    await type(beatBox(), "changed");
+    await typeInto(beatBox(), "changed");
     await click(button("Send"));
     expect(toasts).toEqual(expectedToasts);
     expect(fake.callsOf("generate_shot_image")).toBe(renders);
@@ -192,7 +138,7 @@ describe("the shot workspace", () => {
   it("re-anchors through the picker with its own range preselected", async () => {
     fake.answer("update_storyboard_shot_anchor", (args) => (stored = { ...stored, ...(args.input as Partial<StoryboardShot>) }));
     await mount();
-    await click(host.querySelector('[title="Change the paragraph anchor"]') ?? undefined);
+    await click(view.host.querySelector('[title="Change the paragraph anchor"]') ?? undefined);
     expect(anchorPicker.getSnapshot()).toMatchObject({ isOpen: true, confirmLabel: "Update anchor", startId: "p2", endId: "p2", position: "start" });
     act(() => anchorPicker.selectRow("p1"));
     await act(async () => {
@@ -201,7 +147,7 @@ describe("the shot workspace", () => {
     });
     expect(fake.calls.find((call) => call.name === "update_storyboard_shot_anchor")?.args).toEqual({ input: { projectId: "p1", shotId: "s1", startParagraphId: "p1", endParagraphId: "p2", anchorPosition: "start" } });
     await act(settle);
-    expect(host.querySelector('[title="Change the paragraph anchor"]')?.textContent).toContain("¶ 1–2");
+    expect(view.host.querySelector('[title="Change the paragraph anchor"]')?.textContent).toContain("¶ 1–2");
   });
 
   it("binds a character from the Character chip into the prompt", async () => {
@@ -210,35 +156,32 @@ describe("the shot workspace", () => {
       .answer("list_assets", () => [{ id: "elara", projectId: "p1", assetType: "character", categoryId: null, currentVersionId: "ev", versions: [version], createdAt: "", updatedAt: "" }])
       .answer("list_asset_reference_images_for_versions", () => []);
     await mount();
-    const chip = () => [...host.querySelectorAll("button")].find((b) => b.getAttribute("title") === "Bind a character to this shot");
+    const chip = () => [...view.host.querySelectorAll("button")].find((b) => b.getAttribute("title") === "Bind a character to this shot");
     await click(chip());
     expect(text()).toContain("Character · 1");
     await click(button("Elara"));
-    expect(host.querySelector(".sb-prompt-text")?.textContent).toBe("close shot, She reads the letter, Elara");
+    expect(view.host.querySelector(".sb-prompt-text")?.textContent).toBe("close shot, She reads the letter, Elara");
     expect(button("Remove Elara")).toBeDefined();
-    expect([...host.querySelectorAll("button")].some((b) => b.getAttribute("title") === "Add another character to this shot")).toBe(true);
+    expect([...view.host.querySelectorAll("button")].some((b) => b.getAttribute("title") === "Add another character to this shot")).toBe(true);
   });
 
   it("renames through the title editor: Enter commits the trimmed name, Escape keeps the old one", async () => {
     await mount();
-    const nameInput = () => host.querySelector<HTMLInputElement>('input[aria-label="Shot name"]');
+    const nameInput = () => view.host.querySelector<HTMLInputElement>('input[aria-label="Shot name"]');
     const typeName = async (value: string, key: string) => {
       await click(button("Rename shot"));
       expect(nameInput()?.placeholder).toBe("Name this shot…");
-      await act(async () => {
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(nameInput(), value);
-        nameInput()?.dispatchEvent(new Event("input", { bubbles: true }));
-      });
+      await typeInto(nameInput(), value);
       await act(async () => {
         nameInput()?.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
       });
     };
     await typeName("  Night watch ", "Enter");
     expect(nameInput()).toBeNull();
-    expect(host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
+    expect(view.host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
     expect(button("Save shot")).toBeDefined();
     await typeName("Dawn", "Escape");
-    expect(host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
+    expect(view.host.querySelector(".shot-title-name")?.textContent).toBe("Night watch");
   });
 
   it.each([
@@ -255,7 +198,7 @@ describe("the shot workspace", () => {
       await settle();
     });
     await act(settle);
-    const make = [...host.querySelectorAll("button")].find((b) => b.textContent?.trim() === "Make video");
+    const make = [...view.host.querySelectorAll("button")].find((b) => b.textContent?.trim() === "Make video");
     expect(make !== undefined).toBe(shown);
     if (!shown) return;
     expect(make?.getAttribute("title")).toBe("Turn this shot's still into a clip");
@@ -268,8 +211,7 @@ describe("the shot workspace", () => {
   it("publishes nothing to the rail once it closes", async () => {
     await mount();
     expect(shotTranscriptBridge.getSnapshot()?.displayName).toBe("Shot ¶ 2");
-    act(() => root.unmount());
+    view.unmount();
     expect(shotTranscriptBridge.getSnapshot()).toBeNull();
-    root = createRoot(host);
   });
 });

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
 import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
-import { ToastService } from "../../../../src/features/shell/toast_service";
 import { storyboardShots } from "../../../../src/features/storyboard/shots_service";
 import { CLIP_POLL_MS, GAVE_UP, VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
-import { editorJson, para, shot } from "../fixtures";
+import { recordToasts } from "../../../support/toasts";
+import { clipGeneration, documentReply, para, shot } from "../fixtures";
 
 let fake: FakeIpc;
 let stored: StoryboardShot[];
@@ -13,7 +13,7 @@ let clips: StoryboardShotVideoGeneration[];
 let toasts: string[];
 let tick: () => void;
 
-const clip = (id: string, status: string, extra: Partial<StoryboardShotVideoGeneration> = {}): StoryboardShotVideoGeneration => ({ id, shotId: "s1", projectId: "p1", status, fps: 24, durationSecs: 5, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui", ...extra });
+const clip = (id: string, status: string, extra: Partial<StoryboardShotVideoGeneration> = {}) => clipGeneration(id, { status, ...extra });
 
 function composer(outcomes: RenderFailureOutcome[] = []) {
   return new VideoComposerService("p1", "s1", {
@@ -38,18 +38,14 @@ async function ready(service: VideoComposerService) {
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1" })];
   clips = [];
   tick = () => {};
   fake = installFakeIpc()
     .answer("list_storyboard_shots", () => stored)
     .answer("get_storyboard_shot", (args) => stored.find((s) => s.id === args.shotId) ?? Promise.reject("Not found: shot"))
-    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: editorJson(para("p1", "One.")), version: 1, has_json: true }))
+    .answer("get_file_content_with_json", () => documentReply(para("p1", "One.")))
     .answer("list_paragraph_audio", () => [])
     .answer("list_shot_generations", () => [{ id: "g1", shotId: "s1", projectId: "p1", status: "rendered", refsUsed: 0, createdAt: "", backend: "comfyui" }])
     .answer("list_shot_video_generations", () => clips);

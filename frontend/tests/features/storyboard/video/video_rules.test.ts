@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
 import { clampClipSecs, framesFor, snapSplit } from "../../../../src/features/storyboard/video/frame_grid";
 import { DEFAULT_MOTION, motionPrompt, MOTION_KEY_PREFIX, readMotion } from "../../../../src/features/storyboard/video/motion";
 import { aspectWarning, generateGate, laneFrames, laneLengthSecs, laneSlotSecs, laneWarnings, layoutOf, workflowInput, type GateInputs, type LengthInputs } from "../../../../src/features/storyboard/video/video_lanes";
 import { MemoryStorage } from "../../../support/fake_ipc";
+import { clipGeneration } from "../fixtures";
 
 describe("the frame grid", () => {
   it.each([
@@ -122,7 +122,7 @@ describe("rendering a half", () => {
 });
 
 describe("warnings", () => {
-  const clip = (durationSecs: number): StoryboardShotVideoGeneration => ({ id: "c", shotId: "s", projectId: "p1", status: "rendered", fps: 24, durationSecs, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" });
+  const clip = (durationSecs: number) => clipGeneration("c", { shotId: "s", durationSecs });
   it.each([
     { name: "a slot over 15 s", inputs: { slotSecs: 18.25, chosenClip: null, manual: null }, warnings: ["The narration runs 18.3 s; the model’s maximum is 15 s, so the clip is cut to 15 s."] },
     { name: "a chosen clip off the split", inputs: { slotSecs: 6, chosenClip: clip(8), manual: null }, warnings: ["Rendered at 8.0 s; the split is now 6.0 s — re-render to match."] },

@@ -1,29 +1,23 @@
 // @vitest-environment happy-dom
 import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
+import { useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ParagraphAudio, StoryboardShot, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
+import type { ParagraphAudio, StoryboardShot } from "../../../../src/bindings/types";
 import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
-import { ToastService } from "../../../../src/features/shell/toast_service";
-import { StoryboardSurface } from "../../../../src/features/storyboard/storyboard_surface";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
-import { editorJson, para, shot } from "../fixtures";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { renderHarness } from "../../../support/render_harness";
+import { recordToasts } from "../../../support/toasts";
+import { buttonLabelled, click as clickOn } from "../../../support/user_actions";
+import { clipGeneration, para, paragraphAudio, shot, shotGeneration } from "../fixtures";
+import { installSurfaceIpc, surfaceAt, textFile } from "../surface_harness";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 let stored: StoryboardShot[];
 let narration: ParagraphAudio[];
 let toasts: string[];
 
-const still = (id: string, shotId: string) => ({ id, shotId, projectId: "p1", status: "rendered", imagePath: `${id}.png`, width: 1280, height: 720, seedUsed: 7, refsUsed: 0, createdAt: "", backend: "comfyui", promptUsed: "a lamp" });
-const audio = (paragraphId: string, durationSecs: number): ParagraphAudio => ({ id: `a-${paragraphId}`, projectId: "p1", filePath: "one.md", paragraphId, textHash: "h", status: "rendered", audioFilePath: `/a/${paragraphId}.wav`, durationSecs, sortOrder: 0, createdAt: "", updatedAt: "" });
+const still = (id: string, shotId: string) => shotGeneration(id, { shotId, imagePath: `${id}.png`, width: 1280, height: 720, seedUsed: 7, createdAt: "", backend: "comfyui", promptUsed: "a lamp" });
+const audio = (paragraphId: string, durationSecs: number) => paragraphAudio(paragraphId, { durationSecs });
 
 function Where() {
   return createElement("output", { "data-path": useLocation().pathname });
@@ -33,17 +27,7 @@ async function mount(path: string, capable = true) {
   fake
     .answer("comfy_get_settings", () => ({ enabled: capable, baseUrl: capable ? "http://127.0.0.1:8188" : "", defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null, configured: true }))
     .answer("comfy_list_installed_models", () => ({ ok: true, error: null, checkpoints: [], diffusionModels: [], textEncoders: [], vaes: [], loras: [], videoCapable: true }));
-  await act(async () => {
-    root.render(
-      createElement(
-        MemoryRouter,
-        { initialEntries: [path] },
-        createElement(Where),
-        createElement(Routes, null, createElement(Route, { path: "/project/:id/*", element: createElement(StoryboardSurface, { projectId: "p1" }) })),
-      ),
-    );
-    await settle();
-  });
+  await view.render(surfaceAt(path, createElement(Where)));
   await act(async () => {
     notifyComfySettingsChanged();
     await settle();
@@ -51,51 +35,32 @@ async function mount(path: string, capable = true) {
   for (let i = 0; i < 4; i += 1) await act(settle);
 }
 
-const text = () => host.textContent ?? "";
-const button = (label: string) => [...host.querySelectorAll("button")].find((b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label);
+const button = (label: string) => buttonLabelled(label, view.host);
 async function click(element: Element | undefined) {
   expect(element).toBeDefined();
-  await act(async () => {
-    element?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
-    await settle();
-  });
+  await clickOn(element);
   await act(settle);
 }
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
-  toasts = [];
-  vi.spyOn(ToastService, "show").mockImplementation((message: string) => {
-    toasts.push(message);
-    return "t";
-  });
+  toasts = recordToasts();
   stored = [shot("s1", "p1", "p2", { title: "", beatDescription: "She lifts the lamp", chosenGenerationId: "g1" })];
   narration = [];
-  fake = installFakeIpc()
-    .answer("list_project_files", () => [{ path: "one.md", name: "one.md", size: 1, is_text: true }])
-    .answer("list_storyboard_shots", () => stored)
-    .answer("get_storyboard_shot", (args) => stored.find((s) => s.id === args.shotId) ?? Promise.reject("Not found: shot"))
-    .answer("list_storyboard_shot_items", () => [])
-    .answer("list_asset_categories", () => [])
-    .answer("list_assets", () => [])
-    .answer("backfill_shot_generation_thumbnails", () => 0)
-    .answer("get_project_file_path", () => "/data/shots")
-    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: editorJson(para("p1", "One."), para("p2", "Two."), para("p3", "Three.")), version: 1, has_json: true }))
+  fake = installSurfaceIpc({ files: [textFile("one.md")], shots: () => stored, paragraphs: [para("p1", "One."), para("p2", "Two."), para("p3", "Three.")] })
     .answer("list_paragraph_audio", () => narration)
     .answer("list_shot_generations", (args) => (args.shotId === "s1" ? [still("g1", "s1")] : args.shotId === "s2" ? [still("g2", "s2")] : []))
     .answer("list_shot_video_generations", () => [])
     .answer("gpu_take_render_refusal", () => null);
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.unstubAllGlobals();
 });
+
+const view = renderHarness();
+const text = view.text;
 
 const pairOf = (split: number | null): StoryboardShot[] => [
   shot("s1", "p1", "p2", { chosenGenerationId: "g1", pairSplitSecs: split, sortOrder: 1 }),
@@ -116,12 +81,12 @@ describe("the video workspace", () => {
   it("opens a pair's end shot at its start shot", async () => {
     stored = pairOf(null);
     await mount("/project/p1/storyboard/compose/video/s2");
-    expect(host.querySelector("output")?.getAttribute("data-path")).toBe("/project/p1/storyboard/compose/video/s1");
+    expect(view.host.querySelector("output")?.getAttribute("data-path")).toBe("/project/p1/storyboard/compose/video/s1");
     expect(text()).toContain("One video for the whole passage: it starts on the start image and lands on the end image.");
   });
 
   it("renders a lone shot's clip from its start image and chooses it", async () => {
-    const row: StoryboardShotVideoGeneration = { id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 5.2, width: 832, height: 480, seedUsed: 42, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" };
+    const row = clipGeneration("v1", { durationSecs: 5.2, width: 832, height: 480, seedUsed: 42 });
     fake.answer("generate_shot_video", () => row).answer("set_shot_chosen_video_generation", () => null);
     await mount("/project/p1/storyboard/compose/video/s1");
     expect(text()).toContain("No clips yet. Pick a start image, describe the motion, and generate.");
@@ -159,7 +124,7 @@ describe("the video workspace", () => {
     expect(text()).toContain("Two clips: each starts from its own image and covers its own half of the passage.");
     expect(text()).toContain("The passage is too long for a single render.");
     expect(button("Merge into one video")).toBeUndefined();
-    expect(host.querySelector<HTMLInputElement>('input[aria-label="Passage split in seconds"]')?.value).toBe("10.65");
+    expect(view.host.querySelector<HTMLInputElement>('input[aria-label="Passage split in seconds"]')?.value).toBe("10.65");
   });
 
   it("splits a 12 s pair on the frame grid", async () => {

@@ -1,25 +1,10 @@
 import { describe, expect, it } from "vitest";
-import type { ParagraphAudio, StoryboardShot } from "../../../../src/bindings/types";
+import type { StoryboardShot } from "../../../../src/bindings/types";
 import { cuePlan, nextClipCue, shownCue, trackPhase, type WatchMode } from "../../../../src/features/storyboard/watch/cue_plan";
 import { estimatedSecs, exportShots, resolutionSize } from "../../../../src/features/storyboard/watch/export_payload";
 import { narrationQueue, passageGroups, passageTracks, watchEntries, type WatchClip, type WatchEntry, type WatchTrack } from "../../../../src/features/storyboard/watch/watch_entries";
 import { clockTime, narrationSummary, playingStatus } from "../../../../src/features/storyboard/watch/watch_texts";
-import { paragraphs, shot } from "../fixtures";
-
-const audio = (paragraphId: string, extra: Partial<ParagraphAudio> = {}): ParagraphAudio => ({
-  id: `a-${paragraphId}`,
-  projectId: "p1",
-  filePath: "one.md",
-  paragraphId,
-  textHash: "h",
-  status: "rendered",
-  audioFilePath: `/audio/${paragraphId}.wav`,
-  durationSecs: 5,
-  sortOrder: 0,
-  createdAt: "",
-  updatedAt: "",
-  ...extra,
-});
+import { paragraphAudio as audio, paragraphs, shot } from "../fixtures";
 
 const track = (paragraphId: string, durationSecs: number | null, pauseAfterSecs: number | null = null): WatchTrack => ({ paragraphId, audioFilePath: `/audio/${paragraphId}.wav`, durationSecs, pauseAfterSecs });
 

@@ -1,64 +1,33 @@
 // @vitest-environment happy-dom
-import { act, createElement } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { MemoryRouter, Route, Routes } from "react-router-dom";
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphAudio, StoryboardShot } from "../../../../src/bindings/types";
-import { StoryboardSurface } from "../../../../src/features/storyboard/storyboard_surface";
 import { MODE_KEY } from "../../../../src/features/storyboard/watch/watch_settings";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
-import { editorJson, para, shot } from "../fixtures";
-
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { renderHarness } from "../../../support/render_harness";
+import { buttonLabelled, click as clickOn } from "../../../support/user_actions";
+import { clipGeneration, para, paragraphAudio, shot } from "../fixtures";
+import { installSurfaceIpc, surfaceAt, textFile } from "../surface_harness";
 
 let fake: FakeIpc;
-let host: HTMLElement;
-let root: Root;
 let stored: StoryboardShot[];
 let narration: ParagraphAudio[];
 let storage: MemoryStorage;
 let playing: Array<() => void>;
 
-const rendered = (paragraphId: string, durationSecs: number): ParagraphAudio => ({
-  id: `a-${paragraphId}`,
-  projectId: "p1",
-  filePath: "one.md",
-  paragraphId,
-  textHash: "h",
-  status: "rendered",
-  audioFilePath: `/audio/${paragraphId}.wav`,
-  durationSecs,
-  sortOrder: 0,
-  createdAt: "",
-  updatedAt: "",
-});
+const rendered = (paragraphId: string, durationSecs: number) => paragraphAudio(paragraphId, { durationSecs });
 
 async function mount() {
-  await act(async () => {
-    root.render(
-      createElement(
-        MemoryRouter,
-        { initialEntries: ["/project/p1/storyboard/grid"] },
-        createElement(Routes, null, createElement(Route, { path: "/project/:id/*", element: createElement(StoryboardSurface, { projectId: "p1" }) })),
-      ),
-    );
-    await settle();
-  });
+  await view.render(surfaceAt("/project/p1/storyboard/grid"));
   await act(settle);
   await act(settle);
 }
 
 const text = () => document.body.textContent ?? "";
-const button = (label: string) => [...document.body.querySelectorAll("button")].find((b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label);
+const button = (label: string) => buttonLabelled(label, document.body);
 async function click(element: Element | undefined) {
   expect(element).toBeDefined();
-  await act(async () => {
-    element?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
-    await settle();
-  });
+  await clickOn(element);
 }
 
 beforeEach(() => {
@@ -68,15 +37,7 @@ beforeEach(() => {
   stored = [];
   narration = [];
   playing = [];
-  fake = installFakeIpc()
-    .answer("list_project_files", () => [{ path: "one.md", name: "one.md", size: 1, is_text: true }])
-    .answer("list_storyboard_shots", () => stored)
-    .answer("list_storyboard_shot_items", () => [])
-    .answer("list_asset_categories", () => [])
-    .answer("list_assets", () => [])
-    .answer("backfill_shot_generation_thumbnails", () => 0)
-    .answer("get_project_file_path", () => "/data/shots")
-    .answer("get_file_content_with_json", () => ({ node_id: "n", content: "", json_content: editorJson(para("p1", "The lamp."), para("p2", "The door."), para("p3", "The stair.")), version: 1, has_json: true }))
+  fake = installSurfaceIpc({ files: [textFile("one.md")], shots: () => stored, paragraphs: [para("p1", "The lamp."), para("p2", "The door."), para("p3", "The stair.")] })
     .answer("list_paragraph_audio", () => narration)
     .answer("list_shot_video_generations", () => [])
     .answer("comfy_get_settings", () => ({ enabled: false, baseUrl: "" }))
@@ -85,16 +46,13 @@ beforeEach(() => {
       for (const end of playing.splice(0)) end();
       return null;
     });
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.unstubAllGlobals();
 });
+
+const view = renderHarness();
 
 describe("the Watch view", () => {
   it("invites the first shot when nothing has a chosen image", async () => {
@@ -166,7 +124,7 @@ describe("the Watch view", () => {
 
   it("offers the mode switch once a clip exists and keeps the choice", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
-    fake.answer("list_shot_video_generations", () => [{ id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 2, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" }]);
+    fake.answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })]);
     await mount();
     expect(button("Video")?.getAttribute("aria-pressed")).toBe("true");
     expect(button("Clip audio")?.getAttribute("title")).toBe("Clip audio on (quiet under the narration)");
@@ -178,7 +136,7 @@ describe("the Watch view", () => {
   it("shows a selected card's clip while stopped, read as a data URL when the file cannot be fetched", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
     fake
-      .answer("list_shot_video_generations", () => [{ id: "v1", shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 2, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" }])
+      .answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })])
       .answer("read_shot_video_generation", () => "data:video/mp4;base64,AAAA");
     vi.stubGlobal("fetch", () => Promise.reject(new Error("no asset scheme here")));
     await mount();
