@@ -1,27 +1,10 @@
 // @vitest-environment happy-dom
 import { act, createElement, type FormEvent } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { useAccountSubmit } from "../../../src/features/account/account_form";
+import { renderHarness } from "../../support/render_harness";
 
-declare global {
-  var IS_REACT_ACT_ENVIRONMENT: boolean;
-}
-globalThis.IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLElement;
-let root: Root;
-
-beforeEach(() => {
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+const view = renderHarness();
 
 function Form({ check, send }: { check?: () => string | null; send: () => Promise<void> }) {
   const { busy, error, submit } = useAccountSubmit({ ...(check === undefined ? {} : { check }), send, errorLine: (failure) => `Failed: ${String(failure)}` });
@@ -29,11 +12,11 @@ function Form({ check, send }: { check?: () => string | null; send: () => Promis
 }
 
 async function submitted(props: Parameters<typeof Form>[0]) {
-  act(() => root.render(createElement(Form, props)));
+  await view.render(createElement(Form, props));
   await act(async () => {
-    host.querySelector("form")!.requestSubmit();
+    view.host.querySelector("form")!.requestSubmit();
   });
-  return { error: host.querySelector("output")!.textContent, busy: host.querySelector("span")!.textContent };
+  return { error: view.host.querySelector("output")!.textContent, busy: view.host.querySelector("span")!.textContent };
 }
 
 describe("an account form's submit", () => {
@@ -59,6 +42,6 @@ describe("an account form's submit", () => {
     const result = await submitted({ send: () => new Promise<void>((resolve) => (finish = resolve)) });
     expect(result.busy).toBe("busy");
     await act(async () => finish());
-    expect(host.querySelector("span")!.textContent).toBe("idle");
+    expect(view.host.querySelector("span")!.textContent).toBe("idle");
   });
 });
