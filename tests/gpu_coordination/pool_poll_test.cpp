@@ -27,7 +27,9 @@ using standins::GIB;
 using standins::chat_host::ChatHostMode;
 using standins::chat_host::HostPool;
 
-constexpr ServerTimeouts SHORT_COMFY{.request = 2s, .quick = 400ms, .transfer = 2s};
+// Quick reads get a second: under a loaded machine a card reading beside a
+// silent chat host once took longer than 400 ms.
+constexpr ServerTimeouts SHORT_COMFY{.request = 2s, .quick = 1s, .transfer = 2s};
 
 struct PsCase {
     std::string name;
