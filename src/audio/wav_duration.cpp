@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "local_tts/riff_chunks.hpp"
 #include "local_tts/riff_fields.hpp"
 
 namespace tolvane::audio {
@@ -10,6 +11,8 @@ namespace {
 using local_tts::riff_tag_is;
 using local_tts::riff_u16;
 using local_tts::riff_u32;
+using local_tts::RiffChunk;
+using local_tts::RiffChunks;
 
 }  // namespace
 
@@ -20,20 +23,17 @@ std::optional<double> wav_duration_secs(std::span<const unsigned char> bytes) {
     std::uint32_t sample_rate = 0;
     std::uint32_t bits = 0;
     std::optional<std::uint32_t> data_length;
-    std::size_t at = 12;
-    while (sample_rate == 0 || !data_length) {
-        if (at + 8 > bytes.size()) return std::nullopt;
-        const std::uint32_t size = riff_u32(bytes, at + 4);
-        if (riff_tag_is(bytes, at, "fmt ") && at + 24 <= bytes.size()) {
-            channels = riff_u16(bytes, at + 10);
-            sample_rate = riff_u32(bytes, at + 12);
-            bits = riff_u16(bytes, at + 22);
-        } else if (riff_tag_is(bytes, at, "data")) {
-            data_length = size;
+    for (const RiffChunk& chunk : RiffChunks(bytes)) {
+        if (chunk.id == "fmt " && chunk.body + 16 <= bytes.size()) {
+            channels = riff_u16(bytes, chunk.body + 2);
+            sample_rate = riff_u32(bytes, chunk.body + 4);
+            bits = riff_u16(bytes, chunk.body + 14);
+        } else if (chunk.id == "data") {
+            data_length = chunk.size;
         }
         if (sample_rate != 0 && data_length) break;
-        at += 8 + std::size_t{size} + (size % 2);
     }
+    if (sample_rate == 0 || !data_length) return std::nullopt;
     const std::uint32_t byte_rate = sample_rate * channels * bits / 8;
     if (byte_rate == 0) return std::nullopt;
     return static_cast<double>(*data_length) / byte_rate;

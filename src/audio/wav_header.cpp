@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "infra/file_descriptor.hpp"
+#include "local_tts/riff_chunks.hpp"
 #include "local_tts/riff_fields.hpp"
 
 namespace tolvane::audio {
@@ -48,26 +49,27 @@ AppError read_failure() {
     return IoError::custom(IoErrorKind::UnexpectedEof, "failed to fill whole buffer");
 }
 
+using local_tts::riff_chunk_at;
 using local_tts::riff_tag_is;
 using local_tts::riff_u16;
 using local_tts::riff_u32;
+using local_tts::RiffChunk;
 
-// Walks the chunks from offset 12 to the first one named `tag`; its header's
-// offset and declared size. The chunks ending first is InvalidInput.
+// Walks the chunks from offset 12 to the first one named `tag`; where its
+// body starts and its declared size. The chunks ending first is InvalidInput.
 Result<WavDataChunk> find_chunk(const ReadOnlyFile& file, const std::filesystem::path& path,
                                 std::string_view tag) {
     std::uint64_t offset = 12;
     for (;;) {
-        std::array<unsigned char, 8> chunk{};
-        if (!file.read_at(offset, chunk)) {
+        std::array<unsigned char, 8> header{};
+        if (!file.read_at(offset, header)) {
             const std::string_view name = tag.substr(0, tag.find(' '));
             return std::unexpected(AppError::invalid_input(
                 fmt::format("Could not find {} chunk in WAV file: {}", name, path.string())));
         }
-        const std::uint32_t size = riff_u32(chunk, 4);
-        if (riff_tag_is(chunk, 0, tag))
-            return WavDataChunk{.offset = offset, .declared_size = size};
-        offset += 8 + static_cast<std::uint64_t>(size) + (size % 2);
+        const RiffChunk chunk = riff_chunk_at(header, offset);
+        if (chunk.id == tag) return WavDataChunk{.offset = chunk.body, .declared_size = chunk.size};
+        offset = chunk.next();
     }
 }
 
@@ -88,14 +90,14 @@ Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
     const WavDataChunk fmt_chunk = TRY(find_chunk(file, path, "fmt "));
     std::array<unsigned char, EXTENSIBLE_FMT_SIZE> body{};
     const std::span<unsigned char> plain(body.data(), 16);
-    if (!file.read_at(fmt_chunk.offset + 8, plain)) return std::unexpected(read_failure());
+    if (!file.read_at(fmt_chunk.offset, plain)) return std::unexpected(read_failure());
     WavHeader header{.sample_rate = riff_u32(body, 4),
                      .channels = riff_u16(body, 2),
                      .bits_per_sample = riff_u16(body, 14),
                      .format_tag = riff_u16(body, 0)};
     // A shorter extensible chunk names no sub-format; it stays 0.
     if (header.format_tag == WAV_FORMAT_EXTENSIBLE && fmt_chunk.declared_size >= body.size() &&
-        file.read_at(fmt_chunk.offset + 8, body)) {
+        file.read_at(fmt_chunk.offset, body)) {
         header.sub_format_tag = riff_u16(body, 24);
     }
     return header;
@@ -110,9 +112,7 @@ bool has_float_samples(const WavHeader& header) {
 Result<WavDataChunk> find_wav_data_chunk(const std::filesystem::path& path) {
     const ReadOnlyFile file(path);
     if (!file.is_open()) return std::unexpected(AppError::io_from_errno());
-    WavDataChunk data = TRY(find_chunk(file, path, "data"));
-    data.offset += 8;
-    return data;
+    return find_chunk(file, path, "data");
 }
 
 }  // namespace tolvane::audio

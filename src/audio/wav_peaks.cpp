@@ -6,6 +6,7 @@
 #include <string>
 
 #include "infra/file_bytes.hpp"
+#include "local_tts/riff_chunks.hpp"
 #include "local_tts/riff_fields.hpp"
 
 namespace tolvane::audio {
@@ -17,6 +18,8 @@ constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 
 using local_tts::riff_u16;
 using local_tts::riff_u32;
+using local_tts::RiffChunk;
+using local_tts::RiffChunks;
 
 struct Format {
     std::uint16_t tag;
@@ -32,25 +35,22 @@ struct Chunks {
 
 Chunks walk_chunks(std::string_view bytes) {
     Chunks found;
-    std::uint64_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::string_view id = bytes.substr(at, 4);
-        const std::uint32_t size = riff_u32(bytes, at + 4);
-        const std::uint64_t body = at + 8;
-        if (body + size > bytes.size()) {
+    for (const RiffChunk& chunk : RiffChunks(bytes)) {
+        if (chunk.body + chunk.size > bytes.size()) {
             // A recorder stopped mid-write: its samples up to the cut still count.
-            if (id == "data" && body < bytes.size()) found.data = bytes.substr(body);
+            if (chunk.id == "data" && chunk.body < bytes.size()) {
+                found.data = bytes.substr(chunk.body);
+            }
             break;
         }
-        if (id == "data") {
-            found.data = bytes.substr(body, size);
-        } else if (id == "fmt " && size >= 16) {
-            found.format = Format{.tag = riff_u16(bytes, body),
-                                  .channels = riff_u16(bytes, body + 2),
-                                  .sample_rate = riff_u32(bytes, body + 4),
-                                  .bits = riff_u16(bytes, body + 14)};
+        if (chunk.id == "data") {
+            found.data = bytes.substr(chunk.body, chunk.size);
+        } else if (chunk.id == "fmt " && chunk.size >= 16) {
+            found.format = Format{.tag = riff_u16(bytes, chunk.body),
+                                  .channels = riff_u16(bytes, chunk.body + 2),
+                                  .sample_rate = riff_u32(bytes, chunk.body + 4),
+                                  .bits = riff_u16(bytes, chunk.body + 14)};
         }
-        at = body + size + (size & 1);
     }
     return found;
 }

@@ -11,6 +11,7 @@
 
 #include "infra/file_bytes.hpp"
 #include "local_tts/resample.hpp"
+#include "local_tts/riff_chunks.hpp"
 #include "local_tts/riff_fields.hpp"
 
 namespace tolvane::local_tts {
@@ -89,31 +90,25 @@ TextResult<WavLayout> read_wav_layout(std::string_view bytes) {
     if (bytes.substr(0, 4) != "RIFF") return std::unexpected("no RIFF tag found");
     if (bytes.substr(8, 4) != "WAVE") return std::unexpected("no WAVE tag found");
     std::optional<FormatChunk> format;
-    std::uint64_t at = 12;
-    while (true) {
-        if (at + 8 > bytes.size()) {
-            return std::unexpected(format ? "no data chunk found" : "no fmt chunk found");
-        }
-        const std::string_view id = bytes.substr(at, 4);
-        const std::uint32_t size = riff_u32(bytes, at + 4);
-        const std::uint64_t body = at + 8;
-        if (id == "data") {
+    for (const RiffChunk& chunk : RiffChunks(bytes)) {
+        if (chunk.id == "data") {
             if (!format) return std::unexpected("data chunk before the fmt chunk");
             return WavLayout{.encoding = format->encoding,
                              .channels = format->channels,
                              .sample_rate = format->sample_rate,
                              .bits = format->bits,
                              .block_align = format->block_align,
-                             .data_offset = body,
-                             .data_bytes = size};
+                             .data_offset = chunk.body,
+                             .data_bytes = chunk.size};
         }
-        if (id == "fmt ") {
-            if (body + size > bytes.size()) return std::unexpected("fmt chunk is cut short");
-            format = TRY(read_format(bytes.substr(body, size)));
+        if (chunk.id == "fmt ") {
+            if (chunk.body + chunk.size > bytes.size()) {
+                return std::unexpected("fmt chunk is cut short");
+            }
+            format = TRY(read_format(bytes.substr(chunk.body, chunk.size)));
         }
-        // Chunks are padded to an even length.
-        at = body + size + (size & 1);
     }
+    return std::unexpected(format ? "no data chunk found" : "no fmt chunk found");
 }
 
 namespace {
