@@ -15,9 +15,10 @@ import {
   type Result,
 } from "../../bindings/commands";
 import type { ComfyRemoteWorkflowState, ComfySettings, ComfyWorkflowInfo, ComfyWorkflowOverride } from "../../bindings/types";
-import { EventEmitter } from "../../ipc/event_emitter";
 import { ConfirmService, type ConfirmOptions } from "../shell/confirm_service";
 import { notifyComfySettingsChanged } from "./comfy_settings_events";
+import { PanelStore } from "./panel_store";
+import { settled } from "./settled";
 import { connectionLine, freeResultLine, headroomText, parseHeadroom, type GpuReading, type ToneLine } from "./comfy_readings";
 import { createdMessage, importedMessage, importedName, stillWorkflows } from "./workflow_rows";
 
@@ -53,11 +54,6 @@ export type Confirm = (options: ConfirmOptions) => Promise<boolean>;
 
 const LOG_TAG = "[ComfyUiSettingsPanel]";
 
-// A rejected channel reads as a command error: the panel never raises.
-function settled<T>(call: Promise<Result<T>>): Promise<Result<T>> {
-  return call.catch((error: unknown) => ({ status: "error", error: String(error) }));
-}
-
 function failed<T>(result: Result<T>): result is { status: "error"; error: string } {
   if (result.status === "ok") return false;
   console.error(LOG_TAG, result.error);
@@ -76,53 +72,35 @@ export function withOverride(
   return next;
 }
 
-export class ComfyPanelController {
-  readonly #events = new EventEmitter<{ changed: undefined }>("ComfyPanelController");
+export class ComfyPanelController extends PanelStore<ComfyPanelSnapshot> {
   readonly #confirm: Confirm;
-  #state: ComfyPanelSnapshot = {
-    settings: INITIAL_SETTINGS,
-    workflows: [],
-    pushStates: null,
-    gpu: null,
-    busy: "none",
-    error: null,
-    info: null,
-    testLine: null,
-    freeLine: null,
-    pushing: null,
-    rowErrors: {},
-    addressField: "",
-    headroomField: "",
-  };
-  // Answers that arrive after the panel closed change nothing.
-  #live = true;
 
   constructor(confirm: Confirm = (options) => ConfirmService.confirm(options)) {
+    super("ComfyPanelController", {
+      settings: INITIAL_SETTINGS,
+      workflows: [],
+      pushStates: null,
+      gpu: null,
+      busy: "none",
+      error: null,
+      info: null,
+      testLine: null,
+      freeLine: null,
+      pushing: null,
+      rowErrors: {},
+      addressField: "",
+      headroomField: "",
+    });
     this.#confirm = confirm;
   }
 
-  getSnapshot = (): ComfyPanelSnapshot => this.#state;
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
-
-  /** Late answers change nothing once the panel is gone; opening again revives it. */
-  dispose(): void {
-    this.#live = false;
-  }
-
-  #set(change: Partial<ComfyPanelSnapshot>): void {
-    if (!this.#live) return;
-    this.#state = { ...this.#state, ...change };
-    this.#events.emit("changed", undefined);
-  }
-
   async open(): Promise<void> {
-    this.#live = true;
+    this.revive();
     const [settings, workflows] = await Promise.all([settled(comfyGetSettings()), settled(comfyListWorkflows())]);
-    if (failed(workflows)) this.#set({ error: workflows.error });
-    else this.#set({ workflows: stillWorkflows(workflows.data) });
-    if (failed(settings)) return this.#set({ error: settings.error });
-    this.#set({
+    if (failed(workflows)) this.set({ error: workflows.error });
+    else this.set({ workflows: stillWorkflows(workflows.data) });
+    if (failed(settings)) return this.set({ error: settings.error });
+    this.set({
       settings: settings.data,
       addressField: settings.data.baseUrl,
       headroomField: headroomText(settings.data.minFreeBeforeRenderMb),
@@ -131,24 +109,24 @@ export class ComfyPanelController {
   }
 
   setAddressField(text: string): void {
-    this.#set({ addressField: text });
+    this.set({ addressField: text });
   }
 
   setHeadroomField(text: string): void {
-    this.#set({ headroomField: text });
+    this.set({ headroomField: text });
   }
 
   /** Every change goes through here; true once the native side took it. */
   async save(change: Partial<ComfySettings>): Promise<boolean> {
-    const before = this.#state.settings;
-    this.#set({ busy: "saving", error: null, info: null });
+    const before = this.state.settings;
+    this.set({ busy: "saving", error: null, info: null });
     const answer = await settled(comfySaveSettings({ ...before, ...change }));
     if (failed(answer)) {
-      this.#set({ busy: "none", error: answer.error });
+      this.set({ busy: "none", error: answer.error });
       return false;
     }
     const saved = answer.data;
-    this.#set({
+    this.set({
       busy: "none",
       settings: saved,
       ...(saved.baseUrl !== before.baseUrl ? { addressField: saved.baseUrl } : {}),
@@ -159,32 +137,32 @@ export class ComfyPanelController {
   }
 
   async saveAddress(): Promise<void> {
-    await this.save({ baseUrl: this.#state.addressField.trim() });
+    await this.save({ baseUrl: this.state.addressField.trim() });
   }
 
   async testConnection(): Promise<void> {
-    this.#set({ busy: "testing", testLine: null });
-    const answer = await settled(comfyTestConnection(this.#state.addressField.trim()));
-    if (failed(answer)) return this.#set({ busy: "none", testLine: { ok: false, text: answer.error } });
-    this.#set({ busy: "none", testLine: { ok: answer.data.ok, text: connectionLine(answer.data) } });
+    this.set({ busy: "testing", testLine: null });
+    const answer = await settled(comfyTestConnection(this.state.addressField.trim()));
+    if (failed(answer)) return this.set({ busy: "none", testLine: { ok: false, text: answer.error } });
+    this.set({ busy: "none", testLine: { ok: answer.data.ok, text: connectionLine(answer.data) } });
   }
 
   async refreshGpu(): Promise<void> {
     const answer = await settled(comfyGpuStatus());
-    this.#set({ gpu: failed(answer) ? { ok: false, error: answer.error } : { ok: true, info: answer.data } });
+    this.set({ gpu: failed(answer) ? { ok: false, error: answer.error } : { ok: true, info: answer.data } });
   }
 
   async #refreshPushStates(): Promise<void> {
     const answer = await settled(comfyWorkflowPushStatus());
     // An unreadable instance hides the affordances instead of degrading the rows.
-    if (answer.status === "error" || !answer.data.ok) return this.#set({ pushStates: null });
-    this.#set({ pushStates: Object.fromEntries(answer.data.entries.map((entry) => [entry.workflowId, entry.state])) });
+    if (answer.status === "error" || !answer.data.ok) return this.set({ pushStates: null });
+    this.set({ pushStates: Object.fromEntries(answer.data.entries.map((entry) => [entry.workflowId, entry.state])) });
   }
 
   async #reloadWorkflows(): Promise<void> {
     const answer = await settled(comfyListWorkflows());
-    if (failed(answer)) this.#set({ error: answer.error });
-    else this.#set({ workflows: stillWorkflows(answer.data) });
+    if (failed(answer)) this.set({ error: answer.error });
+    else this.set({ workflows: stillWorkflows(answer.data) });
   }
 
   async setCoordinateGpu(on: boolean): Promise<void> {
@@ -193,9 +171,9 @@ export class ComfyPanelController {
 
   /** Leaving the headroom field: a new value is saved, a bad one puts the saved one back. */
   async commitHeadroom(): Promise<void> {
-    const saved = this.#state.settings.minFreeBeforeRenderMb ?? null;
-    const entry = parseHeadroom(this.#state.headroomField);
-    if (entry.kind === "restore") return this.#set({ headroomField: headroomText(saved) });
+    const saved = this.state.settings.minFreeBeforeRenderMb ?? null;
+    const entry = parseHeadroom(this.state.headroomField);
+    if (entry.kind === "restore") return this.set({ headroomField: headroomText(saved) });
     if (entry.mb === saved) return;
     if (await this.save({ minFreeBeforeRenderMb: entry.mb })) await this.refreshGpu();
   }
@@ -208,10 +186,10 @@ export class ComfyPanelController {
       confirmLabel: "Free memory",
     });
     if (!confirmed) return;
-    this.#set({ busy: "freeing", freeLine: null });
+    this.set({ busy: "freeing", freeLine: null });
     const answer = await settled(comfyFreeModels(true));
     const line = failed(answer) ? freeResultLine({ ok: false, error: answer.error }) : freeResultLine({ ok: true, result: answer.data });
-    this.#set({ busy: "none", freeLine: line });
+    this.set({ busy: "none", freeLine: line });
     await this.refreshGpu();
   }
 
@@ -220,42 +198,42 @@ export class ComfyPanelController {
   }
 
   async setOverride(workflowId: string, override: ComfyWorkflowOverride | null): Promise<void> {
-    await this.save({ workflowOverrides: withOverride(this.#state.settings.workflowOverrides, workflowId, override) });
+    await this.save({ workflowOverrides: withOverride(this.state.settings.workflowOverrides, workflowId, override) });
   }
 
   async importFile(fileName: string, text: string): Promise<void> {
-    this.#set({ busy: "importing", error: null, info: null });
+    this.set({ busy: "importing", error: null, info: null });
     const answer = await settled(comfyImportWorkflow(importedName(fileName), text, null));
-    if (failed(answer)) return this.#set({ busy: "none", error: answer.error });
+    if (failed(answer)) return this.set({ busy: "none", error: answer.error });
     await this.#reloadWorkflows();
     notifyComfySettingsChanged();
     await this.#refreshPushStates();
-    this.#set({ busy: "none", info: importedMessage(answer.data.name, answer.data.warnings.length) });
+    this.set({ busy: "none", info: importedMessage(answer.data.name, answer.data.warnings.length) });
   }
 
   /** A file the chooser could not read. */
   importUnreadable(error: unknown): void {
     console.error(LOG_TAG, error);
-    this.#set({ error: error instanceof Error ? error.message : String(error) });
+    this.set({ error: error instanceof Error ? error.message : String(error) });
   }
 
   async created(workflow: ComfyWorkflowInfo, chosenFamily: string): Promise<void> {
     await this.#reloadWorkflows();
     notifyComfySettingsChanged();
     await this.#refreshPushStates();
-    this.#set({ info: createdMessage(workflow, chosenFamily) });
+    this.set({ info: createdMessage(workflow, chosenFamily) });
   }
 
   async push(workflowId: string): Promise<void> {
-    if (this.#state.pushing !== null) return;
-    const rowErrors = { ...this.#state.rowErrors };
+    if (this.state.pushing !== null) return;
+    const rowErrors = { ...this.state.rowErrors };
     delete rowErrors[workflowId];
-    this.#set({ pushing: workflowId, rowErrors });
+    this.set({ pushing: workflowId, rowErrors });
     const answer = await settled(comfyPushWorkflow(workflowId));
     if (failed(answer)) {
-      return this.#set({ pushing: null, rowErrors: { ...this.#state.rowErrors, [workflowId]: answer.error } });
+      return this.set({ pushing: null, rowErrors: { ...this.state.rowErrors, [workflowId]: answer.error } });
     }
-    this.#set({ pushing: null, pushStates: { ...this.#state.pushStates, [workflowId]: "current" } });
+    this.set({ pushing: null, pushStates: { ...this.state.pushStates, [workflowId]: "current" } });
     await this.#refreshPushStates();
   }
 
@@ -267,11 +245,11 @@ export class ComfyPanelController {
       confirmVariant: "danger",
     });
     if (!confirmed) return;
-    this.#set({ error: null, info: null });
+    this.set({ error: null, info: null });
     const answer = await settled(comfyDeleteWorkflow(workflow.id));
-    if (failed(answer)) return this.#set({ error: answer.error });
+    if (failed(answer)) return this.set({ error: answer.error });
     await Promise.all([this.#reloadWorkflows(), this.#refreshPushStates()]);
-    const { settings } = this.#state;
+    const { settings } = this.state;
     const overrides = settings.workflowOverrides;
     if (settings.defaultWorkflowId === workflow.id) {
       await this.save({ defaultWorkflowId: null, workflowOverrides: withOverride(overrides, workflow.id, null) });

@@ -2,16 +2,10 @@
 // long as the panel shows, its error line, and a titled switch row.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { Switch } from "../../ui/switch";
-
-interface PanelController {
-  getSnapshot: () => unknown;
-  subscribe: (handler: () => void) => () => void;
-  open: () => Promise<void>;
-  dispose: () => void;
-}
+import type { PanelStore } from "./panel_store";
 
 /** One controller for the panel's life: opened on mount, disposed on unmount, read as a snapshot. */
-export function useOpenedController<C extends PanelController>(create: () => C): [C, ReturnType<C["getSnapshot"]>] {
+export function useOpenedController<C extends PanelStore<object>>(create: () => C): [C, ReturnType<C["getSnapshot"]>] {
   const [controller] = useState(create);
   const state = useSyncExternalStore(controller.subscribe, controller.getSnapshot, controller.getSnapshot);
   useEffect(() => {

@@ -1,9 +1,10 @@
 // The figure-count check's card: its status, the switch and the model download with
 // its progress.
-import { figcountDownloadModels, figcountSetEnabled, figcountStatus, type Result } from "../../bindings/commands";
+import { figcountDownloadModels, figcountSetEnabled, figcountStatus } from "../../bindings/commands";
 import type { FigcountDownloadProgress, FigcountStatus } from "../../bindings/types";
-import { EventEmitter } from "../../ipc/event_emitter";
 import { notifyComfySettingsChanged } from "./comfy_settings_events";
+import { PanelStore } from "./panel_store";
+import { settled } from "./settled";
 
 export const FIGCOUNT_PROGRESS_EVENT = "figcount-download-progress";
 
@@ -18,10 +19,6 @@ export interface FigureCountSnapshot {
 
 const LOG_TAG = "[FigureCountCard]";
 
-function settled<T>(call: Promise<Result<T>>): Promise<Result<T>> {
-  return call.catch((error: unknown) => ({ status: "error", error: String(error) }));
-}
-
 export function installedSize(bytes: number): string {
   return `Models installed (${Math.round(bytes / 1_000_000)} MB)`;
 }
@@ -35,24 +32,9 @@ export function downloadOffer(path: string): string {
   return `Downloads two person-detection models (~350 MB) from Tolvane's servers to the app data folder${folder}. Requires being signed in.`;
 }
 
-export class FigureCountController {
-  readonly #events = new EventEmitter<{ changed: undefined }>("FigureCountController");
-  #state: FigureCountSnapshot = { status: null, busy: "none", error: null, downloadFailed: false, progress: null };
-  #live = true;
-
-  getSnapshot = (): FigureCountSnapshot => this.#state;
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
-
-  /** Late answers change nothing once the panel is gone; opening again revives it. */
-  dispose(): void {
-    this.#live = false;
-  }
-
-  #set(change: Partial<FigureCountSnapshot>): void {
-    if (!this.#live) return;
-    this.#state = { ...this.#state, ...change };
-    this.#events.emit("changed", undefined);
+export class FigureCountController extends PanelStore<FigureCountSnapshot> {
+  constructor() {
+    super("FigureCountController", { status: null, busy: "none", error: null, downloadFailed: false, progress: null });
   }
 
   #failure(error: string): string {
@@ -61,34 +43,34 @@ export class FigureCountController {
   }
 
   async open(): Promise<void> {
-    this.#live = true;
+    this.revive();
     const answer = await settled(figcountStatus());
-    if (answer.status === "error") this.#set({ error: this.#failure(answer.error) });
-    else this.#set({ status: answer.data });
+    if (answer.status === "error") this.set({ error: this.#failure(answer.error) });
+    else this.set({ status: answer.data });
   }
 
   /** The latest progress of a running download; others' events before it are ignored. */
   progressed(progress: FigcountDownloadProgress): void {
-    if (this.#state.busy === "downloading") this.#set({ progress });
+    if (this.state.busy === "downloading") this.set({ progress });
   }
 
   async setEnabled(enabled: boolean): Promise<void> {
-    if (this.#state.busy !== "none") return;
-    this.#set({ busy: "switching", error: null });
+    if (this.state.busy !== "none") return;
+    this.set({ busy: "switching", error: null });
     const answer = await settled(figcountSetEnabled(enabled));
-    if (answer.status === "error") return this.#set({ busy: "none", error: this.#failure(answer.error) });
-    this.#set({ busy: "none", status: answer.data });
+    if (answer.status === "error") return this.set({ busy: "none", error: this.#failure(answer.error) });
+    this.set({ busy: "none", status: answer.data });
     notifyComfySettingsChanged();
   }
 
   async download(): Promise<void> {
-    if (this.#state.busy !== "none") return;
-    this.#set({ busy: "downloading", error: null, downloadFailed: false, progress: null });
+    if (this.state.busy !== "none") return;
+    this.set({ busy: "downloading", error: null, downloadFailed: false, progress: null });
     const answer = await settled(figcountDownloadModels());
     if (answer.status === "error") {
-      return this.#set({ busy: "none", progress: null, downloadFailed: true, error: this.#failure(answer.error) });
+      return this.set({ busy: "none", progress: null, downloadFailed: true, error: this.#failure(answer.error) });
     }
-    this.#set({ busy: "none", progress: null, status: answer.data });
+    this.set({ busy: "none", progress: null, status: answer.data });
     notifyComfySettingsChanged();
   }
 }

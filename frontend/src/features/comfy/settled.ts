@@ -1,0 +1,6 @@
+// A rejected channel reads as a command error, so a card's controller never raises.
+import type { Result } from "../../bindings/commands";
+
+export function settled<T>(call: Promise<Result<T>>): Promise<Result<T>> {
+  return call.catch((error: unknown) => ({ status: "error", error: String(error) }));
+}
