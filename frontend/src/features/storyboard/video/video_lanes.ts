@@ -33,6 +33,9 @@ export function layoutOf(isPair: boolean, passageSecs: number | null, storedSpli
 
 export const openHalves = (layout: Layout): Half[] => (layout === "merged" ? ["start"] : ["start", "end"]);
 
+/** A lane's title, the same in the workspace and on the rail: a lone lane is the shot's video. */
+export const laneTitle = (half: Half, laneCount: number): string => (laneCount > 1 ? (half === "start" ? "Start clip" : "End clip") : "Video");
+
 /** Each half's share of the passage: for a pair the split and the rest, for a lone shot all of it. */
 export function halfNarrationSecs(half: Half, isPair: boolean, passageSecs: number | null, storedSplit: number | null): number | null {
   if (passageSecs === null) return null;

@@ -1,9 +1,9 @@
 // The video workspace of a shot: its frames, references, motion and output settings on
 // the left, one lane of clips per open half on the right. A pair opens at its start
 // shot; the workspace needs a ComfyUI that can render video.
-import { useEffect, useMemo, useSyncExternalStore, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useSyncExternalStore, type KeyboardEvent, type SyntheticEvent } from "react";
 import { useNavigate } from "react-router-dom";
-import type { StoryboardShotItem } from "../../../bindings/types";
+import type { StoryboardShot, StoryboardShotItem } from "../../../bindings/types";
 import { Button } from "../../../ui/button";
 import { useServiceSnapshot } from "../../engines/use_service";
 import { storyboardAssets } from "../assets/asset_store";
@@ -27,17 +27,17 @@ import { framesFor, GRID_STEP_SECS, MAX_CLIP_SECS, MIN_CLIP_SECS, oneDecimal } f
 import { CAMERA_MOVES, motionPrompt, PACINGS } from "./motion";
 import { storedShotPrompt } from "./shot_prompt";
 import { VideoComposerService } from "./video_composer_service";
-import { aspectWarning, generateGate, halfNarrationSecs, laneLengthSecs, laneSlotSecs, laneWarnings, openHalves, WORKFLOWS, type Half } from "./video_lanes";
+import { aspectWarning, generateGate, halfNarrationSecs, laneLengthSecs, laneSlotSecs, laneTitle, laneWarnings, openHalves, WORKFLOWS, type Half } from "./video_lanes";
 import "../generation/generation.css";
 import "./video.css";
 
 const NO_ITEMS: readonly StoryboardShotItem[] = [];
 const UNLOCKED_HINT = "Unlocked. A fresh seed is rolled for every clip.";
 
-function Screen({ title, heading, text, action }: { title: string; heading: string; text?: string; action: { label: string; run: () => void } }) {
+function Screen({ heading, text, action }: { heading: string; text?: string; action: { label: string; run: () => void } }) {
   return (
     <div className="vid-screen">
-      <p className="gen-section-heading">{title}</p>
+      <p className="gen-section-heading">Video workspace</p>
       <h2>{heading}</h2>
       {text !== undefined && <p className="gen-hint">{text}</p>}
       <Button variant="secondary" onClick={action.run}>
@@ -46,6 +46,27 @@ function Screen({ title, heading, text, action }: { title: string; heading: stri
     </div>
   );
 }
+
+/** A labelled row of option chips, one of them on; a blocked chip is disabled and says why. */
+function ChipChoice<V extends string>({ label, choices, current, blocked = () => null, onPick }: { label: string; choices: ReadonlyArray<{ value: V; label: string }>; current: V; blocked?: (value: V) => string | null; onPick: (value: V) => void }) {
+  return (
+    <>
+      <span className="vid-label">{label}</span>
+      <div className="gen-chip-row">
+        {choices.map((choice) => {
+          const reason = blocked(choice.value);
+          return (
+            <button key={choice.value} type="button" className={`gen-option${current === choice.value ? " gen-option--on" : ""}`} disabled={reason !== null} title={reason ?? undefined} onClick={() => onPick(choice.value)}>
+              {choice.label}
+            </button>
+          );
+        })}
+      </div>
+    </>
+  );
+}
+
+const QUALITY_CHOICES = QUALITY_TIERS.map((tier) => ({ value: tier.id, label: tier.label }));
 
 function useItems(shotId: string | null): readonly StoryboardShotItem[] {
   const read = () => (shotId === null ? NO_ITEMS : (storyboardShots.getSnapshot().itemsByShotId.get(shotId) ?? NO_ITEMS));
@@ -104,16 +125,16 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
   const layout = service.layout;
   const halves = openHalves(layout);
   const inputs = service.lengthInputs();
-  const prompts: Record<Half, string> = {
-    start: shot === null ? "" : motionPrompt(storedShotPrompt(shot, startItems, assets), state.motion),
-    end: mateShot === null ? "" : motionPrompt(storedShotPrompt(mateShot, endItems, assets), state.motion),
-  };
-  const startStills = shot === null ? [] : (state.stillsByShotId.get(shot.id) ?? []);
+  const promptOf = (of: StoryboardShot | null, items: readonly StoryboardShotItem[]) => (of === null ? "" : motionPrompt(storedShotPrompt(of, items, assets), state.motion));
+  const prompts: Record<Half, string> = { start: promptOf(shot, startItems), end: promptOf(mateShot, endItems) };
+  const stillsOf = (id: string | null) => (id === null ? [] : (state.stillsByShotId.get(id) ?? []));
+  const startStills = stillsOf(shot?.id ?? null);
   const endSource = state.endSourceShotId;
-  const endStills = endSource === null ? [] : (state.stillsByShotId.get(endSource) ?? []);
+  const endStills = stillsOf(endSource);
   const allStills = [...state.stillsByShotId.values()].flat();
-  const startStill = allStills.find((still) => still.id === state.startId) ?? null;
-  const endStill = allStills.find((still) => still.id === state.endId) ?? null;
+  const stillById = (id: string | null) => allStills.find((still) => still.id === id) ?? null;
+  const startStill = stillById(state.startId);
+  const endStill = stillById(state.endId);
   const gate = (half: Half) =>
     generateGate({
       generatingHere: state.lanes[half].generating,
@@ -130,7 +151,7 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
   // The rail follows the open lanes while the workspace is ready.
   useEffect(() => {
     if (state.loadState !== "ready" || shot === null) return;
-    const lanes = halves.map((half) => ({ title: halves.length > 1 ? (half === "start" ? "Start clip" : "End clip") : "Video", clips: state.lanes[half].clips }));
+    const lanes = halves.map((half) => ({ title: laneTitle(half, halves.length), clips: state.lanes[half].clips }));
     const progress = halves.map((half) => state.lanes[half].comfyProgress).find((entry) => entry !== null) ?? null;
     clipRailBridge.publish({
       displayName: name,
@@ -142,11 +163,11 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
     });
   }, [state, name, layout]);
 
-  if (!capability.capable && capability.status !== "resolved") return <Screen title="Video workspace" heading="Checking your ComfyUI for video support…" action={{ label: "Back to shot", run: () => openShot(shotId) }} />;
-  if (!capability.capable) return <Screen title="Video workspace" heading="Video isn’t available" text={videoReasonText(capability.reason ?? "not_capable", capability.detail)} action={{ label: "Back to shot", run: () => openShot(shotId) }} />;
-  if (state.loadState === "missing")
-    return <Screen title="Video workspace" heading="Shot not found" text="This shot no longer exists. It may have been deleted, or the link is stale." action={{ label: "Back to Shots", run: () => navigate(`${base}/timeline`) }} />;
-  if (state.loadState === "loading" || shot === null) return <Screen title="Video workspace" heading="Loading shot…" action={{ label: "Back to shot", run: () => openShot(shotId) }} />;
+  const backToShot = { label: "Back to shot", run: () => openShot(shotId) };
+  if (!capability.capable && capability.status !== "resolved") return <Screen heading="Checking your ComfyUI for video support…" action={backToShot} />;
+  if (!capability.capable) return <Screen heading="Video isn’t available" text={videoReasonText(capability.reason ?? "not_capable", capability.detail)} action={backToShot} />;
+  if (state.loadState === "missing") return <Screen heading="Shot not found" text="This shot no longer exists. It may have been deleted, or the link is stale." action={{ label: "Back to Shots", run: () => navigate(`${base}/timeline`) }} />;
+  if (state.loadState === "loading" || shot === null) return <Screen heading="Loading shot…" action={backToShot} />;
 
   const generate = (half: Half) => {
     if (gate(half) === null) void service.generate(half, prompts[half]);
@@ -166,6 +187,8 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
   const aspect = aspectWarning(state.workflow, startStill, endStill);
   const hasStartStill = startStills.some((still) => still.status === "rendered");
   const currentSplit = passage === null ? 0 : (halfNarrationSecs("start", true, passage, storedSplit) ?? 0);
+  // The split is saved once the slider is let go, whichever way it was moved.
+  const commitSplit = (event: SyntheticEvent<HTMLInputElement>) => void service.setSplit(Number(event.currentTarget.value));
 
   return (
     <div className="vid-workspace" onKeyDown={onKeyDown}>
@@ -209,22 +232,8 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
           </section>
           <section className="vid-section">
             <h3 className="gen-section-heading">Motion</h3>
-            <span className="vid-label">Camera</span>
-            <div className="gen-chip-row">
-              {CAMERA_MOVES.map((move) => (
-                <button key={move.value} type="button" className={`gen-option${state.motion.cameraMove === move.value ? " gen-option--on" : ""}`} onClick={() => service.setMotion({ cameraMove: move.value })}>
-                  {move.label}
-                </button>
-              ))}
-            </div>
-            <span className="vid-label">Pacing</span>
-            <div className="gen-chip-row">
-              {PACINGS.map((pacing) => (
-                <button key={pacing.value} type="button" className={`gen-option${state.motion.pacing === pacing.value ? " gen-option--on" : ""}`} onClick={() => service.setMotion({ pacing: pacing.value })}>
-                  {pacing.label}
-                </button>
-              ))}
-            </div>
+            <ChipChoice label="Camera" choices={CAMERA_MOVES} current={state.motion.cameraMove} onPick={(cameraMove) => service.setMotion({ cameraMove })} />
+            <ChipChoice label="Pacing" choices={PACINGS} current={state.motion.pacing} onPick={(pacing) => service.setMotion({ pacing })} />
             <label className="vid-field">
               Subject action
               <input value={state.motion.subjectAction} placeholder="he raises the lamp" onChange={(event) => service.setMotion({ subjectAction: event.target.value })} />
@@ -241,24 +250,13 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
           </section>
           <section className="vid-section">
             <h3 className="gen-section-heading">Output</h3>
-            <span className="vid-label">Workflow</span>
-            <div className="gen-chip-row">
-              {WORKFLOWS.map((workflow) => {
-                const disabled = workflow.value === "img2vid" ? (hasStartStill ? null : "This shot has no rendered still yet.") : workflow.value === "ref2vid" ? (references.length > 0 ? null : "No character or location with a reference image is bound to this shot.") : null;
-                return (
-                  <button
-                    key={workflow.value}
-                    type="button"
-                    className={`gen-option${state.workflow === workflow.value ? " gen-option--on" : ""}`}
-                    disabled={disabled !== null}
-                    title={disabled ?? undefined}
-                    onClick={() => service.setWorkflow(workflow.value)}
-                  >
-                    {workflow.label}
-                  </button>
-                );
-              })}
-            </div>
+            <ChipChoice
+              label="Workflow"
+              choices={WORKFLOWS}
+              current={state.workflow}
+              blocked={(workflow) => (workflow === "img2vid" ? (hasStartStill ? null : "This shot has no rendered still yet.") : workflow === "ref2vid" ? (references.length > 0 ? null : "No character or location with a reference image is bound to this shot.") : null)}
+              onPick={(workflow) => service.setWorkflow(workflow)}
+            />
             {!isPair ? (
               <div className="vid-length">
                 <span className="vid-label">Length</span>
@@ -310,9 +308,9 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
                       step={GRID_STEP_SECS}
                       defaultValue={currentSplit}
                       key={`${storedSplit ?? "half"}`}
-                      onPointerUp={(event) => void service.setSplit(Number(event.currentTarget.value))}
-                      onKeyUp={(event) => void service.setSplit(Number(event.currentTarget.value))}
-                      onBlur={(event) => void service.setSplit(Number(event.currentTarget.value))}
+                      onPointerUp={commitSplit}
+                      onKeyUp={commitSplit}
+                      onBlur={commitSplit}
                     />
                   </>
                 )}
@@ -342,14 +340,7 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
                 </p>
               </div>
             )}
-            <span className="vid-label">Quality</span>
-            <div className="gen-chip-row">
-              {QUALITY_TIERS.map((tier) => (
-                <button key={tier.id} type="button" className={`gen-option${state.qualityTier === tier.id ? " gen-option--on" : ""}`} onClick={() => service.setQuality(tier.id)}>
-                  {tier.label}
-                </button>
-              ))}
-            </div>
+            <ChipChoice label="Quality" choices={QUALITY_CHOICES} current={state.qualityTier} onPick={(tier) => service.setQuality(tier)} />
             <p className="gen-hint">Draft renders a 480p canvas, Final 768p.</p>
             <SeedControl latestSeed={latestSeed([...state.lanes.start.clips, ...state.lanes.end.clips])} lockedSeed={state.lockedSeed} onLockChange={(seed) => service.setLockedSeed(seed)} unlockedHint={UNLOCKED_HINT} />
             {aspect !== null && <p className="vid-warning">{aspect}</p>}
@@ -370,7 +361,7 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
               <ClipLane
                 key={half}
                 projectId={projectId}
-                title={halves.length > 1 ? (half === "start" ? "Start clip" : "End clip") : "Video"}
+                title={laneTitle(half, halves.length)}
                 lengthSecs={length}
                 clips={lane.clips}
                 selected={selected}
