@@ -7,12 +7,12 @@ import {
   getMessages,
   listConversations,
   sendChatMessage,
-  type Result,
 } from "../../bindings/commands";
 import type { ChatMessage, ContextFilePayload, Conversation, RagSource, SendChatMessageResult } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { ask } from "../../ipc/facilities";
 import { listen, type Unlisten } from "../../ipc/native_channel";
+import { settled } from "../../ipc/settled";
 import { gpuContentionService, type GpuContentionService } from "../gpu/gpu_contention_service";
 import { memoryService } from "../gpu/memory_service";
 import type { SendProvider } from "../gpu/send_gate";
@@ -82,11 +82,6 @@ const DEFAULT_DEPS: ChatServiceDeps = {
   contention: gpuContentionService,
   confirmDelete: (title) => ask(`Delete conversation "${title}"? This cannot be undone.`, { title: "Delete Conversation", kind: "warning" }),
 };
-
-// A rejection of the channel itself reads like a command error: nothing here raises.
-function settled<T>(call: Promise<Result<T>>): Promise<Result<T>> {
-  return call.catch((error: unknown) => ({ status: "error", error: String(error) }));
-}
 
 interface Park {
   conversationId: string | null;

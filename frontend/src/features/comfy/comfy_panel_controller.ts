@@ -18,7 +18,7 @@ import type { ComfyRemoteWorkflowState, ComfySettings, ComfyWorkflowInfo, ComfyW
 import { ConfirmService, type ConfirmOptions } from "../shell/confirm_service";
 import { notifyComfySettingsChanged } from "./comfy_settings_events";
 import { PanelStore } from "./panel_store";
-import { settled } from "./settled";
+import { settled } from "../../ipc/settled";
 import { connectionLine, freeResultLine, headroomText, parseHeadroom, type GpuReading, type ToneLine } from "./comfy_readings";
 import { createdMessage, importedMessage, importedName, stillWorkflows } from "./workflow_rows";
 

@@ -4,7 +4,7 @@ import { figcountDownloadModels, figcountSetEnabled, figcountStatus } from "../.
 import type { FigcountDownloadProgress, FigcountStatus } from "../../bindings/types";
 import { notifyComfySettingsChanged } from "./comfy_settings_events";
 import { PanelStore } from "./panel_store";
-import { settled } from "./settled";
+import { settled } from "../../ipc/settled";
 
 export const FIGCOUNT_PROGRESS_EVENT = "figcount-download-progress";
 

@@ -6,6 +6,7 @@ import { createTreeNode, deleteTreeNode, getTree, getTreeState, saveTreeState, u
 import type { McpDataChanged, TreeNode } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { listen } from "../../ipc/native_channel";
+import { settled } from "../../ipc/settled";
 import { userMessage } from "../shell/error_sentences";
 import { buildTreeIndex, type ItemType, type TreeIndex, type TreeItem } from "./tree_items";
 
@@ -35,11 +36,6 @@ export interface FileTreeSnapshot {
 
 /** What the restore found to open: the remembered file, when it still exists. */
 export type RestoredFile = TreeItem | null;
-
-// A rejected channel reads as a command error: the tree never raises.
-function settled<T>(call: Promise<Result<T>>): Promise<Result<T>> {
-  return call.catch((error: unknown) => ({ status: "error", error: String(error) }));
-}
 
 /** The expanded folder paths that still name folders in the index. */
 export function existingFolders(index: TreeIndex, paths: Iterable<string>): Set<string> {
