@@ -13,25 +13,10 @@
 #include "local_tts/resample.hpp"
 #include "local_tts/riff_chunks.hpp"
 #include "local_tts/riff_fields.hpp"
+#include "local_tts/wav_pcm_header.hpp"
 
 namespace tolvane::local_tts {
 namespace {
-
-constexpr std::size_t HEADER_BYTES = 44;
-
-void put_u16(char*& out, std::uint16_t value) {
-    *out++ = static_cast<char>(value & 0xFF);
-    *out++ = static_cast<char>(value >> 8);
-}
-
-void put_u32(char*& out, std::uint32_t value) {
-    put_u16(out, static_cast<std::uint16_t>(value & 0xFFFF));
-    put_u16(out, static_cast<std::uint16_t>(value >> 16));
-}
-
-void put_tag(char*& out, std::string_view tag) {
-    out = std::copy(tag.begin(), tag.end(), out);
-}
 
 using Encoding = WavEncoding;
 
@@ -167,27 +152,19 @@ std::string encode_wav_pcm16(std::span<const float> samples, std::uint32_t sampl
             fmt::format("{} samples do not fit a WAV file's 32-bit sizes", samples.size()));
     }
     const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::string wav(HEADER_BYTES + data_bytes, '\0');
-    char* out = wav.data();
-    put_tag(out, "RIFF");
-    put_u32(out, 36 + data_bytes);
-    put_tag(out, "WAVEfmt ");
-    put_u32(out, 16);
-    put_u16(out, FORMAT_PCM);
-    put_u16(out, 1);  // channels
-    put_u32(out, sample_rate);
-    put_u32(out, sample_rate * 2);  // bytes per second
-    put_u16(out, 2);                // bytes per frame
-    put_u16(out, 16);               // bits per sample
-    put_tag(out, "data");
-    put_u32(out, data_bytes);
+    std::string wav(WAV_PCM_HEADER_BYTES + data_bytes, '\0');
+    const auto header = wav_pcm_header(
+        {.sample_rate = sample_rate, .channels = 1, .bits_per_sample = 16}, data_bytes);
+    char* out = std::copy(header.begin(), header.end(), wav.data());
     for (const float sample : samples) {
         // 32767, not 32768: the scale is symmetric, so -32768 is never written.
         const auto value =
             std::isnan(sample)
                 ? 0
                 : static_cast<std::int16_t>(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
-        put_u16(out, static_cast<std::uint16_t>(value));
+        const auto code = static_cast<std::uint16_t>(value);
+        *out++ = static_cast<char>(code & 0xFF);
+        *out++ = static_cast<char>(code >> 8);
     }
     return wav;
 }

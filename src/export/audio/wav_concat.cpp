@@ -19,6 +19,7 @@
 #include "infra/atomic_write.hpp"
 #include "infra/file_descriptor.hpp"
 #include "infra/overloaded.hpp"
+#include "local_tts/wav_pcm_header.hpp"
 
 namespace tolvane::export_::audio {
 namespace {
@@ -30,7 +31,6 @@ using tolvane::audio::read_wav_header;
 using tolvane::audio::WavHeader;
 
 constexpr std::size_t COPY_BUFFER_BYTES = 65536;
-constexpr std::uint64_t HEADER_BYTES = 44;
 // The RIFF size field states the sample bytes plus the 36 header bytes after it.
 constexpr std::uint64_t LARGEST_TOTAL = std::numeric_limits<std::uint32_t>::max() - 36;
 
@@ -157,35 +157,6 @@ Result<Plan> make_plan(std::span<const WavSegment> segments, const WavHeader& re
     return plan;
 }
 
-void put_le(std::array<char, HEADER_BYTES>& out, std::size_t at, std::uint32_t value,
-            std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-void put_tag(std::array<char, HEADER_BYTES>& out, std::size_t at, const char (&tag)[5]) {
-    std::copy(tag, tag + 4, out.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-std::array<char, HEADER_BYTES> wav_header_bytes(const WavHeader& format, std::uint32_t total) {
-    std::array<char, HEADER_BYTES> out{};
-    put_tag(out, 0, "RIFF");
-    put_le(out, 4, total + 36, 4);
-    put_tag(out, 8, "WAVE");
-    put_tag(out, 12, "fmt ");
-    put_le(out, 16, 16, 4);
-    put_le(out, 20, tolvane::audio::WAV_FORMAT_PCM, 2);
-    put_le(out, 22, format.channels, 2);
-    put_le(out, 24, format.sample_rate, 4);
-    // As the header states them: computed in 32 and 16 bits.
-    put_le(out, 28,
-           std::uint32_t{format.channels} * format.sample_rate * format.bits_per_sample / 8, 4);
-    put_le(out, 32, static_cast<std::uint16_t>(format.channels * format.bits_per_sample) / 8, 2);
-    put_le(out, 34, format.bits_per_sample, 2);
-    put_tag(out, 36, "data");
-    put_le(out, 40, total, 4);
-    return out;
-}
-
 // The output's descriptor, held by the atomic write around it.
 class OutputFile {
 public:
@@ -268,7 +239,10 @@ private:
 
 Result<void> write_output(int fd, const WavHeader& format, const Plan& plan) {
     OutputFile out(fd);
-    const auto header = wav_header_bytes(format, static_cast<std::uint32_t>(plan.total));
+    const auto header = local_tts::wav_pcm_header({.sample_rate = format.sample_rate,
+                                                   .channels = format.channels,
+                                                   .bits_per_sample = format.bits_per_sample},
+                                                  static_cast<std::uint32_t>(plan.total));
     TRY(out.write(header.data(), header.size()));
     // Heap-held: the copy buffer is too large for a task's stack.
     auto writer = std::make_unique<Writer>(out);
