@@ -138,8 +138,10 @@ private:
     // from another thread, is written on the connection's strand. The work
     // guard keeps the pool running until a deferred answer has been written.
     // The answer hands the connection and the guard on to the strand, so the
-    // thread that answered never holds the last of them: once the write is
-    // done the server may be gone.
+    // thread that answered never holds the last of the connection: once the
+    // write is done the server may be gone. That thread keeps a guard of its
+    // own until its copy of the strand is gone, since the strand's service
+    // dies with the pool.
     void respond(bool too_large) {
         http::request<http::string_body> message = m_parser->release();
         m_parser.reset();
@@ -149,7 +151,8 @@ private:
         answer(m_state, to_bridge_request(std::move(message), too_large),
                [self = shared_from_this(), version,
                 guard = boost::asio::make_work_guard(executor)](BridgeResponse response) mutable {
-                   auto strand = guard.get_executor();
+                   const auto kept = guard;
+                   const auto strand = guard.get_executor();
                    boost::asio::dispatch(strand,
                                          [self = std::move(self), version, guard = std::move(guard),
                                           response = std::move(response)]() mutable {
