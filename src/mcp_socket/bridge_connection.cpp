@@ -6,6 +6,7 @@
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <memory>
@@ -139,20 +140,21 @@ private:
     // guard keeps the pool running until a deferred answer has been written.
     // The answer hands the connection and the guard on to the strand, so the
     // thread that answered never holds the last of the connection: once the
-    // write is done the server may be gone. That thread keeps a guard of its
-    // own until its copy of the strand is gone, since the strand's service
-    // dies with the pool.
+    // write is done the server may be gone. That thread keeps work of its own
+    // on the pool until its copy of the strand is gone, since the strand's
+    // service dies with the pool; the guard holds the pool's plain executor,
+    // which its release leaves nothing of to destroy.
     void respond(bool too_large) {
         http::request<http::string_body> message = m_parser->release();
         m_parser.reset();
         const unsigned version = message.version();
         m_keep_alive = message.keep_alive() && !too_large;
-        auto executor = m_socket.get_executor();
+        auto& pool = static_cast<boost::asio::io_context&>(m_socket.get_executor().context());
         answer(m_state, to_bridge_request(std::move(message), too_large),
                [self = shared_from_this(), version,
-                guard = boost::asio::make_work_guard(executor)](BridgeResponse response) mutable {
+                guard = boost::asio::make_work_guard(pool)](BridgeResponse response) mutable {
                    const auto kept = guard;
-                   const auto strand = guard.get_executor();
+                   const auto strand = self->m_socket.get_executor();
                    boost::asio::dispatch(strand,
                                          [self = std::move(self), version, guard = std::move(guard),
                                           response = std::move(response)]() mutable {
