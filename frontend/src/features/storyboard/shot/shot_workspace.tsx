@@ -46,10 +46,10 @@ import { CompiledPanel, CompiledPreview, CompiledReferenceChips } from "./compil
 import { workflowBlocksCompiled } from "./compiled_readiness";
 import { useCompilePreview } from "./compile_preview";
 import { seedCompiledShotFromFreeform, compiledShotJson, defaultCompiledShot } from "./compiled_shot";
-import { assetPhrase, freeformPrompt } from "./freeform_prompt";
-import { CAMERA_HEIGHTS, FRAMINGS, labelOf, PLACEMENTS, readChoice, SCALE_HINTS, SUBJECT_SCALES } from "./freeform_vocabulary";
+import { CAMERA_HEIGHTS, FRAMINGS, labelOf, SCALE_HINTS, SUBJECT_SCALES } from "./freeform_vocabulary";
 import { droppedReferencesSentence, findVersion, nextReferences, takenReferences, type NextReference } from "./shot_bindings";
 import { ShotEditorService } from "./shot_editor_service";
+import { shotPrompt } from "./shot_prompt";
 import { MoreActions, TitleEditor } from "./shot_header";
 import "../generation/generation.css";
 import "./shot.css";
@@ -188,7 +188,6 @@ export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: 
   const subject = findVersion(assetState.assets, edits?.subjectVersionId ?? null);
   const location = findVersion(assetState.assets, edits?.locationVersionId ?? null);
   const subjectItems = items.filter((item) => item.role === "subject");
-  const props = items.filter((item) => item.role !== "subject");
   const categories = useServiceSnapshot(storyboardCategories).categories;
   const boundVersionIds = [edits?.subjectVersionId ?? null, edits?.locationVersionId ?? null, ...items.map((item) => item.assetVersionId)].filter((id): id is string => id !== null);
   const referenceImages = useManyVersionsReferenceImages(boundVersionIds);
@@ -203,29 +202,7 @@ export function ShotWorkspace({ projectId, route, back, openAsset, openVideo }: 
   const declaredSlots = engine.backend === "comfyui" ? (engine.pinnedQuality?.refSlots ?? null) : null;
   const dropped = declaredSlots === null ? null : droppedReferencesSentence(references.length, takenReferences(references, declaredSlots));
   const style = BUILT_IN_STYLES.find((candidate) => candidate.id === edits?.styleId) ?? null;
-  const prompt =
-    edits === null
-      ? ""
-      : freeformPrompt({
-          style: engine.capabilities.style ? style : null,
-          framing: edits.framing,
-          cameraHeight: edits.cameraHeight,
-          subjectScale: edits.subjectScale,
-          beat: edits.beatDescription,
-          figures: [
-            ...(subject === null ? [] : [{ phrase: assetPhrase(subject.version), pose: edits.subjectPose, placement: edits.subjectPlacement }]),
-            ...subjectItems.flatMap((item) => {
-              const found = findVersion(assetState.assets, item.assetVersionId);
-              return found === null ? [] : [{ phrase: assetPhrase(found.version), pose: item.pose, placement: readChoice(PLACEMENTS, item.placement) }];
-            }),
-          ],
-          location: location === null ? null : assetPhrase(location.version),
-          props: props.flatMap((item) => {
-            const found = findVersion(assetState.assets, item.assetVersionId);
-            return found === null ? [] : [assetPhrase(found.version)];
-          }),
-          notes: edits.promptText,
-        });
+  const prompt = edits === null ? "" : shotPrompt(edits, items, assetState.assets, engine.capabilities.style);
 
   const shotPlan = edits?.shotPlan ?? defaultCompiledShot();
   const compile = useCompilePreview(projectId, compiledShotJson(shotPlan), engine.capabilities.qualityTier ? tier : null, mode === "compiled");

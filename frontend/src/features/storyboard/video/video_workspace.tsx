@@ -18,6 +18,8 @@ import { useVideoCapability, videoReasonText } from "../generation/video_capabil
 import { storyboardBase } from "../navigator_entries";
 import { displayName, rangeLabel } from "../shot_labels";
 import { nextReferences } from "../shot/shot_bindings";
+import { editsOf } from "../shot/shot_edits";
+import { shotPrompt } from "../shot/shot_prompt";
 import { storyboardShots } from "../shots_service";
 import type { SurfaceViewProps } from "../surface_views";
 import { useDocumentParagraphs } from "../use_document_paragraphs";
@@ -25,7 +27,6 @@ import { ClipLane } from "./clip_lane";
 import { FramePicker } from "./frame_picker";
 import { framesFor, GRID_STEP_SECS, MAX_CLIP_SECS, MIN_CLIP_SECS, oneDecimal } from "./frame_grid";
 import { CAMERA_MOVES, motionPrompt, PACINGS } from "./motion";
-import { storedShotPrompt } from "./shot_prompt";
 import { VideoComposerService } from "./video_composer_service";
 import { aspectWarning, generateGate, halfNarrationSecs, laneLengthSecs, laneSlotSecs, laneTitle, laneWarnings, openHalves, WORKFLOWS, type Half } from "./video_lanes";
 import "../generation/generation.css";
@@ -125,7 +126,7 @@ export function VideoWorkspace({ projectId, route, openShot }: SurfaceViewProps)
   const layout = service.layout;
   const halves = openHalves(layout);
   const inputs = service.lengthInputs();
-  const promptOf = (of: StoryboardShot | null, items: readonly StoryboardShotItem[]) => (of === null ? "" : motionPrompt(storedShotPrompt(of, items, assets), state.motion));
+  const promptOf = (of: StoryboardShot | null, items: readonly StoryboardShotItem[]) => (of === null ? "" : motionPrompt(shotPrompt(editsOf(of), items, assets, true), state.motion));
   const prompts: Record<Half, string> = { start: promptOf(shot, startItems), end: promptOf(mateShot, endItems) };
   const stillsOf = (id: string | null) => (id === null ? [] : (state.stillsByShotId.get(id) ?? []));
   const startStills = stillsOf(shot?.id ?? null);

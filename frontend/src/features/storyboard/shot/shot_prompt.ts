@@ -1,14 +1,14 @@
-// The freeform prompt of a stored shot, assembled the way the shot workspace assembles
-// it from its edit copy: style, framing, figures, location, props and notes.
-import type { Asset, StoryboardShot, StoryboardShotItem } from "../../../bindings/types";
+// A shot's freeform prompt from its edits and its items: style, framing, figures, location,
+// props and notes. The shot workspace passes its edit copy, the video workspace a stored shot's.
+import type { Asset, StoryboardShotItem } from "../../../bindings/types";
 import { BUILT_IN_STYLES } from "../assets/built_in_styles";
-import { assetPhrase, freeformPrompt } from "../shot/freeform_prompt";
-import { PLACEMENTS, readChoice } from "../shot/freeform_vocabulary";
-import { editsOf } from "../shot/shot_edits";
-import { findVersion } from "../shot/shot_bindings";
+import { assetPhrase, freeformPrompt } from "./freeform_prompt";
+import { PLACEMENTS, readChoice } from "./freeform_vocabulary";
+import type { ShotEdits } from "./shot_edits";
+import { findVersion } from "./shot_bindings";
 
-export function storedShotPrompt(shot: StoryboardShot, items: readonly StoryboardShotItem[], assets: readonly Asset[]): string {
-  const edits = editsOf(shot);
+/** `withStyle` false leaves the style out, for an engine that cannot take one. */
+export function shotPrompt(edits: ShotEdits, items: readonly StoryboardShotItem[], assets: readonly Asset[], withStyle: boolean): string {
   const subject = findVersion(assets, edits.subjectVersionId);
   const location = findVersion(assets, edits.locationVersionId);
   const phraseOf = (item: StoryboardShotItem) => {
@@ -16,7 +16,7 @@ export function storedShotPrompt(shot: StoryboardShot, items: readonly Storyboar
     return found === null ? null : assetPhrase(found.version);
   };
   return freeformPrompt({
-    style: BUILT_IN_STYLES.find((candidate) => candidate.id === edits.styleId) ?? null,
+    style: withStyle ? (BUILT_IN_STYLES.find((candidate) => candidate.id === edits.styleId) ?? null) : null,
     framing: edits.framing,
     cameraHeight: edits.cameraHeight,
     subjectScale: edits.subjectScale,
