@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in system-packages.txt; a no-op when all are present.
+# Installs the Debian packages of the given lists (files in this folder, one package a line);
+# a no-op when all are present.
+#
+#   scripts/install-system-packages.sh system-packages.txt [test-packages.txt]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/system-packages.txt")
+wanted=()
+for list in "$@"; do
+  mapfile -t -O "${#wanted[@]}" wanted < <(grep -vE '^\s*(#|$)' "$here/$list")
+done
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, and starts the application. Unless
+# Sets the machine up, builds the application (no tests), and starts it. Unless
 # TOLVANE_API_BASE_URL names a cloud service already, the cloud stand-in runs
-# beside it on a free loopback port, keeping its accounts in the data folder,
-# and stops with it.
+# beside it on a free loopback port, keeping its accounts in the data folder and
+# serving the generated test models of every local engine, and stops with it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/setup.sh" "$root/build/app"
-bin="$root/build/app/bin"
+build="$root/build/app"
+bash "$root/scripts/setup.sh" --app "$build"
+bin="$build/bin"
 
 if [ -z "${TOLVANE_API_BASE_URL:-}" ]; then
   data_dir="${TOLVANE_DATA_DIR:-$HOME/tolvane/studio}"
   mkdir -p "$data_dir/standins"
   # The stand-in ends when its standard input closes: this script holds the
   # pipe's other end until the application is gone.
-  coproc cloud { exec "$bin/tolvane-cloud-standin" --port 0 --data "$data_dir/standins/cloud.json"; }
+  coproc cloud {
+    exec "$bin/tolvane-cloud-standin" --port 0 --data "$data_dir/standins/cloud.json" \
+      --files "$build/model-store"
+  }
   trap 'kill "$cloud_PID" 2>/dev/null || true' EXIT
   read -r -t 30 announced <&"${cloud[0]}" || { echo "the cloud stand-in did not start" >&2; exit 1; }
   port="${announced##*:}"

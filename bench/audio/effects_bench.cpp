@@ -31,9 +31,9 @@
 #include "audio/effects_config.hpp"
 #include "audio/loudness.hpp"
 #include "infra/runtime.hpp"
-#include "local_tts/wav.hpp"
 #include "support/children_cpu.hpp"
 #include "support/run_by_hand.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace {
 
@@ -84,7 +84,7 @@ struct Setup {
     Setup() {
         fs::create_directories(dir);
         const std::vector<float> samples = speech_samples();
-        std::ofstream(input, std::ios::binary) << local_tts::encode_wav_pcm16(samples, RATE);
+        std::ofstream(input, std::ios::binary) << wav::encode_wav_pcm16(samples, RATE);
     }
     ~Setup() {
         std::error_code ignored;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "audio/wav_peaks.hpp"
-#include "local_tts/wav.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ void put_u32(std::string& bytes, std::size_t at, std::uint32_t value) {
 // The engine's own header for 16-bit mono, then `frames` samples of a slow
 // swell; for float data the header's format tag and widths are changed.
 std::string narration(std::uint32_t rate, bool is_float) {
-    std::string bytes = tolvane::local_tts::encode_wav_pcm16({}, rate);
+    std::string bytes = tolvane::wav::encode_wav_pcm16({}, rate);
     const std::size_t frames = std::size_t{rate} * SECONDS;
     const std::size_t width = is_float ? 4 : 2;
     bytes.resize(bytes.size() + frames * width);

@@ -94,7 +94,7 @@ struct Setup {
     }
 
     chat::ChatServices services() {
-        return {.async = runtime.async_executor(),
+        return {.waiting = runtime.waiting_executor(),
                 .blocking = runtime.blocking_executor(),
                 .auth = auth,
                 .places = {bench::bench_data_dir().path(), system_clock()},

@@ -30,13 +30,13 @@
 #include "export/video/video_options.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
-#include "local_tts/wav.hpp"
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
 #include "support/bench_data_dir.hpp"
 #include "support/children_cpu.hpp"
 #include "support/run_by_hand.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace {
 
@@ -77,7 +77,7 @@ struct Setup {
         const fs::path audio_dir = paths::project_audio_dir(project_id);
         fs::create_directories(audio_dir);
         fs::create_directories(dir);
-        const std::string clip_bytes = local_tts::encode_wav_pcm16(narration(SHOT_SECS), RATE);
+        const std::string clip_bytes = wav::encode_wav_pcm16(narration(SHOT_SECS), RATE);
         std::vector<export_::audio::WavSegment> soundtrack;
         for (int i = 0; i < SHOTS; ++i) {
             const std::string n = std::to_string(i);

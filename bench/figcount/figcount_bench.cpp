@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "servers/figcount/fig_count.hpp"
-#include "servers/figcount/image_decode.hpp"
-#include "servers/figcount/preprocess.hpp"
+#include "figcount_detector/decode_rgb.hpp"
+#include "figcount_detector/fig_count.hpp"
+#include "figcount_detector/preprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "tiny_detector.hpp"
 
@@ -63,12 +63,13 @@ BENCHMARK(BM_Count)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareSessions(benchmark::State& state) {
     const FigCount& ensemble = *setup().ensemble;
-    const RgbImage frame = decode_rgb(setup().image).value();
+    const tolvane::vips_image::RgbImage frame = decode_rgb(setup().image).value();
     std::array<std::vector<float>, 2> inputs{preprocess(frame, Orientation::Plain),
                                              preprocess(frame, Orientation::Mirrored)};
     const std::array<std::int64_t, 4> shape{1, 3, frame.height, frame.width};
     std::vector<tolvane::ort::Value> tensors;
-    for (auto& input : inputs) tensors.push_back(tolvane::ort::Value::tensor_over(input, shape).value());
+    for (auto& input : inputs)
+        tensors.push_back(tolvane::ort::Value::tensor_over(input, shape).value());
     for (auto _ : state) {
         for (const DetectorSession& entry : ensemble.sessions()) {
             for (const auto& tensor : tensors) {
@@ -88,7 +89,7 @@ void BM_Decode(benchmark::State& state) {
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PreprocessFourPasses(benchmark::State& state) {
-    const RgbImage frame = decode_rgb(setup().image).value();
+    const tolvane::vips_image::RgbImage frame = decode_rgb(setup().image).value();
     for (auto _ : state) {
         for (int pass = 0; pass < 4; ++pass) {
             benchmark::DoNotOptimize(

@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comfy_client/settings_store.hpp"
+#include "comfy_client/system_stats.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "gpu_coordination/admission.hpp"
 #include "gpu_coordination/chat_admission.hpp"
 #include "gpu_coordination/host_key.hpp"
-#include "imagegen/comfy/settings_store.hpp"
-#include "imagegen/comfy/system_stats.hpp"
 #include "infra/paths.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"

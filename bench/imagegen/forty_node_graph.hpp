@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "imagegen/comfy/builtin_graphs.hpp"
+#include "comfy_workflows/builtin_graphs.hpp"
 
 inline nlohmann::json forty_node_graph(std::string_view builtin_id) {
     using namespace tolvane::imagegen::comfy;

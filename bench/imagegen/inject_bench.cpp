@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "comfy_render/parameter_injection.hpp"
+#include "comfy_render/slot_pruning.hpp"
 #include "forty_node_graph.hpp"
-#include "imagegen/comfy/parameter_injection.hpp"
-#include "imagegen/comfy/slot_pruning.hpp"
 
 namespace {
 

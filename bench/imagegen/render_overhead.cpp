@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "comfy_client/comfy_server.hpp"
+#include "comfy_client/output_download.hpp"
+#include "comfy_client/progress_message.hpp"
+#include "comfy_client/progress_socket.hpp"
+#include "comfy_client/reference_upload.hpp"
+#include "comfy_render/prompt_following.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "comfyui/png_image.hpp"
-#include "imagegen/comfy/comfy_server.hpp"
-#include "imagegen/comfy/output_download.hpp"
-#include "imagegen/comfy/progress_message.hpp"
-#include "imagegen/comfy/progress_socket.hpp"
-#include "imagegen/comfy/prompt_following.hpp"
-#include "imagegen/comfy/reference_upload.hpp"
 #include "infra/runtime.hpp"
 #include "infra/uuid.hpp"
 

@@ -20,10 +20,10 @@
 #include "auth/auth_events.hpp"
 #include "auth/sign_in.hpp"
 #include "cloud/cloud_standin.hpp"
-#include "command/managed_state.hpp"
 #include "imagegen/cloud_render.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/shot_image_run.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "infra/waitable_clock.hpp"
 #include "project/projects.hpp"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (!shot) return std::fprintf(stderr, "shot: %s\n", shot.error().display().c_str()), 1;
 
     Runtime runtime;
-    command::ManagedState app;
+    ManagedState app;
     imagegen::GenerationServices services{.runtime = runtime,
                                           .app = app,
                                           .auth = auth_state,

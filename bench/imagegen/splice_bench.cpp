@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "comfy_workflows/synthesize.hpp"
 #include "forty_node_graph.hpp"
-#include "imagegen/comfy/synthesize.hpp"
 
 namespace {
 

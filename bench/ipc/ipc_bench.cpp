@@ -44,7 +44,7 @@ void decode_two_megabyte_editor_json(benchmark::State& state) {
     using tolvane::command::Mode;
     static constexpr tolvane::command::Command SAVE = tolvane::command::routed<&take_document>(
         0, "save", Mode::Sync, "", {"project_id", "json_content"});
-    tolvane::command::ManagedState managed;
+    tolvane::ManagedState managed;
     for (auto _ : state) {
         tolvane::command::CommandRequest request{
             "save", arguments, tolvane::command::Responder(std::make_unique<Sink>())};
@@ -125,7 +125,7 @@ template <auto Body>
 void encode_result(benchmark::State& state) {
     static constexpr tolvane::command::Command RESULT =
         tolvane::command::routed<Body>(0, "result", tolvane::command::Mode::Sync, "", {});
-    tolvane::command::ManagedState managed;
+    tolvane::ManagedState managed;
     for (auto _ : state) {
         tolvane::command::CommandRequest request{
             "result", "{}", tolvane::command::Responder(std::make_unique<Sink>())};

@@ -63,13 +63,12 @@ void BM_SuggestionFirstToken(benchmark::State& state) {
     double total_ms = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        auto outcome = run_generation(*s.pipeline, s.prompt, sampling, budget,
-                                      {.on_piece = [](std::string_view) {
-                                          return PieceVerdict::Stop;
-                                      }});
-        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              started)
-                        .count();
+        auto outcome =
+            run_generation(*s.pipeline, s.prompt, sampling, budget,
+                           {.on_piece = [](std::string_view) { return PieceVerdict::Stop; }});
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
         if (!outcome || outcome->text.empty()) {
             state.SkipWithError(outcome ? "no first token" : outcome.error().c_str());
             break;

@@ -33,12 +33,12 @@
 #include "local_tts/samples.hpp"
 #include "local_tts/vocab.hpp"
 #include "local_tts/voice_table.hpp"
-#include "local_tts/wav.hpp"
 #include "local_tts/word_tokens.hpp"
 #include "local_tts/zarozav_engine.hpp"
 #include "local_tts/zarozav_session.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_generators.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace {
 
@@ -158,7 +158,7 @@ void BM_ZarozavLongText(benchmark::State& state) {
         const auto samples =
             synthesize_long_text(*run.engine, run.text, VOICE, 0.0F, 1.0F, std::nullopt);
         if (!samples) throw std::runtime_error(samples.error());
-        const std::string bytes = encode_wav_pcm16(*samples, WAV_SAMPLE_RATE);
+        const std::string bytes = wav::encode_wav_pcm16(*samples, WAV_SAMPLE_RATE);
         benchmark::DoNotOptimize(bytes.data());
         const double road_seconds = seconds_since(start);
         state.SetIterationTime(road_seconds);
@@ -175,7 +175,7 @@ void BM_ZarozavLongText(benchmark::State& state) {
         text += seconds_since(start);
 
         start = Clock::now();
-        benchmark::DoNotOptimize(encode_wav_pcm16(*samples, WAV_SAMPLE_RATE));
+        benchmark::DoNotOptimize(wav::encode_wav_pcm16(*samples, WAV_SAMPLE_RATE));
         wav += seconds_since(start);
     }
     const auto iterations = static_cast<double>(state.iterations());

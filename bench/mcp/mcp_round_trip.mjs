@@ -1,6 +1,6 @@
 // The round trip of tool calls through the sidecar beside the same requests
-// sent straight to the bridge: get_health, read_file and write_file of a 1 MB
-// file, list_shots of a storyboard of 40 shots each with a rendered still
+// sent straight to the bridge: get_health, list_projects, read_file and
+// write_file of a 1 MB file, list_shots of a storyboard of 40 shots each with a rendered still
 // (rendered on the host's cloud stand-in), and read_file with the paragraphs
 // of an 8 MiB document. The sidecar is driven by the MCP SDK's stdio client (the
 // packages of tests/mcp_e2e) and, as a second copy, by a plain line reader;
@@ -208,6 +208,8 @@ try {
   const cases = [
     [CALLS, 'get_health', 'get_health', {},
       () => direct(agent, socketPath, 'GET', '/healthz'), () => curl(socketPath, 'GET', '/healthz')],
+    [CALLS, 'list_projects', 'list_projects', {},
+      () => direct(agent, socketPath, 'GET', '/v1/projects'), () => curl(socketPath, 'GET', '/v1/projects')],
     [CALLS, 'read_file 1 MB', 'read_file', file,
       () => direct(agent, socketPath, 'GET', readTarget), () => curl(socketPath, 'GET', readTarget)],
     [CALLS, 'write_file 1 MB', 'write_file', { ...file, content },
@@ -222,7 +224,7 @@ try {
   console.log(`${CALLS} calls each (${LONG_CALLS} of the 8 MiB read); milliseconds; ratio = through the sidecar / straight`);
   console.log('sdk: the MCP SDK client; bare: the same sidecar driven by a plain line reader');
   console.log('call              sdk p50      p99 | bare p50   p99 | direct p50  p99 | curl p50  p99 |'
-    + ' sdk/curl p50 p99 | bare/curl p50 p99 | sdk/direct p50 p99');
+    + ' sdk/curl p50 p99 | bare/curl p50 p99 | sdk/direct p50 p99 | bare/direct p50 p99');
   for (const [calls, name, tool, args, viaDirect, viaCurl] of cases) {
     const s = await time(calls, () => client.callTool({ name: tool, arguments: args }));
     const b = await time(calls, () => bare.call(tool, args));
@@ -230,7 +232,7 @@ try {
     const c = await time(calls, viaCurl);
     console.log(`${name.padEnd(16)} ${ms(s.p50)} ${ms(s.p99)} | ${ms(b.p50)} ${ms(b.p99)} | ${ms(d.p50)} ${ms(d.p99)} |`
       + ` ${ms(c.p50)} ${ms(c.p99)} | ${ratio(s.p50, c.p50)} ${ratio(s.p99, c.p99)} | ${ratio(b.p50, c.p50)} ${ratio(b.p99, c.p99)} |`
-      + ` ${ratio(s.p50, d.p50)} ${ratio(s.p99, d.p99)}`);
+      + ` ${ratio(s.p50, d.p50)} ${ratio(s.p99, d.p99)} | ${ratio(b.p50, d.p50)} ${ratio(b.p99, d.p99)}`);
   }
 } finally {
   agent.destroy();

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Tool calls through the sidecar beside the same requests sent straight to the
-# bridge (see mcp_round_trip.mjs): get_health, read_file and write_file of
+# bridge (see mcp_round_trip.mjs): get_health, list_projects, read_file and write_file of
 # 1 MB, list_shots of 40 shots with stills and read_file with the paragraphs of
 # an 8 MiB document, 200 calls each unless told (a tenth of them for the 8 MiB
-# read), p50 and p99 and their ratios.
+# read), p50 and p99 and their ratios; then a ping's answer time with 20 slow
+# tool calls in flight beside none (mcp_ping_under_load.mjs), as many pings.
 #   bench/mcp/run_mcp_bench.sh <build-dir> [calls]
 # Needs the MCP SDK packages of tests/mcp_e2e (scripts/install-mcp-e2e-packages.sh).
 set -eu
 build=${1:?usage: run_mcp_bench.sh <build-dir> [calls]}
 calls=${2:-200}
 here=$(cd "$(dirname "$0")" && pwd)
-exec node "$here/mcp_round_trip.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$calls"
+node "$here/mcp_round_trip.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$calls"
+exec node "$here/mcp_ping_under_load.mjs" "$build/bin/tolvane-mcp" "$calls"

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "documents/document_with_sidecar.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
@@ -122,7 +123,7 @@ void get_file_content_with_json(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string& path = large.documents()[next++ % large.documents().size()];
-        auto read = files::get_file_content_with_json(large.ID, path);
+        auto read = tolvane::project::tiptap::get_file_content_with_json(large.ID, path);
         if (!read || !read->has_json) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(read);
     }

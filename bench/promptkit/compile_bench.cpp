@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "servers/promptkit/shot_compiler.hpp"
-#include "servers/promptkit/style_presets.hpp"
+#include "promptkit_compiler/shot_compiler.hpp"
+#include "promptkit_compiler/style_presets.hpp"
 
 namespace {
 

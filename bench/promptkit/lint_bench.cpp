@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "servers/promptkit/lint.hpp"
+#include "promptkit_compiler/lint.hpp"
 
 namespace {
 

@@ -33,7 +33,7 @@ constexpr command::Command COMMANDS[] = {
         " Returns what this install is and who updates it. The updater feature reads it once "
         "at start-up and turns it into either an \"install and restart\" button or a line of "
         "advice naming the right package manager.",
-        {}),
+        {managed("updates")}),
     routed<&unbuilt::codec_mlx_check_models>(175, "codec_mlx_check_models", Mode::Async, "", {}),
     routed<&unbuilt::codec_mlx_unavailable>(176, "codec_mlx_delete_models", Mode::Async, "", {}),
     routed<&unbuilt::codec_mlx_list_voices>(177, "codec_mlx_list_voices", Mode::Sync, "", {}),
@@ -60,7 +60,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&unbuilt::denoise_delete>(189, "denoise_delete", Mode::Async, "", {}),
     routed<&unbuilt::denoise_status>(190, "denoise_status", Mode::Async, "", {}),
     routed<&shutdown_prepare>(
-        252, "shutdown_prepare", Mode::Async,
+        252, "shutdown_prepare", Mode::Waiting,
         " Pre-shutdown clean-up, run as an asynchronous command so that the window stays "
         "responsive; the web interface calls it from its close-request handler before it lets "
         "the window close. It sets every abort flag, waits for in-flight loads and work "

@@ -15,11 +15,6 @@ bool Dispatcher::dispatch(command::CommandRequest request) {
         request.responder.reject("command " + request.name + " not found");
         return false;
     }
-    if (found->wrapper == nullptr) {
-        request.responder.reject("command `" + request.name + "` is not available yet: the " +
-                                 std::string(found->owner) + " subsystem is not built");
-        return true;
-    }
     if (found->mode == command::Mode::Sync) {
         found->wrapper(request, *found, m_state);
         return true;
@@ -27,8 +22,13 @@ bool Dispatcher::dispatch(command::CommandRequest request) {
     // The task owns the request; if the runtime drops it unrun, the responder
     // still answers when the task is destroyed.
     auto owned = std::make_shared<command::CommandRequest>(std::move(request));
-    const command::ManagedState* state = &m_state;
-    m_runtime.spawn([owned, found, state] { found->wrapper(*owned, *found, *state); });
+    const ManagedState* state = &m_state;
+    auto run = [owned, found, state] { found->wrapper(*owned, *found, *state); };
+    if (found->mode == command::Mode::Waiting) {
+        m_runtime.spawn_waiting(std::move(run));
+    } else {
+        m_runtime.spawn(std::move(run));
+    }
     return true;
 }
 

@@ -3,13 +3,12 @@
 // command table and moves the request into the command's wrapper.
 // Synchronous commands run inside dispatch() on the calling (event-loop)
 // thread; asynchronous ones are handed to the runtime's async pool at once
-// and decode, run and reply there.
+// and decode, run and reply there, and those that wait (Mode::Waiting) each
+// to a thread of their own.
 //
 // Every request gets exactly one reply:
-// - a command with a body answers through its wrapper (a body that throws is
-//   answered with an error text);
-// - a command whose subsystem is not built yet is refused with "command
-//   `{name}` is not available yet: the {owner} subsystem is not built";
+// - a command answers through its wrapper (a body that throws is answered
+//   with an error text);
 // - a name that selects no command answers false and is rejected with
 //   "command {name} not found".
 //
@@ -17,7 +16,7 @@
 // event-loop thread.
 
 #include "command/command_request.hpp"
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 
 namespace tolvane::ipc {
 class CommandTable;
@@ -32,8 +31,7 @@ namespace tolvane::app {
 class Dispatcher {
 public:
     // The table, the state and the runtime outlive the dispatcher.
-    Dispatcher(const ipc::CommandTable& commands, const command::ManagedState& state,
-               Runtime& runtime)
+    Dispatcher(const ipc::CommandTable& commands, const ManagedState& state, Runtime& runtime)
         : m_commands(commands), m_state(state), m_runtime(runtime) {}
 
     // True when the name selected a command of the table.
@@ -41,7 +39,7 @@ public:
 
 private:
     const ipc::CommandTable& m_commands;
-    const command::ManagedState& m_state;
+    const ManagedState& m_state;
     Runtime& m_runtime;
 };
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "infra/ascii.hpp"
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"
 
@@ -29,14 +30,6 @@ std::string_view trim(std::string_view text) {
     while (!text.empty() && is_space(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
     return text;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 bool read_utf8_file(const fs::path& path, std::string& out) {
@@ -141,8 +134,9 @@ std::string install_source(const fs::path& root) {
     return detect_install_source(root);
 }
 
-ipc::InstallInfo get_install_info() {
+ipc::InstallInfo get_install_info(UpdateConfiguration& updates) {
     // This build carries no CUDA backends and no packager's bundle marker.
+    if (updates.checks == UpdateChecks::NotConfigured) return {"cpu", "unknown", "none"};
     return {"cpu", "unknown", install_source("/")};
 }
 

@@ -27,6 +27,16 @@ bool enables_repository(std::string_view source_text);
 // (an unrecognised value is logged and ignored).
 std::string install_source(const std::filesystem::path& root);
 
-ipc::InstallInfo get_install_info();
+// Whether this build can check for updates: it needs both the update
+// manifest's endpoint and the key that verifies its signature. The program
+// registers it as managed state from its application context.
+enum class UpdateChecks { Configured, NotConfigured };
+struct UpdateConfiguration {
+    UpdateChecks checks = UpdateChecks::NotConfigured;
+};
+
+// With updates not configured the install source is "none" (the copy is not
+// updated from here); otherwise install_source("/").
+ipc::InstallInfo get_install_info(UpdateConfiguration& updates);
 
 }  // namespace tolvane::app

@@ -10,23 +10,26 @@
 #include <memory>
 #include <optional>
 
+#include "app/closing_event_sink.hpp"
 #include "app/command_tables.hpp"
 #include "app/dispatcher.hpp"
+#include "app/install_info.hpp"
 #include "app/setup_hook.hpp"
 #include "app/shell_command_bridge.hpp"
 #include "app/shutdown.hpp"
 #include "app/startup.hpp"
-#include "command/managed_state.hpp"
 #include "context/app_context.hpp"
 #include "context/frontend_assets.hpp"
 #include "infra/log.hpp"
 #include "infra/log_setup.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "ipc/typed_events.hpp"
 #include "shell/application.hpp"
 #include "shell/event_sink.hpp"
 #include "shell/launch.hpp"
+#include "shell/updater.hpp"
 
 namespace {
 
@@ -46,11 +49,11 @@ private:
 
 class ShellSetupHost final : public app::SetupHost {
 public:
-    ShellSetupHost(shell::Application& application, command::ManagedState& state,
+    ShellSetupHost(shell::Application& application, ManagedState& state,
                    std::shared_ptr<ipc::EventSink> events)
         : m_application(application), m_state(state), m_events(std::move(events)) {}
 
-    command::ManagedState& state() override { return m_state; }
+    ManagedState& state() override { return m_state; }
     std::shared_ptr<ipc::EventSink> events() override { return m_events; }
     bool has_main_window() override { return m_application.window("main") != nullptr; }
     TextResult<void> set_main_window_fullscreen() override {
@@ -62,9 +65,16 @@ public:
 
 private:
     shell::Application& m_application;
-    command::ManagedState& m_state;
+    ManagedState& m_state;
     std::shared_ptr<ipc::EventSink> m_events;
 };
+
+// A build given no update verification key (or no endpoint) cannot check.
+app::UpdateConfiguration update_configuration(const context::AppContext& context) {
+    const shell::UpdaterSettings updater = shell::UpdaterSettings::configured(context);
+    const bool complete = !updater.endpoint.empty() && !updater.pubkey.empty();
+    return {complete ? app::UpdateChecks::Configured : app::UpdateChecks::NotConfigured};
+}
 
 void install_logging() {
     auto logging = app::install_logging(log::LogSetupOptions{
@@ -87,7 +97,7 @@ int main(int argc, char** argv) {
 
     // The states live as long as the process: a bounded wait at exit may
     // leave work running that still uses them.
-    auto* state = new command::ManagedState();
+    auto* state = new ManagedState();
     std::optional<app::TypedCommandRegistry> registry;
     std::optional<Runtime> runtime;
     std::optional<app::Dispatcher> dispatcher;
@@ -99,6 +109,8 @@ int main(int argc, char** argv) {
     shell::LaunchOptions options;
     options.on_primary = [&] {
         app::load_environment();
+        // Every store lives below the data directory: without one nothing can start.
+        if (auto data = paths::data_dir(); !data) app::fatal(data.error());
         install_logging();
         auto built = app::build_typed_command_registry();
         if (!built) app::fatal(built.error());
@@ -124,6 +136,8 @@ int main(int argc, char** argv) {
         state->manage(std::make_shared<app::ExitRequest>(app::ExitRequest{[running](int code) {
             if (shell::Application* live = running->load()) live->request_exit(code);
         }}));
+        state->manage(std::make_shared<app::UpdateConfiguration>(
+            update_configuration(application.context())));
         runtime.emplace();
         // Bodies that move work to the blocking pool take the runtime by type;
         // it outlives every command, so the state does not own it.
@@ -131,15 +145,19 @@ int main(int argc, char** argv) {
         dispatcher.emplace(app::all_commands(), *state, *runtime);
         return &commands.emplace(*dispatcher);
     };
+    // What the modules emit, closed at exit: their workers can outlive the window.
+    std::shared_ptr<app::ClosingEventSink> events;
     options.on_ready = [&](shell::Application& application) {
-        ShellSetupHost host(application, *state,
-                            std::make_shared<ShellEventSink>(application.events()));
+        events = std::make_shared<app::ClosingEventSink>(
+            std::make_shared<ShellEventSink>(application.events()));
+        ShellSetupHost host(application, *state, events);
         exit_targets = app::run_setup_hook(host, std::move(*registry)).exit_targets;
         registry.reset();
     };
     options.on_exit = [&](shell::Application&) {
         running->store(nullptr);
         app::handle_run_event(exit_targets, shell::RunEvent::Exit);
+        if (events) events->close();
     };
     return shell::launch(argc, argv, options);
 }

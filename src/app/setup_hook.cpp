@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "agent/web_search_config.hpp"
 #include "app/app_bridge_host.hpp"
+#include "app/interrupted_work.hpp"
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
 #include "audio/narration/narration_wiring.hpp"
@@ -21,7 +21,7 @@
 #include "autocomplete/init_autocomplete.hpp"
 #include "chat/chat_events.hpp"
 #include "chat/send_pipeline.hpp"
-#include "command/managed_state.hpp"
+#include "comfy_render/progress_events.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
 #include "embedding/model_files.hpp"
@@ -32,13 +32,12 @@
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/wait_events.hpp"
 #include "imagegen/bridge_starters.hpp"
-#include "imagegen/comfy/progress_events.hpp"
 #include "imagegen/figcount/download_progress.hpp"
 #include "imagegen/figcount/gate_notice.hpp"
 #include "imagegen/generation_services.hpp"
-#include "imagegen/interrupted_renders.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "infra/sqlite_vec.hpp"
@@ -63,6 +62,7 @@
 #include "local_tts_codec/startup.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
+#include "mcp_wire/mcp_socket_path.hpp"
 #include "memory/budget.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"
@@ -70,7 +70,7 @@
 #include "model_download/progress_events.hpp"
 #include "model_providers/provider_lookup.hpp"
 #include "project/dirty_timestamps.hpp"
-#include "servers/shared/mcp_socket_path.hpp"
+#include "research/web_search_config.hpp"
 #include "telemetry/telemetry_consent.hpp"
 
 namespace tolvane::app {
@@ -159,7 +159,7 @@ FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host) {
 
 SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     SetupOutcome outcome;
-    command::ManagedState& state = host.state();
+    ManagedState& state = host.state();
 
     // The project store's steps, before anything (the tool bridge included) can run a command.
     audio::register_paragraph_audio_cleanup();
@@ -259,9 +259,10 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
         auth::spawn_refresh_loop(*auth_state, places);
     }
 
-    // Before any command can start a render: every row still generating now
+    // Before any command can start a render, a narration or an export: every
+    // row still generating or rendering now, and every unheld export folder,
     // belongs to a process that has ended.
-    imagegen::sweep_all_interrupted_renders(std::chrono::system_clock::now());
+    sweep_interrupted_work(std::chrono::system_clock::now(), paths::app_data_dir());
 
     outcome.exit_targets.dirty = std::make_shared<project::DirtyTimestamps>();
     state.manage(outcome.exit_targets.dirty);
@@ -288,9 +289,8 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     std::shared_ptr<AppBridgeHost> bridge_host;
     if (outcome.mcp_enabled) {
         bridge_host = std::make_shared<AppBridgeHost>(events, outcome.exit_targets.dirty);
-        auto crash_reports =
-            std::make_shared<mcp_socket::RecordingCrashReportClient>(outcome.crash_reporting);
-        mcp_socket::BridgeStartOptions options{.socket_path = servers::mcp_socket_path(),
+        auto crash_reports = mcp_socket::make_crash_report_client(outcome.crash_reporting);
+        mcp_socket::BridgeStartOptions options{.socket_path = mcp_wire::mcp_socket_path(),
                                                .app_dir = paths::app_data_dir()};
         if (services) {
             options.shot_image_starter = imagegen::shot_image_starter(*services);
@@ -427,13 +427,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .pools = memory::coordination_pools(memory_manager),
                 .events = wait_events}));
     // The web search's address: the stand-in's when the environment names one.
-    auto web_search = std::make_shared<agent::WebSearchConfig>(
-        agent::make_web_search_config(env_text(agent::WEB_SEARCH_URL_VARIABLE)));
+    auto web_search = std::make_shared<research::WebSearchConfig>(
+        research::make_web_search_config(env_text(research::WEB_SEARCH_URL_VARIABLE)));
     state.manage(web_search);
     // What a chat send reaches; it needs the runtime's pools.
     if (runtime) {
         state.manage(std::make_shared<chat::ChatServices>(chat::ChatServices{
-            .async = runtime->async_executor(),
+            .waiting = runtime->waiting_executor(),
             .blocking = runtime->blocking_executor(),
             .auth = *auth_state,
             .places = places,
@@ -465,7 +465,9 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
     // The zarozav engine's start-up loads the engine at once when its files are there.
     if (tts_host) {
         local_tts::print_progress(std::cout, "init started");
-        runtime->spawn([tts_state, tts_host] { local_tts::local_tts_init(*tts_state, *tts_host); });
+        // It waits for the engine's load, so on a thread of its own.
+        runtime->spawn_waiting(
+            [tts_state, tts_host] { local_tts::local_tts_init(*tts_state, *tts_host); });
     }
 
     // The codec engine's start-up only looks for its files; the first
@@ -482,12 +484,13 @@ SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry) {
                 .print_line = [](std::string_view line) { std::cout << line << std::endl; }});
         state.manage(codec_services);
         (void)local_tts_codec::init(*codec_state, *codec_services);
-        auto narration = audio::application_narration_state({.zarozav_state = tts_state,
-                                                             .memory = memory_manager,
-                                                             .codec_state = codec_state,
-                                                             .codec_services = codec_services,
-                                                             .async = &runtime->async_executor(),
-                                                             .blocking = &runtime->blocking_executor()});
+        auto narration =
+            audio::application_narration_state({.zarozav_state = tts_state,
+                                                .memory = memory_manager,
+                                                .codec_state = codec_state,
+                                                .codec_services = codec_services,
+                                                .waiting = &runtime->waiting_executor(),
+                                                .blocking = &runtime->blocking_executor()});
         state.manage(narration);
         if (bridge_host) bridge_host->set_narration(std::move(narration));
     }

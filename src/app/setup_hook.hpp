@@ -27,7 +27,8 @@
 //    register it, then start the memory monitor;
 //  - start the local model's start-up check on the async pool (when the
 //    runtime is managed), then print "[local_tts] init started" and start
-//    the zarozav engine's start-up task.
+//    the zarozav engine's start-up task (on a thread of its own: it waits
+//    for the load).
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //
@@ -47,7 +48,7 @@ namespace tolvane::ipc {
 class EventSink;
 }
 
-namespace tolvane::command {
+namespace tolvane {
 class ManagedState;
 }
 
@@ -57,7 +58,7 @@ namespace tolvane::app {
 class SetupHost {
 public:
     virtual ~SetupHost() = default;
-    virtual command::ManagedState& state() = 0;
+    virtual ManagedState& state() = 0;
     // Carries events to the interface; shared with the emitters.
     virtual std::shared_ptr<ipc::EventSink> events() = 0;
     virtual bool has_main_window() = 0;

@@ -10,7 +10,8 @@
 // Every wait at exit is bounded, so a stuck flush can delay the exit but
 // never stop it.
 //
-// Threads: the commands run on the async pool; handle_run_event on the
+// Threads: the commands answer later (shutdown_prepare, which waits for the
+// engines, on a thread of its own); handle_run_event on the
 // event-loop thread. Errors: none; every failure is logged.
 
 #include <atomic>

@@ -80,7 +80,7 @@ TextResult<std::string> resolve_ref_audio_path(std::string_view filename) {
 
 constexpr command::Command COMMANDS[] = {
     routed<&generate_tts>(
-        35, "generate_tts", Mode::Async,
+        35, "generate_tts", Mode::Waiting,
         " Generates speech audio through the cloud service, saves it to disk and inserts its "
         "database record, all in one command, so that audio bytes never cross the command "
         "boundary; the web interface plays the audio from the file path of the returned "
@@ -132,24 +132,24 @@ constexpr command::Command COMMANDS[] = {
         "format (16-bit PCM or 32-bit float), duration (5-15s), and size (≤50 MB).",
         {"path"}),
     routed<&play_audio_native>(
-        80, "play_audio_native", Mode::Async,
+        80, "play_audio_native", Mode::Waiting,
         " Plays an audio file with the system's audio player; on Linux it tries `pw-play`, "
         "then `aplay`, then `paplay`.",
         {"file_path", "skip_cleanup", managed("state"), managed("runtime")}),
-    routed<&stop_audio_native>(81, "stop_audio_native", Mode::Async,
+    routed<&stop_audio_native>(81, "stop_audio_native", Mode::Waiting,
                                " Stop the currently playing native audio.", {managed("state")}),
     routed<&speak_text>(
-        82, "speak_text", Mode::Async,
+        82, "speak_text", Mode::Waiting,
         " Speak text aloud using the system TTS engine. Stores the child process in "
         "AudioPlaybackState so stop_speaking / is_speaking work. Returns immediately after "
         "spawning (does not wait for speech to complete).",
         {"text", managed("state"), managed("runtime")}),
-    routed<&stop_speaking>(83, "stop_speaking", Mode::Async, " Stop any active TTS speech.",
+    routed<&stop_speaking>(83, "stop_speaking", Mode::Waiting, " Stop any active TTS speech.",
                            {managed("state"), managed("runtime")}),
     routed<&is_speaking>(84, "is_speaking", Mode::Async,
                          " Check whether TTS is still actively speaking.", {managed("state")}),
     routed<&apply_audio_effects>(
-        86, "apply_audio_effects", Mode::Async,
+        86, "apply_audio_effects", Mode::Waiting,
         " Applies audio effects (reverb, presence boost, normalisation, silence trimming) to "
         "a WAV file: takes an input path and the effects configuration as JSON text and "
         "writes the processed result to the output path. It runs the effects chain of the "

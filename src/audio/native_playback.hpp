@@ -17,7 +17,8 @@
 // stopped" (the player killed once the playback limit has passed); a playback
 // stopped by another command ends without error. stop_audio_native "Failed
 // to kill audio player: {e}".
-// Threads: any but the blocking pool's own (the commands run on the async pool).
+// Threads: any but the blocking pool's own (the commands that wait run on
+// threads of their own).
 
 #include <chrono>
 #include <string_view>

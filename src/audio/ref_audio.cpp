@@ -14,7 +14,7 @@
 #include "infra/paths.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
-#include "local_tts/wav.hpp"
+#include "wav/wav_layout.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -32,14 +32,15 @@ std::optional<std::string> utf8_part(const fs::path& part) {
     return text;
 }
 
-// Only a WAV file can clone a voice, and none larger than a reference may
-// be: the bytes are checked before any of them reach the voices folder.
+// Only a WAV file that validate_ref_audio accepts can clone a voice: the
+// bytes are checked before any of them reach the voices folder.
 TextResult<std::string> read_wav_source(const fs::path& source) {
     auto bytes = read_file_bytes(source, REF_AUDIO_MAX_BYTES);
     if (!bytes) return std::unexpected(bytes.error().message());
-    if (auto layout = local_tts::read_wav_layout(*bytes); !layout) {
-        return std::unexpected("not a WAV file (" + layout.error() + ")");
-    }
+    const auto layout = wav::read_wav_layout(*bytes);
+    if (!layout) return std::unexpected("not a WAV file (" + layout.error() + ")");
+    if (auto checked = check_ref_audio_layout(*layout, bytes->size()); !checked)
+        return std::unexpected(std::move(checked.error()));
     return std::move(*bytes);
 }
 

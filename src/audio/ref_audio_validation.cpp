@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "infra/file_bytes.hpp"
-#include "local_tts/wav.hpp"
+#include "local_tts/reference_wav.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -15,7 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double MIN_SECONDS = 5.0;
-constexpr double MAX_SECONDS = 15.0;
 
 }  // namespace
 
@@ -35,30 +34,33 @@ TextResult<RefAudioValidation> validate_ref_audio(std::string_view path_text) {
     constexpr std::string_view NOT_WAV = "Not a valid WAV file. Please select a .wav audio file.";
     const auto bytes = read_file_bytes(path, REF_AUDIO_MAX_BYTES);
     if (!bytes) return std::unexpected(std::string(NOT_WAV));
-    const auto layout = local_tts::read_wav_layout(*bytes);
+    const auto layout = wav::read_wav_layout(*bytes);
     if (!layout) return std::unexpected(std::string(NOT_WAV));
 
-    const bool is_float = layout->encoding == local_tts::WavEncoding::Float;
-    if (layout->bits != (is_float ? 32 : 16)) {
+    return check_ref_audio_layout(*layout, size);
+}
+
+TextResult<RefAudioValidation> check_ref_audio_layout(const wav::WavLayout& layout,
+                                                      std::uint64_t file_size) {
+    const bool is_float = layout.encoding == wav::WavEncoding::Float;
+    if (layout.bits != (is_float ? 32 : 16)) {
         return std::unexpected(fmt::format(
             "Unsupported format ({}-bit {}). Please use 16-bit PCM or 32-bit float WAV.",
-            layout->bits, is_float ? "Float" : "Int"));
+            layout.bits, is_float ? "Float" : "Int"));
     }
-    const std::uint64_t samples = layout->data_bytes / (layout->bits / 8);
-    const double duration = static_cast<double>(samples / layout->channels) / layout->sample_rate;
+    const double duration = wav::wav_duration_seconds(layout);
     if (duration < MIN_SECONDS) {
         return std::unexpected(
             fmt::format("Audio is too short ({:.1f}s). Minimum is 5 seconds.", duration));
     }
-    if (duration > MAX_SECONDS) {
-        return std::unexpected(
-            fmt::format("Audio is too long ({:.1f}s). Maximum is 15 seconds.", duration));
+    if (duration > local_tts::REFERENCE_MAX_SECONDS) {
+        return std::unexpected(local_tts::reference_too_long(duration));
     }
     return RefAudioValidation{.duration_secs = duration,
-                              .file_size_bytes = size,
-                              .sample_rate = layout->sample_rate,
-                              .channels = layout->channels,
-                              .bits_per_sample = layout->bits};
+                              .file_size_bytes = file_size,
+                              .sample_rate = layout.sample_rate,
+                              .channels = layout.channels,
+                              .bits_per_sample = layout.bits};
 }
 
 }  // namespace tolvane::audio

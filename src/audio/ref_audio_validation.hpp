@@ -16,11 +16,18 @@
 
 #include "audio/media_records.hpp"
 #include "infra/result.hpp"
+#include "wav/wav_layout.hpp"
 
 namespace tolvane::audio {
 
 inline constexpr std::uint64_t REF_AUDIO_MAX_BYTES = 52'428'800;
 
 TextResult<RefAudioValidation> validate_ref_audio(std::string_view path);
+
+// The checks after the header has been read (sample format, then duration),
+// with the same sentences; import_ref_audio runs them too, so that nothing
+// validate_ref_audio refuses is ever stored.
+TextResult<RefAudioValidation> check_ref_audio_layout(const wav::WavLayout& layout,
+                                                      std::uint64_t file_size);
 
 }  // namespace tolvane::audio

@@ -13,7 +13,8 @@
 //
 // Errors: speak_text "No TTS engine found (tried spd-say, espeak-ng, espeak)",
 // the slot then empty; stop_speaking and is_speaking never fail.
-// Threads: any but the blocking pool's own (the commands run on the async pool).
+// Threads: any but the blocking pool's own (the commands that wait run on
+// threads of their own).
 
 #include <chrono>
 #include <string_view>

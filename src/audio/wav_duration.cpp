@@ -2,17 +2,17 @@
 
 #include <cstdint>
 
-#include "local_tts/riff_chunks.hpp"
-#include "local_tts/riff_fields.hpp"
+#include "wav/riff_chunks.hpp"
+#include "wav/riff_fields.hpp"
 
 namespace tolvane::audio {
 namespace {
 
-using local_tts::riff_tag_is;
-using local_tts::riff_u16;
-using local_tts::riff_u32;
-using local_tts::RiffChunk;
-using local_tts::RiffChunks;
+using wav::riff_tag_is;
+using wav::riff_u16;
+using wav::riff_u32;
+using wav::RiffChunk;
+using wav::RiffChunks;
 
 }  // namespace
 

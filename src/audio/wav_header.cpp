@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "infra/file_descriptor.hpp"
-#include "local_tts/riff_chunks.hpp"
-#include "local_tts/riff_fields.hpp"
+#include "wav/riff_chunks.hpp"
+#include "wav/riff_fields.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -49,11 +49,11 @@ AppError read_failure() {
     return IoError::custom(IoErrorKind::UnexpectedEof, "failed to fill whole buffer");
 }
 
-using local_tts::riff_chunk_at;
-using local_tts::riff_tag_is;
-using local_tts::riff_u16;
-using local_tts::riff_u32;
-using local_tts::RiffChunk;
+using wav::riff_chunk_at;
+using wav::riff_tag_is;
+using wav::riff_u16;
+using wav::riff_u32;
+using wav::RiffChunk;
 
 // Walks the chunks from offset 12 to the first one named `tag`; where its
 // body starts and its declared size. The chunks ending first is InvalidInput.

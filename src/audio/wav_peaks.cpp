@@ -6,8 +6,8 @@
 #include <string>
 
 #include "infra/file_bytes.hpp"
-#include "local_tts/riff_chunks.hpp"
-#include "local_tts/riff_fields.hpp"
+#include "wav/riff_chunks.hpp"
+#include "wav/riff_fields.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -16,10 +16,10 @@ constexpr std::uint16_t FORMAT_PCM = 1;
 constexpr std::uint16_t FORMAT_IEEE_FLOAT = 3;
 constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 
-using local_tts::riff_u16;
-using local_tts::riff_u32;
-using local_tts::RiffChunk;
-using local_tts::RiffChunks;
+using wav::riff_u16;
+using wav::riff_u32;
+using wav::RiffChunk;
+using wav::RiffChunks;
 
 struct Format {
     std::uint16_t tag;

@@ -34,7 +34,7 @@ TextResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces
 
     auth_log("INFO", "API_401_DETECTED", "retrying after refresh",
              log::Field("endpoint", endpoint));
-    const RefreshOutcome outcome = TRY(refresh_tokens(state, places));
+    const RefreshOutcome outcome = TRY(refresh_refused_token(state, places, *token));
     if (!leads_to_retry(outcome)) return first;
     return attempt(stored_access_token(places));
 }

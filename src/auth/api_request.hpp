@@ -2,11 +2,11 @@
 // The authenticated cloud API call behind `api_request`: the endpoint is
 // appended to the cloud's base address, the stored access token goes with
 // it, and an answer 401 to a request that carried a token is met by one
-// refresh (refresh_tokens) and one more attempt with whatever token is
-// stored then. A refresh that ends Refreshed or Cancelled leads to the second
-// attempt, whose answer or error is the result; Unauthorized or Transient
-// give back the first 401 as it came. A 401 without a token is returned as
-// is, with no refresh. The token store is read afresh before each attempt; a
+// refresh (refresh_refused_token, whatever the stored expiry says) and one
+// more attempt with whatever token is stored then. A refresh that ends
+// Refreshed or Cancelled leads to the second attempt, whose answer or error
+// is the result; Unauthorized or Transient give back the first 401 as it came. A 401 without a
+// token is returned as is, with no refresh. The token store is read afresh before each attempt; a
 // read that fails counts as no token and is not reported.
 //
 // Before anything is read or sent the endpoint must pass check_api_endpoint

@@ -1,27 +1,14 @@
 #include "auth/cloud_request.hpp"
 
-#include <array>
 #include <chrono>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "infra/http/server_url.hpp"
+
 namespace tolvane::auth {
 namespace {
-
-bool is_loopback_http(std::string_view base) {
-    constexpr std::string_view SCHEME = "http://";
-    if (!base.starts_with(SCHEME)) return false;
-    std::string_view rest = base.substr(SCHEME.size());
-    constexpr std::array<std::string_view, 3> HOSTS = {"127.0.0.1", "localhost", "[::1]"};
-    for (std::string_view host : HOSTS) {
-        if (!rest.starts_with(host)) continue;
-        std::string_view after = rest.substr(host.size());
-        // The host must end here: "localhost.example.com" is not loopback.
-        if (after.empty() || after.front() == ':' || after.front() == '/') return true;
-    }
-    return false;
-}
 
 http::HttpResult<http::Response> send(const http::HttpClient& client, http::Request request,
                                       std::uint64_t timeout_ms) {
@@ -43,10 +30,29 @@ TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view pat
     const std::string& base = config.api_base_url;
     if (base.empty())
         return std::unexpected<std::string>("Cloud service address is not configured");
-    if (!base.starts_with("https://") && !is_loopback_http(base)) {
-        return std::unexpected("Cloud service address must use https: " + base);
+    const auto parsed = http::parse_server_url(base);
+    if (!parsed && parsed.error().kind == http::UrlError::Kind::Invalid) {
+        return std::unexpected("Cloud service address is not a valid URL: " +
+                               parsed.error().reason);
     }
-    return base + std::string(path);
+    // Checked first, and the base is quoted by no other sentence, so that a
+    // password typed into it never reaches a message.
+    if (parsed && parsed->has_user_info)
+        return std::unexpected(std::string(http::CREDENTIALS_REFUSED));
+    const bool allowed = parsed && !parsed->host.empty() &&
+                         (parsed->scheme == "https" ||
+                          (parsed->scheme == "http" && http::is_loopback_host(parsed->host)));
+    if (!allowed) return std::unexpected("Cloud service address must use https: " + base);
+    if (parsed->query || parsed->fragment) {
+        return std::unexpected<std::string>(
+            "Cloud service address must not include a query string or fragment");
+    }
+    // The parsed form, not the typed one, so that the HTTP client reaches the
+    // very host that was judged above, however the two would read oddities
+    // such as a backslash.
+    std::string url = parsed->serialize();
+    if (url.ends_with('/')) url.pop_back();
+    return url + std::string(path);
 }
 
 std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpClient& client,
@@ -61,8 +67,9 @@ std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpCli
     if (response) return std::move(*response);
     const http::HttpErrorKind kind = response.error().kind;
     if (kind == http::HttpErrorKind::Timeout) {
-        return std::unexpected(SendFailure{.text = fmt::format("Request timeout after {}ms", timeout_ms),
-                                           .cause = std::move(response.error())});
+        return std::unexpected(
+            SendFailure{.text = fmt::format("Request timeout after {}ms", timeout_ms),
+                        .cause = std::move(response.error())});
     }
     return std::unexpected(SendFailure{
         .text = "Network error: " + response.error().message,

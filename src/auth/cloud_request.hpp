@@ -1,13 +1,20 @@
 #pragma once
 // The account's requests to the cloud service. Every URL is the configured
-// base address with a path appended; the base must be https, or plain http
-// on loopback only (the stand-in), so that passwords and bearer tokens never
-// cross a network in the clear. Redirects are never followed: a token is
-// sent to the configured host and nowhere else.
+// base address, as the URL parser writes it, with a path appended; the base
+// must be https, or plain http to this machine only (the stand-in: a host
+// that parses as localhost, 127.0.0.0/8 or [::1]), so that passwords and
+// bearer tokens never cross a network in the clear. A base with user
+// information is refused: "http://localhost:1@host.example" goes to
+// host.example. Redirects are never followed: a token is sent to the
+// configured host and nowhere else.
 //
 // Errors (texts):
 // - cloud_url: "Cloud service address is not configured" when the base is
-//   empty, "Cloud service address must use https: {base}" otherwise;
+//   empty; "Cloud service address is not a valid URL: {reason}" (the
+//   parser's); "Credentials in the server address are not supported";
+//   "Cloud service address must use https: {base}" for another scheme or
+//   plain http to another machine; "Cloud service address must not include a
+//   query string or fragment";
 // - post_json_request: "Request timeout after {}ms" with the time limit when it ran
 //   out, "Network error: {}" with the HTTP client's text for any other
 //   transport failure. Any status the service answers is a Response.

@@ -36,7 +36,7 @@ TextResult<std::string> audio_with_retry(AuthState& state, const std::string& bo
         return audio;
     }
     auth_log("INFO", "TTS_401_DETECTED", "retrying after refresh");
-    const RefreshOutcome outcome = TRY(refresh_tokens(state, places));
+    const RefreshOutcome outcome = TRY(refresh_refused_token(state, places, *token));
     if (std::holds_alternative<Unauthorized>(outcome) ||
         std::holds_alternative<Transient>(outcome)) {
         return std::unexpected<std::string>("Authentication failed");

@@ -73,24 +73,24 @@ constexpr command::Command COMMANDS[] = {
                                 " Deletes the stored authentication tokens.", {}),
     routed<&check_has_valid_tokens>(26, "check_has_valid_tokens", Mode::Sync,
                                     " Tells whether valid authentication tokens exist.", {}),
-    routed<&auth_login>(29, "auth_login", Mode::Async, " Login with email and password.",
+    routed<&auth_login>(29, "auth_login", Mode::Waiting, " Login with email and password.",
                         {"email", {"password", Secrecy::Secret}, managed("state")}),
     routed<&auth_register>(
-        30, "auth_register", Mode::Async, " Register a new user.",
+        30, "auth_register", Mode::Waiting, " Register a new user.",
         {"email", {"password", Secrecy::Secret}, "name", "agreements_accepted", managed("state")}),
-    routed<&auth_logout>(31, "auth_logout", Mode::Async, " Logout the current user.",
+    routed<&auth_logout>(31, "auth_logout", Mode::Waiting, " Logout the current user.",
                          {managed("state")}),
     routed<&auth_refresh_token>(
-        32, "auth_refresh_token", Mode::Async,
+        32, "auth_refresh_token", Mode::Waiting,
         " Refreshes the access token. The account subsystem's refresh outcome reaches the web "
         "interface reduced to a boolean.",
         {managed("state")}),
     routed<&auth_initialize>(
-        33, "auth_initialize", Mode::Async,
+        33, "auth_initialize", Mode::Waiting,
         " Initialize auth by checking for existing session. Call once on app startup.",
         {managed("state")}),
     routed<&api_request>(
-        34, "api_request", Mode::Async,
+        34, "api_request", Mode::Waiting,
         " Makes an authenticated request to the cloud service. It adds the Authorization "
         "header with the access token from the encrypted token store and, on a 401 answer, "
         "refreshes the token and retries the request once. It returns the raw response "
@@ -98,7 +98,7 @@ constexpr command::Command COMMANDS[] = {
         "own so that existing consumers work unchanged.",
         {"endpoint", "method", "body", managed("state")}),
     routed<&check_cloud_server_connectivity>(
-        36, "check_cloud_server_connectivity", Mode::Async,
+        36, "check_cloud_server_connectivity", Mode::Waiting,
         " Pings the health endpoint of the cloud service from the native side, so that the "
         "web interface never needs to know the server's address.",
         {managed("state")}),

@@ -11,6 +11,7 @@
 #include "auth/cloud_messages.hpp"
 #include "auth/cloud_request.hpp"
 #include "auth/crash_report_user.hpp"
+#include "auth/known_user.hpp"
 #include "auth/token_refresh.hpp"
 #include "auth/token_store.hpp"
 #include "auth/unix_time.hpp"
@@ -28,9 +29,10 @@ Restored keep_user(AuthState& state, User user) {
     return std::optional<User>(std::move(user));
 }
 
-// The user of a session the cloud could not vouch for: the pair's id alone.
-Restored keep_offline(AuthState& state, const AuthTokens& tokens) {
-    return keep_user(state, User{.id = tokens.id});
+// The user of a session the cloud could not vouch for: as the cloud last
+// named it, or the pair's id alone.
+Restored keep_offline(AuthState& state, const AccountPlaces& places, const AuthTokens& tokens) {
+    return keep_user(state, recall_user(places.app_dir, tokens.id).value_or(User{.id = tokens.id}));
 }
 
 bool cloud_is_down(int status) {
@@ -39,19 +41,20 @@ bool cloud_is_down(int status) {
 
 Restored ask_cloud(AuthState& state, const AccountPlaces& places, const AuthTokens& tokens) {
     auto url = cloud_url(state.config, "/v1/auth/me");
-    if (!url) return keep_offline(state, tokens);
+    if (!url) return keep_offline(state, places, tokens);
     auto response = get_with_bearer(state.http_client, *url, tokens.access_token,
                                     state.config.request_timeout_ms);
-    if (!response || cloud_is_down(response->status)) return keep_offline(state, tokens);
+    if (!response || cloud_is_down(response->status)) return keep_offline(state, places, tokens);
     if (!response->is_success()) {
         auth_log("ERROR", "INITIALIZE", "/v1/auth/me failed, userId=" + tokens.id);
         TRY(remove_stored_tokens(places.app_dir));
         return std::nullopt;
     }
     auto answer = read_me_response(response->body);
-    if (!answer) return keep_offline(state, tokens);
+    if (!answer) return keep_offline(state, places, tokens);
     User user = user_from_me_response(*answer);
     auth_log("INFO", "SESSION_RESTORED", "userId=" + user.id);
+    remember_user(places.app_dir, user);
     return keep_user(state, std::move(user));
 }
 

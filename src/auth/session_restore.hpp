@@ -7,9 +7,11 @@
 // with the status SignedIn.
 //
 // A cloud service that cannot be asked keeps the session: no answer, a 5xx
-// (the service is down, not refusing) or an unreadable 2xx restore a user
-// with only the pair's id, and the pair stays. Any other refusal (401, 403,
-// ...) removes the token file: the user is signed out.
+// (the service is down, not refusing) or an unreadable 2xx restore the user
+// as the cloud last named them (known_user.hpp), or with only the pair's id
+// when nobody of that id is remembered, and the pair stays. Any other refusal
+// (401, 403, ...) removes the token file: the user is signed out. A user the
+// cloud names is remembered for the next offline start.
 //
 // Only the first call that finishes without an error restores; later ones
 // answer a copy of current_user without a request. A call while another

@@ -12,6 +12,7 @@
 #include "auth/cloud_messages.hpp"
 #include "auth/cloud_request.hpp"
 #include "auth/crash_report_user.hpp"
+#include "auth/known_user.hpp"
 #include "auth/refresh_loop.hpp"
 #include "auth/token_store.hpp"
 
@@ -69,6 +70,7 @@ TextResult<User> keep_account(AuthState& state, Flow flow, SignedInAccount accou
         return std::unexpected<std::string>("Failed to save authentication tokens");
     }
     User& user = account.user;
+    remember_user(places.app_dir, user);
     if (flow == Flow::SignIn) {
         auth_log(
             "INFO", "LOGIN_SUCCESS",

@@ -1,9 +1,9 @@
 #pragma once
 // Sign-in and registration with the cloud service. A success leaves the
-// pair in the token file, the user in AuthState::current_user and as the
-// crash-report user, the status SignedIn and the background refresh running
-// on `places.background` (refresh_loop.hpp); a failure stores nothing and
-// changes nothing but the lock.
+// pair in the token file, the user in AuthState::current_user, remembered
+// (known_user.hpp) and as the crash-report user, the status SignedIn and the
+// background refresh running on `places.background` (refresh_loop.hpp); a
+// failure stores nothing and changes nothing but the lock.
 // Progress goes out as "auth-event": AuthLoadingStart, then UserLoggedIn
 // (sign-in: not for an account pending deletion) and AuthStatusChanged on
 // success or AuthError on a refusal, and always AuthLoadingEnd.

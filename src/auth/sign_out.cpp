@@ -7,6 +7,7 @@
 #include "auth/auth_status.hpp"
 #include "auth/cloud_request.hpp"
 #include "auth/crash_report_user.hpp"
+#include "auth/known_user.hpp"
 #include "auth/token_store.hpp"
 #include "infra/http/status_text.hpp"
 
@@ -38,6 +39,7 @@ TextResult<void> clear_session(AuthState& state, const std::filesystem::path& ap
     { const std::lock_guard wait_for_refresh(state.refresh_lock); }
     if (auto stored = read_stored_tokens(app_dir); stored && *stored) tell_cloud(state, **stored);
     TRY(remove_stored_tokens(app_dir));
+    forget_user(app_dir);
     state.current_user.exchange(std::nullopt);
     set_crash_report_user(std::nullopt);
     state.last_sent_refresh_token.exchange(std::nullopt);

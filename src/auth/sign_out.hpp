@@ -1,10 +1,11 @@
 #pragma once
 // Sign-out: tells the cloud service (its answer only logged), removes the
-// token file, returns AuthState to signed out (the crash-report user cleared,
-// the background refresh cancelled), then emits UserLoggedOut and
-// AuthStatusChanged. It waits once for a refresh in flight so that no
-// refresh stores a pair after the file is gone; a second sign-out meanwhile
-// returns success at once (WARN "LOGOUT" "already in progress").
+// token file and the last known user (known_user.hpp), returns AuthState to
+// signed out (the crash-report user cleared, the background refresh
+// cancelled), then emits UserLoggedOut and AuthStatusChanged. It waits once
+// for a refresh in flight so that no refresh stores a pair after the file is
+// gone; a second sign-out meanwhile returns success at once (WARN "LOGOUT"
+// "already in progress").
 //
 // Errors: the token store's removal text; the state in memory is then left
 // as it was and nothing is emitted, so that the sign-out can be retried.

@@ -74,15 +74,18 @@ std::expected<http::Response, EarlyEnd> send_refresh(AuthState& state, const Acc
         const SendFailure& failure = sent.error();
         const int answered = failure.cause.answered_status;
         if (answered >= 200 && answered <= 299) {
-            return std::unexpected(unusable_success(state, places, sent_token, failure.cause.message));
+            return std::unexpected(
+                unusable_success(state, places, sent_token, failure.cause.message));
         }
         if (failure.never_sent && attempt < REFRESH_ATTEMPTS) {
-            auth_log("WARN", "REFRESH_RETRY",
-                     fmt::format("attempt={}/{}, error={}", attempt, REFRESH_ATTEMPTS, failure.text));
+            auth_log(
+                "WARN", "REFRESH_RETRY",
+                fmt::format("attempt={}/{}, error={}", attempt, REFRESH_ATTEMPTS, failure.text));
             places.clock.sleep_for(REFRESH_RETRY_PAUSE);
             continue;
         }
-        auth_log("ERROR", "REFRESH_FAILED", fmt::format("after {} attempts: {}", attempt, failure.text));
+        auth_log("ERROR", "REFRESH_FAILED",
+                 fmt::format("after {} attempts: {}", attempt, failure.text));
         emit_auth_event(TokenRefreshFailed{failure.text});
         return std::unexpected(Transient{});
     }
@@ -127,17 +130,30 @@ TextResult<RefreshOutcome> take_answer(AuthState& state, const AccountPlaces& pl
     return Refreshed{expires_at};
 }
 
-TextResult<RefreshOutcome> refresh_under_lock(AuthState& state, const AccountPlaces& places) {
+// Whether the stored pair still needs the refresh once the lock is held: for
+// a refused token, while it is still the stored one (else a caller that held
+// the lock before has replaced it); otherwise, while it runs out within the lead.
+bool still_needed(const AuthState& state, const AccountPlaces& places, const AuthTokens& stored,
+                  const SecretText* refused_access_token) {
+    if (refused_access_token != nullptr) {
+        if (stored.access_token.reveal() == refused_access_token->reveal()) return true;
+        auth_log("INFO", "REFRESH_SKIPPED", "refused token already replaced after lock");
+        return false;
+    }
+    const auto lead = static_cast<std::int64_t>(state.config.refresh_lead_s);
+    if (stored.access_token_expiry <= now_unix_secs(places.clock) + lead) return true;
+    auth_log("INFO", "REFRESH_SKIPPED", "token still valid after lock");
+    return false;
+}
+
+TextResult<RefreshOutcome> refresh_under_lock(AuthState& state, const AccountPlaces& places,
+                                              const SecretText* refused_access_token) {
     auto stored = TRY(read_stored_tokens(places.app_dir));
     if (!stored) {
         auth_log("WARN", "REFRESH_FAILED", "no tokens in storage");
         return Cancelled{};
     }
-    const auto lead = static_cast<std::int64_t>(state.config.refresh_lead_s);
-    if (stored->access_token_expiry > now_unix_secs(places.clock) + lead) {
-        auth_log("INFO", "REFRESH_SKIPPED", "token still valid after lock");
-        return Cancelled{};
-    }
+    if (!still_needed(state, places, *stored, refused_access_token)) return Cancelled{};
     if (stored->refresh_token_expiry <= now_unix_secs(places.clock)) {
         auth_log("WARN", "REFRESH_FAILED", "refresh token expired");
         TRY(remove_stored_tokens(places.app_dir));
@@ -159,15 +175,25 @@ TextResult<RefreshOutcome> refresh_under_lock(AuthState& state, const AccountPla
     return take_answer(state, places, *response, sent_token);
 }
 
-}  // namespace
-
-TextResult<RefreshOutcome> refresh_tokens(AuthState& state, const AccountPlaces& places) {
+TextResult<RefreshOutcome> refresh_with_lock(AuthState& state, const AccountPlaces& places,
+                                             const SecretText* refused_access_token) {
     if (signing_out(state)) {
         auth_log("WARN", "REFRESH_BLOCKED", "logout in progress");
         return Cancelled{};
     }
     const std::lock_guard refreshing(state.refresh_lock);
-    return refresh_under_lock(state, places);
+    return refresh_under_lock(state, places, refused_access_token);
+}
+
+}  // namespace
+
+TextResult<RefreshOutcome> refresh_tokens(AuthState& state, const AccountPlaces& places) {
+    return refresh_with_lock(state, places, nullptr);
+}
+
+TextResult<RefreshOutcome> refresh_refused_token(AuthState& state, const AccountPlaces& places,
+                                                 const SecretText& refused_access_token) {
+    return refresh_with_lock(state, places, &refused_access_token);
 }
 
 TextResult<bool> refresh_outcome_to_bool(const RefreshOutcome& outcome) {

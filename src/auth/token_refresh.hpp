@@ -14,7 +14,9 @@
 // - Transient: no answer, a status other than 2xx/401/403, or an answer whose
 //   expiry fails the check; worth asking again after `retry_after`;
 // - Cancelled: nothing to do (a sign-out runs, nothing is stored, or the
-//   access token has more than refresh_lead_s left once the lock is held).
+//   access token has more than refresh_lead_s left once the lock is held;
+//   for refresh_refused_token, the stored access token is no longer the
+//   refused one).
 // Only a send that provably never reached the service (no connection, TLS
 // handshake refused) is tried again, up to four attempts two seconds apart on
 // `places.clock`: any other failure may have spent the token. A 2xx whose
@@ -30,6 +32,7 @@
 
 #include "auth/account_places.hpp"
 #include "auth/auth_state.hpp"
+#include "auth/secret_text.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
@@ -50,6 +53,14 @@ inline constexpr int REFRESH_ATTEMPTS = 4;
 inline constexpr std::chrono::seconds REFRESH_RETRY_PAUSE{2};
 
 TextResult<RefreshOutcome> refresh_tokens(AuthState& state, const AccountPlaces& places);
+
+// The refresh after the cloud answered 401 to `refused_access_token`: the
+// cloud can end a session before its stored expiry (a restart, a revoked
+// token), so it runs whatever that expiry says. Callers refused together share
+// one refresh: once the lock is held, a stored token other than the refused
+// one was put there by the refresh before, and this one stands down (Cancelled).
+TextResult<RefreshOutcome> refresh_refused_token(AuthState& state, const AccountPlaces& places,
+                                                 const SecretText& refused_access_token);
 
 // What auth_refresh_token answers: Refreshed and Cancelled true, Unauthorized
 // false, Transient the error "transient: retry".

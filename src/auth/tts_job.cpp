@@ -4,6 +4,7 @@
 #include <boost/describe/class.hpp>
 #include <nlohmann/json.hpp>
 
+#include "auth/api_endpoint.hpp"
 #include "auth/cloud_request.hpp"
 #include "auth/tts_event_stream.hpp"
 #include "infra/http/status_text.hpp"
@@ -125,6 +126,13 @@ TextResult<std::string> await_audio_url(const http::HttpClient& client, const Au
 TextResult<std::string> download(const http::HttpClient& client, const AuthConfig& config,
                                  const std::string& audio_url,
                                  const std::optional<SecretText>& token, const TtsLimits& limits) {
+    // The path comes from the service's answer and the token goes with it, so
+    // it must name a path of the configured host and nothing that could
+    // reach past it ("@other.host/a.wav", "//other.host/a.wav").
+    if (audio_url.empty() || !check_api_endpoint(audio_url)) {
+        return std::unexpected(
+            "TTS audio download failed: audio_url is not a path of the service: " + audio_url);
+    }
     auto url = cloud_url(config, audio_url);
     if (!url) return std::unexpected("TTS audio download failed: " + url.error());
     log::write(log::Level::Debug, TTS_LOG_TARGET, "downloading audio", {{"url", *url}});

@@ -12,7 +12,10 @@
 // standard phrase or nothing, the answer's body), "TTS submit parse failed:
 // {}", "No job_id in TTS response", "TTS SSE connect failed: {}", "TTS SSE
 // returned …", "TTS SSE read failed: {}", the decisions of
-// tts_event_stream.hpp, "TTS audio download failed: {}", "TTS audio download
+// tts_event_stream.hpp, "TTS audio download failed: audio_url is not a path
+// of the service: {}" (an audio path that does not begin with exactly one
+// "/" or that check_api_endpoint refuses; nothing is sent), "TTS audio
+// download failed: {}", "TTS audio download
 // returned …", "TTS audio read failed: {}". A base address that is not https
 // (or http on loopback) fails the submit with cloud_url's text.
 // Threads: any but the main thread; blocks for the whole job.

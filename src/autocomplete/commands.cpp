@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "autocomplete/autocomplete_state.hpp"
-#include "autocomplete/lower_case.hpp"
 #include "autocomplete/project_rebuild.hpp"
 #include "autocomplete/word_limit.hpp"
 #include "command/routed.hpp"
+#include "infra/unicode_case.hpp"
 
 namespace tolvane::autocomplete {
 namespace {

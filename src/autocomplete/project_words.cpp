@@ -3,9 +3,10 @@
 #include <set>
 #include <vector>
 
-#include "autocomplete/lower_case.hpp"
+#include "infra/ascii.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite.hpp"
+#include "infra/unicode_case.hpp"
 #include "project/existing_project.hpp"
 #include "project/file_handles.hpp"
 
@@ -13,10 +14,6 @@ namespace tolvane::autocomplete {
 namespace {
 
 constexpr std::size_t MIN_WORD_BYTES = 3;
-
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // A read-only SQLite URI; the characters a URI gives meaning to are escaped.
 std::string read_only_uri(const std::filesystem::path& path) {
@@ -39,12 +36,12 @@ std::string read_only_uri(const std::filesystem::path& path) {
 void count_words(std::string_view text, WordCounts& counts) {
     std::size_t i = 0;
     while (i < text.size()) {
-        if (!is_ascii_letter(text[i])) {
+        if (!is_ascii_alpha(text[i])) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < text.size() && is_ascii_letter(text[end])) ++end;
+        while (end < text.size() && is_ascii_alpha(text[end])) ++end;
         if (end - i >= MIN_WORD_BYTES) {
             std::string word(text.substr(i, end - i));
             for (char& c : word) c = static_cast<char>(c | 0x20);

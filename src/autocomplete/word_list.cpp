@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "autocomplete/lower_case.hpp"
+#include "infra/unicode_case.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
 

@@ -87,7 +87,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&delete_message>(43, "delete_message", Mode::Sync, "", {"project_id", "message_id"},
                             ErrorRoad::DisplayText),
     routed<&send_message>(
-        44, "send_chat_message", Mode::Async,
+        44, "send_chat_message", Mode::Waiting,
         " Sends a chat message. The message goes to the chat completions endpoint of the "
         "Tolvane cloud service (a POST to \"/v1/chat/completions\"), to the local language "
         "model pipeline, which needs no server, or to a configured model provider, as "

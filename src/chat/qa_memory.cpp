@@ -52,10 +52,10 @@ TextResult<void> store_qa_pair(embedding::Embedder& model, const Exchange& excha
     return {};
 }
 
-void remember_exchange(Executor& async, const embedding::EmbeddingState& state,
+void remember_exchange(Executor& waiting, const embedding::EmbeddingState& state,
                        const embedding::EmbeddingLoader& loader, Exchange exchange) {
     // Copies share the engine's handles, so the task owns what it reaches.
-    post_task(async, [state = state, loader = loader, exchange = std::move(exchange)]() mutable {
+    post_task(waiting, [state = state, loader = loader, exchange = std::move(exchange)]() mutable {
         if (auto ready = embedding::ensure_loaded(state, loader); !ready) {
             log::write(log::Level::Warn, TARGET,
                        "skipping Q&A memory embed (embedding model unavailable)",

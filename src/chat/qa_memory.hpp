@@ -41,8 +41,9 @@ std::string answer_without_truncation_note(std::string_view reply);
 TextResult<void> store_qa_pair(embedding::Embedder& model, const Exchange& exchange);
 
 // Loads the model on demand and stores the exchange, all off the caller's
-// thread on `async`; the task keeps its own handles of the engine.
-void remember_exchange(Executor& async, const embedding::EmbeddingState& state,
+// thread on `waiting`, since the task waits for the load; it keeps its own
+// handles of the engine.
+void remember_exchange(Executor& waiting, const embedding::EmbeddingState& state,
                        const embedding::EmbeddingLoader& loader, Exchange exchange);
 
 }  // namespace tolvane::chat

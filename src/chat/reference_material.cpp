@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "agent/reference_prompt.hpp"
 #include "chat/reply_text.hpp"
 #include "chat/retrieve_chunks.hpp"
 #include "embedding/blocking_task.hpp"
 #include "infra/log.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
+#include "research/reference_prompt.hpp"
 
 namespace tolvane::chat {
 namespace {
@@ -110,10 +110,10 @@ PreparedPrompt gather_reference_material(const SendChatMessageInput& input,
     const std::vector<ContextFilePayload>& files =
         input.context_files ? *input.context_files : no_files;
 
-    std::optional<agent::AttachmentsBlock> attachments;
+    std::optional<research::AttachmentsBlock> attachments;
     if (!files.empty()) {
-        attachments = agent::build_attachments_block(
-            files, agent::attachment_budget(sources.total_ram_gb), 1);
+        attachments = research::build_attachments_block(
+            files, research::attachment_budget(sources.total_ram_gb), 1);
     }
     const std::size_t attached_count = attachments ? attachments->count : 0;
     for (const ContextFilePayload* file : included_files(files, attached_count)) {
@@ -149,19 +149,20 @@ PreparedPrompt gather_reference_material(const SendChatMessageInput& input,
             web_source(static_cast<std::int32_t>(prompt.sources.size() + 1), result));
     }
 
-    const std::optional<std::string> references = agent::build_context_block(chunks, web_results);
+    const std::optional<std::string> references =
+        research::build_context_block(chunks, web_results);
     if (!attachments && !references) return prompt;
-    std::string context(agent::CONTEXT_OPEN);
+    std::string context(research::CONTEXT_OPEN);
     if (attachments) context += attachments->text;
     if (references) {
         std::string_view inner = *references;
-        inner.remove_prefix(agent::CONTEXT_OPEN.size());
-        inner.remove_suffix(agent::CONTEXT_CLOSE.size());
+        inner.remove_prefix(research::CONTEXT_OPEN.size());
+        inner.remove_suffix(research::CONTEXT_CLOSE.size());
         context += attached_count > 0 ? offset_citation_numbers(inner, attached_count)
                                       : std::string(inner);
     }
-    context += agent::CONTEXT_CLOSE;
-    prompt.text = agent::build_rag_prompt(input.content, context, prompt.sources.size());
+    context += research::CONTEXT_CLOSE;
+    prompt.text = research::build_rag_prompt(input.content, context, prompt.sources.size());
     prompt.has_context = true;
     return prompt;
 }

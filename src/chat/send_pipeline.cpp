@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "agent/web_search.hpp"
 #include "chat/cloud_reply.hpp"
 #include "chat/conversations.hpp"
 #include "chat/local_reply.hpp"
@@ -14,6 +13,7 @@
 #include "infra/log.hpp"
 #include "local_llm/llm_state.hpp"
 #include "memory/manager.hpp"
+#include "research/web_search.hpp"
 
 namespace tolvane::chat {
 namespace {
@@ -140,9 +140,9 @@ TextResult<SendChatMessageResult> send_chat_message(const ChatServices& services
                                    .loader = services.loader,
                                    .web_search =
                                        [&services](std::string_view query) {
-                                           return agent::web_search(services.web_search, query,
-                                                                    agent::CHAT_RESULT_COUNT,
-                                                                    services.places.app_dir);
+                                           return research::web_search(services.web_search, query,
+                                                                       research::CHAT_RESULT_COUNT,
+                                                                       services.places.app_dir);
                                        },
                                    .total_ram_gb = services.total_ram_gb};
     // The stored input reaches the retrieval with the conversation it was stored under.
@@ -163,7 +163,7 @@ TextResult<SendChatMessageResult> send_chat_message(const ChatServices& services
     result.assistant_message = std::move(*assistant_message);
 
     if (is_remembered(input)) {
-        remember_exchange(services.async, services.embedding, services.loader,
+        remember_exchange(services.waiting, services.embedding, services.loader,
                           {.project_id = input.project_id,
                            .conversation_id = result.conversation_id,
                            .title = input.conversation_title.value_or("Chat"),

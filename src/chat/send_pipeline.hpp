@@ -18,7 +18,6 @@
 #include <optional>
 #include <string_view>
 
-#include "agent/web_search_config.hpp"
 #include "auth/account_places.hpp"
 #include "auth/auth_state.hpp"
 #include "chat/records/model_provider.hpp"
@@ -27,6 +26,7 @@
 #include "embedding/load_on_demand.hpp"
 #include "infra/executor.hpp"
 #include "infra/result.hpp"
+#include "research/web_search_config.hpp"
 
 namespace tolvane::local_llm {
 struct LlmState;
@@ -48,7 +48,7 @@ using ProviderFinder =
 
 // What a send reaches of the application.
 struct ChatServices {
-    Executor& async;
+    Executor& waiting;
     Executor& blocking;
     auth::AuthState& auth;
     auth::AccountPlaces places;
@@ -59,7 +59,7 @@ struct ChatServices {
     // Copies that share the engine's handles.
     embedding::EmbeddingState embedding;
     embedding::EmbeddingLoader loader;
-    agent::WebSearchConfig web_search;
+    research::WebSearchConfig web_search;
     ProviderFinder find_provider;
     std::uint64_t total_ram_gb = 0;
 };

@@ -3,8 +3,6 @@
 // carries its body: catalogue position, name, mode, documentation, the
 // arguments in the body's parameter order, the error road, and the two
 // functions made from the body (its catalogue descriptor and its wrapper).
-// A command whose subsystem is not built yet has no wrapper and names the
-// subsystem that will carry it.
 //
 // Declarations are constants: `routed<&body>(...)` (command/routed.hpp)
 // builds one and refuses, at compile time, a declaration that does not fit
@@ -15,15 +13,22 @@
 
 #include "command/argument.hpp"
 
+namespace tolvane {
+class ManagedState;
+}
+
 namespace tolvane::command {
 
 struct CommandRequest;
-class ManagedState;
 class TypeRegistry;
 struct CommandDescriptor;
 
 // Sync: runs on the calling (event-loop) thread. Async: on the async pool.
-enum class Mode { Sync, Async };
+// Waiting: on a thread of its own (Runtime::spawn_waiting), for a body that
+// waits for the network, a child process or another job, so that it holds no
+// worker of the async pool while it waits. The interface sees Async and
+// Waiting alike: both answer later.
+enum class Mode { Sync, Async, Waiting };
 
 // How a body that fails with an AppError answers the interface.
 enum class ErrorRoad {
@@ -44,8 +49,7 @@ struct Command {
     Arguments arguments;
     ErrorRoad road = ErrorRoad::OwnText;
     DescribeFn describe = nullptr;
-    WrapperFn wrapper = nullptr;  // nullptr: the body is not built yet
-    std::string_view owner;       // the subsystem to carry a body not built yet
+    WrapperFn wrapper = nullptr;
 };
 
 }  // namespace tolvane::command

@@ -69,7 +69,7 @@ CommandDescriptor describe_routed(const Command& command, TypeRegistry& registry
     CommandDescriptor descriptor;
     descriptor.name = command.name;
     descriptor.documentation = command.documentation;
-    descriptor.is_async = command.mode == Mode::Async;
+    descriptor.is_async = command.mode != Mode::Sync;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         [[maybe_unused]] auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
             using P = std::tuple_element_t<K, Params>;
@@ -138,7 +138,6 @@ consteval Command routed(std::size_t position, std::string_view name, Mode mode,
         .road = road,
         .describe = &detail::describe_routed<Body>,
         .wrapper = &invoke<Body>,
-        .owner = {},
     };
 }
 

@@ -10,8 +10,10 @@
 // - Result<T>: the declared road, the AppError's display text or, through
 //   app_error_to_ipc, the kind's user sentence (the display text is logged);
 // - a plain T or void: the command cannot fail.
-// Decoding refusals name the key and the expected type, never the value. A
-// body that throws is answered "command `{name}` failed unexpectedly".
+// Decoding refusals name the key and the expected type, never the value; a key
+// given twice, among the arguments or inside one, is refused with the reader's
+// "duplicate field `{key}` at line L column C". A body that throws is answered
+// "command `{name}` failed unexpectedly".
 //
 // Threads: runs on the thread that calls the wrapper; it never blocks on another thread.
 
@@ -31,10 +33,10 @@
 #include "command/command.hpp"
 #include "command/command_request.hpp"
 #include "command/decode_reason.hpp"
-#include "command/managed_state.hpp"
 #include "command/tuple_codec.hpp"
 #include "infra/app_error.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::command {
@@ -155,6 +157,13 @@ template <class P>
 using SlotOf = std::conditional_t<is_injected_v<P>, std::remove_reference_t<P>*,
                                   std::optional<typename Stored<P>::type>>;
 
+// Where the streaming pass ended: the reader's refusal and, when it came while
+// reading an argument's key or value, that argument's position.
+struct StreamFailure {
+    JsonError error;
+    std::optional<std::size_t> argument;
+};
+
 // One pass of the codec's streaming reader over the arguments object, each
 // known key decoded straight into its slot; no document is built. Any
 // irregularity (not an object, a bad value, a repeated key) ends the pass, and
@@ -178,6 +187,9 @@ public:
     }
     void visit_seq(json::SeqAccess&) override { json::fail("not an object"); }
 
+    // The argument being read when the pass ended, if it ended inside one.
+    std::optional<std::size_t> current() const { return m_current; }
+
 private:
     template <std::size_t K>
     bool take(const std::string& key, json::MapAccess& map) {
@@ -186,9 +198,11 @@ private:
             return false;
         } else {
             if (key != m_keys[K]) return false;
+            m_current = K;
             if (m_present[K]) json::fail(json::duplicate_field(key));
             std::get<K>(m_slots).emplace(json::Codec<typename Stored<P>::type>::read(map.value()));
             m_present[K] = true;
+            m_current.reset();
             return true;
         }
     }
@@ -196,17 +210,21 @@ private:
     Slots& m_slots;
     std::array<bool, N>& m_present;
     const std::array<std::string, N>& m_keys;
+    std::optional<std::size_t> m_current;
 };
 
 template <class Params, class Slots, std::size_t N>
-bool stream_arguments(std::string_view text, const std::array<std::string, N>& keys, Slots& slots,
-                      std::array<bool, N>& present) {
+std::optional<StreamFailure> stream_arguments(std::string_view text,
+                                              const std::array<std::string, N>& keys, Slots& slots,
+                                              std::array<bool, N>& present) {
     using Visitor = StreamingArguments<Params, Slots, N>;
     Visitor visitor(slots, present, keys);
     auto read = [](json::Reader& reader, void* context) {
         reader.read_container(*static_cast<Visitor*>(context), json::Accept::Map, "a map");
     };
-    return !json::detail::decode_text(text, read, &visitor).has_value();
+    auto error = json::detail::decode_text(text, read, &visitor);
+    if (!error) return std::nullopt;
+    return StreamFailure{std::move(*error), visitor.current()};
 }
 
 }  // namespace detail
@@ -236,7 +254,8 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                     if (std::get<K>(slots) == nullptr)
                         failure = state_not_managed(request.name, command.arguments[K].name);
                 };
-            if (detail::stream_arguments<Params>(text, keys, slots, present)) {
+            const auto streamed = detail::stream_arguments<Params>(text, keys, slots, present);
+            if (!streamed) {
                 // Settle in declaration order: states, then absent keys.
                 [[maybe_unused]] auto settle =
                     [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
@@ -259,7 +278,12 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                 // The exact path: parse once, decode each parameter in
                 // declaration order and name the first that fails.
                 slots = Slots{};
-                auto value = nlohmann::json::parse(text, nullptr, false);
+                // nlohmann's parser takes a NUL for the end of the text, so a
+                // NUL after the object, and whatever follows it, would pass here
+                // although the streaming pass refused it.
+                auto value = text.find('\0') == std::string_view::npos
+                                 ? nlohmann::json::parse(text, nullptr, false)
+                                 : nlohmann::json(nlohmann::json::value_t::discarded);
                 const nlohmann::json* parsed = value.is_discarded() ? nullptr : &value;
                 detail::Decoding decoding{request.name, parsed, state, std::nullopt};
                 [[maybe_unused]] auto decode_one = [&]<std::size_t K>(
@@ -274,6 +298,12 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                     }
                 };
                 (decode_one(std::integral_constant<std::size_t, I>{}), ...);
+                // A parsed value keeps one of a repeated key's values, so the exact
+                // path may accept what the text reader refused inside an argument:
+                // that refusal stands, with the reader's own sentence and position.
+                if (!failure && streamed->argument)
+                    failure = invalid_argument(request.name, keys[*streamed->argument],
+                                               redact_values(streamed->error.display()));
             }
             if (failure) {
                 responder.reject(std::move(*failure));

@@ -2,20 +2,10 @@
 
 #include <array>
 
+#include "infra/ascii.hpp"
 #include "infra/log.hpp"
 
 namespace tolvane::context {
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::string percent_decode(std::string_view text) {
     std::string decoded;
     decoded.reserve(text.size());

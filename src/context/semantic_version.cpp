@@ -6,15 +6,17 @@
 
 #include <fmt/format.h>
 
+#include "infra/ascii.hpp"
+
 namespace tolvane::context {
 namespace {
 
 bool is_identifier_char(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    return is_ascii_alphanumeric(c) || c == '-';
 }
 
 bool is_numeric(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::ranges::all_of(text, is_ascii_digit);
 }
 
 // A numeric part: digits only, no leading zero unless it is "0".

@@ -5,29 +5,17 @@
 
 #include <fmt/format.h>
 
+#include "infra/ascii.hpp"
+
 namespace tolvane::context {
 namespace {
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool is_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool is_scheme_char(char c) {
-    return is_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
 
 bool is_host_char(char c) {
-    return is_alpha(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), lower);
-    return out;
+    return is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '_';
 }
 
 }  // namespace
@@ -39,7 +27,7 @@ Result<Url> parse_url(std::string_view text) {
     const std::size_t separator = text.find("://");
     if (separator == std::string_view::npos || separator == 0) return invalid();
     const std::string_view scheme = text.substr(0, separator);
-    if (!is_alpha(scheme.front()) || !std::ranges::all_of(scheme, is_scheme_char)) {
+    if (!is_ascii_alpha(scheme.front()) || !std::ranges::all_of(scheme, is_scheme_char)) {
         return invalid();
     }
     std::string_view rest = text.substr(separator + 3);
@@ -63,8 +51,8 @@ Result<Url> parse_url(std::string_view text) {
     }
     // Letters, digits, "-", "." and "_" only: no user information, no spaces.
     if (authority.empty() || !std::ranges::all_of(authority, is_host_char)) return invalid();
-    url.scheme = lowered(scheme);
-    url.host = lowered(authority);
+    url.scheme = ascii_lower(scheme);
+    url.host = ascii_lower(authority);
     url.path = path.empty() || path.front() != '/' ? "/" + std::string(path) : std::string(path);
     return url;
 }

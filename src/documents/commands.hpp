@@ -1,6 +1,8 @@
 #pragma once
-// The document model's interface commands: the speech text of a document
-// (get_tts_content) and the PDF import (import_pdf_to_markdown).
+// The document model's interface commands: a document with its current
+// sidecar (get_file_content_with_json), the speech text of a document
+// (get_tts_content), the PDF import (import_pdf_to_markdown) and markdown
+// rendered to HTML for the editor (format_markdown).
 
 #include <span>
 

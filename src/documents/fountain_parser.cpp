@@ -5,6 +5,7 @@
 
 #include "documents/fountain_text.hpp"
 #include "documents/text_lines.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::documents::fountain {
 
@@ -20,10 +21,6 @@ constexpr std::array<std::string_view, 10> SCENE_HEADING_PREFIXES{
 };
 constexpr std::size_t LONGEST_SCENE_PREFIX = 8;
 
-bool is_blank(std::string_view line) {
-    return trim_white_space(line).empty();
-}
-
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
@@ -34,7 +31,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 bool opens_title_page(std::string_view first_line) {
     const std::size_t colon = first_line.find(':');
     if (colon == std::string_view::npos) return false;
-    const std::string_view key = trim_white_space(first_line.substr(0, colon));
+    const std::string_view key = trim_unicode_space(first_line.substr(0, colon));
     return std::ranges::any_of(TITLE_PAGE_KEYS, [&](std::string_view known) {
         return equals_ignoring_ascii_case(key, known);
     });
@@ -46,7 +43,8 @@ SceneHeading scene_heading(std::string_view line) {
                                         ? std::string_view::npos
                                         : line.rfind('#', last - 1);
     if (second_last == std::string_view::npos) return {std::string(line), std::nullopt};
-    SceneHeading heading{std::string(trim_white_space(line.substr(0, second_last))), std::nullopt};
+    SceneHeading heading{std::string(trim_unicode_space(line.substr(0, second_last))),
+                         std::nullopt};
     const std::string_view number = line.substr(second_last + 1, last - second_last - 1);
     if (!number.empty()) heading.number = std::string(number);
     return heading;
@@ -57,7 +55,7 @@ Character character_cue(std::string_view name) {
     Character cue;
     if (name.ends_with('^')) {
         cue.dual = true;
-        name = trim_white_space(name.substr(0, name.size() - 1));
+        name = trim_unicode_space(name.substr(0, name.size() - 1));
     }
     cue.name = std::string(name);
     const std::size_t open = name.rfind('(');
@@ -73,7 +71,7 @@ public:
 
     void handle(std::size_t index) {
         const std::string_view raw = m_lines[index];
-        const std::string_view trimmed = trim_white_space(raw);
+        const std::string_view trimmed = trim_unicode_space(raw);
         if (trimmed.empty()) {
             m_script.emplace_back(Blank{});
             m_in_dialogue = false;
@@ -84,7 +82,7 @@ public:
             return;
         }
         if (raw.starts_with('=') && !raw.starts_with("===")) {
-            normal(Synopsis{std::string(trim_white_space(raw.substr(1)))});
+            normal(Synopsis{std::string(trim_unicode_space(raw.substr(1)))});
             return;
         }
         if (raw.starts_with('#')) {
@@ -93,7 +91,7 @@ public:
                                                                      : raw.find_first_not_of('#'),
                 6);
             normal(Section{static_cast<std::uint8_t>(hashes),
-                           std::string(trim_white_space(raw.substr(hashes)))});
+                           std::string(trim_unicode_space(raw.substr(hashes)))});
             return;
         }
         if (trimmed.starts_with("[[") && trimmed.ends_with("]]")) {
@@ -133,15 +131,15 @@ private:
         switch (raw.front()) {
             case '.':
                 if (rest.empty() || rest.front() == '.') return false;
-                normal(scene_heading(trim_white_space(rest)));
+                normal(scene_heading(trim_unicode_space(rest)));
                 return true;
             case '@':
-                m_script.emplace_back(character_cue(trim_white_space(rest)));
+                m_script.emplace_back(character_cue(trim_unicode_space(rest)));
                 m_in_dialogue = true;
                 return true;
             case '>':
                 if (raw.ends_with('<')) return false;
-                normal(Transition{std::string(trim_white_space(rest))});
+                normal(Transition{std::string(trim_unicode_space(rest))});
                 return true;
             case '!':
                 normal(Action{std::string(rest)});
@@ -191,11 +189,11 @@ FountainScript parse_fountain(std::string_view text) {
             }
             const std::size_t colon = line.find(':');
             if (colon != std::string_view::npos) {
-                page.entries.push_back({std::string(trim_white_space(line.substr(0, colon))),
-                                        std::string(trim_white_space(line.substr(colon + 1)))});
+                page.entries.push_back({std::string(trim_unicode_space(line.substr(0, colon))),
+                                        std::string(trim_unicode_space(line.substr(colon + 1)))});
             } else {
                 page.entries.back().value += '\n';
-                page.entries.back().value += trim_white_space(line);
+                page.entries.back().value += trim_unicode_space(line);
             }
         }
         script.emplace_back(std::move(page));

@@ -11,30 +11,11 @@ namespace tolvane::documents::fountain {
 
 namespace {
 
-bool is_white_space(CodePoint c) {
-    return c >= 0 && u_isUWhiteSpace(c);
-}
 bool is_alphabetic(CodePoint c) {
     return c >= 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
 }
 
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t next = begin;
-        if (!is_white_space(next_code_point(text, next))) break;
-        begin = next;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t previous = end;
-        if (!is_white_space(previous_code_point(text, previous))) break;
-        end = previous;
-    }
-    return text.substr(begin, end - begin);
-}
 
 bool is_all_capitals(std::string_view text) {
     if (text.empty()) return false;

@@ -7,9 +7,6 @@
 
 namespace tolvane::documents::fountain {
 
-// Without Unicode White_Space (U+0085 included, U+FEFF not) at both ends.
-std::string_view trim_white_space(std::string_view text);
-
 // Not empty, and no letter is lower case: ASCII letters are A to Z, other
 // alphabetic characters have the Uppercase property. "123" passes.
 bool is_all_capitals(std::string_view text);

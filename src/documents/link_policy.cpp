@@ -6,17 +6,12 @@
 #include <string>
 
 #include "documents/tiptap_text.hpp"
+#include "infra/ascii.hpp"
 
 namespace tolvane::project::tiptap {
 
 namespace {
 
-bool is_ascii_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool is_control_or_space(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
 }

@@ -12,6 +12,7 @@
 #include "documents/tiptap_text.hpp"
 #include "documents/tiptap_writer.hpp"
 #include "infra/regex.hpp"
+#include "infra/utf8.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -194,8 +195,14 @@ private:
 
 }  // namespace
 
-MarkdownConversion markdown_to_tiptap(std::string_view markdown,
+MarkdownConversion markdown_to_tiptap(std::string_view raw_markdown,
                                       std::optional<std::string_view> previous_sidecar) {
+    // The JSON can only hold repaired text; converting the repaired text
+    // throughout lets the paragraphs handed back, and the ids matched against
+    // the previous sidecar, read what the JSON holds.
+    const std::string repaired =
+        utf8::is_valid(raw_markdown) ? std::string() : utf8::to_lossy(raw_markdown);
+    const std::string_view markdown = repaired.empty() ? raw_markdown : repaired;
     std::vector<Block> blocks = Converter(documents::split_lines(markdown)).run();
     PreviousParagraphs previous = read_previous_paragraphs(previous_sidecar);
     blocks = rejoin_split_paragraphs(std::move(blocks), previous);

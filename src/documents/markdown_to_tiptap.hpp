@@ -8,7 +8,9 @@
 // unchanged keep their previous ids (equal texts take them in document
 // order), and consecutive lines that a previous paragraph held as hard-broken
 // parts become that one paragraph again. All other paragraphs get fresh ids,
-// pairwise distinct within the document.
+// pairwise distinct within the document. Bytes that are not UTF-8 are
+// repaired first (each invalid sequence one U+FFFD), so a paragraph holding
+// them keeps its id like any other.
 //
 // Never fails; any thread; the patterns are compiled once per process.
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "documents/tiptap_text.hpp"
+#include "infra/ascii.hpp"
 #include "infra/json/utf8.hpp"
 
 namespace tolvane::project::tiptap {
@@ -166,17 +167,6 @@ void hand_to(Frame& holder, Value&& value) {
     }
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 class OutlineReader {
 public:
     explicit OutlineReader(std::string_view text) : m_text(text) {}
@@ -258,7 +248,7 @@ private:
                 return true;
             }
         }
-        if (c == '-' || is_digit(c)) return read_number();
+        if (c == '-' || is_ascii_digit(c)) return read_number();
         return fail();
     }
 
@@ -387,8 +377,8 @@ private:
         const std::size_t integer_start = m_at;
         if (peek() == '0') {
             ++m_at;
-        } else if (is_digit(peek())) {
-            while (is_digit(peek())) ++m_at;
+        } else if (is_ascii_digit(peek())) {
+            while (is_ascii_digit(peek())) ++m_at;
         } else {
             return fail();
         }
@@ -396,15 +386,15 @@ private:
         bool is_float = false;
         if (peek() == '.') {
             ++m_at;
-            if (!is_digit(peek())) return fail();
-            while (is_digit(peek())) ++m_at;
+            if (!is_ascii_digit(peek())) return fail();
+            while (is_ascii_digit(peek())) ++m_at;
             is_float = true;
         }
         if (peek() == 'e' || peek() == 'E') {
             ++m_at;
             if (peek() == '+' || peek() == '-') ++m_at;
-            if (!is_digit(peek())) return fail();
-            while (is_digit(peek())) ++m_at;
+            if (!is_ascii_digit(peek())) return fail();
+            while (is_ascii_digit(peek())) ++m_at;
             is_float = true;
         }
         if (!is_float && integer_digits <= 18) return true;

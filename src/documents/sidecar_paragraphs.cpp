@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "documents/current_sidecar.hpp"
 #include "documents/tiptap_text.hpp"
+#include "infra/json/codec.hpp"
 #include "infra/paths.hpp"
+#include "project/file_contents.hpp"
 #include "project/sidecar_path.hpp"
 #include "project/sidecar_reader.hpp"
 
@@ -33,16 +36,21 @@ std::vector<SidecarParagraph> paragraphs_of_doc(const nlohmann::json& document) 
     return paragraphs;
 }
 
+// Read by the codec, as read_sidecar judges a stored sidecar: nlohmann's own
+// parser would take a NUL for the end of the text and accept what follows it.
 std::vector<SidecarParagraph> extract_paragraphs(std::string_view json_text) {
-    const nlohmann::json document = nlohmann::json::parse(json_text, nullptr, false);
-    if (document.is_discarded()) return {};
-    return paragraphs_of_doc(document);
+    const auto document = json::parse(json_text);
+    if (!document) return {};
+    return paragraphs_of_doc(*document);
 }
 
 std::optional<std::string> load_sidecar_for_file(std::string_view project_id,
                                                  std::string_view file_path) {
     if (!paths::is_valid_project_id(project_id)) return std::nullopt;
-    return read_sidecar(files::sidecar_json_path(project_id, file_path));
+    auto document = files::read_document(project_id, file_path);
+    // Without its document there is nothing to judge a stored sidecar by.
+    if (!document) return read_sidecar(files::sidecar_json_path(project_id, file_path));
+    return current_sidecar(project_id, file_path, *document, WhenAbsent::Leave).text;
 }
 
 bool sidecar_missing(std::string_view project_id, std::string_view file_path) {

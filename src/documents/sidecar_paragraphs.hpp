@@ -4,7 +4,8 @@
 // list items, quotes, table cells and code blocks are never addressable.
 //
 // None of these operations fails: an absent sidecar (see sidecar_reader.hpp)
-// or unparseable text gives an empty list or set. No lock, any thread.
+// or unparseable text gives an empty list or set. Any thread; those that read
+// a document's sidecar may store a rebuilt one (current_sidecar.hpp).
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,7 +31,8 @@ bool is_markdown_path(std::string_view file_path);
 std::vector<SidecarParagraph> paragraphs_of_doc(const nlohmann::json& document);
 std::vector<SidecarParagraph> extract_paragraphs(std::string_view json_text);
 
-// read_sidecar of the document's sidecar path; absent for an id that names no project.
+// The document's current sidecar (current_sidecar.hpp, a stale one rebuilt and
+// none synthesised); absent for an id that names no project.
 std::optional<std::string> load_sidecar_for_file(std::string_view project_id,
                                                  std::string_view file_path);
 // True when the path is a markdown document whose sidecar is absent.

@@ -1,13 +1,15 @@
 #pragma once
-// Makes sure a markdown document has a TipTap sidecar, synthesising one from
-// the markdown file when it is absent, so that a document written outside the
+// Makes sure a markdown document has a TipTap sidecar that describes it,
+// synthesising one from the markdown file when it is absent and rebuilding a
+// stale one (current_sidecar.hpp), so that a document written outside the
 // editor has paragraph ids before anything is anchored to them.
 //
 // Errors (plain texts): the path guard's refusal as it reads, "Failed to read
 // file: {}", "Failed to create content JSON directory: {}", "Failed to write
-// JSON: {}". A failure leaves any existing sidecar as it was; the markdown
-// file is never changed. Any thread; syntheses in this process are serialised,
-// so two callers for one document get the same ids.
+// JSON: {}". A document that cannot be read answers its stored sidecar's
+// paragraphs when it has one. A failure leaves any existing sidecar as it was;
+// the markdown file is never changed. Any thread; syntheses in this process
+// are serialised, so two callers for one document get the same ids.
 
 #include <string_view>
 #include <vector>
@@ -19,7 +21,7 @@ namespace tolvane::project::tiptap {
 
 struct EnsuredParagraphs {
     std::vector<SidecarParagraph> paragraphs;
-    bool synthesized = false;
+    bool synthesized = false;  // written from the markdown by this call
 };
 
 // A path that is not a markdown document (".md", case-sensitive) gives an

@@ -2,6 +2,7 @@
 
 #include "documents/fountain_text.hpp"
 #include "infra/regex.hpp"
+#include "infra/unicode_space.hpp"
 #include "project/reference_scan.hpp"
 
 namespace tolvane::documents {
@@ -39,7 +40,7 @@ std::string prepare_speech_text(std::string_view content) {
         [](const regex::Match& match, std::string& out) { out += spoken_mention(match.group(1)); });
     const std::string collapsed = blank_lines_pattern().replace_all(
         worded, [](const regex::Match&, std::string& out) { out += "\n\n"; });
-    return std::string(fountain::trim_white_space(collapsed));
+    return std::string(trim_unicode_space(collapsed));
 }
 
 Result<std::string> get_tts_content(std::string_view content) {

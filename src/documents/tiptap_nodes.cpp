@@ -1,5 +1,7 @@
 #include "documents/tiptap_nodes.hpp"
 
+#include <algorithm>
+
 #include "documents/markdown_inline.hpp"
 #include "documents/tiptap_text.hpp"
 
@@ -35,9 +37,10 @@ void push_table(std::vector<Block>& blocks, const std::vector<std::string>& head
     for (const std::string& cell : header) header_cells.push_back(paragraph_from_markdown(cell));
     for (const auto& row : rows) {
         std::vector<Paragraph>& cells = table.rows.emplace_back();
-        cells.reserve(header.size());
-        for (std::size_t column = 0; column < header.size(); ++column)
-            cells.push_back(paragraph_from_markdown(column < row.size() ? row[column] : ""));
+        const std::size_t width = std::min(row.size(), header.size());
+        cells.reserve(width);
+        for (std::size_t column = 0; column < width; ++column)
+            cells.push_back(paragraph_from_markdown(row[column]));
     }
     blocks.emplace_back(std::move(table));
 }

@@ -28,8 +28,10 @@ struct DocBuilder {
 void push_code_block(std::vector<Block>& blocks, std::optional<std::string_view> language,
                      std::string_view code);
 
-// A table of one header row and the body rows, each padded or cut to the
-// header's width.
+// A table of one header row and the body rows, each cut to the header's
+// width. A shorter row keeps the cells it has: padding it would let a few
+// bytes of markdown (a wide header over many one-cell rows) cost header x rows
+// cells, and the editor's table plugin completes a ragged row itself.
 void push_table(std::vector<Block>& blocks, const std::vector<std::string>& header,
                 const std::vector<std::vector<std::string>>& rows);
 

@@ -1,5 +1,6 @@
-// The embedding engine's command table. The bodies run on the async pool; the
-// download's file work moves on to the blocking pool.
+// The embedding engine's command table. The status runs on the async pool,
+// the download on a thread of its own; its file work moves on to the
+// blocking pool.
 
 #include "embedding/commands.hpp"
 
@@ -35,7 +36,7 @@ TextResult<void> probe_download(EmbeddingState& state, auth::AuthState& auth, Ru
 
 constexpr command::Command COMMANDS[] = {
     routed<&probe_status>(218, "probe_status", Mode::Async, "", {managed("state")}),
-    routed<&probe_download>(219, "probe_download", Mode::Async, "",
+    routed<&probe_download>(219, "probe_download", Mode::Waiting, "",
                             {managed("state"), managed("auth"), managed("runtime")}),
 };
 

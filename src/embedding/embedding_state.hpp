@@ -16,15 +16,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <string_view>
 
 #include "embedding/embedder.hpp"
 #include "embedding/records.hpp"
 #include "infra/status_cell.hpp"
 
 namespace tolvane::embedding {
-
-inline constexpr std::string_view EMBEDDING_STATUS_EVENT = "probe:status";
 
 using EmbeddingStatusCell = StatusCell<EmbeddingStatus>;
 

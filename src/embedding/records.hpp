@@ -2,6 +2,7 @@
 // The embedding engine's status, the result of `probe_status` and the payload
 // of "probe:status": {"status": "ready"}, {"status": "downloading", "pct": 42}.
 
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -9,6 +10,9 @@
 #include "status/variants.hpp"
 
 namespace tolvane::embedding {
+
+// The event that carries each status change to the interface.
+inline constexpr std::string_view EMBEDDING_STATUS_EVENT = "probe:status";
 
 struct EmbeddingStatus
     : std::variant<status::Idle, status::Downloaded, status::Checking, status::Downloading,

@@ -142,8 +142,7 @@ BOOST_DESCRIBE_STRUCT(ExportStoryboardVideoInput, (),
 
 constexpr auto json_record(std::type_identity<ExportStoryboardVideoInput>) {
     using json::Flag;
-    return json::record({.casing = json::Casing::Camel},
-                        json::field("options", Flag::KeyOptional),
+    return json::record({.casing = json::Casing::Camel}, json::field("options", Flag::KeyOptional),
                         json::field("run_id", Flag::KeyOptional));
 }
 

@@ -105,8 +105,11 @@ std::string code_text(int code) {
     }
 }
 
-AppError zip_error(int code) {
-    return AppError::internal("Zip error: " + code_text(code));
+// The descriptor's own error where it met one, so that a full disk reads as
+// a full disk; else minizip's code under `prefix`.
+AppError zip_failure(const Stream& stream, std::string_view prefix, int code) {
+    if (stream.os_error != 0) return IoError::from_os(stream.os_error);
+    return AppError::internal(std::string(prefix) + code_text(code));
 }
 
 // Mode 0644 of a regular file in the high half, made on Unix (3), version 2.0.
@@ -142,7 +145,7 @@ Result<ZipWriter> ZipWriter::start(int fd) {
     functions.zclose_file = close_stream;
     functions.zerror_file = stream_error;
     zipFile zip = zipOpen2_64(stream.get(), APPEND_STATUS_CREATE, nullptr, &functions);
-    if (zip == nullptr) return std::unexpected(zip_error(ZIP_ERRNO));
+    if (zip == nullptr) return std::unexpected(zip_failure(*stream, "Zip error: ", ZIP_ERRNO));
     return ZipWriter(std::move(stream), zip);
 }
 
@@ -156,7 +159,7 @@ Result<void> ZipWriter::add_entry(std::string_view name, std::string_view bytes)
         zipOpenNewFileInZip4_64(zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
                                 Z_DEFAULT_STRATEGY, nullptr, 0, MADE_ON_UNIX, 0, 0);
-    if (opened != ZIP_OK) return std::unexpected(zip_error(opened));
+    if (opened != ZIP_OK) return std::unexpected(zip_failure(*m_stream, "Zip error: ", opened));
     // minizip takes at most an unsigned int of bytes per call.
     constexpr std::size_t CHUNK = 1u << 30;
     for (std::size_t at = 0; at < bytes.size(); at += CHUNK) {
@@ -171,9 +174,8 @@ Result<void> ZipWriter::add_entry(std::string_view name, std::string_view bytes)
 
 Result<void> ZipWriter::finish() {
     const int closed = zipClose(static_cast<zipFile>(m_zip.release()), nullptr);
-    if (closed != ZIP_OK) {
-        return std::unexpected(AppError::internal("Zip finalize error: " + code_text(closed)));
-    }
+    if (closed != ZIP_OK)
+        return std::unexpected(zip_failure(*m_stream, "Zip finalize error: ", closed));
     return {};
 }
 

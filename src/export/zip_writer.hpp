@@ -4,11 +4,12 @@
 // carries the Unix mode 0644 of a regular file and the date 1980-01-01
 // 00:00:00, has no ZIP64 field and no comment; there are no folder entries.
 //
-// Errors: starting the archive or an entry fails with InternalError
-// "Zip error: {}" (minizip's code, named); writing an entry's bytes or closing
-// it fails with the IoError the descriptor met; finishing fails with
-// InternalError "Zip finalize error: {}". The writer does not refuse a name
-// it already holds: callers pass each name once. One thread at a time.
+// Errors: every failure where the descriptor met an OS error is that IoError
+// (a full disk, say). Otherwise starting the archive or an entry fails with
+// InternalError "Zip error: {}" (minizip's code, named); writing an entry's
+// bytes or closing it with IoError Other; finishing with InternalError "Zip
+// finalize error: {}". The writer does not refuse a name it already holds:
+// callers pass each name once. One thread at a time.
 
 #include <memory>
 #include <string_view>

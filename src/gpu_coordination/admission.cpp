@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comfy_client/settings_store.hpp"
+#include "comfy_client/system_stats.hpp"
 #include "gpu_coordination/host_key.hpp"
-#include "imagegen/comfy/settings_store.hpp"
-#include "imagegen/comfy/system_stats.hpp"
 #include "infra/log.hpp"
 
 namespace tolvane::gpu_coordination {

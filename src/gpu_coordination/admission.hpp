@@ -25,13 +25,13 @@
 #include <optional>
 #include <string_view>
 
+#include "comfy_client/comfy_server.hpp"
 #include "gpu_coordination/contention.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/host_pool.hpp"
 #include "gpu_coordination/pool_access.hpp"
 #include "gpu_coordination/refusals.hpp"
 #include "gpu_coordination/wait_events.hpp"
-#include "imagegen/comfy/comfy_server.hpp"
 
 namespace tolvane::gpu_coordination {
 

@@ -16,10 +16,10 @@
 #include <chrono>
 #include <string>
 
+#include "comfy_client/comfy_server.hpp"
 #include "gpu_coordination/comfy_free.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/eviction_outcome.hpp"
-#include "imagegen/comfy/comfy_server.hpp"
 #include "infra/executor.hpp"
 
 namespace tolvane::gpu_coordination {

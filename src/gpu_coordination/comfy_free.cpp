@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "imagegen/comfy/queue_placement.hpp"
-#include "imagegen/comfy/system_stats.hpp"
+#include "comfy_client/queue_placement.hpp"
+#include "comfy_client/system_stats.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 

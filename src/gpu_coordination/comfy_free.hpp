@@ -14,7 +14,8 @@
 // Errors: none; a busy or unreadable queue and an unreachable instance are
 // fields of the FreeResult. Logs under target "gpu": INFO when the queue is
 // busy, WARN when /free fails. Threads: any; a free blocks for its requests
-// and the window (about 20 s at most), so run it as a task of the async pool.
+// and the window (about 20 s at most), so run it on a thread that may wait
+// (the runtime's waiting lane).
 
 #include <chrono>
 #include <cstdint>
@@ -22,8 +23,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "comfy_client/comfy_server.hpp"
 #include "gpu_coordination/records.hpp"
-#include "imagegen/comfy/comfy_server.hpp"
 #include "infra/cancellation_token.hpp"
 #include "infra/waitable_clock.hpp"
 

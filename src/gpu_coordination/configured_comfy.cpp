@@ -5,13 +5,13 @@
 #include <expected>
 #include <string>
 
+#include "comfy_client/settings_store.hpp"
+#include "comfy_client/system_stats.hpp"
 #include "gpu_coordination/host_key.hpp"
 #include "gpu_coordination/render_headroom.hpp"
 #include "gpu_coordination/user_info.hpp"
-#include "imagegen/comfy/server_url.hpp"
-#include "imagegen/comfy/settings_store.hpp"
-#include "imagegen/comfy/system_stats.hpp"
-#include "servers/promptkit/white_space.hpp"
+#include "infra/http/server_url.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -22,18 +22,17 @@ enum class AddressProblem { NotConfigured, Credentials };
 
 // Why the stored address cannot be asked; none when it can.
 std::optional<AddressProblem> address_problem(const std::string& base_url) {
-    const std::string_view trimmed = promptkit::trim_white_space(base_url);
+    const std::string_view trimmed = trim_unicode_space(base_url);
     if (trimmed.empty()) return AddressProblem::NotConfigured;
-    if (const auto url = imagegen::comfy::parse_server_url(trimmed); url && url->has_user_info) {
+    if (const auto url = http::parse_server_url(trimmed); url && url->has_user_info) {
         return AddressProblem::Credentials;
     }
     return std::nullopt;
 }
 
 std::string problem_text(AddressProblem problem) {
-    return std::string(problem == AddressProblem::NotConfigured
-                           ? NO_COMFY_ADDRESS
-                           : "Credentials in the server address are not supported");
+    return std::string(problem == AddressProblem::NotConfigured ? NO_COMFY_ADDRESS
+                                                                : http::CREDENTIALS_REFUSED);
 }
 
 }  // namespace

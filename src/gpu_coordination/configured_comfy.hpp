@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "comfy_client/comfy_server.hpp"
 #include "gpu_coordination/comfy_free.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/records.hpp"
-#include "imagegen/comfy/comfy_server.hpp"
 #include "infra/waitable_clock.hpp"
 
 namespace tolvane::gpu_coordination {

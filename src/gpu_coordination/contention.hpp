@@ -13,7 +13,8 @@
 // sleeps and sends no request.
 //
 // Errors: none; how a park ended is its answer. Threads: any; a park blocks
-// its caller for as long as it lasts, so run it as a task of the async pool.
+// its caller for as long as it lasts, so run it on a thread that may wait
+// (the runtime's waiting lane).
 
 #include <chrono>
 #include <cstdint>

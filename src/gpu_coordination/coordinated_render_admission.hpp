@@ -7,8 +7,8 @@
 //
 // Threads: any; several renders may ask at once.
 
+#include "comfy_render/render_admission.hpp"
 #include "gpu_coordination/admission.hpp"
-#include "imagegen/comfy/render_admission.hpp"
 
 namespace tolvane::gpu_coordination {
 

@@ -1,6 +1,5 @@
 #include "gpu_coordination/decision_slot.hpp"
 
-
 namespace tolvane::gpu_coordination {
 
 SlotPermit& SlotPermit::operator=(SlotPermit&& other) noexcept {

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "gpu_coordination/user_info.hpp"
-#include "imagegen/comfy/server_url.hpp"
-#include "servers/promptkit/white_space.hpp"
+#include "infra/http/server_url.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -15,7 +15,7 @@ std::string_view without_trailing_slashes(std::string_view text) {
 }
 
 std::optional<std::string> validated_management_url(std::string_view typed) {
-    const auto parsed = imagegen::comfy::parse_server_url(typed);
+    const auto parsed = http::parse_server_url(typed);
     if (!parsed || parsed->host.empty() || parsed->has_user_info || parsed->query ||
         parsed->fragment) {
         return std::nullopt;
@@ -28,8 +28,7 @@ std::optional<std::string> validated_management_url(std::string_view typed) {
 
 std::optional<std::string> management_root(const chat::ModelProvider& provider) {
     if (provider.management_base_url) {
-        const std::string_view typed =
-            promptkit::trim_white_space(*provider.management_base_url);
+        const std::string_view typed = trim_unicode_space(*provider.management_base_url);
         if (!typed.empty()) return validated_management_url(typed);
     }
     std::string_view root = without_trailing_slashes(provider.base_url);

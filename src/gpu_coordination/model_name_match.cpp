@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "servers/promptkit/white_space.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
 
 std::string comparable(std::string_view name) {
-    std::string text(promptkit::trim_white_space(name));
+    std::string text(trim_unicode_space(name));
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -19,7 +19,7 @@ std::string comparable(std::string_view name) {
 }  // namespace
 
 bool text_equals(std::string_view listed, std::string_view wanted) {
-    if (promptkit::trim_white_space(listed).empty()) return false;
+    if (trim_unicode_space(listed).empty()) return false;
     return comparable(listed) == comparable(wanted);
 }
 

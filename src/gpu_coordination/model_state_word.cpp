@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "servers/promptkit/white_space.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -22,7 +22,7 @@ constexpr std::array<std::pair<std::string_view, Residency>, 7> WORDS{{
 }  // namespace
 
 std::optional<Residency> classify_model_state_word(std::string_view word) {
-    std::string lowered(promptkit::trim_white_space(word));
+    std::string lowered(trim_unicode_space(word));
     for (char& c : lowered) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "servers/promptkit/white_space.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -21,8 +21,7 @@ const json* member(const json& document, std::string_view key) {
 
 std::optional<std::string> text_of(const json* value) {
     if (value == nullptr || !value->is_string()) return std::nullopt;
-    const std::string_view trimmed =
-        promptkit::trim_white_space(value->get_ref<const std::string&>());
+    const std::string_view trimmed = trim_unicode_space(value->get_ref<const std::string&>());
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }

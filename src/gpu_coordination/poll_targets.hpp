@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "comfy_client/records.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
-#include "imagegen/comfy/records.hpp"
 
 namespace tolvane::gpu_coordination {
 

@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "comfy_client/comfy_server.hpp"
 #include "gpu_coordination/bounded_client.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/poll_targets.hpp"
 #include "gpu_coordination/probe.hpp"
-#include "imagegen/comfy/comfy_server.hpp"
 #include "infra/cancellation_token.hpp"
 #include "infra/waitable_clock.hpp"
 

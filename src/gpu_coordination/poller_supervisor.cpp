@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "comfy_client/settings_store.hpp"
 #include "gpu_coordination/chat_eviction.hpp"
 #include "gpu_coordination/comfy_eviction.hpp"
-#include "imagegen/comfy/settings_store.hpp"
 #include "infra/log.hpp"
 #include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"

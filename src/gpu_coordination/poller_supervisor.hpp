@@ -25,13 +25,13 @@
 #include <thread>
 #include <vector>
 
+#include "comfy_client/records.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/eviction_outcome.hpp"
 #include "gpu_coordination/ollama_mgmt.hpp"
 #include "gpu_coordination/poll_targets.hpp"
 #include "gpu_coordination/poller.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
-#include "imagegen/comfy/records.hpp"
 #include "infra/cancellation_token.hpp"
 #include "infra/executor.hpp"
 

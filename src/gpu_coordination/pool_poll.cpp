@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comfy_client/system_stats.hpp"
 #include "gpu_coordination/ollama_mgmt.hpp"
-#include "imagegen/comfy/system_stats.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {

@@ -21,12 +21,12 @@
 #include <optional>
 #include <vector>
 
+#include "comfy_client/comfy_server.hpp"
 #include "gpu_coordination/bounded_client.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/ollama_answers.hpp"
 #include "gpu_coordination/poll_targets.hpp"
 #include "gpu_coordination/records.hpp"
-#include "imagegen/comfy/comfy_server.hpp"
 #include "infra/clock.hpp"
 
 namespace tolvane::gpu_coordination {

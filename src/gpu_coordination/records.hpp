@@ -17,7 +17,7 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
-#include "imagegen/comfy/records.hpp"
+#include "comfy_client/records.hpp"
 #include "infra/json/options.hpp"
 #include "status/variants.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "imagegen/comfy/records.hpp"
+#include "comfy_client/records.hpp"
 
 namespace tolvane::gpu_coordination {
 

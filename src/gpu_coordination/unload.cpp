@@ -8,8 +8,8 @@
 
 #include "gpu_coordination/management_root.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
-#include "servers/promptkit/white_space.hpp"
 #include "infra/log.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -109,7 +109,7 @@ UnloadResult unload_chat_model(GpuCoordinationState& state, const chat::ModelPro
                        {{"provider", id}});
             return refused(id, UnloadRefusal::NothingResident);
         }
-        const std::string_view configured = promptkit::trim_white_space(provider.model);
+        const std::string_view configured = trim_unicode_space(provider.model);
         if (configured.empty()) return refused(id, UnloadRefusal::NoModel, std::move(diagnostic));
         names.emplace_back(configured);
     } else {

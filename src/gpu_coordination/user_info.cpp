@@ -1,19 +1,17 @@
 #include "gpu_coordination/user_info.hpp"
 
+#include "infra/ascii.hpp"
+
 namespace tolvane::gpu_coordination {
 namespace {
 
-bool is_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The length of "scheme:", or 0 when the text does not start with a scheme.
 std::size_t scheme_length(std::string_view url) {
-    if (url.empty() || !is_alpha(url[0])) return 0;
+    if (url.empty() || !is_ascii_alpha(url[0])) return 0;
     for (std::size_t i = 1; i < url.size(); ++i) {
         const char c = url[i];
         if (c == ':') return i + 1;
-        if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return 0;
+        if (!is_ascii_alphanumeric(c) && c != '+' && c != '-' && c != '.') return 0;
     }
     return 0;
 }

@@ -2,20 +2,20 @@
 
 #include <optional>
 
-#include "promptkit/asset_payload.hpp"
+#include "infra/unicode_space.hpp"
 #include "promptkit/compile_inputs.hpp"
 #include "promptkit/style_bible_store.hpp"
-#include "servers/promptkit/error.hpp"
-#include "servers/promptkit/white_space.hpp"
+#include "promptkit_compiler/error.hpp"
+#include "storyboard/asset_version_payload.hpp"
 
 namespace tolvane::imagegen {
 
 Result<promptkit::Compiled> compile_asset_reference_for_render(sqlite::Connection& db,
                                                                std::string_view project_id,
                                                                std::string_view asset_version_id) {
-    const promptkit::StructuredAsset asset =
-        TRY(promptkit::load_structured_asset(db, asset_version_id));
-    if (promptkit::is_blank(asset.payload)) {
+    const storyboard::StructuredAsset asset =
+        TRY(storyboard::load_structured_asset(db, asset_version_id));
+    if (is_blank(asset.payload)) {
         return std::unexpected(AppError::invalid_input(
             "this asset version has no structured data yet — fill in the Structured form "
             "before generating its reference image"));

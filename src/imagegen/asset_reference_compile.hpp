@@ -20,7 +20,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
-#include "servers/promptkit/compiled.hpp"
+#include "promptkit_compiler/compiled.hpp"
 
 namespace tolvane::imagegen {
 

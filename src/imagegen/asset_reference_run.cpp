@@ -8,13 +8,14 @@
 #include <system_error>
 #include <vector>
 
+#include "comfy_render/render_run.hpp"
 #include "imagegen/asset_reference_compile.hpp"
 #include "imagegen/cloud/cloud_image_size.hpp"
 #include "imagegen/cloud_render.hpp"
-#include "imagegen/comfy/render_run.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/gate_and_reroll.hpp"
 #include "imagegen/gate_plans.hpp"
+#include "imagegen/interrupted_renders.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/reference_image_rows.hpp"
 #include "imagegen/reference_label.hpp"
@@ -26,12 +27,12 @@
 #include "infra/atomic_write.hpp"
 #include "infra/log.hpp"
 #include "infra/time_format.hpp"
+#include "infra/unicode_space.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
-#include "promptkit/asset_payload.hpp"
-#include "servers/figcount/image_decode.hpp"
-#include "servers/promptkit/white_space.hpp"
+#include "storyboard/asset_version_payload.hpp"
 #include "storyboard/media_files.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 
@@ -111,8 +112,8 @@ RunResult<PreparedReference> prepare(sqlite::Connection& db,
         TRY(load_version_reference_prompt(db, input.project_id, input.asset_version_id));
     PreparedReference prepared;
     // An override counts even when empty: it never falls back to the version's prompt.
-    const std::string free_text(promptkit::trim_white_space(
-        input.prompt_override.value_or(version.visual_reference_prompt)));
+    const std::string free_text(
+        trim_unicode_space(input.prompt_override.value_or(version.visual_reference_prompt)));
     if (input.promptkit == true) {
         prepared.sheet =
             TRY(compile_asset_reference_for_render(db, input.project_id, input.asset_version_id));
@@ -126,10 +127,11 @@ RunResult<PreparedReference> prepare(sqlite::Connection& db,
     prepared.style_lora_strength = lora_strength(input.style_lora, input.style_lora_strength);
     prepared.subject_lora_strength = lora_strength(input.subject_lora, input.subject_lora_strength);
 
-    std::optional<tolvane::figcount::ImageSize> source_size;
+    std::optional<tolvane::vips_image::ImageSize> source_size;
     if (input.use_starred_as_reference && !prepared.sheet) {
         prepared.source = TRY(load_starred_source(db, input.project_id, input.asset_version_id));
-        source_size = tolvane::figcount::ImageSize{prepared.source->width, prepared.source->height};
+        source_size =
+            tolvane::vips_image::ImageSize{prepared.source->width, prepared.source->height};
         prepared.roles = {"subject"};
     }
     prepared.params = TRY(resolve_reference_render_params(input, source_size));
@@ -144,7 +146,7 @@ RunResult<PreparedReference> prepare(sqlite::Connection& db,
         prepared.workflow ? RenderRoute::ComfyUi : RenderRoute::Cloud);
     if (prepared.sheet && prepared.workflow) {
         // A version whose type cannot be read counts as no location.
-        const auto asset = promptkit::load_structured_asset(db, input.asset_version_id);
+        const auto asset = storyboard::load_structured_asset(db, input.asset_version_id);
         prepared.location_plate = asset && asset->asset_type == "location";
     }
     prepared.id = uuid_v4();
@@ -253,14 +255,16 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateAssetRef
             .prompt = prepared.prompt,
             .lora_strength = prepared.sampling.lora_strength,
             .guidance = prepared.sheet ? std::optional(prepared.sheet->guidance) : std::nullopt,
+            .on_queued =
+                prompt_id_keeper(MediaTable::ReferenceImage, input.project_id, prepared.id),
             .seed = seed,
             .cfg = prepared.params.guidance};
         if (prepared.source) {
             request.references.push_back({"subject", as_text(prepared.source->bytes)});
         }
         // The render holds its thread until the picture is downloaded.
-        auto rendered = comfy::run_with_admission(services.runtime.blocking_executor(),
-                                                  services.app, std::move(request), services.render)
+        auto rendered = comfy::run_with_admission(services.runtime.waiting_executor(), services.app,
+                                                  std::move(request), services.render)
                             .get();
         if (!rendered)
             return std::unexpected("the ComfyUI render did not finish: " + rendered.error().text());
@@ -305,7 +309,7 @@ Result<void> store_picture(GenerationServices& services, std::string_view projec
     if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
     const fs::path file = folder / prepared.file_name;
     TRY(write_file_atomically(file, picture, IfExists::Replace, services.clock));
-    const auto size = tolvane::figcount::read_image_size(file);
+    const auto size = tolvane::vips_image::read_image_size(file);
     if (!size) {
         return std::unexpected(
             AppError::internal("the rendered picture cannot be read: " + size.error().message));

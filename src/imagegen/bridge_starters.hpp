@@ -8,8 +8,8 @@
 // it, and whether no render route fitted the request.
 //
 // Threads: a starter may be called from any thread, any number of times. A
-// task is run once, on the async runtime (it waits for the blocking pool,
-// so never on a blocking-pool worker). The services must outlive every task.
+// task is run once, on a thread that may wait (it waits for the render),
+// never on a worker of the runtime's pools. The services must outlive every task.
 
 #include <expected>
 #include <functional>

@@ -7,7 +7,7 @@ namespace tolvane::imagegen {
 TextResult<std::string> send_cloud_request(GenerationServices& services,
                                            cloud::CloudImageRequest request) {
     auto answer = services.runtime
-                      .spawn_blocking([&services, request = std::move(request)] {
+                      .spawn_waiting([&services, request = std::move(request)] {
                           return cloud::generate_image(services.auth, services.places, request);
                       })
                       .get();

@@ -1,13 +1,14 @@
 #pragma once
 // The cloud route of the image runs: the canvas becomes one of the service's
 // three sizes (cloud::cloud_image_size), and cloud::generate_image runs on
-// the blocking pool with the account of `services` while the caller waits.
+// a thread of its own (the runtime's waiting lane) with the account of
+// `services` while the caller waits.
 // send_cloud_request is that wait for a request already made (the endpoint's
 // test command sends its size as given).
 //
 // Answers the picture's bytes, or one error text: generate_image's own, or
-// "the cloud render did not finish: {}" when the pool dropped the task.
-// Threads: any but a blocking-pool worker (it waits for one).
+// "the cloud render did not finish: {}" when the runtime dropped the task.
+// Threads: any that may wait, never a worker of the runtime's pools.
 
 #include <cstdint>
 #include <optional>

@@ -119,11 +119,11 @@ constexpr command::Command COMMANDS[] = {
                                           {"input"}, ErrorRoad::DisplayText),
     routed<&delete_asset_reference_image>(124, "delete_asset_reference_image", Mode::Sync, "",
                                           {"project_id", "image_id"}, ErrorRoad::DisplayText),
-    // The run waits for the render on the blocking pool; the services come from the set-up hook.
-    routed<&bodies::generate_asset_reference>(125, "generate_asset_reference", Mode::Async, "",
+    // The run waits for the render on a thread of its own; the services come from the set-up hook.
+    routed<&bodies::generate_asset_reference>(125, "generate_asset_reference", Mode::Waiting, "",
                                               {"input", managed("services")},
                                               ErrorRoad::DisplayText),
-    routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Async, "",
+    routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Waiting, "",
                                           {"input", managed("runtime")}, ErrorRoad::DisplayText),
     routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",
                                    {"project_id", "shot_id"}, ErrorRoad::DisplayText),
@@ -131,16 +131,16 @@ constexpr command::Command COMMANDS[] = {
                                   {"project_id", "generation_id"}, ErrorRoad::DisplayText),
     routed<&delete_shot_generation>(129, "delete_shot_generation", Mode::Sync, "",
                                     {"project_id", "generation_id"}, ErrorRoad::DisplayText),
-    routed<&bodies::generate_shot_image>(130, "generate_shot_image", Mode::Async, "",
+    routed<&bodies::generate_shot_image>(130, "generate_shot_image", Mode::Waiting, "",
                                          {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&backfill_shot_generation_thumbnails>(
-        131, "backfill_shot_generation_thumbnails", Mode::Async,
+        131, "backfill_shot_generation_thumbnails", Mode::Waiting,
         " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "
         "shot generations. Idempotent — a second call over the same project returns 0. "
         "Returns how many were written. Filesystem only: no rows are read or written, so a "
         "project whose SQLite is busy (or mid-render) is safe to backfill.",
         {"project_id", managed("runtime")}),
-    routed<&generate_shot_video>(132, "generate_shot_video", Mode::Async, "",
+    routed<&generate_shot_video>(132, "generate_shot_video", Mode::Waiting, "",
                                  {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&list_shot_video_generations>(133, "list_shot_video_generations", Mode::Sync, "",
                                          {"project_id", "shot_id"}, ErrorRoad::DisplayText),
@@ -156,7 +156,7 @@ constexpr command::Command COMMANDS[] = {
         " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",
         {"project_id", "shot_id", "generation_id"}, ErrorRoad::DisplayText),
     routed<&cloud_imagegen_test>(
-        191, "cloud_imagegen_test", Mode::Async,
+        191, "cloud_imagegen_test", Mode::Waiting,
         " Tests the cloud image-generation endpoint directly from the web interface: it sends "
         "what the storyboard pipeline sends (the prompt, several references and the size) but "
         "bypasses any shot or project. Each reference is the bytes of one PNG image.",

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "imagegen/comfy/stored_file.hpp"
+#include "comfy_workflows/stored_file.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/prompt_log.hpp"
@@ -109,8 +109,8 @@ TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateR
     const figcount::CountContext context = count_context(services);
     return gate_and_reroll(run, first_seed, render,
                            [&](const std::filesystem::path& image, const figcount::GatePlan& plan) {
-                               return figcount::count_with_timeout(figure_gate(services),
-                                                                   context, models, image, plan);
+                               return figcount::count_with_timeout(figure_gate(services), context,
+                                                                   models, image, plan);
                            });
 }
 
@@ -181,7 +181,7 @@ void log_gate_advisory(const figcount::AdvisoryRequest& request,
 
 void start_advisory_count(GenerationServices& services, figcount::AdvisoryRequest request) {
     figcount::spawn_advisory_count(std::move(request), figure_gate(services),
-                                   services.runtime.async_executor(), count_context(services),
+                                   services.runtime.waiting_executor(), count_context(services),
                                    log_gate_advisory);
 }
 

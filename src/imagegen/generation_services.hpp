@@ -8,8 +8,8 @@
 
 #include "auth/account_places.hpp"
 #include "auth/auth_state.hpp"
-#include "command/managed_state.hpp"
-#include "imagegen/comfy/render_run.hpp"
+#include "comfy_render/render_run.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "infra/waitable_clock.hpp"
 
@@ -22,7 +22,7 @@ class FigureGate;
 struct GenerationServices {
     Runtime& runtime;
     // Where the render run finds GPU admission (comfy::run_with_admission).
-    const command::ManagedState& app;
+    const ManagedState& app;
     auth::AuthState& auth;
     // The application directory (ComfyUI settings, detector models) and the
     // cloud route's account files.

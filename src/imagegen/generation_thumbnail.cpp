@@ -4,11 +4,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "imagegen/shot_media_path.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
-#include "servers/figcount/image_decode.hpp"
+#include "storyboard/shot_files.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -26,8 +26,9 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 Result<void> write_generation_thumbnail(std::span<const std::uint8_t> still_bytes,
                                         const fs::path& still) {
-    using Stage = figcount::ImageWorkError::Stage;
-    auto jpeg = figcount::square_jpeg_thumbnail(still_bytes, THUMBNAIL_MAX_SIDE, THUMBNAIL_QUALITY);
+    using Stage = vips_image::ImageWorkError::Stage;
+    auto jpeg =
+        vips_image::square_jpeg_thumbnail(still_bytes, THUMBNAIL_MAX_SIDE, THUMBNAIL_QUALITY);
     if (!jpeg) {
         if (jpeg.error().stage == Stage::Decode) {
             return std::unexpected(AppError::invalid_input("could not decode the render (" +
@@ -37,7 +38,7 @@ Result<void> write_generation_thumbnail(std::span<const std::uint8_t> still_byte
             AppError::internal("failed to encode thumbnail: " + jpeg.error().message));
     }
     const std::string_view bytes(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
-    return write_file_atomically(thumbnail_path(still), bytes);
+    return write_file_atomically(storyboard::thumbnail_path(still), bytes);
 }
 
 void write_thumbnail_best_effort(std::span<const std::uint8_t> still_bytes, const fs::path& still) {
@@ -62,7 +63,8 @@ std::uint32_t backfill_generation_thumbnails(const fs::path& shots_dir) {
             const fs::path& still = file.path();
             if (still.extension() != ".png") continue;
             std::error_code exists_error;
-            if (fs::exists(thumbnail_path(still), exists_error) || exists_error) continue;
+            if (fs::exists(storyboard::thumbnail_path(still), exists_error) || exists_error)
+                continue;
             auto done = [&]() -> Result<void> {
                 const std::string bytes = TRY(read_file_bytes(still));
                 return write_generation_thumbnail(as_bytes(bytes), still);

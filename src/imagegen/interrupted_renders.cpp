@@ -1,60 +1,91 @@
 #include "imagegen/interrupted_renders.hpp"
 
 #include <array>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "comfy_client/abandoned_prompt.hpp"
+#include "comfy_client/settings_store.hpp"
 #include "infra/log.hpp"
-#include "infra/paths.hpp"
 #include "infra/time_format.hpp"
 #include "project/project_db.hpp"
 
 namespace tolvane::imagegen {
 namespace {
 
-constexpr std::array<std::string_view, 3> MEDIA_TABLES = {
-    "storyboard_shot_generations",
-    "storyboard_shot_video_generations",
-    "asset_reference_images",
+constexpr std::string_view LOG_TARGET = "storyboard_shot_imagegen";
+
+constexpr std::array<MediaTable, 3> MEDIA_TABLES = {
+    MediaTable::ShotStill,
+    MediaTable::ShotClip,
+    MediaTable::ReferenceImage,
 };
+
+std::string table_name(MediaTable table) {
+    switch (table) {
+        case MediaTable::ShotStill:
+            return "storyboard_shot_generations";
+        case MediaTable::ShotClip:
+            return "storyboard_shot_video_generations";
+        case MediaTable::ReferenceImage:
+            return "asset_reference_images";
+    }
+    return {};
+}
+
+constexpr std::string_view INTERRUPTED_ROWS =
+    " WHERE project_id = ?1 AND status = 'generating' AND julianday(created_at) < julianday(?2)";
 
 }  // namespace
 
-Result<std::int64_t> sweep_interrupted_renders(std::string_view project_id,
+Result<SweptRenders> sweep_interrupted_renders(std::string_view project_id,
                                                std::chrono::system_clock::time_point started_at) {
     sqlite::Connection db = TRY(project::open_project_db(project_id));
     const std::string before = rfc3339_utc(started_at);
-    std::int64_t changed = 0;
-    for (const std::string_view table : MEDIA_TABLES) {
-        TRY(db.execute("UPDATE " + std::string(table) +
-                           " SET status = 'error', error_message = ?1 WHERE project_id = ?2 AND "
-                           "status = 'generating' AND julianday(created_at) < julianday(?3)",
-                       INTERRUPTED_MESSAGE, project_id, before));
-        changed += db.changes();
+    SweptRenders swept;
+    for (const MediaTable table : MEDIA_TABLES) {
+        const std::string name = table_name(table);
+        auto prompts =
+            TRY(db.prepare("SELECT comfy_prompt_id FROM " + name + std::string(INTERRUPTED_ROWS) +
+                           " AND comfy_prompt_id IS NOT NULL"));
+        TRY(prompts.bind_all(project_id, before));
+        while (TRY(prompts.step()) == sqlite::Step::Row) {
+            swept.prompt_ids.push_back(prompts.column_text(0));
+        }
+        TRY(db.execute("UPDATE " + name + " SET status = 'error', error_message = ?3" +
+                           std::string(INTERRUPTED_ROWS),
+                       project_id, before, INTERRUPTED_MESSAGE));
+        swept.rows += db.changes();
     }
-    return changed;
+    return swept;
 }
 
-void sweep_all_interrupted_renders(std::chrono::system_clock::time_point started_at) {
-    std::error_code error;
-    std::filesystem::directory_iterator projects(paths::projects_dir(), error);
-    if (error) return;
-    for (const std::filesystem::directory_entry& entry : projects) {
-        const std::string project_id = entry.path().filename().string();
-        std::error_code exists_error;
-        if (!std::filesystem::exists(paths::project_db_path(project_id), exists_error)) continue;
-        auto swept = sweep_interrupted_renders(project_id, started_at);
-        if (!swept) {
-            log::write(log::Level::Warn, "storyboard_shot_imagegen",
-                       "could not mark the interrupted renders of a project",
-                       {{"project_id", project_id}, {"error", swept.error().display()}});
-        } else if (*swept > 0) {
-            log::write(log::Level::Info, "storyboard_shot_imagegen",
-                       "marked renders interrupted by an earlier exit",
-                       {{"project_id", project_id}, {"rows", *swept}});
-        }
-    }
+void cancel_interrupted_prompts(const std::filesystem::path& app_dir,
+                                std::span<const std::string> prompt_ids) {
+    if (prompt_ids.empty()) return;
+    const comfy::ComfySettings settings = comfy::load_settings(app_dir);
+    if (settings.base_url.empty()) return;
+    const comfy::ComfyServer server(settings.base_url);
+    comfy::cancel_prompts(server, prompt_ids);
+}
+
+std::function<void(const std::string& prompt_id)> prompt_id_keeper(MediaTable table,
+                                                                   std::string project_id,
+                                                                   std::string row_id) {
+    return [table, project_id = std::move(project_id),
+            row_id = std::move(row_id)](const std::string& prompt_id) {
+        const auto failed = [&](std::string_view error) {
+            log::write(log::Level::Warn, LOG_TARGET, "could not keep the queued prompt's id",
+                       {{"generation_id", row_id}, {"prompt_id", prompt_id}, {"error", error}});
+        };
+        // A fresh connection: none is held across a render.
+        auto db = project::open_project_db(project_id);
+        if (!db) return failed(db.error().display());
+        const auto kept = db->execute("UPDATE " + table_name(table) +
+                                          " SET comfy_prompt_id = ?1 WHERE id = ?2 AND "
+                                          "project_id = ?3",
+                                      prompt_id, row_id, project_id);
+        if (!kept) failed(kept.error().message);
+    };
 }
 
 }  // namespace tolvane::imagegen

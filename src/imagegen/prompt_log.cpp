@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "imagegen/comfy/tags.hpp"
+#include "comfy_workflows/tags.hpp"
 #include "infra/log.hpp"
 
 namespace tolvane::imagegen {

@@ -18,11 +18,11 @@ Result<std::vector<std::uint8_t>> stored_reference_bytes(const std::filesystem::
 }
 
 Result<std::vector<std::uint8_t>> resized_reference_png(const std::filesystem::path& file,
-                                                        tolvane::figcount::ImageSize size,
+                                                        tolvane::vips_image::ImageSize size,
                                                         const ReferenceWording& wording) {
-    auto png = tolvane::figcount::png_of_size(file, size);
+    auto png = tolvane::vips_image::png_of_size(file, size);
     if (png) return std::move(*png);
-    if (png.error().stage == tolvane::figcount::ImageWorkError::Stage::Decode) {
+    if (png.error().stage == tolvane::vips_image::ImageWorkError::Stage::Decode) {
         return std::unexpected(AppError::invalid_input(
             fmt::format("{} could not be decoded ({}) — regenerate from text", wording.decode,
                         png.error().message)));

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "infra/result.hpp"
-#include "servers/figcount/image_decode.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 
@@ -30,7 +30,7 @@ Result<std::vector<std::uint8_t>> stored_reference_bytes(const std::filesystem::
                                                          const ReferenceWording& wording);
 
 Result<std::vector<std::uint8_t>> resized_reference_png(const std::filesystem::path& file,
-                                                        tolvane::figcount::ImageSize size,
+                                                        tolvane::vips_image::ImageSize size,
                                                         const ReferenceWording& wording);
 
 }  // namespace tolvane::imagegen

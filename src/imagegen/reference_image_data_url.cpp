@@ -16,9 +16,9 @@ Result<std::string> read_asset_reference_image(std::string_view project_id,
     std::string name;
     {
         auto db = TRY(project::open_project_db(project_id));
-        auto select = TRY(db.prepare(
-            "SELECT image_path FROM asset_reference_images "
-            "WHERE id = ?1 AND project_id = ?2 AND image_path IS NOT NULL"));
+        auto select =
+            TRY(db.prepare("SELECT image_path FROM asset_reference_images "
+                           "WHERE id = ?1 AND project_id = ?2 AND image_path IS NOT NULL"));
         TRY(select.bind_all(image_id, project_id));
         TRY(storyboard::first_row(select));
         name = TRY(storyboard::RowReader(select, PATH_COLUMN).text());

@@ -32,8 +32,9 @@ Result<void> delete_reference_image(std::string_view project_id, std::string_vie
     {
         auto db = TRY(project::open_project_db(project_id));
         auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
-        auto select = TRY(db.prepare(
-            "SELECT locked, image_path FROM asset_reference_images WHERE id = ?1 AND project_id = ?2"));
+        auto select =
+            TRY(db.prepare("SELECT locked, image_path FROM asset_reference_images WHERE id = ?1 "
+                           "AND project_id = ?2"));
         TRY(select.bind_all(image_id, project_id));
         if (TRY(select.step()) == sqlite::Step::Done) return {};
         storyboard::RowReader read(select, COLUMNS);

@@ -25,9 +25,9 @@ Result<std::vector<AssetReferenceImage>> collect(sqlite::Statement& select,
 Result<std::vector<AssetReferenceImage>> list_asset_reference_images(
     std::string_view project_id, std::string_view asset_version_id) {
     auto db = TRY(project::open_project_db(project_id));
-    auto select = TRY(db.prepare(reference_image_select() +
-                                 "WHERE asset_version_id = ?1 AND project_id = ?2 "
-                                 "ORDER BY created_at DESC"));
+    auto select =
+        TRY(db.prepare(reference_image_select() + "WHERE asset_version_id = ?1 AND project_id = ?2 "
+                                                  "ORDER BY created_at DESC"));
     TRY(select.bind_all(asset_version_id, project_id));
     return collect(select, project_id);
 }
@@ -40,10 +40,10 @@ Result<std::vector<AssetReferenceImage>> list_reference_images_for_versions(
         placeholders += index == 0 ? "?" : ", ?";
     }
     auto db = TRY(project::open_project_db(project_id));
-    auto select = TRY(db.prepare(reference_image_select() + "WHERE asset_version_id IN (" +
-                                 placeholders + ") AND project_id = ?" +
-                                 std::to_string(version_ids.size() + 1) +
-                                 " ORDER BY created_at DESC"));
+    auto select =
+        TRY(db.prepare(reference_image_select() + "WHERE asset_version_id IN (" + placeholders +
+                       ") AND project_id = ?" + std::to_string(version_ids.size() + 1) +
+                       " ORDER BY created_at DESC"));
     int index = 0;
     for (const std::string& version_id : version_ids) TRY(select.bind(++index, version_id));
     TRY(select.bind(index + 1, project_id));

@@ -16,8 +16,8 @@ std::optional<float> as_float(std::optional<double> value) {
 }  // namespace
 
 const std::string& reference_image_select() {
-    static const std::string select =
-        "SELECT " + storyboard::column_list(REFERENCE_IMAGE_COLUMNS) + " FROM asset_reference_images ";
+    static const std::string select = "SELECT " + storyboard::column_list(REFERENCE_IMAGE_COLUMNS) +
+                                      " FROM asset_reference_images ";
     return select;
 }
 

@@ -15,14 +15,16 @@ Result<std::string> image_version(sqlite::Connection& db,
                                   const storyboard::UpdateAssetReferenceImageInput& input) {
     static constexpr std::array<std::string_view, 1> VERSION_COLUMN = {"asset_version_id"};
     auto found = [&]() -> Result<std::string> {
-        auto select = TRY(db.prepare(
-            "SELECT asset_version_id FROM asset_reference_images WHERE id = ?1 AND project_id = ?2"));
+        auto select =
+            TRY(db.prepare("SELECT asset_version_id FROM asset_reference_images WHERE id = ?1 AND "
+                           "project_id = ?2"));
         TRY(select.bind_all(input.image_id, input.project_id));
         TRY(storyboard::first_row(select));
         return TRY(storyboard::RowReader(select, VERSION_COLUMN).text());
     }();
     if (!found) {
-        return std::unexpected(AppError::database("reference image not found: " + found.error().text()));
+        return std::unexpected(
+            AppError::database("reference image not found: " + found.error().text()));
     }
     return found;
 }
@@ -39,7 +41,8 @@ Result<storyboard::AssetReferenceImage> update_asset_reference_image(
         auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
         const std::string version = TRY(image_version(db, input));
         if (input.starred == true) {
-            TRY(db.execute("UPDATE asset_reference_images SET starred = 0 "
+            TRY(
+                db.execute("UPDATE asset_reference_images SET starred = 0 "
                            "WHERE asset_version_id = ?1 AND id != ?2 AND starred = 1",
                            version, input.image_id));
             TRY(db.execute("UPDATE asset_reference_images SET starred = 1 WHERE id = ?1",

@@ -7,7 +7,7 @@
 
 #include "imagegen/reference_size.hpp"
 #include "infra/atomic_write.hpp"
-#include "servers/figcount/image_decode.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 
@@ -45,16 +45,16 @@ std::uint64_t written_size(const std::filesystem::path& file) {
 Result<ImportedImage> import_reference_image(const std::filesystem::path& source,
                                              const std::filesystem::path& destination) {
     TRY(check_source(source));
-    const auto own = figcount::read_image_size(source);
+    const auto own = vips_image::read_image_size(source);
     if (!own) return std::unexpected(undecodable(own.error().message));
     const auto fitted = fit_reference_size(own->width, own->height);
     if (!fitted) {
         return std::unexpected(
             AppError::invalid_input("image is smaller than 16×16 — pick a larger file"));
     }
-    const auto png = figcount::png_of_size(source, *fitted);
+    const auto png = vips_image::png_of_size(source, *fitted);
     if (!png) {
-        if (png.error().stage == figcount::ImageWorkError::Stage::Decode)
+        if (png.error().stage == vips_image::ImageWorkError::Stage::Decode)
             return std::unexpected(undecodable(png.error().message));
         return std::unexpected(unwritable(png.error().message));
     }

@@ -1,6 +1,6 @@
 #include "imagegen/reference_label.hpp"
 
-#include "servers/promptkit/white_space.hpp"
+#include "infra/unicode_space.hpp"
 #include "storyboard/row_reader.hpp"
 
 namespace tolvane::imagegen {
@@ -18,7 +18,7 @@ Result<std::string> next_reference_label(sqlite::Connection& db,
 Result<std::string> choose_reference_label(sqlite::Connection& db,
                                            std::string_view asset_version_id,
                                            const std::optional<std::string>& label) {
-    if (label && !promptkit::is_blank(*label)) return *label;
+    if (label && !is_blank(*label)) return *label;
     return next_reference_label(db, asset_version_id);
 }
 

@@ -12,7 +12,7 @@ namespace tolvane::imagegen {
 
 namespace {
 
-constexpr figcount::ImageSize DEFAULT_SIZE{768, 512};
+constexpr vips_image::ImageSize DEFAULT_SIZE{768, 512};
 constexpr float DEFAULT_GUIDANCE = 1.0F;
 constexpr float MAX_GUIDANCE = 20.0F;
 constexpr std::uint32_t DEFAULT_STEPS = 8;
@@ -26,8 +26,8 @@ bool model_side(std::uint32_t side) {
 
 Result<ReferenceRenderParams> resolve_reference_render_params(
     const storyboard::GenerateAssetReferenceInput& input,
-    std::optional<figcount::ImageSize> explicit_size) {
-    const figcount::ImageSize size = explicit_size.value_or(figcount::ImageSize{
+    std::optional<vips_image::ImageSize> explicit_size) {
+    const vips_image::ImageSize size = explicit_size.value_or(vips_image::ImageSize{
         input.width.value_or(DEFAULT_SIZE.width), input.height.value_or(DEFAULT_SIZE.height)});
     if (!model_side(size.width) || !model_side(size.height)) {
         return std::unexpected(AppError::invalid_input(fmt::format(

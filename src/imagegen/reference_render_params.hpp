@@ -19,8 +19,8 @@
 #include <optional>
 
 #include "infra/result.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "storyboard/reference_image_records.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 
@@ -33,7 +33,7 @@ struct ReferenceRenderParams {
 
 Result<ReferenceRenderParams> resolve_reference_render_params(
     const storyboard::GenerateAssetReferenceInput& input,
-    std::optional<tolvane::figcount::ImageSize> explicit_size);
+    std::optional<tolvane::vips_image::ImageSize> explicit_size);
 
 enum class RenderRoute { ComfyUi, Cloud };
 

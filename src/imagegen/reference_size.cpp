@@ -20,7 +20,7 @@ std::uint32_t floor_to_16(std::uint32_t side) {
 
 }  // namespace
 
-std::optional<figcount::ImageSize> fit_reference_size(std::uint32_t width, std::uint32_t height) {
+std::optional<vips_image::ImageSize> fit_reference_size(std::uint32_t width, std::uint32_t height) {
     const std::uint32_t longer = std::max(width, height);
     if (longer > REFERENCE_MAX_SIDE) {
         const double factor = static_cast<double>(REFERENCE_MAX_SIDE) / longer;
@@ -30,8 +30,8 @@ std::optional<figcount::ImageSize> fit_reference_size(std::uint32_t width, std::
     width = floor_to_16(width);
     height = floor_to_16(height);
     if (width == 0 || height == 0) return std::nullopt;
-    return figcount::ImageSize{std::min(width, REFERENCE_MAX_SIDE),
-                               std::min(height, REFERENCE_MAX_SIDE)};
+    return vips_image::ImageSize{std::min(width, REFERENCE_MAX_SIDE),
+                                 std::min(height, REFERENCE_MAX_SIDE)};
 }
 
 }  // namespace tolvane::imagegen

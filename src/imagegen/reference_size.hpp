@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "servers/figcount/image_decode.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 
@@ -14,6 +14,6 @@ inline constexpr std::uint32_t REFERENCE_MAX_SIDE = 2048;
 
 // The size an image of width x height is sent or stored at; nothing when a
 // side would fall below 16 (the image cannot hold a 16 x 16 canvas).
-std::optional<figcount::ImageSize> fit_reference_size(std::uint32_t width, std::uint32_t height);
+std::optional<vips_image::ImageSize> fit_reference_size(std::uint32_t width, std::uint32_t height);
 
 }  // namespace tolvane::imagegen

@@ -1,6 +1,6 @@
 #include "imagegen/render_route.hpp"
 
-#include "imagegen/comfy/settings_store.hpp"
+#include "comfy_client/settings_store.hpp"
 
 namespace tolvane::imagegen {
 

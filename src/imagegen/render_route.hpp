@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-#include "imagegen/comfy/workflow_selection.hpp"
+#include "comfy_workflows/workflow_selection.hpp"
 #include "imagegen/run_failure.hpp"
 #include "imagegen/tier_sampling.hpp"
 

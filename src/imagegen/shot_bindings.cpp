@@ -12,8 +12,7 @@ constexpr std::array<std::string_view, 5> SHOT_COLUMNS = {
     "project_id", "subject_asset_version_id", "subject_reference_image_id",
     "location_asset_version_id", "location_reference_image_id"};
 
-constexpr std::array<std::string_view, 2> ITEM_COLUMNS = {"asset_version_id",
-                                                          "reference_image_id"};
+constexpr std::array<std::string_view, 2> ITEM_COLUMNS = {"asset_version_id", "reference_image_id"};
 
 Result<std::vector<ItemBinding>> load_items(sqlite::Connection& db, std::string_view shot_id) {
     auto select = TRY(db.prepare(

@@ -5,6 +5,7 @@
 #include "imagegen/shot_media_rows.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/shot_files.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -82,6 +83,7 @@ Result<StoryboardShotGeneration> shot_generation_from_row(const sqlite::Statemen
     g.backend = TRY(read.text());
     g.workflow_id = TRY(read.optional_text());
     g.workflow_hash = TRY(read.optional_text());
+    storyboard::attach_file_paths(g);
     return g;
 }
 

@@ -2,14 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "imagegen/comfy/reference_upload.hpp"
+#include "comfy_client/reference_upload.hpp"
 #include "imagegen/random_seed.hpp"
 #include "imagegen/shot_bindings.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/unicode_space.hpp"
 #include "project/project_db.hpp"
-#include "promptkit/reference_image.hpp"
-#include "promptkit/shot_payload.hpp"
-#include "servers/promptkit/white_space.hpp"
+#include "storyboard/rendered_reference_image.hpp"
+#include "storyboard/shot_prompt_payload.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -20,12 +20,12 @@ constexpr float DEFAULT_SOURCE_STRENGTH = 0.7F;
 
 Result<CompiledShotRender> compile_payload(sqlite::Connection& db,
                                            const GenerateShotImageInput& input) {
-    const promptkit::ShotPayload payload =
-        TRY(promptkit::read_shot_promptkit_payload(db, input.shot_id));
+    const storyboard::ShotPayload payload =
+        TRY(storyboard::read_shot_promptkit_payload(db, input.shot_id));
     if (!payload.mode)
         return std::unexpected(AppError::invalid_input(
             "this shot is not in Compiled mode — switch it in the shot editor first"));
-    if (promptkit::trim_white_space(payload.shot_json).empty())
+    if (trim_unicode_space(payload.shot_json).empty())
         return std::unexpected(AppError::invalid_input(
             "this shot has no structured data yet — fill in the compiled panel first"));
     return compile_shot_for_render(db, input.project_id, payload.shot_json, input.quality);
@@ -36,12 +36,12 @@ bool binds_anything(const ShotBindings& bindings) {
            !bindings.items.empty();
 }
 
-Result<std::vector<comfy::ChainReferenceImage>> reference_chain(sqlite::Connection& db,
-                                                                std::string_view project_id,
-                                                                const promptkit::Compiled& compiled) {
+Result<std::vector<comfy::ChainReferenceImage>> reference_chain(
+    sqlite::Connection& db, std::string_view project_id, const promptkit::Compiled& compiled) {
     std::vector<comfy::ChainReferenceImage> chain;
     for (const promptkit::RefSlot& slot : compiled.refs) {
-        std::string png = TRY(promptkit::read_rendered_reference_image(db, project_id, slot.image));
+        std::string png =
+            TRY(storyboard::read_rendered_reference_image(db, project_id, slot.image));
         std::string name = comfy::reference_upload_name(png);
         chain.push_back({.file_name = std::move(name),
                          .png = std::move(png),
@@ -56,7 +56,7 @@ RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
                                          const std::filesystem::path& app_dir) {
     const bool compiled_mode = input.promptkit.value_or(false);
     ShotImagePlan plan;
-    plan.prompt = std::string(promptkit::trim_white_space(input.prompt));
+    plan.prompt = std::string(trim_unicode_space(input.prompt));
     if (plan.prompt.empty() && !compiled_mode)
         return std::unexpected(AppError::invalid_input(
             "prompt is empty — write a beat description or augmentation first"));
@@ -77,14 +77,14 @@ RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
 
     const bool use_references =
         !compiled_mode && input.use_subject_reference.value_or(binds_anything(bindings));
-    plan.references = TRY(gather_shot_references(
-        db, bindings,
-        {.use_references = use_references,
-         .subject_only = input.subject_ref_only.value_or(false),
-         .upscale_small = input.upscale_refs.value_or(false)}));
-    std::optional<figcount::ImageSize> first_size;
+    plan.references =
+        TRY(gather_shot_references(db, bindings,
+                                   {.use_references = use_references,
+                                    .subject_only = input.subject_ref_only.value_or(false),
+                                    .upscale_small = input.upscale_refs.value_or(false)}));
+    std::optional<vips_image::ImageSize> first_size;
     if (!plan.references.empty())
-        first_size = figcount::ImageSize{plan.references[0].width, plan.references[0].height};
+        first_size = vips_image::ImageSize{plan.references[0].width, plan.references[0].height};
     plan.params = TRY(resolve_shot_render_params(input, first_size));
     if (plan.compiled) {
         plan.params.width = plan.compiled->compiled.width;
@@ -103,7 +103,8 @@ RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
                       .lora_strength = input.lora_strength}}));
     plan.workflow = std::move(route.workflow);
     plan.quality = route.sampling;
-    if (plan.compiled) plan.chain = TRY(reference_chain(db, input.project_id, plan.compiled->compiled));
+    if (plan.compiled)
+        plan.chain = TRY(reference_chain(db, input.project_id, plan.compiled->compiled));
     return plan;
 }
 

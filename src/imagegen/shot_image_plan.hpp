@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/comfy/render_request.hpp"
-#include "imagegen/comfy/workflow_selection.hpp"
+#include "comfy_render/render_request.hpp"
+#include "comfy_workflows/workflow_selection.hpp"
 #include "imagegen/render_route.hpp"
 #include "imagegen/shot_reference.hpp"
 #include "imagegen/shot_render_compile.hpp"
@@ -49,7 +49,7 @@ struct ShotImagePlan {
     std::uint64_t seed = 0;
     // None: the cloud renders it.
     std::optional<comfy::SelectedWorkflow> workflow;
-    TierSampling quality;  // ComfyUI only
+    TierSampling quality;                           // ComfyUI only
     std::vector<comfy::ChainReferenceImage> chain;  // compiled mode only
     std::optional<std::string> style_lora;
     std::optional<float> style_lora_strength;

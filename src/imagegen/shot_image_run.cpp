@@ -9,14 +9,15 @@
 #include <string>
 #include <system_error>
 
+#include "comfy_render/render_run.hpp"
 #include "imagegen/cloud/cloud_image_size.hpp"
 #include "imagegen/cloud_render.hpp"
-#include "imagegen/comfy/render_run.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/gate_and_reroll.hpp"
 #include "imagegen/gate_plans.hpp"
 #include "imagegen/generation_thumbnail.hpp"
+#include "imagegen/interrupted_renders.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/shot_generations.hpp"
 #include "imagegen/shot_image_plan.hpp"
@@ -25,8 +26,9 @@
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "storyboard/media_files.hpp"
+#include "storyboard/shot_files.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -173,6 +175,7 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImag
         .prompt = plan.prompt,
         .chain_references = plan.chain,
         .lora_strength = plan.quality.lora_strength,
+        .on_queued = prompt_id_keeper(MediaTable::ShotStill, input.project_id, generation_id),
         .cfg = plan.params.guidance};
     for (const ShotReference& reference : plan.references)
         request.references.push_back(
@@ -192,7 +195,7 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImag
                         request.steps ? std::to_string(*request.steps) : "baked", request.cfg,
                         mode_text(plan), plan.references.size(), seed, plan.prompt));
         request.seed = seed;
-        auto answer = comfy::run_with_admission(services.runtime.blocking_executor(), services.app,
+        auto answer = comfy::run_with_admission(services.runtime.waiting_executor(), services.app,
                                                 request, services.render)
                           .get();
         if (!answer)
@@ -276,7 +279,7 @@ Result<void> mark_rendered(sqlite::Connection& db, const NewRow& row, const fs::
                            std::size_t file_size, const Clock& clock) {
     // The size of the file itself, so whatever shows or animates the still is never distorted;
     // a render that is no picture is a failed render, not a rendered row.
-    const auto size = tolvane::figcount::read_image_size(still);
+    const auto size = tolvane::vips_image::read_image_size(still);
     if (!size) {
         return std::unexpected(
             AppError::internal("the rendered picture cannot be read: " + size.error().message));
@@ -317,7 +320,7 @@ RunResult<storyboard::StoryboardShotGeneration> generate_shot_image(
     const GenerateShotImageInput& input, GenerationServices& services, const RowInserted& on_row) {
     const ShotImagePlan plan = TRY(plan_shot_image(input, services.places.app_dir));
     NewRow row{.id = uuid_v4(), .created_at = rfc3339_utc(services.clock.now())};
-    row.file_name = row.id + ".png";
+    row.file_name = storyboard::still_file_name(row.id);
     row.still = storyboard::shot_image_path(input.project_id, input.shot_id) / row.file_name;
     TRY(insert_row(input, plan, row));
     if (on_row) on_row(row.id);

@@ -17,7 +17,4 @@ namespace tolvane::imagegen {
 Result<std::filesystem::path> shot_media_path(std::string_view project_id, std::string_view shot_id,
                                               std::string_view file_name);
 
-// The still's path with its extension replaced by "thumb.jpg".
-std::filesystem::path thumbnail_path(const std::filesystem::path& still);
-
 }  // namespace tolvane::imagegen

@@ -7,6 +7,7 @@
 #include "imagegen/shot_media_path.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/shot_files.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -42,7 +43,7 @@ void remove_media_files(std::string_view project_id, const ShotMediaFiles& files
         if (!file) continue;
         std::error_code ignored;
         if (thumbnails == Thumbnails::Beside) {
-            std::filesystem::remove(thumbnail_path(*file), ignored);
+            std::filesystem::remove(storyboard::thumbnail_path(*file), ignored);
         }
         std::filesystem::remove(*file, ignored);
     }

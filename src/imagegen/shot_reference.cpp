@@ -89,8 +89,8 @@ Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_vi
     if (!row.height)
         return std::unexpected(
             AppError::database(fmt::format("{} source image is missing height", role)));
-    const figcount::ImageSize stored{static_cast<std::uint32_t>(*row.width),
-                                     static_cast<std::uint32_t>(*row.height)};
+    const vips_image::ImageSize stored{static_cast<std::uint32_t>(*row.width),
+                                       static_cast<std::uint32_t>(*row.height)};
     const auto file = storyboard::reference_images_dir(project_id) / row.image_path;
     const std::uint32_t long_side = std::max(stored.width, stored.height);
     const bool downsampled = long_side > REFERENCE_MAX_SIDE;
@@ -104,7 +104,7 @@ Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_vi
                             .width = stored.width,
                             .height = stored.height};
     if (downsampled || upsampled) {
-        std::optional<figcount::ImageSize> target;
+        std::optional<vips_image::ImageSize> target;
         if (downsampled) {
             target = fit_reference_size(stored.width, stored.height);
             if (!target) {
@@ -113,8 +113,8 @@ Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_vi
             }
         } else {
             const float scale = UPSCALE_LONG_SIDE / static_cast<float>(long_side);
-            target = figcount::ImageSize{scaled_side(stored.width, scale),
-                                         scaled_side(stored.height, scale)};
+            target = vips_image::ImageSize{scaled_side(stored.width, scale),
+                                           scaled_side(stored.height, scale)};
         }
         reference.bytes = TRY(resized_reference_png(file, *target, wording_of(role)));
         reference.width = target->width;

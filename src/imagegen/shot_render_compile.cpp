@@ -8,8 +8,8 @@
 #include "promptkit/compile_inputs.hpp"
 #include "promptkit/library.hpp"
 #include "promptkit/style_bible_store.hpp"
-#include "servers/promptkit/error.hpp"
-#include "servers/promptkit/shot_compiler.hpp"
+#include "promptkit_compiler/error.hpp"
+#include "promptkit_compiler/shot_compiler.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -18,10 +18,8 @@ using Band = std::pair<float, float>;
 
 // By scale, speck to dominant. Indoors the walls and floor hold the figures
 // in a narrower, slightly taller band than open ground does.
-constexpr std::array<Band, 5> WIDE_EXTERIOR = {
-    {{4, 10}, {14, 28}, {28, 62}, {40, 65}, {40, 65}}};
-constexpr std::array<Band, 5> WIDE_INTERIOR = {
-    {{5, 13}, {14, 26}, {40, 65}, {48, 70}, {48, 70}}};
+constexpr std::array<Band, 5> WIDE_EXTERIOR = {{{4, 10}, {14, 28}, {28, 62}, {40, 65}, {40, 65}}};
+constexpr std::array<Band, 5> WIDE_INTERIOR = {{{5, 13}, {14, 26}, {40, 65}, {48, 70}, {48, 70}}};
 
 template <class E>
 std::string label_of(E value) {
@@ -59,7 +57,8 @@ Result<CompiledShotRender> compile_shot_for_render(
             "this project has no style bible yet — set one in Storyboard → Style bible before "
             "rendering a compiled shot"));
     auto compiled = promptkit::compile_shot(shot, library, *style);
-    if (!compiled) return std::unexpected(AppError::invalid_input(promptkit::display(compiled.error())));
+    if (!compiled)
+        return std::unexpected(AppError::invalid_input(promptkit::display(compiled.error())));
 
     // A location the library does not hold counts as indoors.
     const auto location = library.locations.find(shot.location_id);

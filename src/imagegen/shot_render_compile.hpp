@@ -20,8 +20,8 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
-#include "servers/promptkit/compiled.hpp"
-#include "servers/promptkit/vocabulary.hpp"
+#include "promptkit_compiler/compiled.hpp"
+#include "promptkit_compiler/vocabulary.hpp"
 #include "storyboard/comfy_quality.hpp"
 
 namespace tolvane::imagegen {

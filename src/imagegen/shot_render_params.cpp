@@ -9,7 +9,7 @@ namespace tolvane::imagegen {
 
 namespace {
 
-constexpr figcount::ImageSize DEFAULT_SIZE{1024, 576};
+constexpr vips_image::ImageSize DEFAULT_SIZE{1024, 576};
 constexpr std::uint32_t MIN_SIDE = 16;
 constexpr std::uint32_t MAX_SIDE = 4096;
 constexpr float DEFAULT_GUIDANCE = 1.0F;
@@ -17,25 +17,27 @@ constexpr float MAX_GUIDANCE = 20.0F;
 constexpr std::uint32_t DEFAULT_STEPS = 8;
 constexpr std::uint32_t MAX_STEPS = 50;
 
-figcount::ImageSize canvas(const storyboard::GenerateShotImageInput& input,
-                           std::optional<figcount::ImageSize> first_reference_size) {
+vips_image::ImageSize canvas(const storyboard::GenerateShotImageInput& input,
+                             std::optional<vips_image::ImageSize> first_reference_size) {
     if (input.width && input.height) return {*input.width, *input.height};
     if (first_reference_size) return *first_reference_size;
     return {input.width.value_or(DEFAULT_SIZE.width), input.height.value_or(DEFAULT_SIZE.height)};
 }
 
-bool in_range(std::uint32_t side) { return side >= MIN_SIDE && side <= MAX_SIDE; }
+bool in_range(std::uint32_t side) {
+    return side >= MIN_SIDE && side <= MAX_SIDE;
+}
 
 }  // namespace
 
 Result<ShotRenderParams> resolve_shot_render_params(
     const storyboard::GenerateShotImageInput& input,
-    std::optional<figcount::ImageSize> first_reference_size) {
-    const figcount::ImageSize size = canvas(input, first_reference_size);
+    std::optional<vips_image::ImageSize> first_reference_size) {
+    const vips_image::ImageSize size = canvas(input, first_reference_size);
     if (!in_range(size.width) || !in_range(size.height)) {
-        return std::unexpected(AppError::invalid_input(fmt::format(
-            "dimensions {}×{} are out of range ({}..={})", size.width, size.height, MIN_SIDE,
-            MAX_SIDE)));
+        return std::unexpected(
+            AppError::invalid_input(fmt::format("dimensions {}×{} are out of range ({}..={})",
+                                                size.width, size.height, MIN_SIDE, MAX_SIDE)));
     }
     const float guidance = input.guidance_scale.value_or(DEFAULT_GUIDANCE);
     if (!std::isfinite(guidance))

@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "infra/result.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "storyboard/generation_records.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 
@@ -29,6 +29,6 @@ struct ShotRenderParams {
 
 Result<ShotRenderParams> resolve_shot_render_params(
     const storyboard::GenerateShotImageInput& input,
-    std::optional<tolvane::figcount::ImageSize> first_reference_size);
+    std::optional<tolvane::vips_image::ImageSize> first_reference_size);
 
 }  // namespace tolvane::imagegen

@@ -4,11 +4,11 @@
 // a 32-pixel grid and capped at 1344 (the short side then follows). An
 // unknown frame (a side of 0) counts as 16:9. Pure; any thread.
 
-#include "servers/figcount/image_decode.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 
-figcount::ImageSize shot_video_canvas(std::uint32_t frame_width, std::uint32_t frame_height,
-                                      bool final_tier);
+vips_image::ImageSize shot_video_canvas(std::uint32_t frame_width, std::uint32_t frame_height,
+                                        bool final_tier);
 
 }  // namespace tolvane::imagegen

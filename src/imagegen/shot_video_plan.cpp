@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "imagegen/comfy/settings_store.hpp"
-#include "imagegen/comfy/synthesize.hpp"
-#include "imagegen/comfy/tags.hpp"
+#include "comfy_client/settings_store.hpp"
+#include "comfy_workflows/synthesize.hpp"
+#include "comfy_workflows/tags.hpp"
 #include "imagegen/random_seed.hpp"
 #include "imagegen/shot_bindings.hpp"
 #include "imagegen/shot_media_path.hpp"
 #include "imagegen/shot_video_canvas.hpp"
 #include "imagegen/video_frames.hpp"
 #include "infra/file_bytes.hpp"
-#include "servers/figcount/image_decode.hpp"
-#include "servers/promptkit/white_space.hpp"
+#include "infra/unicode_space.hpp"
 #include "storyboard/row_reader.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -39,9 +39,9 @@ Result<std::optional<std::string>> chosen_still_id(sqlite::Connection& db,
 }
 
 // The stored size of a still of this project; any failure or gap gives none.
-std::optional<figcount::ImageSize> still_dimensions(sqlite::Connection& db,
-                                                    std::string_view project_id,
-                                                    std::string_view still_id) {
+std::optional<vips_image::ImageSize> still_dimensions(sqlite::Connection& db,
+                                                      std::string_view project_id,
+                                                      std::string_view still_id) {
     auto select = db.prepare(
         "SELECT width, height FROM storyboard_shot_generations WHERE id = ?1 AND project_id = ?2");
     if (!select || !select->bind_all(still_id, project_id)) return std::nullopt;
@@ -50,8 +50,8 @@ std::optional<figcount::ImageSize> still_dimensions(sqlite::Connection& db,
     const auto width = select->column_optional_int64(0);
     const auto height = select->column_optional_int64(1);
     if (!width || !height || *width < 0 || *height < 0) return std::nullopt;
-    return figcount::ImageSize{static_cast<std::uint32_t>(*width),
-                               static_cast<std::uint32_t>(*height)};
+    return vips_image::ImageSize{static_cast<std::uint32_t>(*width),
+                                 static_cast<std::uint32_t>(*height)};
 }
 
 // A still of any shot of the project (a last frame is usually the next
@@ -88,7 +88,7 @@ Result<VideoKeyframe> load_keyframe(sqlite::Connection& db, std::string_view pro
     if (!bytes) return unreadable(bytes.error().kind(), bytes.error().message());
     // The row's size may predate the file (an edit, a re-save); the header is
     // what the model will see.
-    auto size = figcount::read_image_size(file);
+    auto size = vips_image::read_image_size(file);
     if (!size) return unreadable(IoErrorKind::InvalidData, size.error().message);
     return VideoKeyframe{std::string(still_id), std::move(*bytes), size->width, size->height};
 }
@@ -143,7 +143,7 @@ Result<VideoRenderPlan> prepare_shot_video(sqlite::Connection& db,
                                            const GenerateShotVideoInput& input,
                                            const std::filesystem::path& app_dir) {
     VideoRenderPlan plan;
-    plan.prompt = std::string(promptkit::trim_white_space(input.prompt));
+    plan.prompt = std::string(trim_unicode_space(input.prompt));
     if (plan.prompt.empty()) {
         return std::unexpected(AppError::invalid_input(
             "prompt is empty — describe the motion and camera move this clip should show"));
@@ -184,13 +184,13 @@ Result<VideoRenderPlan> prepare_shot_video(sqlite::Connection& db,
                               workflow.profile, workflow_override, workflow.bindings.has_turbo);
 
     // A side of 0 (no frame, no stored size) counts as 16:9.
-    figcount::ImageSize aspect;
+    vips_image::ImageSize aspect;
     if (plan.first_frame) {
         aspect = {plan.first_frame->width, plan.first_frame->height};
     } else if (auto chosen = chosen_still_id(db, input.shot_id); chosen && *chosen) {
         aspect = still_dimensions(db, input.project_id, **chosen).value_or(aspect);
     }
-    const figcount::ImageSize canvas =
+    const vips_image::ImageSize canvas =
         shot_video_canvas(aspect.width, aspect.height, plan.final_tier);
     plan.width = canvas.width;
     plan.height = canvas.height;

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/comfy/workflow_selection.hpp"
+#include "comfy_workflows/workflow_selection.hpp"
 #include "imagegen/shot_reference.hpp"
 #include "imagegen/tier_sampling.hpp"
 #include "infra/result.hpp"

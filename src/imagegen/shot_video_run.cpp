@@ -8,7 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "imagegen/comfy/render_run.hpp"
+#include "comfy_render/render_run.hpp"
+#include "imagegen/clip_streams.hpp"
+#include "imagegen/ffmpeg_sidecar.hpp"
+#include "imagegen/interrupted_renders.hpp"
 #include "imagegen/poster_frame.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/shot_media_path.hpp"
@@ -20,6 +23,7 @@
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
+#include "storyboard/shot_files.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -112,6 +116,7 @@ comfy::ComfyRenderRequest render_request(const GenerateShotVideoInput& input,
         .generation_id = clip.id,
         .prompt = plan.prompt,
         .lora_strength = plan.sampling.lora_strength,
+        .on_queued = prompt_id_keeper(MediaTable::ShotClip, input.project_id, clip.id),
         .time_limit = VIDEO_RENDER_TIME_LIMIT,
         .seed = static_cast<std::uint64_t>(plan.seed),
         .cfg = VIDEO_CFG,
@@ -136,7 +141,7 @@ void mark_error(sqlite::Connection& db, std::string_view clip_id, std::string_vi
 
 // The poster's file name, or none when ffmpeg could not give one.
 std::optional<std::string> write_poster(const fs::path& clip_file, std::string_view clip_id) {
-    const std::string name = std::string(clip_id) + ".poster.jpg";
+    const std::string name = storyboard::poster_file_name(clip_id);
     const fs::path poster = clip_file.parent_path() / name;
     auto extracted = extract_poster_frame(ffmpeg_sidecar_path(), clip_file, poster);
     if (!extracted) {
@@ -155,20 +160,43 @@ std::optional<std::string> write_poster(const fs::path& clip_file, std::string_v
     return name;
 }
 
+// The stored clip's own size and sound, or none when ffmpeg cannot tell: the
+// row then keeps what the render asked for.
+std::optional<ClipStreams> read_streams(const fs::path& clip_file) {
+    auto streams = probe_clip_streams(ffmpeg_sidecar_path(), clip_file);
+    if (!streams) {
+        log::write(log::Level::Warn, LOG_TARGET,
+                   "could not read the clip's streams — its row keeps the size asked for",
+                   {{"file", clip_file.string()}, {"error", streams.error()}});
+        return std::nullopt;
+    }
+    return *streams;
+}
+
 Result<void> store_clip(sqlite::Connection& db, const GenerateShotVideoInput& input,
                         std::string_view clip_id, std::string_view bytes, const Clock& clock) {
-    const std::string clip_name = std::string(clip_id) + ".mp4";
+    const std::string clip_name = storyboard::clip_file_name(clip_id);
     const fs::path clip_file = TRY(shot_media_path(input.project_id, input.shot_id, clip_name));
     std::error_code made;
     fs::create_directories(clip_file.parent_path(), made);
     if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
     TRY(write_file_atomically(clip_file, bytes));
     const std::optional<std::string> poster = write_poster(clip_file, clip_id);
+    // Null where the streams could not be read, so those columns stay as asked.
+    std::optional<std::int64_t> width;
+    std::optional<std::int64_t> height;
+    std::optional<bool> has_audio;
+    if (const auto streams = read_streams(clip_file)) {
+        width = streams->width;
+        height = streams->height;
+        has_audio = streams->has_audio;
+    }
     TRY(db.execute(
         "UPDATE storyboard_shot_video_generations SET status = 'rendered', video_path = ?1, "
-        "poster_path = ?2, file_size = ?3, rendered_at = ?4 WHERE id = ?5",
-        clip_name, poster, static_cast<std::int64_t>(bytes.size()), rfc3339_utc(clock.now()),
-        clip_id));
+        "poster_path = ?2, file_size = ?3, rendered_at = ?4, width = COALESCE(?5, width), "
+        "height = COALESCE(?6, height), has_audio = COALESCE(?7, has_audio) WHERE id = ?8",
+        clip_name, poster, static_cast<std::int64_t>(bytes.size()), rfc3339_utc(clock.now()), width,
+        height, has_audio, clip_id));
     return {};
 }
 
@@ -203,7 +231,7 @@ Result<StoryboardShotVideoGeneration> generate_shot_video(const GenerateShotVide
     const StartedClip clip = TRY(std::move(*started));
     log_clip_render(input, clip);
 
-    auto outcome = comfy::run_with_admission(services.runtime.blocking_executor(), services.app,
+    auto outcome = comfy::run_with_admission(services.runtime.waiting_executor(), services.app,
                                              render_request(input, clip), services.render)
                        .get();
     TextResult<std::string> rendered =

@@ -3,7 +3,9 @@
 // It plans (prepare_shot_video) and inserts the row as "generating", writes
 // the prompt log, renders through GPU admission with the clip's keyframes
 // and references, then stores "<id>.mp4" and its poster "<id>.poster.jpg"
-// in the shot's folder, finishes the row "rendered" and answers it re-read.
+// in the shot's folder, finishes the row "rendered" with the stored clip's
+// own width, height and audio (clip_streams; the values asked for stay where
+// ffmpeg cannot read them) and answers it re-read.
 // No connection is held while the clip renders.
 //
 // Errors: every refusal of prepare_shot_video, and the insert's, leave no

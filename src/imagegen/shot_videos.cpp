@@ -8,6 +8,7 @@
 #include "infra/time_format.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/shot_files.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -90,6 +91,7 @@ Result<StoryboardShotVideoGeneration> video_generation_from_row(const sqlite::St
     v.backend = TRY(read.text());
     v.workflow_id = TRY(read.optional_text());
     v.workflow_hash = TRY(read.optional_text());
+    storyboard::attach_file_paths(v);
     return v;
 }
 

@@ -66,8 +66,8 @@ Result<StarredSource> load_starred_source(sqlite::Connection& db, std::string_vi
         return std::unexpected(AppError::invalid_input("starred image is missing width"));
     if (!row->height)
         return std::unexpected(AppError::invalid_input("starred image is missing height"));
-    const figcount::ImageSize stored{static_cast<std::uint32_t>(*row->width),
-                                     static_cast<std::uint32_t>(*row->height)};
+    const vips_image::ImageSize stored{static_cast<std::uint32_t>(*row->width),
+                                       static_cast<std::uint32_t>(*row->height)};
     const auto file = storyboard::reference_images_dir(project_id) / row->image_path;
 
     StarredSource source{.id = row->id,

@@ -15,10 +15,9 @@ std::optional<std::uint32_t> clamped(std::optional<std::int64_t> steps) {
 
 }  // namespace
 
-TierSampling resolve_tier_sampling(const TierRequest& request,
-                                   const comfy::ComfyModelProfile& profile,
-                                   const std::optional<comfy::ComfyWorkflowOverride>& workflow_override,
-                                   bool has_turbo) {
+TierSampling resolve_tier_sampling(
+    const TierRequest& request, const comfy::ComfyModelProfile& profile,
+    const std::optional<comfy::ComfyWorkflowOverride>& workflow_override, bool has_turbo) {
     if (!request.tier) {
         return {.steps = clamped(request.steps.transform(
                     [](std::uint32_t steps) { return std::int64_t{steps}; })),

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "imagegen/comfy/records.hpp"
+#include "comfy_client/records.hpp"
 #include "storyboard/comfy_quality.hpp"
 
 namespace tolvane::imagegen {
@@ -29,9 +29,8 @@ struct TierRequest {
     std::optional<float> lora_strength;
 };
 
-TierSampling resolve_tier_sampling(const TierRequest& request,
-                                   const comfy::ComfyModelProfile& profile,
-                                   const std::optional<comfy::ComfyWorkflowOverride>& workflow_override,
-                                   bool has_turbo);
+TierSampling resolve_tier_sampling(
+    const TierRequest& request, const comfy::ComfyModelProfile& profile,
+    const std::optional<comfy::ComfyWorkflowOverride>& workflow_override, bool has_turbo);
 
 }  // namespace tolvane::imagegen

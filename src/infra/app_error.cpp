@@ -6,26 +6,40 @@ namespace tolvane {
 
 std::string_view app_error_kind_name(AppErrorKind kind) {
     switch (kind) {
-    case AppErrorKind::IoError: return "IoError";
-    case AppErrorKind::NotFound: return "NotFound";
-    case AppErrorKind::SerializationError: return "SerializationError";
-    case AppErrorKind::InvalidInput: return "InvalidInput";
-    case AppErrorKind::WalkDirError: return "WalkDirError";
-    case AppErrorKind::DatabaseError: return "DatabaseError";
-    case AppErrorKind::InternalError: return "InternalError";
+        case AppErrorKind::IoError:
+            return "IoError";
+        case AppErrorKind::NotFound:
+            return "NotFound";
+        case AppErrorKind::SerializationError:
+            return "SerializationError";
+        case AppErrorKind::InvalidInput:
+            return "InvalidInput";
+        case AppErrorKind::WalkDirError:
+            return "WalkDirError";
+        case AppErrorKind::DatabaseError:
+            return "DatabaseError";
+        case AppErrorKind::InternalError:
+            return "InternalError";
     }
     return "InternalError";
 }
 
 std::string_view app_error_prefix(AppErrorKind kind) {
     switch (kind) {
-    case AppErrorKind::IoError: return "I/O error: ";
-    case AppErrorKind::NotFound: return "Not found: ";
-    case AppErrorKind::SerializationError: return "Serialization error: ";
-    case AppErrorKind::InvalidInput: return "Invalid input: ";
-    case AppErrorKind::WalkDirError: return "Directory traversal error: ";
-    case AppErrorKind::DatabaseError: return "Database error: ";
-    case AppErrorKind::InternalError: return "Internal error: ";
+        case AppErrorKind::IoError:
+            return "I/O error: ";
+        case AppErrorKind::NotFound:
+            return "Not found: ";
+        case AppErrorKind::SerializationError:
+            return "Serialization error: ";
+        case AppErrorKind::InvalidInput:
+            return "Invalid input: ";
+        case AppErrorKind::WalkDirError:
+            return "Directory traversal error: ";
+        case AppErrorKind::DatabaseError:
+            return "Database error: ";
+        case AppErrorKind::InternalError:
+            return "Internal error: ";
     }
     return "Internal error: ";
 }
@@ -63,14 +77,20 @@ std::string AppError::debug() const {
 
 std::string AppError::user_message() const {
     switch (m_kind) {
-    case AppErrorKind::IoError: return "A file operation failed. Please try again.";
-    case AppErrorKind::NotFound: return "The requested item could not be found.";
-    case AppErrorKind::SerializationError: return "Something went wrong processing your data.";
-    case AppErrorKind::InvalidInput: return text();
-    case AppErrorKind::WalkDirError: return "A file operation failed.";
-    case AppErrorKind::DatabaseError:
-        return "Something went wrong saving your data. Please try again.";
-    case AppErrorKind::InternalError: return "An unexpected error occurred. Please try again.";
+        case AppErrorKind::IoError:
+            return "A file operation failed. Please try again.";
+        case AppErrorKind::NotFound:
+            return "The requested item could not be found.";
+        case AppErrorKind::SerializationError:
+            return "Something went wrong processing your data.";
+        case AppErrorKind::InvalidInput:
+            return text();
+        case AppErrorKind::WalkDirError:
+            return "A file operation failed.";
+        case AppErrorKind::DatabaseError:
+            return "Something went wrong saving your data. Please try again.";
+        case AppErrorKind::InternalError:
+            return "An unexpected error occurred. Please try again.";
     }
     return "An unexpected error occurred. Please try again.";
 }

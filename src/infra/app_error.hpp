@@ -33,9 +33,12 @@ public:
         : m_kind(AppErrorKind::SerializationError), m_payload(std::move(error)) {}
     AppError(WalkError error) : m_kind(AppErrorKind::WalkDirError), m_payload(std::move(error)) {}
     // Keeps SQLite's message as it read when the failure was converted.
-    AppError(const SqliteError& error) : m_kind(AppErrorKind::DatabaseError), m_payload(error.message) {}
+    AppError(const SqliteError& error)
+        : m_kind(AppErrorKind::DatabaseError), m_payload(error.message) {}
 
-    static AppError not_found(std::string text) { return {AppErrorKind::NotFound, std::move(text)}; }
+    static AppError not_found(std::string text) {
+        return {AppErrorKind::NotFound, std::move(text)};
+    }
     static AppError invalid_input(std::string text) {
         return {AppErrorKind::InvalidInput, std::move(text)};
     }

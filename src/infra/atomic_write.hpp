@@ -2,7 +2,10 @@
 // Whole-file writes that a crash or a failure can never leave half done: the
 // bytes go to a temporary file in the same folder (".<name>.tmp-<random>"),
 // which is flushed to disk, renamed over the final name, and the folder is
-// flushed so the rename itself survives a power cut.
+// flushed so the rename itself survives a power cut. A temporary's name never
+// passes the 255-byte limit of a file name: of a final name too long to fit
+// whole, it carries the first bytes that do (ending between two UTF-8
+// characters).
 //
 // A writer killed between creating its temporary and the rename leaves the
 // temporary behind. Such leftovers are recognised by name and age: a later
@@ -23,9 +26,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "infra/clock.hpp"
+#include "infra/file_descriptor.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane {
@@ -55,6 +60,71 @@ Result<void> write_file_atomically_from(const std::filesystem::path& path, const
                                         const Clock& clock = system_clock(),
                                         FileAccess access = FileAccess::Default);
 
+// The same in two steps, for a caller that replaces several files together:
+// stage every one of them first, and commit only when all could be written.
+// A staged file is a complete temporary, flushed and closed, beside a final
+// file that is still untouched; destroyed without a commit, it removes its
+// temporary. Threads: one holder.
+class StagedFile {
+public:
+    // Errors: as write_file_atomically's before its rename; the temporary is gone then.
+    static Result<StagedFile> stage(const std::filesystem::path& path, std::string_view bytes,
+                                    IfExists if_exists = IfExists::Replace,
+                                    FileAccess access = FileAccess::Default);
+    static Result<StagedFile> stage_from(const std::filesystem::path& path, const FileFill& fill,
+                                         IfExists if_exists = IfExists::Replace,
+                                         FileAccess access = FileAccess::Default);
+
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    ~StagedFile();
+
+    // Renames the temporary over the final name, flushes the folder and removes the
+    // final name's stale temporaries (dated by `clock`). Errors: a failed rename
+    // (the final file untouched, the temporary removed) or a failed flush of the
+    // folder (the new file in place). Once only.
+    Result<void> commit(const Clock& clock = system_clock());
+
+    // A commit that can be taken back while a later step of the same change may
+    // still fail: the file it replaces is kept under a temporary name (a second
+    // link to it, made before the rename) until the answer is dropped, and
+    // restore() puts it back, or removes the new file where there was none.
+    // Errors as commit's; on a file system without hard links the commit
+    // stands but cannot be taken back (restore() then fails).
+    class Undo;
+    Result<Undo> commit_undoably(const Clock& clock = system_clock());
+
+private:
+    StagedFile(infra::FileDescriptor folder, std::string name, std::string temporary,
+               IfExists if_exists);
+    Result<void> rename_into_place();
+
+    infra::FileDescriptor m_folder;
+    std::string m_name;
+    std::string m_temporary;  // empty once committed or handed on
+    IfExists m_if_exists;
+};
+
+class StagedFile::Undo {
+public:
+    Undo(Undo&& other) noexcept;
+    Undo& operator=(Undo&&) = delete;
+    ~Undo();  // lets the kept file go
+
+    // Errors: the OS error of the rename back, or of removing the new file.
+    Result<void> restore();
+
+private:
+    friend class StagedFile;
+    Undo(infra::FileDescriptor folder, std::string name, std::optional<std::string> kept,
+         bool can_restore);
+
+    infra::FileDescriptor m_folder;
+    std::string m_name;
+    std::optional<std::string> m_kept;  // the previous file's second name; none when it was new
+    bool m_can_restore;
+};
+
 // How long a temporary must have gone unwritten before it counts as a crash's
 // leftover. A live writer writes, flushes and renames its temporary within
 // moments, and every write refreshes its modification time, so no temporary
@@ -63,8 +133,9 @@ inline constexpr std::chrono::minutes STALE_TEMPORARY_AGE{5};
 
 // Whether an entry of this name and metadata (not following links) is a
 // temporary of this writer left behind: a regular file named
-// ".<final>.tmp-<12 of [a-z0-9]>" (with <final> equal to `final_name` when one
-// is given) last modified STALE_TEMPORARY_AGE or longer before `now`.
+// ".<final>.tmp-<12 of [a-z0-9]>" (with <final> the part of `final_name` that
+// its temporaries carry, when one is given) last modified STALE_TEMPORARY_AGE or
+// longer before `now`.
 bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clock::WallTime now,
                         std::optional<std::string_view> final_name = std::nullopt);
 

@@ -42,8 +42,8 @@ WaitEnd CancellationToken::wait_until(Clock::Instant deadline, const Clock& cloc
 
 WaitEnd CancellationToken::wait_until(Clock::Instant deadline, const WaitableClock& clock) const {
     std::unique_lock lock(m_shared->mutex);
-    const bool cancelled =
-        clock.wait_until(lock, m_shared->cancelled_signal, deadline, [&] { return m_shared->cancelled; });
+    const bool cancelled = clock.wait_until(lock, m_shared->cancelled_signal, deadline,
+                                            [&] { return m_shared->cancelled; });
     return cancelled ? WaitEnd::Cancelled : WaitEnd::Elapsed;
 }
 

@@ -2,7 +2,8 @@
 // A started program that the caller owns and follows: started without a shell
 // (argv[0] is the program's path), every standard stream inherited, the
 // process's environment plus the caller's extra variables. Dropping a handle
-// never stops its process; kill() does. Once an exit has been seen, the
+// never stops its process; kill() does, and so does the end of the thread
+// that spawned it (process_spawn.hpp). Once an exit has been seen, the
 // handle remembers its status and forgets the process id.
 //
 // Errors: IoError with the system's words (start, wait and kill failures).

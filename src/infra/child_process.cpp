@@ -1,7 +1,6 @@
 #include "infra/child_process.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,15 +58,15 @@ std::expected<ChildEnd, ChildProcessError> run_child_process(const ChildRun& run
     Fd read_end(pipe_fds[0]);
     Fd write_end(pipe_fds[1]);
     SpawnFileActions spawn;
-    posix_spawn_file_actions_addopen(spawn.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    spawn.add_open(STDIN_FILENO, "/dev/null", O_RDONLY);
     if (run.standard_output == ChildOutput::Collect) {
-        posix_spawn_file_actions_adddup2(spawn.get(), write_end.fd, STDOUT_FILENO);
+        spawn.add_dup2(write_end.fd, STDOUT_FILENO);
     } else {
-        posix_spawn_file_actions_addopen(spawn.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        spawn.add_open(STDOUT_FILENO, "/dev/null", O_WRONLY);
     }
-    posix_spawn_file_actions_adddup2(spawn.get(), write_end.fd, STDERR_FILENO);
+    spawn.add_dup2(write_end.fd, STDERR_FILENO);
 
-    const auto spawned = spawn_process(run.argv, spawn.get());
+    const auto spawned = spawn_process(run.argv, &spawn);
     if (!spawned) return failed(Stage::Start, spawned.error());
     const pid_t pid = *spawned;
     write_end.close();

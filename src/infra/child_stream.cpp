@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,11 +68,11 @@ std::expected<int, ChildProcessError> stream_child_process(const std::vector<std
     auto err = make_pipe();
     if (!err) return failed(Stage::Start, err.error());
     SpawnFileActions spawn;
-    posix_spawn_file_actions_addopen(spawn.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(spawn.get(), out->write_end.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(spawn.get(), err->write_end.get(), STDERR_FILENO);
+    spawn.add_open(STDIN_FILENO, "/dev/null", O_RDONLY);
+    spawn.add_dup2(out->write_end.get(), STDOUT_FILENO);
+    spawn.add_dup2(err->write_end.get(), STDERR_FILENO);
 
-    const auto spawned = spawn_process(argv, spawn.get());
+    const auto spawned = spawn_process(argv, &spawn);
     if (!spawned) return failed(Stage::Start, spawned.error());
     (void)out->write_end.close();
     (void)err->write_end.close();

@@ -40,10 +40,25 @@ std::optional<std::filesystem::path> open_dev_file(LogPipeline& pipeline,
     return file;
 }
 
+LogFilter build_filter(const LogSetupOptions& options) {
+    const LogEnvironment& env = options.environment;
+    if (env.own_filter) {
+        LogFilter::Parsed own = LogFilter::parse(*env.own_filter);
+        if (own.invalid_entries.empty()) return std::move(own.filter);
+    }
+    LogFilter::Parsed composed =
+        LogFilter::parse(compose_filter_directive(env.log_level.value_or("info")));
+    for (const std::string& entry : composed.invalid_entries) {
+        std::fprintf(options.notes, "ignoring invalid log directive \"%s\"\n", entry.c_str());
+    }
+    return std::move(composed.filter);
+}
+
 }  // namespace
 
 LogEnvironment LogEnvironment::from_process() {
-    return {read_env("LOG_LEVEL"), read_env("NO_COLOR"), read_env("TOLVANE_DEV")};
+    return {read_env("LOG_LEVEL"), read_env("NO_COLOR"), read_env("TOLVANE_DEV"),
+            read_env("SPDLOG_LEVEL")};
 }
 
 std::string compose_filter_directive(std::string_view log_level) {
@@ -59,12 +74,7 @@ LogSetupOutcome setup_logging(const LogSetupOptions& options) {
     LogSetupOutcome outcome;
     outcome.log_level = env.log_level.value_or("info");
 
-    LogFilter::Parsed parsed = LogFilter::parse(compose_filter_directive(outcome.log_level));
-    for (const std::string& entry : parsed.invalid_entries) {
-        std::fprintf(options.notes, "ignoring invalid log directive \"%s\"\n", entry.c_str());
-    }
-
-    auto pipeline = std::make_shared<LogPipeline>(std::move(parsed.filter), options.clock);
+    auto pipeline = std::make_shared<LogPipeline>(build_filter(options), options.clock);
     bool colour = !env.no_color || env.no_color->empty();
     pipeline->add_console(options.console, colour ? Colour::On : Colour::Off);
     if (env.tolvane_dev) {

@@ -1,7 +1,9 @@
 #pragma once
 // The application's logging set-up from its environment:
 // - filter: LOG_LEVEL (default "info") followed by the noisy library targets
-//   held at warn, e.g. "debug,onnxruntime=warn,webkit=warn,...";
+//   held at warn, e.g. "debug,onnxruntime=warn,webkit=warn,..."; the logging
+//   library's own variable, SPDLOG_LEVEL, when it holds a filter in which
+//   every entry parses, replaces that composed filter whole;
 // - console: standard output, the level coloured unless NO_COLOR holds a
 //   non-empty value;
 // - with TOLVANE_DEV set (any value, even empty), the development targets also
@@ -9,8 +11,9 @@
 //   one file per target and run, no rotation.
 // The start-up code logs its own first line afterwards.
 //
-// Errors: set-up never fails. A filter entry that does not parse is reported
-// on the notes stream and skipped; a development file that cannot be created
+// Errors: set-up never fails. An entry of the composed filter that does not
+// parse is reported on the notes stream and skipped; an SPDLOG_LEVEL with any
+// such entry is ignored whole, silently; a development file that cannot be created
 // is left out silently; the console and the other files are unaffected.
 // Threads: call from one thread at start-up; installing replaces whatever
 // pipeline was installed before.
@@ -42,6 +45,7 @@ struct LogEnvironment {
     std::optional<std::string> log_level;    // LOG_LEVEL
     std::optional<std::string> no_color;     // NO_COLOR
     std::optional<std::string> tolvane_dev;  // TOLVANE_DEV
+    std::optional<std::string> own_filter;   // SPDLOG_LEVEL
 
     static LogEnvironment from_process();
 };
@@ -59,7 +63,7 @@ struct LogSetupOptions {
 };
 
 struct LogSetupOutcome {
-    std::string log_level;  // the LOG_LEVEL value used, for the start-up line
+    std::string log_level;  // the LOG_LEVEL value, for the start-up line, even when replaced
     std::vector<std::filesystem::path> dev_files;  // in DEV_LOG_TARGETS order
 };
 

@@ -51,17 +51,37 @@ bool is_within(const fs::path& candidate, const fs::path& root) {
     return root_end == root.end();
 }
 
+// Both paths resolved: whether candidate is root's private store or lies in it.
+bool is_in_studio(const fs::path& candidate, const fs::path& root) {
+    const fs::path inside = candidate.lexically_relative(root);
+    return !inside.empty() && *inside.begin() == STUDIO_DIR_NAME;
+}
+
 }  // namespace
 
-fs::path data_dir() {
-    if (auto configured = env_text("TOLVANE_DATA_DIR"); !configured.empty()) return configured;
-    auto home = home_dir();
-    if (!home) {
-        std::fprintf(stderr, "Failed to get home directory\n");
-        std::abort();
+TextResult<fs::path> data_dir() {
+    if (auto configured = env_text("TOLVANE_DATA_DIR"); !configured.empty()) {
+        return fs::path(configured);
     }
+    auto home = home_dir();
+    if (!home) return std::unexpected(std::string("Failed to get home directory"));
     return *home / "tolvane" / "studio";
 }
+
+namespace {
+
+fs::path checked_data_dir() {
+    auto data = data_dir();
+    if (!data) {
+        std::fprintf(
+            stderr, "a path below the data directory was asked before data_dir() was checked: %s\n",
+            data.error().c_str());
+        std::abort();
+    }
+    return std::move(*data);
+}
+
+}  // namespace
 
 fs::path app_data_dir() {
     fs::path data_local;
@@ -98,28 +118,47 @@ Result<void> ensure_base_dirs() {
     fs::create_directories(projects, error);
     if (error) {
         const IoError io = IoError::from_error_code(error);
-        std::fputs(fmt::format("[ensure_base_dirs] ERROR creating directories at {}: {} (kind: {})\n",
-                               projects.string(), io.debug(), io_error_kind_name(io.kind()))
-                       .c_str(),
-                   stdout);
+        std::fputs(
+            fmt::format("[ensure_base_dirs] ERROR creating directories at {}: {} (kind: {})\n",
+                        projects.string(), io.debug(), io_error_kind_name(io.kind()))
+                .c_str(),
+            stdout);
         return std::unexpected(io);
     }
     return {};
 }
 
-fs::path projects_dir() { return data_dir() / "projects"; }
-fs::path voices_dir() { return data_dir() / "voices"; }
+fs::path projects_dir() {
+    return checked_data_dir() / "projects";
+}
+fs::path voices_dir() {
+    return checked_data_dir() / "voices";
+}
 
-fs::path audio_preview_dir() { return data_dir() / "audio_preview"; }
-fs::path project_dir(std::string_view project_id) { return projects_dir() / project_id; }
+fs::path audio_preview_dir() {
+    return checked_data_dir() / "audio_preview";
+}
+fs::path project_dir(std::string_view project_id) {
+    return projects_dir() / project_id;
+}
 fs::path project_studio_dir(std::string_view project_id) {
     return project_dir(project_id) / STUDIO_DIR_NAME;
 }
-fs::path project_json_path(std::string_view id) { return project_studio_dir(id) / "project.json"; }
-fs::path project_db_path(std::string_view id) { return project_studio_dir(id) / "project.db"; }
-fs::path project_content_dir(std::string_view id) { return project_studio_dir(id) / "content"; }
-fs::path knowledge_db_path(std::string_view id) { return project_studio_dir(id) / "knowledge.db"; }
-fs::path project_audio_dir(std::string_view id) { return project_studio_dir(id) / "audio"; }
+fs::path project_json_path(std::string_view id) {
+    return project_studio_dir(id) / "project.json";
+}
+fs::path project_db_path(std::string_view id) {
+    return project_studio_dir(id) / "project.db";
+}
+fs::path project_content_dir(std::string_view id) {
+    return project_studio_dir(id) / "content";
+}
+fs::path knowledge_db_path(std::string_view id) {
+    return project_studio_dir(id) / "knowledge.db";
+}
+fs::path project_audio_dir(std::string_view id) {
+    return project_studio_dir(id) / "audio";
+}
 
 fs::path project_audio_file_path(std::string_view project_id, std::string_view name) {
     const fs::path folder = project_audio_dir(project_id);
@@ -167,11 +206,24 @@ TextResult<fs::path> resolve_project_path(const fs::path& base, std::string_view
     const fs::path resolved_base = fs::weakly_canonical(base, error);
     if (error) return joined;
     const fs::path resolved = fs::weakly_canonical(joined, error);
-    if (!error && !is_within(resolved, resolved_base)) {
+    if (error) return joined;
+    if (!is_within(resolved, resolved_base)) {
         return std::unexpected(
             fmt::format("Invalid path '{}': it leads outside the project", relative));
     }
+    // A link in the project may lead into its private store as well.
+    if (allow_studio == AllowStudio::No && is_in_studio(resolved, resolved_base)) {
+        return std::unexpected(fmt::format("Invalid path '{}': '.studio' is reserved", relative));
+    }
     return joined;
+}
+
+bool leads_into_studio(const fs::path& base, const fs::path& path) {
+    std::error_code error;
+    const fs::path resolved_base = fs::weakly_canonical(base, error);
+    if (error) return false;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    return !error && is_in_studio(resolved, resolved_base);
 }
 
 }  // namespace tolvane::paths

@@ -17,8 +17,8 @@ namespace tolvane::paths {
 inline constexpr std::string_view APP_IDENTIFIER = "com.tolvane.studio";
 
 // TOLVANE_DATA_DIR when set and non-empty (verbatim), else ~/tolvane/studio.
-// Stops the program with "Failed to get home directory" when neither exists.
-std::filesystem::path data_dir();
+// Error: "Failed to get home directory" when neither exists.
+TextResult<std::filesystem::path> data_dir();
 // The data-local directory ($XDG_DATA_HOME when absolute, else ~/.local/share,
 // else ".") joined with the application identifier.
 std::filesystem::path app_data_dir();
@@ -31,11 +31,16 @@ std::optional<std::filesystem::path> app_cache_dir();
 std::optional<std::filesystem::path> app_config_dir();
 // The shell's saved window state, in app_config_dir().
 inline constexpr std::string_view WINDOW_STATE_FILE_NAME = ".window-state.json";
-// Creates data_dir()/projects with missing parents. On failure prints
+// Creates data_dir()/projects with missing parents (data_dir() must have
+// succeeded, see projects_dir). On failure prints
 // "[ensure_base_dirs] ERROR creating directories at ..." to stdout and
 // returns the IoError.
 Result<void> ensure_base_dirs();
 
+// The folders and files below the data directory. A program checks data_dir()
+// before anything else and stops with its error, so these are never asked
+// without one; asked all the same, they stop the program as a programmer's
+// mistake.
 std::filesystem::path projects_dir();
 std::filesystem::path voices_dir();
 // The folder `audio_preview` of the data directory: temporary preview files. Creates nothing.
@@ -66,10 +71,16 @@ enum class AllowStudio { No, Yes };
 // components ("Invalid path '{}': '..' is not allowed"), checked component by
 // component in order. It also resolves symbolic links of the part that exists
 // and refuses a result outside base ("Invalid path '{}': it leads outside the
-// project"), and, unless allowed, a path whose first component is ".studio"
-// ("Invalid path '{}': '.studio' is reserved"). The empty path gives base.
+// project"), and, unless allowed, a path whose first component is ".studio" or
+// whose resolved form is base's ".studio" or lies in it ("Invalid path '{}':
+// '.studio' is reserved"). The empty path gives base. Where base cannot be
+// resolved, only the text is judged.
 TextResult<std::filesystem::path> resolve_project_path(const std::filesystem::path& base,
                                                        std::string_view relative,
                                                        AllowStudio allow_studio = AllowStudio::No);
+
+// Whether path, its links resolved for the part that exists, is base's
+// ".studio" folder or lies in it; false when either cannot be resolved.
+bool leads_into_studio(const std::filesystem::path& base, const std::filesystem::path& path);
 
 }  // namespace tolvane::paths

@@ -1,13 +1,17 @@
 #pragma once
-// The one place that starts a program: posix_spawn of `argv[0]` (a path, no
+// The one place that starts a program: fork and exec of `argv[0]` (a path, no
 // shell, no PATH lookup) with `argv`, the caller's file actions (nullptr:
 // every stream inherited) and the process's environment plus `extra_env`
 // ("NAME=value" entries; a name given there replaces the inherited one).
 //
-// Errors: the errno of the failed start (an empty argv is EINVAL).
-// Threads: any.
+// The program is killed (SIGKILL) when the thread that started it ends, and so
+// when this process dies however it dies: nothing it started runs on without
+// it. A program that must outlive its call is started from a thread that
+// outlives the program (the runtime's pools and the main thread do).
+//
+// Errors: the errno of the failed start, the exec's included (an empty argv is
+// EINVAL). Threads: any.
 
-#include <spawn.h>
 #include <sys/types.h>
 
 #include <expected>
@@ -16,22 +20,29 @@
 
 namespace tolvane {
 
-// posix_spawn's file actions, destroyed with the object.
+// What the new process does with its descriptors before the program runs, in
+// the order given.
 class SpawnFileActions {
 public:
-    SpawnFileActions() { posix_spawn_file_actions_init(&m_actions); }
-    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&m_actions); }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+    // Opens `path` with `flags` (mode 0) as descriptor `fd`.
+    void add_open(int fd, std::string path, int flags);
+    // Makes `to` a copy of `from`.
+    void add_dup2(int from, int to);
 
-    posix_spawn_file_actions_t* get() { return &m_actions; }
+    struct Action {
+        int fd = -1;
+        int from = -1;  // -1: an open of `path`
+        std::string path;
+        int flags = 0;
+    };
+    const std::vector<Action>& actions() const { return m_actions; }
 
 private:
-    posix_spawn_file_actions_t m_actions{};
+    std::vector<Action> m_actions;
 };
 
 std::expected<pid_t, int> spawn_process(const std::vector<std::string>& argv,
-                                        const posix_spawn_file_actions_t* actions,
+                                        const SpawnFileActions* actions,
                                         const std::vector<std::string>& extra_env = {});
 
 }  // namespace tolvane

@@ -21,10 +21,10 @@ using TextResult = std::expected<T, std::string>;
 // (converted to that function's error type), otherwise yields the value.
 // Never use it after the first member of a braced initialiser: g++ does not
 // destroy the members already built when the statement expression returns.
-#define TRY(...)                                                                   \
-    ({                                                                             \
-        auto&& tolvane_try_result_ = (__VA_ARGS__);                                \
-        if (!tolvane_try_result_) [[unlikely]]                                     \
-            return std::unexpected(std::move(tolvane_try_result_).error());        \
-        std::move(tolvane_try_result_).value();                                    \
+#define TRY(...)                                                            \
+    ({                                                                      \
+        auto&& tolvane_try_result_ = (__VA_ARGS__);                         \
+        if (!tolvane_try_result_) [[unlikely]]                              \
+            return std::unexpected(std::move(tolvane_try_result_).error()); \
+        std::move(tolvane_try_result_).value();                             \
     })

@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "infra/own_thread_executor.hpp"
+
 namespace tolvane {
 
 // An io_context run by a fixed set of named threads. The state the workers
@@ -107,6 +109,62 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// A thread of its own for each posted work (own_thread_executor), counted in
+// a shared Core, so that shutdown refuses new work and waits for the running
+// work within the same bound as the pools.
+class Runtime::OwnThreads final : public Executor {
+public:
+    void post(std::function<void()> work) override {
+        std::size_t number = 0;
+        {
+            std::lock_guard lock(m_core->mutex);
+            if (m_core->stopping) return;  // destroying the work cancels its task
+            ++m_core->running;
+            number = m_core->started++;
+        }
+        auto counted = std::make_shared<Counted>(std::move(work), m_core);
+        own_thread_executor().post([counted, number] {
+            const std::string name = "waiting-" + std::to_string(number);
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            counted->work();
+        });
+    }
+
+    bool stop_and_wait(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(m_core->mutex);
+        m_core->stopping = true;
+        return m_core->all_done.wait_until(lock, deadline, [&] { return m_core->running == 0; });
+    }
+
+private:
+    struct Core {
+        std::mutex mutex;
+        bool stopping = false;
+        std::size_t running = 0;
+        std::size_t started = 0;
+        std::condition_variable all_done;
+    };
+
+    // The work and its place in the count, which it leaves only once the
+    // work's captures are gone, run or not (a thread that could not start).
+    struct Counted {
+        Counted(std::function<void()> posted, std::shared_ptr<Core> owner)
+            : work(std::move(posted)), core(std::move(owner)) {}
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+        ~Counted() {
+            work = nullptr;
+            std::lock_guard lock(core->mutex);
+            --core->running;
+            core->all_done.notify_all();
+        }
+        std::function<void()> work;
+        std::shared_ptr<Core> core;
+    };
+
+    std::shared_ptr<Core> m_core = std::make_shared<Core>();
+};
+
 namespace {
 
 std::size_t thread_count(std::size_t asked, std::size_t minimum) {
@@ -118,7 +176,8 @@ std::size_t thread_count(std::size_t asked, std::size_t minimum) {
 
 Runtime::Runtime(RuntimeOptions options)
     : m_async(std::make_shared<Pool>("async", thread_count(options.async_threads, 2))),
-      m_blocking(std::make_shared<Pool>("blocking", thread_count(options.blocking_threads, 4))) {}
+      m_blocking(std::make_shared<Pool>("blocking", thread_count(options.blocking_threads, 4))),
+      m_waiting(std::make_shared<OwnThreads>()) {}
 
 Runtime::~Runtime() {
     if (!m_shut_down) shutdown(std::chrono::seconds(5));
@@ -130,13 +189,18 @@ Executor& Runtime::async_executor() {
 Executor& Runtime::blocking_executor() {
     return *m_blocking;
 }
+Executor& Runtime::waiting_executor() {
+    return *m_waiting;
+}
 
 bool Runtime::shutdown(std::chrono::milliseconds timeout) {
     m_shut_down = true;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // The blocking pool stops last: work of the other two may still hand it jobs.
     bool async_done = m_async->stop_and_wait(deadline);
+    bool waiting_done = m_waiting->stop_and_wait(deadline);
     bool blocking_done = m_blocking->stop_and_wait(deadline);
-    return async_done && blocking_done;
+    return async_done && waiting_done && blocking_done;
 }
 
 }  // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace tolvane::sqlite {
 
 namespace {
@@ -10,20 +12,52 @@ SqliteError error_of(sqlite3* db, int rc) {
     return {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
 }
 
+// Where a connection keeps the index of a WAL database: in the "-shm" file
+// that all connections share, or, with exclusive locking set before the first
+// access, in its own memory (SQLite then never touches that file).
+enum class WalIndex { Shared, Private };
+
+bool last_failure_was_out_of_space(sqlite3* db) {
+    const int code = sqlite3_system_errno(db);
+    return code == ENOSPC || code == EDQUOT;
+}
+
 }  // namespace
 
-void ConnectionDeleter::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void StatementDeleter::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+void ConnectionDeleter::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void StatementDeleter::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
 
 SqlResult<Connection> Connection::open(const std::filesystem::path& path) {
-    sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
-                      SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-    Connection connection(raw);
-    if (rc != SQLITE_OK) return std::unexpected(error_of(raw, rc));
-    sqlite3_extended_result_codes(raw, 1);
-    return connection;
+    auto open_with = [&path](WalIndex wal_index) -> SqlResult<Connection> {
+        sqlite3* raw = nullptr;
+        const int flags =
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+        const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+        Connection connection(raw);
+        if (rc != SQLITE_OK) return std::unexpected(error_of(raw, rc));
+        sqlite3_extended_result_codes(raw, 1);
+        if (wal_index == WalIndex::Private) {
+            if (auto set = connection.exec("PRAGMA locking_mode = EXCLUSIVE"); !set) {
+                return std::unexpected(set.error());
+            }
+        }
+        return connection;
+    };
+    auto shared = open_with(WalIndex::Shared);
+    if (!shared) return shared;
+    // Reads the header as the caller's first statement would, mapping the
+    // index of a WAL database. Any failure but a full disk's is left for that
+    // statement to meet under the caller's own settings (a busy timeout, say).
+    if (shared->exec("PRAGMA schema_version") || !last_failure_was_out_of_space(shared->handle())) {
+        return shared;
+    }
+    // Closed first: it holds a lock on the index file.
+    { const Connection failed = std::move(*shared); }
+    return open_with(WalIndex::Private);
 }
 
 SqlResult<void> Connection::exec(std::string_view sql) {
@@ -35,8 +69,8 @@ SqlResult<void> Connection::exec(std::string_view sql) {
 
 SqlResult<Statement> Connection::prepare(std::string_view sql) {
     sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db.get(), sql.data(), static_cast<int>(sql.size()), &raw,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v2(m_db.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(raw);
         return std::unexpected(error_of(m_db.get(), rc));
@@ -44,9 +78,15 @@ SqlResult<Statement> Connection::prepare(std::string_view sql) {
     return Statement(m_db.get(), raw);
 }
 
-std::int64_t Connection::changes() const { return sqlite3_changes64(m_db.get()); }
-std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_db.get()); }
-SqliteError Connection::last_error() const { return error_of(m_db.get(), SQLITE_ERROR); }
+std::int64_t Connection::changes() const {
+    return sqlite3_changes64(m_db.get());
+}
+std::int64_t Connection::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(m_db.get());
+}
+SqliteError Connection::last_error() const {
+    return error_of(m_db.get(), SQLITE_ERROR);
+}
 
 SqlResult<Transaction> Transaction::begin_immediate(Connection& db) {
     if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error());
@@ -63,11 +103,13 @@ SqlResult<void> Transaction::commit() {
     return committed;
 }
 
-SqliteError Statement::error() const { return error_of(m_db, SQLITE_ERROR); }
+SqliteError Statement::error() const {
+    return error_of(m_db, SQLITE_ERROR);
+}
 
-#define TOLVANE_SQLITE_CHECK(call)                                   \
-    do {                                                             \
-        if ((call) != SQLITE_OK) return std::unexpected(error());    \
+#define TOLVANE_SQLITE_CHECK(call)                                \
+    do {                                                          \
+        if ((call) != SQLITE_OK) return std::unexpected(error()); \
     } while (false)
 
 SqlResult<void> Statement::bind(int index, std::nullptr_t) {
@@ -117,15 +159,22 @@ SqlResult<void> Statement::reset() {
     return {};
 }
 
-int Statement::column_count() const { return sqlite3_column_count(m_stmt.get()); }
+int Statement::column_count() const {
+    return sqlite3_column_count(m_stmt.get());
+}
 
 ColumnType Statement::column_type(int column) const {
     switch (sqlite3_column_type(m_stmt.get(), column)) {
-        case SQLITE_INTEGER: return ColumnType::Integer;
-        case SQLITE_FLOAT: return ColumnType::Float;
-        case SQLITE_TEXT: return ColumnType::Text;
-        case SQLITE_BLOB: return ColumnType::Blob;
-        default: return ColumnType::Null;
+        case SQLITE_INTEGER:
+            return ColumnType::Integer;
+        case SQLITE_FLOAT:
+            return ColumnType::Float;
+        case SQLITE_TEXT:
+            return ColumnType::Text;
+        case SQLITE_BLOB:
+            return ColumnType::Blob;
+        default:
+            return ColumnType::Null;
     }
 }
 

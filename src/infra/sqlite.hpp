@@ -38,6 +38,12 @@ class Connection {
 public:
     // Opens read-write, creating the file when missing, URI names accepted,
     // without SQLite's per-connection mutex, extended result codes on.
+    // Reading never needs free space: the first connection to a WAL database
+    // must grow the shared-memory index beside it (the "-shm" file) before it
+    // reads anything, which a full disk refuses, so such a connection keeps
+    // its index in its own memory instead and holds the database to itself
+    // until it closes (other connections wait for it); its writes fail as any
+    // write to a full disk does.
     static SqlResult<Connection> open(const std::filesystem::path& path);
 
     // Runs one or more statements without parameters.
@@ -84,8 +90,12 @@ public:
     SqlResult<void> bind(int index, bool value) { return bind(index, std::int64_t{value ? 1 : 0}); }
     SqlResult<void> bind(int index, double value);
     SqlResult<void> bind(int index, std::string_view text);
-    SqlResult<void> bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
-    SqlResult<void> bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    SqlResult<void> bind(int index, const std::string& text) {
+        return bind(index, std::string_view(text));
+    }
+    SqlResult<void> bind(int index, const char* text) {
+        return bind(index, std::string_view(text));
+    }
     SqlResult<void> bind_blob(int index, const void* data, std::size_t size);
     template <class T>
     SqlResult<void> bind(int index, const std::optional<T>& value) {

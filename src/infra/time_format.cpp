@@ -9,10 +9,10 @@ std::string rfc3339_utc(std::chrono::system_clock::time_point when) {
     const auto day = floor<days>(when);
     const year_month_day date{day};
     const hh_mm_ss time{floor<nanoseconds>(when - day)};
-    std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
-                                  static_cast<unsigned>(date.month()),
-                                  static_cast<unsigned>(date.day()), time.hours().count(),
-                                  time.minutes().count(), time.seconds().count());
+    std::string out =
+        fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                    time.hours().count(), time.minutes().count(), time.seconds().count());
     const auto nanos = time.subseconds().count();
     if (nanos != 0) {
         if (nanos % 1'000'000 == 0) {

@@ -51,4 +51,8 @@ std::string_view trim_unicode_space(std::string_view text, SpaceSet set) {
     return text.substr(begin, end - begin);
 }
 
+bool is_blank(std::string_view text) {
+    return trim_unicode_space(text).empty();
+}
+
 }  // namespace tolvane

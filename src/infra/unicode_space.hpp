@@ -23,4 +23,7 @@ std::size_t space_length_at(std::string_view text, std::size_t offset, SpaceSet 
 // The text without the set's characters at either end.
 std::string_view trim_unicode_space(std::string_view text, SpaceSet set = SpaceSet::WhiteSpace);
 
+// Nothing but White_Space, or nothing at all.
+bool is_blank(std::string_view text);
+
 }  // namespace tolvane

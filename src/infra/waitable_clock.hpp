@@ -51,8 +51,7 @@ public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
     Instant monotonic_now() const override { return std::chrono::steady_clock::now(); }
     std::cv_status wait_until(std::unique_lock<std::mutex>& lock,
-                              std::condition_variable_any& signal,
-                              Instant deadline) const override;
+                              std::condition_variable_any& signal, Instant deadline) const override;
     using WaitableClock::wait_until;
 };
 
@@ -67,8 +66,7 @@ public:
     WallTime now() const override;
     Instant monotonic_now() const override;
     std::cv_status wait_until(std::unique_lock<std::mutex>& lock,
-                              std::condition_variable_any& signal,
-                              Instant deadline) const override;
+                              std::condition_variable_any& signal, Instant deadline) const override;
     using WaitableClock::wait_until;
 
     // Moves both readings forward and wakes every wait whose deadline is now

@@ -1,7 +1,6 @@
 #pragma once
 // The command catalogue: every interface command at its fixed position,
-// merged from the tables of the modules that carry bodies and the lines of
-// the commands still to be built (unbuilt_commands.hpp). The dispatcher finds
+// merged from the tables of the modules that carry their bodies. The dispatcher finds
 // commands here by exact name; describing the table registers every named
 // type an argument or result mentions, and the bindings generator reads the
 // descriptors.

@@ -1,7 +1,9 @@
 #pragma once
-// Typed events: a fixed event name per payload record, registered once at
-// start-up in a fixed order, then mounted as the registry every emitter shares.
-// Emitting takes the payload only; the name comes from its type.
+// The event catalogue: every event the native side sends to the page, each
+// declared once with its payload type, registered once at start-up in a fixed
+// order, then mounted as the registry every typed emitter shares. Most events
+// are named after their payload type and emitting takes the payload only;
+// the others keep the fixed name the page has always listened to.
 //
 // Threads: the collection is filled on the start-up thread. The mounted
 // registry may be read from any thread (emit takes a shared lock).
@@ -37,13 +39,9 @@ public:
 // except the two GPU events, which keep a colon after "gpu".
 std::string event_name_for(std::string_view payload_type_name);
 
-// The eight typed events in their registration order.
-inline constexpr std::array<std::string_view, 8> TYPED_EVENT_ORDER = {
-    "auth-event",           "video-export-progress",
-    "comfy-progress",       "figcount-download-progress",
-    "figcount-gate-notice", "gpu:waiting",
-    "gpu:waiting-resolved", "mcp-data-changed",
-};
+// Every event in its registration order: first those named after their
+// payload types, then those with a fixed name.
+extern const std::array<std::string_view, 21> TYPED_EVENT_ORDER;
 
 class TypedEventRegistry;
 
@@ -51,15 +49,24 @@ class EventCollection {
 public:
     struct Entry {
         std::string name;
-        std::uint64_t payload_id = 0;
-        command::Shape payload;  // a reference to the payload record
+        std::uint64_t payload_id = 0;  // 0: the event carries null
+        command::Shape payload;        // a reference to the payload record, or the unit
     };
 
     template <class P>
     TextResult<void> add(command::TypeRegistry& types) {
-        return add_entry(event_name_for(command::key_of<P>().name), command::key_of<P>().id,
+        return add<P>(types, event_name_for(command::key_of<P>().name));
+    }
+
+    // An event whose name does not come from its payload type's name.
+    template <class P>
+    TextResult<void> add(command::TypeRegistry& types, std::string_view name) {
+        return add_entry(std::string(name), command::key_of<P>().id,
                          command::reference_to<P>(types));
     }
+
+    // An event that carries null; it is sent by name, never through the registry.
+    TextResult<void> add_without_payload(std::string_view name);
 
     const std::vector<Entry>& entries() const { return m_entries; }
     std::shared_ptr<const TypedEventRegistry> mount() const;
@@ -89,7 +96,7 @@ private:
     std::unordered_map<std::uint64_t, std::string> m_names;
 };
 
-// Adds the eight typed events in TYPED_EVENT_ORDER.
+// Adds every event in TYPED_EVENT_ORDER.
 TextResult<void> register_typed_events(EventCollection& events, command::TypeRegistry& types);
 
 }  // namespace tolvane::ipc

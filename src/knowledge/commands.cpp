@@ -1,6 +1,6 @@
 // The knowledge base's command table. The database commands run on the
-// calling thread; the indexer's run on the async pool and move their work on
-// to the blocking pool.
+// calling thread; the indexer's run on threads of their own (the abort on
+// the async pool) and move their work on to the blocking pool.
 
 #include "knowledge/commands.hpp"
 
@@ -94,17 +94,17 @@ constexpr command::Command COMMANDS[] = {
                                      {"project_id", "source_type", "source_id"}),
     routed<&knowledge_stats>(223, "knowledge_stats", Mode::Sync, "", {"project_id"}),
     routed<&knowledge_reset>(224, "knowledge_reset", Mode::Sync, "", {"project_id"}),
-    routed<&index_file>(225, "index_file", Mode::Async,
+    routed<&index_file>(225, "index_file", Mode::Waiting,
                         " Index a single file. Called after file save or on-demand.",
                         {"project_id", "file_path", managed("state"), managed("loader")}),
-    routed<&index_project>(226, "index_project", Mode::Async,
+    routed<&index_project>(226, "index_project", Mode::Waiting,
                            " Bulk-index all .md/.txt/.fountain files in a project.",
                            {"project_id", managed("state"), managed("loader")}),
     routed<&index_delete_file>(227, "index_delete_file", Mode::Sync,
                                " Delete index data for a file that was removed from the project.",
                                {"project_id", "file_path"}),
     routed<&rag_search>(
-        228, "rag_search", Mode::Async,
+        228, "rag_search", Mode::Waiting,
         " Embed a query and search the knowledge base. Returns ranked results.",
         {"project_id", "query", "source_type", "top_k", managed("state"), managed("loader")}),
 };

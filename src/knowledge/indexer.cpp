@@ -81,13 +81,12 @@ TextResult<std::size_t> index_files(std::string_view project_id,
     }
     // A stop seen inside the last document ends the run as one seen before a file would.
     if (stop.raised()) return std::unexpected(aborted(failures, total_files, total_files));
+    IndexingProgress done{total_files, total_files, "done"};
     if (failures.count > 0) {
-        return std::unexpected(
-            fmt::format("Could not index {} of {} files ({} chunks written); "
-                        "first: {}",
-                        failures.count, total_files, chunks, failures.first));
+        done.skipped = failures.count;
+        done.first_skipped = failures.first;
     }
-    emit_indexing_progress({total_files, total_files, "done"});
+    emit_indexing_progress(done);
     return chunks;
 }
 

@@ -14,9 +14,7 @@
 // "Invalid project id '{id}'"; "Embedding pipeline not loaded";
 // "Indexing aborted" (for a project run in which files had failed before
 // the stop, "Indexing aborted after {i} of {n} files; {k} could not be
-// indexed, first: {file}: {error}"); for a project run that could not index
-// some files, "Could not index {k} of {n} files ({c} chunks written); first:
-// {file}: {error}"; the walk's, the path guard's, "failed to read {}: {}",
+// indexed, first: {file}: {error}"); the walk's, the path guard's, "failed to read {}: {}",
 // "embedding failed: {}", the database's; the blocking-task failure.
 // Threads: any but the main thread and a thread of the loader's executor.
 
@@ -42,7 +40,9 @@ struct Indexer {
 
 // Every document the project walk lists, in its order, with one
 // "indexing:progress" event before each file and one "done" event at the
-// end of a run that indexed them all. Answers the chunks written.
+// end of a run that was not stopped. A file that cannot be read or indexed is
+// logged and skipped; the "done" event counts the skipped files and says why
+// the first one was. Answers the chunks written.
 TextResult<std::size_t> index_project(const Indexer& indexer, std::string_view project_id);
 
 // One project-relative file, stored under its name in normal form; hidden

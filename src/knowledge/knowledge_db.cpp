@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "infra/crypto/digest.hpp"
+#include "infra/keyed_locks.hpp"
 #include "infra/paths.hpp"
 
 namespace tolvane::knowledge {
@@ -16,6 +17,11 @@ namespace {
 constexpr std::string_view PRAGMAS =
     "PRAGMA busy_timeout=5000; PRAGMA journal_mode=WAL; PRAGMA mmap_size=1073741824;";
 
+// The vector table stores its vectors in chunks allocated whole, 10 KiB a
+// vector: at the extension's default of 1,024 a chunk, the first vector of a
+// project costs 10 MiB of disk (twice, with the journal). Eight a chunk, the
+// smallest it allows, keeps a small index small; a search of 10,000 vectors
+// took no longer. A table made before keeps its chunks.
 constexpr std::string_view SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS doc_chunks (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -35,7 +41,8 @@ CREATE INDEX IF NOT EXISTS idx_chunks_source
 CREATE INDEX IF NOT EXISTS idx_chunks_source_type
     ON doc_chunks(source_type);
 CREATE VIRTUAL TABLE IF NOT EXISTS doc_chunks_vec USING vec0(
-    embedding float[2560]
+    embedding float[2560],
+    chunk_size=8
 );
 CREATE TABLE IF NOT EXISTS index_metadata (
     source_type TEXT NOT NULL,
@@ -47,6 +54,15 @@ CREATE TABLE IF NOT EXISTS index_metadata (
 );
 )sql";
 
+// Two connections switching a new file to write-ahead logging at once both
+// read it first, and SQLite answers the second "database is locked" at once
+// rather than wait where waiting could deadlock. One set-up at a time per
+// file, then; the connections themselves stay one per operation.
+KeyedLocks& setup_locks() {
+    static KeyedLocks locks;
+    return locks;
+}
+
 }  // namespace
 
 TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) {
@@ -57,6 +73,7 @@ TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) {
     // A folder that cannot be made shows up as the open's own failure.
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
+    const KeyedLocks::Held setting_up = setup_locks().lock(path.string());
     auto db = as_text(sqlite::Connection::open(path));
     if (!db) return db;
     if (auto set = as_text(db->exec(PRAGMAS)); !set) return std::unexpected(set.error());

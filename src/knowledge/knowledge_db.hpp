@@ -28,6 +28,7 @@ inline constexpr std::string_view RESEARCH_SOURCE = "research";
 
 // Creates the folder and the database when missing, sets the journal and the
 // busy timeout, and creates the schema (a no-op on an existing database).
+// Within this process one opening of a file at a time runs that set-up.
 TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id);
 
 // Lower-case hexadecimal SHA-256 of the text's bytes, 64 characters.

@@ -7,14 +7,11 @@
 // Threads: any; installing and emitting may race safely.
 
 #include <functional>
-#include <string_view>
 
 #include "infra/result.hpp"
 #include "knowledge/records.hpp"
 
 namespace tolvane::knowledge {
-
-inline constexpr std::string_view INDEXING_PROGRESS_EVENT = "indexing:progress";
 
 using ProgressEmitter = std::function<TextResult<void>(const IndexingProgress& progress)>;
 

@@ -5,10 +5,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include <boost/describe/class.hpp>
 
+#include "infra/json/options.hpp"
+
 namespace tolvane::knowledge {
+
+// The event that carries an indexing run's progress to the interface.
+inline constexpr std::string_view INDEXING_PROGRESS_EVENT = "indexing:progress";
 
 // One hit of `knowledge_search` and `rag_search`, closest first.
 struct SearchResult {
@@ -43,12 +50,21 @@ BOOST_DESCRIBE_STRUCT(KnowledgeStats, (),
                        conversation_count, db_size_bytes))
 
 // The payload of "indexing:progress": before each file, its 1-based place in
-// the run; at the end of a run, current = total and file "done".
+// the run; at the end of a run, current = total and file "done", with the
+// files that could not be indexed when there were any.
 struct IndexingProgress {
     std::uint64_t current = 0;
     std::uint64_t total = 0;
     std::string file;
+    std::optional<std::uint64_t> skipped;
+    // "{file}: {why}" of the first skipped file.
+    std::optional<std::string> first_skipped;
 };
-BOOST_DESCRIBE_STRUCT(IndexingProgress, (), (current, total, file))
+BOOST_DESCRIBE_STRUCT(IndexingProgress, (), (current, total, file, skipped, first_skipped))
+
+constexpr auto json_record(std::type_identity<IndexingProgress>) {
+    return json::record({}, json::field("skipped", json::Flag::SkipIfAbsent),
+                        json::field("first_skipped", json::Flag::SkipIfAbsent));
+}
 
 }  // namespace tolvane::knowledge

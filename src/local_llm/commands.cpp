@@ -1,5 +1,6 @@
-// The local model's command table. The bodies run on the async pool; the
-// folder removal moves on to the blocking pool.
+// The local model's command table. The readings run on the async pool, the
+// download and the removal on threads of their own; the folder removal
+// moves on to the blocking pool.
 
 #include "local_llm/commands.hpp"
 
@@ -49,12 +50,12 @@ TextResult<void> logit_download(LlmState& state, auth::AuthState& auth, Runtime&
 constexpr command::Command COMMANDS[] = {
     routed<&logit_status>(152, "logit_status", Mode::Async, "", {managed("state")}),
     routed<&logit_download>(
-        153, "logit_download", Mode::Async,
+        153, "logit_download", Mode::Waiting,
         " Download all AI Assistant models (LLM + RAG + embedding) with unified progress. "
         "Does NOT load into GPU memory — models are loaded lazily on first use.",
         {managed("state"), managed("auth"), managed("runtime")}),
     routed<&logit_delete>(
-        154, "logit_delete", Mode::Async,
+        154, "logit_delete", Mode::Waiting,
         " Delete the LLM model files from disk. Unloads pipelines and resets status to Idle.",
         {managed("state"), managed("runtime")}, command::ErrorRoad::UserSentence),
     routed<&logit_info>(155, "logit_info", Mode::Async, "", {managed("state")}),

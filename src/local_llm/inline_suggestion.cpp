@@ -48,8 +48,8 @@ SamplingConfig suggestion_sampling(WritingStyle style) {
     };
     // In the order of WritingStyle.
     static constexpr Row ROWS[] = {
-        {0.8F, 0.08F, 1.05F},  {0.4F, 0.12F, 1.1F}, {0.65F, 0.08F, 1.05F},
-        {0.2F, 0.2F, 1.05F},   {0.55F, 0.1F, 1.05F},
+        {0.8F, 0.08F, 1.05F}, {0.4F, 0.12F, 1.1F},  {0.65F, 0.08F, 1.05F},
+        {0.2F, 0.2F, 1.05F},  {0.55F, 0.1F, 1.05F},
     };
     const Row& row = ROWS[static_cast<std::size_t>(style)];
     return {.temperature = row.temperature,

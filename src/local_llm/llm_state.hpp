@@ -26,8 +26,6 @@
 
 namespace tolvane::local_llm {
 
-inline constexpr std::string_view LLM_STATUS_EVENT = "logit:status";
-
 using StatusCell = tolvane::StatusCell<LlmStatus>;
 // Sends a status to the interface; its failures are the sender's to drop.
 using StatusEmitter = StatusCell::Emitter;

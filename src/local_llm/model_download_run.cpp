@@ -37,16 +37,16 @@ bool already_fetched(const LlmStatus& status) {
 }
 
 TextResult<void> create_folder(Executor& blocking, const fs::path& folder) {
-    auto created = post_task(blocking, [folder]() -> TextResult<void> {
-                       std::error_code error;
-                       fs::create_directories(folder, error);
-                       if (error) {
-                           return std::unexpected("Could not create " +
-                                                  utf8::to_lossy(folder.native()) + ": " +
-                                                  error.message());
-                       }
-                       return {};
-                   }).get();
+    auto created =
+        post_task(blocking, [folder]() -> TextResult<void> {
+            std::error_code error;
+            fs::create_directories(folder, error);
+            if (error) {
+                return std::unexpected("Could not create " + utf8::to_lossy(folder.native()) +
+                                       ": " + error.message());
+            }
+            return {};
+        }).get();
     if (!created) return std::unexpected<std::string>("background task failed");
     return *created;
 }
@@ -56,15 +56,15 @@ TextResult<void> create_folder(Executor& blocking, const fs::path& folder) {
 TextResult<void> fetch_file(ModelDownloadRun& run, const fs::path& folder, std::string_view file,
                             ProgressWindow range, const FileLog& lines) {
     TRY(create_folder(run.blocking, folder));
-    if (auto exists = model_download::model_file_exists(run.blocking, folder / file); exists && *exists) {
+    if (auto exists = model_download::model_file_exists(run.blocking, folder / file);
+        exists && *exists) {
         log::write(log::Level::Info, TARGET, lines.cached, {{"model", file}});
         return {};
     }
     log::write(log::Level::Info, TARGET, lines.downloading, {{"model", file}});
     return model_download::stream_from_r2(
-        run.transfer, MODEL_ID, file, folder / file, range, [&run](std::uint8_t pct) {
-            run.announce(LlmStatus{status::Downloading{pct}});
-        });
+        run.transfer, MODEL_ID, file, folder / file, range,
+        [&run](std::uint8_t pct) { run.announce(LlmStatus{status::Downloading{pct}}); });
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ Result<void> download_all_models(ModelDownloadRun& run) {
     if (already_fetched(run.read_status())) return {};
 
     const fs::path folder = llm_model_dir(run.transfer.places.app_dir);
-    if (find_downloaded_model({.folder = folder, .memory = run.memory, .blocking = &run.blocking})) {
+    if (find_downloaded_model(
+            {.folder = folder, .memory = run.memory, .blocking = &run.blocking})) {
         run.store_status(LlmStatus{status::Downloaded{}});
         log::info(TARGET, "model already on disk, skipping download");
         return {};

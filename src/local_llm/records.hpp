@@ -4,6 +4,7 @@
 // device information, with snake_case keys.
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -13,6 +14,9 @@
 #include "status/variants.hpp"
 
 namespace tolvane::local_llm {
+
+// The event that carries each status change to the interface.
+inline constexpr std::string_view LLM_STATUS_EVENT = "logit:status";
 
 // {"status": "ready"}, {"status": "downloading", "pct": 42}, ...
 struct LlmStatus

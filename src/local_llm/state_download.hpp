@@ -18,7 +18,6 @@ namespace tolvane::local_llm {
 
 struct LlmState;
 
-Result<void> download_models_into_state(LlmState& state, auth::AuthState& auth,
-                                        Executor& blocking);
+Result<void> download_models_into_state(LlmState& state, auth::AuthState& auth, Executor& blocking);
 
 }  // namespace tolvane::local_llm

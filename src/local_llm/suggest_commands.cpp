@@ -1,6 +1,6 @@
 // The inline suggestion's command and the two small commands beside it. The
-// bodies run on the async pool; the load and the generation wait on the
-// blocking pool.
+// small ones run on the async pool, the suggestion on a thread of its own:
+// its load and generation wait on the blocking pool.
 
 #include "local_llm/suggest_commands.hpp"
 
@@ -59,6 +59,8 @@ Result<std::string> logit_suggest(std::string context, std::optional<std::string
     if (auto refused = refusal_for(now)) return std::unexpected(std::move(*refused));
     if (!std::holds_alternative<status::Ready>(now)) TRY(reload(state, backend, auth, runtime));
 
+    auto data = paths::data_dir();
+    if (!data) return std::unexpected(AppError::internal(std::move(data).error()));
     // Held until the text is back: no unload or reload replaces the pipeline
     // mid-run, and suggestions and chat replies take turns on it.
     const std::lock_guard slot(state.main_slot->mutex);
@@ -68,7 +70,7 @@ Result<std::string> logit_suggest(std::string context, std::optional<std::string
     SuggestionRequest request{.passage = std::move(context),
                               .project_id = std::move(project_id),
                               .writing_style = std::move(writing_style),
-                              .data_dir = paths::data_dir()};
+                              .data_dir = std::move(*data)};
     auto task = post_task(runtime.blocking_executor(), [&pipeline, &request, &state] {
                     return generate_suggestion(pipeline, request, state.generation_stop.get());
                 }).get();
@@ -89,7 +91,7 @@ TextResult<std::uint64_t> system_total_ram_gb() {
 
 constexpr command::Command COMMANDS[] = {
     routed<&logit_suggest>(
-        156, "logit_suggest", Mode::Async, "",
+        156, "logit_suggest", Mode::Waiting, "",
         {"context", "project_id", "writing_style", managed("state"), managed("manager"),
          managed("backend"), managed("auth"), managed("runtime")},
         command::ErrorRoad::UserSentence),

@@ -1,6 +1,6 @@
-// The zarozav engine's command table. The bodies run on the async pool; the
-// existence checks, the removal and the engine load move on to the blocking
-// pool.
+// The zarozav engine's command table. The readings run on the async pool,
+// the downloads and the removal on threads of their own; the existence
+// checks, the removal and the engine load move on to the blocking pool.
 
 #include "local_tts/commands.hpp"
 
@@ -57,19 +57,19 @@ constexpr command::Command COMMANDS[] = {
     routed<&zarozav_status>(162, "zarozav_status", Mode::Async,
                             " Get the current TTS engine status.", {managed("state")}),
     routed<&zarozav_download>(
-        163, "zarozav_download", Mode::Async,
+        163, "zarozav_download", Mode::Waiting,
         " Downloads the zarozav engine's model and its default voices. Progress is reported "
         "as \"zarozav:status\" events carrying the downloading state of `TtsStatus` with its "
         "percentage; when the download completes, the engine is loaded and its status becomes "
         "ready.",
         {managed("state"), managed("host"), managed("auth")}),
     routed<&zarozav_download_demo>(
-        164, "zarozav_download_demo", Mode::Async,
+        164, "zarozav_download_demo", Mode::Waiting,
         " Download a Zarozav voice demo WAV from R2 and cache it locally. Returns the local "
         "file path. If already cached, returns immediately.",
         {managed("host"), managed("auth"), "voice_name"}),
     routed<&zarozav_delete>(
-        165, "zarozav_delete", Mode::Async,
+        165, "zarozav_delete", Mode::Waiting,
         " Delete the Zarozav TTS model, voices, and demos from disk. Unloads the engine and "
         "resets status to Idle.",
         {managed("state"), managed("host")}),

@@ -6,6 +6,7 @@
 
 #include "infra/json/codec.hpp"
 #include "infra/text_file.hpp"
+#include "infra/unicode_case.hpp"
 #include "local_tts/unicode_text.hpp"
 
 namespace tolvane::local_tts {

@@ -2,16 +2,13 @@
 
 #include <optional>
 
+#include "infra/ascii.hpp"
 #include "infra/unicode_space.hpp"
 #include "local_tts/espeak_fallback.hpp"
 #include "local_tts/unicode_text.hpp"
 
 namespace tolvane::local_tts {
 namespace {
-
-bool is_ascii_alphanumeric(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 // Punctuation passes through only as a single byte; a lone multi-byte mark
 // such as a dash is asked for like a word.

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "infra/ascii.hpp"
 #include "infra/unicode_space.hpp"
 
 namespace tolvane::local_tts {
@@ -35,10 +36,6 @@ constexpr std::array<Abbreviation, 11> ABBREVIATIONS = {{
     {"etc.", "etcetera"},
     {"approx.", "approximately"},
 }};
-
-constexpr bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 void append_number_words(std::string& out, std::uint32_t n) {
     if (n == 0) {
@@ -112,7 +109,7 @@ void drop_citations(std::string& text) {
             if (close != std::string::npos && close > read + 1 &&
                 std::all_of(text.begin() + static_cast<std::ptrdiff_t>(read + 1),
                             text.begin() + static_cast<std::ptrdiff_t>(close),
-                            [](char c) { return is_digit(c) || c == ' ' || c == ','; })) {
+                            [](char c) { return is_ascii_digit(c) || c == ' ' || c == ','; })) {
                 read = close + 1;
                 continue;
             }
@@ -135,7 +132,7 @@ std::optional<std::uint32_t> small_number(std::string_view word) {
     if (word.empty()) return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : word) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!is_ascii_digit(c)) return std::nullopt;
         // Saturates past 9999, so long runs of digits cannot overflow.
         value = std::min(value * 10 + static_cast<std::uint32_t>(c - '0'), 10'000u);
     }

@@ -3,6 +3,7 @@
 // payload of "zarozav:status". Unlike the language model's, it has no
 // "downloaded" variant.
 
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -10,6 +11,9 @@
 #include "status/variants.hpp"
 
 namespace tolvane::local_tts {
+
+// The event that carries each status change to the interface.
+inline constexpr std::string_view TTS_STATUS_EVENT = "zarozav:status";
 
 struct TtsStatus : std::variant<status::Idle, status::Checking, status::Downloading,
                                 status::Loading, status::Ready, status::Error> {

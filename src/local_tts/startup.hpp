@@ -10,7 +10,7 @@
 // looked for wins: the task then ends without touching the status again.
 //
 // Errors: none reported; every failure ends as the `Error` status.
-// Threads: a task on the async pool; the checks and the load run on the
+// Threads: a task on the runtime's waiting lane; the checks and the load run on the
 // host's blocking executor.
 
 #include "local_tts/engine_loading.hpp"

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <string_view>
 
 #include "infra/status_cell.hpp"
 #include "local_tts/records.hpp"
@@ -22,8 +21,6 @@
 namespace tolvane::local_tts {
 
 class ZarozavEngine;
-
-inline constexpr std::string_view TTS_STATUS_EVENT = "zarozav:status";
 
 using TtsStatusCell = StatusCell<TtsStatus>;
 

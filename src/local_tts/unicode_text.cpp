@@ -1,8 +1,6 @@
 #include "local_tts/unicode_text.hpp"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -22,15 +20,6 @@ bool is_alphanumeric(char32_t c) {
     const auto code = static_cast<UChar32>(c);
     constexpr std::uint32_t NUMERIC = U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK;
     return u_hasBinaryProperty(code, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(code) & NUMERIC) != 0;
-}
-
-std::string lower_case(std::string_view text) {
-    std::string lower;
-    icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(lower);
-    return lower;
 }
 
 }  // namespace tolvane::local_tts

@@ -22,8 +22,4 @@ Character character_at(std::string_view text, std::size_t offset);
 // Alphabetic (the Unicode property) or numeric (Nd, Nl, No), in any script.
 bool is_alphanumeric(char32_t c);
 
-// Full Unicode lower-casing (root locale, one-to-many mappings included):
-// "HELLO" and "hello" become the same key.
-std::string lower_case(std::string_view text);
-
 }  // namespace tolvane::local_tts

@@ -14,15 +14,12 @@
 
 #include <memory>
 #include <mutex>
-#include <string_view>
 
 #include "infra/status_cell.hpp"
 #include "local_tts_codec/engine_calls.hpp"
 #include "local_tts_codec/records.hpp"
 
 namespace tolvane::local_tts_codec {
-
-inline constexpr std::string_view CODEC_STATUS_EVENT = "codec:status";
 
 using CodecStatusCell = StatusCell<CodecTtsStatus>;
 

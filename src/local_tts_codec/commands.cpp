@@ -1,5 +1,6 @@
-// The codec engine's command table. The bodies run on the async pool; the
-// loads, generations and file work move on to the blocking pool.
+// The codec engine's command table. The status check runs on the async pool,
+// the bodies that wait on threads of their own; the loads, generations and
+// file work move on to the blocking pool.
 
 #include "local_tts_codec/commands.hpp"
 
@@ -53,18 +54,18 @@ constexpr command::Command COMMANDS[] = {
                                 " Check if all Deviz Ezuro model files are present on disk.",
                                 {managed("services")}),
     routed<&codec_download_models>(
-        172, "codec_download_models", Mode::Async,
+        172, "codec_download_models", Mode::Waiting,
         " Downloads all model files of the codec engine through the presigned model downloads "
         "of the Tolvane cloud service. Progress is reported as \"codec:status\" events "
         "carrying the downloading state with its percentage.",
         {managed("state"), managed("services"), managed("auth")}),
     routed<&codec_delete_models>(
-        173, "codec_delete_models", Mode::Async,
+        173, "codec_delete_models", Mode::Waiting,
         " Delete all Deviz Ezuro models from disk. Unloads the engine and resets status to "
         "Idle.",
         {managed("state"), managed("services")}),
     routed<&codec_generate>(
-        174, "codec_generate", Mode::Async,
+        174, "codec_generate", Mode::Waiting,
         " Generate speech audio using Deviz Ezuro (on-device voice cloning). - `text`: Text "
         "to synthesize - `ref_audio_path`: Path to reference WAV file for voice cloning - "
         "`output_path`: Path where the output WAV file will be written - `max_tokens`: "

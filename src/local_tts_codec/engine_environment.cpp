@@ -4,23 +4,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "cuda_probe/cuda_device.hpp"
+#include "infra/ascii.hpp"
 #include "infra/log.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
-#include "models/cuda_device.hpp"
 
 namespace tolvane::local_tts_codec {
 namespace {
 
 constexpr std::string_view TARGET = "tts";
-
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // The trimmed, lower-cased value, or none when unset.
 std::optional<std::string> switch_value(const EngineEnvironment& environment,
@@ -64,7 +57,7 @@ std::optional<std::string> read_process_env(std::string_view name) {
 }
 
 bool EngineEnvironment::has_cuda_device() const {
-    return cuda_device_present ? cuda_device_present() : models::has_cuda_device();
+    return cuda_device_present ? cuda_device_present() : cuda_probe::has_cuda_device();
 }
 
 std::optional<CudaEpConfig> cuda_plan_from_env(const EngineEnvironment& environment) {

@@ -3,11 +3,12 @@
 #include <optional>
 #include <utility>
 
+#include "local_tts/reference_wav.hpp"
 #include "local_tts/samples.hpp"
-#include "local_tts/wav.hpp"
 #include "local_tts_codec/codec_engine.hpp"
 #include "local_tts_codec/engine_environment.hpp"
 #include "local_tts_codec/fallback_generation.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::local_tts_codec {
 namespace {
@@ -43,7 +44,7 @@ CodecEngineCalls application_engine_calls() {
         .read_reference = [](const fs::path& wav) { return local_tts::load_wav_mono_24k(wav); },
         .encode_wav =
             [](const CodecSamples& samples) {
-                return local_tts::encode_wav_pcm16(samples, local_tts::WAV_SAMPLE_RATE);
+                return wav::encode_wav_pcm16(samples, local_tts::WAV_SAMPLE_RATE);
             },
     };
 }

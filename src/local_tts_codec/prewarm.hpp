@@ -6,7 +6,7 @@
 // the log (target "tts"). A busy engine slot is never waited for; the heavy
 // slot is taken before the engine slot and held until the load ends.
 //
-// Threads: runs on the async pool (the paragraph listing starts it detached
+// Threads: runs on the runtime's waiting lane (the paragraph listing starts it detached
 // on every call); the load runs on the blocking pool.
 
 #include "local_tts_codec/codec_services.hpp"

@@ -1,8 +1,9 @@
 #pragma once
 // The codec speech engine's status, the payload of "codec:status": the
 // zarozav engine's variants and one more, generating, between ready and
-// error. No interface type is generated for it.
+// error.
 
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -12,6 +13,9 @@
 #include "status/variants.hpp"
 
 namespace tolvane::local_tts_codec {
+
+// The event that carries each status change to the interface.
+inline constexpr std::string_view CODEC_STATUS_EVENT = "codec:status";
 
 // A generation is running.
 struct Generating {};

@@ -14,7 +14,7 @@
 
 #include "mcp_socket/bridge_error.hpp"
 #include "mcp_socket/run_snapshot.hpp"
-#include "servers/shared/wire/asset_records.hpp"
+#include "mcp_wire/records/asset_records.hpp"
 #include "storyboard/asset_records.hpp"
 #include "storyboard/category_records.hpp"
 #include "storyboard/reference_image_records.hpp"

@@ -2,14 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/asset_entry.hpp"
 #include "mcp_socket/error_mapping.hpp"
-#include "mcp_socket/partial_create.hpp"
 #include "mcp_socket/request_guards.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
+#include "storyboard/asset_upsert.hpp"
 #include "storyboard/asset_versions.hpp"
 
 namespace tolvane::mcp_socket {
@@ -17,11 +18,6 @@ namespace {
 
 using Request = wire::UpsertAssetParams;
 using storyboard::AssetType;
-
-constexpr std::string_view CREATED_ASSET_NOTE =
-    "The asset itself WAS created before this failed, and its asset_id is in this error's data. "
-    "Apply the rest of the change with upsert_asset on that asset_id — creating it again would "
-    "leave a duplicate asset behind.";
 
 BridgeError invalid(std::string_view message) {
     return BridgeError::bad_request("invalid_input", message);
@@ -86,33 +82,54 @@ bool has_edit(const Request& r) {
            r.change_note;
 }
 
-std::expected<void, BridgeError> edit_current(const Request& r, const storyboard::Asset& asset,
-                                              const Clock& clock) {
-    const storyboard::AssetVersion* current = nullptr;
-    for (const auto& version : asset.versions) {
-        if (asset.current_version_id == version.id) current = &version;
+// The store's upsert of what the request asks beyond the create: the edit of
+// the current version, a snapshot, a version's label and the version made current.
+storyboard::AssetUpsert store_upsert(const Request& r) {
+    storyboard::AssetUpsert upsert{.project_id = r.project_id};
+    if (has_edit(r)) {
+        std::optional<std::string> name;
+        if (r.name) name = std::string(trim_unicode_space(*r.name));
+        upsert.edit =
+            storyboard::CurrentVersionEdit{.name = std::move(name),
+                                           .description = r.description,
+                                           .visual_reference_prompt = r.visual_reference_prompt,
+                                           .shot_prompt = r.shot_prompt,
+                                           .tags = r.tags,
+                                           .change_note = r.change_note};
     }
-    if (current == nullptr) {
+    if (r.snapshot)
+        upsert.snapshot = storyboard::SnapshotAssetVersionInput{.label = r.snapshot->label};
+    if (r.version_label) {
+        upsert.label = storyboard::UpdateAssetVersionLabelInput{
+            .version_id = r.version_label->version_id, .label = r.version_label->label};
+    }
+    if (r.set_current_version_id && !r.set_current_version_id->empty()) {
+        upsert.current_version_id = r.set_current_version_id;
+    }
+    return upsert;
+}
+
+std::expected<wire::AssetsResult, BridgeError> write_asset(const Request& r,
+                                                           storyboard::AssetUpsert upsert,
+                                                           const Clock& clock) {
+    const std::optional<std::string> changed = upsert.asset_id;
+    auto fail = [&](const AppError& error) {
+        return std::unexpected(changed ? bridge_error_for_asset(error, *changed)
+                                       : bridge_error_from_app_error(error));
+    };
+    auto written = storyboard::upsert_asset(std::move(upsert), clock);
+    if (!written) return fail(written.error());
+    if (std::holds_alternative<storyboard::NoCurrentVersion>(*written)) {
         return std::unexpected(
             invalid("That asset has no current version in Tolvane Studio, so there is nothing to "
                     "edit or bind. Ask the user to open the asset in Studio's Library once.")
-                .with_data({{"asset_id", asset.id}}));
+                .with_data({{"asset_id", changed.value_or("")}}));
     }
-    auto edited = storyboard::update_asset_version(
-        {.project_id = r.project_id,
-         .asset_id = asset.id,
-         .version_id = current->id,
-         .name = r.name ? std::string(trim_unicode_space(*r.name)) : current->name,
-         .description = r.description.value_or(current->description),
-         .visual_reference_prompt =
-             r.visual_reference_prompt.value_or(current->visual_reference_prompt),
-         .shot_prompt = r.shot_prompt.value_or(current->shot_prompt),
-         .tags = r.tags.value_or(current->tags),
-         .lora_binding = current->lora_binding,
-         .change_note = r.change_note.value_or(current->change_note)},
-        clock);
-    if (!edited) return std::unexpected(bridge_error_for_asset(edited.error(), asset.id));
-    return {};
+    const auto cover_id = TRY(cover_category_id(r.project_id));
+    wire::AssetsResult result;
+    result.assets.push_back(
+        asset_entry_from_asset(std::get<storyboard::Asset>(*written), nullptr, cover_id));
+    return result;
 }
 
 std::expected<wire::AssetsResult, BridgeError> change_asset(const Request& r,
@@ -120,38 +137,13 @@ std::expected<wire::AssetsResult, BridgeError> change_asset(const Request& r,
                                                             const Clock& clock) {
     auto asset = storyboard::get_asset(r.project_id, asset_id);
     if (!asset) return std::unexpected(bridge_error_for_asset(asset.error(), asset_id));
-    const bool set_current = r.set_current_version_id && !r.set_current_version_id->empty();
     if (r.version_label) TRY(require_asset_version(*asset, r.version_label->version_id));
-    if (set_current) TRY(require_asset_version(*asset, *r.set_current_version_id));
-    if (has_edit(r)) TRY(edit_current(r, *asset, clock));
-    auto fail = [&](const AppError& error) {
-        return std::unexpected(bridge_error_for_asset(error, asset_id));
-    };
-    if (r.snapshot) {
-        auto locked = storyboard::snapshot_asset_version(
-            {.project_id = r.project_id, .asset_id = asset_id, .label = r.snapshot->label}, clock);
-        if (!locked) return fail(locked.error());
+    if (r.set_current_version_id && !r.set_current_version_id->empty()) {
+        TRY(require_asset_version(*asset, *r.set_current_version_id));
     }
-    if (r.version_label) {
-        auto renamed =
-            storyboard::update_asset_version_label({.project_id = r.project_id,
-                                                    .version_id = r.version_label->version_id,
-                                                    .label = r.version_label->label});
-        if (!renamed) return fail(renamed.error());
-    }
-    if (set_current) {
-        auto updated = storyboard::update_asset({.project_id = r.project_id,
-                                                 .asset_id = asset_id,
-                                                 .current_version_id = r.set_current_version_id},
-                                                clock);
-        if (!updated) return fail(updated.error());
-    }
-    auto reloaded = storyboard::get_asset(r.project_id, asset_id);
-    if (!reloaded) return fail(reloaded.error());
-    const auto cover_id = TRY(cover_category_id(r.project_id));
-    wire::AssetsResult result;
-    result.assets.push_back(asset_entry_from_asset(*reloaded, nullptr, cover_id));
-    return result;
+    storyboard::AssetUpsert upsert = store_upsert(r);
+    upsert.asset_id = asset_id;
+    return write_asset(r, std::move(upsert), clock);
 }
 
 std::expected<wire::AssetsResult, BridgeError> create_asset(const Request& r, const Clock& clock) {
@@ -164,23 +156,16 @@ std::expected<wire::AssetsResult, BridgeError> create_asset(const Request& r, co
     const NewAssetKind kind = TRY(kind_of(r.asset_type));
     if (!r.name) return std::unexpected(name_required());
     std::optional<std::string> section = TRY(section_of(r, kind));
-    auto created =
-        storyboard::create_asset({.project_id = r.project_id,
-                                  .asset_type = kind.type,
-                                  .category_id = std::move(section),
-                                  .name = std::string(trim_unicode_space(*r.name)),
-                                  .description = r.description.value_or(""),
-                                  .visual_reference_prompt = r.visual_reference_prompt.value_or(""),
-                                  .shot_prompt = r.shot_prompt.value_or(""),
-                                  .tags = r.tags.value_or(std::vector<std::string>{})},
-                                 clock);
-    if (!created) return std::unexpected(bridge_error_from_app_error(created.error()));
-    auto answer = change_asset(r, created->id, clock);
-    if (!answer) {
-        return std::unexpected(annotate_partial_create(std::move(answer).error(), "asset_id",
-                                                       created->id, CREATED_ASSET_NOTE));
-    }
-    return answer;
+    storyboard::AssetUpsert upsert = store_upsert(r);
+    upsert.create = storyboard::CreateAssetInput{
+        .asset_type = kind.type,
+        .category_id = std::move(section),
+        .name = std::string(trim_unicode_space(*r.name)),
+        .description = r.description.value_or(""),
+        .visual_reference_prompt = r.visual_reference_prompt.value_or(""),
+        .shot_prompt = r.shot_prompt.value_or(""),
+        .tags = r.tags.value_or(std::vector<std::string>{})};
+    return write_asset(r, std::move(upsert), clock);
 }
 
 }  // namespace

@@ -3,18 +3,17 @@
 // section; a cover always in the built-in cover section) or a change of the
 // fields of the current version, then the version operations (lock in under
 // a label, rename a version, make another current). Every version id is
-// checked before the first write of a change; later writes are separate
-// store calls and stay when a later one fails. A create that fails after the
-// asset exists answers the error with its id and "created": true in the data.
+// checked before the first write of a change, and the writes go through the
+// storyboard store's one transaction, so a failed one leaves nothing behind.
 //
-// Threads: a bridge worker; each store call opens its own connection.
+// Threads: a bridge worker.
 
 #include <expected>
 #include <string_view>
 
 #include "infra/clock.hpp"
 #include "mcp_socket/bridge_error.hpp"
-#include "servers/shared/wire/asset_records.hpp"
+#include "mcp_wire/records/asset_records.hpp"
 #include "storyboard/asset_records.hpp"
 
 namespace tolvane::mcp_socket {

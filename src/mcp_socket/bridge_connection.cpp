@@ -7,6 +7,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <memory>
@@ -99,10 +100,44 @@ void answer(const BridgeState& state, BridgeRequest request, Reply reply) {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(local::socket socket, const BridgeState& state, OpenConnections& connections)
-        : m_socket(std::move(socket)), m_state(state), m_connections(connections) {}
+    Connection(local::socket socket, const BridgeState& state, OpenConnections& connections,
+               std::chrono::milliseconds read_limit)
+        : m_socket(std::move(socket)),
+          m_state(state),
+          m_connections(connections),
+          m_read_limit(read_limit),
+          m_deadline(m_socket.get_executor()) {}
+
+    // An idle connection waits for the first byte of its next request as long
+    // as it likes (the sidecar keeps its connections for the next call); from
+    // that byte on, the request has the read limit to arrive whole.
+    void await_request() {
+        if (m_buffer.size() > 0) return read_header();
+        m_socket.async_wait(local::socket::wait_read,
+                            [self = shared_from_this()](boost::system::error_code error) {
+                                if (error) return self->close();
+                                self->read_header();
+                            });
+    }
+
+private:
+    void close() {
+        m_reading = false;
+        m_deadline.cancel();
+        m_connections.close(m_socket);
+    }
 
     void read_header() {
+        m_reading = true;
+        m_deadline.expires_after(m_read_limit);
+        m_deadline.async_wait([self = shared_from_this()](boost::system::error_code error) {
+            // A request read whole in the meantime has cancelled this wait, or
+            // is past reading when the expiry was already queued.
+            if (error || !self->m_reading) return;
+            log::write(log::Level::Warn, "mcp", "closed a connection that sent half a request",
+                       {{"event", "MCP_REQUEST_READ_TIMEOUT"}});
+            self->close();
+        });
         m_parser.emplace();
         m_parser->body_limit(boost::none);
         http::async_read_header(
@@ -111,9 +146,6 @@ public:
                 self->on_header(error);
             });
     }
-
-private:
-    void close() { m_connections.close(m_socket); }
 
     void on_header(boost::system::error_code error) {
         if (error) return close();
@@ -145,6 +177,8 @@ private:
     // service dies with the pool; the guard holds the pool's plain executor,
     // which its release leaves nothing of to destroy.
     void respond(bool too_large) {
+        m_reading = false;
+        m_deadline.cancel();
         http::request<http::string_body> message = m_parser->release();
         m_parser.reset();
         const unsigned version = message.version();
@@ -176,12 +210,15 @@ private:
         if (error || !m_keep_alive) return close();
         // An idle connection keeps no memory of the request it served.
         if (m_buffer.size() == 0) m_buffer.shrink_to_fit();
-        read_header();
+        await_request();
     }
 
     local::socket m_socket;
     const BridgeState& m_state;
     OpenConnections& m_connections;
+    std::chrono::milliseconds m_read_limit;
+    boost::asio::steady_timer m_deadline;
+    bool m_reading = false;  // between a request's first byte and its last
     boost::beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::optional<http::response<http::string_body>> m_response;
@@ -190,14 +227,15 @@ private:
 
 }  // namespace
 
-void serve_connection(local::socket socket, const BridgeState& state,
-                      OpenConnections& connections) {
+void serve_connection(local::socket socket, const BridgeState& state, OpenConnections& connections,
+                      std::chrono::milliseconds read_limit) {
     if (!is_same_user(peer_credentials(socket.native_handle()), ::geteuid())) {
         log::write(log::Level::Warn, "mcp", "refused a connection from another user",
                    {{"event", "MCP_PEER_REFUSED"}});
         return connections.close(socket);
     }
-    std::make_shared<Connection>(std::move(socket), state, connections)->read_header();
+    std::make_shared<Connection>(std::move(socket), state, connections, read_limit)
+        ->await_request();
 }
 
 }  // namespace tolvane::mcp_socket

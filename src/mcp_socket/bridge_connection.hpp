@@ -10,6 +10,7 @@
 // bridge_server.hpp because it brings in Asio.
 
 #include <boost/asio/local/stream_protocol.hpp>
+#include <chrono>
 #include <mutex>
 #include <set>
 
@@ -38,9 +39,11 @@ private:
 };
 
 // Checks that the peer runs as the same user, then serves the connection until
-// it ends. `state` and `connections` outlive every connection (the server
-// joins its pool before they go).
+// it ends. A request whose head and body have not all arrived `read_limit`
+// after its first byte closes the connection; waiting for the first byte of
+// the next request has no limit. `state` and `connections` outlive every
+// connection (the server joins its pool before they go).
 void serve_connection(boost::asio::local::stream_protocol::socket socket, const BridgeState& state,
-                      OpenConnections& connections);
+                      OpenConnections& connections, std::chrono::milliseconds read_limit);
 
 }  // namespace tolvane::mcp_socket

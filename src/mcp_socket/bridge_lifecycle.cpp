@@ -34,7 +34,8 @@ std::unique_ptr<BridgeServer> start_bridge(std::shared_ptr<BridgeHost> host,
 
 void stop_bridge(BridgeServer& server) {
     if (!server.stop()) return;
-    log::write(log::Level::Info, "mcp", "uds server exited cleanly", {{"event", "MCP_SOCKET_EXIT"}});
+    log::write(log::Level::Info, "mcp", "uds server exited cleanly",
+               {{"event", "MCP_SOCKET_EXIT"}});
 }
 
 }  // namespace tolvane::mcp_socket

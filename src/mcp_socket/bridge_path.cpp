@@ -58,10 +58,9 @@ Presence presence_of(const fs::path& path) {
     return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unknown;
 }
 
-}  // namespace
-
-std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
-                                                             std::string_view path) {
+// The named components of an agent's path: "" and "." dropped; a leading
+// "/", NUL or ".." leaves the project, and no name at all names nothing.
+std::expected<std::vector<std::string>, BridgeError> named_parts(std::string_view path) {
     std::vector<std::string> parts;
     bool leaves = path.starts_with('/') || path.find('\0') != std::string_view::npos;
     for (std::string_view rest = path; !rest.empty();) {
@@ -74,8 +73,12 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view pr
     }
     if (leaves) return std::unexpected(path_outside_project());
     if (parts.empty()) return std::unexpected(path_required());
+    return parts;
+}
 
-    const fs::path project_dir = paths::project_dir(project_id);
+// The checked path of non-empty plain names, every link on the way followed.
+std::expected<ResolvedPath, BridgeError> resolve_parts(const fs::path& project_dir,
+                                                       const std::vector<std::string>& parts) {
     const std::string lexical = join(parts);
     if (!paths::resolve_project_path(project_dir, lexical, paths::AllowStudio::Yes)) {
         return std::unexpected(path_outside_project());
@@ -117,6 +120,36 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view pr
     if (rebuilt.empty()) return std::unexpected(path_required());
     if (any_hidden(rebuilt)) return std::unexpected(hidden_path());
     resolved.relative = join(rebuilt);
+    return resolved;
+}
+
+bool is_link(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+}  // namespace
+
+std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
+                                                             std::string_view path) {
+    return resolve_parts(paths::project_dir(project_id), TRY(named_parts(path)));
+}
+
+std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view project_id,
+                                                              std::string_view path) {
+    std::vector<std::string> parts = TRY(named_parts(path));
+    const fs::path project_dir = paths::project_dir(project_id);
+    const std::string lexical = join(parts);
+    if (!is_link(project_dir / lexical)) return resolve_parts(project_dir, parts);
+
+    // The link is the entry: its folder is checked, its target never looked at.
+    if (any_hidden(parts)) return std::unexpected(hidden_path());
+    const std::string name = std::move(parts.back());
+    parts.pop_back();
+    ResolvedPath resolved{name, project_dir / lexical};
+    if (!parts.empty()) {
+        resolved.relative = TRY(resolve_parts(project_dir, parts)).relative + "/" + name;
+    }
     return resolved;
 }
 

@@ -29,6 +29,13 @@ struct ResolvedPath {
 std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
                                                              std::string_view path);
 
+// The path of an entry to remove. When its last name is a symbolic link, the
+// link itself is the entry, wherever it leads or whether it leads anywhere:
+// `relative` is its folder as resolve_bridge_path gives it plus its own name.
+// Any other path as resolve_bridge_path. Refusals as there.
+std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view project_id,
+                                                              std::string_view path);
+
 // resolve_bridge_path, then the path must name a regular file: 404
 // file_not_found with {"file_path": the path} when nothing is there (or it
 // cannot be examined), 400 invalid_input when it is a folder or another kind.

@@ -2,11 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <fmt/format.h>
 #include <thread>
 #include <vector>
 
@@ -32,9 +33,15 @@ constexpr int WORKER_THREADS = 2;
 struct BridgeServer::Impl {
     fs::path socket_path;
     BridgeState state;
+    BridgeServerOptions options;
     asio::io_context io{WORKER_THREADS};
-    // Accepting and closing the listener run one at a time on its strand.
+    // Accepting, its pause after a failure and closing the listener run one at
+    // a time on its strand.
     local::acceptor acceptor{asio::make_strand(io)};
+    asio::steady_timer accept_pause{acceptor.get_executor()};
+    // Only the first failure of a run of them is logged: out of descriptors,
+    // every retry fails the same way until some are free again.
+    bool accept_failing = false;
     OpenConnections connections;
     std::vector<std::thread> workers;
 };
@@ -60,6 +67,23 @@ bool someone_listens(const fs::path& path) {
     return !error;
 }
 
+void accept_next(Impl* impl);
+
+// The listener stays readable while the failure lasts, so accepting again at
+// once would spin; it rests for the pause instead.
+void accept_after_pause(Impl* impl, const boost::system::error_code& error) {
+    if (!impl->accept_failing) {
+        log::write(log::Level::Error, "mcp", "uds accept failed",
+                   {{"event", "MCP_SOCKET_ACCEPT_FAILED"}, {"error", error.message()}});
+    }
+    impl->accept_failing = true;
+    impl->accept_pause.expires_after(impl->options.accept_retry_pause);
+    impl->accept_pause.async_wait([impl](boost::system::error_code waited) {
+        if (waited || impl->connections.stopping()) return;
+        accept_next(impl);
+    });
+}
+
 // The pool outlives every pending accept, so the raw pointer stays valid.
 void accept_next(Impl* impl) {
     impl->acceptor.async_accept(
@@ -69,12 +93,12 @@ void accept_next(Impl* impl) {
                 if (error == asio::error::interrupted || error == asio::error::connection_aborted) {
                     return accept_next(impl);
                 }
-                log::write(log::Level::Error, "mcp", "uds accept failed",
-                           {{"event", "MCP_SOCKET_ACCEPT_FAILED"}, {"error", error.message()}});
-                return;
+                return accept_after_pause(impl, error);
             }
+            impl->accept_failing = false;
             if (impl->connections.add(socket.native_handle())) {
-                serve_connection(std::move(socket), impl->state, impl->connections);
+                serve_connection(std::move(socket), impl->state, impl->connections,
+                                 impl->options.request_read_limit);
             }
             accept_next(impl);
         });
@@ -83,9 +107,12 @@ void accept_next(Impl* impl) {
 TextResult<void> prepare_folder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return std::unexpected(fmt::format("create_dir_all({}): {}", folder.string(), error.message()));
+    if (error)
+        return std::unexpected(
+            fmt::format("create_dir_all({}): {}", folder.string(), error.message()));
     if (::chmod(folder.c_str(), 0700) != 0) {
-        return std::unexpected(fmt::format("chmod({}, 0o700): {}", folder.string(), os_text(errno)));
+        return std::unexpected(
+            fmt::format("chmod({}, 0o700): {}", folder.string(), os_text(errno)));
     }
     return {};
 }
@@ -121,7 +148,8 @@ TextResult<void> bind_listener(Impl& impl) {
 }  // namespace
 
 TextResult<std::unique_ptr<BridgeServer>> BridgeServer::start(fs::path socket_path,
-                                                              BridgeState state) {
+                                                              BridgeState state,
+                                                              BridgeServerOptions options) {
     if (!socket_path.has_parent_path()) {
         return std::unexpected<std::string>("socket path has no parent");
     }
@@ -129,6 +157,7 @@ TextResult<std::unique_ptr<BridgeServer>> BridgeServer::start(fs::path socket_pa
     auto impl = std::make_shared<Impl>();
     impl->socket_path = std::move(socket_path);
     impl->state = std::move(state);
+    impl->options = options;
     TRY(bind_listener(*impl));
     accept_next(impl.get());
     for (int i = 0; i < WORKER_THREADS; ++i) {
@@ -154,6 +183,7 @@ bool BridgeServer::stop() {
     asio::post(m_impl->acceptor.get_executor(), [impl = m_impl.get()] {
         boost::system::error_code ignored;
         impl->acceptor.close(ignored);
+        impl->accept_pause.cancel();
     });
     // The pool runs out of work once the listener is closed and the last connection has ended.
     for (std::thread& worker : m_impl->workers) worker.join();

@@ -4,18 +4,11 @@
 
 #include <array>
 
+#include "infra/ascii.hpp"
 #include "infra/unicode_space.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-}
 
 bool contains_any(std::string_view text, std::initializer_list<std::string_view> needles) {
     const std::string lowered = ascii_lower(text);

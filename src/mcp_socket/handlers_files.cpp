@@ -16,9 +16,9 @@
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/stranded_narration.hpp"
 #include "mcp_socket/tool_call.hpp"
+#include "mcp_wire/records/file_records.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
-#include "servers/shared/wire/file_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -149,9 +149,10 @@ ToolOutcome delete_path(const BridgeState& state, const BridgeRequest& request,
     std::lock_guard lock(*state.file_lock);
 
     TRY(resolve_project(body->project_id));
-    const ResolvedPath path = TRY(resolve_bridge_path(body->project_id, body->path));
+    const ResolvedPath path = TRY(resolve_bridge_entry(body->project_id, body->path));
+    // The entry's own type: a link to a folder goes as a link, not as the folder.
     std::error_code error;
-    const fs::file_status status = fs::status(path.absolute, error);
+    const fs::file_status status = fs::symlink_status(path.absolute, error);
     if (error || !fs::exists(status)) {
         return std::unexpected(file_not_found_error("path", path.relative));
     }

@@ -4,7 +4,7 @@
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/tool_call.hpp"
-#include "servers/shared/wire/health_records.hpp"
+#include "mcp_wire/records/health_records.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -25,8 +25,11 @@ BridgeResponse healthz(const BridgeState& state, const BridgeRequest& request) {
                      ToolCallMetrics{.duration = state.clock->monotonic_now() - started});
     return BridgeResponse::json(
         200, json::to_text(wire::HealthResponse{
-                 "ok", std::move(admitted->user_id), admitted->context.session_id,
-                 std::string(DEFAULT_VOICE), engine_ready,
+                 "ok",
+                 std::move(admitted->user_id),
+                 admitted->context.session_id,
+                 std::string(DEFAULT_VOICE),
+                 engine_ready,
                  {"tts", "projects", "files", "narration", "storyboard", "imagegen"}}));
 }
 

@@ -19,10 +19,10 @@ inline constexpr std::string_view DEFAULT_VOICE = "am_michael";
 
 // Compiled in: the list does not depend on which voice files are downloaded.
 inline constexpr std::array<std::string_view, 28> STANDARD_VOICES = {
-    "af_alloy", "af_aoede",  "af_bella",    "af_heart",  "af_jessica", "af_kore",   "af_nicole",
-    "af_nova",  "af_river",  "af_sarah",    "af_sky",    "am_adam",    "am_echo",   "am_eric",
-    "am_fenrir", "am_liam",  "am_michael",  "am_onyx",   "am_puck",    "am_santa",  "bf_alice",
-    "bf_emma",  "bf_isabella", "bf_lily",   "bm_daniel", "bm_fable",   "bm_george", "bm_lewis",
+    "af_alloy",  "af_aoede",    "af_bella",   "af_heart",  "af_jessica", "af_kore",   "af_nicole",
+    "af_nova",   "af_river",    "af_sarah",   "af_sky",    "am_adam",    "am_echo",   "am_eric",
+    "am_fenrir", "am_liam",     "am_michael", "am_onyx",   "am_puck",    "am_santa",  "bf_alice",
+    "bf_emma",   "bf_isabella", "bf_lily",    "bm_daniel", "bm_fable",   "bm_george", "bm_lewis",
 };
 
 BridgeResponse healthz(const BridgeState& state, const BridgeRequest& request);

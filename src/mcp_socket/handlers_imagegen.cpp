@@ -10,9 +10,9 @@
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/image_runs.hpp"
 #include "mcp_socket/tool_call.hpp"
+#include "mcp_wire/records/image_records.hpp"
 #include "project/project_db.hpp"
 #include "promptkit/style_bible_store.hpp"
-#include "servers/shared/wire/image_records.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/shot_store.hpp"
 

@@ -19,7 +19,7 @@
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/tool_call.hpp"
-#include "servers/shared/wire/narration_records.hpp"
+#include "mcp_wire/records/narration_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -84,7 +84,8 @@ std::expected<std::vector<audio::Speaker>, BridgeError> project_speakers(
 }
 
 // The current hash of every paragraph of the document's sidecar; a later
-// paragraph with the same id wins. Empty without a usable sidecar; never writes one.
+// paragraph with the same id wins. Empty without a usable sidecar; never
+// synthesises one (a stale one is rebuilt, see documents/current_sidecar.hpp).
 ParagraphHashMap current_hashes(std::string_view project_id, std::string_view file_path) {
     ParagraphHashMap hashes;
     const auto sidecar = project::tiptap::load_sidecar_for_file(project_id, file_path);

@@ -7,10 +7,10 @@
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/tool_call.hpp"
+#include "mcp_wire/records/file_records.hpp"
+#include "mcp_wire/records/project_records.hpp"
 #include "project/project_settings.hpp"
 #include "project/projects.hpp"
-#include "servers/shared/wire/file_records.hpp"
-#include "servers/shared/wire/project_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -25,7 +25,8 @@ using wire::ProjectSummary;
 using wire::SetProjectSettingsParams;
 using wire::UpdateProjectParams;
 
-constexpr std::string_view LIST_USAGE = "list_projects takes one optional project_id and nothing else.";
+constexpr std::string_view LIST_USAGE =
+    "list_projects takes one optional project_id and nothing else.";
 constexpr std::string_view CREATE_USAGE =
     "create_project needs a JSON body holding the new project's name.";
 constexpr std::string_view UPDATE_USAGE =
@@ -38,15 +39,15 @@ constexpr std::string_view SETTINGS_USAGE =
     "change.";
 
 ProjectSummary summary_of(const project::Project& project) {
-    return {project.id, project.name, project.created_at, project.updated_at, std::nullopt,
-            std::nullopt};
+    return {project.id,         project.name, project.created_at,
+            project.updated_at, std::nullopt, std::nullopt};
 }
 
 // Without a row: the defaults a new row would get, and no texts.
 wire::ProjectSettings settings_summary(const std::optional<project::ProjectSettings>& row) {
     if (!row) return {.enable_audio_enhancement = true};
-    return {row->enable_tts, row->enable_image_gen, row->enable_audio_enhancement,
-            row->description, row->genre};
+    return {row->enable_tts, row->enable_image_gen, row->enable_audio_enhancement, row->description,
+            row->genre};
 }
 
 // One pass over the tree, which lists every folder before what it holds.
@@ -94,8 +95,12 @@ ToolOutcome list_projects(const BridgeState&, const BridgeRequest& request, cons
     if (!project) return std::unexpected(bridge_error_from_message(project.error().display()));
     auto settings = project::load_project_settings(id);
     if (!settings) return std::unexpected(bridge_error_from_app_error(settings.error()));
-    ProjectSummary summary{project->id,         project->name,           project->created_at,
-                           project->updated_at, file_entries(project->tree), settings_summary(*settings)};
+    ProjectSummary summary{project->id,
+                           project->name,
+                           project->created_at,
+                           project->updated_at,
+                           file_entries(project->tree),
+                           settings_summary(*settings)};
     return success(ProjectsResult{{std::move(summary)}});
 }
 
@@ -156,37 +161,23 @@ ToolOutcome delete_project(const BridgeState& state, const BridgeRequest& reques
 ToolOutcome set_project_settings(const BridgeState& state, const BridgeRequest& request,
                                  const AdmittedCall&) {
     auto body = decode_body<SetProjectSettingsParams>(request);
-    if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), SETTINGS_USAGE));
+    if (!body)
+        return std::unexpected(bridge_error_from_json_rejection(body.error(), SETTINGS_USAGE));
     TRY(resolve_project(body->project_id));
-    auto stored = project::load_project_settings(body->project_id);
-    if (!stored) return std::unexpected(bridge_error_from_app_error(stored.error()));
-    const std::optional<project::ProjectSettings>& row = *stored;
-
-    project::SaveProjectSettingsInput input;
-    input.project_id = body->project_id;
-    input.description = body->description ? body->description : row ? row->description : std::nullopt;
-    input.genre = body->genre ? body->genre : row ? row->genre : std::nullopt;
-    input.enable_tts = body->enable_tts.value_or(row ? row->enable_tts : false);
-    input.enable_image_gen = body->enable_image_gen.value_or(row ? row->enable_image_gen : false);
-    input.enable_audio_enhancement =
-        body->enable_audio_enhancement.value_or(row ? row->enable_audio_enhancement : true);
-    input.enable_auto_suggestions = row ? row->enable_auto_suggestions : true;
-    if (row) {
-        input.target_word_count = row->target_word_count;
-        input.project_type = row->project_type;
-        input.template_ = row->template_;
-        input.ai_model = row->ai_model;
-        input.ai_style = row->ai_style;
-        input.editor_page_width = row->editor_page_width;
-        input.image_default_positive = row->image_default_positive;
-        input.image_default_negative = row->image_default_negative;
-        input.image_default_aspect_ratio = row->image_default_aspect_ratio;
-        input.image_default_cfg_scale = row->image_default_cfg_scale;
-        input.image_default_steps = row->image_default_steps;
-        input.image_default_style = row->image_default_style;
-    }
-    auto saved = project::save_project_settings(input, *state.clock);
-    if (!saved) return std::unexpected(bridge_error_from_message(saved.error().display()));
+    // Only what the agent sent changes; the row is read and written in one transaction.
+    auto saved = project::change_project_settings(
+        body->project_id,
+        [&](project::ProjectSettings& row) {
+            if (body->description) row.description = body->description;
+            if (body->genre) row.genre = body->genre;
+            if (body->enable_tts) row.enable_tts = *body->enable_tts;
+            if (body->enable_image_gen) row.enable_image_gen = *body->enable_image_gen;
+            if (body->enable_audio_enhancement) {
+                row.enable_audio_enhancement = *body->enable_audio_enhancement;
+            }
+        },
+        *state.clock);
+    if (!saved) return std::unexpected(bridge_error_from_app_error(saved.error()));
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Settings);
     return success(settings_summary(*saved));
 }

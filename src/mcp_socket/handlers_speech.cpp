@@ -11,7 +11,7 @@
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/request_guards.hpp"
 #include "mcp_socket/speech_cache.hpp"
-#include "servers/shared/wire/speech_records.hpp"
+#include "mcp_wire/records/speech_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {

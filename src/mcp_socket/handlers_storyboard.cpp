@@ -7,13 +7,12 @@
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/notify.hpp"
-#include "mcp_socket/partial_create.hpp"
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/shot_entry.hpp"
 #include "mcp_socket/shot_upsert.hpp"
 #include "mcp_socket/tool_call.hpp"
+#include "mcp_wire/records/file_records.hpp"
 #include "project/project_db.hpp"
-#include "servers/shared/wire/file_records.hpp"
 #include "storyboard/shot_store.hpp"
 
 namespace tolvane::mcp_socket {
@@ -102,12 +101,7 @@ ToolOutcome upsert_shot(const BridgeState& state, const BridgeRequest& request,
     std::unique_lock lock(*state.file_lock, std::defer_lock);
     if (body->start_paragraph_id || body->end_paragraph_id) lock.lock();
     auto result = upsert_shot_checked(*body, *state.clock);
-    if (!result) {
-        if (is_partial_create(result.error())) {
-            notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
-        }
-        return std::unexpected(std::move(result).error());
-    }
+    if (!result) return std::unexpected(std::move(result).error());
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Shots);
     return success(*result);
 }

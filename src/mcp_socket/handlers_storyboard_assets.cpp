@@ -8,12 +8,11 @@
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/handlers_storyboard_style.hpp"
 #include "mcp_socket/notify.hpp"
-#include "mcp_socket/partial_create.hpp"
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/tool_call.hpp"
+#include "mcp_wire/records/file_records.hpp"
 #include "project/project_db.hpp"
 #include "promptkit/style_bible_store.hpp"
-#include "servers/shared/wire/file_records.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_versions.hpp"
@@ -132,11 +131,8 @@ ToolOutcome upsert_asset(const BridgeState& state, const BridgeRequest& request,
     auto body = decode_body<wire::UpsertAssetParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), UPSERT_USAGE));
     auto result = apply_asset_upsert(*body, *state.clock);
-    // A create that failed after the asset was made still changed the library.
-    if (result || is_partial_create(result.error())) {
-        notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
-    }
     if (!result) return std::unexpected(std::move(result).error());
+    notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
     return success(*result);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "infra/sqlite.hpp"
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/error_mapping.hpp"
@@ -86,14 +87,21 @@ ToolOutcome set_style_bible(const BridgeState& state, const BridgeRequest& reque
     TRY(resolve_project(body->project_id));
     auto db = project::open_project_db(body->project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    // The read comes after the write lock, so a patch racing another one
+    // changes the bible the other stored, never an older copy of it.
+    auto transaction = sqlite::Transaction::begin_immediate(*db);
+    if (!transaction) {
+        return std::unexpected(bridge_error_from_app_error(transaction.error()));
+    }
     auto stored = promptkit::load_style_bible(*db, body->project_id);
     if (!stored) return std::unexpected(bridge_error_from_app_error(stored.error()));
     const promptkit::StyleBible bible = TRY(patched(std::move(*stored), *body));
-    auto writer = project::open_project_db(body->project_id);
-    if (!writer) return std::unexpected(bridge_error_from_app_error(writer.error()));
-    if (auto saved = promptkit::save_style_bible(*writer, body->project_id, bible, *state.clock);
+    if (auto saved = promptkit::save_style_bible(*db, body->project_id, bible, *state.clock);
         !saved) {
         return std::unexpected(bridge_error_from_app_error(saved.error()));
+    }
+    if (auto committed = transaction->commit(); !committed) {
+        return std::unexpected(bridge_error_from_app_error(committed.error()));
     }
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);
     return success(style_bible_entry(bible));

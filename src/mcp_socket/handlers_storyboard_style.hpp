@@ -8,8 +8,8 @@
 // BridgeError the frame answers with.
 
 #include "mcp_socket/tool_call.hpp"
-#include "servers/promptkit/style_bible.hpp"
-#include "servers/shared/wire/style_bible_records.hpp"
+#include "mcp_wire/records/style_bible_records.hpp"
+#include "promptkit_compiler/style_bible.hpp"
 
 namespace tolvane::mcp_socket {
 

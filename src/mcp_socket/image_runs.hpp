@@ -17,7 +17,7 @@
 #include "mcp_socket/data_changed.hpp"
 #include "mcp_socket/image_run_lane.hpp"
 #include "mcp_socket/run_registry.hpp"
-#include "servers/promptkit/style_bible.hpp"
+#include "promptkit_compiler/style_bible.hpp"
 
 namespace tolvane::mcp_socket {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "documents/sidecar_paragraphs.hpp"
+#include "infra/ascii.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "project/project_settings.hpp"
 
@@ -32,14 +33,6 @@ constexpr std::array FAILURE_CAUSES = {
                  "The speaker was removed from the project while the narration run was in "
                  "flight. Call get_narration for the speakers that remain, then narrate again."},
 };
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-}
 
 }  // namespace
 

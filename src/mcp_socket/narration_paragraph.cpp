@@ -12,11 +12,11 @@ wire::NarrationParagraph to_narration_paragraph(audio::ParagraphAudio row,
         .paragraph_id = std::move(row.paragraph_id),
         .status = std::move(row.status),
         .text_hash = std::move(row.text_hash),
-        .audio_path = row.audio_file_path
-                          ? std::optional(paths::project_audio_file_path(row.project_id,
-                                                                         *row.audio_file_path)
-                                              .string())
-                          : std::nullopt,
+        .audio_path =
+            row.audio_file_path
+                ? std::optional(
+                      paths::project_audio_file_path(row.project_id, *row.audio_file_path).string())
+                : std::nullopt,
         .duration_secs = row.duration_secs,
         .error_message = std::move(row.error_message),
         .sort_order = row.sort_order,

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "audio/records.hpp"
-#include "servers/shared/wire/narration_paragraph.hpp"
+#include "mcp_wire/records/narration_paragraph.hpp"
 
 namespace tolvane::mcp_socket {
 

@@ -35,9 +35,12 @@ inline bool read_query_value(std::string_view text, std::string& out) {
 }
 
 inline bool read_query_value(std::string_view text, bool& out) {
-    if (text == "true") out = true;
-    else if (text == "false") out = false;
-    else return false;
+    if (text == "true")
+        out = true;
+    else if (text == "false")
+        out = false;
+    else
+        return false;
     return true;
 }
 

@@ -27,8 +27,8 @@ ClientInfo read_client_headers(const BridgeRequest& request) {
 }
 
 std::expected<AdmittedCall, SignedOutCall> begin_bridge_call(const BridgeState& state,
-                                                              const BridgeRequest& request,
-                                                              McpTool tool) {
+                                                             const BridgeRequest& request,
+                                                             McpTool tool) {
     ClientInfo client = read_client_headers(request);
     CallContext context{uuid_v4(), std::move(client.name), std::move(client.version), tool};
     auto tokens = auth::read_stored_tokens(state.app_dir);
@@ -52,9 +52,10 @@ BridgeError bridge_error_from_json_rejection(BodyRejection rejection, std::strin
 }
 
 BridgeError project_not_found_error(std::string_view project_id) {
-    return BridgeError::not_found("project_not_found",
-                                  "No project with that id exists in Tolvane Studio. Call "
-                                  "list_projects to see the projects on this machine and their ids.")
+    return BridgeError::not_found(
+               "project_not_found",
+               "No project with that id exists in Tolvane Studio. Call "
+               "list_projects to see the projects on this machine and their ids.")
         .with_data({{"project_id", std::string(project_id)}});
 }
 

@@ -48,8 +48,8 @@ struct SignedOutCall {
 // reported as "not_signed_in". Stored tokens count whatever their expiry;
 // unreadable ones count as none.
 std::expected<AdmittedCall, SignedOutCall> begin_bridge_call(const BridgeState& state,
-                                                              const BridgeRequest& request,
-                                                              McpTool tool);
+                                                             const BridgeRequest& request,
+                                                             McpTool tool);
 
 // 413 request_too_large with {"limit_bytes"}, or 400 invalid_input with the usage text.
 BridgeError bridge_error_from_json_rejection(BodyRejection rejection, std::string_view usage);

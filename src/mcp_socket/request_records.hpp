@@ -20,7 +20,7 @@ namespace tolvane::mcp_socket {
 // The read_file tool's argument is a flag that defaults to false and travels
 // only when true; the route's query keeps a flag left out apart from one
 // given as false, so its record is the bridge's own (the bodies' records are
-// shared with the sidecar, under servers/shared/wire/).
+// shared with the sidecar, under mcp_wire/records/).
 struct ReadFileQuery {
     std::string project_id;
     std::string file_path;

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "mcp_socket/run_registry.hpp"
-#include "servers/shared/wire/shot_records.hpp"
+#include "mcp_wire/records/shot_records.hpp"
 
 namespace tolvane::mcp_socket {
 

@@ -15,7 +15,7 @@
 #include "infra/sqlite.hpp"
 #include "mcp_socket/bridge_error.hpp"
 #include "mcp_socket/run_snapshot.hpp"
-#include "servers/shared/wire/shot_records.hpp"
+#include "mcp_wire/records/shot_records.hpp"
 #include "storyboard/shot_records.hpp"
 
 namespace tolvane::mcp_socket {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "servers/shared/wire/shot_generation.hpp"
+#include "mcp_wire/records/shot_generation.hpp"
 #include "storyboard/generation_records.hpp"
 
 namespace tolvane::mcp_socket {

@@ -10,7 +10,6 @@
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/bridge_path.hpp"
 #include "mcp_socket/error_mapping.hpp"
-#include "mcp_socket/partial_create.hpp"
 #include "mcp_socket/request_guards.hpp"
 #include "mcp_socket/shot_upsert_writes.hpp"
 #include "project/project_db.hpp"
@@ -22,10 +21,6 @@ namespace {
 
 using Request = wire::UpsertShotParams;
 
-constexpr std::string_view CREATED_SHOT_NOTE =
-    "The shot itself WAS created before this failed, and its shot_id is in this error's data. "
-    "Apply the rest of the change with upsert_shot on that shot_id — creating it again would leave "
-    "a duplicate shot behind.";
 constexpr std::string_view NO_VERSION_MESSAGE =
     "That asset has no version with that id. Call list_assets for the asset to see its versions "
     "and their ids.";
@@ -94,9 +89,9 @@ std::optional<BridgeError> check_slot_versions(const Request& r,
     return std::nullopt;
 }
 
-std::expected<ResolvedShotItem, BridgeError> resolve_item(
+std::expected<storyboard::WantedShotItem, BridgeError> resolve_item(
     const wire::UpsertShotItem& item, const std::vector<storyboard::Asset>& assets,
-    const std::vector<ResolvedShotItem>& earlier) {
+    const std::vector<storyboard::WantedShotItem>& earlier) {
     const storyboard::Asset* asset = nullptr;
     for (const auto& candidate : assets) {
         if (candidate.id == item.asset_id) asset = &candidate;
@@ -139,11 +134,11 @@ std::expected<ResolvedShotItem, BridgeError> resolve_item(
                     "character in the shot. Leave role out to get \"item\".")
                 .with_data({{"asset_id", item.asset_id}, {"role", role}}));
     }
-    return ResolvedShotItem{item.asset_id, std::move(version_id), std::move(role)};
+    return storyboard::WantedShotItem{item.asset_id, std::move(version_id), std::move(role)};
 }
 
 // The library is read once, and only when a slot or the items need it.
-std::expected<std::optional<std::vector<ResolvedShotItem>>, BridgeError> check_library(
+std::expected<std::optional<std::vector<storyboard::WantedShotItem>>, BridgeError> check_library(
     const Request& r) {
     if (!r.style_asset_version_id && !r.subject_asset_version_id && !r.location_asset_version_id &&
         !r.items) {
@@ -153,7 +148,7 @@ std::expected<std::optional<std::vector<ResolvedShotItem>>, BridgeError> check_l
     if (!assets) return std::unexpected(bridge_error_from_app_error(assets.error()));
     if (auto refused = check_slot_versions(r, *assets)) return std::unexpected(std::move(*refused));
     if (!r.items) return std::nullopt;
-    std::vector<ResolvedShotItem> resolved;
+    std::vector<storyboard::WantedShotItem> resolved;
     for (const auto& item : *r.items)
         resolved.push_back(TRY(resolve_item(item, *assets, resolved)));
     return resolved;
@@ -215,7 +210,7 @@ std::optional<BridgeError> check_shot_pins(const Request& r,
 }
 
 std::expected<wire::ShotsResult, BridgeError> create_checked(
-    const Request& r, std::optional<std::vector<ResolvedShotItem>> items,
+    const Request& r, std::optional<std::vector<storyboard::WantedShotItem>> items,
     std::optional<std::string> anchor_position, const Clock& clock) {
     if (clear_of(r)) {
         return std::unexpected(
@@ -237,29 +232,25 @@ std::expected<wire::ShotsResult, BridgeError> create_checked(
     }
     const std::string path = TRY(
         check_shot_anchor(r.project_id, *r.file_path, *r.start_paragraph_id, *r.end_paragraph_id));
-    auto created = storyboard::create_shot({.project_id = r.project_id,
-                                            .file_path = path,
-                                            .start_paragraph_id = *r.start_paragraph_id,
-                                            .end_paragraph_id = *r.end_paragraph_id,
-                                            .beat_description = r.beat_description,
-                                            .framing = r.framing.value_or("none"),
-                                            .style_asset_version_id = r.style_asset_version_id,
-                                            .subject_asset_version_id = r.subject_asset_version_id,
-                                            .anchor_position = anchor_position},
-                                           clock);
-    if (!created) return std::unexpected(bridge_error_from_app_error(created.error()));
-    auto answer = apply_shot_upsert(
-        r, {.shot_id = created->id, .items = std::move(items), .anchor_position = anchor_position},
-        clock);
-    if (!answer) {
-        return std::unexpected(annotate_partial_create(std::move(answer).error(), "shot_id",
-                                                       created->id, CREATED_SHOT_NOTE));
-    }
-    return answer;
+    return apply_shot_upsert(r,
+                             {.create =
+                                  storyboard::CreateStoryboardShotInput{
+                                      .project_id = r.project_id,
+                                      .file_path = path,
+                                      .start_paragraph_id = *r.start_paragraph_id,
+                                      .end_paragraph_id = *r.end_paragraph_id,
+                                      .beat_description = r.beat_description,
+                                      .framing = r.framing.value_or("none"),
+                                      .style_asset_version_id = r.style_asset_version_id,
+                                      .subject_asset_version_id = r.subject_asset_version_id,
+                                      .anchor_position = anchor_position},
+                              .items = std::move(items),
+                              .anchor_position = anchor_position},
+                             clock);
 }
 
 std::expected<wire::ShotsResult, BridgeError> change_checked(
-    const Request& r, std::optional<std::vector<ResolvedShotItem>> items,
+    const Request& r, std::optional<std::vector<storyboard::WantedShotItem>> items,
     std::optional<std::string> anchor_position, const Clock& clock) {
     auto shot = storyboard::load_shot(r.project_id, *r.shot_id);
     if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), *r.shot_id));

@@ -1,9 +1,8 @@
 #pragma once
 // The checks of a shot upsert, in a fixed order so that one request always
 // meets the same refusal, then the create or the change itself. Every check
-// runs before the first write, so a refused request writes nothing. A create
-// whose later writes fail answers their error with the new shot's id and
-// "created": true in its data (partial_create.hpp); the shot stays.
+// runs before the first write, so a refused request writes nothing; the
+// writes go in one transaction, so a failed one leaves nothing behind either.
 //
 // Threads: a bridge worker. The caller holds the file lock when the request
 // names a paragraph, so an anchor checked here is still there when written.
@@ -14,7 +13,7 @@
 
 #include "infra/clock.hpp"
 #include "mcp_socket/bridge_error.hpp"
-#include "servers/shared/wire/shot_records.hpp"
+#include "mcp_wire/records/shot_records.hpp"
 
 namespace tolvane::mcp_socket {
 

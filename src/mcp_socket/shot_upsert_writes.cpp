@@ -8,48 +8,6 @@
 namespace tolvane::mcp_socket {
 namespace {
 
-using storyboard::StoryboardShotItem;
-
-struct ItemOperations {
-    std::vector<std::string> deletes;
-    // Item id, new version id.
-    std::vector<std::pair<std::string, std::string>> swaps;
-    std::vector<const ResolvedShotItem*> adds;
-};
-
-const ResolvedShotItem* first_with_asset(const std::vector<ResolvedShotItem>& wanted,
-                                         const std::string& asset_id) {
-    for (const auto& item : wanted) {
-        if (item.asset_id == asset_id) return &item;
-    }
-    return nullptr;
-}
-
-// Deletes come before adds so that one asset is never bound twice to the
-// shot, even for a moment; an item whose role changes is re-added after the
-// others, then the new items follow in request order.
-ItemOperations plan_items(const std::vector<StoryboardShotItem>& current,
-                          const std::vector<ResolvedShotItem>& wanted) {
-    ItemOperations operations;
-    for (const auto& item : current) {
-        const ResolvedShotItem* match = first_with_asset(wanted, item.asset_id);
-        if (match == nullptr) {
-            operations.deletes.push_back(item.id);
-        } else if (match->role != item.role) {
-            operations.deletes.push_back(item.id);
-            operations.adds.push_back(match);
-        } else if (match->asset_version_id != item.asset_version_id) {
-            operations.swaps.emplace_back(item.id, match->asset_version_id);
-        }
-    }
-    for (const auto& item : wanted) {
-        bool bound = false;
-        for (const auto& existing : current) bound = bound || existing.asset_id == item.asset_id;
-        if (!bound) operations.adds.push_back(&item);
-    }
-    return operations;
-}
-
 bool has_field_update(const wire::UpsertShotParams& r, const ShotUpsertPlan& plan) {
     return r.title || r.beat_description || r.prompt_text || r.style_id || r.framing ||
            r.camera_height || r.subject_placement || r.subject_pose || r.subject_scale ||
@@ -58,85 +16,57 @@ bool has_field_update(const wire::UpsertShotParams& r, const ShotUpsertPlan& pla
            plan.anchor_position;
 }
 
-Result<void> replace_items(const std::string& project_id, const std::string& shot_id,
-                           const std::vector<ResolvedShotItem>& wanted, const Clock& clock) {
-    auto db = TRY(project::open_project_db(project_id));
-    const auto current = TRY(storyboard::list_shot_items(db, project_id, shot_id));
-    const ItemOperations operations = plan_items(current, wanted);
-    for (const auto& item_id : operations.deletes) {
-        TRY(storyboard::delete_shot_item(project_id, item_id));
-    }
-    for (const auto& [item_id, version_id] : operations.swaps) {
-        TRY(storyboard::update_shot_item(
-            {.project_id = project_id, .item_id = item_id, .asset_version_id = version_id}));
-    }
-    for (const ResolvedShotItem* item : operations.adds) {
-        TRY(storyboard::add_shot_item({.project_id = project_id,
-                                       .shot_id = shot_id,
-                                       .asset_id = item->asset_id,
-                                       .asset_version_id = item->asset_version_id,
-                                       .role = item->role},
-                                      clock));
-    }
-    return {};
-}
-
-Result<void> write_upsert(const wire::UpsertShotParams& r, const ShotUpsertPlan& plan,
-                          const Clock& clock) {
+storyboard::ShotUpsert store_upsert(const wire::UpsertShotParams& r, ShotUpsertPlan plan) {
+    storyboard::ShotUpsert upsert{.project_id = r.project_id,
+                                  .shot_id = std::move(plan.shot_id),
+                                  .create = std::move(plan.create),
+                                  .items = std::move(plan.items)};
     if (has_field_update(r, plan)) {
-        TRY(storyboard::update_shot(
-            {
-                .project_id = r.project_id,
-                .shot_id = plan.shot_id,
-                .title = r.title,
-                .beat_description = r.beat_description,
-                .prompt_text = r.prompt_text,
-                .style_id = r.style_id,
-                .framing = r.framing,
-                .camera_height = r.camera_height,
-                .subject_placement = r.subject_placement,
-                .subject_pose = r.subject_pose,
-                .subject_scale = r.subject_scale,
-                .style_asset_version_id = r.style_asset_version_id,
-                .subject_asset_version_id = r.subject_asset_version_id,
-                .subject_reference_image_id = r.subject_reference_image_id,
-                .location_asset_version_id = r.location_asset_version_id,
-                .location_reference_image_id = r.location_reference_image_id,
-                .chosen_generation_id = r.chosen_generation_id,
-                .anchor_position = plan.anchor_position,
-            },
-            clock));
+        upsert.fields = storyboard::UpdateStoryboardShotInput{
+            .title = r.title,
+            .beat_description = r.beat_description,
+            .prompt_text = r.prompt_text,
+            .style_id = r.style_id,
+            .framing = r.framing,
+            .camera_height = r.camera_height,
+            .subject_placement = r.subject_placement,
+            .subject_pose = r.subject_pose,
+            .subject_scale = r.subject_scale,
+            .style_asset_version_id = r.style_asset_version_id,
+            .subject_asset_version_id = r.subject_asset_version_id,
+            .subject_reference_image_id = r.subject_reference_image_id,
+            .location_asset_version_id = r.location_asset_version_id,
+            .location_reference_image_id = r.location_reference_image_id,
+            .chosen_generation_id = r.chosen_generation_id,
+            .anchor_position = plan.anchor_position,
+        };
     }
     if (plan.range) {
-        TRY(storyboard::update_shot_anchor({.project_id = r.project_id,
-                                            .shot_id = plan.shot_id,
-                                            .start_paragraph_id = plan.range->first,
-                                            .end_paragraph_id = plan.range->second,
-                                            .anchor_position = plan.anchor_position},
-                                           clock));
+        upsert.range = storyboard::UpdateStoryboardShotAnchorInput{
+            .start_paragraph_id = std::move(plan.range->first),
+            .end_paragraph_id = std::move(plan.range->second),
+            .anchor_position = plan.anchor_position};
     }
     if (plan.clear) {
-        TRY(storyboard::clear_shot_bindings({.project_id = r.project_id,
-                                             .shot_id = plan.shot_id,
-                                             .subject = plan.clear->subject,
-                                             .subject_image = plan.clear->subject_image,
-                                             .location = plan.clear->location,
-                                             .location_image = plan.clear->location_image},
-                                            clock));
+        upsert.clear = storyboard::ClearStoryboardShotBindingsInput{
+            .subject = plan.clear->subject,
+            .subject_image = plan.clear->subject_image,
+            .location = plan.clear->location,
+            .location_image = plan.clear->location_image};
     }
-    if (plan.items) TRY(replace_items(r.project_id, plan.shot_id, *plan.items, clock));
-    return {};
+    return upsert;
 }
 
 }  // namespace
 
 std::expected<wire::ShotsResult, BridgeError> apply_shot_upsert(
-    const wire::UpsertShotParams& request, const ShotUpsertPlan& plan, const Clock& clock) {
-    if (auto written = write_upsert(request, plan, clock); !written) {
-        return std::unexpected(bridge_error_for_shot(written.error(), plan.shot_id));
+    const wire::UpsertShotParams& request, ShotUpsertPlan plan, const Clock& clock) {
+    const std::optional<std::string> changed = plan.shot_id;
+    auto shot = storyboard::upsert_shot(store_upsert(request, std::move(plan)), clock);
+    if (!shot) {
+        return std::unexpected(changed ? bridge_error_for_shot(shot.error(), *changed)
+                                       : bridge_error_from_app_error(shot.error()));
     }
-    auto shot = storyboard::load_shot(request.project_id, plan.shot_id);
-    if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), plan.shot_id));
     auto db = project::open_project_db(request.project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
     ParagraphIdCache paragraphs;

@@ -1,14 +1,15 @@
 #pragma once
-// The writes of an accepted shot upsert, on a shot that exists (changed, or
-// just created): the field update, the new range, the cleared bindings, then
-// the item list replaced by exactly the one sent, reusing item rows where the
-// asset, role and version allow. Separate store calls, not one transaction:
-// the first failure ends the upsert and what was written before it stays.
-// Answers the shot as stored afterwards, without generations or pending job.
+// The writes of an accepted shot upsert, through the storyboard store's one
+// transaction: the new shot (or the shot changed), the field update, the new
+// range, the cleared bindings, then the item list replaced by exactly the one
+// sent, reusing item rows where the asset, role and version allow. A failure
+// anywhere writes nothing. Answers the shot as stored afterwards, without
+// generations or pending job.
 //
-// Errors: a failed write or read-back goes through bridge_error_for_shot; a
-// database that cannot be opened for the answer through bridge_error_from_app_error.
-// Threads: a bridge worker; each store call opens its own connection.
+// Errors: a failed write or read-back goes through bridge_error_for_shot (on a
+// create, through bridge_error_from_app_error); a database that cannot be
+// opened for the answer through bridge_error_from_app_error.
+// Threads: a bridge worker.
 
 #include <expected>
 #include <optional>
@@ -18,30 +19,26 @@
 
 #include "infra/clock.hpp"
 #include "mcp_socket/bridge_error.hpp"
-#include "servers/shared/wire/shot_records.hpp"
+#include "mcp_wire/records/shot_records.hpp"
+#include "storyboard/shot_inputs.hpp"
+#include "storyboard/shot_upsert.hpp"
 
 namespace tolvane::mcp_socket {
 
-// An item of the request after its checks: the version given, or the asset's current one.
-struct ResolvedShotItem {
-    std::string asset_id;
-    std::string asset_version_id;
-    // "item" or "subject".
-    std::string role;
-};
-
 struct ShotUpsertPlan {
-    std::string shot_id;
+    // The shot to change, or the checked shot to create.
+    std::optional<std::string> shot_id;
+    std::optional<storyboard::CreateStoryboardShotInput> create;
     // Only with a flag set, and never on a create.
     std::optional<wire::ClearShotBindings> clear;
     // Start and end, checked against the document; only on a change.
     std::optional<std::pair<std::string, std::string>> range;
-    std::optional<std::vector<ResolvedShotItem>> items;
+    std::optional<std::vector<storyboard::WantedShotItem>> items;
     // "start" or "end".
     std::optional<std::string> anchor_position;
 };
 
 std::expected<wire::ShotsResult, BridgeError> apply_shot_upsert(
-    const wire::UpsertShotParams& request, const ShotUpsertPlan& plan, const Clock& clock);
+    const wire::UpsertShotParams& request, ShotUpsertPlan plan, const Clock& clock);
 
 }  // namespace tolvane::mcp_socket

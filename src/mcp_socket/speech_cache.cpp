@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "infra/atomic_write.hpp"
-#include "servers/shared/speech_output_folder.hpp"
+#include "mcp_wire/speech_output_folder.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -26,7 +26,7 @@ std::vector<CachedFile> session_files(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         std::error_code entry_error;
         if (!entry.is_regular_file(entry_error) || entry.is_symlink(entry_error)) continue;
-        if (!servers::is_speech_file_name(entry.path().filename().string())) continue;
+        if (!mcp_wire::is_speech_file_name(entry.path().filename().string())) continue;
         const auto written = entry.last_write_time(entry_error);
         if (entry_error) continue;
         const auto size = entry.file_size(entry_error);
@@ -41,12 +41,12 @@ std::vector<CachedFile> session_files(const fs::path& folder) {
 TextResult<fs::path> write_speech_file(const fs::path& cache_dir, std::string_view session_id,
                                        std::string_view bytes, const Clock& clock,
                                        const SpeechCacheLimits& limits) {
-    const fs::path folder = cache_dir / servers::SPEECH_OUTPUT_FOLDER_NAME;
+    const fs::path folder = cache_dir / mcp_wire::SPEECH_OUTPUT_FOLDER_NAME;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return std::unexpected("create_dir_all: " + error.message());
-    fs::path file = folder / fmt::format("{}{}{}", servers::SPEECH_FILE_PREFIX, session_id,
-                                         servers::SPEECH_FILE_SUFFIX);
+    fs::path file = folder / fmt::format("{}{}{}", mcp_wire::SPEECH_FILE_PREFIX, session_id,
+                                         mcp_wire::SPEECH_FILE_SUFFIX);
     // Whole or not at all: the sidecar may move the file as soon as it is named.
     if (auto written = write_file_atomically(file, bytes); !written) {
         return std::unexpected("write: " + written.error().message());

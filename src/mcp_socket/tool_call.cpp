@@ -5,8 +5,7 @@
 
 namespace tolvane::mcp_socket {
 
-BridgeResponse serve_tool_call(const BridgeState& state, const BridgeRequest& request,
-                               McpTool tool,
+BridgeResponse serve_tool_call(const BridgeState& state, const BridgeRequest& request, McpTool tool,
                                const std::function<ToolOutcome(const AdmittedCall&)>& work) {
     const Clock::Instant started = state.clock->monotonic_now();
     auto admitted = begin_bridge_call(state, request, tool);

@@ -28,8 +28,7 @@ ToolOutcome success(const Body& body) {
     return json::to_text(body);
 }
 
-BridgeResponse serve_tool_call(const BridgeState& state, const BridgeRequest& request,
-                               McpTool tool,
+BridgeResponse serve_tool_call(const BridgeState& state, const BridgeRequest& request, McpTool tool,
                                const std::function<ToolOutcome(const AdmittedCall&)>& work);
 
 }  // namespace tolvane::mcp_socket

@@ -26,6 +26,22 @@ std::vector<FailureEvent> RecordingCrashReportClient::events() const {
     return m_events;
 }
 
+void RecentBreadcrumbsClient::add_breadcrumb(Breadcrumb breadcrumb) {
+    if (!m_active || m_capacity == 0) return;
+    std::lock_guard lock(m_mutex);
+    if (m_breadcrumbs.size() == m_capacity) m_breadcrumbs.pop_front();
+    m_breadcrumbs.push_back(std::move(breadcrumb));
+}
+
+std::vector<Breadcrumb> RecentBreadcrumbsClient::breadcrumbs() const {
+    std::lock_guard lock(m_mutex);
+    return {m_breadcrumbs.begin(), m_breadcrumbs.end()};
+}
+
+std::shared_ptr<CrashReportClient> make_crash_report_client(bool consent) {
+    return std::make_shared<RecentBreadcrumbsClient>(consent);
+}
+
 void record_tool_call(CrashReportClient& client, const CallContext& context,
                       const ToolCallMetrics& metrics) {
     Breadcrumb crumb{"default", "mcp.tool_call", "info", std::chrono::system_clock::now(), {}};

@@ -4,11 +4,13 @@
 // CrashReportClient; an inactive client (crash reports not allowed) keeps
 // nothing. Telemetry never changes a call's answer.
 //
-// Threads: any; the recording client serialises itself.
+// Threads: any; both clients serialise themselves.
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,7 +63,8 @@ public:
     virtual void capture(FailureEvent event) = 0;
 };
 
-// Keeps what an active client would send; drops everything while inactive.
+// Keeps everything an active client would send, for tests; drops everything
+// while inactive.
 class RecordingCrashReportClient final : public CrashReportClient {
 public:
     explicit RecordingCrashReportClient(bool active) : m_active(active) {}
@@ -78,6 +81,33 @@ private:
     std::vector<Breadcrumb> m_breadcrumbs;
     std::vector<FailureEvent> m_events;
 };
+
+// The client of this build, which has no crash-report service to send to: a
+// failure event goes nowhere, and only the last `capacity` breadcrumbs are
+// kept, as a crash-report client's breadcrumb buffer keeps them for its next
+// report. Memory stays flat however many calls the bridge answers.
+class RecentBreadcrumbsClient final : public CrashReportClient {
+public:
+    static constexpr std::size_t DEFAULT_CAPACITY = 100;
+
+    explicit RecentBreadcrumbsClient(bool active, std::size_t capacity = DEFAULT_CAPACITY)
+        : m_active(active), m_capacity(capacity) {}
+    bool is_active() const override { return m_active; }
+    void add_breadcrumb(Breadcrumb breadcrumb) override;
+    void capture(FailureEvent) override {}
+
+    // Oldest first.
+    std::vector<Breadcrumb> breadcrumbs() const;
+
+private:
+    const bool m_active;
+    const std::size_t m_capacity;
+    mutable std::mutex m_mutex;
+    std::deque<Breadcrumb> m_breadcrumbs;
+};
+
+// The client the application runs with, by the user's crash-report consent.
+std::shared_ptr<CrashReportClient> make_crash_report_client(bool consent);
 
 // The success breadcrumb: tool_name, mcp_session_id, duration_ms (whole
 // milliseconds, rounded down), then client_name, char_count, voice and

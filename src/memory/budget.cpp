@@ -10,9 +10,12 @@ RamTier ram_tier_from_total_ram_gb(std::uint64_t total_ram_gb) {
 
 std::string_view display_name(RamTier tier) {
     switch (tier) {
-        case RamTier::Constrained: return "Constrained";
-        case RamTier::Standard: return "Standard";
-        case RamTier::Performance: return "Performance";
+        case RamTier::Constrained:
+            return "Constrained";
+        case RamTier::Standard:
+            return "Standard";
+        case RamTier::Performance:
+            return "Performance";
     }
     return "Constrained";
 }

@@ -32,7 +32,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&memory_ram_tier>(241, "memory_ram_tier", Mode::Async,
                              " Get the machine's RAM tier for feature gating on startup.",
                              {managed("manager")}),
-    routed<&memory_unload_service>(242, "memory_unload_service", Mode::Async,
+    routed<&memory_unload_service>(242, "memory_unload_service", Mode::Waiting,
                                    " Explicitly unload a service, freeing its memory.",
                                    {"id", managed("manager")}),
 };

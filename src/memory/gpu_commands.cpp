@@ -1,6 +1,7 @@
-// The GPU coordination commands of the interface. Each runs as a task of
-// the async pool and may block it: a probe, a ComfyUI request, an unload or a
-// park all wait on their hosts or the manager's clock.
+// The GPU coordination commands of the interface. The probe, the ComfyUI
+// requests, the unload and the park wait on their hosts or the manager's
+// clock, so each runs on a thread of its own; the readings run on the async
+// pool.
 //
 // The stored chat providers come from the ProviderSource the set-up hook
 // registers; the wait's events go out through the WaitEvents registered with
@@ -96,7 +97,7 @@ TextResult<void> gpu_cancel_wait(std::string_view pool_host, MemoryManager& mana
 
 constexpr command::Command COMMANDS[] = {
     routed<&gpu_probe_provider>(
-        243, "gpu_probe_provider", Mode::Async,
+        243, "gpu_probe_provider", Mode::Waiting,
         " Probe one configured provider and refresh its cached capabilities. Gated on the "
         "opt-in: a provider without `coordinationEnabled` (or on a hosted kind) comes back as "
         "`coordinationEnabled: false` with nothing else filled in, and NO request is sent to "
@@ -112,13 +113,13 @@ constexpr command::Command COMMANDS[] = {
         "and `keepWarmSecs` are filled in exactly as in a snapshot.",
         {managed("manager")}),
     routed<&comfy_gpu_status>(
-        245, "comfy_gpu_status", Mode::Async,
+        245, "comfy_gpu_status", Mode::Waiting,
         " `GET /system_stats` against the configured ComfyUI instance, reduced to the GPU "
         "facts. Sibling of `comfy_test_connection` — same never-throw shape, but it reads the "
         "settings itself (no URL argument) and reports free VRAM.",
         {}),
     routed<&comfy_free_models>(
-        246, "comfy_free_models", Mode::Async,
+        246, "comfy_free_models", Mode::Waiting,
         " Sends `POST /free` with a JSON body whose `unload_models` is true to the configured "
         "ComfyUI instance, to drop its resident models and give the card back to something "
         "else. `confirm_idle` should be true on every user-facing path: /free is global to "
@@ -131,7 +132,7 @@ constexpr command::Command COMMANDS[] = {
         "because ComfyUI's own answer carries no confirmation.",
         {"confirm_idle", managed("manager")}),
     routed<&gpu_unload_chat_model>(
-        247, "gpu_unload_chat_model", Mode::Async,
+        247, "gpu_unload_chat_model", Mode::Waiting,
         " Sends `POST {root}/api/chat` to the coordinated chat endpoint with a JSON body "
         "whose `model` is the model to drop, `messages` an empty list and `keep_alive` 0, "
         "asking it to drop what it has resident. Preconditions, each a typed refusal in the "
@@ -171,7 +172,7 @@ constexpr command::Command COMMANDS[] = {
         "its own tile. Reading clears that kind's slot.",
         {"kind", managed("manager")}),
     routed<&gpu_wait_for_render>(
-        250, "gpu_wait_for_render", Mode::Async,
+        250, "gpu_wait_for_render", Mode::Waiting,
         " Parks until the render on the host of `provider_id` finishes (the user's wait "
         "choice). The park lives on the native side and not in the web interface because the "
         "events that describe it, \"gpu:waiting\" and \"gpu:waiting-resolved\", must come "

@@ -92,10 +92,9 @@ void MemoryManager::deregister_remote(ServiceId service) {
         pool_kept = counts.render > 0 || counts.chat_stream > 0;
     }
     if (!pool_kept && host) state->pools.erase(host);
-    log::write(log::Level::Info, TARGET, "deregistered remote service",
-               {{"service", display_name(service)},
-                {"pool", pool_name(host)},
-                {"pool_kept", pool_kept}});
+    log::write(
+        log::Level::Info, TARGET, "deregistered remote service",
+        {{"service", display_name(service)}, {"pool", pool_name(host)}, {"pool_kept", pool_kept}});
 }
 
 gpu_coordination::PoolKey MemoryManager::host_of_service(ServiceId service) {
@@ -120,7 +119,7 @@ MemorySnapshot MemoryManager::snapshot() {
                 .id = service,
                 .weight = weight(service),
                 .lifecycle = entry == state->service_table.end() ? ServiceLifecycle{}
-                                                                  : entry->second.lifecycle,
+                                                                 : entry->second.lifecycle,
                 .budget = budget(service),
                 .allowed = allowed_on(service, state->tier),
                 .warned = warned_on(service, state->tier),

@@ -15,7 +15,8 @@ inline constexpr std::string_view MANAGER_LOCK = "the memory manager's lock";
 template <class Lock, class S>
 class MemoryManager::Locked {
 public:
-    Locked(FifoSharedMutex& mutex, S& state) : m_mark(MANAGER_LOCK), m_lock(mutex), m_state(&state) {}
+    Locked(FifoSharedMutex& mutex, S& state)
+        : m_mark(MANAGER_LOCK), m_lock(mutex), m_state(&state) {}
     S* operator->() const { return m_state; }
     S& operator*() const { return *m_state; }
 

@@ -57,7 +57,8 @@ gpu_coordination::EvictionOutcome MemoryManager::unload_service(ServiceId servic
             if (pool.active_heavy == service) pool.active_heavy.reset();
             emit_service_changed(*state, service, status::Unloaded{});
         }
-        log::write(log::Level::Info, TARGET, "service unloaded", {{"service", display_name(service)}});
+        log::write(log::Level::Info, TARGET, "service unloaded",
+                   {{"service", display_name(service)}});
         return outcome;
     }
     {
@@ -66,10 +67,9 @@ gpu_coordination::EvictionOutcome MemoryManager::unload_service(ServiceId servic
             entry->second.lifecycle = previous;
         }
     }
-    log::write(log::Level::Info, TARGET,
-               "unload did not act \u2014 leaving the service exactly as it was",
-               {{"service", display_name(service)},
-                {"reason", gpu_coordination::reason_text(outcome)}});
+    log::write(
+        log::Level::Info, TARGET, "unload did not act \u2014 leaving the service exactly as it was",
+        {{"service", display_name(service)}, {"reason", gpu_coordination::reason_text(outcome)}});
     return outcome;
 }
 
@@ -96,8 +96,7 @@ void MemoryManager::pressure_unload() {
         }
         idle_heavy = resident;
     }
-    log::write(log::Level::Warn, TARGET,
-               "pressure unload \u2014 available RAM below threshold",
+    log::write(log::Level::Warn, TARGET, "pressure unload \u2014 available RAM below threshold",
                {{"service", display_name(*idle_heavy)}});
     unload(*idle_heavy);
 }
@@ -109,10 +108,10 @@ std::expected<void, AcquireHeavyError> MemoryManager::force_unload(ServiceId ser
     }
     const gpu_coordination::InFlightCounts counts = busy_kind(host_of_service(service));
     if (auto busy = gpu_coordination::busy_of(counts)) {
-        log::write(log::Level::Info, TARGET,
-                   "refusing force_unload \u2014 the pool has a job in flight",
-                   {{"service", display_name(service)},
-                    {"busy", *busy == gpu_coordination::BusyKind::Render ? "Render" : "ChatStream"}});
+        log::write(
+            log::Level::Info, TARGET, "refusing force_unload \u2014 the pool has a job in flight",
+            {{"service", display_name(service)},
+             {"busy", *busy == gpu_coordination::BusyKind::Render ? "Render" : "ChatStream"}});
         return std::unexpected(acquire_heavy::GpuBusy{.service = service, .kind = *busy});
     }
     const gpu_coordination::EvictionOutcome outcome = unload_service(service);

@@ -4,14 +4,22 @@ namespace tolvane::memory {
 
 std::string_view display_name(ServiceId service) {
     switch (service) {
-        case ServiceId::Llm: return "llm";
-        case ServiceId::Embedding: return "embedding";
-        case ServiceId::TtsZarozav: return "tts_zarozav";
-        case ServiceId::TtsCodec: return "tts_codec";
-        case ServiceId::TtsCodecMlx: return "tts_codec_mlx";
-        case ServiceId::ImageGenFlux: return "imagegen_flux";
-        case ServiceId::RemoteChat: return "remote_chat";
-        case ServiceId::RemoteComfy: return "remote_comfy";
+        case ServiceId::Llm:
+            return "llm";
+        case ServiceId::Embedding:
+            return "embedding";
+        case ServiceId::TtsZarozav:
+            return "tts_zarozav";
+        case ServiceId::TtsCodec:
+            return "tts_codec";
+        case ServiceId::TtsCodecMlx:
+            return "tts_codec_mlx";
+        case ServiceId::ImageGenFlux:
+            return "imagegen_flux";
+        case ServiceId::RemoteChat:
+            return "remote_chat";
+        case ServiceId::RemoteComfy:
+            return "remote_comfy";
     }
     return "llm";
 }
@@ -24,14 +32,20 @@ ServiceWeight weight(ServiceId service) {
 
 ServiceBudget budget(ServiceId service) {
     switch (service) {
-        case ServiceId::Llm: return {3000, 6, 8};
-        case ServiceId::Embedding: return {2500, 6, 8};
-        case ServiceId::TtsZarozav: return {400, 4, 6};
+        case ServiceId::Llm:
+            return {3000, 6, 8};
+        case ServiceId::Embedding:
+            return {2500, 6, 8};
+        case ServiceId::TtsZarozav:
+            return {400, 4, 6};
         case ServiceId::TtsCodec:
-        case ServiceId::TtsCodecMlx: return {1500, 8, 12};
-        case ServiceId::ImageGenFlux: return {4000, 12, 16};
+        case ServiceId::TtsCodecMlx:
+            return {1500, 8, 12};
+        case ServiceId::ImageGenFlux:
+            return {4000, 12, 16};
         case ServiceId::RemoteChat:
-        case ServiceId::RemoteComfy: return {};
+        case ServiceId::RemoteComfy:
+            return {};
     }
     return {};
 }

@@ -12,8 +12,8 @@ namespace tolvane::memory {
 
 // The six local engines, in declaration order: a snapshot lists exactly these.
 inline constexpr std::array<ServiceId, 6> ALL_SERVICES = {
-    ServiceId::Llm,        ServiceId::Embedding,   ServiceId::TtsZarozav,
-    ServiceId::TtsCodec,   ServiceId::TtsCodecMlx, ServiceId::ImageGenFlux,
+    ServiceId::Llm,      ServiceId::Embedding,   ServiceId::TtsZarozav,
+    ServiceId::TtsCodec, ServiceId::TtsCodecMlx, ServiceId::ImageGenFlux,
 };
 
 // The name in logs and error texts: the wire string, but "imagegen_flux".

@@ -21,7 +21,8 @@ std::optional<std::uint64_t> figure_of(std::string_view text, std::string_view k
             continue;
         }
         line.remove_prefix(key.size() + 1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         std::uint64_t kib = 0;
         const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), kib);
         if (error != std::errc{} || rest == line.data()) return std::nullopt;

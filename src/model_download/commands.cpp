@@ -22,7 +22,7 @@ TextResult<void> download_model_file(std::string_view model_id, std::string_view
 
 constexpr command::Command COMMANDS[] = {
     routed<&download_model_file>(
-        183, "download_model_file", Mode::Async,
+        183, "download_model_file", Mode::Waiting,
         " Download a single model file from R2 via a cloud-server presigned URL. Emits "
         "`model-download-progress` events as bytes arrive. Writes atomically: streams to "
         "`<dest_path>.tmp`, renames on completion.",

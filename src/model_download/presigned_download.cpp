@@ -66,7 +66,6 @@ TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrl
                                       ? appended_temp(target)
                                       : extension_replaced_temp(target),
                      .destination = target,
-                     .on_failure = OnFailure::RemoveTemporary,
                      .stall_timeout = context.stall_timeout,
                      .stop = context.stop};
     auto received = receive_to_file(plan, hooks);

@@ -41,7 +41,7 @@ std::optional<std::uint64_t> content_length(const http::Response& head) {
 
 // One run: the open temporary file, what has been counted and hashed, and
 // the failure a handler saw. Removes the temporary file when the run ends
-// before the rename, unless the caller keeps it.
+// before the rename.
 class Run {
 public:
     Run(const ReceivePlan& plan, const ReceiveHooks& hooks) : m_plan(plan), m_hooks(hooks) {}
@@ -58,7 +58,7 @@ public:
         if (!head.is_success()) return fail(ReceiveStep::Status, head.status_text(), head.status);
         m_length = content_length(head);
         if (m_hooks.on_started) m_hooks.on_started(m_length.value_or(0));
-        m_armed = m_plan.on_failure == OnFailure::RemoveTemporary;
+        m_armed = true;
         m_fd = ::open(m_plan.temporary.c_str(),
                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0) return fail(ReceiveStep::Create, os_text(errno));

@@ -10,8 +10,8 @@
 // head's Content-Length when there is one, the bytes must have the expected
 // SHA-256 when one is given, and the file is flushed to disk, so the
 // destination only ever holds a complete, durable file. On any failure the
-// destination is as it was; the temporary file is removed or kept as the
-// caller asks.
+// destination is as it was and the temporary file is removed: a partial file
+// is of no use, since the next attempt starts over.
 //
 // Errors are a ReceiveFailure naming the step and carrying the HTTP client's
 // or the operating system's text (for Length and Checksum a text of its own:
@@ -50,15 +50,12 @@ struct ReceiveFailure {
     std::uint64_t received = 0;
 };
 
-enum class OnFailure { RemoveTemporary, KeepTemporary };
-
 struct ReceivePlan {
     std::string url;
     // Lowercase or uppercase hex; none: the content is not checked.
     std::optional<std::string> sha256;
     std::filesystem::path temporary;
     std::filesystem::path destination;
-    OnFailure on_failure = OnFailure::RemoveTemporary;
     std::chrono::seconds stall_timeout{60};
     std::stop_token stop;
 };

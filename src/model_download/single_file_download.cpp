@@ -92,7 +92,6 @@ TextResult<void> download_single_model_file(DownloadContext& context, std::strin
                      .sha256 = presigned->sha256,
                      .temporary = appended_temp(dest),
                      .destination = dest,
-                     .on_failure = OnFailure::KeepTemporary,
                      .stall_timeout = context.stall_timeout,
                      .stop = context.stop};
     auto received = receive_to_file(plan, hooks);

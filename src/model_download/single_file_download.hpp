@@ -2,7 +2,7 @@
 // One arbitrary model file to a path the interface names: the same presign
 // protocol as the engines' downloads, with messages of its own, the parent
 // folders created, a temporary file named like the destination with ".tmp"
-// appended that a failure leaves on disk (the next run truncates it), and a
+// appended that a failure removes (the next run starts over), and a
 // progress report after every piece, percent unthrottled. The destination
 // must resolve inside the `ckpt` folder of the context's application
 // directory; it is replaced only by the final rename.

@@ -1,6 +1,7 @@
 // The model provider registry's command table. The store commands run on the
 // interface's command thread, one at a time, so two saves never interleave
-// their read-change-write cycles; the endpoint test runs on the async pool.
+// their read-change-write cycles; the endpoint test, which waits for the
+// network, runs on a thread of its own.
 
 #include "model_providers/commands.hpp"
 
@@ -41,7 +42,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&list_model_providers>(232, "list_model_providers", Mode::Sync, "", {}),
     routed<&save_model_provider>(233, "save_model_provider", Mode::Sync, "", {"input"}),
     routed<&delete_model_provider>(234, "delete_model_provider", Mode::Sync, "", {"id"}),
-    routed<&test_model_provider>(235, "test_model_provider", Mode::Async, "",
+    routed<&test_model_provider>(235, "test_model_provider", Mode::Waiting, "",
                                  {"base_url", {"api_key", Secrecy::Secret}}),
 };
 

@@ -4,17 +4,14 @@
 
 #include <optional>
 
-#include "imagegen/comfy/server_url.hpp"
+#include "infra/http/server_url.hpp"
 #include "infra/unicode_space.hpp"
 
 namespace tolvane::model_providers {
 namespace {
 
-using imagegen::comfy::ServerUrl;
-using imagegen::comfy::UrlError;
-
-constexpr std::string_view CREDENTIALS_REFUSED =
-    "Credentials in the server address are not supported";
+using http::ServerUrl;
+using http::UrlError;
 
 // The sentences that differ between the two kinds of address.
 struct AddressWords {
@@ -46,7 +43,7 @@ struct CheckedAddress {
 TextResult<CheckedAddress> check_address(std::string_view typed, const AddressWords& words) {
     const std::string_view trimmed = trim_unicode_space(typed);
     if (trimmed.empty()) return std::unexpected(std::string(words.required));
-    auto parsed = imagegen::comfy::parse_server_url(trimmed);
+    auto parsed = http::parse_server_url(trimmed);
     if (!parsed) {
         if (parsed.error().kind == UrlError::Kind::UnsupportedScheme) {
             return std::unexpected(fmt::format("Unsupported URL scheme '{}' — use http or https.",
@@ -62,16 +59,8 @@ TextResult<CheckedAddress> check_address(std::string_view typed, const AddressWo
     if (parsed->query || parsed->fragment) {
         return std::unexpected(std::string(words.query_or_fragment));
     }
-    if (parsed->has_user_info) return std::unexpected(std::string(CREDENTIALS_REFUSED));
+    if (parsed->has_user_info) return std::unexpected(std::string(http::CREDENTIALS_REFUSED));
     return CheckedAddress{trimmed, std::move(*parsed)};
-}
-
-bool is_loopback_host(std::string_view host) {
-    // The parser lower-cases names and writes IPv4 addresses in dotted decimal
-    // and IPv6 ones compressed, so "LocalHost", "127.1" and "[0::1]" are caught here.
-    // A host whose last character is a digit is such an address: a name may not end in a number.
-    const bool ipv4_loopback = host.starts_with("127.") && host.back() >= '0' && host.back() <= '9';
-    return host == "localhost" || ipv4_loopback || host == "[::1]";
 }
 
 }  // namespace
@@ -91,9 +80,9 @@ TextResult<std::string> validate_management_url(std::string_view typed) {
 }
 
 bool is_plain_http_to_other_machine(std::string_view url) {
-    const auto parsed = imagegen::comfy::parse_server_url(url);
+    const auto parsed = http::parse_server_url(url);
     return parsed && parsed->scheme == "http" && !parsed->host.empty() &&
-           !is_loopback_host(parsed->host);
+           !http::is_loopback_host(parsed->host);
 }
 
 }  // namespace tolvane::model_providers

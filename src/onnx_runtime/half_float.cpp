@@ -11,7 +11,8 @@ std::uint16_t float_to_half(float value) {
     std::uint32_t mantissa = bits & 0x7FFFFFU;
     if (exponent == 0xFFU) {
         // Infinity, or a NaN that keeps a payload bit so it stays a NaN.
-        return static_cast<std::uint16_t>(sign | 0x7C00U | (mantissa ? 0x200U | (mantissa >> 13) : 0U));
+        return static_cast<std::uint16_t>(sign | 0x7C00U |
+                                          (mantissa ? 0x200U | (mantissa >> 13) : 0U));
     }
     const int half_exponent = static_cast<int>(exponent) - 127 + 15;
     if (half_exponent >= 31) return static_cast<std::uint16_t>(sign | 0x7C00U);

@@ -44,7 +44,8 @@ TextResult<Runtime> open_runtime() {
     }
     // The runtime's thread pools and the environment live as long as the process.
     std::move(*library).keep_loaded();
-    if (OrtStatus* status = runtime.api->CreateEnv(ORT_LOGGING_LEVEL_WARNING, "tolvane", &runtime.env)) {
+    if (OrtStatus* status =
+            runtime.api->CreateEnv(ORT_LOGGING_LEVEL_WARNING, "tolvane", &runtime.env)) {
         std::string message = runtime.api->GetErrorMessage(status);
         runtime.api->ReleaseStatus(status);
         return std::unexpected(std::move(message));
@@ -66,7 +67,9 @@ TextResult<const Runtime*> runtime() {
     return &*opened;
 }
 
-const OrtApi& api() { return *runtime().value()->api; }
+const OrtApi& api() {
+    return *runtime().value()->api;
+}
 
 // Consumes a status: success, or the runtime's error text.
 TextResult<void> check(OrtStatus* status) {
@@ -93,14 +96,22 @@ TextResult<std::unique_ptr<OrtTensorTypeAndShapeInfo, TypeInfoDeleter>> type_inf
 
 const char* type_name(ONNXTensorElementDataType type) {
     switch (type) {
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT: return "f32";
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16: return "f16";
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64: return "i64";
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE: return "f64";
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32: return "i32";
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8: return "u8";
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL: return "bool";
-        default: return "another element type";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT:
+            return "f32";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16:
+            return "f16";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64:
+            return "i64";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_DOUBLE:
+            return "f64";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT32:
+            return "i32";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8:
+            return "u8";
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_BOOL:
+            return "bool";
+        default:
+            return "another element type";
     }
 }
 
@@ -109,27 +120,39 @@ const char* type_name(ONNXTensorElementDataType type) {
 void SessionOptionsDeleter::operator()(OrtSessionOptions* options) const {
     api().ReleaseSessionOptions(options);
 }
-void SessionDeleter::operator()(OrtSession* session) const { api().ReleaseSession(session); }
-void ValueDeleter::operator()(OrtValue* value) const { api().ReleaseValue(value); }
+void SessionDeleter::operator()(OrtSession* session) const {
+    api().ReleaseSession(session);
+}
+void ValueDeleter::operator()(OrtValue* value) const {
+    api().ReleaseValue(value);
+}
 
 namespace {
 
 ONNXTensorElementDataType onnx_type(ElementType type) {
     switch (type) {
-        case ElementType::Float: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
-        case ElementType::Float16: return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16;
-        case ElementType::Int64: return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
-        case ElementType::Other: break;
+        case ElementType::Float:
+            return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
+        case ElementType::Float16:
+            return ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16;
+        case ElementType::Int64:
+            return ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
+        case ElementType::Other:
+            break;
     }
     return ONNX_TENSOR_ELEMENT_DATA_TYPE_UNDEFINED;
 }
 
 ElementType element_type_of(ONNXTensorElementDataType type) {
     switch (type) {
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT: return ElementType::Float;
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16: return ElementType::Float16;
-        case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64: return ElementType::Int64;
-        default: return ElementType::Other;
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT:
+            return ElementType::Float;
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT16:
+            return ElementType::Float16;
+        case ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64:
+            return ElementType::Int64;
+        default:
+            return ElementType::Other;
     }
 }
 
@@ -180,7 +203,8 @@ TextResult<Value> Value::tensor_over(std::span<std::int64_t> data,
 
 TextResult<Value> Value::half_tensor_over(std::span<std::uint16_t> data,
                                           std::span<const std::int64_t> shape) {
-    return Value(TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Float16)));
+    return Value(
+        TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Float16)));
 }
 
 TextResult<Value> Value::allocate(ElementType type, std::span<const std::int64_t> shape) {
@@ -190,7 +214,9 @@ TextResult<Value> Value::allocate(ElementType type, std::span<const std::int64_t
     if (count > 0) {
         void* data = nullptr;
         TRY(check(api().GetTensorMutableData(value.get(), &data)));
-        const std::size_t width = type == ElementType::Float16 ? 2 : type == ElementType::Float ? 4 : 8;
+        const std::size_t width = type == ElementType::Float16 ? 2
+                                  : type == ElementType::Float ? 4
+                                                               : 8;
         std::memset(data, 0, count * width);
     }
     return value;
@@ -198,10 +224,11 @@ TextResult<Value> Value::allocate(ElementType type, std::span<const std::int64_t
 
 TextResult<Value> Value::allocate_with(OrtAllocator* allocator, ElementType type,
                                        std::span<const std::int64_t> shape) {
-    if (type == ElementType::Other) return std::unexpected<std::string>("no element type to allocate");
+    if (type == ElementType::Other)
+        return std::unexpected<std::string>("no element type to allocate");
     OrtValue* raw = nullptr;
-    TRY(check(api().CreateTensorAsOrtValue(allocator, shape.data(), shape.size(),
-                                           onnx_type(type), &raw)));
+    TRY(check(api().CreateTensorAsOrtValue(allocator, shape.data(), shape.size(), onnx_type(type),
+                                           &raw)));
     return Value(raw);
 }
 
@@ -291,11 +318,13 @@ TextResult<void> SessionOptions::append_cuda(
         keys.push_back(key.c_str());
         values.push_back(value.c_str());
     }
-    TRY(check(api().UpdateCUDAProviderOptions(cuda.get(), keys.data(), values.data(), keys.size())));
+    TRY(check(
+        api().UpdateCUDAProviderOptions(cuda.get(), keys.data(), values.data(), keys.size())));
     return check(api().SessionOptionsAppendExecutionProvider_CUDA_V2(m_options.get(), cuda.get()));
 }
 
-TextResult<Session> Session::load(const std::filesystem::path& model, const SessionOptions& options) {
+TextResult<Session> Session::load(const std::filesystem::path& model,
+                                  const SessionOptions& options) {
     const Runtime* opened = TRY(runtime());
     OrtSession* raw = nullptr;
     TRY(check(api().CreateSession(opened->env, model.c_str(), options.get(), &raw)));
@@ -307,7 +336,8 @@ TextResult<Session> Session::load(const std::filesystem::path& model, const Sess
     return Session(session.release(), std::move(inputs), std::move(outputs));
 }
 
-TextResult<std::vector<NamedOutput>> Session::run(const char* input_name, const Value& input) const {
+TextResult<std::vector<NamedOutput>> Session::run(const char* input_name,
+                                                  const Value& input) const {
     const NamedInput inputs[] = {{input_name, input}};
     return run(inputs);
 }
@@ -343,9 +373,15 @@ TextResult<void> runtime_ready() {
     TRY(runtime());
     return {};
 }
-const OrtApi& api() { return ort::api(); }
-TextResult<void> check(OrtStatus* status) { return ort::check(status); }
-OrtAllocator* default_allocator() { return runtime().value()->allocator; }
+const OrtApi& api() {
+    return ort::api();
+}
+TextResult<void> check(OrtStatus* status) {
+    return ort::check(status);
+}
+OrtAllocator* default_allocator() {
+    return runtime().value()->allocator;
+}
 
 }  // namespace detail
 

@@ -45,7 +45,8 @@ enum class ElementType { Float, Float16, Int64, Other };
 class Value {
 public:
     // Over `data`, which the value reads in place; `shape` is copied.
-    static TextResult<Value> tensor_over(std::span<float> data, std::span<const std::int64_t> shape);
+    static TextResult<Value> tensor_over(std::span<float> data,
+                                         std::span<const std::int64_t> shape);
     static TextResult<Value> tensor_over(std::span<std::int64_t> data,
                                          std::span<const std::int64_t> shape);
     static TextResult<Value> half_tensor_over(std::span<std::uint16_t> data,
@@ -114,7 +115,8 @@ struct NamedOutput {
 
 class Session {
 public:
-    static TextResult<Session> load(const std::filesystem::path& model, const SessionOptions& options);
+    static TextResult<Session> load(const std::filesystem::path& model,
+                                    const SessionOptions& options);
 
     // The names the graph declares, in graph order.
     const std::vector<std::string>& input_names() const { return m_input_names; }
@@ -131,7 +133,9 @@ public:
 
 private:
     Session(OrtSession* session, std::vector<std::string> inputs, std::vector<std::string> outputs)
-        : m_session(session), m_input_names(std::move(inputs)), m_output_names(std::move(outputs)) {}
+        : m_session(session),
+          m_input_names(std::move(inputs)),
+          m_output_names(std::move(outputs)) {}
 
     std::unique_ptr<OrtSession, SessionDeleter> m_session;
     std::vector<std::string> m_input_names;

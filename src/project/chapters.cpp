@@ -1,6 +1,7 @@
 #include "project/chapters.hpp"
 
 #include <cstdint>
+#include <filesystem>
 
 #include "infra/sqlite.hpp"
 #include "infra/time_format.hpp"
@@ -44,6 +45,11 @@ sqlite::SqlResult<void> apply_order(sqlite::Connection& db, std::string_view pro
 }
 
 }  // namespace
+
+std::string default_chapter_name(std::string_view file_path) {
+    std::string stem = std::filesystem::path(file_path).stem().string();
+    return stem.empty() ? std::string(file_path) : stem;
+}
 
 TextResult<void> reorder_chapters(std::string_view project_id,
                                   const std::vector<std::string>& file_paths, const Clock& clock) {

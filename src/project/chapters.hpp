@@ -18,6 +18,11 @@
 
 namespace tolvane::project {
 
+// The chapter name a document starts with, and keeps until the writer edits
+// it: its file name (the last component of `file_path`) without the last
+// extension, or the whole name where that leaves nothing.
+std::string default_chapter_name(std::string_view file_path);
+
 // Gives each path its 0-based position in the list as chapter_order, creating
 // missing rows; all in one transaction, so a failure changes nothing. A path
 // listed twice keeps its last position; documents not listed keep theirs.

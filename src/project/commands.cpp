@@ -186,12 +186,6 @@ constexpr command::Command COMMANDS[] = {
     routed<&list_project_files>(16, "list_project_files", Mode::Sync,
                                 " Lists all files in a project for context attachment",
                                 {"project_id"}),
-    routed<&files::get_file_content_with_json>(
-        17, "get_file_content_with_json", Mode::Sync,
-        " Reads file content along with its JSON representation if available\n Returns both "
-        "the human-readable file (markdown) and the Tiptap JSON.\n When the file has no JSON "
-        "(a legacy file), `has_json` is false and `json_content` is null.",
-        {"project_id", "file_path"}),
     routed<&save_file_with_dual_format>(
         18, "save_file_with_dual_format", Mode::Sync,
         " Saves file in dual format: JSON (for editor) and Markdown (for humans)\n The JSON "

@@ -122,6 +122,14 @@ std::expected<struct stat, IoError> WalkEntry::stat_following() const {
     return info;
 }
 
+std::expected<struct stat, IoError> WalkEntry::stat_own() const {
+    struct stat info {};
+    if (::fstatat(m_folder_fd, m_name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::unexpected(IoError::from_errno());
+    }
+    return info;
+}
+
 Result<void> walk_directory(const fs::path& root, OnWalkError on_error, const WalkVisitor& visit) {
     return Walker(root, on_error, visit).walk_root();
 }

@@ -46,6 +46,8 @@ public:
 
     // Metadata following a link. Errors: the OS error (a broken link is NotFound).
     std::expected<struct stat, IoError> stat_following() const;
+    // The entry's own metadata, a link's rather than its target's. Errors: the OS error.
+    std::expected<struct stat, IoError> stat_own() const;
 
 private:
     int m_folder_fd;

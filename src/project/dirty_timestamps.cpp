@@ -21,9 +21,9 @@ void report_failure(std::string_view project_id, const AppError& error) {
 }  // namespace
 
 Result<void> touch_project(std::string_view project_id, const Clock& clock) {
-    Project project = TRY(read_project_metadata(project_id));
-    project.updated_at = rfc3339_utc(clock.now());
-    return save_project_metadata(project);
+    TRY(change_project_metadata(
+        project_id, [&](Project& project) { project.updated_at = rfc3339_utc(clock.now()); }));
+    return {};
 }
 
 void DirtyTimestamps::mark_dirty(std::string_view project_id) {

@@ -41,7 +41,8 @@ private:
 };
 
 // Sets the project's updated_at to the clock's current time and rewrites
-// project.json. Errors: those of read_project_metadata and save_project_metadata.
+// project.json, under the project's lock (change_project_metadata).
+// Errors: those of read_project_metadata and save_project_metadata.
 Result<void> touch_project(std::string_view project_id, const Clock& clock = system_clock());
 
 }  // namespace tolvane::project

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "infra/sqlite.hpp"
+#include "project/chapters.hpp"
 #include "project/project_db.hpp"
 
 namespace tolvane::project {
@@ -64,6 +65,12 @@ Result<void> move_document_rows(std::string_view project_id, std::string_view ol
     for (const char* statement : REKEY_STATEMENTS) {
         TRY(db.execute(statement, project_id, old_path, below, new_path));
     }
+    // A chapter name still derived from the old file name follows the new
+    // one; a name the writer edited stays. Folders have no row of their own.
+    TRY(db.execute(
+        "UPDATE file_metadata SET chapter_name = ?3 WHERE project_id = ?1 AND file_path = ?2 AND "
+        "chapter_name = ?4",
+        project_id, new_path, default_chapter_name(new_path), default_chapter_name(old_path)));
     TRY(transaction.commit());
     return {};
 }

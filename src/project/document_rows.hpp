@@ -16,7 +16,9 @@
 
 namespace tolvane::project {
 
-// Re-keys the rows of old_path (and of every path below it) to new_path.
+// Re-keys the rows of old_path (and of every path below it) to new_path. A
+// document's chapter name that is still the old file name's default becomes
+// the new one's (its updated_at, like the rest of the row, unchanged).
 // Rows a vanished document left at the new path give way first; references
 // that other documents make to the new path are kept.
 Result<void> move_document_rows(std::string_view project_id, std::string_view old_path,

@@ -16,6 +16,7 @@
 #include "project/existing_project.hpp"
 #include "project/sidecar_path.hpp"
 #include "project/sidecar_reader.hpp"
+#include "project/sidecar_source.hpp"
 #include "project/word_count.hpp"
 #include "project/writing_sessions.hpp"
 
@@ -26,21 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view LOG_TARGET = "studio_lib::project::files";
-
-// Reads the document at the caller's path. An id that names no project reads
-// like a missing file.
-TextResult<std::string> read_document(std::string_view project_id, std::string_view file_path) {
-    auto base = existing_project_dir(project_id);
-    if (!base) {
-        return std::unexpected(
-            fmt::format("Failed to read file: {}", IoError::from_os(ENOENT).message()));
-    }
-    const fs::path full = TRY(paths::resolve_project_path(*base, file_path));
-    auto text = read_text_file(full);
-    if (!text)
-        return std::unexpected(fmt::format("Failed to read file: {}", text.error().message()));
-    return std::move(*text);
-}
 
 // The file a write goes to. A document that is a link is written through it,
 // as an in-place write would be; the guard has kept the link's target inside
@@ -75,22 +61,22 @@ FileContentResponse answer(std::string content) {
 
 }  // namespace
 
-TextResult<FileContentResponse> get_file_content(std::string_view project_id,
-                                                 std::string_view file_path) {
-    return answer(TRY(read_document(project_id, file_path)));
+TextResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path) {
+    auto base = existing_project_dir(project_id);
+    if (!base) {
+        return std::unexpected(
+            fmt::format("Failed to read file: {}", IoError::from_os(ENOENT).message()));
+    }
+    fs::path full = TRY(paths::resolve_project_path(*base, file_path));
+    auto text = read_text_file(full);
+    if (!text)
+        return std::unexpected(fmt::format("Failed to read file: {}", text.error().message()));
+    return DocumentText{.path = std::move(full), .text = std::move(*text)};
 }
 
-TextResult<FileContentWithJsonResponse> get_file_content_with_json(std::string_view project_id,
-                                                                   std::string_view file_path) {
-    std::string content = TRY(read_document(project_id, file_path));
-    std::optional<std::string> json =
-        tiptap::read_sidecar(sidecar_json_path(project_id, file_path));
-    const bool has_json = json.has_value();
-    return FileContentWithJsonResponse{.node_id = uuid_v4(),
-                                       .content = std::move(content),
-                                       .json_content = std::move(json),
-                                       .version = 1,
-                                       .has_json = has_json};
+TextResult<FileContentResponse> get_file_content(std::string_view project_id,
+                                                 std::string_view file_path) {
+    return answer(TRY(read_document(project_id, file_path)).text);
 }
 
 TextResult<FileContentResponse> update_file_content(std::string_view project_id,
@@ -128,12 +114,34 @@ TextResult<FileContentResponse> save_markdown_and_sidecar(
         return std::unexpected(
             fmt::format("Failed to create content JSON directory: {}", io_text(error)));
     }
-    if (auto written = write_file_atomically(sidecar, json_content); !written) {
-        return std::unexpected(fmt::format("Failed to write JSON: {}", io_text(written.error())));
-    }
-    if (auto written = write_file_atomically(target, markdown_content); !written) {
+    // Both files are staged before either is replaced, and the markdown's
+    // replacement is taken back when the sidecar's fails, so a failed save
+    // replaces neither. The markdown goes first: a save stopped between the two
+    // renames leaves the new text beside a sidecar that records the old one,
+    // which readers then rebuild from the new text.
+    auto staged_sidecar =
+        StagedFile::stage(sidecar, tiptap::with_recorded_digest(json_content, markdown_content));
+    if (!staged_sidecar) {
         return std::unexpected(
-            fmt::format("Failed to write Markdown: {}", io_text(written.error())));
+            fmt::format("Failed to write JSON: {}", io_text(staged_sidecar.error())));
+    }
+    auto staged_markdown = StagedFile::stage(target, markdown_content);
+    if (!staged_markdown) {
+        return std::unexpected(
+            fmt::format("Failed to write Markdown: {}", io_text(staged_markdown.error())));
+    }
+    auto markdown_written = staged_markdown->commit_undoably(clock);
+    if (!markdown_written) {
+        return std::unexpected(
+            fmt::format("Failed to write Markdown: {}", io_text(markdown_written.error())));
+    }
+    if (auto renamed = staged_sidecar->commit(clock); !renamed) {
+        if (auto restored = markdown_written->restore(); !restored) {
+            log::write(log::Level::Warn, LOG_TARGET,
+                       "save_file: the markdown could not be put back after the JSON failed",
+                       {{"error", restored.error().display()}});
+        }
+        return std::unexpected(fmt::format("Failed to write JSON: {}", io_text(renamed.error())));
     }
 
     if (record_words == RecordWords::Yes) {

@@ -1,17 +1,21 @@
 #pragma once
 // Reading and writing a document's contents. A markdown document exists twice:
 // its markdown in the project folder and its TipTap JSON sidecar in the
-// content folder; the editor saves both at once, storing both texts as
-// received, and each save records the words it added.
+// content folder; the editor saves both at once, storing the markdown as
+// received and the JSON with the record of the markdown it was saved with
+// (sidecar_source.hpp), and each save records the words it added. Reading a
+// document with its sidecar is the documents module's (document_with_sidecar),
+// which rebuilds a sidecar that no longer describes its document.
 //
 // Threads: synchronous, on the caller's thread. Errors: the command's error
 // text; the path guard's refusals pass through unchanged. Writes go through
-// the atomic-write helper, so a failure never leaves a half-written file; a
-// later step's failure does not undo an earlier step. A project id that names
-// no existing project (no project.json) is refused ("Not found: Project '{id}'
-// not found") by the writes, which then create nothing.
+// the atomic-write helper, so a failure never leaves a half-written file. A
+// project id that names no existing project (no project.json) is refused
+// ("Not found: Project '{id}' not found") by the writes, which then create
+// nothing.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +38,11 @@ struct FileContentResponse {
 };
 BOOST_DESCRIBE_STRUCT(FileContentResponse, (), (node_id, content, version))
 
+// The answer of get_file_content_with_json (documents/document_with_sidecar.hpp).
 struct FileContentWithJsonResponse {
     std::string node_id;
     std::string content;
-    std::optional<std::string> json_content;  // the sidecar's text as stored
+    std::optional<std::string> json_content;  // the editor JSON that describes `content`
     std::int32_t version = 1;
     bool has_json = false;
 };
@@ -46,23 +51,30 @@ BOOST_DESCRIBE_STRUCT(FileContentWithJsonResponse, (),
 
 enum class RecordWords { No, Yes };
 
-// "Failed to read file: {}" when the document is missing, unreadable or not UTF-8.
+struct DocumentText {
+    std::filesystem::path path;  // where the guard resolved the caller's path to
+    std::string text;
+};
+
+// The document at the caller's path. "Failed to read file: {}" when it is
+// missing, unreadable or not UTF-8; an id that names no project reads like a
+// missing file.
+TextResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
+
+// read_document's text with a fresh node id.
 TextResult<FileContentResponse> get_file_content(std::string_view project_id,
                                                  std::string_view file_path);
-
-// As get_file_content, plus the sidecar's text; an absent sidecar (missing,
-// unreadable, blank or not JSON) answers json_content null and has_json false.
-TextResult<FileContentWithJsonResponse> get_file_content_with_json(std::string_view project_id,
-                                                                   std::string_view file_path);
 
 // Writes the text alone (missing folders created); the sidecar is not touched.
 TextResult<FileContentResponse> update_file_content(std::string_view project_id,
                                                     std::string_view file_path,
                                                     std::string_view content);
 
-// Writes the sidecar, then the markdown. A json_content that would read back
-// as no sidecar (blank, a leading byte-order mark, not JSON) is refused with
-// "Invalid JSON content: {reason}" and neither file is written. With
+// Writes the sidecar (with the markdown's digest recorded) and the markdown:
+// both are staged first and replaced only when both could be written, so a
+// failure to write either leaves both as they were. A json_content that would
+// read back as no sidecar (blank, a leading byte-order mark, not JSON) is
+// refused with "Invalid JSON content: {reason}" and neither file is written. With
 // RecordWords::Yes the words gained over the previous text are recorded (a
 // failure is logged, the save stands); `activity`, when given, marks the
 // project active.

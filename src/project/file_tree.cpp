@@ -16,6 +16,7 @@
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
+#include "project/chapters.hpp"
 #include "project/directory_walk.hpp"
 #include "project/document_rows.hpp"
 #include "project/error_text.hpp"
@@ -103,12 +104,6 @@ bool exists_following_links(const fs::path& path) {
     return fs::exists(path, error);
 }
 
-// The chapter name a new document starts with: its name without the last extension.
-std::string chapter_name_of(std::string_view name) {
-    std::string stem = fs::path(name).stem().string();
-    return stem.empty() ? std::string(name) : stem;
-}
-
 void insert_file_metadata(std::string_view project_id, const std::string& file_path,
                           std::string_view name, const std::string& now) {
     auto db = open_project_db(project_id);
@@ -117,7 +112,7 @@ void insert_file_metadata(std::string_view project_id, const std::string& file_p
     (void)db->execute(
         "INSERT OR IGNORE INTO file_metadata (project_id, file_path, chapter_name, created_at, "
         "updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
-        project_id, file_path, chapter_name_of(name), now);
+        project_id, file_path, default_chapter_name(name), now);
 }
 
 // `member` names the document in the warning when it moved with its folder.
@@ -186,9 +181,10 @@ TextResult<fs::path> guarded_path(std::string_view project_id, std::string_view 
     return paths::resolve_project_path(base, relative, allow_studio);
 }
 
-// The caller's path when it names a symbolic link whose folder the guard
-// accepts. The guard refuses a link that leads out of the project, yet the
-// link itself is the project's and must be removable.
+// The caller's path, without a trailing "/", when it names a symbolic link
+// whose folder the guard accepts. The guard refuses a link that leads out of
+// the project or into .studio, yet the link itself is the project's and must
+// be removable; with the "/" the path would name the folder the link leads to.
 std::optional<fs::path> link_in_project(const fs::path& base, std::string_view relative) {
     std::string_view trimmed = relative;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
@@ -223,7 +219,10 @@ Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id) {
         const std::string_view file_name = entry.name();
         if (file_name.starts_with('.')) return Descend::No;
 
-        const auto info = entry.stat_following();
+        // A link that leads nowhere (or round in a loop) is still an entry the
+        // user can see and delete: it is listed as a file by its own metadata.
+        auto info = entry.stat_following();
+        if (!info && entry.type() == EntryType::Link) info = entry.stat_own();
         if (!info) return std::unexpected(info.error());
         const bool is_folder = S_ISDIR(info->st_mode);
         TreeNode node = fresh_node(project_id, is_folder ? "folder" : "file",
@@ -327,17 +326,15 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
 
 TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path) {
     const fs::path base = TRY(project_base(project_id));
+    // A link is the entry itself, also where the path ends in "/".
+    std::optional<fs::path> link = link_in_project(base, node_path);
+    const bool is_link = link.has_value();
     // The .studio refusal below has its own text, so the guard lets it through.
-    auto guarded = paths::resolve_project_path(base, node_path, paths::AllowStudio::Yes);
-    if (!guarded) {
-        auto link = link_in_project(base, node_path);
-        if (!link) return std::unexpected(std::move(guarded).error());
-        guarded = std::move(*link);
-    }
-    const fs::path full = std::move(*guarded);
+    const fs::path full =
+        is_link ? std::move(*link)
+                : TRY(paths::resolve_project_path(base, node_path, paths::AllowStudio::Yes));
 
     std::error_code error;
-    const bool is_link = fs::is_symlink(fs::symlink_status(full, error));
     const fs::file_status status = fs::status(full, error);
     if (!is_link && (error || !fs::exists(status))) {
         return std::unexpected(fmt::format("Path does not exist: {}", debug_quote(full.native())));
@@ -349,6 +346,11 @@ TextResult<void> delete_tree_node(std::string_view project_id, std::string_view 
         }
     }
     if (parts.empty()) return std::unexpected(std::string("Cannot delete the project folder"));
+    // What goes is the entry itself, so a link on the way into .studio counts,
+    // but a link that is the entry does not: the link alone is removed.
+    if (paths::leads_into_studio(base, full.parent_path())) {
+        return std::unexpected(std::string("Cannot delete .studio directory"));
+    }
 
     // A link goes as itself: never what it points to, never through it into a folder.
     if (fs::is_directory(status) && !is_link) {

@@ -23,8 +23,9 @@ namespace tolvane::project::files {
 
 // The command get_tree. Every visible entry (names beginning with "." are
 // left out with their contents) in walk order, flat, parents before children.
-// WalkDirError when the folder cannot be walked, IoError when an entry's
-// metadata (links followed) cannot be read.
+// A link that cannot be followed (dangling, a loop) is a "file" entry with the
+// link's own modification time. WalkDirError when the folder cannot be
+// walked, IoError when an entry's metadata cannot be read.
 Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id);
 
 // Creates a folder (with missing parents; an existing one is fine) when
@@ -47,8 +48,9 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
 // regular file it held, then runs the steps registered for removed documents
 // (project/hooks.hpp: their paragraph audio) before their rows go. A symbolic
 // link is removed itself, never what it points to and never through it, also
-// one that leads out of the project or nowhere. Refuses .studio in any letter
-// case and the project folder itself.
+// one that leads out of the project, into .studio or nowhere. Refuses .studio
+// in any letter case, an entry that a link on the way puts in .studio, and the
+// project folder itself.
 TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
 
 }  // namespace tolvane::project::files

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "infra/ascii.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/paths.hpp"
@@ -30,13 +31,6 @@ constexpr int MAX_NAME_CANDIDATES = 1000;
 bool exists_following_links(const fs::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return out;
 }
 
 // The images folder, made with its parents; a refusal of the guard comes back

@@ -84,8 +84,15 @@ ProjectSettings settings_from_input(const SaveProjectSettingsInput& input, const
     };
 }
 
-Result<void> store_settings(const ProjectSettings& s) {
-    sqlite::Connection db = TRY(open_project_db(s.project_id));
+Result<std::optional<ProjectSettings>> select_settings(sqlite::Connection& db,
+                                                       std::string_view project_id) {
+    Statement select = TRY(db.prepare(SELECT_SQL));
+    TRY(select.bind(1, project_id));
+    if (TRY(select.step()) == sqlite::Step::Done) return std::nullopt;
+    return TRY(read_settings(select));
+}
+
+Result<void> store_settings(sqlite::Connection& db, const ProjectSettings& s) {
     Statement upsert = TRY(db.prepare(UPSERT_SQL));
     TRY(upsert.bind_all(s.project_id, s.description, s.genre, s.target_word_count, s.project_type,
                         s.template_, s.ai_model, s.ai_style, s.enable_auto_suggestions,
@@ -101,17 +108,37 @@ Result<void> store_settings(const ProjectSettings& s) {
 
 Result<std::optional<ProjectSettings>> load_project_settings(std::string_view project_id) {
     sqlite::Connection db = TRY(open_project_db(project_id));
-    Statement select = TRY(db.prepare(SELECT_SQL));
-    TRY(select.bind(1, project_id));
-    if (TRY(select.step()) == sqlite::Step::Done) return std::nullopt;
-    return TRY(read_settings(select));
+    return select_settings(db, project_id);
 }
 
 Result<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
                                               const Clock& clock) {
     ProjectSettings saved = settings_from_input(input, rfc3339_utc(clock.now()));
-    TRY(store_settings(saved));
+    sqlite::Connection db = TRY(open_project_db(saved.project_id));
+    TRY(store_settings(db, saved));
     // After the row is stored, so that whatever follows the settings sees these.
+    announce_settings_saved(saved);
+    return saved;
+}
+
+Result<ProjectSettings> change_project_settings(std::string_view project_id,
+                                                const std::function<void(ProjectSettings&)>& change,
+                                                const Clock& clock) {
+    const std::string now = rfc3339_utc(clock.now());
+    ProjectSettings saved;
+    {
+        sqlite::Connection db = TRY(open_project_db(project_id));
+        auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
+        std::optional<ProjectSettings> row = TRY(select_settings(db, project_id));
+        saved = row ? std::move(*row)
+                    : settings_from_input({.project_id = std::string(project_id)}, now);
+        change(saved);
+        saved.project_id = project_id;
+        saved.created_at = now;
+        saved.updated_at = now;
+        TRY(store_settings(db, saved));
+        TRY(transaction.commit());
+    }
     announce_settings_saved(saved);
     return saved;
 }

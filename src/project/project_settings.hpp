@@ -14,6 +14,7 @@
 // Threads: any thread; every call opens its own connection and closes it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,6 +126,17 @@ Result<std::optional<ProjectSettings>> load_project_settings(std::string_view pr
 // created_at and updated_at.
 Result<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input,
                                               const Clock& clock = system_clock());
+
+// A change of some settings that keeps the others: `change` edits the stored
+// row (without one, the row a save of nothing but the id would store), read
+// and written back in one BEGIN IMMEDIATE transaction, so two callers changing
+// different settings at once both keep their change. The row keeps its first
+// created_at. Then, as a save, runs the steps registered for saved settings
+// and answers with this save's time as both created_at and updated_at.
+// The errors of load_project_settings and save_project_settings.
+Result<ProjectSettings> change_project_settings(std::string_view project_id,
+                                                const std::function<void(ProjectSettings&)>& change,
+                                                const Clock& clock = system_clock());
 Result<void> delete_project_settings(std::string_view project_id);
 
 }  // namespace tolvane::project

@@ -8,6 +8,7 @@
 
 #include "infra/atomic_write.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/keyed_locks.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
@@ -41,6 +42,13 @@ bool can_examine(const fs::path& path) {
 
 void log_error(std::string_view message, const AppError& error) {
     log::write(log::Level::Error, LOG_TARGET, message, {{"error", error.debug()}});
+}
+
+// One lock per project for the whole process. Only this process writes
+// project.json: the sidecar's agents go through the bridge, which runs here.
+KeyedLocks::Held lock_project_json(std::string_view project_id) {
+    static KeyedLocks locks;
+    return locks.lock(std::string(project_id));
 }
 
 }  // namespace
@@ -79,6 +87,15 @@ Result<void> save_project_metadata(const Project& project) {
         return written;
     }
     return {};
+}
+
+Result<Project> change_project_metadata(std::string_view project_id,
+                                        const std::function<void(Project&)>& change) {
+    const auto held = lock_project_json(project_id);
+    Project project = TRY(read_project_metadata(project_id));
+    change(project);
+    TRY(save_project_metadata(project));
+    return project;
 }
 
 TextResult<Project> create_project(std::string_view name, std::string_view user_id,
@@ -162,11 +179,10 @@ Result<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
 
 Result<Project> update_project(std::string_view project_id, const std::optional<std::string>& name,
                                const Clock& clock) {
-    Project project = TRY(read_project_metadata(project_id));
-    if (name) project.name = *name;
-    project.updated_at = rfc3339_utc(clock.now());
-    TRY(save_project_metadata(project));
-    return project;
+    return change_project_metadata(project_id, [&](Project& project) {
+        if (name) project.name = *name;
+        project.updated_at = rfc3339_utc(clock.now());
+    });
 }
 
 TextResult<void> delete_project(std::string_view project_id) {
@@ -175,6 +191,9 @@ TextResult<void> delete_project(std::string_view project_id) {
     if (!found) return {};
     const fs::path folder = std::move(*found);
     announce_documents_removed({.project_id = project_id, .scope = RemovalScope::WholeProject});
+    // A bump waiting for the lock then finds no project instead of writing
+    // project.json back into a folder half removed.
+    const auto held = lock_project_json(project_id);
     std::error_code error;
     fs::remove_all(folder, error);
     if (error) {

@@ -3,13 +3,17 @@
 // project id, whose .studio/project.json holds the Project record. The file
 // operations, and the six project commands of the interface.
 //
-// Threads: any thread; no lock is taken. Two writers of one project.json each
-// rewrite the whole file (atomically); the later one wins.
+// Threads: any thread. Every read-modify-write of a project.json, and the
+// removal of its project, holds that project's one lock of this process, so
+// a rename and an activity bump never write back a record read before the
+// other's write. The sidecar reaches projects only through the bridge, which
+// runs in this process, so the process's lock covers agents too.
 // Errors: AppError, except where a command has messages of its own (creating,
 // listing and deleting): those return their text, the display text of an
 // AppError ("Not found: Project '{id}' not found") or one of their own. An id
 // that is not a single path component is a missing project everywhere.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +48,14 @@ Result<Project> read_project_metadata(std::string_view project_id);
 // Writes project.json of project.id atomically, creating .studio when missing.
 // NotFound "Project '{id}' not found" when the project folder does not exist
 // (nothing is created); IoError when .studio or the file cannot be written.
+// Takes no lock: a change of a stored record goes through change_project_metadata.
 Result<void> save_project_metadata(const Project& project);
+
+// Reads project.json, lets `change` edit the record and writes it back, under
+// the project's lock; returns the record written. The errors of
+// read_project_metadata, then of save_project_metadata.
+Result<Project> change_project_metadata(std::string_view project_id,
+                                        const std::function<void(Project&)>& change);
 
 // The commands.
 

@@ -596,16 +596,23 @@ constexpr std::array SCRIPT = {
            "ALTER TABLE storyboard_shots ADD COLUMN chosen_video_generation_id TEXT"),
     column("storyboard_shots", "pair_split_secs",
            "ALTER TABLE storyboard_shots ADD COLUMN pair_split_secs REAL"),
+    // The ComfyUI prompt a render queued: start-up cancels it when the process ended first.
+    column("storyboard_shot_generations", "comfy_prompt_id",
+           "ALTER TABLE storyboard_shot_generations ADD COLUMN comfy_prompt_id TEXT"),
+    column("storyboard_shot_video_generations", "comfy_prompt_id",
+           "ALTER TABLE storyboard_shot_video_generations ADD COLUMN comfy_prompt_id TEXT"),
+    column("asset_reference_images", "comfy_prompt_id",
+           "ALTER TABLE asset_reference_images ADD COLUMN comfy_prompt_id TEXT"),
 };
 
 constexpr auto count_of(SchemaStepKind kind) {
     return std::count_if(SCRIPT.begin(), SCRIPT.end(),
                          [kind](const SchemaStep& step) { return step.kind == kind; });
 }
-static_assert(SCRIPT.size() == 116);
+static_assert(SCRIPT.size() == 119);
 static_assert(count_of(SchemaStepKind::CreateTable) == 27);
 static_assert(count_of(SchemaStepKind::CreateIndex) == 24);
-static_assert(count_of(SchemaStepKind::AddColumn) == 64);
+static_assert(count_of(SchemaStepKind::AddColumn) == 67);
 static_assert(count_of(SchemaStepKind::Migration) == 1);
 
 }  // namespace

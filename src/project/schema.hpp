@@ -25,7 +25,7 @@ struct SchemaStep {
     std::string_view pending_probe = {};
 };
 
-// The 116 steps: 27 tables, 24 indexes, 64 added columns, one migration.
+// The 119 steps: 27 tables, 24 indexes, 67 added columns, one migration.
 std::span<const SchemaStep> schema_script();
 
 }  // namespace tolvane::project

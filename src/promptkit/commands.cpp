@@ -14,11 +14,12 @@
 #include "promptkit/library.hpp"
 #include "promptkit/preview_records.hpp"
 #include "promptkit/previews.hpp"
-#include "promptkit/shot_payload.hpp"
 #include "promptkit/style_bible_store.hpp"
-#include "servers/promptkit/form_spec.hpp"
-#include "servers/promptkit/lint.hpp"
-#include "servers/promptkit/style_presets.hpp"
+#include "promptkit_compiler/form_spec.hpp"
+#include "promptkit_compiler/lint.hpp"
+#include "promptkit_compiler/style_presets.hpp"
+#include "storyboard/asset_version_payload.hpp"
+#include "storyboard/shot_prompt_payload.hpp"
 
 namespace tolvane::promptkit::commands {
 namespace {
@@ -56,7 +57,7 @@ Result<void> promptkit_set_shot(string_view project_id, string_view shot_id,
                                 std::optional<bool> mode,
                                 const std::optional<std::string>& shot_json) {
     auto db = TRY(project::open_project_db(project_id));
-    return write_shot_promptkit_payload(db, project_id, shot_id, mode, shot_json);
+    return storyboard::write_shot_promptkit_payload(db, project_id, shot_id, mode, shot_json);
 }
 
 Result<std::vector<PkAssetRow>> promptkit_list_assets(string_view project_id) {
@@ -71,7 +72,7 @@ Result<std::vector<PkAssetRow>> promptkit_list_assets(string_view project_id) {
 
 Result<std::string> promptkit_get_asset(string_view project_id, string_view asset_version_id) {
     auto db = TRY(project::open_project_db(project_id));
-    return read_asset_payload(db, asset_version_id);
+    return storyboard::read_asset_payload(db, asset_version_id);
 }
 
 Result<void> promptkit_set_asset(string_view project_id, string_view asset_version_id,

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "promptkit/structured_record.hpp"
-#include "servers/promptkit/reference_sheets.hpp"
+#include "promptkit_compiler/reference_sheets.hpp"
 
 namespace tolvane::promptkit {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "infra/result.hpp"
-#include "servers/promptkit/compiled.hpp"
-#include "servers/promptkit/error.hpp"
-#include "servers/promptkit/shot.hpp"
-#include "servers/promptkit/style_bible.hpp"
+#include "promptkit_compiler/compiled.hpp"
+#include "promptkit_compiler/error.hpp"
+#include "promptkit_compiler/shot.hpp"
+#include "promptkit_compiler/style_bible.hpp"
 #include "storyboard/comfy_quality.hpp"
 
 namespace tolvane::promptkit {

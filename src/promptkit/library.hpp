@@ -14,7 +14,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
-#include "servers/promptkit/library_records.hpp"
+#include "promptkit_compiler/library_records.hpp"
 
 namespace tolvane::promptkit {
 
@@ -37,11 +37,5 @@ struct PromptkitLibrary : LibraryRecords {
 // logged (target "promptkit") and counts as unstructured. A database failure
 // ends the load: DatabaseError, nothing partial.
 Result<PromptkitLibrary> load_library(sqlite::Connection& db, std::string_view project_id);
-
-// The id of the asset's starred rendered reference image, the current
-// version's before the others, then the highest version number; none
-// without one. DatabaseError on a database failure.
-Result<std::optional<std::string>> starred_reference_image(sqlite::Connection& db,
-                                                           std::string_view asset_id);
 
 }  // namespace tolvane::promptkit

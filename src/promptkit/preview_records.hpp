@@ -15,9 +15,9 @@
 #include <boost/describe/class.hpp>
 
 #include "infra/json/options.hpp"
-#include "servers/promptkit/compiled.hpp"
-#include "servers/promptkit/error.hpp"
-#include "servers/promptkit/style_bible.hpp"
+#include "promptkit_compiler/compiled.hpp"
+#include "promptkit_compiler/error.hpp"
+#include "promptkit_compiler/style_bible.hpp"
 
 namespace tolvane::promptkit {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "promptkit/asset_payload.hpp"
+#include "infra/unicode_space.hpp"
 #include "promptkit/compile_inputs.hpp"
 #include "promptkit/style_bible_store.hpp"
-#include "servers/promptkit/height_prediction.hpp"
-#include "servers/promptkit/shot_compiler.hpp"
-#include "servers/promptkit/white_space.hpp"
+#include "promptkit_compiler/height_prediction.hpp"
+#include "promptkit_compiler/shot_compiler.hpp"
+#include "storyboard/asset_version_payload.hpp"
 
 namespace tolvane::promptkit {
 namespace {
@@ -120,7 +120,8 @@ Result<PkPreview> compile_shot_preview(sqlite::Connection& db, std::string_view 
 
 Result<PkPreview> compile_asset_preview(sqlite::Connection& db, std::string_view project_id,
                                         std::string_view version_id) {
-    const StructuredAsset asset = TRY(load_structured_asset(db, version_id));
+    const storyboard::StructuredAsset asset =
+        TRY(storyboard::load_structured_asset(db, version_id));
     const PromptkitLibrary library = TRY(load_library(db, project_id));
     PkPreview preview;
     if (is_blank(asset.payload)) {

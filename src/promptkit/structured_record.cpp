@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "servers/promptkit/white_space.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::promptkit {
 namespace {

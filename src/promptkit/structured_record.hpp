@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "infra/json_error.hpp"
-#include "servers/promptkit/character.hpp"
-#include "servers/promptkit/item.hpp"
-#include "servers/promptkit/location.hpp"
+#include "promptkit_compiler/character.hpp"
+#include "promptkit_compiler/item.hpp"
+#include "promptkit_compiler/location.hpp"
 
 namespace tolvane::promptkit {
 

@@ -10,7 +10,7 @@
 #include "infra/clock.hpp"
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
-#include "servers/promptkit/style_bible.hpp"
+#include "promptkit_compiler/style_bible.hpp"
 
 namespace tolvane::promptkit {
 

@@ -22,6 +22,7 @@
 #include "shell/facility_commands.hpp"
 #include "shell/glib_handles.hpp"
 #include "shell/glib_main_thread_dispatcher.hpp"
+#include "shell/gpu_rendering.hpp"
 #include "shell/window.hpp"
 
 namespace tolvane::shell {
@@ -89,6 +90,14 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
     if (!gtk_init_check(nullptr, nullptr)) {
         return std::unexpected(AppError::internal("cannot open the display"));
     }
+    // Without a GPU render node the web process would rasterise through a
+    // software GL, whose GPU raster path has crashed it: it paints on the CPU
+    // instead (compositing stays on). Set before any web process starts; a
+    // value the user chose is kept.
+    if (gpu_rendering("/dev/dri") == GpuRendering::Unavailable) {
+        log::info("shell", "no GPU render node: the web view paints on the CPU");
+        g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    }
     std::unique_ptr<Application> app(new Application(nullptr));
     app->m_impl = std::make_unique<Impl>(*app, std::move(options));
     Impl& impl = *app->m_impl;
@@ -101,7 +110,11 @@ Result<std::unique_ptr<Application>> Application::create(ApplicationOptions opti
                      "base-cache-directory", cache_dir.c_str(), nullptr)));
     impl.web_context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_app_scheme(impl.web_context.get(), *impl.context);
-    register_asset_scheme(impl.web_context.get(), paths::data_dir());
+    auto scope_root = paths::data_dir();
+    if (!scope_root) {
+        return std::unexpected(AppError::internal(std::move(scope_root).error()));
+    }
+    register_asset_scheme(impl.web_context.get(), *scope_root);
     if (impl.automation_mode == AutomationMode::On) {
         Application* self = app.get();
         impl.automation.emplace(impl.web_context.get(), impl.context->package.version,

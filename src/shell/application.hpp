@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "infra/main_thread_dispatcher.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/result.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/event_sink.hpp"
-#include "shell/managed_state.hpp"
 #include "shell/run_event.hpp"
 
 namespace tolvane::context {

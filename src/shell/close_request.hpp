@@ -10,11 +10,8 @@
 
 #include <chrono>
 #include <optional>
-#include <string_view>
 
 namespace tolvane::shell {
-
-inline constexpr std::string_view CLOSE_REQUESTED_EVENT = "window:close-requested";
 
 enum class CloseDecision { AskPage, CloseNow };
 
@@ -26,7 +23,7 @@ public:
     explicit CloseRequestGuard(std::chrono::milliseconds repeat_window = DEFAULT_REPEAT_WINDOW)
         : m_repeat_window(repeat_window) {}
 
-    // `page_listens`: the page has a listener for CLOSE_REQUESTED_EVENT.
+    // `page_listens`: the page has a listener for context::CLOSE_REQUESTED_EVENT.
     CloseDecision decide(TimePoint now, bool page_listens);
 
 private:

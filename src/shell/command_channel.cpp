@@ -4,9 +4,11 @@
 
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "infra/log.hpp"
 #include "shell/app_origin.hpp"
+#include "shell/ipc_message.hpp"
 #include "shell/ipc_shim.hpp"
 #include "shell/reply_once.hpp"
 
@@ -29,11 +31,26 @@ std::string envelope(const CommandOutcome& outcome) {
     return "{\"ok\":" + *outcome + "}";
 }
 
+// Runs `body`, which answers the call; an exception it lets out answers it
+// with the exception's text.
+template <class Body>
+void answer_guarded(std::string_view command, ReplyOnce& answer, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        log::error("shell", "command {} failed: {}", command, error.what());
+        answer.answer(std::unexpected(std::string(error.what())));
+    } catch (...) {
+        log::error("shell", "command {} failed", command);
+        answer.answer(std::unexpected(fmt::format("command {} failed", command)));
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<CommandChannel> CommandChannel::attach(
     WebKitUserContentManager* content_manager, WebKitWebView* view, std::string window_label,
-    const context::AccessTable& access, std::shared_ptr<MainThreadDispatcher> dispatcher,
+    const context::AccessTable& access, std::shared_ptr<GlibMainThreadDispatcher> dispatcher,
     CommandHandler* commands, FacilityRunner facilities) {
     std::shared_ptr<CommandChannel> channel(
         new CommandChannel(content_manager, view, std::move(window_label), access,
@@ -44,7 +61,7 @@ std::shared_ptr<CommandChannel> CommandChannel::attach(
 
 CommandChannel::CommandChannel(WebKitUserContentManager* content_manager, WebKitWebView* view,
                                std::string window_label, const context::AccessTable& access,
-                               std::shared_ptr<MainThreadDispatcher> dispatcher,
+                               std::shared_ptr<GlibMainThreadDispatcher> dispatcher,
                                CommandHandler* commands, FacilityRunner facilities)
     : m_content_manager(add_ref(content_manager)),
       m_view(view),
@@ -94,9 +111,23 @@ void CommandChannel::handle_load_changed(WebKitWebView*, WebKitLoadEvent event, 
 void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
     const std::uint64_t call = m_next_call++;
     m_pending.emplace(call, PendingCall{add_ref(jsc_value_get_context(message)), add_ref(reply)});
+    // A nested main loop inside a handler may receive another call meanwhile.
+    struct Receiving {
+        std::uint64_t& slot;
+        std::uint64_t outer;
+        ~Receiving() { slot = outer; }
+    } receiving{m_receiving, std::exchange(m_receiving, call)};
 
     std::weak_ptr<CommandChannel> weak = weak_from_this();
-    auto deliver = [weak, dispatcher = m_dispatcher, call](CommandOutcome outcome) {
+    auto deliver = [weak, dispatcher = m_dispatcher, call,
+                    main_thread = m_main_thread](CommandOutcome outcome) {
+        if (std::this_thread::get_id() == main_thread) {
+            auto channel = weak.lock();
+            if (channel && channel->m_receiving == call && dispatcher->is_idle()) {
+                channel->finish(call, outcome);
+                return;
+            }
+        }
         dispatcher->post([weak, call, outcome = std::move(outcome)] {
             if (auto channel = weak.lock()) channel->finish(call, outcome);
         });
@@ -105,44 +136,53 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
     const char* page = webkit_web_view_get_uri(m_view);
     if (page == nullptr || !is_app_origin_url(page)) {
         log::warn("shell", "message from {} refused", page != nullptr ? page : "no page");
-        ReplyOnce::create(deliver, "")
-            ->answer(
-                std::unexpected(std::string("messages are accepted only from the application")));
+        deliver(std::unexpected(std::string("messages are accepted only from the application")));
         return;
     }
 
     GCharPtr text(jsc_value_to_string(message));
-    nlohmann::json request = nlohmann::json::parse(text.get(), nullptr, false);
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        ReplyOnce::create(deliver, "")->answer(std::unexpected(std::string("malformed message")));
+    const std::string_view message_text(text.get());
+    // The shim's usual message is handed on as it stands; any other is parsed.
+    if (auto compact = read_compact_ipc_message(message_text);
+        compact && !context::is_facility_command(compact->command)) {
+        run_application(compact->command, std::string(compact->args_json),
+                        ReplyOnce::for_command(deliver, compact->command));
         return;
     }
-    const std::string command = request["cmd"].get<std::string>();
-    nlohmann::json args = request.contains("args") ? request["args"] : nlohmann::json::object();
+    auto request = read_ipc_message(message_text);
+    if (!request) {
+        deliver(std::unexpected(std::move(request).error()));
+        return;
+    }
+    auto answer = ReplyOnce::for_command(deliver, request->command);
+    if (context::is_facility_command(request->command)) {
+        run_facility(request->command, request->args, answer);
+    } else {
+        run_application(request->command, request->args.dump(), answer);
+    }
+}
 
-    auto answer =
-        ReplyOnce::create(deliver, fmt::format("command {} ended without an answer", command));
-    try {
-        if (context::is_facility_command(command)) {
-            if (!m_access.is_allowed(command, m_window_label, context::ContentOrigin::Local)) {
-                answer->answer(std::unexpected(context::not_allowed_message(command)));
-                return;
-            }
-            const bool available =
-                m_facilities && m_facilities(*this, command, args, ReplyOnce::callback(answer));
-            if (!available) answer->answer(std::unexpected(not_found_message(command)));
+void CommandChannel::run_facility(std::string_view command, const nlohmann::json& args,
+                                  const std::shared_ptr<ReplyOnce>& answer) {
+    answer_guarded(command, *answer, [&] {
+        if (!m_access.is_allowed(command, m_window_label, context::ContentOrigin::Local)) {
+            answer->answer(std::unexpected(context::not_allowed_message(command)));
             return;
         }
-        const bool handled = m_commands != nullptr &&
-                             m_commands->handle(command, args.dump(), ReplyOnce::callback(answer));
+        const bool available =
+            m_facilities && m_facilities(*this, command, args, ReplyOnce::callback(answer));
+        if (!available) answer->answer(std::unexpected(not_found_message(command)));
+    });
+}
+
+void CommandChannel::run_application(std::string_view command, std::string args_json,
+                                     const std::shared_ptr<ReplyOnce>& answer) {
+    answer_guarded(command, *answer, [&] {
+        const bool handled =
+            m_commands != nullptr &&
+            m_commands->handle(command, std::move(args_json), ReplyOnce::callback(answer));
         if (!handled) answer->answer(std::unexpected(not_found_message(command)));
-    } catch (const std::exception& error) {
-        log::error("shell", "command {} failed: {}", command, error.what());
-        answer->answer(std::unexpected(std::string(error.what())));
-    } catch (...) {
-        log::error("shell", "command {} failed", command);
-        answer->answer(std::unexpected(fmt::format("command {} failed", command)));
-    }
+    });
 }
 
 void CommandChannel::finish(std::uint64_t call, const CommandOutcome& outcome) {

@@ -6,8 +6,11 @@
 // once. It also delivers events to the webview's listeners. Shell-internal.
 //
 // Threads: main thread; answers and events may start on any thread and are
-// marshalled here through the main-thread dispatcher. Work posted for a
-// channel that has gone (its window closed) does nothing.
+// marshalled here through the main-thread dispatcher. An answer given on the
+// main thread while its call is being received goes to the page on the spot
+// when nothing posted to the main thread waits to run, which it would
+// overtake; every other answer is posted. Work posted for a channel that has
+// gone (its window closed) does nothing.
 
 #include <webkit2/webkit2.h>
 
@@ -19,18 +22,20 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "context/access_table.hpp"
-#include "infra/main_thread_dispatcher.hpp"
 #include "shell/command_handler.hpp"
 #include "shell/glib_handles.hpp"
+#include "shell/glib_main_thread_dispatcher.hpp"
 #include "shell/signal_connection.hpp"
 
 namespace tolvane::shell {
 
 class CommandChannel;
+class ReplyOnce;
 
 // Runs an allowed facility command and answers it through `reply`, now or
 // later from any thread; false when it is not available here (`reply` unused).
@@ -39,12 +44,10 @@ using FacilityRunner = std::function<bool(CommandChannel& channel, std::string_v
 
 class CommandChannel : public std::enable_shared_from_this<CommandChannel> {
 public:
-    static std::shared_ptr<CommandChannel> attach(WebKitUserContentManager* content_manager,
-                                                  WebKitWebView* view, std::string window_label,
-                                                  const context::AccessTable& access,
-                                                  std::shared_ptr<MainThreadDispatcher> dispatcher,
-                                                  CommandHandler* commands,
-                                                  FacilityRunner facilities);
+    static std::shared_ptr<CommandChannel> attach(
+        WebKitUserContentManager* content_manager, WebKitWebView* view, std::string window_label,
+        const context::AccessTable& access, std::shared_ptr<GlibMainThreadDispatcher> dispatcher,
+        CommandHandler* commands, FacilityRunner facilities);
     ~CommandChannel();
     CommandChannel(const CommandChannel&) = delete;
     CommandChannel& operator=(const CommandChannel&) = delete;
@@ -61,10 +64,16 @@ public:
 private:
     CommandChannel(WebKitUserContentManager* content_manager, WebKitWebView* view,
                    std::string window_label, const context::AccessTable& access,
-                   std::shared_ptr<MainThreadDispatcher> dispatcher, CommandHandler* commands,
+                   std::shared_ptr<GlibMainThreadDispatcher> dispatcher, CommandHandler* commands,
                    FacilityRunner facilities);
     void connect();
     void receive(JSCValue* message, WebKitScriptMessageReply* reply);
+    // Answers through `answer`: a facility command with the parsed arguments,
+    // an application command with their text.
+    void run_facility(std::string_view command, const nlohmann::json& args,
+                      const std::shared_ptr<ReplyOnce>& answer);
+    void run_application(std::string_view command, std::string args_json,
+                         const std::shared_ptr<ReplyOnce>& answer);
     void finish(std::uint64_t call, const CommandOutcome& outcome);
 
     static gboolean handle_message(WebKitUserContentManager* manager, JSCValue* message,
@@ -82,10 +91,12 @@ private:
     const context::AccessTable& m_access;  // the application context's, which outlives windows
     // Shared with every pending answer, so an answer that outlives the
     // application finds a closed dispatcher instead of a dangling one.
-    std::shared_ptr<MainThreadDispatcher> m_dispatcher;
+    std::shared_ptr<GlibMainThreadDispatcher> m_dispatcher;
     CommandHandler* m_commands;
     FacilityRunner m_facilities;
+    std::thread::id m_main_thread = std::this_thread::get_id();
     std::uint64_t m_next_call = 1;
+    std::uint64_t m_receiving = 0;  // the call receive() is handling, 0 outside it
     std::map<std::uint64_t, PendingCall> m_pending;
     std::map<std::string, std::set<std::int64_t>, std::less<>> m_listeners;
     SignalConnection m_message_connection;

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/managed_state.hpp"
+#include "infra/managed_state.hpp"
 
 namespace tolvane::context {
 struct AppContext;

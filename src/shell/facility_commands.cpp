@@ -148,7 +148,7 @@ bool updater_command(Application& app, std::string_view name, const json& args,
         return text.has_value();
     };
     // Managed since the updater facility was added.
-    std::shared_ptr<Updater> updater = app.state().get<Updater>();
+    std::shared_ptr<Updater> updater = app.state().shared<Updater>();
     if (name == "check") {
         std::optional<std::string> target;
         if (!text_or_none("target", target)) {

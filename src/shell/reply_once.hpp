@@ -3,6 +3,8 @@
 // answer() wins and later ones return false; when the last reference dies
 // unanswered, the call is answered with `unanswered_text`, so a dropped reply
 // (a cancelled task, a lost callback) never leaves the interface waiting.
+// for_command() answers it "command <name> ended without an answer", a text
+// made only when a call does end so.
 //
 // Threads: answer() and the callbacks from any thread; `deliver` runs on the
 // thread of the winning answer (the shell's deliver posts to the main thread).
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "shell/command_handler.hpp"
 
@@ -21,6 +24,7 @@ public:
     using Deliver = std::function<void(CommandOutcome)>;
 
     static std::shared_ptr<ReplyOnce> create(Deliver deliver, std::string unanswered_text);
+    static std::shared_ptr<ReplyOnce> for_command(Deliver deliver, std::string_view command);
     ~ReplyOnce();
     ReplyOnce(const ReplyOnce&) = delete;
     ReplyOnce& operator=(const ReplyOnce&) = delete;
@@ -30,10 +34,12 @@ public:
     static ReplyCallback callback(const std::shared_ptr<ReplyOnce>& reply);
 
 private:
-    ReplyOnce(Deliver deliver, std::string unanswered_text);
+    enum class Unanswered { Text, CommandName };
+    ReplyOnce(Deliver deliver, Unanswered kind, std::string unanswered);
 
     Deliver m_deliver;
-    std::string m_unanswered_text;
+    Unanswered m_unanswered_kind;
+    std::string m_unanswered;  // the text, or the name it is made from
     std::atomic<bool> m_answered{false};
 };
 

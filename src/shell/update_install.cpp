@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "infra/ascii.hpp"
 #include "infra/log.hpp"
 #include "shell/package_installer.hpp"
 #include "shell/update_signature.hpp"
@@ -71,8 +72,7 @@ bool is_allowed_url(std::string_view url, LoopbackHttp loopback_http) {
     // Only a port may follow, so that "http://127.0.0.1:x@elsewhere/" is not taken for loopback.
     const std::string_view rest = url.substr(LOOPBACK.size());
     const std::size_t port_end = std::min(rest.find('/'), rest.size());
-    return port_end > 0 && std::all_of(rest.begin(), rest.begin() + port_end,
-                                       [](char c) { return c >= '0' && c <= '9'; });
+    return port_end > 0 && std::all_of(rest.begin(), rest.begin() + port_end, is_ascii_digit);
 }
 
 std::optional<std::uint64_t> content_length_of(const http::Response& head) {

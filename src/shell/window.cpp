@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "context/window_events.hpp"
 #include "infra/log.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/glib_handles.hpp"
+#include "shell/page_context_menu.hpp"
 #include "shell/system_opener.hpp"
 #include "shell/window_state_tracker.hpp"
 
@@ -22,6 +24,18 @@ void set_icon(GtkWindow* window, const context::RgbaImage& icon) {
     GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
         bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, width, static_cast<int>(icon.height), width * 4));
     gtk_window_set_icon(window, pixbuf.get());
+}
+
+const char* termination_cause(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "it crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "it exceeded its memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            return "the shell ended it";
+    }
+    return "of an unknown cause";
 }
 
 }  // namespace
@@ -60,13 +74,19 @@ Window::Window(const context::MainWindowSettings& settings, const WindowParts& p
                                           "is-controlled-by-automation",
                                           parts.controlled_by_automation ? TRUE : FALSE, nullptr));
     WebKitSettings* view_settings = webkit_web_view_get_settings(m_view);
-    webkit_settings_set_enable_developer_extras(view_settings, settings.devtools ? TRUE : FALSE);
+    // The inspector is a developer's tool: a release build keeps it out of the
+    // page's context menu whatever the window settings ask.
+    webkit_settings_set_enable_developer_extras(
+        view_settings, settings.devtools && TOLVANE_DEVELOPMENT_BUILD ? TRUE : FALSE);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 
     m_connections.emplace_back(m_window, "destroy", G_CALLBACK(handle_destroy), this);
     m_connections.emplace_back(m_window, "delete-event", G_CALLBACK(handle_delete), this);
     m_connections.emplace_back(m_view, "decide-policy", G_CALLBACK(handle_decide_policy), this);
     m_connections.emplace_back(m_view, "close", G_CALLBACK(handle_close), this);
+    m_connections.emplace_back(m_view, "context-menu", G_CALLBACK(handle_context_menu), this);
+    m_connections.emplace_back(m_view, "web-process-terminated",
+                               G_CALLBACK(handle_web_process_terminated), this);
 }
 
 Window::~Window() {
@@ -97,17 +117,44 @@ void Window::handle_close(WebKitWebView*, gpointer self) {
     static_cast<Window*>(self)->destroy();
 }
 
+// A development build keeps the webview's whole menu, the inspector with it; any
+// other build shows only its editing items, or no menu when there are none.
+gboolean Window::handle_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                     WebKitHitTestResult*, gpointer) {
+    if (TOLVANE_DEVELOPMENT_BUILD) return FALSE;
+    return keep_editing_items(menu) ? TRUE : FALSE;
+}
+
+// The native side (signed-in user, jobs, engines) lives on in this process;
+// only the page went. Loading the same address again gives the interface back
+// in this window, on the screen it showed.
+void Window::handle_web_process_terminated(WebKitWebView* view,
+                                           WebKitWebProcessTerminationReason reason,
+                                           gpointer self) {
+    auto* window = static_cast<Window*>(self);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        log::info("shell", "the web process of window {} ended because {}", window->m_label,
+                  termination_cause(reason));
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    log::error("shell", "the web process of window {} ended because {}; loading {} again",
+               window->m_label, termination_cause(reason), uri != nullptr ? uri : "the page");
+    webkit_web_view_reload(view);
+}
+
 gboolean Window::handle_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<Window*>(self);
     CommandChannel* channel = window->m_channel.get();
-    const bool listens = channel != nullptr && channel->has_listener(CLOSE_REQUESTED_EVENT);
+    const bool listens =
+        channel != nullptr && channel->has_listener(context::CLOSE_REQUESTED_EVENT);
     if (window->m_close_guard.decide(std::chrono::steady_clock::now(), listens) ==
         CloseDecision::CloseNow) {
         log::info("shell", "window {} closes without asking the page", window->m_label);
         return FALSE;  // GTK goes on to destroy the window
     }
     log::info("shell", "close of window {} passed to the page", window->m_label);
-    channel->deliver_event(CLOSE_REQUESTED_EVENT, "null");
+    channel->deliver_event(context::CLOSE_REQUESTED_EVENT, "null");
     return TRUE;
 }
 

@@ -6,7 +6,9 @@
 // window (close button, `destroy` from the interface, the automation
 // session) calls `on_destroyed` once, after which the shell drops this object.
 // The user's close request is held and passed to the page while the page
-// listens for it (close_request.hpp); the page then calls `destroy`.
+// listens for it (close_request.hpp); the page then calls `destroy`. When the
+// page's web process ends unasked (a crash, the memory limit), the window
+// logs it and loads its page again.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -56,6 +58,11 @@ private:
                                          WebKitPolicyDecisionType type, gpointer self);
     static void handle_close(WebKitWebView* view, gpointer self);
     static gboolean handle_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean handle_context_menu(WebKitWebView* view, WebKitContextMenu* menu,
+                                        GdkEvent* event, WebKitHitTestResult* hit, gpointer self);
+    static void handle_web_process_terminated(WebKitWebView* view,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer self);
 
     std::string m_label;
     GtkWindow* m_window = nullptr;  // owned by GTK as a top-level; destroyed through destroy()

@@ -10,6 +10,7 @@
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/asset_rows.hpp"
+#include "storyboard/asset_writes.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
 
@@ -173,14 +174,12 @@ Result<std::vector<Asset>> list_assets(std::string_view project_id) {
     return read_assets(select);
 }
 
-Result<Asset> create_asset(const CreateAssetInput& input, const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+Result<std::string> insert_asset(Connection& db, const CreateAssetInput& input,
+                                 const Clock& clock) {
     const std::string now = rfc3339_utc(clock.now());
-    const std::string asset_id = uuid_v4();
+    std::string asset_id = uuid_v4();
     const std::string version_id = uuid_v4();
     const std::string tags = TRY(tags_to_json(input.tags));
-
-    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     TRY(db.execute(
         "INSERT INTO assets (id, project_id, asset_type, category_id, current_version_id, "
         "created_at, updated_at, schema_version) VALUES (?1, ?2, ?3, ?4, NULL, ?5, ?5, 1)",
@@ -194,24 +193,21 @@ Result<Asset> create_asset(const CreateAssetInput& input, const Clock& clock) {
         input.lora_binding, now, input.shot_prompt));
     TRY(db.execute("UPDATE assets SET current_version_id = ?1, updated_at = ?2 WHERE id = ?3",
                    version_id, now, asset_id));
-    TRY(transaction.commit());
-    return load_asset(db, asset_id);
+    return asset_id;
 }
 
-Result<Asset> update_asset(const UpdateAssetInput& input, const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
-    const std::string now = rfc3339_utc(clock.now());
-    // The membership check and the write see one state: a version deleted by
-    // another connection in between never becomes current.
-    std::optional<sqlite::Transaction> transaction;
-    if (input.current_version_id)
-        transaction.emplace(TRY(sqlite::Transaction::begin_immediate(db)));
-
-    const auto owner = TRY(find_asset_project(db, input.asset_id));
+Result<void> check_asset_of_project(Connection& db, std::string_view project_id,
+                                    std::string_view asset_id) {
+    const auto owner = TRY(find_asset_project(db, asset_id));
     if (!owner) return std::unexpected(no_rows_error());
-    if (*owner != input.project_id) return std::unexpected(asset_of_other_project());
-    if (!input.current_version_id) return load_asset(db, input.asset_id);
+    if (*owner != project_id) return std::unexpected(asset_of_other_project());
+    return {};
+}
 
+Result<void> write_asset_current_version(Connection& db, const UpdateAssetInput& input,
+                                         const Clock& clock) {
+    TRY(check_asset_of_project(db, input.project_id, input.asset_id));
+    if (!input.current_version_id) return {};
     auto member =
         TRY(db.prepare("SELECT COUNT(*) FROM asset_versions WHERE id = ?1 AND asset_id = ?2"));
     TRY(member.bind_all(*input.current_version_id, input.asset_id));
@@ -219,8 +215,29 @@ Result<Asset> update_asset(const UpdateAssetInput& input, const Clock& clock) {
         return std::unexpected(AppError::database("version does not belong to this asset"));
     }
     TRY(db.execute("UPDATE assets SET current_version_id = ?1, updated_at = ?2 WHERE id = ?3",
-                   *input.current_version_id, now, input.asset_id));
-    TRY(transaction->commit());
+                   *input.current_version_id, rfc3339_utc(clock.now()), input.asset_id));
+    return {};
+}
+
+Result<Asset> create_asset(const CreateAssetInput& input, const Clock& clock) {
+    auto db = TRY(open_project_db(input.project_id));
+    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
+    const std::string asset_id = TRY(insert_asset(db, input, clock));
+    TRY(transaction.commit());
+    return load_asset(db, asset_id);
+}
+
+Result<Asset> update_asset(const UpdateAssetInput& input, const Clock& clock) {
+    auto db = TRY(open_project_db(input.project_id));
+    if (!input.current_version_id) {
+        TRY(check_asset_of_project(db, input.project_id, input.asset_id));
+        return load_asset(db, input.asset_id);
+    }
+    // The membership check and the write see one state: a version deleted by
+    // another connection in between never becomes current.
+    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
+    TRY(write_asset_current_version(db, input, clock));
+    TRY(transaction.commit());
     return load_asset(db, input.asset_id);
 }
 

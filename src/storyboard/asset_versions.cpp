@@ -13,6 +13,7 @@
 #include "project/project_db.hpp"
 #include "storyboard/asset_rows.hpp"
 #include "storyboard/asset_store.hpp"
+#include "storyboard/asset_writes.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
 
@@ -94,6 +95,18 @@ AppError version_of_other_project() {
     return AppError::database("version does not belong to this project");
 }
 
+// Every content field of the version, and the asset's updated_at.
+Result<void> write_version_content(Connection& db, const UpdateAssetVersionInput& input,
+                                   std::string_view now) {
+    const std::string tags = TRY(tags_to_json(input.tags));
+    TRY(db.execute(
+        "UPDATE asset_versions SET name = ?1, description = ?2, visual_reference_prompt = ?3, "
+        "tags = ?4, lora_binding = ?5, change_note = ?6, shot_prompt = ?7 WHERE id = ?8",
+        input.name, input.description, input.visual_reference_prompt, tags, input.lora_binding,
+        input.change_note, input.shot_prompt, input.version_id));
+    return db.execute("UPDATE assets SET updated_at = ?1 WHERE id = ?2", now, input.asset_id);
+}
+
 Result<void> move_current(Connection& db, const std::optional<std::string>& version_id,
                           std::string_view now, std::string_view asset_id) {
     return db.execute("UPDATE assets SET current_version_id = ?1, updated_at = ?2 WHERE id = ?3",
@@ -135,33 +148,48 @@ Result<AssetVersion> update_asset_version(const UpdateAssetVersionInput& input,
         return std::unexpected(AppError::database("version does not belong to this project/asset"));
     }
     if (!owner.is_current(input.version_id)) return std::unexpected(not_current());
-    const std::string tags = TRY(tags_to_json(input.tags));
-    TRY(db.execute(
-        "UPDATE asset_versions SET name = ?1, description = ?2, visual_reference_prompt = ?3, "
-        "tags = ?4, lora_binding = ?5, change_note = ?6, shot_prompt = ?7 WHERE id = ?8",
-        input.name, input.description, input.visual_reference_prompt, tags, input.lora_binding,
-        input.change_note, input.shot_prompt, input.version_id));
-    TRY(db.execute("UPDATE assets SET updated_at = ?1 WHERE id = ?2", now, input.asset_id));
+    TRY(write_version_content(db, input, now));
     TRY(transaction.commit());
     return load_asset_version(db, input.version_id);
 }
 
-Result<AssetVersion> update_asset_version_label(const UpdateAssetVersionLabelInput& input) {
-    auto db = TRY(open_project_db(input.project_id));
+Result<std::optional<std::string>> write_current_version_edit(Connection& db,
+                                                              const CurrentVersionEdit& edit,
+                                                              const Clock& clock) {
+    const auto current = TRY(current_version_of(db, edit.project_id, edit.asset_id));
+    if (!current) return std::nullopt;
+    // A pointer to a version that is gone names no current version either.
+    if (!TRY(find_version_owner(db, *current))) return std::nullopt;
+    AssetVersion stored = TRY(load_asset_version(db, *current));
+    TRY(write_version_content(
+        db,
+        {.project_id = edit.project_id,
+         .asset_id = edit.asset_id,
+         .version_id = *current,
+         .name = edit.name.value_or(std::move(stored.name)),
+         .description = edit.description.value_or(std::move(stored.description)),
+         .visual_reference_prompt =
+             edit.visual_reference_prompt.value_or(std::move(stored.visual_reference_prompt)),
+         .shot_prompt = edit.shot_prompt.value_or(std::move(stored.shot_prompt)),
+         .tags = edit.tags.value_or(std::move(stored.tags)),
+         .lora_binding = std::move(stored.lora_binding),
+         .change_note = edit.change_note.value_or(std::move(stored.change_note))},
+        rfc3339_utc(clock.now())));
+    return current;
+}
+
+Result<void> write_version_label(Connection& db, const UpdateAssetVersionLabelInput& input) {
     const VersionOwner owner = TRY(version_owner(db, input.version_id));
     if (owner.project_id != input.project_id) return std::unexpected(version_of_other_project());
     TRY(db.execute("UPDATE asset_versions SET label = ?1 WHERE id = ?2", input.label,
                    input.version_id));
-    return load_asset_version(db, input.version_id);
+    return {};
 }
 
-Result<AssetVersion> snapshot_asset_version(const SnapshotAssetVersionInput& input,
-                                            const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+Result<std::string> write_snapshot(Connection& db, const SnapshotAssetVersionInput& input,
+                                   const Clock& clock) {
     const std::string now = rfc3339_utc(clock.now());
-    const std::string id = uuid_v4();
-
-    auto transaction = TRY(Transaction::begin_immediate(db));
+    std::string id = uuid_v4();
     const auto outgoing = TRY(current_version_of(db, input.project_id, input.asset_id));
     if (!outgoing) {
         return std::unexpected(AppError::database("asset has no current version to snapshot"));
@@ -181,6 +209,30 @@ Result<AssetVersion> snapshot_asset_version(const SnapshotAssetVersionInput& inp
         id, input.asset_id, number, now, *outgoing));
     if (db.changes() == 0) return std::unexpected(no_rows_error());
     TRY(move_current(db, id, now, input.asset_id));
+    return id;
+}
+
+Result<std::optional<AssetVersion>> edit_current_asset_version(const CurrentVersionEdit& edit,
+                                                               const Clock& clock) {
+    auto db = TRY(open_project_db(edit.project_id));
+    auto transaction = TRY(Transaction::begin_immediate(db));
+    const auto edited = TRY(write_current_version_edit(db, edit, clock));
+    if (!edited) return std::nullopt;
+    TRY(transaction.commit());
+    return TRY(load_asset_version(db, *edited));
+}
+
+Result<AssetVersion> update_asset_version_label(const UpdateAssetVersionLabelInput& input) {
+    auto db = TRY(open_project_db(input.project_id));
+    TRY(write_version_label(db, input));
+    return load_asset_version(db, input.version_id);
+}
+
+Result<AssetVersion> snapshot_asset_version(const SnapshotAssetVersionInput& input,
+                                            const Clock& clock) {
+    auto db = TRY(open_project_db(input.project_id));
+    auto transaction = TRY(Transaction::begin_immediate(db));
+    const std::string id = TRY(write_snapshot(db, input, clock));
     TRY(transaction.commit());
     return load_asset_version(db, id);
 }

@@ -20,6 +20,10 @@
 //   "asset has no other version to make current" (deleting the current
 //   version of an asset that has no other), and SQLite's own messages.
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "infra/clock.hpp"
 #include "infra/result.hpp"
 #include "storyboard/asset_inputs.hpp"
@@ -35,6 +39,26 @@ Result<AssetVersion> create_asset_version(const CreateAssetVersionInput& input,
 // its default) and moves the asset's updated_at.
 Result<AssetVersion> update_asset_version(const UpdateAssetVersionInput& input,
                                           const Clock& clock = system_clock());
+
+// The fields of a change to the current version; a field left none keeps
+// what is stored.
+struct CurrentVersionEdit {
+    std::string project_id;
+    std::string asset_id;
+    std::optional<std::string> name;
+    std::optional<std::string> description;
+    std::optional<std::string> visual_reference_prompt;
+    std::optional<std::string> shot_prompt;
+    std::optional<std::vector<std::string>> tags;
+    std::optional<std::string> change_note;
+};
+
+// Changes the given fields of the asset's current version and moves the
+// asset's updated_at. The current version is found and read in the
+// transaction that writes it, so edits of different fields at once all stay.
+// None, and nothing written, when the asset has no current version.
+Result<std::optional<AssetVersion>> edit_current_asset_version(const CurrentVersionEdit& edit,
+                                                               const Clock& clock = system_clock());
 
 // Any version, past or current; the asset's updated_at stays.
 Result<AssetVersion> update_asset_version_label(const UpdateAssetVersionLabelInput& input);

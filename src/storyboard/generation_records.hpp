@@ -48,13 +48,17 @@ struct StoryboardShotGeneration {
     std::optional<std::string> workflow_id;
     // SHA-256 of the workflow's API-format JSON at generation time.
     std::optional<std::string> workflow_hash;
+    // Project-relative paths of the still and its thumbnail (shot_files), filled
+    // where the row is read; not columns.
+    std::string file_path;
+    std::string thumb_path;
 };
 BOOST_DESCRIBE_STRUCT(StoryboardShotGeneration, (),
                       (id, shot_id, project_id, status, image_path, prompt_used,
                        negative_prompt_used, seed_used, width, height, file_size, style_lora,
                        style_lora_strength, source_image_id, source_image_path, source_strength,
                        refs_used, steps_used, error_message, created_at, rendered_at, backend,
-                       workflow_id, workflow_hash))
+                       workflow_id, workflow_hash, file_path, thumb_path))
 constexpr auto json_record(std::type_identity<StoryboardShotGeneration>) {
     return response_record("image_path", "prompt_used", "negative_prompt_used", "seed_used",
                            "width", "height", "file_size", "style_lora", "style_lora_strength",
@@ -92,13 +96,17 @@ struct StoryboardShotVideoGeneration {
     std::string backend;
     std::optional<std::string> workflow_id;
     std::optional<std::string> workflow_hash;
+    // Project-relative paths of the clip and its poster (shot_files), filled where
+    // the row is read; not columns.
+    std::string video_file_path;
+    std::string poster_file_path;
 };
 BOOST_DESCRIBE_STRUCT(StoryboardShotVideoGeneration, (),
                       (id, shot_id, project_id, status, video_path, poster_path, prompt_used,
                        seed_used, width, height, frames, fps, duration_secs, has_audio,
                        first_frame_generation_id, last_frame_generation_id, refs_used, steps_used,
                        file_size, error_message, created_at, rendered_at, backend, workflow_id,
-                       workflow_hash))
+                       workflow_hash, video_file_path, poster_file_path))
 constexpr auto json_record(std::type_identity<StoryboardShotVideoGeneration>) {
     return response_record("video_path", "poster_path", "prompt_used", "seed_used", "width",
                            "height", "frames", "duration_secs", "first_frame_generation_id",

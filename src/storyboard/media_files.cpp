@@ -4,6 +4,7 @@
 
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "storyboard/shot_files.hpp"
 
 namespace tolvane::storyboard {
 
@@ -25,7 +26,7 @@ TextResult<fs::path> entry_inside(const fs::path& folder, std::string_view name)
 }  // namespace
 
 fs::path shot_images_dir(std::string_view project_id) {
-    return paths::project_studio_dir(project_id) / "storyboard" / "shots";
+    return paths::project_dir(project_id) / SHOTS_FOLDER;
 }
 
 fs::path shot_image_path(std::string_view project_id, std::string_view name) {

@@ -50,6 +50,11 @@ struct StoryboardShot {
     std::string anchor_position;
     // Meaningful on the start shot of a pair only; absent means the midpoint.
     std::optional<double> pair_split_secs;
+    // Project-relative paths of the chosen still and its thumbnail under the name
+    // its run stores it (shot_files), filled where the row is read; absent
+    // without a chosen still. Not columns.
+    std::optional<std::string> chosen_file_path;
+    std::optional<std::string> chosen_thumb_path;
 };
 BOOST_DESCRIBE_STRUCT(StoryboardShot, (),
                       (id, project_id, file_path, start_paragraph_id, end_paragraph_id, title,
@@ -58,13 +63,14 @@ BOOST_DESCRIBE_STRUCT(StoryboardShot, (),
                        location_asset_version_id, location_reference_image_id, chosen_generation_id,
                        chosen_video_generation_id, status, sort_order, created_at, updated_at,
                        promptkit_mode, promptkit_shot, camera_height, subject_placement,
-                       subject_pose, subject_scale, anchor_position, pair_split_secs))
+                       subject_pose, subject_scale, anchor_position, pair_split_secs,
+                       chosen_file_path, chosen_thumb_path))
 
 constexpr auto json_record(std::type_identity<StoryboardShot>) {
-    return response_record("style_asset_version_id", "subject_asset_version_id",
-                           "subject_reference_image_id", "location_asset_version_id",
-                           "location_reference_image_id", "chosen_generation_id",
-                           "chosen_video_generation_id", "pair_split_secs");
+    return response_record(
+        "style_asset_version_id", "subject_asset_version_id", "subject_reference_image_id",
+        "location_asset_version_id", "location_reference_image_id", "chosen_generation_id",
+        "chosen_video_generation_id", "pair_split_secs", "chosen_file_path", "chosen_thumb_path");
 }
 
 // One further asset bound to a shot at one of its versions; (shot, asset) is unique.

@@ -19,7 +19,8 @@ TextResult<CloudStandinOptions> parse_command_line(std::span<const std::string_v
         }
         std::string_view value = arguments[i + 1];
         if (option == "--port") {
-            options.port = static_cast<unsigned short>(TRY(whole_number_option(option, value, 0, 65535)));
+            options.port =
+                static_cast<unsigned short>(TRY(whole_number_option(option, value, 0, 65535)));
         } else if (option == "--data") {
             options.data_file = std::filesystem::path(value);
         } else if (option == "--files") {

@@ -51,6 +51,8 @@ Result<std::unique_ptr<ComfyStandin>> ComfyStandin::start(ComfyStandinOptions op
     if (options.more_routes) options.more_routes(routes);
     standin->m_server = TRY(
         StandinServer::start(std::move(routes), {options.port, std::move(options.delay_timer)}));
+    if (options.tls)
+        standin->m_front = TRY(TlsFront::start(*options.tls, standin->m_server->port()));
     return standin;
 }
 
@@ -62,8 +64,14 @@ std::string ComfyStandin::base_url() const {
     return m_server->url(m_prefix);
 }
 
+std::optional<std::string> ComfyStandin::secure_base_url() const {
+    if (!m_front) return std::nullopt;
+    return "https://127.0.0.1:" + std::to_string(m_front->port()) + m_prefix;
+}
+
 void ComfyStandin::stop() {
     if (m_server) m_server->stop();
+    if (m_front) m_front->stop();
     if (m_jobs) m_jobs->stop();
 }
 

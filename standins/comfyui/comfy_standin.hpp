@@ -5,11 +5,13 @@
 // graphics card behind them. Started in the calling process (tests) or by
 // tolvane-comfyui-standin (the run command).
 //
-// Errors: the server's IoError when the port cannot be bound. Threads: the
+// Errors: the server's IoError when the port cannot be bound, and the TLS
+// front's when its certificate cannot be loaded. Threads: the
 // accessors may be used from any thread while it runs; `clock` must outlive it.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "comfyui/client_sockets.hpp"
@@ -21,6 +23,7 @@
 #include "infra/result.hpp"
 #include "shared/gpu_card.hpp"
 #include "shared/standin_server.hpp"
+#include "shared/tls_front.hpp"
 
 namespace tolvane::standins::comfyui {
 
@@ -41,6 +44,9 @@ struct ComfyStandinOptions {
     JobScript default_script;
     const Clock* clock = &system_clock();
     std::shared_ptr<DelayTimer> delay_timer;  // null: the steady clock
+    // When set, the same routes also answer over TLS with this certificate,
+    // on a port of their own (secure_base_url).
+    std::optional<TlsIdentity> tls;
 };
 
 class ComfyStandin {
@@ -53,6 +59,9 @@ public:
 
     // "http://127.0.0.1:<port>" followed by the path prefix: what a user types.
     std::string base_url() const;
+    // "https://127.0.0.1:<TLS port>" followed by the path prefix, when started
+    // with a TLS identity.
+    std::optional<std::string> secure_base_url() const;
     StandinServer& server() { return *m_server; }
     JobEngine& jobs() { return *m_jobs; }
     GpuCard& card() { return *m_card; }
@@ -74,6 +83,7 @@ private:
     std::shared_ptr<const NodeCatalogue> m_catalogue;
     std::shared_ptr<JobEngine> m_jobs;
     std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<TlsFront> m_front;
 };
 
 }  // namespace tolvane::standins::comfyui

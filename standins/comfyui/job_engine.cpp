@@ -67,8 +67,8 @@ PromptAccepted JobEngine::queue(PromptGraph graph, const std::string& client_id,
     PromptAccepted accepted;
     {
         std::lock_guard lock(m_mutex);
-        Job job{uuid_v4(), m_next_number++, std::move(graph), client_id, std::move(extra_data),
-                m_default_script};
+        Job job{uuid_v4(), m_next_number++,       std::move(graph),
+                client_id, std::move(extra_data), m_default_script};
         if (!m_scripts.empty()) {
             job.script = std::move(m_scripts.front());
             m_scripts.pop_front();
@@ -182,7 +182,8 @@ SavedFile JobEngine::save_output(const GraphNode& node, const Job& job) {
     SavedFile saved{fmt::format("{}_{:05}_.png", prefix, counter), subfolder,
                     preview ? "temp" : "output"};
     m_parts.files.put({saved.type, saved.subfolder, saved.filename},
-                      seeded_png(job.script.output, job.graph.seed));
+                      job.script.output_bytes ? *job.script.output_bytes
+                                              : seeded_png(job.script.output, job.graph.seed));
     return saved;
 }
 
@@ -190,14 +191,19 @@ HistoryEntry JobEngine::run(const Job& job) {
     HistoryEntry entry{job.queue_entry(), {}, {"success", true, {}}, nlohmann::json::object()};
     auto say = [&](const SocketMessage& said, bool recorded) {
         if (!job.script.silent) m_parts.sockets.send_to(job.client_id, json::to_text(said));
-        if (recorded) entry.status.messages.push_back(nlohmann::json::array({said.type, said.data}));
+        if (recorded)
+            entry.status.messages.push_back(nlohmann::json::array({said.type, said.data}));
     };
     std::vector<std::string> executed;
     auto stop_at = [&](const GraphNode& node, JobEnd end) {
         entry.status = {"error", false, std::move(entry.status.messages)};
         if (end == JobEnd::ExecutionError) {
-            ExecutionErrorData error{job.id, node.id, node.class_type, executed,
-                                     job.script.exception_message, job.script.exception_type};
+            ExecutionErrorData error{job.id,
+                                     node.id,
+                                     node.class_type,
+                                     executed,
+                                     job.script.exception_message,
+                                     job.script.exception_type};
             error.timestamp = now_ms();
             say(message("execution_error", error), true);
         } else {
@@ -262,10 +268,10 @@ void JobEngine::work() {
             announce_queue_locked();
         }
         if (!job.script.silent) {
-            m_parts.sockets.send_to(job.client_id,
-                                    json::to_text(message("executing", ExecutingData{
-                                                                           std::nullopt,
-                                                                           std::nullopt, job.id})));
+            m_parts.sockets.send_to(
+                job.client_id,
+                json::to_text(
+                    message("executing", ExecutingData{std::nullopt, std::nullopt, job.id})));
         }
     }
 }

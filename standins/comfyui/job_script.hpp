@@ -26,6 +26,9 @@ struct JobScript {
     std::string exception_message = "Allocation on device";
     std::string exception_type = "torch.OutOfMemoryError";
     OutputSize output = OutputSize::Small;
+    // What every output node of the job saves in place of its seeded picture
+    // (a clip a test made, say).
+    std::optional<std::string> output_bytes;
     // The job tells its client nothing (a socket gone quiet without closing):
     // only the queue and the history show how it went.
     bool silent = false;

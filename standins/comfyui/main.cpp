@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvane-comfyui-standin: %s\n", standin.error().display().c_str());
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%u\n",
-                static_cast<unsigned>((*standin)->server().port()));
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>((*standin)->server().port()));
     std::fflush(stdout);
 
     stop.wait();

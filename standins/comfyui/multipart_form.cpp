@@ -75,7 +75,8 @@ TextResult<MultipartForm> parse_multipart(std::string_view content_type, std::st
         return std::unexpected("the body is not multipart/form-data");
     }
     auto boundary = parameter(content_type, "boundary");
-    if (!boundary || boundary->empty()) return std::unexpected("the content type names no boundary");
+    if (!boundary || boundary->empty())
+        return std::unexpected("the content type names no boundary");
     const std::string delimiter = "--" + *boundary;
     std::size_t at = body.find(delimiter);
     if (at == std::string_view::npos) return std::unexpected("the body holds no form part");

@@ -9,9 +9,8 @@ void add_node_routes(RouteTable& routes, const std::string& prefix,
                      std::shared_ptr<const NodeCatalogue> catalogue, ModelFolders folders) {
     const std::string object_info = prefix + "/object_info/";
     routes.add("GET", object_info + "*", [catalogue, object_info](const StandinRequest& request) {
-        const std::string class_type =
-            percent_decode(std::string_view(request.path).substr(object_info.size()),
-                           PlusIsBlank::No);
+        const std::string class_type = percent_decode(
+            std::string_view(request.path).substr(object_info.size()), PlusIsBlank::No);
         nlohmann::json answer = nlohmann::json::object();
         if (const nlohmann::json* schema = catalogue->schema(class_type)) {
             answer[class_type] = *schema;

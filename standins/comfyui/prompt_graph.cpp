@@ -48,21 +48,19 @@ std::expected<PromptGraph, GraphRefusal> read_prompt_graph(const json& graph,
     }
     PromptGraph read{graph, {}, {}, 0};
     for (const auto& [id, node] : graph.items()) {
-        const json* class_type = node.is_object() && node.contains("class_type")
-                                     ? &node["class_type"]
-                                     : nullptr;
+        const json* class_type =
+            node.is_object() && node.contains("class_type") ? &node["class_type"] : nullptr;
         if (class_type == nullptr || !class_type->is_string()) {
-            return std::unexpected(GraphRefusal{
-                "invalid_prompt",
-                "Cannot execute because a node is missing the class_type property.",
-                "Node ID '#" + id + "'"});
+            return std::unexpected(
+                GraphRefusal{"invalid_prompt",
+                             "Cannot execute because a node is missing the class_type property.",
+                             "Node ID '#" + id + "'"});
         }
         const std::string name = class_type->get<std::string>();
         if (catalogue.schema(name) == nullptr) {
-            return std::unexpected(
-                GraphRefusal{"invalid_prompt",
-                             "Cannot execute because node " + name + " does not exist.",
-                             "Node ID '#" + id + "'"});
+            return std::unexpected(GraphRefusal{
+                "invalid_prompt", "Cannot execute because node " + name + " does not exist.",
+                "Node ID '#" + id + "'"});
         }
         if (is_output(catalogue.role(name))) read.output_ids.push_back(id);
     }

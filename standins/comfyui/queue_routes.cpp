@@ -20,12 +20,12 @@ void add_queue_routes(RouteTable& routes, const std::string& prefix,
                       std::shared_ptr<const NodeCatalogue> catalogue) {
     routes.add("POST", prefix + "/prompt", [jobs, catalogue](const StandinRequest& request) {
         auto body = json::from_text<PromptRequest>(request.body);
-        if (!body) return prompt_refused("invalid_prompt", "Invalid prompt", body.error().display());
+        if (!body)
+            return prompt_refused("invalid_prompt", "Invalid prompt", body.error().display());
         if (!body->prompt) return prompt_refused("no_prompt", "No prompt provided", "");
         auto graph = read_prompt_graph(*body->prompt, *catalogue);
         if (!graph) {
-            return prompt_refused(graph.error().type, graph.error().message,
-                                  graph.error().details);
+            return prompt_refused(graph.error().type, graph.error().message, graph.error().details);
         }
         return json_reply(jobs->queue(std::move(*graph), body->client_id.value_or(uuid_v4()),
                                       body->extra_data.value_or(nlohmann::json::object())));

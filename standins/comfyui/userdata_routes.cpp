@@ -19,8 +19,7 @@ void add_userdata_routes(RouteTable& routes, const std::string& prefix,
     });
     const std::string files = prefix + "/userdata/";
     auto path_of = [files](const StandinRequest& request) {
-        return percent_decode(std::string_view(request.path).substr(files.size()),
-                              PlusIsBlank::No);
+        return percent_decode(std::string_view(request.path).substr(files.size()), PlusIsBlank::No);
     };
     routes.add("GET", files + "*", [store, path_of](const StandinRequest& request) {
         const std::string path = path_of(request);

@@ -66,14 +66,13 @@ const RouteTable::Handler* RouteTable::prefix_route(const std::string& method,
 
 StandinReply RouteTable::answer(const StandinRequest& request) const {
     if (const Handler* handler = find(request.method, request.path)) return (*handler)(request);
-    bool path_known =
-        std::ranges::any_of(m_routes,
-                            [&](const auto& route) {
-                                return path_matches(route.first.second, request.path);
-                            }) ||
-        std::ranges::any_of(m_prefix_routes, [&](const auto& route) {
-            return request.path.starts_with(route.first.second);
-        });
+    bool path_known = std::ranges::any_of(m_routes,
+                                          [&](const auto& route) {
+                                              return path_matches(route.first.second, request.path);
+                                          }) ||
+                      std::ranges::any_of(m_prefix_routes, [&](const auto& route) {
+                          return request.path.starts_with(route.first.second);
+                      });
     if (path_known) return StandinReply::json(405, R"({"error":{"message":"Method not allowed"}})");
     return StandinReply::json(404, R"({"error":{"message":"Not found"}})");
 }

@@ -1,12 +1,11 @@
 // Properties of the whole catalogue as the application assembles it from the
-// module tables and the lines of commands not built yet.
+// module tables.
 
 #include "app/command_tables.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -154,18 +153,12 @@ TEST_F(Catalogue, ArgumentsLeaveInjectedParametersOutAndKeepNullability) {
     EXPECT_EQ(named("test_model_provider").arguments[1].secrecy, command::Secrecy::Secret);
 }
 
-TEST(CommandTables, EveryCommandHasABodyOrNamesTheSubsystemToCarryIt) {
-    std::size_t missing = 0;
-    std::string list;
+TEST(CommandTables, EveryOneOfTheCatalogueCommandsHasABody) {
+    ASSERT_EQ(all_commands().in_order().size(), 254u);
     for (const command::Command* command : all_commands().in_order()) {
-        if (command->wrapper != nullptr) continue;
-        EXPECT_FALSE(command->owner.empty()) << command->name;
-        ++missing;
-        list += std::string(command->name) + " (" + std::string(command->owner) + ")\n";
+        EXPECT_NE(command->wrapper, nullptr) << command->name;
+        EXPECT_NE(command->describe, nullptr) << command->name;
     }
-    std::cout << missing << " of " << all_commands().in_order().size()
-              << " commands are not routed yet:\n"
-              << list;
 }
 
 }  // namespace

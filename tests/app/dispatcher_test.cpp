@@ -2,15 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
+#include "cloud/prompt_picture.hpp"
 #include "dispatch_harness.hpp"
+#include "imagegen/services_fixture.hpp"
+#include "support/loopback_http_server.hpp"
 
 namespace tolvane::app {
 namespace {
 
 using testing::DispatchHarness;
+using testing::PendingReply;
 using testing::Reply;
+using tolvane::testing::LoopbackHttpServer;
+using tolvane::testing::LoopbackReply;
+using tolvane::testing::LoopbackRequest;
 
 TEST(Dispatcher, ExactNamesOnly) {
     DispatchHarness harness;
@@ -33,14 +45,15 @@ TEST(Dispatcher, ExactNamesOnly) {
     EXPECT_TRUE(handled);
 }
 
-TEST(Dispatcher, UnbuiltSubsystemIsRefusedByName) {
+TEST(Dispatcher, FormatMarkdownAnswersTheRenderedHtml) {
     DispatchHarness harness;
     bool handled = false;
     Reply reply = harness.call("format_markdown", R"({"content":"# x"})", &handled);
     EXPECT_TRUE(handled);
-    EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.text,
-              "command `format_markdown` is not available yet: the shell subsystem is not built");
+    EXPECT_TRUE(reply.ok) << reply.text;
+    EXPECT_EQ(reply.text, R"("<h1>x</h1>\n")");
+    EXPECT_EQ(harness.call("format_markdown", "{}").text,
+              "invalid argument `content` of command `format_markdown`: missing required key");
 }
 
 TEST(Dispatcher, ThrowingBodyStillAnswersOnce) {
@@ -50,6 +63,83 @@ TEST(Dispatcher, ThrowingBodyStillAnswersOnce) {
     Reply reply = harness.call("save_project_settings", R"({"input":"x"})");
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.count, 1);
+}
+
+// A command waiting for a peer holds no worker of the async pool: with twice
+// as many of them waiting as the pool has threads (the harness has two), all
+// of them reach the peer and a trivial command still answers at once.
+TEST(Dispatcher, CommandsWaitingForAPeerLeaveThePoolFree) {
+    using namespace std::chrono_literals;
+    DispatchHarness harness;
+    std::optional<LoopbackHttpServer> stalled(std::in_place, [](const LoopbackRequest&) {
+        return LoopbackReply{.body = R"({"data":[{"id":"m"}]})", .stall = 5min};
+    });
+    const std::string arguments = nlohmann::json{{"baseUrl", stalled->url("/v1")}}.dump();
+    std::vector<PendingReply> waiting;
+    for (int i = 0; i < 4; ++i) waiting.push_back(harness.start("test_model_provider", arguments));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (stalled->requests().size() < waiting.size() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(stalled->requests().size(), waiting.size());
+
+    const auto sent = std::chrono::steady_clock::now();
+    std::optional<Reply> trivial = harness.start("system_total_ram_gb", "{}").wait_for(50ms);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(trivial.has_value()) << "no answer within 50 ms";
+    EXPECT_TRUE(trivial->ok) << trivial->text;
+    EXPECT_LT(took, 50ms) << std::chrono::duration<double, std::milli>(took).count() << " ms";
+
+    stalled.reset();
+    for (const PendingReply& pending : waiting) EXPECT_EQ(pending.wait().count, 1);
+}
+
+// The cloud endpoint's test command, as the interface calls it, against the
+// cloud stand-in: the picture's bytes as a JSON array of numbers, or the
+// exchange's own sentence.
+class CloudImagegenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cloud.start();
+        m_harness.state().manage(
+            std::make_shared<imagegen::GenerationServices>(m_cloud.services()));
+    }
+    void TearDown() override { m_cloud.stop(); }
+
+    Reply call() {
+        // Two reference PNGs' first bytes, as the interface hands them over.
+        return m_harness.call("cloud_imagegen_test",
+                              R"({"prompt":"a lighthouse at dawn","size":"64x48",)"
+                              R"("references":[[137,80,78,71],[137,80]]})");
+    }
+
+    imagegen::CloudServices m_cloud;
+    DispatchHarness m_harness;
+};
+
+TEST_F(CloudImagegenTest, AnswersThePicturesBytes) {
+    const Reply reply = call();
+    ASSERT_TRUE(reply.ok) << reply.text;
+    EXPECT_EQ(reply.count, 1);
+    const std::string png = standins::cloud::prompt_png("a lighthouse at dawn", 64, 48);
+    std::vector<int> bytes;
+    for (const char byte : png) bytes.push_back(static_cast<unsigned char>(byte));
+    EXPECT_EQ(reply.text, nlohmann::json(bytes).dump());
+    std::size_t sent = 0;
+    for (const auto& entry : m_cloud.cloud().request_log().entries())
+        sent += entry.path == "/v1/images/generate" ? 1 : 0;
+    EXPECT_EQ(sent, 1U);
+}
+
+TEST_F(CloudImagegenTest, AnswersTheServicesRefusal) {
+    m_cloud.cloud().faults().set("POST", "/v1/images/generate",
+                                 {.status = 503, .body = R"({"error":{"message":"busy"}})"});
+    const Reply reply = call();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.count, 1);
+    EXPECT_EQ(reply.text,
+              R"(Cloud image generation failed (HTTP 503): {"error":{"message":"busy"}})");
 }
 
 }  // namespace

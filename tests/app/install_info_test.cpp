@@ -65,9 +65,23 @@ TEST(InstallInfo, OverrideIsExact) {
         EXPECT_EQ(install_source(root.path()), "unknown") << ignored;
     }
     ScopedEnv unset("TOLVANE_UPDATE_SOURCE", std::nullopt);
-    ipc::InstallInfo info = get_install_info();
+    UpdateConfiguration configured{UpdateChecks::Configured};
+    ipc::InstallInfo info = get_install_info(configured);
     EXPECT_EQ(info.edition, "cpu");
     EXPECT_EQ(info.bundle_type, "unknown");
+}
+
+// Without the manifest's endpoint and its verification key nothing can be
+// checked, so the copy answers as one that nobody updates from here: the
+// interface then never checks and shows no update error.
+TEST(InstallInfo, AnUnconfiguredUpdaterMeansNoChecks) {
+    for (const char* source : {"apt-repo", "deb"}) {
+        ScopedEnv env("TOLVANE_UPDATE_SOURCE", source);
+        UpdateConfiguration unconfigured{UpdateChecks::NotConfigured};
+        EXPECT_EQ(get_install_info(unconfigured).install_source, "none") << source;
+        UpdateConfiguration configured{UpdateChecks::Configured};
+        EXPECT_EQ(get_install_info(configured).install_source, source);
+    }
 }
 
 }  // namespace

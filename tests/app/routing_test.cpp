@@ -217,16 +217,52 @@ TEST_F(Routing, KeysDecodeInAnyOrderAndExtraKeysAreIgnored) {
     json created = ok("create_project", {{"userId", "u2"}, {"extra", {1, 2}}, {"name", "Late"}});
     EXPECT_EQ(created["name"], "Late");
     EXPECT_EQ(created["user_id"], "u2");
-    // A repeated key reads as its last value, whichever path decodes it.
+    // A key no argument reads is skipped, however often it comes.
     Reply reply = m_harness.call("get_platform", R"({"a":1,"a":2})");
     EXPECT_TRUE(reply.ok);
-    EXPECT_EQ(error("get_project", R"({"projectId":"x","projectId":"y"})").find("Invalid"),
-              std::string::npos);
+}
+
+TEST_F(Routing, RepeatedKeysAreRefusedAndNothingRuns) {
+    const std::string id = new_project();
+    const FixedAnswer cases[] = {
+        {"get_project", R"({"projectId":"x","projectId":"y"})", false,
+         "invalid argument `projectId` of command `get_project`: duplicate field `projectId` at "
+         "line 1 column 28"},
+        {"save_project_settings",
+         R"({"input":{"projectId":")" + id + R"(","genre":"noir","genre":"farce"}})", false,
+         "invalid argument `input` of command `save_project_settings`: duplicate field `genre` "
+         "at line 1 column 83"},
+        {"save_project_settings", R"({"input":{"projectId":")" + id + R"(","projectId":"other"}})",
+         false,
+         "invalid argument `input` of command `save_project_settings`: duplicate field "
+         "`projectId` at line 1 column 72"},
+        {"set_telemetry_consent",
+         R"({"consent":{"crash_reporting":false,"crash_reporting":false}})", false,
+         "invalid argument `consent` of command `set_telemetry_consent`: duplicate field "
+         "`crash_reporting` at line 1 column 53"},
+        {"set_telemetry_consent", R"({"consent":{"crash_reporting":true},"consent":[false]})",
+         false,
+         "invalid argument `consent` of command `set_telemetry_consent`: duplicate field "
+         "`consent` at line 1 column 45"},
+    };
+    for (const FixedAnswer& c : cases) {
+        Reply reply = m_harness.call(c.name, c.arguments);
+        EXPECT_EQ(reply.ok, c.ok) << c.name << " " << c.arguments;
+        EXPECT_EQ(reply.text, c.text) << c.name << " " << c.arguments;
+    }
+    // No refused call changed anything.
+    EXPECT_EQ(ok("get_telemetry_consent", json::object())["crash_reporting"], true);
+    EXPECT_EQ(ok("get_project_settings", {{"projectId", id}}), nullptr);
+    // Given once, the same keys are read as before.
+    ok("save_project_settings", {{"input", {{"projectId", id}, {"genre", "farce"}}}});
+    EXPECT_EQ(ok("get_project_settings", {{"projectId", id}})["genre"], "farce");
+    EXPECT_EQ(ok("set_telemetry_consent", {{"consent", {{"crash_reporting", false}}}}), nullptr);
+    EXPECT_EQ(ok("get_telemetry_consent", json::object())["crash_reporting"], false);
 }
 
 TEST_F(Routing, UnmanagedStateIsRefused) {
     // A dispatcher whose state registry lacks DirtyTimestamps.
-    command::ManagedState empty;
+    ManagedState empty;
     Runtime runtime{RuntimeOptions{1, 1}};
     Dispatcher dispatcher(all_commands(), empty, runtime);
     auto reply = std::make_shared<testing::Reply>();

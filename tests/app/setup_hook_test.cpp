@@ -13,7 +13,6 @@
 #include "app/mounted_events.hpp"
 #include "app/shutdown.hpp"
 #include "audio/playback_state.hpp"
-#include "command/managed_state.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
@@ -21,6 +20,7 @@
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/log_pipeline.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
@@ -130,7 +130,7 @@ private:
 
 class FakeHost final : public SetupHost {
 public:
-    command::ManagedState& state() override { return m_state; }
+    ManagedState& state() override { return m_state; }
     std::shared_ptr<ipc::EventSink> events() override { return sink; }
     bool has_main_window() override { return main_window; }
     TextResult<void> set_main_window_fullscreen() override {
@@ -145,7 +145,7 @@ public:
     int fullscreen_requests = 0;
 
 private:
-    command::ManagedState m_state;
+    ManagedState m_state;
 };
 
 struct FullscreenCase {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_tables.hpp"
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "project/dirty_timestamps.hpp"
 
@@ -52,7 +52,7 @@ private:
 class ShellCommandBridgeTest : public ::testing::Test {
 protected:
     ShellCommandBridgeTest() { m_state.manage(std::make_shared<project::DirtyTimestamps>()); }
-    command::ManagedState m_state;
+    ManagedState m_state;
     Runtime m_runtime{RuntimeOptions{2, 2}};
     Dispatcher m_dispatcher{all_commands(), m_state, m_runtime};
     ShellCommandBridge m_bridge{m_dispatcher};

@@ -169,14 +169,15 @@ TEST_F(ExitHandling, AFlushThatBlocksCannotHoldTheExit) {
     EXPECT_FALSE(exit.get());
     EXPECT_TRUE(shutdown->is_shutting_down());
 
-    // Let the stuck flush finish before the folder goes away.
+    // Let the stuck flush finish before the folder and the process go away: the
+    // abandoned work holds its own reference to the timestamps until it ends.
     ASSERT_EQ(::write(fd, saved.data(), saved.size()), static_cast<ssize_t>(saved.size()));
     ::close(fd);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!std::filesystem::is_regular_file(json_path) &&
-           std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (dirty.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
+    EXPECT_EQ(dirty.use_count(), 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(json_path));
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <pthread.h>
+#include <utility>
 
 #include <stdexcept>
 

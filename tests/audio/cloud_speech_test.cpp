@@ -150,8 +150,8 @@ TEST_F(CloudSpeech, A401OnTheStreamStartsAWholeNewJob) {
     ASSERT_TRUE(audio.has_value()) << audio.error();
     EXPECT_EQ(requests("POST", "/v1/tts"), 2u);
     EXPECT_EQ(requests("GET", "/v1/tts/job-2/audio"), 1u);
-    // The stored token was still fresh: no refresh request, the same token again.
-    EXPECT_EQ(requests("POST", "/v1/auth/refresh"), 0u);
+    // The cloud refused a token whose stored expiry is still ahead: refreshed all the same.
+    EXPECT_EQ(requests("POST", "/v1/auth/refresh"), 1u);
 }
 
 TEST_F(CloudSpeech, SecondFailureAfterTheRefreshEndsTheCommandUnchanged) {
@@ -299,6 +299,44 @@ INSTANTIATE_TEST_SUITE_P(
                                  {.status = 200, .body = ""},
                                  "No audio data received from TTS server"}),
     [](const auto& test_case) { return test_case.param.name; });
+
+struct AudioPath {
+    std::string name;
+    std::string audio_url;  // "{other}" stands for the other listener's host and port
+};
+
+class CloudSpeechAudioPath : public CloudSpeech, public ::testing::WithParamInterface<AudioPath> {};
+
+// The audio path comes from the service's answer; one that would reach
+// another host is refused before the token goes anywhere.
+TEST_P(CloudSpeechAudioPath, NeverTakesTheTokenToAnotherHost) {
+    auto other = standins::StandinServer::start(standins::RouteTable());
+    ASSERT_TRUE(other.has_value()) << other.error().display();
+    std::string audio_url = GetParam().audio_url;
+    if (const auto at = audio_url.find("{other}"); at != std::string::npos)
+        audio_url.replace(at, 7, "127.0.0.1:" + std::to_string((*other)->port()));
+    // A job the client starts again after a refreshed token meets the same answer.
+    for (const std::string& stream : {STREAM, std::string("/v1/tts/job-2/stream")}) {
+        m_cloud->faults().set(
+            "GET", stream,
+            Fault{.status = 200,
+                  .body = "event: complete\ndata: {\"audio_url\":\"" + audio_url + "\"}\n"});
+    }
+
+    auto audio = generate();
+    ASSERT_FALSE(audio.has_value());
+    EXPECT_EQ(audio.error(),
+              "TTS audio download failed: audio_url is not a path of the service: " + audio_url);
+    EXPECT_TRUE((*other)->request_log().entries().empty());
+    EXPECT_EQ(files_in_audio_folder(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CloudSpeechAudioPath,
+                         ::testing::Values(AudioPath{"UserPartBeforeAHost", "@{other}/a.wav"},
+                                           AudioPath{"NetworkPath", "//{other}/a.wav"},
+                                           AudioPath{"NoLeadingSlash", "a.wav"},
+                                           AudioPath{"Empty", ""}),
+                         [](const auto& test_case) { return test_case.param.name; });
 
 }  // namespace
 }  // namespace tolvane::audio

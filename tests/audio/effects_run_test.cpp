@@ -97,10 +97,10 @@ protected:
 
     // What ffprobe reads of a file: its streams' codec, rate and channels, and its length.
     static nlohmann::json probe(const fs::path& path) {
-        const auto run = tolvane::testing::run_program(
-            {TOLVANE_FFPROBE, "-v", "error", "-show_entries",
-             "stream=codec_name,sample_rate,channels:format=duration", "-of", "json",
-             path.string()});
+        const auto run =
+            tolvane::testing::run_program({TOLVANE_FFPROBE, "-v", "error", "-show_entries",
+                                           "stream=codec_name,sample_rate,channels:format=duration",
+                                           "-of", "json", path.string()});
         EXPECT_EQ(run.exit_code, 0) << run.output;
         return nlohmann::json::parse(run.output, nullptr, false);
     }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/interrupted_narrations.hpp"
 #include "audio/paragraph_audio_files.hpp"
 #include "audio/wav_duration.hpp"
 #include "infra/paths.hpp"
+#include "infra/time_format.hpp"
 #include "project/project_db.hpp"
 #include "support/bare_project.hpp"
 #include "support/captured_log.hpp"
@@ -381,6 +383,30 @@ std::string fmt_chunk(int channels, std::uint32_t rate, int bits) {
 }
 std::string riff(std::string chunks) {
     return "RIFF" + le(static_cast<std::uint32_t>(chunks.size() + 4), 4) + "WAVE" + chunks;
+}
+
+// The start-up sweep: a row an ended process left "rendering" is ready to be
+// narrated again; the rows of this run and the finished ones stay.
+TEST_F(ParagraphStore, TheStartUpSweepEndsTheNarrationsOfAnEndedProcess) {
+    const auto started = std::chrono::system_clock::now();
+    add({.paragraph_id = "with-audio", .status = "rendering", .audio = "a.wav", .sort_order = 0});
+    add({.paragraph_id = "without", .status = "rendering", .error = "old", .sort_order = 1});
+    add({.paragraph_id = "this-run", .status = "rendering", .sort_order = 2});
+    add({.paragraph_id = "done", .status = "rendered", .audio = "d.wav", .sort_order = 3});
+    sql("UPDATE paragraph_audio SET updated_at = '2024-01-01T00:00:00Z'");
+    sql("UPDATE paragraph_audio SET updated_at = '" +
+        rfc3339_utc(started + std::chrono::seconds(1)) + "' WHERE paragraph_id = 'this-run'");
+
+    auto swept = sweep_interrupted_narrations(m_id, started, m_clock);
+    ASSERT_TRUE(swept) << swept.error().display();
+    EXPECT_EQ(*swept, 2);
+    std::vector<std::string> states;
+    for (const ParagraphAudio& row : list()) {
+        states.push_back(row.paragraph_id + ":" + row.status + ":" +
+                         row.error_message.value_or("-"));
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"with-audio:stale:-", "without:pending:-",
+                                                "this-run:rendering:-", "done:rendered:-"}));
 }
 
 struct DurationCase {

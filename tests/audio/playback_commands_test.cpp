@@ -9,7 +9,7 @@
 
 #include "audio/commands.hpp"
 #include "audio/playback_state.hpp"
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "support/command_call.hpp"
 
@@ -28,7 +28,7 @@ class PlaybackCommands : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(PlaybackCommands, AnswerThroughTheirDeclarations) {
     const CallCase& c = GetParam();
-    command::ManagedState state;
+    ManagedState state;
     state.manage(std::make_shared<AudioPlaybackState>());
     state.manage(
         std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1}));

@@ -29,7 +29,7 @@ protected:
     fs::path voices() const { return m_data / "voices"; }
     std::string source(std::string_view name) const {
         const fs::path path = m_data / "in" / name;
-        write_file(path, testing::silent_wav(1, 1, 8000, 16, 100));
+        write_file(path, testing::silent_wav(1, 1, 8000, 16, 8000 * 6));
         return path.string();
     }
     std::vector<std::pair<std::string, std::string>> listed() const {
@@ -104,6 +104,20 @@ TEST_F(Voices, ImportFailuresNameTheirStepAndCopyNothing) {
               "failed to copy ref audio: not a WAV file (no RIFF tag found)");
     EXPECT_EQ(import_ref_audio((m_data / "in" / "gone.wav").string()).error(),
               "failed to copy ref audio: No such file or directory (os error 2)");
+    // What validate_ref_audio refuses is never stored either.
+    for (const auto& [wav, error] : std::vector<std::pair<std::string, std::string>>{
+             {testing::silent_wav(1, 1, 1, 16, 2000),
+              "not a WAV file (sample rate 1 Hz is outside 8000 to 384000 Hz)"},
+             {testing::silent_wav(1, 1, 8000, 16, 8000 * 20),
+              "Audio is too long (20.0s). Maximum is 15 seconds."},
+             {testing::silent_wav(1, 1, 8000, 16, 8000),
+              "Audio is too short (1.0s). Minimum is 5 seconds."},
+             {testing::silent_wav(1, 1, 8000, 24, 8000 * 6),
+              "Unsupported format (24-bit Int). Please use 16-bit PCM or 32-bit float WAV."}}) {
+        const fs::path refused = m_data / "in" / "refused.wav";
+        write_file(refused, wav);
+        EXPECT_EQ(import_ref_audio(refused.string()).error(), "failed to copy ref audio: " + error);
+    }
     const fs::path huge = m_data / "in" / "huge.wav";
     write_file(huge, testing::silent_wav(1, 1, 8000, 16, 100));
     fs::resize_file(huge, REF_AUDIO_MAX_BYTES + 1);

@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WavDataChunk, FoundPastOtherChunksWithItsDeclaredSize) {
     testing::TempDir dir;
-    // The LIST chunk's odd size is followed by a pad byte; the data chunk claims more than it holds.
+    // The LIST chunk's odd size is followed by a pad byte; the data chunk claims more than it
+    // holds.
     testing::write_file(dir / "a.wav", RIFF_WAVE + fmt_chunk(8000, 1, 8) + "LIST" + le32(3) +
                                            "abc" + std::string(1, '\0') + "data" + le32(100) +
                                            "xy");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "audio/wav_bytes.hpp"
-#include "local_tts/wav.hpp"
 #include "support/temp_dir.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -136,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return test_case.param.name; });
 
 TEST(PeaksCount, FollowsTheRequestUpToTheCap) {
-    const std::string second =
-        local_tts::encode_wav_pcm16(std::vector<float>(24'000, 0.5f), 24'000);
+    const std::string second = wav::encode_wav_pcm16(std::vector<float>(24'000, 0.5f), 24'000);
     for (const auto& [requested, count] :
          std::vector<std::pair<std::uint32_t, std::size_t>>{{100, 100}, {0, 1}, {100'000, 8192}}) {
         const auto summary = summarize_wav(second, requested);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "local_tts/wav.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -58,7 +58,7 @@ local_tts_codec::CodecServices services_for(ScriptedCodec& script,
         return CodecSamples(240, 0.2F);
     };
     services.engine.encode_wav = [](const CodecSamples& samples) {
-        return local_tts::encode_wav_pcm16(samples, 24000);
+        return wav::encode_wav_pcm16(samples, 24000);
     };
     return services;
 }
@@ -69,7 +69,7 @@ TEST(CodecNarrationJob, LoadsOnceAndSpeaksUnderTheEngineSlot) {
     const auto services = services_for(script, state);
     auto first = codec_narration_job(state, services, "/voices/ann.wav", "Hello.");
     ASSERT_TRUE(first) << first.error();
-    EXPECT_EQ(*first, local_tts::encode_wav_pcm16(CodecSamples(240, 0.2F), 24000));
+    EXPECT_EQ(*first, wav::encode_wav_pcm16(CodecSamples(240, 0.2F), 24000));
     ASSERT_TRUE(codec_narration_job(state, services, "/voices/ann.wav", "Again."));
     EXPECT_EQ(script.loads, 1);
     EXPECT_TRUE(state.engine->engine);

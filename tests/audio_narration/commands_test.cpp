@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "audio/narration/narration_state.hpp"
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
 #include "support/bare_project.hpp"
@@ -37,7 +37,7 @@ protected:
     testing::TempDir m_data;
     testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
     std::shared_ptr<NarrationState> m_state = std::make_shared<NarrationState>();
-    command::ManagedState m_managed;
+    ManagedState m_managed;
     int m_prewarms = 0;
 };
 

@@ -7,9 +7,9 @@
 #include "audio/paragraph_audio.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/paths.hpp"
-#include "local_tts/wav.hpp"
 #include "project/project_db.hpp"
 #include "support/bare_project.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::audio {
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 std::string wav_of(std::size_t count, std::uint32_t rate) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(i % 100) / 200.0F;
-    return local_tts::encode_wav_pcm16(samples, rate);
+    return wav::encode_wav_pcm16(samples, rate);
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
+#include "infra/json/codec.hpp"
 #include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 
@@ -112,13 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"user":{"id":")", 2, 1},
         // Without a token there is nothing to refresh.
         RetryCase{"no_tokens", [](auto& test) { test.forget_tokens(); }, 401, EXPIRED_BEARER, 1, 0},
-        // The refresh finds the token still fresh (Cancelled): the same token again.
+        // The cloud ended the session early: the stored expiry is still ahead,
+        // and the refused token is refreshed all the same.
         RetryCase{"refused_though_fresh",
                   [](auto& test) {
                       test.faults().set("GET", std::string(ME),
                                         {.status = 401, .body = R"({"first":1})", .count = 1});
                   },
-                  200, R"({"user":{"id":")", 2, 0},
+                  200, R"({"user":{"id":")", 2, 1},
+        // The cloud forgot the session, refresh token and all: one refresh, refused.
+        RetryCase{"session_forgotten", [](auto& test) { test.forget_sessions(); }, 401,
+                  EXPIRED_BEARER, 1, 1},
         // The second 401 is the one returned, and there is no third attempt.
         RetryCase{"refused_again_after_refresh",
                   [](auto& test) {
@@ -196,11 +201,46 @@ TEST_F(ApiRequest, ARefusedEndpointOrBaseSendsNothing) {
     EXPECT_TRUE(m_cloud->request_log().entries().empty());
 }
 
-TEST_F(ApiRequest, HundredCallersWithAnExpiredTokenShareOneRefresh) {
-    constexpr int CALLERS = 100;
-    let_access_expire();
-    // The refresh is held at the stand-in until every caller's first request
-    // arrived, so that all of them meet the 401.
+TEST_F(ApiRequest, AForgottenSessionSignsOutWithTheRefusalEvents) {
+    std::vector<std::string> events;
+    set_auth_event_emitter([&events](const AuthEvent& event) -> TextResult<void> {
+        events.push_back(json::to_text(event));
+        return {};
+    });
+    forget_sessions();
+
+    auto response = call(ME);
+    ASSERT_TRUE(response.has_value()) << response.error();
+    EXPECT_EQ(response->status, 401);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  R"j({"kind":"TokenRefreshFailed","data":{"error":"Token rejected (401)"}})j",
+                  R"({"kind":"AuthStatusChanged","data":{"status":"ReauthRequired"}})"}));
+    auto stored = read_stored_tokens(m_app.path());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->has_value());
+
+    // Signed out now: the next call goes without a token and asks for no refresh.
+    ASSERT_TRUE(call(ME));
+    EXPECT_EQ(requests_to(REFRESH).size(), 1U);
+}
+
+// Callers that all meet a 401 at once: `arrange` stages why, and the refresh is
+// held at the stand-in until every caller's first request arrived.
+struct TogetherCase {
+    std::string name;
+    std::function<void(ApiRequest&)> arrange;
+    int status;               // what every caller gets
+    std::size_t me_requests;  // requests to the current-user route
+};
+
+class ApiCallersTogether : public ApiRequest, public ::testing::WithParamInterface<TogetherCase> {};
+
+constexpr int CALLERS = 100;
+
+TEST_P(ApiCallersTogether, ShareOneRefresh) {
+    const TogetherCase& c = GetParam();
+    c.arrange(*this);
     during_refresh([this] {
         const auto give_up = std::chrono::steady_clock::now() + 30s;
         while (requests_to(ME).size() < CALLERS && std::chrono::steady_clock::now() < give_up)
@@ -219,10 +259,27 @@ TEST_F(ApiRequest, HundredCallersWithAnExpiredTokenShareOneRefresh) {
     for (std::thread& caller : callers) caller.join();
 
     EXPECT_EQ(requests_to(REFRESH).size(), 1U);
-    EXPECT_EQ(std::ranges::count(statuses, 200), CALLERS);
-    EXPECT_EQ(requests_to(ME).size(), static_cast<std::size_t>(2 * CALLERS));
+    EXPECT_EQ(std::ranges::count(statuses, c.status), CALLERS);
+    EXPECT_EQ(requests_to(ME).size(), c.me_requests);
     EXPECT_EQ(retry_lines(), static_cast<std::size_t>(CALLERS));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hundred, ApiCallersTogether,
+    ::testing::Values(TogetherCase{"expired_token", [](auto& test) { test.let_access_expire(); },
+                                   200, 2 * CALLERS},
+                      TogetherCase{"fresh_token_refused",
+                                   [](auto& test) {
+                                       test.faults().set(
+                                           "GET", std::string(ME),
+                                           {.status = 401, .body = "{}", .count = CALLERS});
+                                   },
+                                   200, 2 * CALLERS},
+                      // The refusal removed the pair: the callers that waited try once more
+                      // without a token, the one that refreshed does not.
+                      TogetherCase{"session_forgotten", [](auto& test) { test.forget_sessions(); },
+                                   401, 2 * CALLERS - 1}),
+    [](const auto& param_info) { return param_info.param.name; });
 
 struct EndpointCase {
     std::string endpoint;

@@ -23,6 +23,19 @@ void CloudAccountTest::store_unknown_refresh_token() {
     ASSERT_TRUE(write_stored_tokens(**pair, m_app.path()).has_value());
 }
 
+void CloudAccountTest::forget_sessions() {
+    const unsigned short port = m_cloud->port();
+    m_cloud.reset();
+    start_cloud(port);
+}
+
+void CloudAccountTest::start_cloud(unsigned short port) {
+    auto cloud = standins::cloud::start_cloud_standin(
+        {.port = port, .chat = m_chat, .clock = &m_clock, .delay_timer = m_timer});
+    ASSERT_TRUE(cloud.has_value()) << cloud.error().display();
+    m_cloud = std::move(*cloud);
+}
+
 void CloudAccountTest::during_refresh(std::function<void()> step) {
     m_timer->step = std::move(step);
     faults().set("POST", "/v1/auth/refresh", {.delay = 1ms, .count = 1});
@@ -30,10 +43,7 @@ void CloudAccountTest::during_refresh(std::function<void()> step) {
 
 void CloudAccountTest::SetUp() {
     set_auth_event_emitter([](const AuthEvent&) -> TextResult<void> { return {}; });
-    auto cloud = standins::cloud::start_cloud_standin(
-        {.chat = m_chat, .clock = &m_clock, .delay_timer = m_timer});
-    ASSERT_TRUE(cloud.has_value()) << cloud.error().display();
-    m_cloud = std::move(*cloud);
+    ASSERT_NO_FATAL_FAILURE(start_cloud(0));
     m_state = std::make_unique<AuthState>(make_auth_config(m_cloud->url("")));
     auto user = register_account(*m_state, "ann@example.org", SecretText("pw-12345678"), "Ann",
                                  true, places());

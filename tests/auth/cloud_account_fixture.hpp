@@ -2,8 +2,9 @@
 // A test fixture with an account signed up at the cloud stand-in: a manual
 // clock both sides read, an application folder holding the stored pair, and
 // the helpers that stage the token refresh's outcomes (an expired access
-// token, no stored pair, an unknown refresh token, a step run while the
-// refresh waits at the stand-in). The stand-in's request log starts empty.
+// token, no stored pair, an unknown refresh token, a stand-in that forgot its
+// sessions, a step run while the refresh waits at the stand-in). The stand-in's request log starts
+// empty.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ public:
     void let_access_expire();
     void forget_tokens();
     void store_unknown_refresh_token();
+    // The stand-in restarts on its port and so forgets every session it handed
+    // out (and the account too): the stored pair stays, with expiries ahead.
+    void forget_sessions();
     standins::FaultScript& faults() { return m_cloud->faults(); }
     // Runs `step` while the refresh request waits at the stand-in.
     void during_refresh(std::function<void()> step);
@@ -40,6 +44,7 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    void start_cloud(unsigned short port);
 
     AccountPlaces places() const { return {m_app.path(), m_clock}; }
 

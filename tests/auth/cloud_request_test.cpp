@@ -45,6 +45,37 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"ftp://127.0.0.1",
                               "Cloud service address must use https: ftp://127.0.0.1"}));
 
+// Addresses that read as loopback at a glance but send elsewhere, and
+// spellings of loopback that the parser knows.
+INSTANTIATE_TEST_SUITE_P(
+    LookAlikes, CloudUrl,
+    ::testing::Values(
+        UrlCase{"http://localhost:1@host.example",
+                "Credentials in the server address are not supported"},
+        UrlCase{"http://127.0.0.1:8787@127.0.0.1:9",
+                "Credentials in the server address are not supported"},
+        UrlCase{"https://ann:secret@api.example.com",
+                "Credentials in the server address are not supported"},
+        UrlCase{"http://127.0.0.1.nip.io",
+                "Cloud service address must use https: http://127.0.0.1.nip.io"},
+        UrlCase{"http://localhost.:8787",
+                "Cloud service address must use https: http://localhost.:8787"},
+        UrlCase{"http://127.0.0.1%2eevil.example",
+                "Cloud service address must use https: http://127.0.0.1%2eevil.example"},
+        UrlCase{"http://[::ffff:7f00:1]",
+                "Cloud service address must use https: http://[::ffff:7f00:1]"},
+        UrlCase{"http://[::1", "Cloud service address is not a valid URL: invalid IPv6 address"},
+        UrlCase{"https://api.example.com?x=1",
+                "Cloud service address must not include a query string or fragment"},
+        UrlCase{"http://LOCALHOST:8787", "http://localhost:8787/v1/auth/login"},
+        UrlCase{"http://%6Cocalhost:8787", "http://localhost:8787/v1/auth/login"},
+        UrlCase{"http://127.0.0.2:8787", "http://127.0.0.2:8787/v1/auth/login"},
+        UrlCase{"http://0x7f.1:8787", "http://127.0.0.1:8787/v1/auth/login"},
+        UrlCase{"http://[0::1]:9", "http://[::1]:9/v1/auth/login"},
+        // The client is handed the parsed form, so a backslash cannot move the host.
+        UrlCase{"http://127.0.0.1\\@evil.example",
+                "http://127.0.0.1/@evil.example/v1/auth/login"}));
+
 class PostJsonRequest : public ::testing::Test {
 protected:
     void SetUp() override {

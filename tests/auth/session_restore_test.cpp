@@ -17,6 +17,7 @@
 
 #include "auth/auth_events.hpp"
 #include "auth/crash_report_user.hpp"
+#include "auth/known_user.hpp"
 #include "auth/session_restore.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/sign_out.hpp"
@@ -100,7 +101,9 @@ struct SessionRestoreTest : ::testing::Test {
     std::vector<std::string> events;
 };
 
-enum class Restores { Nobody, FullUser, IdOnly };
+// LastKnown: the user as the cloud named them when the pair was stored (the
+// registration); IdOnly: the pair's id alone, when nobody is remembered.
+enum class Restores { Nobody, FullUser, LastKnown, IdOnly };
 
 struct RestoreCase {
     std::string name;
@@ -139,6 +142,7 @@ TEST_P(Restore, RestoresKeepsOrSignsOutAsTheCloudAnswers) {
 
     std::optional<User> expected;
     if (c.restores == Restores::FullUser) expected = c.cloud_user.value_or(registered);
+    if (c.restores == Restores::LastKnown) expected = registered;
     if (c.restores == Restores::IdOnly) expected = User{.id = registered.id};
     EXPECT_EQ(text_of(*result), text_of(expected));
     EXPECT_EQ(token_file_exists(), c.pair_kept);
@@ -230,13 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A cloud that is down is not a refusal: the session stays, offline.
         RestoreCase{"ServerError500",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(500)); },
-                    Restores::IdOnly,
+                    Restores::LastKnown,
                     true,
                     {START, RESTORED, SIGNED_IN, END},
                     ""},
         RestoreCase{"ServiceUnavailable503",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(503)); },
-                    Restores::IdOnly,
+                    Restores::LastKnown,
                     true,
                     {START, RESTORED, SIGNED_IN, END},
                     ""},
@@ -244,19 +248,29 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SessionRestoreTest& fixture) {
                         fixture.script_me({.break_answer = standins::BreakAnswer::DropConnection});
                     },
-                    Restores::IdOnly,
+                    Restores::LastKnown,
                     true,
                     {START, RESTORED, SIGNED_IN, END},
                     ""},
         RestoreCase{"CloudUnreachable",
                     [](SessionRestoreTest& fixture) { fixture.cloud->stop(); },
+                    Restores::LastKnown,
+                    true,
+                    {START, RESTORED, SIGNED_IN, END},
+                    ""},
+        // A pair stored before any user was remembered.
+        RestoreCase{"CloudUnreachableNobodyRemembered",
+                    [](SessionRestoreTest& fixture) {
+                        std::filesystem::remove(fixture.app / KNOWN_USER_FILE_NAME);
+                        fixture.cloud->stop();
+                    },
                     Restores::IdOnly,
                     true,
                     {START, RESTORED, SIGNED_IN, END},
                     ""},
         RestoreCase{"AnswerNotJson",
                     [](SessionRestoreTest& fixture) { fixture.script_me(answer(200, "<html>")); },
-                    Restores::IdOnly,
+                    Restores::LastKnown,
                     true,
                     {START, RESTORED, SIGNED_IN, END},
                     ""},
@@ -327,6 +341,7 @@ TEST_F(SessionRestoreTest, AfterARestoreWithoutASessionTheSignedInUserIsAnswered
 
     ASSERT_TRUE(sign_out(*state, app.path()).has_value());
     EXPECT_EQ(crash_report_user(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(app / KNOWN_USER_FILE_NAME));
     EXPECT_FALSE(restore().value().has_value());
 }
 

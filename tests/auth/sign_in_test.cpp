@@ -54,9 +54,7 @@ protected:
             return {};
         });
     }
-    void TearDown() override {
-        set_auth_event_emitter(nullptr);
-    }
+    void TearDown() override { set_auth_event_emitter(nullptr); }
 
     TextResult<User> login(std::string_view password = PASSWORD) {
         return sign_in(*m_state, EMAIL, SecretText(std::string(password)), places());

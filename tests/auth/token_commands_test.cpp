@@ -81,7 +81,6 @@ TEST(TokenCommandsErrors, AnUnreadableFileIsTheStoresText) {
 // The expiry decision against a driven clock, with the lines it logs.
 class TokenValidity : public ::testing::Test {
 protected:
-
     std::int64_t now() const { return 1'700'000'000; }
 
     void store(std::int64_t access_expiry, std::int64_t refresh_expiry) {

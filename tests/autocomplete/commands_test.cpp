@@ -62,8 +62,8 @@ protected:
             for (const std::string& chunk : *chunks) {
                 EXPECT_TRUE(db->execute("INSERT INTO doc_chunks (content) VALUES (?)", chunk));
             }
-            EXPECT_TRUE(db->execute("INSERT INTO doc_chunks (content) VALUES (?)",
-                                    std::int64_t{42}));
+            EXPECT_TRUE(
+                db->execute("INSERT INTO doc_chunks (content) VALUES (?)", std::int64_t{42}));
         }
         return project->id;
     }
@@ -72,7 +72,7 @@ protected:
     testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
     testing::TempDir m_dev;
     std::shared_ptr<AutocompleteState> m_state = std::make_shared<AutocompleteState>();
-    command::ManagedState m_managed;
+    ManagedState m_managed;
     std::ostringstream m_out;
     std::ostringstream m_err;
     std::streambuf* m_cerr;
@@ -106,17 +106,16 @@ TEST_P(AutocompletePrefix, AnswersTheRankedWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, AutocompletePrefix,
-    ::testing::Values(
-        PrefixCase{"TooShort", R"({"prefix":"th","limit":10})", "[]"},
-        PrefixCase{"TooShortInBytesNotLetters", R"({"prefix":"é"})", "[]"},
-        // Lower-cased before the search; the prefix itself is not offered.
-        PrefixCase{"DefaultLimitIsSix", R"({"prefix":"The"})",
-                   R"(["they","their","theme","then","there","these"])"},
-        PrefixCase{"NullLimitIsTheDefault", R"({"prefix":"the","limit":null})",
-                   R"(["they","their","theme","then","there","these"])"},
-        PrefixCase{"Limit", R"({"prefix":"THI","limit":1})", R"(["thick"])"},
-        PrefixCase{"LimitZero", R"({"prefix":"the","limit":0})", "[]"},
-        PrefixCase{"NoMatch", R"({"prefix":"xyz"})", "[]"}),
+    ::testing::Values(PrefixCase{"TooShort", R"({"prefix":"th","limit":10})", "[]"},
+                      PrefixCase{"TooShortInBytesNotLetters", R"({"prefix":"é"})", "[]"},
+                      // Lower-cased before the search; the prefix itself is not offered.
+                      PrefixCase{"DefaultLimitIsSix", R"({"prefix":"The"})",
+                                 R"(["they","their","theme","then","there","these"])"},
+                      PrefixCase{"NullLimitIsTheDefault", R"({"prefix":"the","limit":null})",
+                                 R"(["they","their","theme","then","there","these"])"},
+                      PrefixCase{"Limit", R"({"prefix":"THI","limit":1})", R"(["thick"])"},
+                      PrefixCase{"LimitZero", R"({"prefix":"the","limit":0})", "[]"},
+                      PrefixCase{"NoMatch", R"({"prefix":"xyz"})", "[]"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Autocomplete, WithoutAListEveryLookupIsEmptyUntilARebuild) {
@@ -183,7 +182,8 @@ TEST_F(Autocomplete, AnUnknownProjectFailsAndLeavesTheIndexAndTheDiskAlone) {
         EXPECT_FALSE(reply.ok);
         EXPECT_EQ(reply.text.rfind("failed to get handles: ", 0), 0u) << reply.text;
     }
-    EXPECT_EQ(rebuild("ghost").text, "failed to get handles: Not found: Project database not found for 'ghost'");
+    EXPECT_EQ(rebuild("ghost").text,
+              "failed to get handles: Not found: Project database not found for 'ghost'");
     EXPECT_FALSE(fs::exists(paths::project_dir("ghost")));
     EXPECT_FALSE(fs::exists(paths::knowledge_db_path("bare")));
     EXPECT_EQ(prefix(R"({"prefix":"the","limit":1})").text, R"(["they"])");
@@ -195,7 +195,8 @@ TEST_F(Autocomplete, AKnowledgeBaseWithoutTheTableFallsBackToTheHandles) {
     auto db = sqlite::Connection::open(paths::knowledge_db_path(id));
     ASSERT_TRUE(db->exec("CREATE TABLE other (x)"));
     ASSERT_TRUE(rebuild(id).ok);
-    EXPECT_EQ(m_err.str(), "[autocomplete] failed to query doc_chunks: no such table: doc_chunks\n");
+    EXPECT_EQ(m_err.str(),
+              "[autocomplete] failed to query doc_chunks: no such table: doc_chunks\n");
     EXPECT_EQ(prefix(R"({"prefix":"cas"})").text, R"(["castle","cast"])");
 }
 

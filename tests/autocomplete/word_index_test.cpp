@@ -43,9 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
     Prefixes, PrefixSearch,
     ::testing::Values(
         // "the" itself is never offered; equal frequencies come out in key order.
-        SearchCase{"ExcludesThePrefixItself", "the", 10, {"they", "their", "theme", "then", "there"}},
-        SearchCase{"Limit", "the", 2, {"they", "their"}},
-        SearchCase{"LimitZero", "the", 0, {}},
+        SearchCase{
+            "ExcludesThePrefixItself", "the", 10, {"they", "their", "theme", "then", "there"}},
+        SearchCase{"Limit", "the", 2, {"they", "their"}}, SearchCase{"LimitZero", "the", 0, {}},
         // The duplicate "run" keeps 5, not 7, so "runway" (6) ranks above it.
         SearchCase{"DuplicateKeepsTheSmallestFrequency", "ru", 10, {"runway", "run", "runner"}},
         SearchCase{"WordsAfterAFullMatch", "run", 10, {"runway", "runner"}},

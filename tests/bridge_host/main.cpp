@@ -34,19 +34,19 @@
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
-#include "command/managed_state.hpp"
 #include "imagegen/bridge_starters.hpp"
 #include "imagegen/generation_services.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log_setup.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "infra/waitable_clock.hpp"
-#include "local_tts/wav.hpp"
 #include "mcp_socket/bridge_host.hpp"
 #include "mcp_socket/bridge_lifecycle.hpp"
 #include "mcp_socket/tool_telemetry.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ std::string silence_for(std::string_view text) {
     }
     if (words == 0) return {};
     const std::vector<float> samples(words * 2400);
-    return local_tts::encode_wav_pcm16(samples, 24000);
+    return wav::encode_wav_pcm16(samples, 24000);
 }
 
 std::shared_ptr<audio::NarrationState> speech_stand_in(Executor& blocking) {
@@ -128,7 +128,7 @@ struct Options {
 // starters render through. Declared before the server, so it outlives its runs.
 struct CloudImages {
     Runtime runtime{RuntimeOptions{.async_threads = 2, .blocking_threads = 2}};
-    command::ManagedState app;
+    ManagedState app;
     std::unique_ptr<standins::StandinServer> cloud;
     std::unique_ptr<auth::AuthState> auth;
     std::unique_ptr<imagegen::GenerationServices> services;
@@ -163,9 +163,10 @@ std::unique_ptr<CloudImages> start_cloud_images(const fs::path& app_dir) {
 }
 
 [[noreturn]] void usage() {
-    std::fputs("usage: tolvane-bridge-host [--data-dir DIR] [--socket PATH] "
-               "[--user-id ID | --signed-out] [--speech-stand-in] [--cloud-images]\n",
-               stderr);
+    std::fputs(
+        "usage: tolvane-bridge-host [--data-dir DIR] [--socket PATH] "
+        "[--user-id ID | --signed-out] [--speech-stand-in] [--cloud-images]\n",
+        stderr);
     std::exit(2);
 }
 
@@ -177,13 +178,20 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) usage();
             return std::string(argv[++i]);
         };
-        if (arg == "--data-dir") options.data_dir = value();
-        else if (arg == "--socket") options.socket = value();
-        else if (arg == "--user-id") options.user_id = value();
-        else if (arg == "--signed-out") options.user_id.reset();
-        else if (arg == "--speech-stand-in") options.speech_stand_in = true;
-        else if (arg == "--cloud-images") options.cloud_images = true;
-        else usage();
+        if (arg == "--data-dir")
+            options.data_dir = value();
+        else if (arg == "--socket")
+            options.socket = value();
+        else if (arg == "--user-id")
+            options.user_id = value();
+        else if (arg == "--signed-out")
+            options.user_id.reset();
+        else if (arg == "--speech-stand-in")
+            options.speech_stand_in = true;
+        else if (arg == "--cloud-images")
+            options.cloud_images = true;
+        else
+            usage();
     }
     return options;
 }

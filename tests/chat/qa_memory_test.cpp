@@ -90,7 +90,7 @@ TEST_F(QaMemory, WithoutAModelTheMemoryIsSkippedWithAWarning) {
         .shelf = {.folder = m_data / "no-models", .blocking = &runtime.blocking_executor()},
         .load = {}};
     tolvane::testing::CapturedLog log("warn");
-    remember_exchange(runtime.async_executor(), engine, loader, exchange("Answer.", 0));
+    remember_exchange(runtime.waiting_executor(), engine, loader, exchange("Answer.", 0));
     const std::string_view skipped = "skipping Q&A memory embed (embedding model unavailable)";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (log.text().find(skipped) == std::string::npos &&
@@ -109,8 +109,11 @@ TEST_F(QaMemory, WithAReadyModelTheMemoryLandsInTheBackground) {
     const embedding::EmbeddingLoader loader{
         .shelf = {.folder = m_data / "no-models", .blocking = &runtime.blocking_executor()},
         .load = {}};
-    remember_exchange(runtime.async_executor(), engine, loader, exchange("Answer.", 2));
-    // The async task posts the embedding and returns; both end before the pools stop.
+    // The database exists before the store starts, so that the poll below
+    // and the store never race to create it.
+    ASSERT_TRUE(chunks().empty());
+    remember_exchange(runtime.waiting_executor(), engine, loader, exchange("Answer.", 2));
+    // The background task posts the embedding and returns; both end before the pools stop.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (chunks().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -29,11 +29,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using ::testing::Eq;
+using ::testing::StartsWith;
 using tolvane::testing::LoopbackHttpServer;
 using tolvane::testing::LoopbackReply;
 using tolvane::testing::LoopbackRequest;
-using ::testing::Eq;
-using ::testing::StartsWith;
 
 constexpr std::string_view NEVER_RESPONDED =
     "The model endpoint accepted the connection but never responded.";
@@ -107,19 +107,19 @@ private:
 
 TEST_F(RemoteReply, ForwardsEachTokenAfterOneThinkingEvent) {
     LoopbackHttpServer server([](const LoopbackRequest&) {
-        return event_stream({token_event("Hel"), token_event("lo \"you\"") + token_event("!"),
-                             "data: [DONE]\n\n"});
+        return event_stream(
+            {token_event("Hel"), token_event("lo \"you\"") + token_event("!"), "data: [DONE]\n\n"});
     });
     const auto text = reply(server.url("/v1"));
     ASSERT_TRUE(text.has_value()) << text.error();
     EXPECT_EQ(*text, "Hello \"you\"!");
-    EXPECT_EQ(sent(), (std::vector<std::pair<std::string, std::string>>{
-                          {"chat:thinking",
-                           R"({"projectId":"novel","conversationId":"c-1","thinking":true})"},
-                          {"chat:token", R"({"projectId":"novel","conversationId":"c-1","token":"Hel"})"},
-                          {"chat:token",
-                           R"({"projectId":"novel","conversationId":"c-1","token":"lo \"you\""})"},
-                          {"chat:token", R"({"projectId":"novel","conversationId":"c-1","token":"!"})"}}));
+    EXPECT_EQ(
+        sent(),
+        (std::vector<std::pair<std::string, std::string>>{
+            {"chat:thinking", R"({"projectId":"novel","conversationId":"c-1","thinking":true})"},
+            {"chat:token", R"({"projectId":"novel","conversationId":"c-1","token":"Hel"})"},
+            {"chat:token", R"({"projectId":"novel","conversationId":"c-1","token":"lo \"you\""})"},
+            {"chat:token", R"({"projectId":"novel","conversationId":"c-1","token":"!"})"}}));
 }
 
 struct RequestCase {
@@ -147,8 +147,9 @@ TEST_P(RemoteRequest, PostsTheConversationToChatCompletions) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/v1/chat/completions");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
-    EXPECT_EQ(nlohmann::json::parse(request.body),
-              (nlohmann::json{{"model", "writer"}, {"messages", GetParam().messages}, {"stream", true}}));
+    EXPECT_EQ(
+        nlohmann::json::parse(request.body),
+        (nlohmann::json{{"model", "writer"}, {"messages", GetParam().messages}, {"stream", true}}));
 }
 
 const nlohmann::json EARLIER = {{"role", "user"}, {"content", "Earlier"}};
@@ -161,13 +162,19 @@ nlohmann::json system_turn(std::string_view text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RemoteRequest,
-    ::testing::Values(
-        RequestCase{"default_system_prompt", std::nullopt, false,
-                    {system_turn("You are a helpful writing assistant."), EARLIER, ANSWER, USER_TURN}},
-        RequestCase{"own_system_prompt", "Be terse.", false,
-                    {system_turn("Be terse."), EARLIER, ANSWER, USER_TURN}},
-        RequestCase{"material_stands_in_for_the_history", "Be terse.", true,
-                    {system_turn("Be terse."), USER_TURN}}),
+    ::testing::Values(RequestCase{"default_system_prompt",
+                                  std::nullopt,
+                                  false,
+                                  {system_turn("You are a helpful writing assistant."), EARLIER,
+                                   ANSWER, USER_TURN}},
+                      RequestCase{"own_system_prompt",
+                                  "Be terse.",
+                                  false,
+                                  {system_turn("Be terse."), EARLIER, ANSWER, USER_TURN}},
+                      RequestCase{"material_stands_in_for_the_history",
+                                  "Be terse.",
+                                  true,
+                                  {system_turn("Be terse."), USER_TURN}}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 struct KeyCase {
@@ -248,16 +255,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {HELLO_EVENT.substr(0, 20), HELLO_EVENT.substr(20) + token_event(" there")},
                     {"Hello", " there"},
                     "Hello there"},
-        FramingCase{"done_ends_the_stream",
-                    {token_event("a") + "data: [DONE]\n\n" + token_event("never"),
-                     token_event("nor this")},
-                    {"a"},
-                    "a"},
+        FramingCase{
+            "done_ends_the_stream",
+            {token_event("a") + "data: [DONE]\n\n" + token_event("never"), token_event("nor this")},
+            {"a"},
+            "a"},
         FramingCase{"last_line_without_line_end",
                     {token_event("a"), "data: {\"choices\":[{\"delta\":{\"content\":\"b\"}}]}"},
                     {"a", "b"},
                     "ab"},
-        FramingCase{"kept_untrimmed", {token_event(" Hi"), token_event("\n")}, {" Hi", "\n"}, " Hi\n"},
+        FramingCase{
+            "kept_untrimmed", {token_event(" Hi"), token_event("\n")}, {" Hi", "\n"}, " Hi\n"},
         FramingCase{"whitespace_only_tokens",
                     {token_event(" "), token_event("\n\t")},
                     {" ", "\n\t"},
@@ -314,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(RemoteReply, AClosedPortIsAnUnreachableEndpoint) {
-    const auto text = reply("http://127.0.0.1:" +
-                            std::to_string(LoopbackHttpServer::unused_port()) + "/v1");
+    const auto text =
+        reply("http://127.0.0.1:" + std::to_string(LoopbackHttpServer::unused_port()) + "/v1");
     ASSERT_FALSE(text.has_value()) << *text;
     EXPECT_THAT(text.error(), StartsWith("Cannot reach the model endpoint: "));
 }
@@ -343,15 +351,14 @@ TEST_P(RemoteSilence, IsGivenUpAfterTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RemoteSilence,
-    ::testing::Values(SilenceCase{"before_the_head", LoopbackReply{.stall = 30s}, NEVER_RESPONDED},
-                      // The head arrives, then nothing: an answer that stalled.
-                      SilenceCase{"after_the_head",
-                                  LoopbackReply{.chunks = {token_event("a")}, .chunk_gap = 30s},
-                                  STALLED},
-                      SilenceCase{"mid_stream",
-                                  LoopbackReply{.chunks = {token_event("a")},
-                                                .stall_after_chunks = 30s},
-                                  STALLED}),
+    ::testing::Values(
+        SilenceCase{"before_the_head", LoopbackReply{.stall = 30s}, NEVER_RESPONDED},
+        // The head arrives, then nothing: an answer that stalled.
+        SilenceCase{"after_the_head", LoopbackReply{.chunks = {token_event("a")}, .chunk_gap = 30s},
+                    STALLED},
+        SilenceCase{"mid_stream",
+                    LoopbackReply{.chunks = {token_event("a")}, .stall_after_chunks = 30s},
+                    STALLED}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 struct StopCase {
@@ -394,10 +401,10 @@ TEST_P(RemoteStop, EndsTheSilentStreamWithinATick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RemoteStop,
-    ::testing::Values(StopCase{"before_the_head", {}, 0, std::string(RESPONSE_STOPPED)},
-                      StopCase{"after_tokens", {token_event("Hel"), token_event("lo")}, 2, "Hello"},
-                      StopCase{"after_blank_tokens", {token_event(" ")}, 1,
-                               std::string(RESPONSE_STOPPED)}),
+    ::testing::Values(
+        StopCase{"before_the_head", {}, 0, std::string(RESPONSE_STOPPED)},
+        StopCase{"after_tokens", {token_event("Hel"), token_event("lo")}, 2, "Hello"},
+        StopCase{"after_blank_tokens", {token_event(" ")}, 1, std::string(RESPONSE_STOPPED)}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // A real OpenAI-compatible server: llama-server with the chain model. Its chat

@@ -58,7 +58,7 @@ protected:
     }
 
     ChatServices services() {
-        return {.async = m_runtime.async_executor(),
+        return {.waiting = m_runtime.waiting_executor(),
                 .blocking = m_runtime.blocking_executor(),
                 .auth = m_auth,
                 .places = {m_data.path(), system_clock()},

@@ -154,8 +154,7 @@ class JobEnds : public JobProgress, public ::testing::WithParamInterface<EndCase
 
 TEST_P(JobEnds, ScriptedEndReachesTheSocketAndTheHistory) {
     const EndCase& expected = GetParam();
-    m_standin->jobs().script_next(
-        {.end = expected.end, .exception_message = "CUDA out of memory"});
+    m_standin->jobs().script_next({.end = expected.end, .exception_message = "CUDA out of memory"});
     auto client = socket("client-a");
     const std::string prompt_id = queue("client-a");
     auto messages = client->until(expected.last_type);
@@ -174,8 +173,7 @@ TEST_P(JobEnds, ScriptedEndReachesTheSocketAndTheHistory) {
     if (expected.end == JobEnd::ExecutionError) {
         EXPECT_TRUE(data["current_inputs"].is_object());
         EXPECT_EQ(data["exception_message"], "CUDA out of memory");
-        EXPECT_EQ(entry["status"]["messages"].back()[1]["exception_message"],
-                  "CUDA out of memory");
+        EXPECT_EQ(entry["status"]["messages"].back()[1]["exception_message"], "CUDA out of memory");
     }
 }
 
@@ -238,7 +236,9 @@ TEST_F(JobProgress, SilentJobIsSeenOnlyInTheQueueAndTheHistory) {
     EXPECT_EQ(heard.back()["data"]["prompt_id"], loud);
     // Queue status messages carry no prompt id: read it only where it is.
     for (const auto& message : heard) {
-        EXPECT_NE(message.value(nlohmann::json::json_pointer("/data/prompt_id"), std::string()), silent) << message;
+        EXPECT_NE(message.value(nlohmann::json::json_pointer("/data/prompt_id"), std::string()),
+                  silent)
+            << message;
     }
     EXPECT_EQ(history_of(silent)[silent]["status"]["status_str"], "success");
 }
@@ -266,8 +266,8 @@ TEST_F(JobProgress, AnimatedSaveIsMarkedAndPrefixFoldersBecomeTheSubfolder) {
     nlohmann::json outputs = history_of(prompt_id)[prompt_id]["outputs"];
     EXPECT_EQ(outputs["4"]["animated"], nlohmann::json::array({true}));
     EXPECT_EQ(outputs["4"]["images"][0],
-              (nlohmann::json{{"filename", "shot_00001_.png"}, {"subfolder", "clips"},
-                              {"type", "output"}}));
+              (nlohmann::json{
+                  {"filename", "shot_00001_.png"}, {"subfolder", "clips"}, {"type", "output"}}));
     EXPECT_FALSE(outputs["5"].contains("animated"));
     EXPECT_EQ(outputs["5"]["images"][0]["type"], "temp");
 }

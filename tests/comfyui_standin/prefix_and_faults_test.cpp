@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(PrefixedStandin, RoutesAreNotServedBesideThePrefix) {
-    auto response = http::HttpClient().send(
-        {.url = m_standin->server().url("/system_stats"), .timeout = 10s});
+    auto response =
+        http::HttpClient().send({.url = m_standin->server().url("/system_stats"), .timeout = 10s});
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->status, 404);
     EXPECT_FALSE(SocketClient::connect(m_standin->server().port(), "/ws?clientId=x"));
@@ -47,10 +47,11 @@ class StandinFaults : public StandinFixture {};
 
 TEST_F(StandinFaults, QueuedAnswersAreGivenInTurnThenTheRouteAnswers) {
     m_standin->server().faults().queue("GET", "/system_stats", {.status = 503, .count = 1});
-    m_standin->server().faults().queue(
-        "GET", "/system_stats",
-        {.status = 200, .body = "not json", .headers = {{"Content-Type", "text/plain"}},
-         .count = 1});
+    m_standin->server().faults().queue("GET", "/system_stats",
+                                       {.status = 200,
+                                        .body = "not json",
+                                        .headers = {{"Content-Type", "text/plain"}},
+                                        .count = 1});
     http::Response first = get("/system_stats");
     http::Response second = get("/system_stats");
     http::Response third = get("/system_stats");
@@ -72,8 +73,8 @@ TEST_F(StandinFaults, RedirectIsAnsweredAndNotFollowed) {
 
 TEST_F(StandinFaults, NeverAnsweredRequestTimesOutAtTheClient) {
     m_standin->server().faults().set("GET", "/queue", {.break_answer = BreakAnswer::NeverAnswer});
-    auto response = http::HttpClient().send({.url = m_standin->base_url() + "/queue",
-                                             .timeout = 200ms});
+    auto response =
+        http::HttpClient().send({.url = m_standin->base_url() + "/queue", .timeout = 200ms});
     ASSERT_FALSE(response.has_value());
     EXPECT_EQ(response.error().kind, http::HttpErrorKind::Timeout);
 }
@@ -92,8 +93,8 @@ TEST_F(StandinFaults, RefusedSocketHandshakeLeavesTheJobToTheHistory) {
 }
 
 TEST_F(StandinFaults, ScriptedPromptRefusalQueuesNothing) {
-    m_standin->server().faults().set(
-        "POST", "/prompt", {.status = 500, .body = R"({"error":"boom"})", .count = 1});
+    m_standin->server().faults().set("POST", "/prompt",
+                                     {.status = 500, .body = R"({"error":"boom"})", .count = 1});
     EXPECT_EQ(post("/prompt", {{"prompt", tiny_graph()}}).status, 500);
     EXPECT_EQ(get_json("/queue")["queue_pending"], json::array());
     EXPECT_EQ(post("/prompt", {{"prompt", tiny_graph()}}).status, 200);

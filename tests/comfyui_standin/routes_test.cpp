@@ -116,17 +116,16 @@ TEST_F(StandinRoutes, ObjectInfoDescribesAKnownClass) {
     EXPECT_EQ(get_json("/object_info/SaveImage")["SaveImage"]["output_node"], true);
     // Model pickers offer what the folders hold.
     EXPECT_EQ(get_json("/object_info/LoraLoaderModelOnly")["LoraLoaderModelOnly"]["input"]
-                      ["required"]["lora_name"][0],
+                                                          ["required"]["lora_name"][0],
               json::array({"flux2-turbo-lora.safetensors"}));
 }
 
 TEST_F(StandinRoutes, UploadedImageIsFoundByTheViewProbe) {
     const std::string png = "\x89PNG-bytes";
-    http::Response uploaded =
-        post_form("/upload/image", {http::FormPart::file_bytes("image", png, "tol_ab.png",
-                                                               "image/png"),
-                                    http::FormPart::field("type", "input"),
-                                    http::FormPart::field("overwrite", "true")});
+    http::Response uploaded = post_form(
+        "/upload/image",
+        {http::FormPart::file_bytes("image", png, "tol_ab.png", "image/png"),
+         http::FormPart::field("type", "input"), http::FormPart::field("overwrite", "true")});
     ASSERT_EQ(uploaded.status, 200) << uploaded.body;
     EXPECT_EQ(json::parse(uploaded.body),
               json::parse(R"({"name":"tol_ab.png","subfolder":"","type":"input"})"));

@@ -39,8 +39,8 @@ void SocketClient::read_all() {
             m_arrived.notify_all();
             return;
         }
-        m_messages.push_back(nlohmann::json::parse(boost::beast::buffers_to_string(buffer.data()),
-                                                   nullptr, false));
+        m_messages.push_back(
+            nlohmann::json::parse(boost::beast::buffers_to_string(buffer.data()), nullptr, false));
         m_arrived.notify_all();
     }
 }

@@ -13,6 +13,15 @@ nlohmann::json tiny_graph(int steps, std::uint64_t seed) {
     };
 }
 
+standins::TlsIdentity loopback_identity() {
+    const std::filesystem::path folder = TOLVANE_TLS_FIXTURES;
+    return {.certificate_chain = folder / "loopback.crt", .private_key = folder / "loopback.key"};
+}
+
+tls::ClientTrust loopback_trust() {
+    return {.extra_ca_file = loopback_identity().certificate_chain};
+}
+
 void StandinFixture::start(standins::comfyui::ComfyStandinOptions options) {
     m_prefix = options.path_prefix;
     auto standin = standins::comfyui::ComfyStandin::start(std::move(options));

@@ -10,6 +10,8 @@
 
 #include "comfyui/comfy_standin.hpp"
 #include "infra/http/http_client.hpp"
+#include "infra/tls/client_trust.hpp"
+#include "shared/tls_front.hpp"
 #include "socket_client.hpp"
 
 namespace tolvane::testing {
@@ -17,6 +19,11 @@ namespace tolvane::testing {
 // Latent → sampler (`steps`, `seed`) → decode → save: the sampler is node "2",
 // the output node "4".
 nlohmann::json tiny_graph(int steps = 3, std::uint64_t seed = 7);
+
+// The test-only certificate for 127.0.0.1 (tests/fixtures/tls): the identity
+// a stand-in's TLS front serves, and the trust of a client that accepts it.
+standins::TlsIdentity loopback_identity();
+tls::ClientTrust loopback_trust();
 
 class StandinFixture : public ::testing::Test {
 protected:

@@ -115,6 +115,19 @@ TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
     }
 }
 
+// The exact path reads the arguments as strictly as the streaming one: text
+// after the object, a NUL included, makes them no JSON.
+TEST(Wrapper, ArgumentsWithTextAfterTheObjectAreNoJson) {
+    using namespace std::string_literals;
+    for (const std::string& arguments :
+         {R"({"fail":false})"s + '\0', R"({"fail":false})"s + "\0}"s, R"({"fail":false} x)"s}) {
+        CommandReply reply = call_command(OWN_TEXT, arguments);
+        EXPECT_FALSE(reply.ok) << arguments.size();
+        EXPECT_EQ(reply.text,
+                  "invalid argument `fail` of command `text`: the arguments are not JSON");
+    }
+}
+
 // A managed state between two interface arguments: the keys are the declared
 // names of the decoded parameters only.
 struct Tally {

@@ -165,6 +165,39 @@ TEST(MarkdownToTiptap, ReturnsTheAddressableParagraphs) {
     EXPECT_TRUE(markdown_to_tiptap("", std::nullopt).paragraphs.empty());
 }
 
+// Text that is not UTF-8 is written repaired; the paragraphs handed back and
+// the ids carried over read that same repaired text, so an unchanged
+// paragraph keeps its id.
+TEST(MarkdownToTiptap, KeepsIdsOfParagraphsThatAreNotUtf8) {
+    for (const std::string markdown :
+         {"caf\xE9", "a\xFF\xFE b\nline \xC3 two", "\xF0\x9F\x98 cut\n\nwhole \xC3\xA9"}) {
+        const auto first = markdown_to_tiptap(markdown, std::nullopt);
+        EXPECT_EQ(first.paragraphs, extract_paragraphs(first.json)) << markdown;
+        const auto second = markdown_to_tiptap(markdown, first.json);
+        EXPECT_EQ(second.paragraphs, first.paragraphs) << markdown;
+    }
+    EXPECT_EQ(markdown_to_tiptap("caf\xE9", std::nullopt).paragraphs.at(0).text, "caf\uFFFD");
+}
+
+// Cells cost what the markdown holds: a row keeps the cells it was written
+// with (up to the header's count), so a wide header over many short rows
+// stays about as large as its text.
+TEST(MarkdownToTiptap, TableOutputGrowsWithItsTextNotWithHeaderTimesRows) {
+    std::string markdown;
+    for (int column = 0; column < 2000; ++column) markdown += "|a";
+    markdown += "\n";
+    for (int column = 0; column < 2000; ++column) markdown += "|-";
+    markdown += "\n";
+    for (int body_row = 0; body_row < 2000; ++body_row) markdown += "|b\n";
+    ASSERT_LT(markdown.size(), 16'500u);
+    const auto conversion = markdown_to_tiptap(markdown, std::nullopt);
+    EXPECT_LT(conversion.json.size(), 100 * markdown.size());
+    const json table = document_of(conversion)["content"][0];
+    EXPECT_EQ(table["content"].size(), 2001u);
+    EXPECT_EQ(table["content"][0]["content"].size(), 2000u);
+    EXPECT_EQ(without_ids(table["content"][1]), row("tableCell", {"b"}));
+}
+
 // Collects every paragraph id of a node, nested ones too.
 void collect_ids(const json& node, std::vector<std::string>& ids) {
     if (node.is_object()) {
@@ -381,7 +414,7 @@ TEST(MarkdownFixtures, TasksListsTablesCodeAndMixedBlocks) {
     EXPECT_EQ(without_ids(document_of(table)["content"][0]["content"]),
               json::array({row("tableHeader", {"Scene", "Page", "Notes"}),
                            row("tableCell", {"1", "3", "rain | wind"}),
-                           row("tableCell", {"2", "7", ""}), row("tableCell", {"3", "9", "x"})}));
+                           row("tableCell", {"2", "7"}), row("tableCell", {"3", "9", "x"})}));
     const auto code_doc =
         markdown_to_tiptap(testing::read_document_fixture("code_blocks.md"), std::nullopt);
     EXPECT_EQ(document_of(code_doc)["content"][0], code("python", "def f():\n\n    return 1"));

@@ -10,10 +10,12 @@
 
 #include "documents/paragraph_hash.hpp"
 #include "documents/paragraph_ids.hpp"
+#include "documents/sidecar_outline.hpp"
 #include "documents/sidecar_paragraphs.hpp"
 #include "documents/tiptap_text.hpp"
 #include "infra/paths.hpp"
 #include "project/sidecar_path.hpp"
+#include "project/sidecar_reader.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -206,6 +208,23 @@ TEST(ExtractParagraphs, TakesTopLevelParagraphsWithStringIdsAndText) {
         {"content not an array", R"j({"type":"doc","content":{}})j", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(extract_paragraphs(c.sidecar), c.expected) << c.name;
+}
+
+// A NUL after the document is not JSON to any reader of a sidecar: one that
+// took it would answer ids that the next conversion, which reads the sidecar
+// as absent, replaces.
+TEST(SidecarReaders, ANulAfterTheDocumentReadsAsNoSidecarEverywhere) {
+    const std::string document =
+        R"j({"type":"doc","content":[{"type":"paragraph","attrs":{"id":"p_a"},)j"
+        R"j("content":[{"type":"text","text":"Hi"}]}]})j";
+    using namespace std::string_literals;
+    for (const std::string& text : {document + "\0"s, document + "\0 tail"s, document + " \0\n"s}) {
+        testing::TempDir dir;
+        testing::write_file(dir / "s.json", text);
+        EXPECT_FALSE(read_sidecar(dir / "s.json")) << text.size();
+        EXPECT_FALSE(read_sidecar_outline(text)) << text.size();
+        EXPECT_EQ(extract_paragraphs(text), std::vector<SidecarParagraph>{}) << text.size();
+    }
 }
 
 class SidecarFiles : public ::testing::Test {

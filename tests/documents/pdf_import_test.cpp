@@ -89,7 +89,7 @@ private:
 };
 
 TEST_F(PdfImportTest, ImportsATwoColumnBookAsMarkdown) {
-    const auto written = import_pdf_to_markdown(id, pdf(book()), "The Long Road");
+    const auto written = import_pdf(id, pdf(book()), "The Long Road");
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(*written, "The Long Road.md");
     EXPECT_EQ(testing::read_file(project() / "The Long Road.md"),
@@ -106,8 +106,7 @@ TEST_F(PdfImportTest, ImportsATwoColumnBookAsMarkdown) {
 }
 
 TEST_F(PdfImportTest, TurnsAnEscapedLineFeedIntoALineBreak) {
-    const auto written =
-        import_pdf_to_markdown(id, pdf(one_line("NOTES\\n\\nfirst\\nsecond line")), "n");
+    const auto written = import_pdf(id, pdf(one_line("NOTES\\n\\nfirst\\nsecond line")), "n");
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(testing::read_file(project() / "n.md"), "# NOTES\n\nfirst second line\n");
 }
@@ -126,8 +125,7 @@ class PdfImportNaming : public PdfImportTest, public ::testing::WithParamInterfa
 
 TEST_P(PdfImportNaming, WritesUnderAFreeNameAndKeepsExistingFiles) {
     for (const auto& name : GetParam().existing) testing::write_file(project() / name, "kept");
-    const auto written =
-        import_pdf_to_markdown(id, pdf(one_line("Body text.")), GetParam().destination);
+    const auto written = import_pdf(id, pdf(one_line("Body text.")), GetParam().destination);
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(*written, GetParam().expected);
     EXPECT_EQ(testing::read_file(project() / *written), "Body text.\n");
@@ -150,7 +148,7 @@ TEST_F(PdfImportTest, ConcurrentImportsOfOneNameWriteSeparateFiles) {
     {
         std::vector<std::jthread> threads;
         for (auto& result : results)
-            threads.emplace_back([&] { result = import_pdf_to_markdown(id, source, "Same"); });
+            threads.emplace_back([&] { result = import_pdf(id, source, "Same"); });
     }
     std::set<std::string> names;
     for (const auto& result : results) {
@@ -165,7 +163,7 @@ TEST_F(PdfImportTest, ConcurrentImportsOfOneNameWriteSeparateFiles) {
 
 TEST_F(PdfImportTest, NeverReplacesADanglingLink) {
     fs::create_symlink(project() / "gone.md", project() / "Draft.md");
-    const auto written = import_pdf_to_markdown(id, pdf(one_line("Body.")), "Draft");
+    const auto written = import_pdf(id, pdf(one_line("Body.")), "Draft");
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(*written, "Draft-1.md");
     EXPECT_TRUE(fs::is_symlink(project() / "Draft.md"));
@@ -176,14 +174,14 @@ TEST_F(PdfImportTest, GivesUpAfterAThousandTakenNames) {
     testing::write_file(project() / "Report.md", "");
     for (int n = 1; n < 1000; ++n)
         testing::write_file(project() / fmt::format("Report-{}.md", n), "");
-    const auto written = import_pdf_to_markdown(id, pdf(one_line("Body.")), "Report.md");
+    const auto written = import_pdf(id, pdf(one_line("Body.")), "Report.md");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), "Too many filename conflicts");
     EXPECT_EQ(project_entries().size(), 1000u);
 }
 
 TEST_F(PdfImportTest, AcceptsAnUpperCaseExtension) {
-    const auto written = import_pdf_to_markdown(id, pdf(one_line("Body."), "scan.PDF"), "scan");
+    const auto written = import_pdf(id, pdf(one_line("Body."), "scan.PDF"), "scan");
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(*written, "scan.md");
 }
@@ -193,7 +191,7 @@ TEST_F(PdfImportTest, RefusesARelativeSourcePath) {
     // It names the very file, but only against the working folder of the moment.
     const std::string relative = fs::relative(source).string();
     ASSERT_TRUE(fs::path(relative).is_relative());
-    const auto written = import_pdf_to_markdown(id, relative, "d");
+    const auto written = import_pdf(id, relative, "d");
     ASSERT_FALSE(written) << *written;
     EXPECT_EQ(written.error(), "Source path must be absolute: " + relative);
     EXPECT_TRUE(project_entries().empty());
@@ -224,7 +222,7 @@ TEST_P(PdfImportRefusal, ReportsTheFailureAndWritesNothing) {
     const std::string source = sources(c.source);
     if (c.prepare) c.prepare(source, project());
     const auto before = project_entries();
-    const auto written = import_pdf_to_markdown(c.project_id, source, c.destination);
+    const auto written = import_pdf(c.project_id, source, c.destination);
     ASSERT_FALSE(written) << *written;
     std::string expected = c.expected;
     if (const auto at = expected.find("{source}"); at != std::string::npos)

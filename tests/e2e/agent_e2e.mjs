@@ -8,13 +8,12 @@
 //   node agent_e2e.mjs <program> <tolvane-mcp> <agent session script> <artefact folder>
 //                      <python> <generators folder> <production session script>
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { placeSpeechEngine } from "./speech_fixture.mjs";
 import { Harness, until } from "./webdriver_harness.mjs";
-import { openSession, startCloudStandin } from "./window_session.mjs";
+import { openBridgeSession } from "./window_session.mjs";
 
 const [program, sidecar, agentSession, artefacts, python, generators, productionSession] = process.argv.slice(2);
 const harness = new Harness("tolvane-agent-");
@@ -59,23 +58,9 @@ async function holdProductionSession(socketPath) {
 }
 
 async function main() {
-  const env = harness.env;
-  env.STUDIO_MCP_ENABLED = "1";
-  await startCloudStandin(harness, program, env);
-  const xvfb = await harness.startDisplay();
-  const { driver, call } = await harness.startDriver();
   placeSpeechEngine(harness, python, generators);
-  mkdirSync(artefacts, { recursive: true });
-  const session = await openSession(call, program, artefacts);
+  const { session, driver, xvfb, socketPath } = await openBridgeSession(harness, program, artefacts);
   const { run, invoke } = session;
-
-  const registered = await invoke("auth_register", {
-    email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true,
-  });
-  assert.equal(registered.ok?.email, "ada@example.com");
-
-  const socketPath = join(env.XDG_DATA_HOME, "com.tolvane.studio", "mcp.sock");
-  await until("the bridge's socket", () => existsSync(socketPath));
   await run(`window.__changes = [];
              window.__TOLVANE_IPC__.listen("mcp-data-changed", (e) => window.__changes.push(e.payload.domain))
                .then(() => arguments[0]());`);

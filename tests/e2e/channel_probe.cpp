@@ -1,8 +1,10 @@
 // The desktop program with a command handler made to probe the command
 // channel from the end-to-end suite: answers from worker threads, events from
-// worker threads, bodies that throw, drop or answer twice, and a close request
-// on the main window as the window manager's close button makes it.
+// worker threads, bodies that throw, drop or answer twice, a close request
+// on the main window as the window manager's close button makes it, and
+// an answer given just before the main loop's next iteration is held.
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -35,6 +37,17 @@ public:
                 m_app.events().emit(event, R"({"thread":"worker"})");
                 reply(std::string("null"));
             });
+        } else if (name == "answer_beside_held_iteration") {
+            // The main loop's next iteration is held for three seconds; an
+            // answer given now reaches the page within them.
+            g_idle_add_full(G_PRIORITY_DEFAULT, hold_iteration, this, nullptr);
+            reply(std::string("null"));
+        } else if (name == "held_iteration") {
+            reply(nlohmann::json{{"start", m_held_from}, {"end", m_held_until}}.dump());
+        } else if (name == "emit_then_answer") {
+            // An event emitted before the answer reaches the page before it.
+            m_app.events().emit("probe:before-answer", "{}");
+            reply(std::string("null"));
         } else if (name == "request_close") {
             // Delivered through GTK's event queue, like a click on the close button.
             gtk_window_close(m_app.window("main")->gtk_window());
@@ -53,7 +66,23 @@ public:
     }
 
 private:
+    static double wall_clock_ms() {
+        return std::chrono::duration<double, std::milli>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+
+    static gboolean hold_iteration(gpointer self) {
+        auto* probe = static_cast<ProbeCommands*>(self);
+        probe->m_held_from = wall_clock_ms();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        probe->m_held_until = wall_clock_ms();
+        return G_SOURCE_REMOVE;
+    }
+
     tolvane::shell::Application& m_app;
+    double m_held_from = 0;
+    double m_held_until = 0;
     std::vector<std::jthread> m_workers;
 };
 

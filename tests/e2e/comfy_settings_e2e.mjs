@@ -7,27 +7,10 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { openSession, startCloudStandin, startComfyStandin } from "./window_session.mjs";
+import { openSession, press, startCloudStandin, startComfyStandin } from "./window_session.mjs";
 
 const [program, artefacts, workflowFile] = process.argv.slice(2);
 const harness = new Harness("tolvane-comfy-");
-
-// Clicks, as a person does, the enabled button whose own text is `label` (icons aside).
-async function press(session, label) {
-  const marked = await until(`the button "${label}"`, () =>
-    session.run(
-      `const own = (b) => [...b.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
-         .map((n) => n.textContent).join("").trim();
-       const button = [...document.querySelectorAll("button")].find((b) => own(b) === arguments[0] && !b.disabled);
-       if (button) button.setAttribute("data-e2e", "target");
-       arguments[1](!!button);`,
-      [label],
-    ),
-  );
-  assert.ok(marked);
-  await session.click('[data-e2e="target"]');
-  await session.run(`document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e"); arguments[0]();`);
-}
 
 // The control labelled `label`: a select's options, or a field's value.
 const labelled = (session, label, read) =>
@@ -78,8 +61,9 @@ async function journey(session, address) {
   await until("the ComfyUI card", async () => /ComfyUI \(beta\)/.test(await text()) && /Figure-count check/.test(await text()));
   const fresh = await text();
   assert.match(fresh, /Needs the toggle on and a reachable address — otherwise shots keep using Tolvane Cloud\./);
-  // The figure-count card shows its status, or why it has none while its commands are not built.
-  assert.match(fresh, /command `figcount_status` is not available yet|Download models \(~350 MB\)|Re-roll drafts with the wrong figure count/);
+  // A fresh machine has no detector models: the figure-count card offers their download, or,
+  // in a build given no detector digests to verify a download against (the test build), says so.
+  await until("the figure-count download or why there is none", async () => /Download models \(~350 MB\)|The figure-count check is not available in this build/.test(await text()));
 
   // The field starts at the default local address; the stand-in's replaces it and is
   // tested as typed, before it is saved.

@@ -11,7 +11,7 @@ import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
-import { openSession, runningWith, startCloudStandin } from "./window_session.mjs";
+import { openSession, runningWith, signInNewUser, startCloudStandin } from "./window_session.mjs";
 
 const [program, artefacts, python] = process.argv.slice(2);
 const harness = new Harness("tolvane-edit-");
@@ -20,14 +20,6 @@ const TREE = '.frame-left-panel:not([hidden]) [role="tree"]';
 const EDITOR = ".editor-content";
 const PARAGRAPH_ID = /^p_[A-Za-z0-9_-]{8}$/;
 const KEY = { end: "\uE010", enter: "\uE007", home: "\uE011" };
-
-async function signIn(session) {
-  await until("the sign-in screen", async () => /Welcome Back/.test(await session.text()));
-  const { ok: user } = await session.invoke("auth_register", { email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true });
-  assert.ok(user?.id, "registered");
-  await until("the signed-in home", async () => (await session.run(`arguments[0](location.pathname)`)) === "/" && !/Welcome Back/.test(await session.text()));
-  return user;
-}
 
 function editorPage(session, project) {
   const { run, click, invoke } = session;
@@ -84,12 +76,14 @@ async function checkWriting(session, user) {
   ]);
   assert.equal(await run(`arguments[0](document.querySelector(".editor-content b") === null && !!document.querySelector(".editor-content strong"))`), true);
 
-  // Typing, with a new paragraph: saved 2000 ms after the last key, markdown and sidecar both.
+  // Typing, with a new paragraph: saved 2000 ms after the last key (or 5000 ms after the
+  // first, when typing on a loaded machine took that long), markdown and sidecar both.
+  const typingStarted = Date.now();
   await page.typeAtEnd("p:nth-of-type(1)", " It was cold." + KEY.enter + "A second thought.");
   const typed = Date.now();
   await until("the save", async () => (await page.saveState()) === "saved", { timeoutMs: 8000 });
-  const waited = Date.now() - typed;
-  assert.ok(waited >= 1900, `saved ${waited} ms after the last key`);
+  const saved = Date.now();
+  assert.ok(saved - typed >= 1900 || saved - typingStarted >= 4900, `saved ${saved - typed} ms after the last key, ${saved - typingStarted} ms after the first`);
   const first = await page.disk("Chapter 1.md");
   assert.equal(first.markdown, "# Chapter One\n\nThe road begins at the river. It was cold.\nA second thought.\nAct one: <b>the road</b> is **long**.\n");
   const firstParagraphs = sidecarParagraphs(first.json);
@@ -241,7 +235,7 @@ async function main() {
   mkdirSync(artefacts, { recursive: true });
 
   const session = await openSession(call, program, artefacts);
-  const user = await signIn(session);
+  const user = await signInNewUser(session);
   const { project, page } = await checkWriting(session, user).catch(async (error) => {
     await session.shoot("editor-failure.png").catch(() => {});
     console.error(await session.text().catch(() => "(no page text)"));

@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
 import { documentJson, placeRecordingPlayers, placeSpeechEngine, textHash } from "./speech_fixture.mjs";
-import { inOneWindow } from "./window_session.mjs";
+import { inOneWindow, inWindow } from "./window_session.mjs";
 
 const [program, artefacts, python, generators] = process.argv.slice(2);
 const harness = new Harness("tolvane-exp-");
@@ -26,10 +26,8 @@ const OUT = () => join(harness.sandbox, "home", "exports");
 
 // Answers the GTK save dialog titled `title` with an absolute path.
 function saveAs(title, path) {
-  const xdotool = (args) => execFileSync("xdotool", args, { env: harness.env, timeout: 10000 });
-  xdotool(["search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1"]);
-  xdotool(["sleep", "0.5", "key", "ctrl+a", "type", "--delay", "20", path]);
-  xdotool(["sleep", "0.5", "key", "Return"]);
+  inWindow(harness.env, title, ["sleep", "0.5", "key", "ctrl+a", "type", "--delay", "20", path]);
+  inWindow(harness.env, title, ["sleep", "0.5", "key", "Return"]);
 }
 
 function page(session) {
@@ -193,15 +191,15 @@ async function exportPdf(session, ui, project) {
   await until("the documents chosen", async () => /2 of 2 files selected/.test(await text()));
   await ui.press("Export PDF");
   saveAs("Export as PDF", join(OUT(), "harbour.pdf"));
-  // The native side answers with its internal error's sentence, which the interface's
-  // sentence table shows as its general one.
+  // This platform has no PDF renderer: the writer reads the native sentence, not an
+  // invitation to try again.
   const alert = () => run(`arguments[0](document.querySelector('.ui-modal [role="alert"]')?.textContent ?? null)`);
   await until("the refusal", async () => (await alert()) !== null);
-  assert.equal(await alert(), "Something went wrong. Please try again.");
+  assert.equal(await alert(), "PDF export is only supported on macOS and iOS");
   await shoot("export-pdf-refused.png");
   await ui.closeDialog();
   const { err } = await invoke("export_pdf", { input: { projectId: project.id, filePaths: ["Chapter 1.md"], outputPath: join(OUT(), "again.pdf"), title: null } });
-  assert.equal(err, "An unexpected error occurred. Please try again.");
+  assert.equal(err, "Internal error: PDF export is only supported on macOS and iOS");
   assert.equal(existsSync(join(OUT(), "harbour.pdf")), false, "no PDF is written on this platform");
 }
 

@@ -8,16 +8,34 @@ import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { openSession, runningWith, startCloudStandin } from "./window_session.mjs";
+import { inWindow, openSession, runningWith, startCloudStandin } from "./window_session.mjs";
 
 const [program, artefacts, python, pdfMaker] = process.argv.slice(2);
 const harness = new Harness("tolvane-proj-");
 
 // Focuses the window titled `title` once it shows, then runs the xdotool `steps`.
-function inWindow(env, title, steps) {
-  const xdotool = (args) => execFileSync("xdotool", args, { env, timeout: 10000 });
-  xdotool(["search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1"]);
-  xdotool(steps);
+function windowShown(env, title) {
+  try {
+    execFileSync("xdotool", ["search", "--onlyvisible", "--name", title], { env, timeout: 10000 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Chooses `file` in the file chooser titled `title` as a person does, typing its path into the
+// location bar, and waits for `what`. On a busy machine the first keys can land before the bar
+// has the focus; a chooser still open then is given the whole path again.
+async function chooseFile(env, title, file, what, chosen) {
+  for (let attempt = 1; ; ++attempt) {
+    inWindow(env, title, ["sleep", "0.5", "key", "ctrl+l", "sleep", "0.3", "key", "ctrl+a", "type", "--delay", "20", file]);
+    inWindow(env, title, ["sleep", "1", "key", "Return"]);
+    try {
+      return await until(what, chosen, { timeoutMs: 15000 });
+    } catch (error) {
+      if (attempt === 3 || !windowShown(env, title)) throw error;
+    }
+  }
 }
 
 // Page helpers on top of the session: routing inside the interface, the tree's rows, the
@@ -127,15 +145,17 @@ async function checkProject(session, env, user) {
   await page.byText("button", "Add Folder");
   await until("the new folder", async () => (await page.rows()).includes("Notes"));
 
-  // A name the native side refuses is refused in the form with its sentence, before any call.
+  // A name the native side refuses is refused in the form with its sentence, before any call,
+  // in the application's own message (no browser alert).
   await page.contextMenu("Notes");
   await page.menuItem("New File…");
   await until("the dialog in a folder", async () => /Add New File in Notes/.test(await session.text()));
   await type('input[name="node-name"]', "what?");
   await page.byText("button", "Add File");
-  const alert = await until("the alert", () => session.call("GET", `/session/${session.id}/alert/text`).catch(() => null));
-  assert.equal(alert, "Invalid file name. Please avoid special characters.");
-  await session.call("POST", `/session/${session.id}/alert/accept`, {});
+  await until("the refusal", async () => /Invalid file name\. Please avoid special characters\./.test(await session.text()));
+  await assert.rejects(session.call("GET", `/session/${session.id}/alert/text`), /no such alert/);
+  await page.byText("button", "OK");
+  await until("the refusal closed", async () => !/Invalid file name/.test(await session.text()));
   await page.setField('input[name="node-name"]', "");
   await type('input[name="node-name"]', "ideas");
   await page.byText("button", "Add File");
@@ -174,9 +194,7 @@ async function checkProject(session, env, user) {
   writeFileSync(layout, JSON.stringify({ pages: [{ texts: [{ x: 72, y: 90, size: 12, text: "Notes from the valley road." }] }] }));
   execFileSync(python, [pdfMaker, layout, pdf]);
   await page.projectMenu("Import", "PDF");
-  inWindow(env, "Select a PDF file to import", ["sleep", "0.5", "key", "ctrl+l", "type", "--delay", "20", pdf]);
-  inWindow(env, "Select a PDF file to import", ["sleep", "1", "key", "Return"]);
-  await until("the import dialog", async () => /Import PDF/.test(await session.text()));
+  await chooseFile(env, "Select a PDF file to import", pdf, "the import dialog", async () => /Import PDF/.test(await session.text()));
   assert.equal(await run(`arguments[0](document.querySelector(".files-dialog__suffix input").value)`), "Field Notes");
   await page.byText("button", "Import");
   await until("the imported document", async () => (await page.rows()).includes("Field Notes.md"));

@@ -6,21 +6,13 @@ import { mkdirSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { openSession, startCloudStandin } from "./window_session.mjs";
+import { openSession, signInNewUser, startCloudStandin } from "./window_session.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
 const harness = new Harness("tolvane-script-");
 const ENTER = "\uE007";
 const TAB = "\uE004";
 const PAGE = ".screenplay-page";
-
-async function signIn(session) {
-  await until("the sign-in screen", async () => /Welcome Back/.test(await session.text()));
-  const { ok: user } = await session.invoke("auth_register", { email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true });
-  assert.ok(user?.id, "registered");
-  await until("the signed-in home", async () => (await session.run(`arguments[0](location.pathname)`)) === "/" && !/Welcome Back/.test(await session.text()));
-  return user;
-}
 
 // Each block of the page as "kind|text", the scene number after a "#".
 const blocks = (session) =>
@@ -37,7 +29,7 @@ async function openScript(session, projectId, path) {
 
 async function writeScene(session) {
   const { invoke, type, text, shoot } = session;
-  const { ok: project } = await invoke("create_project", { name: "Harbour Lights", userId: (await signIn(session)).id });
+  const { ok: project } = await invoke("create_project", { name: "Harbour Lights", userId: (await signInNewUser(session)).id });
   assert.ok((await invoke("create_tree_node", { projectId: project.id, parentPath: null, name: "pilot.fountain", nodeType: "file" })).ok);
   assert.ok((await invoke("create_tree_node", { projectId: project.id, parentPath: null, name: "notes.txt", nodeType: "file" })).ok);
   await until("the tree", async () => {

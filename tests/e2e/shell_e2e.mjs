@@ -9,18 +9,10 @@ import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { openSession, runningWith, startCloudStandin } from "./window_session.mjs";
+import { inWindow, openSession, runningWith, startCloudStandin } from "./window_session.mjs";
 
 const [mode, program, artefacts, wrapper] = process.argv.slice(2);
 const harness = new Harness("tolvane-e2e-");
-
-// Focuses the window titled `title` once it shows, then runs the xdotool `steps`
-// as a person's typing (sent to the focused window, not to one window id).
-function inWindow(env, title, steps) {
-  const xdotool = (args) => execFileSync("xdotool", args, { env, timeout: 10000 });
-  xdotool(["search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1"]);
-  xdotool(steps);
-}
 
 // The account's secrets seen in this run: the password typed and every token pair the
 // application held. No log may carry any of them.
@@ -377,6 +369,22 @@ async function main() {
     assert.deepEqual(await invoke("echo", { text: "héllo", list: [1, 2] }), {
       ok: { text: "héllo", list: [1, 2] },
     });
+    // A synchronous answer goes out before the main loop's next iteration:
+    // it reaches the page while the probe holds that iteration.
+    const answeredAt = await run(`
+      const done = arguments[0];
+      window.__TOLVANE_IPC__.invoke("answer_beside_held_iteration")
+        .then(() => done(performance.timeOrigin + performance.now()));`);
+    const { ok: held } = await invoke("held_iteration");
+    assert.ok(answeredAt < held.end - 1000, `answered at ${answeredAt}, held ${held.start} to ${held.end}`);
+    // It never goes ahead of an event emitted before it.
+    const heard = await run(`
+      const done = arguments[0];
+      let heard = false;
+      window.__TOLVANE_IPC__.listen("probe:before-answer", () => (heard = true))
+        .then(() => window.__TOLVANE_IPC__.invoke("emit_then_answer"))
+        .then(() => done(heard));`);
+    assert.equal(heard, true);
     // An event emitted on a worker thread reaches the listener on the page.
     const fromWorker = await run(`
       const done = arguments[0];

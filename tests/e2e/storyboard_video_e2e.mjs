@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
 import { documentJson, placeRecordingPlayers, placeSpeechEngine, textHash } from "./speech_fixture.mjs";
-import { inOneWindow, startComfyStandin } from "./window_session.mjs";
+import { inOneWindow, inWindow, startComfyStandin } from "./window_session.mjs";
 
 const [program, artefacts, python, generators] = process.argv.slice(2);
 const harness = new Harness("tolvane-sbv-");
@@ -26,13 +26,6 @@ const SHOTS = [
   ["p_harbour1", "The keeper on the stairs", "a lighthouse stair at dusk"],
   ["p_harbour2", "The harbour lights", "harbour lights at night"],
 ];
-
-// Focuses the window titled `title` once it shows, then runs the xdotool `steps`.
-function inWindow(title, steps) {
-  const xdotool = (args) => execFileSync("xdotool", args, { env: harness.env, timeout: 10000 });
-  xdotool(["search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1"]);
-  xdotool(steps);
-}
 
 function ffprobe(file) {
   const out = execFileSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height:format=duration", "-of", "json", file]);
@@ -133,8 +126,8 @@ async function journey(session, played) {
              window.__TOLVANE_IPC__.listen("video-export-progress", (event) => window.__videoProgress.push(event.payload)).then(() => arguments[0]());`);
   const output = join(harness.sandbox, "home", "harbour.mp4");
   assert.ok(await clickButton("Export…"));
-  inWindow("Export storyboard video", ["sleep", "0.5", "key", "ctrl+a", "type", "--delay", "20", output]);
-  inWindow("Export storyboard video", ["sleep", "0.5", "key", "Return"]);
+  inWindow(harness.env, "Export storyboard video", ["sleep", "0.5", "key", "ctrl+a", "type", "--delay", "20", output]);
+  inWindow(harness.env, "Export storyboard video", ["sleep", "0.5", "key", "Return"]);
   let shotProgress = false;
   await until("the export finished", async () => {
     const now = await text();

@@ -3,7 +3,7 @@
 // failure reports, a virtual display, and a WebKitWebDriver spoken to over
 // plain HTTP. Only Node's built-in modules.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -18,6 +18,24 @@ export function freePort() {
       server.close(() => resolve(port));
     });
     server.on("error", reject);
+  });
+}
+
+// Whether process `pid` holds the socket listening on loopback `port`.
+function listensOn(pid, port) {
+  const local = `0100007F:${port.toString(16).toUpperCase().padStart(4, "0")}`;
+  const inodes = readFileSync("/proc/net/tcp", "utf8")
+    .split("\n")
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields[1] === local && fields[3] === "0A")
+    .map((fields) => `socket:[${fields[9]}]`);
+  if (inodes.length === 0) return false;
+  return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+    try {
+      return inodes.includes(readlinkSync(`/proc/${pid}/fd/${fd}`));
+    } catch {
+      return false;
+    }
   });
 }
 
@@ -64,9 +82,11 @@ export class Harness {
     return child;
   }
 
-  // Xvfb picks a free display itself and reports its number on descriptor 3.
+  // Xvfb picks a free display itself and reports its number on descriptor 3. It keeps its
+  // state when its last client leaves: a server that resets then refuses a client that
+  // connects during the reset, as the application started again in one journey does.
   async startDisplay() {
-    const xvfb = this.start("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], ["pipe"]);
+    const xvfb = this.start("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"], ["pipe"]);
     const display = await new Promise((resolve, reject) => {
       let text = "";
       xvfb.stdio[3].on("data", (chunk) => {
@@ -81,9 +101,18 @@ export class Harness {
 
   // Starts WebKitWebDriver on a free loopback port; returns the process and
   // `call(method, path, body)`, which answers the reply's value or throws.
+  // A port found free may be taken by another run's driver before this one binds it, and
+  // that driver would then answer this run: the driver is used only once it listens itself.
   async startDriver() {
-    const port = await freePort();
-    const driver = this.start("WebKitWebDriver", [`--port=${port}`]);
+    let port = 0;
+    let driver = null;
+    for (let attempt = 0; driver === null; ++attempt) {
+      port = await freePort();
+      const started = this.start("WebKitWebDriver", [`--port=${port}`]);
+      const listening = await until("the driver's port", () => started.exitCode !== null || listensOn(started.pid, port));
+      if (listening === true && started.exitCode === null) driver = started;
+      else if (attempt >= 4) throw new Error(`WebKitWebDriver did not start: ${started.output()}`);
+    }
     const base = `http://127.0.0.1:${port}`;
     async function call(method, path, body) {
       const response = await fetch(base + path, {
@@ -102,14 +131,18 @@ export class Harness {
   // Runs `main` under a watchdog; on failure prints every child's output and
   // sets a failing exit code; always ends the children and removes the sandbox.
   run(main, { name, timeoutMs }) {
+    const printChildren = () => {
+      for (const child of this.children) console.error("--- output of", child.spawnargs[0], "\n" + child.output());
+    };
     const watchdog = setTimeout(() => {
       console.error(`${name} took too long`);
+      printChildren();
       process.exit(1);
     }, timeoutMs);
     return main()
       .catch((error) => {
         console.error(error);
-        for (const child of this.children) console.error("--- output of", child.spawnargs[0], "\n" + child.output());
+        printChildren();
         process.exitCode = 1;
       })
       .finally(async () => {

@@ -1,29 +1,54 @@
 // What the window journeys share: a driver session on the application with its
 // page helpers, the cloud stand-in the application signs in against, the image server
-// stand-in, a check for a still running application, and one window journey from start to
-// end.
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+// stand-in, a check for a still running application, the answering of the system's dialogs,
+// and one window journey from start to end.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 
 import { until } from "./webdriver_harness.mjs";
 
-// Whether a process started with this runtime folder is still alive.
-export function runningWith(runtimeDir) {
+// The ids of the application processes started with this runtime folder.
+export function applicationPids(runtimeDir) {
+  const pids = [];
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {
       const environ = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
       if (environ.includes(`XDG_RUNTIME_DIR=${runtimeDir}`) && readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("tolvane-studio")) {
-        return true;
+        pids.push(Number(pid));
       }
     } catch {}
   }
-  return false;
+  return pids;
+}
+
+// Whether a process started with this runtime folder is still alive.
+export function runningWith(runtimeDir) {
+  return applicationPids(runtimeDir).length > 0;
+}
+
+// Focuses the window titled `title` once it shows, then runs the xdotool `steps` as a
+// person's typing (sent to the focused window, not to one window id): how the journeys
+// answer the system's own dialogs.
+export function inWindow(env, title, steps) {
+  const xdotool = (args) => execFileSync("xdotool", args, { env, timeout: 10000 });
+  xdotool(["search", "--sync", "--onlyvisible", "--name", title, "windowfocus", "--sync", "%1"]);
+  xdotool(steps);
+}
+
+// A new account registered on the sign-in screen; answers once the signed-in home shows.
+export async function signInNewUser(session) {
+  await until("the sign-in screen", async () => /Welcome Back/.test(await session.text()));
+  const { ok: user } = await session.invoke("auth_register", { email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true });
+  if (!user?.id) throw new Error("the registration failed");
+  await until("the signed-in home", async () => (await session.run(`arguments[0](location.pathname)`)) === "/" && !/Welcome Back/.test(await session.text()));
+  return user;
 }
 
 // Starts the program through the driver and waits for its interface. `run` executes an
 // asynchronous script, `invoke` calls a command from the page, and the rest acts on the page
 // as a person does: read its text, type into and click elements found by CSS selector, and
-// keep a screenshot in `artefacts`.
+// keep a screenshot in `artefacts`. `contextClick` presses the secondary button, as a right click does.
 export async function openSession(call, binary, artefacts) {
   const session = await call("POST", "/session", {
     capabilities: {
@@ -51,6 +76,24 @@ export async function openSession(call, binary, artefacts) {
   };
   const type = async (css, keys) => call("POST", `/session/${id}/element/${await find(css)}/value`, { text: keys });
   const click = async (css) => call("POST", `/session/${id}/element/${await find(css)}/click`, {});
+  const contextClick = async (css) => {
+    const element = await find(css);
+    await call("POST", `/session/${id}/actions`, {
+      actions: [
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: [
+            { type: "pointerMove", origin: { "element-6066-11e4-a52e-4f735466cecf": element }, x: 0, y: 0 },
+            { type: "pointerDown", button: 2 },
+            { type: "pointerUp", button: 2 },
+          ],
+        },
+      ],
+    });
+    await call("DELETE", `/session/${id}/actions`);
+  };
   const shoot = async (name) => {
     await run(`requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))`);
     writeFileSync(join(artefacts, name), Buffer.from(await call("GET", `/session/${id}/screenshot`), "base64"));
@@ -59,17 +102,55 @@ export async function openSession(call, binary, artefacts) {
     await call("DELETE", `/session/${id}/window`).catch(() => {});
     await call("DELETE", `/session/${id}`).catch(() => {});
   };
-  return { id, call, run, invoke, text, find, type, click, shoot, close };
+  return { id, call, run, invoke, text, find, type, click, contextClick, shoot, close };
 }
 
-// The account service: the cloud stand-in beside `program` on a free loopback port, which
-// ends when its standard input closes. The application started with `env` signs in against it.
-// `extra` are further stand-in arguments, such as the model store's folder.
-export async function startCloudStandin(harness, program, env, extra = []) {
-  const cloud = harness.start(join(dirname(program), "tolvane-cloud-standin"), ["--port", "0", ...extra], [], { stdin: "pipe" });
+// Clicks, as a person does, the enabled button whose own text is `label` (icons aside).
+export async function press(session, label) {
+  const marked = await until(`the button "${label}"`, () =>
+    session.run(
+      `const own = (b) => [...b.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
+         .map((n) => n.textContent).join("").trim();
+       const button = [...document.querySelectorAll("button")].find((b) => own(b) === arguments[0] && !b.disabled);
+       if (button) button.setAttribute("data-e2e", "target");
+       arguments[1](!!button);`,
+      [label],
+    ),
+  );
+  if (!marked) throw new Error(`no button "${label}"`);
+  await session.click('[data-e2e="target"]');
+  await session.run(`document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e"); arguments[0]();`);
+}
+
+// The account service: the cloud stand-in beside `program` on a free loopback port (or on
+// `port`, as a restarted service comes back), which ends when its standard input closes. The
+// application started with `env` signs in against it. `extra` are further stand-in arguments,
+// such as the model store's folder.
+export async function startCloudStandin(harness, program, env, extra = [], { port: wanted = 0 } = {}) {
+  const cloud = harness.start(join(dirname(program), "tolvane-cloud-standin"), ["--port", String(wanted), ...extra], [], { stdin: "pipe" });
   const port = await until("the cloud stand-in", () => /listening on 127\.0\.0\.1:(\d+)/.exec(cloud.output())?.[1]);
   env.TOLVANE_API_BASE_URL = `http://127.0.0.1:${port}`;
   return cloud;
+}
+
+// The application with its tool bridge on, against the cloud stand-in, and a user
+// registered: the session, the driver and display to stop at the end, the user and the path
+// of the bridge's socket that agents reach it through.
+export async function openBridgeSession(harness, program, artefacts) {
+  const env = harness.env;
+  env.STUDIO_MCP_ENABLED = "1";
+  await startCloudStandin(harness, program, env);
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
+  mkdirSync(artefacts, { recursive: true });
+  const session = await openSession(call, program, artefacts);
+  const { ok: user } = await session.invoke("auth_register", {
+    email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true,
+  });
+  if (user?.email !== "ada@example.com") throw new Error(`registration failed: ${JSON.stringify(user)}`);
+  const socketPath = join(env.XDG_DATA_HOME, "com.tolvane.studio", "mcp.sock");
+  await until("the bridge's socket", () => existsSync(socketPath));
+  return { session, driver, xvfb, user, socketPath };
 }
 
 // The image server: the ComfyUI stand-in beside `program` on a free loopback port, which

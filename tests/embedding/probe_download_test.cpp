@@ -154,7 +154,7 @@ TEST(ProbeCommands, WithNoAccountTheDownloadFailsWithTheSignInText) {
     auto state = std::make_shared<EmbeddingState>(
         [&events](const EmbeddingStatus& status) { events.push_back(json::to_text(status)); });
     Runtime runtime;
-    command::ManagedState managed;
+    ManagedState managed;
     managed.manage(state);
     managed.manage(std::make_shared<auth::AuthState>(auth::make_auth_config(std::nullopt)));
     managed.manage(std::shared_ptr<Runtime>(&runtime, [](Runtime*) {}));

@@ -133,6 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                      write_file(project / ".studio" / "notes.md", "private");
                  },
                  {".studio/notes.md", "./.studio/notes.md", "intro.txt"},
+                 {"intro.txt"}},
+        PackCase{"TheStoreFolderIsNotPackedThroughALink",
+                 [](const fs::path& project, const fs::path& outside) {
+                     documents(project, outside);
+                     write_file(project / ".studio" / "notes.md", "private");
+                     fs::create_symlink(project / ".studio" / "notes.md", project / "record.md");
+                     fs::create_directory_symlink(project / ".studio", project / "store");
+                 },
+                 {"record.md", "store/notes.md", "intro.txt"},
                  {"intro.txt"}}),
     [](const auto& row) { return row.param.name; });
 

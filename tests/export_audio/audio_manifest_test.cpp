@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <optional>
 #include <string>
 
 #include "export/audio/commands.hpp"
 #include "export_audio/export_project.hpp"
+#include "project/commands.hpp"
 #include "support/command_call.hpp"
 
 namespace tolvane::export_::audio {
@@ -108,6 +112,76 @@ TEST_F(AudioManifest, FailuresAnswerTheDisplayText) {
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text, "Database error: Invalid column type Text at index: 2");
 }
+
+// A document made in the tree, maybe titled by the writer, renamed, then
+// narrated under its new name: the dialog's chapter title follows the file
+// name unless the writer set one.
+struct RenameCase {
+    std::string name;
+    std::string folder;  // where the document is made; "" for the project's top
+    std::optional<std::string> title;
+    std::string renamed;   // the path renamed
+    std::string new_name;  // its new last component
+    std::string narrated;  // the document's path afterwards
+    std::string chapter;
+};
+
+void PrintTo(const RenameCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RenamedChapter : public AudioManifest, public ::testing::WithParamInterface<RenameCase> {
+protected:
+    void call_project(std::string_view command, const nlohmann::json& arguments) {
+        const auto reply =
+            call_command(command_named(project::command_table(), command), arguments.dump());
+        ASSERT_TRUE(reply.ok) << command << ": " << reply.text;
+    }
+};
+
+TEST_P(RenamedChapter, TheDialogShowsTheTitleOfTheNewName) {
+    const RenameCase& row = GetParam();
+    const std::string made = row.folder.empty() ? "draft.md" : row.folder + "/draft.md";
+    if (!row.folder.empty()) {
+        call_project("create_tree_node", {{"projectId", PROJECT},
+                                          {"parentPath", nullptr},
+                                          {"name", row.folder},
+                                          {"nodeType", "folder"}});
+    }
+    call_project(
+        "create_tree_node",
+        {{"projectId", PROJECT},
+         {"parentPath", row.folder.empty() ? nlohmann::json() : nlohmann::json(row.folder)},
+         {"name", "draft.md"},
+         {"nodeType", "file"}});
+    if (row.title) {
+        call_project("update_chapter_name",
+                     {{"projectId", PROJECT}, {"filePath", made}, {"chapterName", *row.title}});
+    }
+    call_project("update_tree_node",
+                 {{"projectId", PROJECT}, {"oldPath", row.renamed}, {"newName", row.new_name}});
+    add_row({.file_path = row.narrated, .paragraph_id = "p1", .audio = "p1.wav"});
+
+    const auto reply = manifest(PROJECT);
+    ASSERT_TRUE(reply.ok) << reply.text;
+    const nlohmann::json files = nlohmann::json::parse(reply.text);
+    ASSERT_EQ(files.size(), 1U) << reply.text;
+    EXPECT_EQ(files[0]["filePath"], row.narrated);
+    EXPECT_EQ(files[0]["chapterName"], row.chapter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenamedChapter,
+    ::testing::Values(RenameCase{"ANameNobodyEdited", "", std::nullopt, "draft.md", "final.md",
+                                 "final.md", "final"},
+                      RenameCase{"ANameInAFolder", "act1", std::nullopt, "act1/draft.md",
+                                 "The Storm.md", "act1/The Storm.md", "The Storm"},
+                      RenameCase{"ATitleTheWriterEdited", "", "Chapter One", "draft.md", "final.md",
+                                 "final.md", "Chapter One"},
+                      // The document keeps its file name; only the folder's changes.
+                      RenameCase{"ARenamedFolder", "act1", std::nullopt, "act1", "Act One",
+                                 "Act One/draft.md", "draft"}),
+    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace tolvane::export_::audio

@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/wav_bytes.hpp"
-#include "command/managed_state.hpp"
 #include "export/audio/commands.hpp"
 #include "export_audio/export_project.hpp"
 #include "export_audio/folder_names.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "support/captured_log.hpp"
 #include "support/command_call.hpp"
@@ -89,7 +89,7 @@ protected:
 
     std::shared_ptr<Runtime> m_runtime =
         std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1});
-    command::ManagedState m_managed;
+    ManagedState m_managed;
     tolvane::testing::TempDir m_out;
     // Work folders go here, so that the test sees them removed.
     tolvane::testing::TempDir m_tmp;

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Which commands answer the kind's user sentence and which the display text.
+// Which commands answer the kind's user sentence (with its cause) and which the display text.
 struct ReplyCase {
     std::string name;
     std::string command;
@@ -53,13 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"TheListing", "get_pdf_export_manifest", R"({"projectId":"p1"})", true,
                   R"([{"filePath":"a.md","fileName":"a.md","wordCount":2,"fileType":"md"}])"},
         ReplyCase{"TheListingOfAMissingProject", "get_pdf_export_manifest",
-                  R"({"projectId":"nope"})", false, "The requested item could not be found."},
+                  R"({"projectId":"nope"})", false,
+                  "The requested item could not be found. This project no longer exists."},
         ReplyCase{"TheBatchExport", "export_pdf",
                   R"({"input":{"projectId":"p1","filePaths":["a.md"],"outputPath":"OUT"}})", false,
-                  "An unexpected error occurred. Please try again."},
+                  "Internal error: PDF export is only supported on macOS and iOS"},
         ReplyCase{"TheBatchExportOfNothing", "export_pdf",
                   R"({"input":{"projectId":"p1","filePaths":[],"outputPath":"OUT","title":null}})",
-                  false, "No files selected for export"},
+                  false, "Invalid input: No files selected for export"},
+        ReplyCase{"TheBatchExportOfAMissingProject", "export_pdf",
+                  R"({"input":{"projectId":"nope","filePaths":["a.md"],"outputPath":"OUT"}})",
+                  false, "Not found: Project not found: nope"},
         ReplyCase{"AScreenplayOfProse", "export_screenplay_pdf",
                   R"({"projectId":"p1","filePath":"a.md","outputPath":"OUT"})", false,
                   "Internal error: PDF export is only supported on macOS and iOS"},

@@ -34,6 +34,10 @@ TEST_F(ExportableFiles, ListsVisibleDocumentsByPath) {
     write_file(project() / "Notes.MD", "upper");
     write_file(project() / "bad.txt", std::string("caf\xe9", 4));
     fs::create_symlink(project() / "b.md", project() / "link.md");
+    fs::create_symlink("gone.md", project() / "dangling.md");
+    fs::create_symlink("loop.md", project() / "loop.md");
+    fs::create_symlink("gone", project() / ".hidden-dangling");
+    fs::create_symlink(".hidden-loop", project() / ".hidden-loop");
 
     const auto files = get_pdf_export_manifest(m_data.id());
     ASSERT_TRUE(files) << files.error().display();

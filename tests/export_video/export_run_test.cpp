@@ -13,13 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "command/managed_state.hpp"
 #include "export/video/commands.hpp"
 #include "export/video/progress_events.hpp"
 #include "export/video/storyboard_video_export.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
-#include "local_tts/wav.hpp"
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
@@ -28,6 +27,7 @@
 #include "support/run_program.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::export_::video {
 namespace {
@@ -122,7 +122,7 @@ protected:
     void add_clip(const std::string& name, double seconds, std::uint32_t rate) {
         const fs::path path = paths::project_audio_dir(m_project) / name;
         fs::create_directories(path.parent_path());
-        tolvane::testing::write_file(path, local_tts::encode_wav_pcm16(tone(seconds, rate), rate));
+        tolvane::testing::write_file(path, wav::encode_wav_pcm16(tone(seconds, rate), rate));
     }
 
     Result<ExportStoryboardVideoResult> run_export(const ExportStoryboardVideoInput& input) {
@@ -387,7 +387,7 @@ TEST_F(VideoExport, RefusalsBeforeAnyEncode) {
 }
 
 TEST_F(VideoExport, CommandAnswersTheDisplayText) {
-    command::ManagedState state;
+    ManagedState state;
     state.manage(
         std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1}));
     const auto reply = tolvane::testing::call_command(

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "servers/figcount/models.hpp"
+#include "figcount_detector/models.hpp"
 #include "support/test_generators.hpp"
 
 namespace tolvane::testing {

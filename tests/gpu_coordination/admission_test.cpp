@@ -13,12 +13,12 @@
 #include <ostream>
 #include <string>
 
+#include "comfy_client/settings_store.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "gpu_coordination/admission.hpp"
 #include "gpu_coordination/chat_admission.hpp"
 #include "gpu_coordination/coordinated_render_admission.hpp"
 #include "gpu_coordination/host_key.hpp"
-#include "imagegen/comfy/settings_store.hpp"
 #include "infra/json/codec.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"

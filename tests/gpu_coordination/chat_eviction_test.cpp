@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gpu_coordination/chat_eviction.hpp"
+#include "joining_executor.hpp"
 #include "support/captured_log.hpp"
 #include "unload_peer.hpp"
 
@@ -100,28 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"nothing_said", run_of({{"writer:8b", false, std::nullopt}}),
                     "Failed: the chat backend confirmed no unload"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
-
-// Runs each posted work on a thread of its own and joins them all.
-class JoiningExecutor final : public Executor {
-public:
-    ~JoiningExecutor() override { join(); }
-    void post(std::function<void()> work) override {
-        const std::lock_guard guard(m_mutex);
-        m_threads.emplace_back(std::move(work));
-    }
-    void join() {
-        std::vector<std::thread> threads;
-        {
-            const std::lock_guard guard(m_mutex);
-            threads.swap(m_threads);
-        }
-        for (std::thread& thread : threads) thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
-};
 
 class ChatEviction : public UnloadPeer {
 protected:

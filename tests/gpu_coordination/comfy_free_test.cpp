@@ -22,6 +22,7 @@
 #include "comfyui/comfy_standin.hpp"
 #include "gpu_coordination/comfy_eviction.hpp"
 #include "infra/json/codec.hpp"
+#include "joining_executor.hpp"
 #include "support/captured_log.hpp"
 #include "virtual_time.hpp"
 
@@ -52,19 +53,6 @@ const std::string TINY_PROMPT =
     R"("2":{"class_type":"KSampler","inputs":{"latent_image":["1",0],"steps":3,"seed":7}},)"
     R"("3":{"class_type":"VAEDecode","inputs":{"samples":["2",0]}},)"
     R"("4":{"class_type":"SaveImage","inputs":{"images":["3",0]}}}})";
-
-// Gives each posted work a thread that the destructor joins, so that a free
-// abandoned by its eviction is over before the clock it reads goes away.
-class JoiningExecutor final : public Executor {
-public:
-    ~JoiningExecutor() override {
-        for (std::thread& thread : m_threads) thread.join();
-    }
-    void post(std::function<void()> work) override { m_threads.emplace_back(std::move(work)); }
-
-private:
-    std::vector<std::thread> m_threads;
-};
 
 class ComfyFreeTest : public ::testing::Test {
 protected:
@@ -350,8 +338,10 @@ TEST_F(ComfyFreeTest, AnEvictionStillRunningAfter30SecondsIsAbandoned) {
                               "regardless"),
               std::string::npos);
     EXPECT_NE(log.text().find("budget_s=30"), std::string::npos);
-    // Cuts the free's request, so its thread ends before the test does.
+    // Cuts the free's request and waits for its thread, which logs as it ends, while the
+    // log is still captured.
     m_standin->stop();
+    m_executor.join();
 }
 
 }  // namespace

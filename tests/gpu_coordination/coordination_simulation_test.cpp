@@ -25,12 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "comfy_client/settings_store.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "gpu_coordination/admission.hpp"
 #include "gpu_coordination/chat_admission.hpp"
 #include "gpu_coordination/contention.hpp"
 #include "gpu_coordination/host_key.hpp"
-#include "imagegen/comfy/settings_store.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"
 #include "support/temp_dir.hpp"
@@ -68,8 +68,10 @@ public:
     void resolve(const GpuWaitingResolved& done) override {
         const std::lock_guard lock(m_mutex);
         int& open = m_open[{done.pool_host, done.waiting}];
-        if (open == 0) ++unpaired;
-        else --open;
+        if (open == 0)
+            ++unpaired;
+        else
+            --open;
         ++resolved;
     }
     int still_open() const {
@@ -137,9 +139,8 @@ public:
                              .model = "writer:8b",
                              .coordination_enabled = true};
         }
-        const imagegen::comfy::ComfySettings stored{.enabled = true,
-                                                    .base_url = m_hosts[0].comfy->base_url(),
-                                                    .coordinate_gpu = true};
+        const imagegen::comfy::ComfySettings stored{
+            .enabled = true, .base_url = m_hosts[0].comfy->base_url(), .coordinate_gpu = true};
         if (!imagegen::comfy::save_settings(m_dir.path(), stored)) return false;
         register_services(0);
         return true;
@@ -207,8 +208,7 @@ private:
             std::make_shared<const std::function<void()>>([this, state, index] {
                 ++m_counts.chat_unloads;
                 if (m_chat_declines) {
-                    state->record_eviction_outcome(RemoteService::Chat,
-                                                   eviction::Declined{"busy"});
+                    state->record_eviction_outcome(RemoteService::Chat, eviction::Declined{"busy"});
                     return;
                 }
                 answer_stats(m_hosts[index], stats(40000, 49152, 4000));
@@ -311,8 +311,7 @@ private:
             .app_dir = m_dir.path(), .pools = m_pools, .events = m_events, .timeouts = SHORT};
         auto admitted =
             gpu_coordination::testing::drive<std::expected<RenderAdmitted, RenderRefusal>>(
-                m_clock,
-                [&] { return admit_render(context, host.comfy->base_url(), job_mb); }, 1,
+                m_clock, [&] { return admit_render(context, host.comfy->base_url(), job_mb); }, 1,
                 [&](int step) {
                     if (step == chat_ends_at) release(m_chats, INT32_MAX, index);
                 });
@@ -386,8 +385,8 @@ private:
                 --m_heavy_active;
             }));
         m_heavy_releases.push_back(std::move(released));
-        const int due = std::max(m_heavy_due.empty() ? 0 : m_heavy_due.back(), m_step) + 1 +
-                        int(pick(10));
+        const int due =
+            std::max(m_heavy_due.empty() ? 0 : m_heavy_due.back(), m_step) + 1 + int(pick(10));
         m_heavy_due.push_back(due);
     }
 
@@ -402,7 +401,10 @@ private:
     VirtualClock m_clock;
     tolvane::testing::TempDir m_dir{tolvane::testing::TempRoot::Short};
     std::shared_ptr<memory::MemoryManager> m_manager = memory::MemoryManager::create(
-        {.memory = [] { return memory::SystemMemory{64ull << 30, 48ull << 30}; },
+        {.memory =
+             [] {
+                 return memory::SystemMemory{64ull << 30, 48ull << 30};
+             },
          .clock = &m_clock});
     std::shared_ptr<PoolAccess> m_pools = memory::coordination_pools(m_manager);
     std::shared_ptr<PairedEvents> m_events = std::make_shared<PairedEvents>();
@@ -465,8 +467,8 @@ TEST(CoordinationSimulation, InterleavedAdmissionsLeaveNothingHeldOrWaiting) {
         EXPECT_EQ(busy.render, 0u) << *host.key;
         EXPECT_EQ(busy.chat_stream, 0u) << *host.key;
         EXPECT_EQ(sim.manager().coordination()->chat_streams().active(host.provider.id), 0u);
-        auto slot = sim.manager().acquire_decision_slot_until(host.key,
-                                                              sim.clock().monotonic_now());
+        auto slot =
+            sim.manager().acquire_decision_slot_until(host.key, sim.clock().monotonic_now());
         ASSERT_TRUE(slot.has_value());
         EXPECT_TRUE(slot->has_value()) << "the decision slot of " << *host.key << " is held";
     }
@@ -474,8 +476,8 @@ TEST(CoordinationSimulation, InterleavedAdmissionsLeaveNothingHeldOrWaiting) {
     bool local_free = false;
     const auto give_up = std::chrono::steady_clock::now() + 10s;
     while (!local_free && std::chrono::steady_clock::now() < give_up) {
-        auto slot = sim.manager().acquire_decision_slot_until(std::nullopt,
-                                                              sim.clock().monotonic_now());
+        auto slot =
+            sim.manager().acquire_decision_slot_until(std::nullopt, sim.clock().monotonic_now());
         local_free = slot && slot->has_value();
         if (!local_free) std::this_thread::yield();
     }

@@ -16,14 +16,14 @@
 #include <string>
 #include <thread>
 
+#include "comfy_client/settings_store.hpp"
 #include "comfyui/comfy_standin.hpp"
-#include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "reference_images_fixture.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "services_fixture.hpp"
 #include "support/captured_log.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -132,7 +132,7 @@ TEST_P(OnEachRoute, RendersStoresAndStarsTheFirstImageOfAVersion) {
     const std::string bytes = file_bytes(file_of(first));
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(first.file_size, static_cast<std::int64_t>(bytes.size()));
-    const auto header = tolvane::figcount::read_image_size(file_of(first));
+    const auto header = tolvane::vips_image::read_image_size(file_of(first));
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(first.width, static_cast<std::int32_t>(header->width));
     EXPECT_EQ(first.height, static_cast<std::int32_t>(header->height));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/comfy/settings_store.hpp"
+#include "comfy_client/settings_store.hpp"
 #include "promptkit_assets.hpp"
 #include "reference_images_fixture.hpp"
 #include "services_fixture.hpp"

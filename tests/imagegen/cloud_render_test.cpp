@@ -33,8 +33,10 @@ struct SizeCase {
 };
 
 TEST_F(CloudRender, TheCanvasPicksOneOfTheThreeSizes) {
-    const SizeCase cases[] = {
-        {1000, 700, 1536, 1024}, {700, 1000, 1024, 1536}, {1100, 1000, 1024, 1024}, {64, 0, 1536, 1024}};
+    const SizeCase cases[] = {{1000, 700, 1536, 1024},
+                              {700, 1000, 1024, 1536},
+                              {1100, 1000, 1024, 1024},
+                              {64, 0, 1536, 1024}};
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         auto picture = request(c.width, c.height);

@@ -21,7 +21,7 @@ using nlohmann::json;
 using Commands = ImagegenTest;
 
 testing::CommandReply call(std::string_view name, const json& arguments,
-                           const command::ManagedState& state = {}) {
+                           const ManagedState& state = {}) {
     return testing::call_command(testing::command_named(command_table(), name), arguments.dump(),
                                  state);
 }
@@ -55,7 +55,7 @@ protected:
     void TearDown() override { m_env.stop(); }
 
     CloudServices m_env;
-    command::ManagedState m_state;
+    ManagedState m_state;
 };
 
 TEST_F(GenerationCommands, TheShotStillAnswersItsRowOrOnlyTheDisplayText) {

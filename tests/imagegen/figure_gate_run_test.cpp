@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "comfy_client/settings_store.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "comfyui/png_image.hpp"
-#include "command/managed_state.hpp"
 #include "gate_records.hpp"
 #include "imagegen/asset_reference_run.hpp"
-#include "imagegen/comfy/settings_store.hpp"
 #include "imagegen/figcount/gate.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/shot_image_run.hpp"
 #include "imagegen_fixture.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "promptkit_assets.hpp"
 #include "support/captured_log.hpp"
@@ -40,8 +40,7 @@ namespace fs = std::filesystem;
 // People on the stand-in's 40 x 32 renders, each 24 rows high on one ground
 // line and placed symmetrically, so the mirrored pass sees the same boxes.
 const std::string ONE = R"({"boxes":[[16,4,24,28]],"scores":[0.9],"labels":[1]})";
-const std::string TWO =
-    R"({"boxes":[[4,4,12,28],[28,4,36,28]],"scores":[0.9,0.9],"labels":[1,1]})";
+const std::string TWO = R"({"boxes":[[4,4,12,28],[28,4,36,28]],"scores":[0.9,0.9],"labels":[1,1]})";
 const std::string THREE =
     R"({"boxes":[[4,4,12,28],[16,4,24,28],[28,4,36,28]],"scores":[0.9,0.9,0.9],)"
     R"("labels":[1,1,1]})";
@@ -144,15 +143,18 @@ protected:
                 services)));
             kept = {row.id, row.status, row.seed_used, still_path(row.id)};
         } else {
-            const auto image = value_of(without_cause(generate_asset_reference(
-                {.project_id = id, .asset_version_id = "yard-v1", .seed = FIRST_SEED,
-                 .quality = storyboard::ComfyQuality::Draft, .promptkit = true},
-                services)));
+            const auto image = value_of(
+                without_cause(generate_asset_reference({.project_id = id,
+                                                        .asset_version_id = "yard-v1",
+                                                        .seed = FIRST_SEED,
+                                                        .quality = storyboard::ComfyQuality::Draft,
+                                                        .promptkit = true},
+                                                       services)));
             kept = {image.id, image.status, image.seed_used,
                     storyboard::reference_images_dir(id) / (image.id + ".png")};
         }
-        // The one async worker runs tasks in order: this one ends after the advisory count.
-        EXPECT_TRUE(m_runtime.spawn([] {}).get());
+        // Shutdown waits for the background work, the advisory count included.
+        EXPECT_TRUE(m_runtime.shutdown(std::chrono::seconds(30)));
         m_log = log.text();
         return kept;
     }
@@ -168,7 +170,7 @@ protected:
     std::unique_ptr<standins::comfyui::ComfyStandin> m_standin;
     std::unique_ptr<tolvane::testing::TinyEnsemble> m_models;
     std::unique_ptr<figcount::FigureGate> m_gate;
-    command::ManagedState m_state;
+    ManagedState m_state;
     auth::AuthState m_auth{auth::make_auth_config(std::nullopt)};
     Runtime m_runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 2}};
     NoticeRecorder m_notices;

@@ -300,13 +300,12 @@ class ServicesCount : public ::testing::Test {
 protected:
     // One async worker runs its tasks in order, so a task spawned after an
     // advisory count ends after it.
-    void drain_async() {
-        ASSERT_TRUE(m_runtime.spawn([] {}).get());
-    }
+    // Shutdown waits for the background work, the advisory counts included.
+    void wait_for_background_work() { ASSERT_TRUE(m_runtime.shutdown(std::chrono::seconds(30))); }
 
     TempDir m_app;
     Runtime m_runtime{RuntimeOptions{.async_threads = 1, .blocking_threads = 2}};
-    command::ManagedState m_state;
+    ManagedState m_state;
     auth::AuthState m_auth{auth::make_auth_config(std::nullopt)};
     GenerationServices m_services{.runtime = m_runtime,
                                   .app = m_state,
@@ -355,7 +354,7 @@ TEST_F(ServicesCount, AnAdvisoryCountLogsItsOutcomeAndASkipPlanStartsNothing) {
         request.generation_id = "g2";
         request.plan = PlanSkip{"framing_not_staged_close"};
         start_advisory_count(m_services, request);
-        drain_async();
+        wait_for_background_work();
         text = log.text();
     }
     const auto lines = prompt_lines(text);

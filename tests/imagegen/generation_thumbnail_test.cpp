@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "figcount_detector/decode_rgb.hpp"
 #include "imagegen/shot_media_path.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "support/temp_dir.hpp"
 #include "tiny_detector.hpp"
 

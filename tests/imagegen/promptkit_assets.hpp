@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "infra/sqlite.hpp"
-#include "promptkit/shot_payload.hpp"
 #include "promptkit/style_bible_store.hpp"
+#include "storyboard/shot_prompt_payload.hpp"
 
 namespace tolvane::imagegen {
 
@@ -34,7 +34,8 @@ inline void plant_asset(sqlite::Connection& db, std::string_view project_id,
 
 inline void plant_style_bible(sqlite::Connection& db, std::string_view project_id) {
     auto saved = promptkit::save_style_bible(
-        db, project_id, {.medium = "ink wash", .palette = "indigo coats", .light_logic = "one lamp"});
+        db, project_id,
+        {.medium = "ink wash", .palette = "indigo coats", .light_logic = "one lamp"});
     if (!saved) throw std::runtime_error(saved.error().display());
 }
 
@@ -61,7 +62,7 @@ inline void plant_compilable_shot(sqlite::Connection& db, std::string_view proje
         {"subject_scale", "medium"},
         {"camera_height", "eye"},
         {"quality", "draft"}}.dump();
-    if (!promptkit::write_shot_promptkit_payload(db, project_id, shot_id, true, payload))
+    if (!storyboard::write_shot_promptkit_payload(db, project_id, shot_id, true, payload))
         throw std::runtime_error("could not write the shot's structured data");
 }
 

@@ -38,17 +38,19 @@ TEST_F(ReferenceImageCommands, AnswerWithRecordsAndDisplayTexts) {
     EXPECT_EQ(call("read_asset_reference_image", {{"projectId", id}, {"imageId", "img"}}).text,
               "\"data:image/png;base64,YWJj\"");
 
-    const auto updated = call("update_asset_reference_image",
-                              {{"input", {{"projectId", id}, {"imageId", "img"}, {"starred", true}}}});
+    const auto updated =
+        call("update_asset_reference_image",
+             {{"input", {{"projectId", id}, {"imageId", "img"}, {"starred", true}}}});
     ASSERT_TRUE(updated.ok) << updated.text;
     EXPECT_EQ(json::parse(updated.text)["starred"], true);
 
-    const auto refused = call("delete_asset_reference_image", {{"projectId", id}, {"imageId", "img"}});
+    const auto refused =
+        call("delete_asset_reference_image", {{"projectId", id}, {"imageId", "img"}});
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.text, "Invalid input: image is locked — unlock before deleting");
 
-    const auto missing = call("list_asset_reference_images",
-                              {{"projectId", "ghost"}, {"assetVersionId", version}});
+    const auto missing =
+        call("list_asset_reference_images", {{"projectId", "ghost"}, {"assetVersionId", version}});
     EXPECT_EQ(missing.text, "Not found: Project database not found for 'ghost'");
 }
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "imagegen/reference_image_data_url.hpp"
@@ -44,8 +44,7 @@ TEST_F(Listing, NewestFirstAndOnlyTheProjectsOwn) {
               (std::vector<std::string>{"new", "mid", "old"}));
 
     const AssetReferenceImage first = value_of(list_asset_reference_images(id, version)).front();
-    EXPECT_EQ(first.absolute_path,
-              (storyboard::reference_images_dir(id) / "new.png").string());
+    EXPECT_EQ(first.absolute_path, (storyboard::reference_images_dir(id) / "new.png").string());
     EXPECT_EQ(first.backend, "cloud");
 }
 
@@ -99,15 +98,24 @@ TEST_P(DataUrlRefusals, Refuse) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataUrlRefusals,
     ::testing::Values(
-        DataUrlRefusal{"UnknownId", {.id = "img"}, "nope", "Database error: Query returned no rows"},
-        DataUrlRefusal{"OtherProject", {.id = "img", .project = "elsewhere"}, "img",
+        DataUrlRefusal{
+            "UnknownId", {.id = "img"}, "nope", "Database error: Query returned no rows"},
+        DataUrlRefusal{"OtherProject",
+                       {.id = "img", .project = "elsewhere"},
+                       "img",
                        "Database error: Query returned no rows"},
-        DataUrlRefusal{"NoFileName", {.id = "img", .image_path = "none"}, "img",
+        DataUrlRefusal{"NoFileName",
+                       {.id = "img", .image_path = "none"},
+                       "img",
                        "Database error: Query returned no rows"},
-        DataUrlRefusal{"GeneratingHasNoFileYet", {.id = "img", .status = "generating"}, "img",
+        DataUrlRefusal{"GeneratingHasNoFileYet",
+                       {.id = "img", .status = "generating"},
+                       "img",
                        "I/O error: No such file or directory (os error 2)"},
-        DataUrlRefusal{"NameLeavingTheFolder", {.id = "img", .image_path = "../../project.db"},
-                       "img", "Invalid input: Invalid path '../../project.db': '..' is not allowed"}),
+        DataUrlRefusal{"NameLeavingTheFolder",
+                       {.id = "img", .image_path = "../../project.db"},
+                       "img",
+                       "Invalid input: Invalid path '../../project.db': '..' is not allowed"}),
     CaseName());
 
 // Three images of one version (a starred, b and c plain) and one of another
@@ -147,13 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Updates,
     ::testing::Values(
         UpdateCase{"StarMovesTheStar", {.image_id = "b", .starred = true}, "b", "c", "primary"},
-        UpdateCase{"StarTheStarredKeepsIt", {.image_id = "a", .starred = true}, "a", "c",
-                   "primary"},
-        UpdateCase{"UnstarTheUnstarredIsANoOp", {.image_id = "b", .starred = false}, "a", "c",
-                   "primary"},
+        UpdateCase{
+            "StarTheStarredKeepsIt", {.image_id = "a", .starred = true}, "a", "c", "primary"},
+        UpdateCase{
+            "UnstarTheUnstarredIsANoOp", {.image_id = "b", .starred = false}, "a", "c", "primary"},
         UpdateCase{"Unstar", {.image_id = "a", .starred = false}, "", "c", "primary"},
         UpdateCase{"LockedCanBeStarredAndRelabelled",
-                   {.image_id = "c", .starred = true, .label = "  pose 2 "}, "c", "c",
+                   {.image_id = "c", .starred = true, .label = "  pose 2 "},
+                   "c",
+                   "c",
                    "  pose 2 "},
         UpdateCase{"Lock", {.image_id = "a", .locked = true}, "a", "a,c", "primary"},
         UpdateCase{"Unlock", {.image_id = "c", .locked = false}, "a", "", "primary"},
@@ -177,12 +187,13 @@ TEST_F(UpdateFailures, AFailingStatementUndoesTheWholeUpdate) {
     const std::string version = new_version();
     add_image({.id = "a", .version = version, .starred = true});
     add_image({.id = "b", .version = version});
-    exec("CREATE TRIGGER no_labels BEFORE UPDATE OF label ON asset_reference_images "
-         "BEGIN SELECT RAISE(ABORT, 'labels are frozen'); END");
-    EXPECT_EQ(error_of(update_asset_reference_image(
-                  {.project_id = id, .image_id = "b", .starred = true, .locked = true,
-                   .label = "x"})),
-              "Database error: labels are frozen");
+    exec(
+        "CREATE TRIGGER no_labels BEFORE UPDATE OF label ON asset_reference_images "
+        "BEGIN SELECT RAISE(ABORT, 'labels are frozen'); END");
+    EXPECT_EQ(
+        error_of(update_asset_reference_image(
+            {.project_id = id, .image_id = "b", .starred = true, .locked = true, .label = "x"})),
+        "Database error: labels are frozen");
     EXPECT_EQ(starred_of(version), "a");
     EXPECT_EQ(scalar("SELECT locked FROM asset_reference_images WHERE id = 'b'"), "0");
 }
@@ -231,7 +242,7 @@ struct DeletionCase {
     ImageRow row;
     bool with_file = true;
     std::string image_id = "img";
-    std::string error;        // empty: the delete succeeds
+    std::string error;  // empty: the delete succeeds
     bool row_remains = false;
 };
 
@@ -257,13 +268,16 @@ INSTANTIATE_TEST_SUITE_P(
                      .row = {.id = "img", .locked = true},
                      .error = "Invalid input: image is locked — unlock before deleting",
                      .row_remains = true},
-        DeletionCase{.name = "UnknownIdSucceeds", .row = {.id = "img"}, .image_id = "nope",
+        DeletionCase{.name = "UnknownIdSucceeds",
+                     .row = {.id = "img"},
+                     .image_id = "nope",
                      .row_remains = true},
         DeletionCase{.name = "OtherProjectsIdIsUnknown",
                      .row = {.id = "img", .project = "elsewhere"},
                      .row_remains = true},
         DeletionCase{.name = "FileAlreadyGone", .row = {.id = "img"}, .with_file = false},
-        DeletionCase{.name = "GeneratingRow", .row = {.id = "img", .status = "generating"},
+        DeletionCase{.name = "GeneratingRow",
+                     .row = {.id = "img", .status = "generating"},
                      .with_file = false},
         DeletionCase{.name = "NameLeavingTheFolderIsNotFollowed",
                      .row = {.id = "img", .image_path = "../../project.db"},

@@ -16,18 +16,18 @@
 #include "imagegen/starred_source.hpp"
 #include "imagegen/version_reference_prompt.hpp"
 #include "reference_images_fixture.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "support/app_result.hpp"
 #include "support/captured_log.hpp"
 #include "support/temp_dir.hpp"
 #include "tiny_detector.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 namespace {
 
-using figcount::ImageSize;
 using testing::error_of;
 using testing::value_of;
+using vips_image::ImageSize;
 
 struct FitCase {
     const char* name;
@@ -302,7 +302,7 @@ TEST_F(ReferenceInputs, LargerStarredImageIsSentAsAFittedPng) {
     EXPECT_EQ(source.height, 1536U);
     const testing::TempDir dir;
     testing::write_file(dir / "sent.png", std::string(source.bytes.begin(), source.bytes.end()));
-    const auto sent = figcount::read_image_size(dir / "sent.png");
+    const auto sent = vips_image::read_image_size(dir / "sent.png");
     ASSERT_TRUE(sent) << sent.error().message;
     EXPECT_EQ(*sent, (ImageSize{2048, 1536}));
     EXPECT_NE(log.text().find("sent_w=2048"), std::string::npos) << log.text();

@@ -47,7 +47,8 @@ TEST_F(RenderOutcome, TwoFirstRendersFinishingAtOnceStarExactlyOne) {
         const std::string starred = starred_of(version);
         EXPECT_TRUE(starred == ids[0] || starred == ids[1]) << "starred: " << starred;
         EXPECT_EQ(scalar("SELECT count(*) FROM asset_reference_images WHERE status = 'rendered' "
-                         "AND asset_version_id = '" + version + "'"),
+                         "AND asset_version_id = '" +
+                         version + "'"),
                   "2");
     }
 }
@@ -66,7 +67,9 @@ TEST_P(FirstStar, StarsOnlyAVersionWithoutOne) {
     const std::string elsewhere = new_version("Ivo");
     add_image({.id = "other-version", .version = elsewhere, .starred = true});
     add_image({.id = "sibling", .version = version, .starred = GetParam().sibling_starred});
-    add_image({.id = "img", .version = version, .status = "generating",
+    add_image({.id = "img",
+               .version = version,
+               .status = "generating",
                .starred = GetParam().own_starred});
 
     ASSERT_TRUE(finish_reference_render(id, "img", FILE_WRITTEN, clock.now()));
@@ -84,7 +87,8 @@ TEST_P(FirstStar, StarsOnlyAVersionWithoutOne) {
 INSTANTIATE_TEST_SUITE_P(Cases, FirstStar,
                          ::testing::Values(FinishCase{"NoneStarred", false, false, "img"},
                                            FinishCase{"SiblingStarred", true, false, "sibling"},
-                                           FinishCase{"StarredWhileGenerating", false, true, "img"}),
+                                           FinishCase{"StarredWhileGenerating", false, true,
+                                                      "img"}),
                          CaseName());
 
 TEST_F(RenderOutcome, AFailedRenderKeepsItsText) {

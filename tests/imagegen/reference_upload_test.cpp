@@ -17,18 +17,18 @@
 #include "imagegen/reference_upload.hpp"
 #include "infra/runtime.hpp"
 #include "reference_images_fixture.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "support/app_result.hpp"
 #include "support/temp_dir.hpp"
 #include "tiny_detector.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 namespace {
 
 namespace fs = std::filesystem;
-using figcount::ImageSize;
 using testing::error_of;
 using testing::value_of;
+using vips_image::ImageSize;
 
 std::string size_of(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -85,7 +85,7 @@ TEST_P(ImportSize, StoresAFittedPngOfTheSizeItRecords) {
     EXPECT_EQ(image.image_path, image.id + ".png");
     EXPECT_EQ(image.file_size, static_cast<std::int64_t>(fs::file_size(stored)));
     EXPECT_EQ(testing::read_file(stored).substr(1, 3), "PNG");
-    const auto written = figcount::read_image_size(stored);
+    const auto written = vips_image::read_image_size(stored);
     ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(*written, GetParam().stored);
     EXPECT_TRUE(fs::exists(source)) << "the picked file is only read";

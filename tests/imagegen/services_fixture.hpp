@@ -11,8 +11,8 @@
 #include "auth/auth_events.hpp"
 #include "auth/sign_in.hpp"
 #include "cloud/cloud_standin.hpp"
-#include "command/managed_state.hpp"
 #include "imagegen/generation_services.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "infra/waitable_clock.hpp"
 #include "support/temp_dir.hpp"
@@ -28,29 +28,29 @@ public:
         ASSERT_TRUE(cloud.has_value()) << cloud.error().display();
         m_cloud = std::move(*cloud);
         m_auth = std::make_unique<auth::AuthState>(auth::make_auth_config(m_cloud->url("")));
-        auto user = auth::register_account(*m_auth, "ann@example.org",
-                                           auth::SecretText("pw-12345678"), "Ann", true,
-                                           {m_app_dir.path(), system_clock()});
+        auto user =
+            auth::register_account(*m_auth, "ann@example.org", auth::SecretText("pw-12345678"),
+                                   "Ann", true, {m_app_dir.path(), system_clock()});
         ASSERT_TRUE(user.has_value()) << user.error();
-        m_services = std::make_unique<GenerationServices>(GenerationServices{
-            .runtime = m_runtime,
-            .app = m_app,
-            .auth = *m_auth,
-            .places = {m_app_dir.path(), system_clock()},
-            .clock = system_waitable_clock(),
-            .render = {}});
+        m_services = std::make_unique<GenerationServices>(
+            GenerationServices{.runtime = m_runtime,
+                               .app = m_app,
+                               .auth = *m_auth,
+                               .places = {m_app_dir.path(), system_clock()},
+                               .clock = system_waitable_clock(),
+                               .render = {}});
     }
     void stop() { auth::set_auth_event_emitter(nullptr); }
 
     GenerationServices& services() { return *m_services; }
     standins::StandinServer& cloud() { return *m_cloud; }
     const std::filesystem::path& app_dir() const { return m_app_dir.path(); }
-    command::ManagedState& app() { return m_app; }
+    ManagedState& app() { return m_app; }
 
 private:
     testing::TempDir m_app_dir;
     Runtime m_runtime{RuntimeOptions{.async_threads = 2, .blocking_threads = 2}};
-    command::ManagedState m_app;
+    ManagedState m_app;
     std::unique_ptr<standins::StandinServer> m_cloud;
     std::unique_ptr<auth::AuthState> m_auth;
     std::unique_ptr<GenerationServices> m_services;

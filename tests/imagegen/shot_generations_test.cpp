@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "imagegen/shot_media_path.hpp"
 #include "imagegen_fixture.hpp"
 #include "infra/crypto/base64.hpp"
+#include "storyboard/shot_files.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -124,7 +124,7 @@ TEST_F(ShotGenerations, DeleteClearsTheChoiceAndRemovesRowStillAndThumbnail) {
     const std::string second_shot = new_shot(id);
     insert_still("g-chosen", "rendered", "2024-01-01T00:00:00Z", "a");
     insert_still("g-kept", "rendered", "2024-01-02T00:00:00Z", "b");
-    testing::write_file(thumbnail_path(still_path("g-chosen")), "thumb");
+    testing::write_file(storyboard::thumbnail_path(still_path("g-chosen")), "thumb");
     exec("UPDATE storyboard_shots SET chosen_generation_id = 'g-chosen' WHERE id = '" + shot + "'");
     exec("UPDATE storyboard_shots SET chosen_generation_id = 'g-kept' WHERE id = '" + second_shot +
          "'");
@@ -137,7 +137,7 @@ TEST_F(ShotGenerations, DeleteClearsTheChoiceAndRemovesRowStillAndThumbnail) {
                      second_shot + "'"),
               "g-kept");
     EXPECT_FALSE(fs::exists(still_path("g-chosen")));
-    EXPECT_FALSE(fs::exists(thumbnail_path(still_path("g-chosen"))));
+    EXPECT_FALSE(fs::exists(storyboard::thumbnail_path(still_path("g-chosen"))));
     EXPECT_TRUE(fs::exists(still_path("g-kept")));
     // Twice, and with the files already gone, is still a success.
     EXPECT_TRUE(delete_shot_generation_inner(id, "g-chosen"));

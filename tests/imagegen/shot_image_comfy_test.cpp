@@ -1,20 +1,21 @@
 // The shot still run on ComfyUI against the image server stand-in: the
 // workflow from the library, the canvas aligned as sent, a workflow that
-// keeps its own steps, and the row recording what was written.
+// keeps its own steps, and the row recording what was written and the prompt
+// it queued.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "comfy_client/settings_store.hpp"
+#include "comfy_workflows/workflow_library.hpp"
 #include "comfyui/comfy_standin.hpp"
-#include "imagegen/comfy/settings_store.hpp"
-#include "imagegen/comfy/workflow_library.hpp"
 #include "imagegen/shot_image_run.hpp"
 #include "imagegen_fixture.hpp"
-#include "servers/figcount/image_decode.hpp"
 #include "services_fixture.hpp"
 #include "support/captured_log.hpp"
+#include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -35,7 +36,10 @@ std::string still_graph() {
                 {"3", node("VAEDecode", {{"samples", link("5")}, {"vae", link("7")}})},
                 {"4", node("SaveImage", {{"images", link("3")}}, "tol:output")},
                 {"5", node("KSampler",
-                           {{"seed", 1}, {"steps", 20}, {"cfg", 1.0}, {"positive", link("2")},
+                           {{"seed", 1},
+                            {"steps", 20},
+                            {"cfg", 1.0},
+                            {"positive", link("2")},
                             {"latent_image", link("1")}},
                            "tol:params")},
                 {"7", node("VAELoader", {{"vae_name", "flux2-vae.safetensors"}})}}
@@ -50,11 +54,11 @@ protected:
         auto standin = standins::comfyui::ComfyStandin::start({});
         ASSERT_TRUE(standin.has_value()) << standin.error().display();
         m_standin = std::move(*standin);
-        auto saved = comfy::save_settings(
-            m_env.app_dir(), {.enabled = true, .base_url = m_standin->base_url()});
+        auto saved = comfy::save_settings(m_env.app_dir(),
+                                          {.enabled = true, .base_url = m_standin->base_url()});
         ASSERT_TRUE(saved.has_value()) << saved.error();
-        auto imported = comfy::import_workflow(m_env.app_dir(), "Plain still", still_graph(),
-                                               std::nullopt);
+        auto imported =
+            comfy::import_workflow(m_env.app_dir(), "Plain still", still_graph(), std::nullopt);
         ASSERT_TRUE(imported.has_value()) << imported.error();
         m_workflow = *imported;
     }
@@ -76,23 +80,30 @@ TEST_F(ShotImageComfy, SendsTheAlignedCanvasAndRecordsTheWrittenStill) {
                                 {300, 300, "width=512 height=512"}};
     for (const CanvasCase& c : cases) {
         SCOPED_TRACE(c.sent);
-        const auto row = value_of(without_cause(generate_shot_image(
-            {.project_id = id, .shot_id = shot, .prompt = "a lighthouse", .seed = 9,
-             .width = c.width, .height = c.height},
-            m_env.services())));
+        const auto row = value_of(without_cause(generate_shot_image({.project_id = id,
+                                                                     .shot_id = shot,
+                                                                     .prompt = "a lighthouse",
+                                                                     .seed = 9,
+                                                                     .width = c.width,
+                                                                     .height = c.height},
+                                                                    m_env.services())));
         EXPECT_EQ(row.status, "rendered");
         EXPECT_EQ(row.backend, "comfyui");
         EXPECT_EQ(row.workflow_id, m_workflow.id);
         EXPECT_EQ(row.workflow_hash, m_workflow.sha256);
         // The workflow keeps its own step count.
         EXPECT_EQ(row.steps_used, std::nullopt);
-        const auto written = tolvane::figcount::read_image_size(still_path(row.id));
+        // The queued prompt's id stays with the row, for a start-up after a crash.
+        const std::string prompt_id = scalar(
+            "SELECT comfy_prompt_id FROM storyboard_shot_generations WHERE id = '" + row.id + "'");
+        EXPECT_TRUE(m_standin->jobs().history(prompt_id).has_value()) << prompt_id;
+        const auto written = tolvane::vips_image::read_image_size(still_path(row.id));
         ASSERT_TRUE(written.has_value());
         EXPECT_EQ(row.width, static_cast<std::int32_t>(written->width));
         EXPECT_EQ(row.height, static_cast<std::int32_t>(written->height));
         EXPECT_NE(m_log.text().find("[shot] generate via comfyui workflow=\"Plain still\" (" +
-                                    m_workflow.sha256.substr(0, 8) + ") family=" +
-                                    m_workflow.profile.family + " " + c.sent +
+                                    m_workflow.sha256.substr(0, 8) +
+                                    ") family=" + m_workflow.profile.family + " " + c.sent +
                                     " steps=baked cfg=1.00 mode=text2img refs=0 seed=9 "
                                     "prompt=\"a lighthouse\""),
                   std::string::npos)

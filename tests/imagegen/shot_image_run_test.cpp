@@ -15,9 +15,9 @@
 
 #include "cloud/prompt_picture.hpp"
 #include "imagegen_fixture.hpp"
-#include "promptkit/shot_payload.hpp"
 #include "promptkit_assets.hpp"
 #include "services_fixture.hpp"
+#include "storyboard/shot_prompt_payload.hpp"
 #include "support/captured_log.hpp"
 
 namespace tolvane::imagegen {
@@ -63,7 +63,7 @@ public:
     }
     void write_payload(bool mode, const std::string& payload) const {
         auto connection = db();
-        ASSERT_TRUE(promptkit::write_shot_promptkit_payload(connection, id, shot, mode, payload));
+        ASSERT_TRUE(storyboard::write_shot_promptkit_payload(connection, id, shot, mode, payload));
     }
     // A compiled-mode shot whose structured data compiles.
     void make_compilable() {

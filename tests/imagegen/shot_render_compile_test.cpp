@@ -69,11 +69,12 @@ protected:
         auto connection = db();
         plant_style_bible(connection, id);
     }
-    static std::string shot_json(std::string_view location, std::string_view framing = "wide_establishing",
-                                 int cast = 3) {
+    static std::string shot_json(std::string_view location,
+                                 std::string_view framing = "wide_establishing", int cast = 3) {
         json members = json::array();
         const char* ids[] = {"ana", "bo", "cy"};
-        for (int i = 0; i < cast; ++i) members.push_back({{"character_id", ids[i]}, {"placement", "left"}});
+        for (int i = 0; i < cast; ++i)
+            members.push_back({{"character_id", ids[i]}, {"placement", "left"}});
         return json{{"location_id", location},   {"cast", members},
                     {"item_ids", json::array()}, {"beat", ""},
                     {"framing", framing},        {"subject_scale", "medium"},
@@ -94,7 +95,8 @@ TEST_F(CompileShotForRender, ReportsLabelsCastAndTheBandOfTheLocationsInteriorFl
     EXPECT_EQ(outdoors.scale, "medium");
     EXPECT_EQ(outdoors.cast_size, 3U);
     EXPECT_EQ(outdoors.height_band, std::make_pair(28.0f, 62.0f));
-    EXPECT_NE(outdoors.compiled.prompt.find("a yard"), std::string::npos) << outdoors.compiled.prompt;
+    EXPECT_NE(outdoors.compiled.prompt.find("a yard"), std::string::npos)
+        << outdoors.compiled.prompt;
 
     EXPECT_EQ(value_of(compile(shot_json("hall"))).height_band, std::make_pair(40.0f, 65.0f));
     const auto pov = value_of(compile(shot_json("hall", "pov", 1)));
@@ -107,13 +109,17 @@ TEST_F(CompileShotForRender, RendersFinalOnlyWhenTheTierSaysSo) {
     style();
     // The payload's own "final" does not count.
     EXPECT_TRUE(value_of(compile(shot_json("yard"))).compiled.turbo);
-    EXPECT_TRUE(value_of(compile(shot_json("yard"), storyboard::ComfyQuality::Draft)).compiled.turbo);
-    EXPECT_FALSE(value_of(compile(shot_json("yard"), storyboard::ComfyQuality::Final)).compiled.turbo);
+    EXPECT_TRUE(
+        value_of(compile(shot_json("yard"), storyboard::ComfyQuality::Draft)).compiled.turbo);
+    EXPECT_FALSE(
+        value_of(compile(shot_json("yard"), storyboard::ComfyQuality::Final)).compiled.turbo);
 }
 
 TEST_F(CompileShotForRender, RefusesInTheOrderOfItsChecks) {
     // Without a style bible an unreadable payload is still what is reported.
-    EXPECT_EQ(error_of(compile("{")).rfind("Invalid input: this shot's structured data could not be read: ", 0), 0U);
+    EXPECT_EQ(error_of(compile("{"))
+                  .rfind("Invalid input: this shot's structured data could not be read: ", 0),
+              0U);
     EXPECT_EQ(error_of(compile(shot_json("yard"))),
               "Invalid input: this project has no style bible yet — set one in Storyboard → Style "
               "bible before rendering a compiled shot");

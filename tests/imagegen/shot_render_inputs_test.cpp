@@ -21,7 +21,7 @@
 namespace tolvane::imagegen {
 namespace {
 
-using figcount::ImageSize;
+using vips_image::ImageSize;
 using Text = std::optional<std::string>;
 
 class ShotBindingsTest : public ReferenceImagesTest {
@@ -37,8 +37,8 @@ protected:
             shot, project, subject_version, subject_pin, location_version, location_pin);
         ASSERT_TRUE(done) << done.error().message;
     }
-    void add_item(std::string_view item, std::string_view shot, std::string_view version,
-                  Text pin, int sort_order, std::string_view created_at) const {
+    void add_item(std::string_view item, std::string_view shot, std::string_view version, Text pin,
+                  int sort_order, std::string_view created_at) const {
         auto connection = db();
         // Each item its own asset: the table holds one item per asset and shot.
         auto done = connection.execute(
@@ -122,12 +122,13 @@ protected:
         location = new_version("Location");
         item = new_version("Item");
         for (const auto& [image, version, starred] :
-             std::vector<std::tuple<std::string, std::string, bool>>{{"subject-star", subject, true},
-                                                                     {"subject-pin", subject, false},
-                                                                     {"location-star", location, true},
-                                                                     {"item-star", item, true}}) {
-            add_image({.id = image, .version = version, .starred = starred, .width = 64,
-                       .height = 48});
+             std::vector<std::tuple<std::string, std::string, bool>>{
+                 {"subject-star", subject, true},
+                 {"subject-pin", subject, false},
+                 {"location-star", location, true},
+                 {"item-star", item, true}}) {
+            add_image(
+                {.id = image, .version = version, .starred = starred, .width = 64, .height = 48});
             write_png(image + ".png", 64, 48);
         }
     }
@@ -238,15 +239,25 @@ TEST_P(ShotReferenceRefused, NamesTheRole) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShotReferenceRefused,
     ::testing::Values(
-        LoadRefusal{"no_width", {.id = "bad", .height = 48}, true,
+        LoadRefusal{"no_width",
+                    {.id = "bad", .height = 48},
+                    true,
                     "Database error: location source image is missing width"},
-        LoadRefusal{"no_height", {.id = "bad", .width = 64}, true,
+        LoadRefusal{"no_height",
+                    {.id = "bad", .width = 64},
+                    true,
                     "Database error: location source image is missing height"},
-        LoadRefusal{"fits_below_16", {.id = "bad", .width = 9000, .height = 10}, true,
+        LoadRefusal{"fits_below_16",
+                    {.id = "bad", .width = 9000, .height = 10},
+                    true,
                     "Invalid input: location reference image is smaller than 16×16 — pick another"},
-        LoadRefusal{"undecodable", {.id = "bad", .width = 3000, .height = 2000}, true,
+        LoadRefusal{"undecodable",
+                    {.id = "bad", .width = 3000, .height = 2000},
+                    true,
                     "Invalid input: location reference image could not be decoded ("},
-        LoadRefusal{"file_missing", {.id = "bad", .width = 64, .height = 48}, false,
+        LoadRefusal{"file_missing",
+                    {.id = "bad", .width = 64, .height = 48},
+                    false,
                     "I/O error: location reference read failed ("}),
     CaseName{});
 
@@ -284,11 +295,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ShotParams,
     ::testing::Values(
         ShotParamsCase{"defaults", asking({}, {}), {}, {1024, 576, 8, 1.0F}},
-        ShotParamsCase{"both_sides_win_over_reference", asking(800, 600), ImageSize{1536, 1024},
+        ShotParamsCase{"both_sides_win_over_reference",
+                       asking(800, 600),
+                       ImageSize{1536, 1024},
                        {800, 600, 8, 1.0F}},
-        ShotParamsCase{"reference_when_a_side_is_missing", asking(800, {}), ImageSize{1536, 1024},
+        ShotParamsCase{"reference_when_a_side_is_missing",
+                       asking(800, {}),
+                       ImageSize{1536, 1024},
                        {1536, 1024, 8, 1.0F}},
-        ShotParamsCase{"reference_when_none_given", asking({}, {}), ImageSize{672, 2048},
+        ShotParamsCase{"reference_when_none_given",
+                       asking({}, {}),
+                       ImageSize{672, 2048},
                        {672, 2048, 8, 1.0F}},
         ShotParamsCase{"one_side_defaulted", asking({}, 720), {}, {1024, 720, 8, 1.0F}},
         // Not held to the multiples of 16 that reference renders need.
@@ -318,18 +335,27 @@ TEST_P(ShotParamsRefused, NamesTheValue) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShotParamsRefused,
     ::testing::Values(
-        ShotParamsRefusal{"too_small", asking(15, 576), {},
+        ShotParamsRefusal{"too_small",
+                          asking(15, 576),
+                          {},
                           "Invalid input: dimensions 15×576 are out of range (16..=4096)"},
-        ShotParamsRefusal{"too_large", asking(1024, 4097), {},
+        ShotParamsRefusal{"too_large",
+                          asking(1024, 4097),
+                          {},
                           "Invalid input: dimensions 1024×4097 are out of range (16..=4096)"},
-        ShotParamsRefusal{"defaulted_side_with_zero", asking(0, {}), {},
+        ShotParamsRefusal{"defaulted_side_with_zero",
+                          asking(0, {}),
+                          {},
                           "Invalid input: dimensions 0×576 are out of range (16..=4096)"},
         ShotParamsRefusal{"reference_too_large", asking({}, {}), ImageSize{8000, 100},
                           "Invalid input: dimensions 8000×100 are out of range (16..=4096)"},
-        ShotParamsRefusal{"nan_guidance", asking({}, {}, {}, std::nanf("")), {},
+        ShotParamsRefusal{"nan_guidance",
+                          asking({}, {}, {}, std::nanf("")),
+                          {},
                           "Invalid input: guidance_scale must be a finite number"},
         ShotParamsRefusal{"infinite_guidance",
-                          asking({}, {}, {}, -std::numeric_limits<float>::infinity()), {},
+                          asking({}, {}, {}, -std::numeric_limits<float>::infinity()),
+                          {},
                           "Invalid input: guidance_scale must be a finite number"}),
     CaseName{});
 

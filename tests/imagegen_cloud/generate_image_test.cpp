@@ -167,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                      fixture.faults().queue("POST", GENERATE,
                                             {.status = 401, .body = R"({"n":2})", .count = 1});
                  },
-                 // The stored token is still live, so the refresh finds nothing to do
-                 // and the request goes once more without one.
-                 R"(Cloud image generation failed (HTTP 401): {"n":2})", 2, 0, true}),
+                 // The refused token is refreshed though its stored expiry is ahead; the
+                 // answer after the refresh is final.
+                 R"(Cloud image generation failed (HTTP 401): {"n":2})", 2, 1, true}),
     [](const auto& case_info) { return case_info.param.name; });
 
 struct FaultCase {

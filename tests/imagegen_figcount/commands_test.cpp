@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "command/managed_state.hpp"
 #include "imagegen/figcount/model_files.hpp"
+#include "imagegen/figcount/status.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "support/command_call.hpp"
@@ -29,16 +30,21 @@ protected:
     tolvane::testing::CommandReply call(std::string_view name, std::string arguments) {
         return call_command(command_named(command_table(), name), std::move(arguments), m_state);
     }
+    // A build given no detector pins says why its check is unavailable.
     std::string status_json(bool enabled) const {
+        const std::string reason = tolvane::figcount::pinned(tolvane::figcount::MODELS)
+                                       ? "null"
+                                       : "\"" + std::string(UNAVAILABLE_TEXT) + "\"";
         return R"({"installed":false,"enabled":)" + std::string(enabled ? "true" : "false") +
-               R"(,"path":")" + models_dir(paths::app_data_dir()).string() + R"(","bytesTotal":0})";
+               R"(,"path":")" + models_dir(paths::app_data_dir()).string() +
+               R"(","bytesTotal":0,"unavailableReason":)" + reason + "}";
     }
 
     tolvane::testing::TempDir m_data;
     tolvane::testing::ScopedEnv m_env{"XDG_DATA_HOME", m_data.path().string()};
     std::shared_ptr<Runtime> m_runtime =
         std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1});
-    command::ManagedState m_state;
+    ManagedState m_state;
 };
 
 TEST_F(FigcountCommands, TheSwitchIsStoredBeforeAnyDownload) {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "imagegen/comfy/settings_store.hpp"
+#include "comfy_client/settings_store.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::imagegen::figcount {

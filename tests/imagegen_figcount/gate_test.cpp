@@ -7,6 +7,7 @@
 #include <cmath>
 #include <future>
 #include <latch>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -50,8 +51,8 @@ protected:
 
 TEST_F(Gate, ASkipPlanReturnsAtOnceWithoutModels) {
     FigureGate gate;
-    const auto outcome = count_with_timeout(gate, m_context, "/nonexistent/models", "/nonexistent.png",
-                                            PlanSkip{"framing_not_wide"});
+    const auto outcome = count_with_timeout(gate, m_context, "/nonexistent/models",
+                                            "/nonexistent.png", PlanSkip{"framing_not_wide"});
     EXPECT_EQ(std::get<GateSkip>(outcome).reason, "framing_not_wide");
 }
 
@@ -89,13 +90,13 @@ TEST_P(GatePlans, CompareTheCountWithTheExpectation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GatePlans,
-    ::testing::Values(
-        PlanCase{"nobody_expected_nobody_seen", NOBODY, NOBODY, 0, GatePass{{0, 0, 0.2, {}}}},
-        // Only one detector sees the person: the low confidence does not matter.
-        PlanCase{"a_match_passes_whatever_the_confidence", ONE_PERSON, NOBODY, 1,
-                 GatePass{{1, 1, 0.5, {80}}}},
-        PlanCase{"a_different_count_mismatches", ONE_PERSON, ONE_PERSON, 2,
-                 GateMismatch{{2, 1, 0.85, {80}}}}),
+    ::testing::Values(PlanCase{"nobody_expected_nobody_seen", NOBODY, NOBODY, 0,
+                               GatePass{{0, 0, 0.2, {}}}},
+                      // Only one detector sees the person: the low confidence does not matter.
+                      PlanCase{"a_match_passes_whatever_the_confidence", ONE_PERSON, NOBODY, 1,
+                               GatePass{{1, 1, 0.5, {80}}}},
+                      PlanCase{"a_different_count_mismatches", ONE_PERSON, ONE_PERSON, 2,
+                               GateMismatch{{2, 1, 0.85, {80}}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Gate, AnUndecodableImageIsAnErrorNamingThePath) {
@@ -112,9 +113,11 @@ TEST_F(Gate, ConcurrentCountsShareOneEnsemble) {
     FigureGate gate(models.table());
     std::vector<std::future<GateOutcome>> counts;
     for (int i = 0; i < 6; ++i) {
-        counts.push_back(std::async(std::launch::async, [&] { return count(gate, PlanExpect{1}); }));
+        counts.push_back(
+            std::async(std::launch::async, [&] { return count(gate, PlanExpect{1}); }));
     }
-    for (auto& outcome : counts) EXPECT_EQ(outcome.get(), GateOutcome(GatePass{{1, 1, 0.85, {80}}}));
+    for (auto& outcome : counts)
+        EXPECT_EQ(outcome.get(), GateOutcome(GatePass{{1, 1, 0.85, {80}}}));
 }
 
 class CountWait : public Gate {
@@ -123,29 +126,36 @@ protected:
 };
 
 TEST_F(CountWait, ACountPastTheLimitIsAnErrorAndKeepsRunning) {
-    std::latch release(1);
-    std::atomic<bool> finished = false;
+    // The abandoned count runs on after the test has its answer, so what it
+    // touches is shared with it rather than living on the test's stack.
+    struct Count {
+        std::latch release{1};
+        std::atomic<bool> finished = false;
+    };
+    const auto running = std::make_shared<Count>();
     auto outcome = std::async(std::launch::async, [&] {
-        return await_count(virtual_context(),
-                           [&]() -> TextResult<CountedFrame> {
-                               release.wait();
-                               finished = true;
-                               return CountedFrame{};
-                           },
-                           1);
+        return await_count(
+            virtual_context(),
+            [running]() -> TextResult<CountedFrame> {
+                running->release.wait();
+                running->finished = true;
+                return CountedFrame{};
+            },
+            1);
     });
     m_clock.wait_for_waiters(1);
     m_clock.advance(std::chrono::seconds(29));
     EXPECT_EQ(outcome.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     m_clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(outcome.get(), GateOutcome(GateError{"count did not finish within 30s"}));
-    EXPECT_FALSE(finished);
-    release.count_down();
+    EXPECT_FALSE(running->finished);
+    running->release.count_down();
 }
 
 TEST_F(CountWait, ACountThatThrowsIsAnErrorNamingTheTaskFailure) {
     const auto outcome = await_count(
-        virtual_context(), []() -> TextResult<CountedFrame> { throw std::runtime_error("boom"); }, 1);
+        virtual_context(), []() -> TextResult<CountedFrame> { throw std::runtime_error("boom"); },
+        1);
     EXPECT_EQ(std::get<GateError>(outcome).message.substr(0, 28), "count task did not complete:");
     EXPECT_NE(std::get<GateError>(outcome).message.find("boom"), std::string::npos);
 }
@@ -164,9 +174,10 @@ TEST_P(Heights, AreWholePercentsOfTheImageHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Heights,
-                         ::testing::Values(HeightCase{123.4, 1024, {12}}, HeightCase{51.2, 1024, {5}},
-                                           HeightCase{128, 1024, {13}}, HeightCase{10, 0, {}},
-                                           HeightCase{-5, 100, {0}}, HeightCase{1e12, 1, {4294967295U}},
+                         ::testing::Values(HeightCase{123.4, 1024, {12}},
+                                           HeightCase{51.2, 1024, {5}}, HeightCase{128, 1024, {13}},
+                                           HeightCase{10, 0, {}}, HeightCase{-5, 100, {0}},
+                                           HeightCase{1e12, 1, {4294967295U}},
                                            HeightCase{std::nan(""), 100, {0}}));
 
 class Advisory : public Gate {
@@ -180,7 +191,7 @@ TEST_F(Advisory, CountsInTheBackgroundAndHandsTheOutcomeToTheLog) {
     const testing::TinyEnsemble models(m_models.path(), ONE_PERSON, ONE_PERSON);
     FigureGate gate(models.table());
     std::promise<GateOutcome> logged;
-    spawn_advisory_count(request(PlanExpect{0}), gate, m_runtime.async_executor(), m_context,
+    spawn_advisory_count(request(PlanExpect{0}), gate, m_runtime.waiting_executor(), m_context,
                          [&](const AdvisoryRequest& r, const GateOutcome& outcome) {
                              EXPECT_EQ(r.generation_id, "g");
                              logged.set_value(outcome);
@@ -193,8 +204,9 @@ TEST_F(Advisory, ADeletedImageLogsTheDecodeError) {
     FigureGate gate(models.table());
     std::filesystem::remove(m_image);
     std::promise<GateOutcome> logged;
-    spawn_advisory_count(request(PlanExpect{1}), gate, m_runtime.async_executor(), m_context,
-                         [&](const AdvisoryRequest&, const GateOutcome& o) { logged.set_value(o); });
+    spawn_advisory_count(
+        request(PlanExpect{1}), gate, m_runtime.waiting_executor(), m_context,
+        [&](const AdvisoryRequest&, const GateOutcome& o) { logged.set_value(o); });
     const auto outcome = logged.get_future().get();
     EXPECT_EQ(std::get<GateError>(outcome).message,
               "cannot decode image `" + m_image.string() + "`: No such file or directory");
@@ -204,7 +216,7 @@ TEST_F(Advisory, ASkipPlanStartsNothing) {
     FigureGate gate;
     std::atomic<int> logged = 0;
     spawn_advisory_count(request(PlanSkip{"framing_not_staged_close"}), gate,
-                         m_runtime.async_executor(), m_context,
+                         m_runtime.waiting_executor(), m_context,
                          [&](const AdvisoryRequest&, const GateOutcome&) { ++logged; });
     m_runtime.shutdown(std::chrono::seconds(5));
     EXPECT_EQ(logged, 0);
@@ -220,8 +232,9 @@ TEST(GateNotice, NamesEveryAttemptAndNullsTheOtherRow) {
     const auto plate = gate_notice("g2", ReferenceRender{"v1"}, 0, std::vector<std::uint64_t>{1});
     EXPECT_EQ(plate.shot_id, std::nullopt);
     EXPECT_EQ(plate.asset_version_id, "v1");
-    EXPECT_EQ(plate.message, "Figure count checks failed on all 1 attempts (expected 0, saw 1) "
-                             "\u2014 the kept image may show the wrong number of characters.");
+    EXPECT_EQ(plate.message,
+              "Figure count checks failed on all 1 attempts (expected 0, saw 1) "
+              "\u2014 the kept image may show the wrong number of characters.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -20,7 +21,7 @@
 #include <vector>
 
 #include "auth/token_store.hpp"
-#include "imagegen/comfy/settings_store.hpp"
+#include "comfy_client/settings_store.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/figcount/status.hpp"
@@ -87,6 +88,21 @@ TEST_F(ModelDownload, PlacesBothFilesAndThenTurnsTheSwitchOn) {
     EXPECT_EQ(folder(), (std::vector<std::string>{"fasterrcnn_v2.onnx", "maskrcnn_v2.onnx"}));
     EXPECT_EQ(m_store.requests("GET", "/v1/models/artscore/onnx/fasterrcnn_v2.onnx"), 1u);
     EXPECT_EQ(m_store.requests("GET", "/v1/models/artscore/onnx/maskrcnn_v2.onnx"), 1u);
+}
+
+// A build given no detector pins offers nothing to verify against: the download is refused
+// before any request, with the sentence the status shows, and the switch stays off.
+TEST_F(ModelDownload, ATableWithoutPinsIsRefusedBeforeAnyRequest) {
+    const std::array<tolvane::figcount::Model, 2> unpinned{
+        {{"fasterrcnn_v2.onnx", 0, ""}, {"maskrcnn_v2.onnx", 0, ""}}};
+    model_download::DownloadContext context = m_store.context();
+    const auto status = download_models(
+        context, m_runtime.blocking_executor(), [](const auto&) {}, unpinned);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error(), UNAVAILABLE_TEXT);
+    EXPECT_EQ(m_store.requests("GET", "/"), 0u);
+    EXPECT_EQ(folder(), std::vector<std::string>{});
+    EXPECT_FALSE(gate_switch(m_store.app_dir()));
 }
 
 // Each file's range is its share of the pinned total: 0–75 and 75–100 here.

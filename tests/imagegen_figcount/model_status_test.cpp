@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
@@ -59,6 +62,7 @@ TEST_P(ModelFolder, InstalledFollowsTheExactSizes) {
     EXPECT_EQ(status.bytes_total, c.bytes_total);
     EXPECT_EQ(status.path, models_dir(app.path()).string());
     EXPECT_FALSE(status.enabled);
+    EXPECT_EQ(status.unavailable_reason, std::nullopt);
 }
 
 constexpr std::uint64_t FIRST = TestModels::FIRST_SIZE;
@@ -136,8 +140,53 @@ TEST(ModelStatus, TheRealTableWantsItsPinnedSizes) {
     TestModels models;
     both(models_dir(app.path()), models);
     EXPECT_FALSE(current_status(app.path()).installed);
-    EXPECT_EQ(pinned_total(tolvane::figcount::MODELS), 349991788u);
 }
+
+// Tables that a download cannot be verified against: what a build given no detector
+// pins has, and entries that only look pinned.
+struct UnpinnedCase {
+    const char* name;
+    std::array<tolvane::figcount::Model, 2> table;
+};
+
+void PrintTo(const UnpinnedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr std::string_view DIGEST =
+    "3b9e9d4ed135268270adc99df1f1ceb9f5df2752e3e5c20ae5b42690d5113e16";
+
+class UnpinnedTable : public ::testing::TestWithParam<UnpinnedCase> {};
+
+// Files of exactly the table's sizes lie in the folder, zero-length ones included:
+// none of them counts as installed, and the status says why.
+TEST_P(UnpinnedTable, IsNeverInstalledAndSaysWhy) {
+    TempDir app;
+    const auto& table = GetParam().table;
+    for (const auto& model : table) {
+        write_file(models_dir(app.path()) / model.file_name, std::string(model.bytes, '\0'));
+    }
+    EXPECT_FALSE(tolvane::figcount::pinned(table));
+    const FigcountStatus status = current_status(app.path(), table);
+    EXPECT_FALSE(status.installed);
+    EXPECT_EQ(status.unavailable_reason,
+              "The figure-count check is not available in this build: it was built without the "
+              "detector models' sizes and digests, so a download of them could not be verified.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, UnpinnedTable,
+    ::testing::Values(
+        UnpinnedCase{"BuiltWithoutPins",
+                     {{{"fasterrcnn_v2.onnx", 0, ""}, {"maskrcnn_v2.onnx", 0, ""}}}},
+        UnpinnedCase{"OneDigestMissing",
+                     {{{"fasterrcnn_v2.onnx", 458, DIGEST}, {"maskrcnn_v2.onnx", 458, ""}}}},
+        UnpinnedCase{
+            "ShortDigest",
+            {{{"fasterrcnn_v2.onnx", 458, DIGEST}, {"maskrcnn_v2.onnx", 458, DIGEST.substr(1)}}}},
+        UnpinnedCase{"NoSize",
+                     {{{"fasterrcnn_v2.onnx", 0, DIGEST}, {"maskrcnn_v2.onnx", 458, DIGEST}}}}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(ModelStatus, RunsOnTheGivenPool) {
     TempDir app;

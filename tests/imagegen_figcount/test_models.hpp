@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "figcount_detector/models.hpp"
 #include "model_download/model_store.hpp"
-#include "servers/figcount/models.hpp"
 
 namespace tolvane::imagegen::figcount::testing {
 

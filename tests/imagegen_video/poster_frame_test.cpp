@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "imagegen/ffmpeg_sidecar.hpp"
 #include "shared/png_image.hpp"
 #include "support/temp_dir.hpp"
 

@@ -15,16 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "comfy_client/settings_store.hpp"
+#include "comfy_render/render_admission.hpp"
 #include "comfyui/comfy_standin.hpp"
-#include "command/managed_state.hpp"
-#include "imagegen/comfy/render_admission.hpp"
-#include "imagegen/comfy/settings_store.hpp"
+#include "imagegen/ffmpeg_sidecar.hpp"
 #include "imagegen/imagegen_fixture.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "infra/waitable_clock.hpp"
 #include "shared/png_image.hpp"
 #include "storyboard/asset_store.hpp"
 #include "support/captured_log.hpp"
+#include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -145,7 +148,7 @@ protected:
 
 public:
     std::unique_ptr<ComfyStandin> m_standin;
-    command::ManagedState m_app;
+    ManagedState m_app;
 
 private:
     Runtime m_runtime{{.async_threads = 2, .blocking_threads = 4}};
@@ -155,7 +158,8 @@ private:
 };
 
 TEST_F(ShotVideoRun, RendersFromTheChosenStillShapedByItsFile) {
-    // The row claims landscape; the file is portrait, and the file wins.
+    // The row claims landscape; the file is portrait, and the file wins: the
+    // canvas asked for is the one logged (the row records the clip's own size).
     add_still("still-1", shot, png(90, 160));
     choose("still-1");
     testing::CapturedLog log("off,storyboard_shot_imagegen=info");
@@ -168,8 +172,6 @@ TEST_F(ShotVideoRun, RendersFromTheChosenStillShapedByItsFile) {
     EXPECT_EQ(clip.prompt_used, "the camera drifts left");
     EXPECT_EQ(clip.first_frame_generation_id, "still-1");
     EXPECT_EQ(clip.last_frame_generation_id, std::nullopt);
-    EXPECT_EQ(clip.width, 480);
-    EXPECT_EQ(clip.height, 864);
     EXPECT_EQ(clip.frames, 124);
     EXPECT_NEAR(*clip.duration_secs, 124.0 / 24.0, 1e-9);
     EXPECT_EQ(clip.fps, 24);
@@ -206,6 +208,7 @@ TEST_F(ShotVideoRun, LandsOnALastFrameFromAnotherShotOfTheProject) {
     request.last_frame_generation_id = "last";
     request.duration_secs = 15.0;
     request.quality = ComfyQuality::Final;
+    testing::CapturedLog log("off,storyboard_shot_imagegen=info");
 
     const StoryboardShotVideoGeneration clip = value_of(run(request));
 
@@ -213,8 +216,7 @@ TEST_F(ShotVideoRun, LandsOnALastFrameFromAnotherShotOfTheProject) {
     EXPECT_EQ(clip.first_frame_generation_id, "first");
     EXPECT_EQ(clip.last_frame_generation_id, "last");
     EXPECT_EQ(clip.frames, 362);
-    EXPECT_EQ(clip.width, 1344);
-    EXPECT_EQ(clip.height, 768);
+    EXPECT_NE(log.text().find(" 1344x768 frames=362 "), std::string::npos) << log.text();
     EXPECT_EQ(uploads(), 2U);
 }
 
@@ -223,6 +225,7 @@ TEST_F(ShotVideoRun, TextOnlyIgnoresEveryFrameId) {
     request.text_only = true;
     request.first_frame_generation_id = "no-such-still";
     request.last_frame_generation_id = "nor-this";
+    testing::CapturedLog log("off,storyboard_shot_imagegen=info");
 
     const StoryboardShotVideoGeneration clip = value_of(run(request));
 
@@ -230,8 +233,7 @@ TEST_F(ShotVideoRun, TextOnlyIgnoresEveryFrameId) {
     EXPECT_EQ(clip.first_frame_generation_id, std::nullopt);
     EXPECT_EQ(clip.last_frame_generation_id, std::nullopt);
     // No still to shape it: 16:9 at the draft tier.
-    EXPECT_EQ(clip.width, 864);
-    EXPECT_EQ(clip.height, 480);
+    EXPECT_NE(log.text().find(" 864x480 frames="), std::string::npos) << log.text();
     EXPECT_EQ(uploads(), 0U);
 }
 
@@ -247,6 +249,79 @@ TEST_F(ShotVideoRun, TextOnlySendsTheBoundReferencesToAReferenceWorkflow) {
     EXPECT_EQ(clip.workflow_id, "builtin:minimax-h3-ref2vid");
     EXPECT_EQ(clip.refs_used, 1);
     EXPECT_EQ(uploads(), 1U);
+}
+
+// What ComfyUI hands back need not be the canvas asked for: the row records
+// the clip's own size and sound, read from the file that was stored.
+struct ReturnedClip {
+    std::string name;
+    std::vector<std::string> ffmpeg_inputs;
+    std::int32_t width;
+    std::int32_t height;
+    bool has_audio;
+};
+
+void PrintTo(const ReturnedClip& clip, std::ostream* out) {
+    *out << clip.name;
+}
+
+class ShotVideoReturnedClip : public ShotVideoRun,
+                              public ::testing::WithParamInterface<ReturnedClip> {};
+
+TEST_P(ShotVideoReturnedClip, RecordsWhatTheStoredFileHolds) {
+    // A real MP4 of a fraction of a second, made by the same ffmpeg the run uses.
+    testing::TempDir made;
+    const fs::path mp4 = made.path() / "returned.mp4";
+    std::vector<std::string> argv = {ffmpeg_sidecar_path().string(), "-nostdin", "-v", "error"};
+    argv.insert(argv.end(), GetParam().ffmpeg_inputs.begin(), GetParam().ffmpeg_inputs.end());
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                             "-shortest", mp4.string()});
+    const auto encoded = testing::run_program(argv);
+    ASSERT_EQ(encoded.exit_code, 0) << encoded.output;
+    m_standin->jobs().script_next({.output_bytes = testing::read_file(mp4)});
+    GenerateShotVideoInput request = input();
+    request.text_only = true;
+
+    const StoryboardShotVideoGeneration clip = value_of(run(request));
+
+    EXPECT_EQ(clip.status, "rendered");
+    EXPECT_EQ(clip.width, GetParam().width);
+    EXPECT_EQ(clip.height, GetParam().height);
+    EXPECT_EQ(clip.has_audio, GetParam().has_audio);
+    EXPECT_EQ(clip.file_size, static_cast<std::int64_t>(fs::file_size(mp4)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShotVideoReturnedClip,
+    // Asked: 864 × 480 with sound, as the draft canvas of text-to-video on this workflow.
+    ::testing::Values(ReturnedClip{"SmallerWithSound",
+                                   {"-f", "lavfi", "-i", "testsrc=s=320x176:d=0.25:r=24", "-f",
+                                    "lavfi", "-i", "sine=d=0.25", "-c:a", "aac"},
+                                   320,
+                                   176,
+                                   true},
+                      ReturnedClip{"PortraitAndSilent",
+                                   {"-f", "lavfi", "-i", "testsrc=s=176x320:d=0.25:r=24"},
+                                   176,
+                                   320,
+                                   false}),
+    [](const ::testing::TestParamInfo<ReturnedClip>& param) { return param.param.name; });
+
+// A file ffmpeg cannot read is still the render's answer: the row keeps the
+// canvas asked for, and the clip has no poster.
+TEST_F(ShotVideoRun, AClipFfmpegCannotReadKeepsTheCanvasAskedFor) {
+    m_standin->jobs().script_next({.output_bytes = "not a clip"});
+    GenerateShotVideoInput request = input();
+    request.text_only = true;
+
+    const StoryboardShotVideoGeneration clip = value_of(run(request));
+
+    EXPECT_EQ(clip.status, "rendered");
+    EXPECT_EQ(clip.width, 864);
+    EXPECT_EQ(clip.height, 480);
+    EXPECT_TRUE(clip.has_audio);
+    EXPECT_EQ(clip.poster_path, std::nullopt);
+    EXPECT_EQ(clip.file_size, 10);
 }
 
 struct Refusal {

@@ -25,7 +25,8 @@ TEST_P(AppErrorRoads, DisplayAndSentence) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AppErrorRoads,
     ::testing::Values(
-        ErrorCase{"io", IoError::from_os(ENOENT), "I/O error: No such file or directory (os error 2)",
+        ErrorCase{"io", IoError::from_os(ENOENT),
+                  "I/O error: No such file or directory (os error 2)",
                   "A file operation failed. Please try again."},
         ErrorCase{"not_found", AppError::not_found("Project 'x' not found"),
                   "Not found: Project 'x' not found", "The requested item could not be found."},

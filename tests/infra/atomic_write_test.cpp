@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "infra/utf8.hpp"
+#include "support/file_name_lengths.hpp"
 #include "support/file_times.hpp"
 #include "support/temp_dir.hpp"
 
@@ -74,6 +76,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, AtomicWrite,
                                            WriteCase{"refuse_existing", "old", IfExists::Refuse,
                                                      IoErrorKind::AlreadyExists, "old"}),
                          [](const auto& p) { return p.param.name; });
+
+// Every name the file system takes can be written, created and replaced alike,
+// however close to the 255-byte limit and whatever characters fill it.
+class AtomicWriteNameLength : public ::testing::TestWithParam<testing::NamedLength> {};
+
+TEST_P(AtomicWriteNameLength, WritesEveryNameTheFileSystemTakes) {
+    TempDir dir;
+    const fs::path target = dir / GetParam().name;
+    ASSERT_TRUE(write_file_atomically(target, "first", IfExists::Refuse));
+    ASSERT_TRUE(write_file_atomically(target, "second"));
+    EXPECT_EQ(read_file(target), "second");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{GetParam().name});
+}
+
+// A staged file's temporary fits the limit, still lists as UTF-8 text, and is
+// what the leftover test takes for a temporary of its final name once old.
+TEST_P(AtomicWriteNameLength, TheTemporaryIsRecognisedAsTheNamesLeftover) {
+    TempDir dir;
+    const std::string& name = GetParam().name;
+    auto staged = StagedFile::stage(dir / name, "bytes");
+    ASSERT_TRUE(staged) << staged.error().display();
+    std::set<std::string> names = entries(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    const std::string temporary = *names.begin();
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_TRUE(utf8::is_valid(temporary)) << temporary;
+
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / temporary).c_str(), &info), 0);
+    const auto later =
+        Clock::WallTime(std::chrono::seconds(info.st_mtim.tv_sec)) + STALE_TEMPORARY_AGE + 1s;
+    EXPECT_TRUE(is_stale_temporary(temporary, info, later));
+    EXPECT_TRUE(is_stale_temporary(temporary, info, later, name));
+    EXPECT_FALSE(is_stale_temporary(temporary, info, later, "z" + name.substr(1)));
+
+    ASSERT_TRUE(staged->commit());
+    EXPECT_EQ(read_file(dir / name), "bytes");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AtomicWriteNameLength,
+                         ::testing::ValuesIn(testing::names_up_to_the_limit()),
+                         [](const auto& p) { return p.param.label; });
+
+// Files staged together are replaced only by their commits; a staged file that
+// is dropped leaves its final file and folder as they were.
+TEST(StagedFile, NothingIsReplacedBeforeTheCommit) {
+    TempDir dir;
+    write_file(dir / "kept.md", "old");
+    write_file(dir / "replaced.md", "old");
+    {
+        auto dropped = StagedFile::stage(dir / "kept.md", "new");
+        auto committed = StagedFile::stage(dir / "replaced.md", "new");
+        ASSERT_TRUE(dropped);
+        ASSERT_TRUE(committed);
+        EXPECT_EQ(read_file(dir / "kept.md"), "old");
+        EXPECT_EQ(read_file(dir / "replaced.md"), "old");
+        ASSERT_TRUE(committed->commit());
+    }
+    EXPECT_EQ(read_file(dir / "kept.md"), "old");
+    EXPECT_EQ(read_file(dir / "replaced.md"), "new");
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"kept.md", "replaced.md"}));
+}
 
 TEST(AtomicWriteFailure, ParentIsARegularFile) {
     TempDir dir;

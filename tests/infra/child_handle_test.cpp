@@ -1,5 +1,6 @@
 // A started program followed by its handle: the exit status and its text,
-// the remembered exit, kill, the added environment and a start that fails.
+// the remembered exit, kill, the added environment, a start that fails and
+// the end of the program with the process that started it.
 
 #include "infra/child_handle.hpp"
 
@@ -7,9 +8,14 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 
@@ -98,6 +104,46 @@ TEST(ChildHandle, AProgramThatCannotStartSaysWhy) {
     auto empty = ChildHandle::spawn({.argv = {}});
     ASSERT_FALSE(empty.has_value());
     EXPECT_EQ(empty.error().kind(), IoErrorKind::InvalidInput);
+}
+
+// Gone, or a zombie that its new parent has not reaped yet.
+bool process_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t name_end = line.rfind(") ");
+    return name_end == std::string::npos || line.compare(name_end + 2, 1, "Z") == 0;
+}
+
+TEST(ChildHandle, TheProgramEndsWhenTheProcessThatStartedItIsKilled) {
+    int pid_pipe[2];
+    ASSERT_EQ(::pipe(pid_pipe), 0);
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        // The small parent: starts the program, says its id, then waits to be killed.
+        ::close(pid_pipe[0]);
+        auto child = ChildHandle::spawn({.argv = {"/bin/sleep", "30"}});
+        const pid_t started = child ? *child->id() : -1;
+        if (::write(pid_pipe[1], &started, sizeof started) != sizeof started) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(pid_pipe[1]);
+    pid_t program = -1;
+    const ssize_t got = ::read(pid_pipe[0], &program, sizeof program);
+    ::close(pid_pipe[0]);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof program));
+    ASSERT_GT(program, 0);
+
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!process_ended(program) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool ended = process_ended(program);
+    if (!ended) ::kill(program, SIGKILL);
+    EXPECT_TRUE(ended) << "the program outlived the process that started it";
 }
 
 }  // namespace

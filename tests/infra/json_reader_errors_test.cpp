@@ -9,6 +9,7 @@
 
 #include "infra/app_error.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/json/lone_surrogates.hpp"
 
 namespace tolvane::json_reader_errors_test {
 
@@ -208,6 +209,47 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"depth_below_limit", generic, std::string(127, '['),
                   "EOF while parsing a list at line 1 column 127"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+struct SurrogateCase {
+    const char* name;
+    std::string input;
+    std::string expected;  // the string read
+};
+
+class LoneSurrogatesReplaced : public ::testing::TestWithParam<SurrogateCase> {};
+
+// A half of a surrogate pair reads as U+FFFD and what follows it is read as usual;
+// a whole pair is still one character.
+TEST_P(LoneSurrogatesReplaced, ReadAsTheReplacementCharacter) {
+    const SurrogateCase& c = GetParam();
+    auto read = json::parse_replacing_lone_surrogates(c.input);
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_EQ(read->get<std::string>(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoneSurrogatesReplaced,
+    ::testing::Values(SurrogateCase{"leading_alone", R"("\uD800")", "\xEF\xBF\xBD"},
+                      SurrogateCase{"trailing_alone", R"("a\udc00b")",
+                                    "a\xEF\xBF\xBD"
+                                    "b"},
+                      SurrogateCase{"leading_then_text", R"("\ud800x")", "\xEF\xBF\xBDx"},
+                      SurrogateCase{"leading_then_other_escape", R"("\uD800\u0041")",
+                                    "\xEF\xBF\xBD"
+                                    "A"},
+                      SurrogateCase{"leading_then_line_feed_escape", R"("\uD800\n")",
+                                    "\xEF\xBF\xBD\n"},
+                      SurrogateCase{"two_leading_then_trailing", R"("\ud800\ud83d\ude00")",
+                                    "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+                      SurrogateCase{"pair", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ReaderErrors, ReplacingLoneSurrogatesLeavesOtherErrorsAsTheyAre) {
+    EXPECT_EQ(json::parse_replacing_lone_surrogates(R"("\ud800\uZZZZ")").error().display(),
+              "invalid escape at line 1 column 13");
+    EXPECT_EQ(json::parse_replacing_lone_surrogates(R"("\ud800)").error().display(),
+              "EOF while parsing a string at line 1 column 7");
+}
 
 TEST(ReaderErrors, ValueReadingHasNoPosition) {
     auto result = json::from_value<Inner>(nlohmann::json::parse(R"({"x":"a"})"));

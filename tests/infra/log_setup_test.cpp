@@ -95,6 +95,48 @@ TEST_F(LogSetupTest, InvalidDirectiveIsReportedAndSkipped) {
     EXPECT_TRUE(enabled(Level::Debug, "project"));
 }
 
+struct Passes {
+    Level level;
+    const char* target;
+    bool enabled;
+};
+
+struct OwnFilterCase {
+    const char* name;
+    const char* own_filter;
+    std::vector<Passes> passes;
+};
+
+class LogSetupOwnFilter : public LogSetupTest,
+                          public ::testing::WithParamInterface<OwnFilterCase> {};
+
+// LOG_LEVEL is debug throughout, so the composed filter passes project at debug
+// and holds curl at warn.
+TEST_P(LogSetupOwnFilter, ReplacesTheComposedFilterOnlyWhenEveryEntryParses) {
+    LogSetupOutcome outcome =
+        setup({.log_level = "debug", .no_color = "1", .own_filter = GetParam().own_filter});
+    EXPECT_EQ(outcome.log_level, "debug");
+    for (const Passes& p : GetParam().passes) {
+        EXPECT_EQ(enabled(p.level, p.target), p.enabled)
+            << p.target << " at " << static_cast<int>(p.level);
+    }
+    EXPECT_EQ(m_notes.text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(SpdlogLevel, LogSetupOwnFilter,
+                         ::testing::Values(OwnFilterCase{"valid_replaces_whole",
+                                                         "error,llm=trace,curl=debug",
+                                                         {{Level::Warn, "project", false},
+                                                          {Level::Error, "project", true},
+                                                          {Level::Trace, "llm::loader", true},
+                                                          {Level::Debug, "curl", true}}},
+                                           OwnFilterCase{"one_bad_entry_ignores_it_all",
+                                                         "trace,loud",
+                                                         {{Level::Trace, "project", false},
+                                                          {Level::Debug, "project", true},
+                                                          {Level::Info, "curl", false}}}),
+                         [](const auto& p) { return p.param.name; });
+
 struct ColourCase {
     const char* name;
     std::optional<std::string> no_color;
@@ -224,7 +266,9 @@ TEST(LogEnvironment, ReadsTheProcessEnvironment) {
     testing::ScopedEnv level("LOG_LEVEL", "debug");
     testing::ScopedEnv no_color("NO_COLOR", "");
     testing::ScopedEnv dev("TOLVANE_DEV", "\xff\xfe");
+    testing::ScopedEnv own("SPDLOG_LEVEL", "warn,llm=debug");
     LogEnvironment env = LogEnvironment::from_process();
+    EXPECT_EQ(env.own_filter, "warn,llm=debug");
     EXPECT_EQ(env.log_level, "debug");
     EXPECT_EQ(env.no_color, "");
     EXPECT_EQ(env.tolvane_dev, std::nullopt);  // not valid UTF-8 counts as absent

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -75,6 +81,66 @@ TEST(PathGuard, RefusesLinksThatLeaveTheProject) {
     EXPECT_EQ(*inside, root / "project/alias/notes.md");
 }
 
+// A project whose private store is reached through links made by another program.
+struct StudioLinkCase {
+    const char* name;
+    const char* relative;
+    AllowStudio allow;
+    const char* error;  // nullptr when joined
+};
+
+class PathGuardThroughLinks : public ::testing::TestWithParam<StudioLinkCase> {
+protected:
+    PathGuardThroughLinks() {
+        testing::write_file(project() / ".studio/project.json", "{}");
+        fs::create_directories(project() / ".studio/content");
+        fs::create_directories(project() / "inside/.studio");
+        fs::create_directories(m_root / "outside");
+        fs::create_directory_symlink(".studio", project() / "lnk");
+        fs::create_directory_symlink(".studio/content", project() / "deep");
+        fs::create_directory_symlink(".", project() / "self");
+        fs::create_directory_symlink("inside", project() / "alias");
+        fs::create_symlink(".studio/project.json", project() / "record.json");
+        fs::create_directory_symlink(m_root / "outside", project() / "escape");
+    }
+    fs::path project() const { return m_root / "project"; }
+
+    TempDir m_root;
+};
+
+TEST_P(PathGuardThroughLinks, TheStoreRuleJudgesWhereTheLinksLead) {
+    const StudioLinkCase& c = GetParam();
+    auto result = resolve_project_path(project(), c.relative, c.allow);
+    if (!c.error) {
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(*result, project() / c.relative);
+    } else {
+        ASSERT_FALSE(result) << *result;
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathGuardThroughLinks,
+    ::testing::Values(
+        StudioLinkCase{"file_in_linked_store", "lnk/project.json", AllowStudio::No,
+                       "Invalid path 'lnk/project.json': '.studio' is reserved"},
+        StudioLinkCase{"new_file_in_linked_store", "lnk/x.txt", AllowStudio::No,
+                       "Invalid path 'lnk/x.txt': '.studio' is reserved"},
+        StudioLinkCase{"the_link_itself", "lnk", AllowStudio::No,
+                       "Invalid path 'lnk': '.studio' is reserved"},
+        StudioLinkCase{"link_below_the_store", "deep/new/x.json", AllowStudio::No,
+                       "Invalid path 'deep/new/x.json': '.studio' is reserved"},
+        StudioLinkCase{"project_through_itself", "self/.studio/project.db", AllowStudio::No,
+                       "Invalid path 'self/.studio/project.db': '.studio' is reserved"},
+        StudioLinkCase{"file_link", "record.json", AllowStudio::No,
+                       "Invalid path 'record.json': '.studio' is reserved"},
+        StudioLinkCase{"allowed_where_asked", "lnk/project.json", AllowStudio::Yes, nullptr},
+        StudioLinkCase{"deeper_store_name_is_fine", "alias/.studio/x.md", AllowStudio::No, nullptr},
+        StudioLinkCase{"outside_stays_refused", "escape/x.md", AllowStudio::No,
+                       "Invalid path 'escape/x.md': it leads outside the project"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(DataDir, EnvironmentRules) {
     {
         ScopedEnv data("TOLVANE_DATA_DIR", "");
@@ -84,13 +150,33 @@ TEST(DataDir, EnvironmentRules) {
     {
         ScopedEnv data("TOLVANE_DATA_DIR", "relative/data");
         EXPECT_EQ(data_dir(), fs::path("relative/data"));
-        EXPECT_EQ(project_db_path("abc"), fs::path("relative/data/projects/abc/.studio/project.db"));
+        EXPECT_EQ(project_db_path("abc"),
+                  fs::path("relative/data/projects/abc/.studio/project.db"));
     }
     {
         ScopedEnv xdg("XDG_DATA_HOME", "not/absolute");
         ScopedEnv home("HOME", "/home/writer");
         EXPECT_EQ(app_data_dir(), fs::path("/home/writer/.local/share") / APP_IDENTIFIER);
     }
+}
+
+// A user the system does not list, so that no home folder can be found.
+constexpr uid_t UNLISTED_USER = 54321;
+
+TEST(DataDirDeathTest, WithoutAHomeFolderAnswersTheErrorInsteadOfStopping) {
+    if (getuid() != 0 || getpwuid(UNLISTED_USER) != nullptr) {
+        GTEST_SKIP() << "needs root and an unlisted user id";
+    }
+    ScopedEnv data("TOLVANE_DATA_DIR", std::nullopt);
+    ScopedEnv home("HOME", std::nullopt);
+    EXPECT_EXIT(
+        {
+            if (setuid(UNLISTED_USER) != 0) std::exit(2);
+            const auto dir = data_dir();
+            std::fprintf(stderr, "%s\n", dir ? "a data directory" : dir.error().c_str());
+            std::exit(dir ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "^Failed to get home directory\n$");
 }
 
 TEST(ConfigDir, FollowsXdgConfigHomeThenHome) {
@@ -134,7 +220,8 @@ TEST(CacheDir, FollowsAnAbsoluteXdgCacheHomeThenHome) {
 }
 
 TEST(ProjectIds, OnlyPlainComponentsNameProjects) {
-    for (const char* bad : {"", ".", "..", "a/b", "/x"}) EXPECT_FALSE(is_valid_project_id(bad)) << bad;
+    for (const char* bad : {"", ".", "..", "a/b", "/x"})
+        EXPECT_FALSE(is_valid_project_id(bad)) << bad;
     EXPECT_FALSE(is_valid_project_id(std::string_view("a\0b", 3)));
     EXPECT_TRUE(is_valid_project_id("0f8fad5b-d9cb-469f-a165-70867728950e"));
     EXPECT_TRUE(is_valid_project_id("...."));

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "infra/log_pipeline.hpp"
 #include "support/captured_stream.hpp"
@@ -133,16 +134,49 @@ TEST_F(RuntimeTest, BlockingWorkDoesNotStarveAsyncTasks) {
     EXPECT_EQ(quick.get(), 9);
 }
 
+// Work that waits takes a thread of its own: with twice as many waits in
+// flight as the async pool has threads, async work still runs at once.
+TEST_F(RuntimeTest, WaitingWorkLeavesTheAsyncPoolFree) {
+    Runtime runtime({.async_threads = 2, .blocking_threads = 2});
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::latch all_waiting(4);
+    std::vector<Task<std::string>> waits;
+    for (int i = 0; i < 4; ++i) {
+        waits.push_back(runtime.spawn_waiting([&all_waiting, released] {
+            all_waiting.count_down();
+            released.wait();
+            return current_thread_name();
+        }));
+    }
+    all_waiting.wait();
+    Task<int> quick = runtime.spawn([] { return 9; });
+    EXPECT_TRUE(quick.wait_for(50ms));
+    release.set_value();
+    EXPECT_EQ(quick.get(), 9);
+    for (Task<std::string>& wait : waits) {
+        Result<std::string> name = wait.get();
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(name->starts_with("waiting-")) << *name;
+    }
+}
+
 TEST_F(RuntimeTest, ShutdownWithAHungTaskReturnsWithinItsBound) {
     auto runtime =
         std::make_unique<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1});
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::latch started(1);
+    std::latch started(2);
     Task<int> hung = runtime->spawn_blocking([&started, released] {
         started.count_down();
         released.wait();
         return 1;
+    });
+    // Waiting work is waited for within the same bound.
+    Task<int> hung_waiting = runtime->spawn_waiting([&started, released] {
+        started.count_down();
+        released.wait();
+        return 4;
     });
     started.wait();
     Task<int> queued = runtime->spawn_blocking([] { return 2; });
@@ -157,14 +191,18 @@ TEST_F(RuntimeTest, ShutdownWithAHungTaskReturnsWithinItsBound) {
     Result<int> dropped = queued.get();
     ASSERT_FALSE(dropped);
     EXPECT_EQ(dropped.error().text(), "task cancelled");
-    Result<int> refused = runtime->spawn([] { return 3; }).get();
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().text(), "task cancelled");
+    for (Task<int> refused :
+         {runtime->spawn([] { return 3; }), runtime->spawn_waiting([] { return 3; })}) {
+        Result<int> answer = refused.get();
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().text(), "task cancelled");
+    }
 
-    // The runtime may go away while the stuck worker still runs; it finishes on its own.
+    // The runtime may go away while the stuck work still runs; it finishes on its own.
     runtime.reset();
     release.set_value();
     EXPECT_EQ(hung.get(), 1);
+    EXPECT_EQ(hung_waiting.get(), 4);
 }
 
 TEST_F(RuntimeTest, IdleShutdownIsQuickAndContinuationsToAStoppedPoolAreCancelled) {

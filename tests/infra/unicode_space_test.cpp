@@ -39,5 +39,28 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"empty", "", SpaceSet::WhiteSpace, ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+struct BlankCase {
+    std::string text;
+    std::string trimmed;
+};
+
+class TrimWhiteSpace : public testing::TestWithParam<BlankCase> {};
+
+TEST_P(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsAndSaysWhenNothingIsLeft) {
+    EXPECT_EQ(trim_unicode_space(GetParam().text), GetParam().trimmed);
+    EXPECT_EQ(is_blank(GetParam().text), GetParam().trimmed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TrimWhiteSpace,
+    testing::Values(BlankCase{"", ""}, BlankCase{" \t\n\r\v\f", ""}, BlankCase{" a b ", "a b"},
+                    // no-break space, ideographic space, next line, line separator
+                    BlankCase{"\u00a0\u3000word\u0085\u2028", "word"},
+                    // U+200B ZERO WIDTH SPACE is not white space
+                    BlankCase{"\u200bword", "\u200bword"},
+                    // a stray continuation byte and a cut sequence stay text
+                    BlankCase{" \x80 ", "\x80"}, BlankCase{"a \xe3\x80", "a \xe3\x80"},
+                    BlankCase{"\xc3\xa9 ", "\xc3\xa9"}));
+
 }  // namespace
 }  // namespace tolvane

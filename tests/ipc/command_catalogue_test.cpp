@@ -11,18 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "command/routed.hpp"
 #include "command/type_registry.hpp"
-#include "ipc/unbuilt_commands.hpp"
 
 namespace tolvane::ipc {
 namespace {
 
 using command::Command;
 using command::Mode;
-using command::Unit;
+
+void nothing() {}
 
 consteval Command line(std::size_t position, std::string_view name) {
-    return unbuilt<Fallible<Unit>>(position, name, Mode::Sync, "fixture", "", {});
+    return command::routed<&nothing>(position, name, Mode::Sync, "", {});
 }
 
 constexpr Command FIRST[] = {line(0, "get_tree"), line(1, "get_tree_state")};
@@ -76,14 +77,6 @@ TEST(CommandTable, DescribesEveryCommandInPositionOrder) {
     ASSERT_EQ(catalogue.size(), 4u);
     EXPECT_EQ(catalogue[2].name, "get_tre");
     EXPECT_TRUE(command::is_unit(catalogue[2].result));
-}
-
-TEST(UnbuiltCommands, NameTheSubsystemThatWillCarryThem) {
-    for (std::span<const Command> group : unbuilt_command_tables()) {
-        for (const Command& command : group) {
-            EXPECT_FALSE(command.owner.empty()) << command.name;
-        }
-    }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "chat/records/chat_events.hpp"
 #include "gpu_coordination/records.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
+#include "local_llm/records.hpp"
+#include "local_tts/speech/message_status.hpp"
 
 namespace tolvane::ipc {
 namespace {
@@ -38,7 +41,7 @@ TEST(TypedEvents, NamesFollowTheKebabRuleExceptTheGpuEvents) {
     for (auto [type, name] : cases) EXPECT_EQ(event_name_for(type), name) << type;
 }
 
-TEST(TypedEvents, RegistersTheEightEventsInOrder) {
+TEST(TypedEvents, RegistersEveryEventInOrder) {
     command::TypeRegistry types;
     EventCollection events;
     ASSERT_TRUE(register_typed_events(events, types).has_value());
@@ -47,6 +50,7 @@ TEST(TypedEvents, RegistersTheEightEventsInOrder) {
     EXPECT_EQ(registered,
               std::vector<std::string_view>(TYPED_EVENT_ORDER.begin(), TYPED_EVENT_ORDER.end()));
     for (const auto& entry : events.entries()) {
+        if (entry.payload_id == 0) continue;  // the close request carries null
         EXPECT_NE(types.find(entry.payload.target), nullptr) << entry.name;
     }
     EventCollection again;
@@ -67,6 +71,23 @@ TEST(TypedEvents, GpuEventsKeepTheirColonNames) {
     ASSERT_EQ(sink.sent.size(), 2u);
     EXPECT_EQ(sink.sent[0].first, "gpu:waiting");
     EXPECT_EQ(sink.sent[1].first, "gpu:waiting-resolved");
+}
+
+TEST(TypedEvents, FixedNameEventsGoOutUnderTheNameThePageListensTo) {
+    command::TypeRegistry types;
+    EventCollection events;
+    ASSERT_TRUE(register_typed_events(events, types).has_value());
+    auto registry = events.mount();
+    RecordingSink sink;
+    EXPECT_TRUE(registry->emit(sink, local_llm::LlmStatus{status::Ready{}}));
+    EXPECT_TRUE(registry->emit(sink, chat::ChatToken{"p1", "c1", "Hi"}));
+    EXPECT_TRUE(registry->emit(sink, local_tts::speech::MessageStatus{local_tts::speech::Done{}}));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"logit:status", R"({"status":"ready"})"},
+        {"chat:token", R"({"projectId":"p1","conversationId":"c1","token":"Hi"})"},
+        {"zarozav-message:status", R"({"phase":"done"})"},
+    };
+    EXPECT_EQ(sink.sent, expected);
 }
 
 TEST(TypedEvents, SecondRegistrationOfANameIsRefused) {

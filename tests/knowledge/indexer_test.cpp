@@ -111,6 +111,24 @@ TEST_F(Indexing, AProjectIsIndexedInByteOrderWithOneEventPerFileAndDone) {
     EXPECT_EQ(events().size(), 2 * once.size());
 }
 
+// Every vector is 10 KiB; a first allocation for a thousand of them would
+// make three short notes cost megabytes of disk.
+TEST_F(Indexing, AFewTinyDocumentsTakeLittleDisk) {
+    write("a.md", "A short note.");
+    write("b.md", "Another one.");
+    write("c.txt", "A third.");
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_TRUE(indexed) << indexed.error();
+    ASSERT_EQ(*indexed, 3u);
+
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(paths::project_studio_dir(PROJECT))) {
+        if (entry.path().filename().string().starts_with("knowledge.db"))
+            bytes += entry.file_size();
+    }
+    EXPECT_LT(bytes, 512u * 1024u);
+}
+
 TEST_F(Indexing, TheWalkLeavesOutHiddenFilesOtherExtensionsAndLinks) {
     write("kept.md", "Kept.");
     write("act.fountain", "EXT. PARK - DAY\n\nBirds.");
@@ -122,6 +140,10 @@ TEST_F(Indexing, TheWalkLeavesOutHiddenFilesOtherExtensionsAndLinks) {
     write("image.png", "not text");
     fs::create_symlink(paths::project_dir(PROJECT) / "kept.md",
                        paths::project_dir(PROJECT) / "link.md");
+    fs::create_symlink("gone.md", paths::project_dir(PROJECT) / "dangling.md");
+    fs::create_symlink("loop.md", paths::project_dir(PROJECT) / "loop.md");
+    fs::create_symlink("gone", paths::project_dir(PROJECT) / ".hidden-dangling");
+    fs::create_symlink(".hidden-loop", paths::project_dir(PROJECT) / ".hidden-loop");
 
     auto indexed = index_project(indexer(), PROJECT);
     ASSERT_TRUE(indexed) << indexed.error();
@@ -139,31 +161,39 @@ TEST_F(Indexing, AProjectWithNothingToIndexAnswersZeroAndSendsNothing) {
     EXPECT_FALSE(missing);
 }
 
-TEST_F(Indexing, FilesThatFailAreCountedInTheAnswerAndKeepTheirRows) {
+TEST_F(Indexing, FilesThatFailAreSkippedAndTheRunEndsWithDoneSayingWhy) {
     write("a.md", "Good text.");
     write("b.md", "Will be broken.");
     write("c.md", "Cannot be embedded.");
+    write("d.md", "Indexed later.");
     ASSERT_TRUE(index_project(indexer(), PROJECT));
     write("b.md", "\xff\xfe not UTF-8");
     write("c.md", "Changed, and refused.");
+    write("d.md", "Changed, and indexed.");
     m_model->before_embed = [](std::string_view text) -> TextResult<void> {
-        if (text.starts_with("Changed")) return std::unexpected<std::string>("out of memory");
+        if (text.starts_with("Changed, and refused")) {
+            return std::unexpected<std::string>("out of memory");
+        }
         return {};
     };
     tolvane::testing::CapturedLog log("info");
 
     auto indexed = index_project(indexer(), PROJECT);
-    ASSERT_FALSE(indexed);
-    EXPECT_TRUE(indexed.error().starts_with(
-        "Could not index 2 of 3 files (0 chunks written); first: b.md: "))
-        << indexed.error();
-    EXPECT_NE(log.text().find("[indexer] skipping b.md: "), std::string::npos) << log.text();
+    ASSERT_TRUE(indexed) << indexed.error();
+    EXPECT_EQ(*indexed, 1u);
+    EXPECT_NE(log.text().find("[indexer] skipping b.md: stream did not contain valid UTF-8"),
+              std::string::npos)
+        << log.text();
     EXPECT_NE(log.text().find("[indexer] error indexing c.md: embedding failed: out of memory"),
               std::string::npos)
         << log.text();
-    // No "done": the run did not index everything.
-    EXPECT_EQ(events().back(), progress(3, 3, "c.md"));
-    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"a.md", "b.md", "c.md"}));
+    EXPECT_NE(log.text().find("[indexer] project novel indexed: 4 files, 1 chunks"),
+              std::string::npos)
+        << log.text();
+    EXPECT_EQ(events().back(), R"({"current":4,"total":4,"file":"done","skipped":2,)"
+                               R"("first_skipped":"b.md: stream did not contain valid UTF-8"})");
+    // The skipped files keep what an earlier run stored.
+    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"a.md", "b.md", "c.md", "d.md"}));
 }
 
 TEST_F(Indexing, AnAbortStopsTheRunAndKeepsWhatWasStored) {
@@ -265,7 +295,7 @@ TEST_F(Indexing, OneFileIsIndexedByItsPathAndHiddenOnesAreRefused) {
         {"/etc/passwd", "Invalid path '/etc/passwd': absolute paths are not allowed"},
         {".studio/x.md", "Invalid path '.studio/x.md': '.studio' is reserved"},
         {"drafts/.old/y.md", "Invalid path 'drafts/.old/y.md': hidden files are not indexed"},
-        {"private.md", "Invalid path 'private.md': hidden files are not indexed"},
+        {"private.md", "Invalid path 'private.md': '.studio' is reserved"},
         {"old.md", "Invalid path 'old.md': hidden files are not indexed"},
     };
     for (const auto& [path, text] : refusals) {
@@ -329,7 +359,7 @@ TEST_F(Indexing, ReindexingSkipsUnchangedTextAndRemovesTextThatChunksToNothing) 
 }
 
 TEST_F(Indexing, AbortIndexingRaisesTheFlagAndLogs) {
-    command::ManagedState managed;
+    ManagedState managed;
     auto state = std::make_shared<embedding::EmbeddingState>();
     managed.manage(state);
     tolvane::testing::CapturedLog log("info");

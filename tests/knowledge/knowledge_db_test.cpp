@@ -4,9 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <future>
-#include <thread>
+#include <array>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "infra/json/codec.hpp"
 #include "infra/paths.hpp"
@@ -15,6 +16,7 @@
 #include "knowledge/knowledge_queries.hpp"
 #include "knowledge_fixture.hpp"
 #include "support/command_call.hpp"
+#include "support/two_at_once.hpp"
 
 namespace tolvane::knowledge {
 namespace {
@@ -171,39 +173,57 @@ TEST_F(KnowledgeDb, ResetEmptiesEveryTableAndKeepsTheFile) {
     EXPECT_GT(stats->db_size_bytes, 0u);
 }
 
-// A writer that waits for another one to commit must not fail for having read first.
-TEST_F(KnowledgeDb, AWriterWaitsForAConcurrentCommitInsteadOfFailing) {
-    store("file", "a.md", {chunk("one", 1)});
-    auto holder = open();
-    ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE; DELETE FROM index_metadata WHERE source_id = 'x';"));
-    auto writer = std::async(std::launch::async, [this] {
-        auto db = open_knowledge_db(PROJECT);
-        if (!db) return db.error();
-        auto stored = insert_chunks(*db, "file", "a.md", {chunk("two", 2)}, "hash");
-        return stored ? std::string("stored") : stored.error().message;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(holder.exec("COMMIT"));
-    EXPECT_EQ(writer.get(), "stored");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks WHERE content = 'two'"), 1);
+// Opens the project's database on a connection of its own and replaces one
+// source there: "stored", or the failure's text.
+std::string open_and_store(std::string_view project, const std::string& source_id,
+                           std::size_t axis) {
+    auto db = open_knowledge_db(project);
+    if (!db) return db.error();
+    auto stored = insert_chunks(*db, "file", source_id, {chunk(source_id, axis)}, "hash");
+    return stored ? "stored" : stored.error().message;
 }
 
-// The first open of a project's database switches it to write-ahead logging
-// while another opener may hold it: the opener waits instead of failing.
-TEST_F(KnowledgeDb, AConnectionOpenedWhileAnotherHoldsTheFileWaitsForIt) {
-    const std::filesystem::path file = paths::knowledge_db_path(PROJECT);
-    std::filesystem::create_directories(file.parent_path());
-    auto holder = sqlite::Connection::open(file);
-    ASSERT_TRUE(holder);
-    ASSERT_TRUE(
-        holder->exec("CREATE TABLE held (x); BEGIN EXCLUSIVE; INSERT INTO held VALUES (1);"));
-    auto opened = std::async(std::launch::async, [] {
-        auto db = open_knowledge_db(PROJECT);
-        return db ? std::string("opened") : db.error();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(holder->exec("COMMIT"));
-    EXPECT_EQ(opened.get(), "opened");
+using Outcomes = std::array<std::string, 2>;
+const Outcomes BOTH_STORED = {"stored", "stored"};
+
+// Rounds of two writers released at the same instant, so that their
+// transactions meet: each replaces a source of its own, reading its old rows
+// first. A writer that gave up on the other's lock, or on a snapshot the other
+// moved on, would answer "database is locked"; every write must land.
+TEST_F(KnowledgeDb, TwoWritersAtOnceBothCommit) {
+    constexpr int ROUNDS = 20;
+    for (int round = 0; round < ROUNDS; ++round) {
+        Outcomes outcomes;
+        tolvane::testing::run_two_at_once([&](int writer) {
+            outcomes[writer] = open_and_store(PROJECT, fmt::format("w{}-{}.md", writer, round),
+                                              static_cast<std::size_t>(round * 2 + writer));
+        });
+        ASSERT_EQ(outcomes, BOTH_STORED) << "round " << round;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks"), 2 * ROUNDS);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM doc_chunks_vec"), 2 * ROUNDS);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM index_metadata"), 2 * ROUNDS);
+}
+
+// The first two opens of a project's database, at the same instant: both set
+// the journal and create the schema on a file neither finds ready, and both
+// must answer a connection that writes.
+TEST_F(KnowledgeDb, TwoFirstOpensAtOnceBothSucceed) {
+    constexpr int ROUNDS = 20;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const std::string project = fmt::format("fresh-{}", round);
+        Outcomes outcomes;
+        tolvane::testing::run_two_at_once([&](int writer) {
+            outcomes[writer] = open_and_store(project, fmt::format("w{}.md", writer),
+                                              static_cast<std::size_t>(writer + 1));
+        });
+        ASSERT_EQ(outcomes, BOTH_STORED) << project;
+        auto db = open_knowledge_db(project);
+        ASSERT_TRUE(db) << db.error();
+        auto journal = db->prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(journal && journal->step());
+        EXPECT_EQ(journal->column_text(0), "wal") << project;
+    }
 }
 
 TEST_F(KnowledgeDb, TheCommandsAnswerInTheirRecordForms) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks that the modules under src/ form layers.
 
-The ranks are the table in src/layers.txt: one module folder a line, lowest
-first; folders on one line share a rank and may not call each other. A source
+The ranks are the table in src/layers.txt: module folders a line, lowest
+first, grouped under "[tier] why" lines; folders on one line share a rank and
+may not call each other. A source
 file belongs to the ranked folder that is the longest prefix of its path. The
 check fails when a file includes a header of a module of the same or a higher
 rank, or of a module its folder's README.md does not name on its "May call"
@@ -24,10 +25,19 @@ TICKED_RE = re.compile(r"`([^`]+)`")
 
 def read_ranks(src):
     ranks = {}
+    tier = None
     for number, line in enumerate((src / "layers.txt").read_text().splitlines()):
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
+        if line.startswith("["):
+            name, _, why = line[1:].partition("]")
+            if not name.strip() or not why.strip():
+                sys.exit(f"layers.txt: a tier line needs a name and why it is one: {line}")
+            tier = name.strip()
+            continue
+        if tier is None:
+            sys.exit(f"layers.txt: {line} comes before the first tier")
         for folder in line.split():
             if folder in ranks:
                 sys.exit(f"layers.txt names {folder} twice")

@@ -39,15 +39,17 @@ protected:
     static CommandReply get(ContextType type, std::string_view project_id = "p1") {
         return call("get_llm_context", args(project_id, type));
     }
-    static CommandReply reset(ContextType type) { return call("reset_llm_context", args("p1", type)); }
+    static CommandReply reset(ContextType type) {
+        return call("reset_llm_context", args("p1", type));
+    }
     static CommandReply save(ContextType type, std::string_view content) {
         return call("save_llm_context", R"({"projectId":"p1","contextType":")" + type_name(type) +
-                                            R"(","content":)" + json::to_text(std::string(content)) +
-                                            "}");
+                                            R"(","content":)" +
+                                            json::to_text(std::string(content)) + "}");
     }
     static std::string args(std::string_view project_id, ContextType type) {
-        return R"({"projectId":)" + json::to_text(std::string(project_id)) +
-               R"(,"contextType":")" + type_name(type) + "\"}";
+        return R"({"projectId":)" + json::to_text(std::string(project_id)) + R"(,"contextType":")" +
+               type_name(type) + "\"}";
     }
     static fs::path file(ContextType type) {
         return paths::project_dir("p1") / ".studio" / llm_context::context_file_name(type);
@@ -84,8 +86,7 @@ TEST_P(ContextRead, AnswersTheFileOrWritesTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ContextRead,
-    ::testing::Values(ReadCase{"Missing", std::nullopt, false},
-                      ReadCase{"Empty", "", false},
+    ::testing::Values(ReadCase{"Missing", std::nullopt, false}, ReadCase{"Empty", "", false},
                       ReadCase{"OnlyWhiteSpace", " \t\n\r\n\u00a0\u3000", false},
                       ReadCase{"NotUtf8", "caf\xe9 au lait", false},
                       ReadCase{"UserTextIsNotTrimmed", "  Keep the tone dry.\n\n", true},
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContextCommands, SaveStoresTheContentAndAnEmptySaveBringsTheDefaultBack) {
     ASSERT_TRUE(save(ContextType::Chat, "Answer as a script doctor.\n").ok);
-    EXPECT_EQ(get(ContextType::Chat).text, json::to_text(std::string("Answer as a script doctor.\n")));
+    EXPECT_EQ(get(ContextType::Chat).text,
+              json::to_text(std::string("Answer as a script doctor.\n")));
     EXPECT_FALSE(fs::exists(file(ContextType::Inline)));
 
     const CommandReply saved = save(ContextType::Chat, "");
@@ -126,8 +128,7 @@ TEST_F(ContextCommands, FileErrorsAnswerWithTheirOwnText) {
 }
 
 // Every id that is not one existing project is refused before it becomes a path.
-class ContextRefusal : public ContextCommands,
-                       public ::testing::WithParamInterface<const char*> {};
+class ContextRefusal : public ContextCommands, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ContextRefusal, NothingIsReadWrittenOrRemoved) {
     const std::string id = GetParam();
@@ -137,9 +138,9 @@ TEST_P(ContextRefusal, NothingIsReadWrittenOrRemoved) {
     const std::string with_content =
         arguments.substr(0, arguments.size() - 1) + R"(,"content":"overwritten"})";
     const std::string refusal = "Not found: Project '" + id + "' not found";
-    for (const auto& [name, body] : {std::pair{"get_llm_context", arguments},
-                                     std::pair{"save_llm_context", with_content},
-                                     std::pair{"reset_llm_context", arguments}}) {
+    for (const auto& [name, body] :
+         {std::pair{"get_llm_context", arguments}, std::pair{"save_llm_context", with_content},
+          std::pair{"reset_llm_context", arguments}}) {
         SCOPED_TRACE(name);
         const CommandReply reply = call(name, body);
         EXPECT_FALSE(reply.ok);
@@ -147,7 +148,7 @@ TEST_P(ContextRefusal, NothingIsReadWrittenOrRemoved) {
     }
     EXPECT_EQ(testing::read_file(file(ContextType::Inline)), "mine");
     EXPECT_EQ(std::distance(fs::directory_iterator(paths::projects_dir()), {}), 1);
-    EXPECT_FALSE(fs::exists(paths::data_dir() / ".studio"));
+    EXPECT_FALSE(fs::exists(paths::data_dir().value() / ".studio"));
     EXPECT_FALSE(fs::exists(paths::projects_dir() / ".studio"));
 }
 

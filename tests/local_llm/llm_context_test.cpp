@@ -128,7 +128,7 @@ TEST_F(EnsureContextFile, NeverCreatesAProjectFolder) {
     }
     EXPECT_FALSE(fs::exists(paths::project_dir("ghost")));
     EXPECT_FALSE(fs::exists(paths::projects_dir() / "a"));
-    EXPECT_FALSE(fs::exists(paths::data_dir() / ".studio"));
+    EXPECT_FALSE(fs::exists(paths::data_dir().value() / ".studio"));
     EXPECT_NE(m_log.text().find("[WARN] [studio_lib::local_llm::llm_context] [llm_context] failed "
                                 "to create llm_inline_context.md for ghost: Not found: Project "
                                 "'ghost' not found"),

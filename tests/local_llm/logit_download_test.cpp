@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "auth/auth_state.hpp"
-#include "command/managed_state.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "local_llm/commands.hpp"
@@ -47,7 +47,7 @@ protected:
     std::shared_ptr<auth::AuthState> m_auth =
         std::make_shared<auth::AuthState>(auth::make_auth_config(std::nullopt));
     Runtime m_runtime;
-    command::ManagedState m_state;
+    ManagedState m_state;
 };
 
 struct StateCase {

@@ -41,7 +41,10 @@ protected:
         ModelDownloadRun run{
             .transfer = transfer,
             .blocking = m_runtime.blocking_executor(),
-            .memory = [ram_gb] { return memory::SystemMemory{ram_gb * GIB, ram_gb * GIB / 2}; },
+            .memory =
+                [ram_gb] {
+                    return memory::SystemMemory{ram_gb * GIB, ram_gb * GIB / 2};
+                },
             .download_lock = m_lock,
             .read_status = [this] { return m_status; },
             .store_status =
@@ -141,24 +144,25 @@ const std::string MISMATCH =
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, MainFileFailure,
-    ::testing::Values(
-        FailureCase{"DigestMismatch",
-                    [](auto& store) {
-                        store.put("logit", "logit-4b-q4.gguf", LARGE, WRONG_DIGEST);
-                    },
-                    MISMATCH.c_str()},
-        FailureCase{"TransferRefused",
-                    [](auto& store) {
-                        store.cloud().faults().set("GET", "/r2/logit/logit-4b-q4.gguf",
-                                                   {.status = 404, .body = "{}"});
-                    },
-                    "R2 error 404 Not Found"},
-        FailureCase{"PresignRefused",
-                    [](auto& store) {
-                        store.cloud().faults().set("GET", "/v1/models/logit/logit-4b-q4.gguf",
-                                                   {.status = 500, .body = "down"});
-                    },
-                    "Server error 500 Internal Server Error: down"}),
+    ::testing::Values(FailureCase{"DigestMismatch",
+                                  [](auto& store) {
+                                      store.put("logit", "logit-4b-q4.gguf", LARGE, WRONG_DIGEST);
+                                  },
+                                  MISMATCH.c_str()},
+                      FailureCase{"TransferRefused",
+                                  [](auto& store) {
+                                      store.cloud().faults().set("GET",
+                                                                 "/r2/logit/logit-4b-q4.gguf",
+                                                                 {.status = 404, .body = "{}"});
+                                  },
+                                  "R2 error 404 Not Found"},
+                      FailureCase{"PresignRefused",
+                                  [](auto& store) {
+                                      store.cloud().faults().set(
+                                          "GET", "/v1/models/logit/logit-4b-q4.gguf",
+                                          {.status = 500, .body = "down"});
+                                  },
+                                  "Server error 500 Internal Server Error: down"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(LlmDownload, AFailedRagFileStillEndsDownloaded) {

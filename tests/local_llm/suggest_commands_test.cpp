@@ -11,8 +11,8 @@
 
 #include "auth/auth_state.hpp"
 #include "chain_model.hpp"
-#include "command/managed_state.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "local_llm/llama_backend.hpp"
@@ -41,10 +41,9 @@ protected:
     SuggestCommands() {
         m_state.manage(m_llm);
         m_state.manage(m_manager);
-        m_state.manage(std::make_shared<LlamaBackendHolder>(
-            LlamaBackendHolder{LlamaBackend::acquire()}));
         m_state.manage(
-            std::make_shared<auth::AuthState>(auth::make_auth_config(std::nullopt)));
+            std::make_shared<LlamaBackendHolder>(LlamaBackendHolder{LlamaBackend::acquire()}));
+        m_state.manage(std::make_shared<auth::AuthState>(auth::make_auth_config(std::nullopt)));
         m_state.manage(std::shared_ptr<Runtime>(&m_runtime, [](Runtime*) {}));
         tolvane::testing::write_file(m_data.path() / "prompts/local_llm.txt", "{context}");
     }
@@ -55,8 +54,7 @@ protected:
             tolvane::testing::command_named(suggest_command_table(), name), arguments, m_state);
     }
     CommandReply suggest(std::string_view passage) {
-        return call("logit_suggest",
-                    R"({"context":)" + json::to_text(std::string(passage)) + "}");
+        return call("logit_suggest", R"({"context":)" + json::to_text(std::string(passage)) + "}");
     }
     void place_model() {
         const fs::path folder = llm_model_dir(paths::app_data_dir());
@@ -81,7 +79,7 @@ protected:
     });
     std::shared_ptr<memory::MemoryManager> m_manager = memory::MemoryManager::create();
     Runtime m_runtime{{.async_threads = 1, .blocking_threads = 2}};
-    command::ManagedState m_state;
+    ManagedState m_state;
 };
 
 struct NotReadyCase {
@@ -105,13 +103,12 @@ TEST_P(SuggestNotReady, RefusesWithTheStatusNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, SuggestNotReady,
-    ::testing::Values(
-        NotReadyCase{"checking", status::Checking{}, "model not ready: Checking"},
-        NotReadyCase{"loading", status::Loading{}, "model not ready: Loading"},
-        NotReadyCase{"downloading", status::Downloading{42},
-                     "model not ready: Downloading { pct: 42 }"},
-        NotReadyCase{"error_quoted", status::Error{"disk \"full\"\\\n"},
-                     R"(model not ready: Error { message: "disk \"full\"\\\n" })"}),
+    ::testing::Values(NotReadyCase{"checking", status::Checking{}, "model not ready: Checking"},
+                      NotReadyCase{"loading", status::Loading{}, "model not ready: Loading"},
+                      NotReadyCase{"downloading", status::Downloading{42},
+                                   "model not ready: Downloading { pct: 42 }"},
+                      NotReadyCase{"error_quoted", status::Error{"disk \"full\"\\\n"},
+                                   R"(model not ready: Error { message: "disk \"full\"\\\n" })"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SuggestCommands, DownloadedModelsAreLoadedThenTheSuggestionComes) {
@@ -121,8 +118,8 @@ TEST_F(SuggestCommands, DownloadedModelsAreLoadedThenTheSuggestionComes) {
     ASSERT_TRUE(reply.ok) << reply.text;
     EXPECT_EQ(reply.text, R"("b c")");
     EXPECT_EQ(reply.count, 1);
-    EXPECT_EQ(events(), (std::vector<std::string>{R"({"status":"loading"})",
-                                                  R"({"status":"ready"})"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{R"({"status":"loading"})", R"({"status":"ready"})"}));
     // A second one finds the model ready and loads nothing.
     EXPECT_EQ(suggest("c").text, R"("")");
     EXPECT_EQ(events().size(), 2U);
@@ -166,9 +163,9 @@ TEST_F(SuggestCommands, HoldsTheHeavyServiceSlotForTheRunAndGivesItBack) {
     m_manager->register_unload(memory::ServiceId::Embedding,
                                std::make_shared<const std::function<void()>>(
                                    [&embedding_unloads] { ++embedding_unloads; }));
-    m_manager->register_unload(memory::ServiceId::Llm,
-                               std::make_shared<const std::function<void()>>(
-                                   [llm = m_llm] { unload_for_memory(*llm); }));
+    m_manager->register_unload(
+        memory::ServiceId::Llm,
+        std::make_shared<const std::function<void()>>([llm = m_llm] { unload_for_memory(*llm); }));
     ASSERT_TRUE(m_manager->acquire_heavy(memory::ServiceId::Embedding));
     place_model();
     m_llm->status->set(status::Downloaded{}, Announce::No);

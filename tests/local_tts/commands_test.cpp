@@ -8,7 +8,7 @@
 
 #include "auth/auth_state.hpp"
 #include "command/command.hpp"
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 #include "local_tts/model_files.hpp"
 #include "model_download/model_store.hpp"
 #include "support/command_call.hpp"
@@ -35,7 +35,7 @@ protected:
     model_download::testing::ModelStore m_store;
     testing::ZarozavFiles m_files;
     testing::ZarozavWorld m_world{m_store.app_dir()};
-    command::ManagedState m_managed;
+    ManagedState m_managed;
 };
 
 TEST_F(ZarozavCommands, DownloadListDeleteRoundTrip) {

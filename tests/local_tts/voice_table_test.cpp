@@ -7,8 +7,8 @@
 #include <limits>
 #include <sstream>
 
-#include "support/temp_dir.hpp"
 #include "numbered_voices.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tolvane::local_tts {
 namespace {

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "local_tts/voice_table.hpp"
+#include "numbered_voices.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_generators.hpp"
-#include "numbered_voices.hpp"
 #include "zarozav_folders.hpp"
 
 namespace tolvane::local_tts {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "local_tts/zarozav_engine.hpp"
+#include "numbered_voices.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_generators.hpp"
-#include "numbered_voices.hpp"
 
 namespace tolvane::testing {
 

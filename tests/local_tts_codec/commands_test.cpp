@@ -38,7 +38,7 @@ protected:
     }
 
     CodecFixture m_fixture;
-    command::ManagedState m_managed;
+    ManagedState m_managed;
 };
 
 TEST_F(CodecCommands, CheckAnswersThePresenceTest) {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "command/command.hpp"
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "local_tts/speech/engine_synthesis.hpp"
 #include "local_tts/tts_state.hpp"
@@ -30,7 +30,7 @@ protected:
     std::shared_ptr<TtsState> m_state = std::make_shared<TtsState>();
     std::shared_ptr<Runtime> m_runtime =
         std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1});
-    command::ManagedState m_managed;
+    ManagedState m_managed;
 };
 
 TEST_F(SpeechCommands, StopRaisesTheFlagWithNoMessageRunning) {

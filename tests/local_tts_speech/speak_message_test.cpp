@@ -112,7 +112,7 @@ protected:
     TextResult<void> speak(std::string_view text, const TextResult<fs::path>& cache_dir,
                            const TtsStatus& status = status::Ready{}) {
         const MessageServices services{
-            .async = m_runtime.async_executor(),
+            .waiting = m_runtime.waiting_executor(),
             .blocking = m_runtime.blocking_executor(),
             .synthesize =
                 [this](std::string_view chunk, std::string_view voice, float speed) {

@@ -1,4 +1,4 @@
-// The sidecar's speech and narration tools against the real bridge: the
+// The sidecar's speech, narration and file tools against the real bridge: the
 // windowless host with its speech stand-in, called the way a session calls.
 
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "servers/shared/speech_output_folder.hpp"
-#include "servers/tolvane-mcp/request_dispatch.hpp"
-#include "servers/tolvane-mcp/sidecar.hpp"
+#include "answer_value.hpp"
+#include "programs/tolvane-mcp/sidecar.hpp"
+#include "programs/tolvane-mcp/sidecar_config.hpp"
 #include "support/scoped_env.hpp"
 #include "support/started_program.hpp"
 #include "support/temp_dir.hpp"
@@ -29,15 +29,13 @@ protected:
               {TOLVANE_BRIDGE_HOST, "--data-dir", m_root.path().string(), "--speech-stand-in"})),
           m_sidecar(
               std::make_shared<UdsClient>(m_host.first_line), "am_michael",
-              std::make_shared<const OutputConfig>(
-                  OutputConfig{.output_dir = m_root / "out",
-                               .speech_folder = servers::speech_output_folder()})) {}
+              std::make_shared<const OutputConfig>(OutputConfig{.output_dir = m_root / "out"})) {}
     ~BridgeToolsTest() override { testing::stop_and_wait(m_host); }
 
     // The tool's structured result; a tool error fails the test.
     Json call(const std::string& tool, Json arguments) {
-        auto answer =
-            answer_request(m_sidecar, "tools/call", {{"name", tool}, {"arguments", arguments}});
+        auto answer = testing::answer_value(m_sidecar, "tools/call",
+                                            {{"name", tool}, {"arguments", arguments}});
         if (!answer) {
             ADD_FAILURE() << tool << ": " << answer.error().message;
             return {};
@@ -45,7 +43,8 @@ protected:
         return (*answer)["structuredContent"];
     }
     std::expected<Json, McpError> attempt(const std::string& tool, Json arguments) {
-        return answer_request(m_sidecar, "tools/call", {{"name", tool}, {"arguments", arguments}});
+        return testing::answer_value(m_sidecar, "tools/call",
+                                     {{"name", tool}, {"arguments", arguments}});
     }
 
     testing::TempDir m_root{testing::TempRoot::Short};
@@ -97,6 +96,55 @@ TEST_F(BridgeToolsTest, AFileIsNarratedAndPolledToTheEnd) {
                            {{"project_id", id}, {"file_path", "a.md"}, {"speaker_id", "nobody"}});
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().data["error_code"], "speaker_not_found");
+}
+
+// The bridge refuses a body over its limit from the head and closes without
+// reading the rest; the sidecar still reads that refusal, so the agent learns
+// to write in parts, and the next call goes through.
+TEST_F(BridgeToolsTest, AWriteOverTheBodyLimitIsRefusedAsTooLargeWithTheLimit) {
+    const std::string id = call("create_project", {{"name", "Large"}})["id"];
+    auto refused = attempt(
+        "write_file",
+        {{"project_id", id}, {"file_path", "long.md"}, {"content", std::string(9'000'000, 'a')}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, INTERNAL_ERROR);
+    EXPECT_EQ(refused.error().message,
+              "That request is too large for Tolvane Studio to accept. Send at most 8 MB at a "
+              "time — for a long file, write it in smaller pieces.");
+    EXPECT_EQ(refused.error().data.dump(),
+              R"({"error_code":"request_too_large","limit_bytes":8388608})");
+    EXPECT_FALSE(fs::exists(m_root / "projects" / id / "long.md"));
+
+    const Json written = call(
+        "write_file", {{"project_id", id}, {"file_path", "long.md"}, {"content", "Part one.\n"}});
+    EXPECT_EQ(written["file_path"], "long.md") << written.dump();
+}
+
+// An agent host in a sandbox has a cache folder other than the application's:
+// the speech is still taken from where the application wrote it.
+TEST(SandboxedAgentHost, SpeechIsMovedFromTheApplicationsOwnSpeechFolder) {
+    testing::TempDir root(testing::TempRoot::Short);
+    testing::StartedProgram host;
+    {
+        testing::ScopedEnv application_cache("XDG_CACHE_HOME", (root / "app-cache").string());
+        host = testing::start_program(
+            {TOLVANE_BRIDGE_HOST, "--data-dir", root.path().string(), "--speech-stand-in"});
+    }
+    testing::ScopedEnv agent_cache("XDG_CACHE_HOME", (root / "agent-cache").string());
+    testing::ScopedEnv output("TOLVANE_MCP_OUTPUT_DIR", (root / "out").string());
+    const SidecarConfig config = SidecarConfig::from(SidecarEnvironment::from_process());
+    Sidecar sidecar(std::make_shared<UdsClient>(host.first_line), config.default_voice,
+                    std::make_shared<const OutputConfig>(config.output));
+
+    auto spoken = testing::answer_value(
+        sidecar, "tools/call", {{"name", "text_to_speech"}, {"arguments", {{"text", "Hello"}}}});
+    testing::stop_and_wait(host);
+    ASSERT_TRUE(spoken) << spoken.error().message;
+    const fs::path file = (*spoken)["structuredContent"]["audio_path"].get<std::string>();
+    EXPECT_EQ(file.parent_path(), root / "out");
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_FALSE(
+        fs::exists(root / "app-cache" / "com.tolvane.studio" / "tts_mcp" / file.filename()));
 }
 
 }  // namespace

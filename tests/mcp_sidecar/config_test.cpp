@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "servers/tolvane-mcp/output_config.hpp"
-#include "servers/tolvane-mcp/sidecar_config.hpp"
-#include "support/scoped_env.hpp"
+#include "programs/tolvane-mcp/output_config.hpp"
+#include "programs/tolvane-mcp/sidecar_config.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::mcp {
@@ -54,18 +53,19 @@ TEST(OutputConfig, EveryModeValueEndsAsFiles) {
 
 TEST(OutputConfig, RelocationMovesIntoAMissingFolderAndReplacesAnOlderFile) {
     testing::TempDir root;
-    testing::write_file(root / "cache" / "sess_a.wav", "new");
+    const std::filesystem::path speech = root / "cache" / "tts_mcp";
+    testing::write_file(speech / "sess_a.wav", "new");
     testing::write_file(root / "out" / "deep" / "sess_a.wav", "old");
-    OutputConfig config{root / "out" / "deep", "files", root / "cache"};
-    auto moved = config.relocate((root / "cache" / "sess_a.wav").string());
+    OutputConfig config{root / "out" / "deep", "files"};
+    auto moved = config.relocate((speech / "sess_a.wav").string());
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(*moved, (root / "out" / "deep" / "sess_a.wav").string());
     EXPECT_EQ(testing::read_file(*moved), "new");
-    EXPECT_FALSE(std::filesystem::exists(root / "cache" / "sess_a.wav"));
+    EXPECT_FALSE(std::filesystem::exists(speech / "sess_a.wav"));
 
-    OutputConfig fresh{root / "missing" / "dir", "files", root / "cache"};
-    testing::write_file(root / "cache" / "sess_b.wav", "b");
-    auto created = fresh.relocate((root / "cache" / "sess_b.wav").string());
+    OutputConfig fresh{root / "missing" / "dir", "files"};
+    testing::write_file(speech / "sess_b.wav", "b");
+    auto created = fresh.relocate((speech / "sess_b.wav").string());
     ASSERT_TRUE(created) << created.error();
     EXPECT_EQ(*created, (root / "missing" / "dir" / "sess_b.wav").string());
 }
@@ -76,12 +76,12 @@ TEST(OutputConfig, RelocationAcrossFilesystemsCopiesAndRemovesTheSource) {
     std::filesystem::path shm = "/dev/shm";
     if (!std::filesystem::is_directory(shm)) GTEST_SKIP() << "no /dev/shm here";
     testing::TempDir root;
-    std::filesystem::path speech = shm / ("tolvane-relocate-" + std::to_string(::getpid()));
-    std::filesystem::path source = speech / "sess_far.wav";
+    std::filesystem::path cache = shm / ("tolvane-relocate-" + std::to_string(::getpid()));
+    std::filesystem::path source = cache / "tts_mcp" / "sess_far.wav";
     testing::write_file(source, "far");
-    OutputConfig config{root / "out", "files", speech};
+    OutputConfig config{root / "out", "files"};
     auto moved = config.relocate(source.string());
-    std::filesystem::remove_all(speech);
+    std::filesystem::remove_all(cache);
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(*moved, (root / "out" / source.filename()).string());
     EXPECT_EQ(testing::read_file(*moved), "far");
@@ -90,10 +90,10 @@ TEST(OutputConfig, RelocationAcrossFilesystemsCopiesAndRemovesTheSource) {
 
 TEST(OutputConfig, RelocationRefusals) {
     testing::TempDir root;
-    OutputConfig config{root / "out", "files", root.path()};
+    OutputConfig config{root / "out", "files"};
     EXPECT_EQ(config.relocate("/").error(), "source path has no basename: /");
     EXPECT_EQ(config.relocate("/a/..").error(), "source path has no basename: /a/..");
-    auto missing = config.relocate((root / "sess_nothing.wav").string());
+    auto missing = config.relocate((root / "tts_mcp" / "sess_nothing.wav").string());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(),
               std::make_error_code(std::errc::no_such_file_or_directory).message());
@@ -102,6 +102,8 @@ TEST(OutputConfig, RelocationRefusals) {
 
 // The reported path comes from the bridge's answer: only a file the
 // application generated for this purpose is moved, anything else stays put.
+// The speech folder is known by its name alone, wherever the application's
+// cache folder is, since the sidecar may run with a cache folder of its own.
 TEST(OutputConfig, RelocationMovesOnlyTheApplicationsOwnSpeechFiles) {
     namespace fs = std::filesystem;
     testing::TempDir root;
@@ -119,6 +121,9 @@ TEST(OutputConfig, RelocationMovesOnlyTheApplicationsOwnSpeechFiles) {
     fs::create_directories(speech / "inner");
     testing::write_file(speech / "inner" / "sess_3.wav", "wav");
     fs::create_directory_symlink(elsewhere, root / "cache" / "linked");
+    // A link named as the speech folder leads elsewhere: where the file really
+    // is decides.
+    fs::create_directory_symlink(elsewhere, root / "tts_mcp");
 
     struct Case {
         const char* name;
@@ -134,38 +139,27 @@ TEST(OutputConfig, RelocationMovesOnlyTheApplicationsOwnSpeechFiles) {
         {"below_the_folder", speech / "inner" / "sess_3.wav"},
         {"dot_dot_out_of_it", speech / ".." / ".." / "documents" / "sess_x.wav"},
         {"through_a_linked_folder", root / "cache" / "linked" / "sess_x.wav"},
+        {"through_a_link_named_as_the_folder", root / "tts_mcp" / "sess_x.wav"},
     };
-    OutputConfig config{root / "out", "files", speech};
+    OutputConfig config{root / "out", "files"};
     for (const Case& c : cases) {
         auto moved = config.relocate(c.source.string());
         ASSERT_FALSE(moved) << c.name;
-        EXPECT_TRUE(moved.error().ends_with("; it was left where it is"))
-            << c.name << ": " << moved.error();
+        EXPECT_EQ(moved.error(),
+                  "not a regular sess_*.wav file directly in the application's tts_mcp folder; it "
+                  "was left where it is")
+            << c.name;
         EXPECT_TRUE(fs::exists(fs::symlink_status(c.source))) << c.name;
     }
     EXPECT_FALSE(fs::exists(root / "out")) << "a refusal creates nothing";
     EXPECT_EQ(testing::read_file(elsewhere / "notes.txt"), "mine");
+    EXPECT_EQ(testing::read_file(elsewhere / "sess_x.wav"), "mine");
 
-    // The folder named through a link of its own still counts as the folder.
+    // The folder reached through a link of its own still counts as the folder.
     fs::create_directory_symlink(speech, root / "speech-link");
-    OutputConfig via_link{root / "out", "files", root / "speech-link"};
-    auto moved = via_link.relocate((speech / "sess_2.wav").string());
+    auto moved = config.relocate((root / "speech-link" / "sess_2.wav").string());
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(testing::read_file(root / "out" / "sess_2.wav"), "wav");
-
-    OutputConfig unknown{root / "out", "files", std::nullopt};
-    testing::write_file(speech / "sess_4.wav", "wav");
-    EXPECT_EQ(unknown.relocate((speech / "sess_4.wav").string()).error(),
-              "the application's speech folder is unknown (no cache folder); it was left where "
-              "it is");
-    EXPECT_TRUE(fs::exists(speech / "sess_4.wav"));
-}
-
-TEST(OutputConfig, TheSpeechFolderIsTheApplicationsCacheFolderForAgentAudio) {
-    testing::ScopedEnv cache("XDG_CACHE_HOME", "/var/cache/u");
-    OutputConfig config = OutputConfig::from_env(OutputEnvironment::from_process());
-    EXPECT_EQ(config.speech_folder,
-              std::filesystem::path("/var/cache/u/com.tolvane.studio/tts_mcp"));
 }
 
 struct ConfigCase {

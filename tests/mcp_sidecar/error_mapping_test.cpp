@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "servers/tolvane-mcp/status_mapping.hpp"
-#include "servers/tolvane-mcp/tool_error.hpp"
+#include "programs/tolvane-mcp/status_mapping.hpp"
+#include "programs/tolvane-mcp/tool_error.hpp"
 
 namespace tolvane::mcp {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "servers/tolvane-mcp/query_string.hpp"
+#include "programs/tolvane-mcp/query_string.hpp"
 
 namespace tolvane::mcp {
 namespace {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <thread>
 
-#include "servers/tolvane-mcp/guide.hpp"
-#include "servers/tolvane-mcp/mcp_session.hpp"
+#include "programs/tolvane-mcp/guide.hpp"
+#include "programs/tolvane-mcp/mcp_session.hpp"
 #include "sidecar_fixture.hpp"
 
 namespace tolvane::mcp {
@@ -247,6 +250,133 @@ TEST(Serving, CallsRunAtTheSameTimeAndAreAnsweredAfterInputEnds) {
     auto took = std::chrono::steady_clock::now() - started;
     for (int id = 2; id < 6; ++id) EXPECT_FALSE(host.answer(id)["result"].is_null()) << id;
     EXPECT_LT(took, 1500ms);  // four 400 ms calls one after another would take 1.6 s
+}
+
+// A host that writes its lines while the session runs and waits for answers.
+class LiveHost {
+public:
+    void send(std::string line) {
+        std::lock_guard lock(m_mutex);
+        m_lines.push_back(std::move(line));
+        m_changed.notify_all();
+    }
+    void end_input() {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    // True once an answer with that id has been written, false at the limit.
+    bool wait_for_answer(int id, std::chrono::milliseconds limit) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] { return m_answered.contains(id); });
+    }
+
+    LineSource source() {
+        return [this]() -> std::optional<std::string> {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return !m_lines.empty() || m_ended; });
+            if (m_lines.empty()) return std::nullopt;
+            std::string line = std::move(m_lines.front());
+            m_lines.pop_front();
+            return line;
+        };
+    }
+    LineSink sink() {
+        return [this](std::string_view line) {
+            std::lock_guard lock(m_mutex);
+            m_answered.insert(nlohmann::json::parse(line)["id"].get<int>());
+            m_changed.notify_all();
+            return true;
+        };
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_lines;
+    bool m_ended = false;
+    std::set<int> m_answered;
+};
+
+// A bridge that holds every request until the test opens it, counting arrivals.
+class HeldBridge {
+public:
+    testing::LoopbackHttpServer::Handler handler() {
+        return [this](const LoopbackRequest&) {
+            std::unique_lock lock(m_mutex);
+            ++m_arrived;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_open; });
+            return FakeBridge::always(
+                200, R"({"status":"ok","user_id":"u","mcp_session_id":"m"})")(LoopbackRequest{});
+        };
+    }
+    bool wait_for_arrivals(int count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] { return m_arrived >= count; });
+    }
+    int arrived() {
+        std::lock_guard lock(m_mutex);
+        return m_arrived;
+    }
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_arrived = 0;
+    bool m_open = false;
+};
+
+// Twenty long tool calls in flight: every one of them reaches the bridge, and
+// a ping sent behind them is answered at once, not after them.
+TEST(Serving, APingIsAnsweredAtOnceBehindTwentyCallsInFlight) {
+    constexpr int CALLS = 20;
+    HeldBridge held;
+    testing::SidecarOnFakeBridge fixture(held.handler());
+    LiveHost host;
+    McpSession session(fixture.sidecar, host.source(), host.sink());
+    host.send(initialize_line("2025-11-25"));
+    ASSERT_TRUE(session.handshake());
+    std::thread serving([&] { session.serve(); });
+
+    for (int id = 2; id < 2 + CALLS; ++id) {
+        host.send(request_line(id, "tools/call", {{"name", "get_health"}}));
+    }
+    const bool all_in_flight = held.wait_for_arrivals(CALLS, 5s);
+    const auto sent = std::chrono::steady_clock::now();
+    host.send(request_line(100, "ping"));
+    const bool pinged = host.wait_for_answer(100, 5s);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    const int arrived = held.arrived();
+
+    held.open();
+    host.end_input();
+    serving.join();
+    EXPECT_TRUE(all_in_flight) << arrived << " of " << CALLS << " calls reached the bridge";
+    ASSERT_TRUE(pinged);
+    EXPECT_LT(took, 50ms);
+    for (int id = 2; id < 2 + CALLS; ++id) EXPECT_TRUE(host.wait_for_answer(id, 0ms)) << id;
+}
+
+// Half of a surrogate pair, as a JavaScript host may send one, reads as U+FFFD:
+// the call goes on to the bridge and the session keeps serving.
+TEST(Serving, ALoneSurrogateInAnArgumentReadsAsTheReplacementCharacter) {
+    Session s(
+        {initialize_line("2025-11-25"),
+         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"create_project","arguments":{"name":"Act \ud800 one"}}})",
+         request_line(3, "ping")});
+    ASSERT_TRUE(s.session.handshake());
+    EXPECT_EQ(s.session.serve(), DrainOutcome::Complete);
+    EXPECT_FALSE(s.host.answer(2).is_null());
+    EXPECT_EQ(s.host.answer(3)["result"], nlohmann::json::object());
+    auto requests = s.fixture.bridge.requests();
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].body, "{\"name\":\"Act \xEF\xBF\xBD one\"}");
 }
 
 TEST(Serving, AnAnswerStillOwedAtTheDrainLimitIsNeverWritten) {

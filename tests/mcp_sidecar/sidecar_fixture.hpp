@@ -6,9 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "answer_value.hpp"
 #include "fake_bridge.hpp"
-#include "servers/tolvane-mcp/request_dispatch.hpp"
-#include "servers/tolvane-mcp/sidecar.hpp"
+#include "programs/tolvane-mcp/request_dispatch.hpp"
+#include "programs/tolvane-mcp/sidecar.hpp"
 
 namespace tolvane::testing {
 
@@ -23,7 +24,7 @@ struct SidecarOnFakeBridge {
                                                       nlohmann::json arguments) {
         nlohmann::json params = {{"name", tool}};
         if (!arguments.is_null()) params["arguments"] = std::move(arguments);
-        return mcp::answer_request(sidecar, "tools/call", params);
+        return answer_value(sidecar, "tools/call", params);
     }
 
     FakeBridge bridge;

@@ -43,7 +43,7 @@ const std::vector<std::string> TOOL_NAMES = {"create_project",
 
 nlohmann::json listed_tools() {
     SidecarOnFakeBridge fixture(FakeBridge::always(500, ""));
-    return mcp::answer_request(fixture.sidecar, "tools/list", nullptr).value()["tools"];
+    return testing::answer_value(fixture.sidecar, "tools/list", nullptr).value()["tools"];
 }
 
 // Structural check of one schema node against the draft 2020-12 vocabulary

@@ -441,9 +441,9 @@ TEST(ToolArguments, ThatDoNotDecodeNeverReachTheBridge) {
 TEST(TextToSpeech, MovesTheAudioIntoTheOutputFolderOrSaysWhereItIs) {
     testing::TempDir cache(testing::TempRoot::Short);
     testing::TempDir home(testing::TempRoot::Short);
-    std::string wav = (cache / "sess_1.wav").string();
+    std::string wav = (cache / "tts_mcp" / "sess_1.wav").string();
     testing::write_file(wav, "RIFF");
-    OutputConfig output{home / "Desktop" / "audio", "files", cache.path()};
+    OutputConfig output{home / "Desktop" / "audio", "files"};
     SidecarOnFakeBridge fixture(
         FakeBridge::always(200,
                            R"({"audio_path":")" + wav +
@@ -471,7 +471,7 @@ TEST(TextToSpeech, WaitsPastTheOrdinaryHeadLimitForTheWholeSynthesis) {
     using namespace std::chrono_literals;
     testing::TempDir cache(testing::TempRoot::Short);
     testing::TempDir home(testing::TempRoot::Short);
-    const std::string wav = (cache / "sess_1.wav").string();
+    const std::string wav = (cache / "tts_mcp" / "sess_1.wav").string();
     testing::write_file(wav, "RIFF");
     // Every answer's head comes later than the ordinary limit allows.
     SidecarOnFakeBridge fixture(
@@ -483,7 +483,7 @@ TEST(TextToSpeech, WaitsPastTheOrdinaryHeadLimitForTheWholeSynthesis) {
             reply.stall = 900ms;
             return reply;
         },
-        OutputConfig{home / "out", "files", cache.path()},
+        OutputConfig{home / "out", "files"},
         UdsClientOptions{.head_limit = 300ms, .synthesis_head_limit = 20s});
 
     auto spoken = fixture.call("text_to_speech", {{"text", "Hi"}});
@@ -494,11 +494,10 @@ TEST(TextToSpeech, WaitsPastTheOrdinaryHeadLimitForTheWholeSynthesis) {
 }
 
 TEST(TextToSpeech, AReplyNamingAnotherFileLeavesThatFileAlone) {
-    testing::TempDir speech(testing::TempRoot::Short);
     testing::TempDir home(testing::TempRoot::Short);
     std::string precious = (home / "sess_novel.wav").string();
     testing::write_file(precious, "mine");
-    OutputConfig output{home / "out", "files", speech.path()};
+    OutputConfig output{home / "out", "files"};
     SidecarOnFakeBridge fixture(
         FakeBridge::always(200, R"({"audio_path":")" + precious +
                                     R"(","duration_ms":1,"voice":"v","mcp_session_id":"m"})"),
@@ -509,8 +508,7 @@ TEST(TextToSpeech, AReplyNamingAnotherFileLeavesThatFileAlone) {
     EXPECT_EQ(refused.error().message,
               "Generated audio at " + precious +
                   " but could not move it to TOLVANE_MCP_OUTPUT_DIR: not a regular sess_*.wav "
-                  "file in " +
-                  speech.path().string() + "; it was left where it is");
+                  "file directly in the application's tts_mcp folder; it was left where it is");
     EXPECT_EQ(refused.error().data.dump(), R"({"error_code":"output_relocate_failed"})");
     EXPECT_EQ(testing::read_file(precious), "mine");
 }

@@ -7,10 +7,10 @@
 #include <atomic>
 
 #include "fake_bridge.hpp"
-#include "servers/tolvane-mcp/records/file_records.hpp"
-#include "servers/tolvane-mcp/records/project_records.hpp"
-#include "servers/tolvane-mcp/tool_error.hpp"
-#include "servers/tolvane-mcp/uds_client.hpp"
+#include "programs/tolvane-mcp/records/file_records.hpp"
+#include "programs/tolvane-mcp/records/project_records.hpp"
+#include "programs/tolvane-mcp/tool_error.hpp"
+#include "programs/tolvane-mcp/uds_client.hpp"
 
 namespace tolvane::mcp {
 namespace {

@@ -1,12 +1,13 @@
 // POST /v1/storyboard/assets on a real project: creating assets and covers in
 // their sections, changing the current version and the version operations,
-// the refusals that write nothing, and the partial create.
+// the refusals that write nothing, and a failed write that leaves all as it was.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "storyboard/asset_categories.hpp"
+#include "storyboard/asset_store.hpp"
 #include "storyboard_fixture.hpp"
 
 namespace tolvane::mcp_socket {
@@ -130,17 +131,60 @@ TEST_F(AssetUpsertRoute, ChangesTheCurrentVersionAndRunsTheVersionOperations) {
     EXPECT_EQ(asset["versions"][1]["label"], "morning");
 }
 
-TEST_F(AssetUpsertRoute, ACreateThatFailsAfterTheAssetExistsNamesItAndNotifies) {
+// A write that fails half way through an upsert leaves the library as it was:
+// no new asset, no snapshot, no notification.
+TEST_F(AssetUpsertRoute, AnUpsertWhoseVersionWriteFailsChangesNothing) {
+    const storyboard::Asset mara = make_asset("Mara");
+    m_host->clear();
     run_sql(
         "CREATE TRIGGER refuse_edits BEFORE UPDATE ON asset_versions "
         "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
-    const auto reply = upsert({{"asset_type", "item"}, {"name", "Lamp"}});
-    EXPECT_EQ(reply.status, 500) << reply.body;
-    const Json error = Json::parse(reply.body);
-    EXPECT_EQ(error["data"]["created"], true);
-    EXPECT_EQ(error["data"]["asset_id"], scalar("SELECT id FROM assets"));
-    EXPECT_TRUE(std::string(error["message"]).ends_with("would leave a duplicate asset behind."));
-    EXPECT_EQ(m_host->changes(), std::vector<std::string>{m_project + ":assets"});
+    const auto created = upsert({{"asset_type", "item"}, {"name", "Lamp"}});
+    EXPECT_EQ(created.status, 500) << created.body;
+    EXPECT_FALSE(Json::parse(created.body).contains("data")) << created.body;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM assets"), "1");
+
+    // The snapshot labels the outgoing version, which the trigger refuses.
+    const auto snapshot = upsert({{"asset_id", mara.id}, {"snapshot", {{"label", "Draft"}}}});
+    EXPECT_EQ(snapshot.status, 500) << snapshot.body;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM asset_versions"), "1");
+    EXPECT_TRUE(m_host->changes().empty());
+}
+
+TEST_F(AssetUpsertRoute, AnEditOfAnAssetWithoutACurrentVersionWritesNothing) {
+    const storyboard::Asset asset = make_asset("Mara");
+    for (const char* pointer : {"NULL", "'gone'"}) {
+        run_sql(std::string("UPDATE assets SET current_version_id = ") + pointer + " WHERE id = ?1",
+                asset.id);
+        const auto reply = upsert({{"asset_id", asset.id}, {"description", "changed"}});
+        EXPECT_EQ(reply.status, 400) << pointer;
+        const Json answer = Json::parse(reply.body);
+        EXPECT_TRUE(std::string(answer["message"]).starts_with("That asset has no current version"))
+            << reply.body;
+        EXPECT_EQ(answer["data"], Json({{"asset_id", asset.id}}));
+        EXPECT_EQ(scalar("SELECT description FROM asset_versions"), "") << pointer;
+    }
+}
+
+// Two agents each changing one field of an asset at the same moment: neither change is lost.
+TEST_F(AssetUpsertRoute, ChangesOfDifferentFieldsAtOnceBothLand) {
+    const storyboard::Asset asset = make_asset("Mara");
+    const auto send = [&](Json body) {
+        body["project_id"] = m_project;
+        body["asset_id"] = asset.id;
+        return testing::HttpCall{"POST", "/v1/storyboard/assets", body.dump()};
+    };
+    int lost = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string description = "description " + std::to_string(round);
+        const std::vector<std::string> tags = {"tag " + std::to_string(round)};
+        call_both_at_once(send({{"description", description}}), send({{"tags", tags}}));
+        auto stored = storyboard::get_asset(m_project, asset.id);
+        ASSERT_TRUE(stored && !stored->versions.empty());
+        const storyboard::AssetVersion& current = stored->versions.front();
+        if (current.description != description || current.tags != tags) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "rounds that lost one of the two changes";
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 #include "auth/token_store.hpp"
 #include "infra/paths.hpp"
-#include "local_tts/wav.hpp"
 #include "project/projects.hpp"
+#include "support/two_at_once.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -39,10 +40,9 @@ TextResult<void> write_bytes(const std::filesystem::path& path, const std::strin
     return {};
 }
 
-std::shared_ptr<audio::NarrationState> scripted_narration(Executor& blocking,
-                                                          std::atomic<bool>& ready,
-                                                          std::function<TextResult<std::string>(
-                                                              const audio::ZarozavRequest&)>& speak) {
+std::shared_ptr<audio::NarrationState> scripted_narration(
+    Executor& blocking, std::atomic<bool>& ready,
+    std::function<TextResult<std::string>(const audio::ZarozavRequest&)>& speak) {
     auto narration = std::make_shared<audio::NarrationState>();
     audio::NarrationServices& services = narration->services;
     services.voices_dir = paths::voices_dir();
@@ -59,10 +59,10 @@ std::shared_ptr<audio::NarrationState> scripted_narration(Executor& blocking,
         return TextResult<std::string>(std::unexpected("no codec engine in these tests"));
     };
     const std::vector<float> silence(4410);
-    const std::string final_wav = local_tts::encode_wav_pcm16(silence, 44100);
-    services.effects.apply_effects = [final_wav](const std::filesystem::path&,
-                                                 const std::filesystem::path& output,
-                                                 std::string_view) { return write_bytes(output, final_wav); };
+    const std::string final_wav = wav::encode_wav_pcm16(silence, 44100);
+    services.effects.apply_effects =
+        [final_wav](const std::filesystem::path&, const std::filesystem::path& output,
+                    std::string_view) { return write_bytes(output, final_wav); };
     services.effects.normalize_44k = [final_wav](const std::filesystem::path&,
                                                  const std::filesystem::path& output) {
         return write_bytes(output, final_wav);
@@ -75,7 +75,7 @@ std::shared_ptr<audio::NarrationState> scripted_narration(Executor& blocking,
 std::string BridgeTest::speech_wav(std::size_t samples) {
     std::vector<float> audio(samples);
     for (std::size_t i = 0; i < samples; ++i) audio[i] = static_cast<float>(i % 50) / 100.0F;
-    return local_tts::encode_wav_pcm16(audio, 24000);
+    return wav::encode_wav_pcm16(audio, 24000);
 }
 
 nlohmann::json BridgeTest::wait_for_narration(const std::string& project_id,
@@ -98,11 +98,13 @@ nlohmann::json BridgeTest::wait_for_narration(const std::string& project_id,
 BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").string()) {
     std::filesystem::create_directories(m_root / "data" / "projects");
     sign_in();
-    m_speak = [](const audio::ZarozavRequest&) { return TextResult<std::string>(speech_wav(2400)); };
+    m_speak = [](const audio::ZarozavRequest&) {
+        return TextResult<std::string>(speech_wav(2400));
+    };
     m_narration = scripted_narration(m_runtime.blocking_executor(), m_engine_ready, m_speak);
     m_host->set_narration(m_narration);
-    BridgeState state{m_host, m_reports, m_runs, std::make_shared<std::mutex>(), m_root / "app",
-                      &system_clock()};
+    BridgeState state{m_host,         m_reports,      m_runs, std::make_shared<std::mutex>(),
+                      m_root / "app", &system_clock()};
     state.synthesis_permits = m_synthesis_permits;
     state.cache_dir = m_cache;
     // The starters run what a test puts in place after the server has started.
@@ -115,8 +117,10 @@ BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").stri
         return m_asset_reference_starter(std::move(input), std::move(on_row));
     };
     auto server = BridgeServer::start(m_root / "run" / "mcp.sock", std::move(state));
-    if (!server) ADD_FAILURE() << server.error();
-    else m_server = std::move(*server);
+    if (!server)
+        ADD_FAILURE() << server.error();
+    else
+        m_server = std::move(*server);
 }
 
 BridgeTest::~BridgeTest() {
@@ -147,6 +151,15 @@ testing::HttpReply BridgeTest::call(const std::string& method, const std::string
                                     std::vector<std::pair<std::string, std::string>> headers) {
     return testing::send_once(m_server->socket_path(),
                               {method, target, std::move(body), std::move(headers)});
+}
+
+void BridgeTest::call_both_at_once(const testing::HttpCall& first,
+                                   const testing::HttpCall& second) {
+    testing::run_two_at_once([&](int writer) {
+        const auto reply =
+            testing::send_once(m_server->socket_path(), writer == 0 ? first : second);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+    });
 }
 
 }  // namespace tolvane::mcp_socket

@@ -67,6 +67,9 @@ protected:
     testing::HttpReply call(const std::string& method, const std::string& target,
                             std::optional<std::string> body = std::nullopt,
                             std::vector<std::pair<std::string, std::string>> headers = {});
+    // Sends two calls at the same instant, each on a connection of its own;
+    // both must answer 200.
+    void call_both_at_once(const testing::HttpCall& first, const testing::HttpCall& second);
 
     // A WAV of `samples` samples at 24000 Hz, as the engine encodes one.
     static std::string speech_wav(std::size_t samples);

@@ -61,7 +61,8 @@ HostProcess spawn_host(const std::filesystem::path& data_dir, std::vector<std::s
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     HostProcess host;
-    EXPECT_EQ(::posix_spawn(&host.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(::posix_spawn(&host.pid, program.c_str(), &actions, nullptr, argv.data(), environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -1,5 +1,6 @@
-// The bridge's path check: normalising, the refusals in their order, and the
-// links that are followed inside the project or refused (fail closed).
+// The bridge's path check: normalising, the refusals in their order, the
+// links that are followed inside the project or refused (fail closed), and
+// the entry a deletion names.
 
 #include "mcp_socket/bridge_path.hpp"
 
@@ -52,19 +53,20 @@ TEST_P(NormalisingTest, ResolvesOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, NormalisingTest,
-    ::testing::Values(PathCase{"./Chapters//one.md/", "Chapters/one.md"},
-                      PathCase{"notes.md", "notes.md"}, PathCase{"", "!invalid_input"},
-                      PathCase{".", "!invalid_input"}, PathCase{"./", "!invalid_input"},
-                      PathCase{"/notes.md", "!path_outside_project"},
-                      PathCase{"../x.md", "!path_outside_project"},
-                      PathCase{"a/../b.md", "!path_outside_project"},
-                      // The guard comes before the hidden-name check.
-                      PathCase{"a/../.x", "!path_outside_project"},
-                      PathCase{".studio/project.json", "!invalid_input"},
-                      PathCase{"notes/.old.md", "!invalid_input"},
-                      PathCase{".hidden/x.md", "!invalid_input"}));
+INSTANTIATE_TEST_SUITE_P(Paths, NormalisingTest,
+                         ::testing::Values(PathCase{"./Chapters//one.md/", "Chapters/one.md"},
+                                           PathCase{"notes.md", "notes.md"},
+                                           PathCase{"", "!invalid_input"},
+                                           PathCase{".", "!invalid_input"},
+                                           PathCase{"./", "!invalid_input"},
+                                           PathCase{"/notes.md", "!path_outside_project"},
+                                           PathCase{"../x.md", "!path_outside_project"},
+                                           PathCase{"a/../b.md", "!path_outside_project"},
+                                           // The guard comes before the hidden-name check.
+                                           PathCase{"a/../.x", "!path_outside_project"},
+                                           PathCase{".studio/project.json", "!invalid_input"},
+                                           PathCase{"notes/.old.md", "!invalid_input"},
+                                           PathCase{".hidden/x.md", "!invalid_input"}));
 
 TEST_F(BridgePathTest, TheMessagesAreTheAgentFacingOnes) {
     EXPECT_EQ(resolve_bridge_path("p1", "").error().message,
@@ -105,12 +107,48 @@ TEST_P(FailClosedTest, IsRefusedAndNothingLeadsThroughIt) {
     EXPECT_EQ(resolved.error().code, "path_outside_project");
 }
 
+INSTANTIATE_TEST_SUITE_P(Links, FailClosedTest,
+                         ::testing::Values(LinkCase{"outside", "Out"},
+                                           LinkCase{"below_outside", "Out/new/x.md"},
+                                           LinkCase{"dangling", "Dangling"},
+                                           LinkCase{"below_dangling", "Dangling/x.md"},
+                                           LinkCase{"loop", "Loop/x.md"}),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+class EntryTest : public BridgePathTest, public ::testing::WithParamInterface<PathCase> {};
+
+// The entry a deletion names: a link as the last name is the link itself.
+TEST_P(EntryTest, NamesTheLinkItselfWhereverItLeads) {
+    testing::write_file(paths::project_dir("p1") / "Chapters" / "one.md", "x");
+    link("Alias", "Chapters");
+    link("Chapters/Inner.md", "one.md");
+    link("Dangling", m_root / "outside" / "missing");
+    link("Out", m_root / "outside");
+    link("Loop", "Loop");
+    link("Private", ".studio");
+    link(".Hidden", "Chapters");
+    auto resolved = resolve_bridge_entry("p1", GetParam().path);
+    if (GetParam().expected.starts_with('!')) {
+        ASSERT_FALSE(resolved.has_value()) << resolved->relative;
+        EXPECT_EQ("!" + resolved.error().code, GetParam().expected);
+    } else {
+        ASSERT_TRUE(resolved.has_value()) << resolved.error().message;
+        EXPECT_EQ(resolved->relative, GetParam().expected);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(resolved->absolute)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Links, FailClosedTest,
-    ::testing::Values(LinkCase{"outside", "Out"}, LinkCase{"below_outside", "Out/new/x.md"},
-                      LinkCase{"dangling", "Dangling"}, LinkCase{"below_dangling", "Dangling/x.md"},
-                      LinkCase{"loop", "Loop/x.md"}),
-    [](const auto& param_info) { return param_info.param.name; });
+    Entries, EntryTest,
+    ::testing::Values(PathCase{"Alias", "Alias"}, PathCase{"./Alias/", "Alias"},
+                      PathCase{"Alias/Inner.md", "Chapters/Inner.md"},
+                      PathCase{"Alias/one.md", "Chapters/one.md"}, PathCase{"Dangling", "Dangling"},
+                      PathCase{"Out", "Out"}, PathCase{"Loop", "Loop"},
+                      PathCase{"Private", "Private"}, PathCase{"Chapters", "Chapters"},
+                      PathCase{"Out/x.md", "!path_outside_project"},
+                      PathCase{"../Alias", "!path_outside_project"},
+                      PathCase{"Private/project.json", "!invalid_input"},
+                      PathCase{".Hidden", "!invalid_input"}, PathCase{"", "!invalid_input"}));
 
 }  // namespace
 }  // namespace tolvane::mcp_socket

@@ -1,9 +1,12 @@
 // The server's life on its socket: folder and socket modes, the peer check,
-// taking over a stale socket but never a live one, the start-up failures and
-// the socket's removal at stop.
+// taking over a stale socket but never a live one, the start-up failures, the
+// socket's removal at stop, and what it does with connections that hold a
+// descriptor: half requests, idle ones, and no descriptor left to accept with.
 
 #include "mcp_socket/bridge_server.hpp"
 
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include "bridge_fixture.hpp"
 #include "mcp_socket/peer_credentials.hpp"
+#include "support/captured_log.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -21,8 +29,11 @@ namespace fs = std::filesystem;
 
 BridgeState idle_state() {
     return BridgeState{std::make_shared<RecordingBridgeHost>(),
-                       std::make_shared<RecordingCrashReportClient>(false), RunRegistry(),
-                       std::make_shared<std::mutex>(), "/nonexistent", &system_clock()};
+                       std::make_shared<RecordingCrashReportClient>(false),
+                       RunRegistry(),
+                       std::make_shared<std::mutex>(),
+                       "/nonexistent",
+                       &system_clock()};
 }
 
 mode_t mode_of(const fs::path& path) {
@@ -81,6 +92,154 @@ TEST(BridgeServerLifecycle, StopClosesIdleKeepAliveConnections) {
     ASSERT_EQ(client.send({"GET", "/nowhere"}).status, 404);
     EXPECT_TRUE((*server)->stop());
     EXPECT_EQ(client.send({"GET", "/nowhere"}).status, 0);
+}
+
+// A connection driven byte by byte, for requests no well-behaved client sends.
+class RawConnection {
+public:
+    RawConnection() : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {}
+    ~RawConnection() { ::close(m_fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connect(const fs::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        return ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    void send(std::string_view bytes) {
+        ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What the server sent within `limit`; empty when it sent nothing, and
+    // `closed` tells whether it closed the connection.
+    std::string receive(std::chrono::milliseconds limit, bool& closed) {
+        closed = false;
+        pollfd entry{m_fd, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(limit.count())) != 1) return {};
+        char buffer[4096];
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        closed = got <= 0;
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+constexpr auto SHORT_READ_LIMIT = std::chrono::milliseconds(100);
+// Far past every limit the tests set: reached only when the server fails.
+constexpr auto GUARD = std::chrono::milliseconds(5'000);
+
+// A server with a short read limit and one connection to it.
+struct ShortReadLimitServer {
+    testing::TempDir root{testing::TempRoot::Short};
+    TextResult<std::unique_ptr<BridgeServer>> server = BridgeServer::start(
+        root / "mcp.sock", idle_state(), {.request_read_limit = SHORT_READ_LIMIT});
+    RawConnection connection;
+    bool connected = server.has_value() && connection.connect(root / "mcp.sock");
+};
+
+struct HalfRequestCase {
+    const char* name;
+    const char* bytes;
+};
+
+class HalfRequests : public ::testing::TestWithParam<HalfRequestCase> {};
+
+// A connection that stops in the middle of a request would hold its
+// descriptor for ever; it is closed once the read limit has passed.
+TEST_P(HalfRequests, AreClosedAfterTheReadLimit) {
+    ShortReadLimitServer s;
+    ASSERT_TRUE(s.connected);
+    s.connection.send(GetParam().bytes);
+    bool closed = false;
+    EXPECT_EQ(s.connection.receive(GUARD, closed), "");
+    EXPECT_TRUE(closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HalfRequests,
+    ::testing::Values(HalfRequestCase{"head_cut_short", "GET /healthz HTTP/1.1\r\nHost: x\r\n"},
+                      HalfRequestCase{"body_cut_short",
+                                      "PUT /v1/files HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                      "application/json\r\nContent-Length: 100\r\n\r\n{\"pro"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The read limit counts from a request's first byte: a connection kept open
+// for the next request is not closed however long it waits.
+TEST(BridgeServerLifecycle, AnIdleConnectionOutlivesTheReadLimit) {
+    ShortReadLimitServer s;
+    ASSERT_TRUE(s.connected);
+    RawConnection& connection = s.connection;
+    bool closed = false;
+    EXPECT_EQ(connection.receive(3 * SHORT_READ_LIMIT, closed), "");
+    EXPECT_FALSE(closed);
+    for (int request = 0; request < 2; ++request) {
+        connection.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_TRUE(connection.receive(GUARD, closed).starts_with("HTTP/1.1 404")) << request;
+        EXPECT_EQ(connection.receive(3 * SHORT_READ_LIMIT, closed), "") << request;
+        EXPECT_FALSE(closed) << request;
+    }
+}
+
+// The process's soft limit on descriptors, lowered for as long as it lives.
+class LoweredDescriptorLimit {
+public:
+    explicit LoweredDescriptorLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~LoweredDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    LoweredDescriptorLimit(const LoweredDescriptorLimit&) = delete;
+    LoweredDescriptorLimit& operator=(const LoweredDescriptorLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+// Out of descriptors, an accept fails; once some are free again the server
+// accepts the connection that waited and every later one.
+TEST(BridgeServerLifecycle, KeepsAcceptingOnceDescriptorsAreFreeAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' checks open a pipe of their own, which a process without "
+                    "free descriptors cannot give them";
+#endif
+    testing::CapturedLog log("off,mcp=error");
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(),
+                                      {.accept_retry_pause = std::chrono::milliseconds(20)});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    RawConnection waiting;
+    bool failed = false;
+    {
+        // Every descriptor below the limit taken: the server has none to accept with.
+        const int lowest_free = ::dup(waiting.fd());
+        ::close(lowest_free);
+        LoweredDescriptorLimit limit(static_cast<rlim_t>(lowest_free) + 16);
+        std::vector<int> fillers;
+        for (int fd = 0; (fd = ::dup(waiting.fd())) >= 0;) fillers.push_back(fd);
+        EXPECT_EQ(errno, EMFILE);
+        EXPECT_TRUE(waiting.connect(root / "mcp.sock"));
+        const auto until = std::chrono::steady_clock::now() + GUARD;
+        while (!failed && std::chrono::steady_clock::now() < until) {
+            failed = log.text().find("MCP_SOCKET_ACCEPT_FAILED") != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int fd : fillers) ::close(fd);
+    }
+    ASSERT_TRUE(failed) << "the server never ran out of descriptors";
+
+    bool closed = false;
+    waiting.send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(waiting.receive(GUARD, closed).starts_with("HTTP/1.1 ")) << "closed: " << closed;
+    RawConnection later;
+    ASSERT_TRUE(later.connect(root / "mcp.sock"));
+    later.send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(later.receive(GUARD, closed).starts_with("HTTP/1.1 ")) << "closed: " << closed;
 }
 
 TEST(BridgeServerLifecycle, TakesOverAStaleSocketButNeverALiveOne) {

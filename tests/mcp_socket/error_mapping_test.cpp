@@ -21,15 +21,15 @@ TEST_P(SentenceCaseTest, TrimsCapitalisesAndCloses) {
     EXPECT_EQ(sentence_case(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SentenceCaseTest,
-    ::testing::Values(SentenceCase{"  name is empty ", "Name is empty."},
-                      SentenceCase{"why?", "Why?"}, SentenceCase{"done!", "Done!"},
-                      SentenceCase{"already.", "Already."}, SentenceCase{"\u00a0\u3000", ""},
-                      SentenceCase{"", ""},
-                      // The full mapping: one character may become two.
-                      SentenceCase{"\u00dfig", "SSig."},
-                      SentenceCase{"\u00e9t\u00e9 ", "\u00c9t\u00e9."}));
+INSTANTIATE_TEST_SUITE_P(Texts, SentenceCaseTest,
+                         ::testing::Values(SentenceCase{"  name is empty ", "Name is empty."},
+                                           SentenceCase{"why?", "Why?"},
+                                           SentenceCase{"done!", "Done!"},
+                                           SentenceCase{"already.", "Already."},
+                                           SentenceCase{"\u00a0\u3000", ""}, SentenceCase{"", ""},
+                                           // The full mapping: one character may become two.
+                                           SentenceCase{"\u00dfig", "SSig."},
+                                           SentenceCase{"\u00e9t\u00e9 ", "\u00c9t\u00e9."}));
 
 struct Mapped {
     std::string text;
@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mapped{"   ", 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
         Mapped{"Query Returned No Rows", 404, "not_found", std::string(NOT_FOUND_MESSAGE)},
         Mapped{"x: database is LOCKED", 409, "busy", std::string(BUSY_MESSAGE)},
-        Mapped{"DATABASE ERROR: disk I/O", 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
+        Mapped{"DATABASE ERROR: disk I/O", 500, "studio_error",
+               std::string(GENERIC_FAILURE_MESSAGE)},
         Mapped{"internal error: boom", 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
         Mapped{"  failed to read file: gone ", 500, "studio_error", "Failed to read file: gone."}));
 
@@ -62,10 +63,11 @@ TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
     const BridgeError io = bridge_error_from_app_error(IoError::from_os(ENOENT));
     EXPECT_EQ(io.status, 500);
     EXPECT_EQ(io.code, "io_error");
-    EXPECT_EQ(io.message,
-              "A file operation inside the Tolvane Studio project failed: No such file or directory "
-              "(os error 2). Check that the path exists and is not open in another tool, then try "
-              "again.");
+    EXPECT_EQ(
+        io.message,
+        "A file operation inside the Tolvane Studio project failed: No such file or directory "
+        "(os error 2). Check that the path exists and is not open in another tool, then try "
+        "again.");
 
     const BridgeError invalid = bridge_error_from_app_error(AppError::invalid_input("  bad id"));
     EXPECT_EQ(invalid.status, 400);
@@ -75,7 +77,8 @@ TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
 
     EXPECT_EQ(bridge_error_from_app_error(AppError::not_found("Project 'x'")).message,
               NOT_FOUND_MESSAGE);
-    EXPECT_EQ(bridge_error_from_app_error(AppError::database("QUERY RETURNED NO ROWS")).status, 404);
+    EXPECT_EQ(bridge_error_from_app_error(AppError::database("QUERY RETURNED NO ROWS")).status,
+              404);
     EXPECT_EQ(bridge_error_from_app_error(AppError::database("database is locked")).code, "busy");
     // A helpful database text still never reaches the agent.
     const BridgeError other = bridge_error_from_app_error(AppError::database("no such column: x"));
@@ -93,8 +96,9 @@ TEST(ErrorBodyTest, KeysComeInOrderAndDataOnlyWhenPresent) {
                                         .into_response();
     EXPECT_EQ(response.status, 400);
     EXPECT_EQ(response.content_type, "application/json");
-    EXPECT_EQ(response.body,
-              R"({"error":"invalid_input","error_code":"invalid_input","message":"No.","data":{"project_id":"p"}})");
+    EXPECT_EQ(
+        response.body,
+        R"({"error":"invalid_input","error_code":"invalid_input","message":"No.","data":{"project_id":"p"}})");
 }
 
 }  // namespace

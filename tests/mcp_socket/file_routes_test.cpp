@@ -1,6 +1,6 @@
 // GET, PUT and DELETE /v1/files on real projects: the main paths, the
-// refusals, the notifications (only after success, in order) and the
-// deletions that a narration run holds off.
+// refusals, the notifications (only after success, in order), the deletions
+// that a narration run holds off and the links that are deleted as themselves.
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.hpp"
+#include "infra/paths.hpp"
+#include "project/file_metadata.hpp"
+#include "project/sidecar_path.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::mcp_socket {
@@ -47,7 +52,8 @@ TEST_F(FileRoutesTest, AWriteCreatesTheFileAndItsFoldersAndNotifiesThreeDomains)
     EXPECT_EQ(body["file_path"], "Chapters/one.md");
     ASSERT_EQ(body["paragraphs"].size(), 2u);
     EXPECT_EQ(body["paragraphs"][0]["text"], "First.");
-    EXPECT_EQ(testing::read_file(project_folder(m_id) / "Chapters" / "one.md"), "First.\n\nSecond.\n");
+    EXPECT_EQ(testing::read_file(project_folder(m_id) / "Chapters" / "one.md"),
+              "First.\n\nSecond.\n");
     EXPECT_EQ(m_host->changes(), three_changes());
     EXPECT_TRUE(m_reports->events().empty());
 
@@ -116,7 +122,98 @@ TEST_F(FileRoutesTest, ALinkInsideIsAnsweredUnderItsTargetsPath) {
     fs::create_directories(project_folder(m_id) / "Chapters");
     fs::create_symlink("Chapters", project_folder(m_id) / "Alias");
     EXPECT_EQ(Json::parse(write("Alias/one.md", "Text.").body)["file_path"], "Chapters/one.md");
-    EXPECT_EQ(Json::parse(remove("Alias/gone.md").body)["data"], Json({{"path", "Chapters/gone.md"}}));
+    EXPECT_EQ(Json::parse(remove("Alias/gone.md").body)["data"],
+              Json({{"path", "Chapters/gone.md"}}));
+}
+
+// Where a link the agent deletes leads; whatever it is, only the link goes.
+struct LinkRemoval {
+    std::string name;
+    std::string link;     // the link's path in the project
+    std::string target;   // what it points to ("<outside>/..." below the outside folder)
+    std::string removed;  // the path the agent passes
+};
+
+class LinkRemovalTest : public FileRoutesTest, public ::testing::WithParamInterface<LinkRemoval> {
+protected:
+    testing::TempDir m_outside;
+};
+
+TEST_P(LinkRemovalTest, RemovesTheLinkAndKeepsWhatItLeadsTo) {
+    ASSERT_EQ(write("Chapters/one.md", "Kept.").status, 200);
+    ASSERT_TRUE(project::save_file_metadata(m_id, "Chapters/one.md", std::nullopt));
+    testing::write_file(m_outside / "folder" / "secret.md", "outside");
+    const LinkRemoval& c = GetParam();
+    std::string target = c.target;
+    if (target.starts_with("<outside>")) target = (m_outside / target.substr(10)).string();
+    fs::create_symlink(target, project_folder(m_id) / c.link);
+    m_host->clear();
+
+    const auto reply = remove(c.removed);
+    EXPECT_EQ(reply.body, R"({"deleted":true})");
+    EXPECT_EQ(m_host->changes(), three_changes());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(project_folder(m_id) / c.link)));
+    EXPECT_EQ(testing::read_file(project_folder(m_id) / "Chapters" / "one.md"), "Kept.");
+    EXPECT_TRUE(fs::exists(project::files::sidecar_json_path(m_id, "Chapters/one.md")));
+    auto row = project::get_file_metadata(m_id, "Chapters/one.md");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->has_value());
+    EXPECT_EQ(testing::read_file(m_outside / "folder" / "secret.md"), "outside");
+    EXPECT_TRUE(fs::exists(paths::project_db_path(m_id)));
+    EXPECT_TRUE(fs::exists(paths::project_json_path(m_id)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkRemovalTest,
+    ::testing::Values(LinkRemoval{"FolderInside", "Alias", "Chapters", "Alias"},
+                      LinkRemoval{"FolderInsideWithSlash", "Alias", "Chapters", "./Alias/"},
+                      LinkRemoval{"FileInside", "Alias.md", "Chapters/one.md", "Alias.md"},
+                      LinkRemoval{"InAFolder", "Chapters/Alias.md", "one.md", "Chapters/Alias.md"},
+                      LinkRemoval{"Dangling", "Gone.md", "Chapters/missing.md", "Gone.md"},
+                      LinkRemoval{"DanglingOutside", "Gone.md", "<outside>/missing.md", "Gone.md"},
+                      LinkRemoval{"Loop", "Loop", "Loop", "Loop"},
+                      LinkRemoval{"FolderOutside", "Out", "<outside>/folder", "Out"},
+                      LinkRemoval{"IntoTheStore", "lnk", ".studio", "lnk"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST_F(FileRoutesTest, TheStoreIsOutOfReachThroughALinkYetTheLinkCanGo) {
+    fs::create_symlink(".studio", project_folder(m_id) / "lnk");
+    const std::string record = testing::read_file(paths::project_json_path(m_id));
+    for (const auto& reply : {read("file_path=lnk/project.json"), write("lnk/x.txt", "x"),
+                              remove("lnk/project.db"), remove("lnk/content")}) {
+        EXPECT_EQ(reply.status, 400) << reply.body;
+        EXPECT_EQ(Json::parse(reply.body)["error"], "invalid_input");
+    }
+    EXPECT_FALSE(fs::exists(paths::project_studio_dir(m_id) / "x.txt"));
+    EXPECT_TRUE(fs::exists(paths::project_db_path(m_id)));
+    EXPECT_EQ(testing::read_file(paths::project_json_path(m_id)), record);
+    EXPECT_TRUE(m_host->changes().empty());
+
+    EXPECT_EQ(remove("lnk").body, R"({"deleted":true})");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(project_folder(m_id) / "lnk")));
+    EXPECT_TRUE(fs::exists(paths::project_db_path(m_id)));
+    EXPECT_EQ(testing::read_file(paths::project_json_path(m_id)), record);
+}
+
+TEST_F(FileRoutesTest, ADanglingLinkIsListedAsAFileAndCanBeDeleted) {
+    ASSERT_EQ(write("Chapters/one.md", "Kept.").status, 200);
+    fs::create_symlink("Chapters/missing.md", project_folder(m_id) / "Gone.md");
+    const auto files = [&] {
+        const auto reply = call("GET", "/v1/projects?project_id=" + m_id);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        const Json body = Json::parse(reply.body);
+        std::vector<std::string> listed;
+        for (const Json& file : body["projects"][0]["files"]) {
+            listed.push_back(file["path"].get<std::string>() + ":" +
+                             file["kind"].get<std::string>());
+        }
+        std::ranges::sort(listed);
+        return listed;
+    };
+    EXPECT_EQ(files(), (std::vector<std::string>{"Chapters/one.md:file", "Chapters:folder",
+                                                 "Gone.md:file"}));
+    EXPECT_EQ(remove("Gone.md").body, R"({"deleted":true})");
+    EXPECT_EQ(files(), (std::vector<std::string>{"Chapters/one.md:file", "Chapters:folder"}));
 }
 
 TEST_F(FileRoutesTest, DeletesAreHeldOffByARunningNarration) {
@@ -152,7 +249,8 @@ TEST_F(FileRoutesTest, APeerThatHangsUpMidAnswerDoesNotEndTheProcess) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, m_server->socket_path().c_str(), sizeof(address.sun_path) - 1);
+        std::strncpy(address.sun_path, m_server->socket_path().c_str(),
+                     sizeof(address.sun_path) - 1);
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         const std::string request = "GET /v1/files?project_id=" + m_id +
                                     "&file_path=big.txt HTTP/1.1\r\nHost: localhost\r\n\r\n";

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.hpp"
@@ -150,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"GET", "/v1/files?project_id=p", std::nullopt, "application/json",
                   "read_file needs both a project_id and a file_path."},
-        UsageCase{"GET", "/v1/projects?project_id=a&project_id=b", std::nullopt,
-                  "application/json", "list_projects takes one optional project_id and nothing else."},
+        UsageCase{"GET", "/v1/projects?project_id=a&project_id=b", std::nullopt, "application/json",
+                  "list_projects takes one optional project_id and nothing else."},
         UsageCase{"PUT", "/v1/files", R"({"projectId":"p","filePath":"a","content":""})",
                   "application/json",
                   "write_file needs a JSON body holding a project_id, a file_path, and the file's "
@@ -185,7 +189,8 @@ TEST_P(ProjectLookupTest, AnIdThatNamesNoProjectIsEchoedIn404) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, ProjectLookupTest,
-                         ::testing::Values("", ".", "..", "a/b", "/abc", "abc/", "no-such-project"));
+                         ::testing::Values("", ".", "..", "a/b", "/abc", "abc/",
+                                           "no-such-project"));
 
 TEST_F(BridgeTest, AFolderWithoutProjectJsonIsNoProject) {
     std::filesystem::create_directories(project_folder("bare") / ".studio");
@@ -242,6 +247,54 @@ TEST(TelemetryTest, DurationIsWholeMillisecondsAndAnInactiveClientKeepsNothing) 
     report_tool_failure(off, context, "busy", "busy", "busy");
     EXPECT_TRUE(off.breadcrumbs().empty());
     EXPECT_TRUE(off.events().empty());
+}
+
+TEST(TelemetryTest, TheApplicationsClientKeepsTheLastHundredBreadcrumbsAndNoEvents) {
+    RecentBreadcrumbsClient client(true);
+    for (int call = 0; call < 250; ++call) {
+        const CallContext context{std::to_string(call), std::nullopt, std::nullopt,
+                                  McpTool::ReadFile};
+        record_tool_call(client, context, {});
+        report_tool_failure(client, context, "busy", "busy", "busy");
+    }
+    const auto crumbs = client.breadcrumbs();
+    ASSERT_EQ(crumbs.size(), RecentBreadcrumbsClient::DEFAULT_CAPACITY);
+    EXPECT_EQ(crumbs.front().data.at("mcp_session_id"), "150");
+    EXPECT_EQ(crumbs.back().data.at("mcp_session_id"), "249");
+
+    RecentBreadcrumbsClient off(false);
+    record_tool_call(off, {}, {});
+    EXPECT_TRUE(off.breadcrumbs().empty());
+}
+
+std::size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Every bridge call leaves a breadcrumb, and a failing one an event too; with
+// consent (the default) the application's client must not keep them all.
+TEST(TelemetryTest, TheApplicationsClientStaysFlatOverAHundredThousandCalls) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    const std::shared_ptr<CrashReportClient> client = make_crash_report_client(true);
+    ASSERT_TRUE(client->is_active());
+    const std::size_t before = resident_bytes();
+    for (int call = 0; call < 100'000; ++call) {
+        const CallContext context{
+            "00000000-0000-4000-8000-" + std::to_string(100'000'000'000 + call), "agent", "1.0",
+            McpTool::ReadFile};
+        record_tool_call(*client, context, {.char_count = 12, .voice = "am_michael"});
+        report_tool_failure(*client, context, "not_found", "File not found", "not_found");
+    }
+    const auto growth_kib =
+        (static_cast<long long>(resident_bytes()) - static_cast<long long>(before)) / 1024;
+    RecordProperty("resident_growth_kib", std::to_string(growth_kib));
+    EXPECT_LT(growth_kib, 16 * 1024);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.hpp"
+#include "project/project_settings.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::mcp_socket {
@@ -26,8 +27,10 @@ TEST_F(BridgeTest, CreatingKeepsTheNameAsSentAndOwnsItByTheSignedInUser) {
     EXPECT_EQ(created["name"], " Spaced ");
     EXPECT_FALSE(created.contains("files"));
     EXPECT_FALSE(created.contains("user_id"));
-    EXPECT_EQ(m_host->changes(), std::vector<std::string>{created["id"].get<std::string>() + ":project"});
-    const std::string json = testing::read_file(project_folder(created["id"]) / ".studio" / "project.json");
+    EXPECT_EQ(m_host->changes(),
+              std::vector<std::string>{created["id"].get<std::string>() + ":project"});
+    const std::string json =
+        testing::read_file(project_folder(created["id"]) / ".studio" / "project.json");
     EXPECT_NE(json.find("\"user-42\""), std::string::npos);
 
     const auto blank = call("POST", "/v1/projects", R"({"name":"   "})");
@@ -72,7 +75,8 @@ TEST_F(BridgeTest, DeletingNeedsConfirmAndIsRefusedWhileARunOfTheProjectRuns) {
     const auto unconfirmed = call("DELETE", "/v1/projects", Json{{"project_id", id}}.dump());
     EXPECT_EQ(unconfirmed.status, 409);
     EXPECT_EQ(Json::parse(unconfirmed.body)["error"], "confirm_required");
-    EXPECT_EQ(call("DELETE", "/v1/projects", R"({"project_id":"missing","confirm":true})").status, 404);
+    EXPECT_EQ(call("DELETE", "/v1/projects", R"({"project_id":"missing","confirm":true})").status,
+              404);
 
     const std::string confirmed = Json{{"project_id", id}, {"confirm", true}}.dump();
     for (RunKind kind : {RunKind::Narration, RunKind::ShotImage, RunKind::AssetReference}) {
@@ -96,16 +100,35 @@ TEST_F(BridgeTest, SettingsPatchKeepsWhatItIsNotGiven) {
     const auto only_id = call("PATCH", "/v1/projects/settings", Json{{"project_id", id}}.dump());
     EXPECT_EQ(only_id.body,
               R"({"enable_tts":false,"enable_image_gen":false,"enable_audio_enhancement":true})");
-    EXPECT_EQ(call("PATCH", "/v1/projects/settings",
-                   Json{{"project_id", id}, {"genre", "Noir"}, {"description", ""}}.dump())
-                  .body,
-              R"({"enable_tts":false,"enable_image_gen":false,"enable_audio_enhancement":true,"description":"","genre":"Noir"})");
-    EXPECT_EQ(call("PATCH", "/v1/projects/settings",
-                   Json{{"project_id", id}, {"enable_tts", true}, {"genre", nullptr}}.dump())
-                  .body,
-              R"({"enable_tts":true,"enable_image_gen":false,"enable_audio_enhancement":true,"description":"","genre":"Noir"})");
-    EXPECT_EQ(m_host->changes(),
-              std::vector<std::string>(3, id + ":settings"));
+    EXPECT_EQ(
+        call("PATCH", "/v1/projects/settings",
+             Json{{"project_id", id}, {"genre", "Noir"}, {"description", ""}}.dump())
+            .body,
+        R"({"enable_tts":false,"enable_image_gen":false,"enable_audio_enhancement":true,"description":"","genre":"Noir"})");
+    EXPECT_EQ(
+        call("PATCH", "/v1/projects/settings",
+             Json{{"project_id", id}, {"enable_tts", true}, {"genre", nullptr}}.dump())
+            .body,
+        R"({"enable_tts":true,"enable_image_gen":false,"enable_audio_enhancement":true,"description":"","genre":"Noir"})");
+    EXPECT_EQ(m_host->changes(), std::vector<std::string>(3, id + ":settings"));
+}
+
+// Two agents each changing one setting at the same moment: neither change is lost.
+TEST_F(BridgeTest, SettingsPatchesOfDifferentFieldsAtOnceBothLand) {
+    const std::string id = make_project();
+    int lost = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string genre = "Genre " + std::to_string(round);
+        const std::string description = "Description " + std::to_string(round);
+        call_both_at_once(
+            {"PATCH", "/v1/projects/settings", Json{{"project_id", id}, {"genre", genre}}.dump()},
+            {"PATCH", "/v1/projects/settings",
+             Json{{"project_id", id}, {"description", description}}.dump()});
+        auto row = project::load_project_settings(id);
+        ASSERT_TRUE(row && *row);
+        if ((*row)->genre != genre || (*row)->description != description) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "rounds that lost one of the two changes";
 }
 
 }  // namespace

@@ -403,9 +403,10 @@ TEST(BridgeMemory, TheBridgeProcessIsBackNearItsStartAfterTheLoad) {
     GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
 #endif
     // The load's peak is about 100 MB over the start; what stays after it is
-    // what the worker pool's two arenas keep, 25 to 45 MB here. A thread per
-    // connection kept over 250 MB.
-    constexpr long MARGIN_KIB = 64 * 1024;
+    // what the threads' allocator arenas keep: 25 to 45 MB on an idle machine,
+    // 74 MB seen on a loaded one, where more threads run at once and each
+    // keeps an arena. A thread per connection kept over 250 MB.
+    constexpr long MARGIN_KIB = 128 * 1024;
     testing::TempDir root(testing::TempRoot::Short);
     HostProcess host = spawn_host(root.path());
     const fs::path socket = host.line();

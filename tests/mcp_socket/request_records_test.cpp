@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "mcp_socket/query_string.hpp"
-#include "servers/shared/wire/file_records.hpp"
-#include "servers/shared/wire/project_records.hpp"
+#include "mcp_wire/records/file_records.hpp"
+#include "mcp_wire/records/project_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {

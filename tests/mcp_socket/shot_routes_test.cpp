@@ -1,6 +1,6 @@
 // The shot routes on a real project: listings and their anchoring status,
 // stills and image-run entries; the upsert's refusals in their order, its
-// writes (fields, range, clears, the item list) and the partial create; the
+// writes (fields, range, clears, the item list) and a failed write that leaves all as it was; the
 // delete of a shot and of one still.
 
 #include <gtest/gtest.h>
@@ -346,20 +346,25 @@ TEST_F(StoryboardBridgeTest, ItemListIsReplacedReusingRowsWhereItCan) {
     EXPECT_EQ(items_of(post_shot({{"shot_id", shot}, {"items", Json::array()}})), Json::array());
 }
 
-TEST_F(StoryboardBridgeTest, ACreateWhoseItemWriteFailsNamesTheNewShotAndStillNotifies) {
+// A write that fails half way through an upsert leaves the project as it was:
+// no new shot, no changed field, no notification.
+TEST_F(StoryboardBridgeTest, AnUpsertWhoseItemWriteFailsChangesNothing) {
     const storyboard::Asset lamp = make_asset("Lamp");
+    const std::string shot = make_shot();
     run_sql(
         "CREATE TRIGGER refuse_items BEFORE INSERT ON storyboard_shot_items "
         "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
-    const auto reply = post_shot(with(range_body(), {{"items", {{{"asset_id", lamp.id}}}}}));
-    EXPECT_EQ(reply.status, 500) << reply.body;
-    const Json error = error_of(reply);
-    EXPECT_TRUE(std::string(error["message"])
-                    .ends_with("creating it again would leave a duplicate shot behind."));
-    EXPECT_EQ(error["data"]["created"], true);
-    const std::string shot = error["data"]["shot_id"];
-    EXPECT_EQ(scalar("SELECT id FROM storyboard_shots"), shot);
-    EXPECT_EQ(m_host->changes(), std::vector<std::string>{m_project + ":shots"});
+
+    const auto created = post_shot(with(range_body(), {{"items", {{{"asset_id", lamp.id}}}}}));
+    EXPECT_EQ(created.status, 500) << created.body;
+    EXPECT_FALSE(error_of(created).contains("data")) << created.body;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM storyboard_shots"), "1");
+
+    const auto changed =
+        post_shot({{"shot_id", shot}, {"title", "Renamed"}, {"items", {{{"asset_id", lamp.id}}}}});
+    EXPECT_EQ(changed.status, 500) << changed.body;
+    EXPECT_EQ(scalar("SELECT title FROM storyboard_shots WHERE id = '" + shot + "'"), "");
+    EXPECT_TRUE(m_host->changes().empty());
 }
 
 TEST_F(StoryboardBridgeTest, DeletingAStillOrTheShot) {

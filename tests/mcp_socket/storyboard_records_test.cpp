@@ -8,9 +8,9 @@
 
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/request_records.hpp"
-#include "servers/shared/wire/asset_records.hpp"
-#include "servers/shared/wire/image_records.hpp"
-#include "servers/shared/wire/shot_records.hpp"
+#include "mcp_wire/records/asset_records.hpp"
+#include "mcp_wire/records/image_records.hpp"
+#include "mcp_wire/records/shot_records.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {

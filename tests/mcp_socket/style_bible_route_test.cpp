@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.hpp"
+#include "project/project_db.hpp"
+#include "promptkit/style_bible_store.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -78,6 +80,27 @@ TEST_F(StyleBibleRoute, CallsInTurnBuildTheBibleAndRefusalsKeepIt) {
         call("PATCH", "/v1/storyboard/style-bible", R"({"project_id":"x","medium":"y"})").status,
         404);
     EXPECT_EQ(call("PATCH", "/v1/storyboard/style-bible", R"({"medium":"x"})").status, 400);
+}
+
+// Two agents each changing one field of the bible at the same moment: neither change is lost.
+TEST_F(StyleBibleRoute, PatchesOfDifferentFieldsAtOnceBothLand) {
+    ASSERT_EQ(patch({{"medium", "ink wash"}}).status, 200);
+    const auto send = [&](Json body) {
+        body["project_id"] = m_id;
+        return testing::HttpCall{"PATCH", "/v1/storyboard/style-bible", body.dump()};
+    };
+    int lost = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string palette = "palette " + std::to_string(round);
+        const std::string light = "light " + std::to_string(round);
+        call_both_at_once(send({{"palette", palette}}), send({{"light_logic", light}}));
+        auto db = project::open_project_db(m_id);
+        ASSERT_TRUE(db);
+        auto bible = promptkit::load_style_bible(*db, m_id);
+        ASSERT_TRUE(bible && *bible);
+        if ((*bible)->palette != palette || (*bible)->light_logic != light) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "rounds that lost one of the two changes";
 }
 
 }  // namespace

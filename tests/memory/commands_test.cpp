@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 #include "memory/commands.hpp"
 #include "memory_fixture.hpp"
 #include "support/command_call.hpp"
@@ -12,9 +12,9 @@
 namespace tolvane::memory {
 namespace {
 
+using testing::MemoryFixture;
 using tolvane::testing::call_command;
 using tolvane::testing::command_named;
-using testing::MemoryFixture;
 namespace gc = gpu_coordination;
 
 class MemoryCommands : public ::testing::Test {
@@ -24,7 +24,7 @@ protected:
         return call_command(command_named(command_table(), name), std::move(arguments), state);
     }
     MemoryFixture fixture;
-    command::ManagedState state;
+    ManagedState state;
 };
 
 TEST_F(MemoryCommands, AnUnloadOnAHostWithARenderInFlightNamesTheRender) {
@@ -41,8 +41,10 @@ TEST_F(MemoryCommands, AnUnloadOnAHostWithARenderInFlightNamesTheRender) {
 TEST_F(MemoryCommands, AnUnloadThatDidNotActFailsWithItsReason) {
     auto coordination = fixture.manager->coordination();
     fixture.manager->register_remote_unload(
-        ServiceId::RemoteChat, "gpu:11434", std::make_shared<const std::function<void()>>([coordination] {
-            coordination->record_eviction_outcome(gc::RemoteService::Chat, gc::eviction::TimedOut{});
+        ServiceId::RemoteChat, "gpu:11434",
+        std::make_shared<const std::function<void()>>([coordination] {
+            coordination->record_eviction_outcome(gc::RemoteService::Chat,
+                                                  gc::eviction::TimedOut{});
         }));
     const auto reply = call("memory_unload_service", R"({"id":"remote_chat"})");
     EXPECT_FALSE(reply.ok);
@@ -63,7 +65,8 @@ TEST_F(MemoryCommands, ALocalServiceIsAlwaysUnloaded) {
         const auto reply = call("memory_unload_service", std::string(R"({"id":")") + id + "\"}");
         EXPECT_TRUE(reply.ok) << id << ": " << reply.text;
     }
-    EXPECT_TRUE(std::holds_alternative<status::Unloaded>(fixture.manager->snapshot().services[0].lifecycle));
+    EXPECT_TRUE(std::holds_alternative<status::Unloaded>(
+        fixture.manager->snapshot().services[0].lifecycle));
 }
 
 TEST_F(MemoryCommands, AnIdThatIsNoServiceIsRejectedBeforeTheBody) {

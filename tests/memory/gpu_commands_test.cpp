@@ -20,12 +20,12 @@
 
 #include "chat_host/chat_host.hpp"
 #include "comfyui/comfy_standin.hpp"
-#include "command/managed_state.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/refusals.hpp"
 #include "gpu_coordination/virtual_time.hpp"
 #include "gpu_coordination/wait_events.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "memory_fixture.hpp"
 #include "support/command_call.hpp"
@@ -102,7 +102,7 @@ protected:
     std::shared_ptr<RecordedWaitEvents> m_events = std::make_shared<RecordedWaitEvents>();
     tolvane::testing::TempDir m_data;
     tolvane::testing::ScopedEnv m_env{"XDG_DATA_HOME", m_data.path().string()};
-    command::ManagedState m_state;
+    ManagedState m_state;
 };
 
 chat::ModelProvider provider(std::string id, chat::ProviderKind kind, std::string base_url,

@@ -65,16 +65,18 @@ TEST(HeavySlot, AnotherHeavyServiceUnloadsTheResidentOneFirst) {
     const MemorySnapshot snapshot = fixture.manager->snapshot();
     EXPECT_EQ(snapshot.active_heavy_service, ServiceId::TtsCodec);
     EXPECT_TRUE(std::holds_alternative<status::Unloaded>(lifecycle_of(snapshot, ServiceId::Llm)));
-    EXPECT_EQ(fixture.service_changes().back(),
-              R"({"service":"tts_codec","lifecycle":{"state":"active"},"active_heavy":"tts_codec"})");
+    EXPECT_EQ(
+        fixture.service_changes().back(),
+        R"({"service":"tts_codec","lifecycle":{"state":"active"},"active_heavy":"tts_codec"})");
 }
 
 TEST(HeavySlot, ASecondGuardWaitsUntilTheFirstIsDropped) {
     MemoryFixture fixture;
     std::optional<HeavyServiceGuard> first;
     first.emplace(*fixture.manager->acquire_heavy(ServiceId::Llm));
-    auto second = std::async(std::launch::async,
-                             [&] { return fixture.manager->acquire_heavy(ServiceId::Llm).has_value(); });
+    auto second = std::async(std::launch::async, [&] {
+        return fixture.manager->acquire_heavy(ServiceId::Llm).has_value();
+    });
     EXPECT_EQ(second.wait_for(50ms), std::future_status::timeout);
     first.reset();
     ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
@@ -97,8 +99,9 @@ TEST(HeavySlot, AServiceWithoutEntryStillTakesThePoolAndIsAnnounced) {
     auto guard = fixture.manager->acquire_heavy(ServiceId::RemoteChat);
     ASSERT_TRUE(guard);
     EXPECT_EQ(fixture.manager->snapshot().active_heavy_service, ServiceId::RemoteChat);
-    EXPECT_EQ(fixture.service_changes().back(),
-              R"({"service":"remote_chat","lifecycle":{"state":"active"},"active_heavy":"remote_chat"})");
+    EXPECT_EQ(
+        fixture.service_changes().back(),
+        R"({"service":"remote_chat","lifecycle":{"state":"active"},"active_heavy":"remote_chat"})");
 }
 
 TEST(HeavySlot, ManyThreadsNeverHoldTwoHeavyServicesAtOnce) {
@@ -133,8 +136,8 @@ TEST(HeavySlot, AHeldHeavyGuardHoldsTheDecisionsOfItsPoolOff) {
     auto guard = fixture.manager->acquire_heavy(ServiceId::Llm);
     ASSERT_TRUE(guard);
     auto blocked = std::async(std::launch::async, [&] {
-        return fixture.manager->acquire_decision_slot_until(
-            std::nullopt, fixture.clock.monotonic_now() + 15s);
+        return fixture.manager->acquire_decision_slot_until(std::nullopt,
+                                                            fixture.clock.monotonic_now() + 15s);
     });
     fixture.clock.wait_for_waiters(1);
     fixture.clock.advance(15s);

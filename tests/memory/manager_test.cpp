@@ -33,7 +33,8 @@ UnloadAction recording(std::shared_ptr<gc::GpuCoordinationState> state, gc::Remo
 TEST(MemorySnapshot, AFreshManagerListsTheSixLocalServicesUnloaded) {
     MemoryFixture fixture(32 * GIB);
     fixture.machine.available_bytes = 20 * GIB;
-    auto manager = MemoryManager::create({.memory = fixture.machine.reader(), .clock = &fixture.clock});
+    auto manager =
+        MemoryManager::create({.memory = fixture.machine.reader(), .clock = &fixture.clock});
     const std::string service =
         R"({"id":"%s","weight":"%w","lifecycle":{"state":"unloaded"},"budget":%b,"allowed":true,"warned":false})";
     auto row = [&](std::string id, std::string weight, std::string budget) {
@@ -45,12 +46,23 @@ TEST(MemorySnapshot, AFreshManagerListsTheSixLocalServicesUnloaded) {
     };
     const std::string expected =
         R"({"ram_tier":"performance","total_ram_gb":32,"available_ram_mb":20480,"active_heavy_service":null,"services":[)" +
-        row("llm", "heavy", R"({"estimated_ram_mb":3000,"min_system_ram_gb":6,"recommended_ram_gb":8})") + "," +
-        row("embedding", "light", R"({"estimated_ram_mb":2500,"min_system_ram_gb":6,"recommended_ram_gb":8})") + "," +
-        row("tts_zarozav", "light", R"({"estimated_ram_mb":400,"min_system_ram_gb":4,"recommended_ram_gb":6})") + "," +
-        row("tts_codec", "heavy", R"({"estimated_ram_mb":1500,"min_system_ram_gb":8,"recommended_ram_gb":12})") + "," +
-        row("tts_codec_mlx", "heavy", R"({"estimated_ram_mb":1500,"min_system_ram_gb":8,"recommended_ram_gb":12})") + "," +
-        row("image_gen_flux", "heavy", R"({"estimated_ram_mb":4000,"min_system_ram_gb":12,"recommended_ram_gb":16})") +
+        row("llm", "heavy",
+            R"({"estimated_ram_mb":3000,"min_system_ram_gb":6,"recommended_ram_gb":8})") +
+        "," +
+        row("embedding", "light",
+            R"({"estimated_ram_mb":2500,"min_system_ram_gb":6,"recommended_ram_gb":8})") +
+        "," +
+        row("tts_zarozav", "light",
+            R"({"estimated_ram_mb":400,"min_system_ram_gb":4,"recommended_ram_gb":6})") +
+        "," +
+        row("tts_codec", "heavy",
+            R"({"estimated_ram_mb":1500,"min_system_ram_gb":8,"recommended_ram_gb":12})") +
+        "," +
+        row("tts_codec_mlx", "heavy",
+            R"({"estimated_ram_mb":1500,"min_system_ram_gb":8,"recommended_ram_gb":12})") +
+        "," +
+        row("image_gen_flux", "heavy",
+            R"({"estimated_ram_mb":4000,"min_system_ram_gb":12,"recommended_ram_gb":16})") +
         R"(],"mlx_active_mb":0.0,"mlx_cache_mb":0.0,"remote_pools":[]})";
     EXPECT_EQ(json::to_text(manager->snapshot()), expected);
 }
@@ -106,7 +118,10 @@ TEST(MemoryUnload, UnloadingTheResidentHeavyServiceClearsItEverywhere) {
     MemoryFixture fixture;
     std::atomic<int> runs = 0;
     fixture.manager->register_unload(ServiceId::Llm, fixture.counting_action(runs));
-    { auto guard = fixture.manager->acquire_heavy(ServiceId::Llm); ASSERT_TRUE(guard); }
+    {
+        auto guard = fixture.manager->acquire_heavy(ServiceId::Llm);
+        ASSERT_TRUE(guard);
+    }
     fixture.releases.run_pending();
     ASSERT_EQ(fixture.manager->snapshot().active_heavy_service, ServiceId::Llm);
 
@@ -123,8 +138,8 @@ TEST(MemoryUnload, AnActionThatDidNotActLeavesTheServiceAsItWas) {
     std::atomic<int> runs = 0;
     fixture.manager->register_remote_unload(
         ServiceId::RemoteChat, "gpu:11434",
-        recording(fixture.manager->coordination(), gc::RemoteService::Chat, gc::eviction::TimedOut{},
-                  runs));
+        recording(fixture.manager->coordination(), gc::RemoteService::Chat,
+                  gc::eviction::TimedOut{}, runs));
     const auto events_before = fixture.service_changes().size();
     const gc::EvictionOutcome outcome = fixture.manager->unload_service(ServiceId::RemoteChat);
     EXPECT_TRUE(std::holds_alternative<gc::eviction::TimedOut>(outcome));
@@ -153,9 +168,13 @@ TEST(MemoryUnload, AnOutcomeLeftByAnEarlierRunIsNeverReportedLater) {
 
 TEST(MemoryUnload, WithoutAShellHandleLifecyclesChangeButNothingIsSent) {
     MemoryFixture fixture;
-    auto quiet = MemoryManager::create(
-        {.memory = fixture.machine.reader(), .clock = &fixture.clock, .release_executor = &fixture.releases});
-    { auto guard = quiet->acquire_heavy(ServiceId::Llm); ASSERT_TRUE(guard); }
+    auto quiet = MemoryManager::create({.memory = fixture.machine.reader(),
+                                        .clock = &fixture.clock,
+                                        .release_executor = &fixture.releases});
+    {
+        auto guard = quiet->acquire_heavy(ServiceId::Llm);
+        ASSERT_TRUE(guard);
+    }
     EXPECT_TRUE(std::holds_alternative<status::Active>(quiet->snapshot().services[0].lifecycle));
     quiet->unload(ServiceId::Llm);
     EXPECT_TRUE(std::holds_alternative<status::Unloaded>(quiet->snapshot().services[0].lifecycle));
@@ -195,8 +214,10 @@ TEST(MemoryRegistration, AHostPoolGoesWithTheLastServiceAndJobOnIt) {
     MemoryFixture fixture;
     std::atomic<int> runs = 0;
     const std::string host = "gpu:8188";
-    fixture.manager->register_remote_unload(ServiceId::RemoteChat, host, fixture.counting_action(runs));
-    fixture.manager->register_remote_unload(ServiceId::RemoteComfy, host, fixture.counting_action(runs));
+    fixture.manager->register_remote_unload(ServiceId::RemoteChat, host,
+                                            fixture.counting_action(runs));
+    fixture.manager->register_remote_unload(ServiceId::RemoteComfy, host,
+                                            fixture.counting_action(runs));
     fixture.manager->stamp_eviction(host, gc::BusyKind::Render);
 
     fixture.manager->deregister_remote(ServiceId::RemoteComfy);
@@ -211,7 +232,8 @@ TEST(MemoryRegistration, AHostPoolGoesWithTheLastServiceAndJobOnIt) {
               std::string::npos)
         << log.text();
 
-    fixture.manager->register_remote_unload(ServiceId::RemoteComfy, host, fixture.counting_action(runs));
+    fixture.manager->register_remote_unload(ServiceId::RemoteComfy, host,
+                                            fixture.counting_action(runs));
     fixture.manager->deregister_remote(ServiceId::RemoteComfy);
     EXPECT_FALSE(pool_kept(*fixture.manager, host)) << "a new pool starts from the default";
 }

@@ -14,8 +14,8 @@ namespace tolvane::memory {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::MIB;
 using testing::MemoryFixture;
+using testing::MIB;
 
 struct PressureCase {
     std::uint64_t available_mb;
@@ -54,7 +54,8 @@ TEST(Monitor, AHeldGuardKeepsItsServiceUntilItIsReady) {
     fixture.releases.run_pending();
     monitor.tick();
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(std::holds_alternative<status::Unloaded>(fixture.manager->snapshot().services[3].lifecycle));
+    EXPECT_TRUE(std::holds_alternative<status::Unloaded>(
+        fixture.manager->snapshot().services[3].lifecycle));
 }
 
 TEST(Monitor, EveryPassSendsASnapshotAndEverySixthLogs) {

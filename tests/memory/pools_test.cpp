@@ -29,7 +29,7 @@ TEST(HostPools, AnUnknownHostIsIdleAndGetsNoPool) {
     EXPECT_EQ(fixture.manager->busy_kind(host), (gc::InFlightCounts{0, 0}));
     EXPECT_EQ(fixture.manager->keep_warm_remaining(host, gc::BusyKind::Render), std::nullopt);
     fixture.manager->coordination()->published_pools().publish(published(host),
-                                                                fixture.clock.monotonic_now());
+                                                               fixture.clock.monotonic_now());
     const auto pools = fixture.manager->remote_pools();
     ASSERT_EQ(pools.size(), 1u);
     EXPECT_EQ(pools[0].busy, std::nullopt);
@@ -40,7 +40,7 @@ TEST(HostPools, TheBusyKindFollowsTheGuardsAndARenderWins) {
     MemoryFixture fixture;
     const std::string host = "gpu:8188";
     fixture.manager->coordination()->published_pools().publish(published(host),
-                                                                fixture.clock.monotonic_now());
+                                                               fixture.clock.monotonic_now());
     auto busy = [&] { return fixture.manager->remote_pools().at(0).busy; };
     std::optional<gc::BusyGuard> render_a(fixture.manager->mark_busy(host, gc::BusyKind::Render));
     std::optional<gc::BusyGuard> render_b(fixture.manager->mark_busy(host, gc::BusyKind::Render));
@@ -59,7 +59,7 @@ TEST(HostPools, TheKeepWarmWindowHoldsOnlyTheOtherSideOffFor300Seconds) {
     MemoryFixture fixture;
     const std::string host = "gpu:8188";
     fixture.manager->coordination()->published_pools().publish(published(host),
-                                                                fixture.clock.monotonic_now());
+                                                               fixture.clock.monotonic_now());
     const std::uint64_t changes = fixture.manager->coordination()->change_counter();
     fixture.manager->stamp_eviction(host, gc::BusyKind::Render);
     EXPECT_EQ(fixture.manager->coordination()->change_counter(), changes + 1);
@@ -88,11 +88,12 @@ TEST(HostPools, RemotePoolsComeOutInByteOrderOfTheirKeys) {
     MemoryFixture fixture;
     for (const char* host : {"10.0.0.5:8188", "10.0.0.12:8188", "10.0.0.5:11434"}) {
         fixture.manager->coordination()->published_pools().publish(published(host),
-                                                                    fixture.clock.monotonic_now());
+                                                                   fixture.clock.monotonic_now());
     }
     std::vector<std::string> keys;
     for (const auto& pool : fixture.manager->snapshot().remote_pools) keys.push_back(pool.host_key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"10.0.0.12:8188", "10.0.0.5:11434", "10.0.0.5:8188"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"10.0.0.12:8188", "10.0.0.5:11434", "10.0.0.5:8188"}));
 }
 
 TEST(HostPools, ADecisionWaitsOnlyForItsOwnPool) {
@@ -101,8 +102,9 @@ TEST(HostPools, ADecisionWaitsOnlyForItsOwnPool) {
     ASSERT_TRUE(first);
     auto other = fixture.manager->acquire_decision_slot("b:8188");
     EXPECT_TRUE(other) << "another pool does not wait";
-    auto same = std::async(std::launch::async,
-                           [&] { return fixture.manager->acquire_decision_slot("a:8188").has_value(); });
+    auto same = std::async(std::launch::async, [&] {
+        return fixture.manager->acquire_decision_slot("a:8188").has_value();
+    });
     EXPECT_EQ(same.wait_for(50ms), std::future_status::timeout);
     { auto dropped = std::move(*first); }
     ASSERT_EQ(same.wait_for(5s), std::future_status::ready);

@@ -123,11 +123,10 @@ TEST_F(PresignedDownload, TemporaryNameFollowsTheContext) {
         DownloadContext context = m_store.context();
         context.temporary_name = c.form;
         bool seen = false;
-        auto done = stream_from_r2(context, "zarozav", "onnx/model.onnx", m_dest, {0, 100},
-                                   [&](std::uint8_t) {
-                                       seen = fs::exists(m_store.ckpt(c.temporary)) &&
-                                              !fs::exists(m_store.ckpt(c.other));
-                                   });
+        auto done = stream_from_r2(
+            context, "zarozav", "onnx/model.onnx", m_dest, {0, 100}, [&](std::uint8_t) {
+                seen = fs::exists(m_store.ckpt(c.temporary)) && !fs::exists(m_store.ckpt(c.other));
+            });
         ASSERT_TRUE(done.has_value()) << done.error();
         EXPECT_TRUE(seen) << c.temporary;
         EXPECT_FALSE(fs::exists(m_store.ckpt(c.temporary))) << c.temporary;

@@ -1,6 +1,7 @@
 // download_model_file against the cloud stand-in: the folders it creates, an
-// event after every piece, the failures that keep the partial ".tmp" file,
-// and the destinations it refuses because they leave the ckpt folder.
+// event after every piece, failures that leave neither the destination nor a
+// partial ".tmp" file (the next attempt starts over), and the destinations it
+// refuses because they leave the ckpt folder.
 
 #include "model_download/single_file_download.hpp"
 
@@ -12,8 +13,8 @@
 
 #include "auth/token_store.hpp"
 #include "command/command.hpp"
-#include "command/managed_state.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/managed_state.hpp"
 #include "model_download/commands.hpp"
 #include "model_store.hpp"
 #include "support/command_call.hpp"
@@ -95,7 +96,6 @@ struct FailureCase {
     standins::Fault fault;
     std::optional<std::string> sha256;
     std::string error_begins;
-    bool keeps_temporary;
 };
 
 class SingleFileFailure : public SingleFileDownload,
@@ -114,66 +114,51 @@ TEST_P(SingleFileFailure, NothingAtTheDestination) {
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().starts_with(c.error_begins)) << result.error();
     EXPECT_FALSE(fs::exists(dest));
-    EXPECT_EQ(fs::exists(m_store.ckpt("probe/probe-4b-q8.gguf.tmp")), c.keeps_temporary);
+    EXPECT_FALSE(fs::exists(m_store.ckpt("probe/probe-4b-q8.gguf.tmp")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SingleFileFailure,
     ::testing::Values(
-        FailureCase{"Truncated",
-                    "file",
-                    {.break_answer = BreakAnswer::TruncateBody},
-                    {},
-                    "Stream error: ",
-                    true},
+        FailureCase{
+            "Truncated", "file", {.break_answer = BreakAnswer::TruncateBody}, {}, "Stream error: "},
         FailureCase{"WrongLength",
                     "file",
                     {.break_answer = BreakAnswer::WrongLength},
                     {},
-                    "Stream error: received 1048579 of 2097159 bytes",
-                    true},
-        FailureCase{"Stalled",
-                    "file",
-                    {.break_answer = BreakAnswer::StallBody},
-                    {},
-                    "Stream error: ",
-                    true},
+                    "Stream error: received 1048579 of 2097159 bytes"},
+        FailureCase{
+            "Stalled", "file", {.break_answer = BreakAnswer::StallBody}, {}, "Stream error: "},
         FailureCase{"DigestMismatch",
                     "file",
                     {},
                     std::string(64, '0'),
-                    "Checksum mismatch: SHA-256 " + sha256_hex(pattern(FILE_SIZE)),
-                    true},
+                    "Checksum mismatch: SHA-256 " + sha256_hex(pattern(FILE_SIZE))},
         FailureCase{"FileForbidden",
                     "file",
                     {.status = 403, .body = "{}"},
                     {},
-                    "R2 returned 403 Forbidden",
-                    false},
+                    "R2 returned 403 Forbidden"},
         FailureCase{"PresignTwiceUnauthorized",
                     "presign",
                     {.status = 401, .body = R"({"e":2})", .count = 2},
                     {},
-                    R"(Server error 401 Unauthorized: {"e":2})",
-                    false},
+                    R"(Server error 401 Unauthorized: {"e":2})"},
         FailureCase{"PresignNotFound",
                     "presign",
                     {.status = 404, .body = R"("not found")"},
                     {},
-                    R"(Server error 404 Not Found: "not found")",
-                    false},
+                    R"(Server error 404 Not Found: "not found")"},
         FailureCase{"PresignUnreadable",
                     "presign",
                     {.status = 200, .body = R"({"url":"u"})"},
                     {},
-                    "Invalid presign response: missing field `expires_at` at line 1 column 11",
-                    false},
+                    "Invalid presign response: missing field `expires_at` at line 1 column 11"},
         FailureCase{"PresignDropped",
                     "presign",
                     {.break_answer = BreakAnswer::DropConnection},
                     {},
-                    "Failed to reach cloud server: ",
-                    false}),
+                    "Failed to reach cloud server: "}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(SingleFileDownload, DestinationsLeavingTheCkptFolderAreRefused) {
@@ -218,7 +203,7 @@ TEST_F(SingleFileDownload, CommandEmitsProgressEventsByName) {
         sent.push_back(json::to_text(progress));
         return {};
     });
-    command::ManagedState state;
+    ManagedState state;
     state.manage(m_store.state());
     const fs::path dest = app_dir / "ckpt/probe/m.gguf";
 

@@ -148,8 +148,12 @@ struct HalfCase {
 
 TEST(HalfFloat, ConvertsBothWaysWithTiesToEven) {
     const HalfCase cases[] = {
-        {0.0F, 0x0000},       {-0.0F, 0x8000},        {1.0F, 0x3C00},
-        {-2.0F, 0xC000},      {65504.0F, 0x7BFF},     {0.5F, 0x3800},
+        {0.0F, 0x0000},
+        {-0.0F, 0x8000},
+        {1.0F, 0x3C00},
+        {-2.0F, 0xC000},
+        {65504.0F, 0x7BFF},
+        {0.5F, 0x3800},
         {5.9604645e-08F, 0x0001},  // the smallest subnormal
         {6.1035156e-05F, 0x0400},  // the smallest normal
         {std::numeric_limits<float>::infinity(), 0x7C00},

@@ -13,6 +13,7 @@
 #include "project/projects.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "support/two_at_once.hpp"
 
 namespace tolvane::project {
 namespace {
@@ -24,6 +25,8 @@ using testing::TempDir;
 
 class DirtyTimestampsTest : public ::testing::Test {
 protected:
+    static constexpr auto BUMP_INTERVAL_PASSED = DirtyTimestamps::BUMP_INTERVAL + 1s;
+
     std::string create() {
         auto project = create_project("Novel", "user-1", m_clock);
         EXPECT_TRUE(project) << project.error();
@@ -145,6 +148,28 @@ TEST_F(DirtyTimestampsTest, ConcurrentSavesAllLand) {
     });
     EXPECT_EQ(printed, "");
     for (const std::string& id : ids) EXPECT_EQ(updated_at(id), now());
+}
+
+// A document save's bump rewrites project.json from its own read; a rename
+// landing in between must still be there afterwards.
+TEST_F(DirtyTimestampsTest, RenamesRacingBumpsAllSurvive) {
+    const std::string id = create();
+    int lost = 0;
+    for (int round = 0; round < 100; ++round) {
+        m_clock.advance(BUMP_INTERVAL_PASSED);
+        const std::string name = "Renamed " + std::to_string(round);
+        testing::run_two_at_once([&](int writer) {
+            if (writer == 0) {
+                EXPECT_TRUE(update_project(id, name, m_clock));
+            } else {
+                m_dirty.mark_dirty(id);
+            }
+        });
+        auto project = read_project_metadata(id);
+        ASSERT_TRUE(project) << project.error().display();
+        if (project->name != name) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "renames overwritten by a bump";
 }
 
 TEST_F(DirtyTimestampsTest, TouchSetsTheClockTime) {

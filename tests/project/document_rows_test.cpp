@@ -70,9 +70,9 @@ TEST_F(DocumentRows, ARenamedDocumentKeepsItsRowsInPlace) {
     }
     EXPECT_EQ(get_file_handle(id, "final.md").value(), "hero");
     EXPECT_EQ(count("SELECT COUNT(*) FROM file_metadata WHERE file_path = 'final.md' AND "
-                    "chapter_name = 'draft'"),
+                    "chapter_name = 'final'"),
               1)
-        << "the chapter name goes along unchanged";
+        << "the chapter name nobody edited follows the file name";
     EXPECT_TRUE(has_incoming_references(id, "final.md").value());
 }
 

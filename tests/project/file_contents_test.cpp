@@ -1,8 +1,10 @@
 #include "project/file_contents.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +15,7 @@
 #include "project/dirty_timestamps.hpp"
 #include "project/projects.hpp"
 #include "project/sidecar_path.hpp"
+#include "project/sidecar_source.hpp"
 #include "project/writing_sessions.hpp"
 
 namespace tolvane::project::files {
@@ -82,32 +85,8 @@ TEST_F(FileContents, ReadFailuresNameTheCause) {
     };
     for (const auto& [path, text] : cases) {
         auto plain = get_file_content(id, path);
-        auto with_json = get_file_content_with_json(id, path);
         ASSERT_FALSE(plain) << path;
         EXPECT_EQ(plain.error(), text);
-        ASSERT_FALSE(with_json) << path;
-        EXPECT_EQ(with_json.error(), text);
-    }
-}
-
-TEST_F(FileContents, SidecarIsReturnedOnlyWhenItHoldsJson) {
-    write("notes.md", "Hello");
-    const fs::path sidecar = sidecar_json_path(id, "notes.md");
-
-    auto without = get_file_content_with_json(id, "notes.md");
-    ASSERT_TRUE(without) << without.error();
-    EXPECT_FALSE(without->has_json);
-    EXPECT_FALSE(without->json_content);
-
-    const std::pair<std::string, bool> cases[] = {
-        {" {\"type\":\"doc\"}\n", true}, {"  \n", false}, {"{", false}, {"", false}};
-    for (const auto& [stored, present] : cases) {
-        testing::write_file(sidecar, stored);
-        auto read = get_file_content_with_json(id, "notes.md");
-        ASSERT_TRUE(read) << read.error();
-        EXPECT_EQ(read->content, "Hello");
-        EXPECT_EQ(read->has_json, present) << stored;
-        EXPECT_EQ(read->json_content, present ? std::optional(stored) : std::nullopt);
     }
 }
 
@@ -161,7 +140,8 @@ TEST_F(FileContents, DualSaveOfANewDocumentCreatesEverythingAndRecordsItsWords) 
     EXPECT_EQ(saved->content, "## Act one\n\nIt begins.");
     EXPECT_EQ(saved->version, 1);
     EXPECT_EQ(read("act1/scenes/opening.md"), "## Act one\n\nIt begins.");
-    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "act1/scenes/opening.md")), DOC_JSON);
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "act1/scenes/opening.md")),
+              tiptap::with_recorded_digest(DOC_JSON, "## Act one\n\nIt begins."));
 
     const auto rows = sessions("act1/scenes/opening.md");
     ASSERT_EQ(rows.size(), 1u);
@@ -201,7 +181,8 @@ TEST_F(FileContents, SaveWithoutRecordingWritesBothFormsAndNoRow) {
                                            RecordWords::No);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(read("agent.md"), "words from an agent");
-    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "agent.md")), DOC_JSON);
+    EXPECT_EQ(testing::read_file(sidecar_json_path(id, "agent.md")),
+              tiptap::with_recorded_digest(DOC_JSON, "words from an agent"));
     EXPECT_TRUE(sessions("agent.md").empty());
 }
 
@@ -231,6 +212,87 @@ TEST_F(FileContents, AFailedSidecarWriteLeavesBothFilesAsTheyWere) {
     }
 }
 
+// The names in a folder that are temporaries of the atomic writer.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+struct FailedSave {
+    const char* name;
+    bool document_existed;
+    // Makes the save fail; undone by the returned step after the save.
+    std::function<std::function<void()>(const fs::path& document, const fs::path& sidecar)>
+        obstruct;
+    const char* error;
+};
+
+class FileContentsFailedSave : public FileContents,
+                               public ::testing::WithParamInterface<FailedSave> {};
+
+// Whichever of the two files cannot be written, neither is replaced: the
+// editor's JSON never describes a text that is not on disk.
+TEST_P(FileContentsFailedSave, LeavesBothFilesAsTheyWere) {
+    const FailedSave& c = GetParam();
+    const fs::path sidecar = sidecar_json_path(id, "notes.md");
+    constexpr std::string_view OLD_JSON = R"({"type":"doc","content":[{"type":"paragraph"}]})";
+    if (c.document_existed) {
+        write("notes.md", "old text");
+        testing::write_file(sidecar, OLD_JSON);
+    }
+    fs::create_directories(sidecar.parent_path());
+    const auto undo = c.obstruct(at("notes.md"), sidecar);
+    auto saved = save("notes.md", std::string(8192, 'x'));
+    undo();
+
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), c.error);
+    if (c.document_existed) {
+        EXPECT_EQ(read("notes.md"), "old text");
+        EXPECT_EQ(testing::read_file(sidecar), OLD_JSON);
+    } else {
+        EXPECT_FALSE(fs::is_regular_file(at("notes.md")));
+        EXPECT_FALSE(fs::is_regular_file(sidecar));
+    }
+    EXPECT_TRUE(temporaries_in(project()).empty());
+    EXPECT_TRUE(temporaries_in(sidecar.parent_path()).empty());
+}
+
+// The file size limit holds for root too; the markdown is the larger file.
+std::function<void()> limit_file_size(const fs::path&, const fs::path&) {
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    return [saved, previous_handler] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous_handler);
+    };
+}
+
+std::function<void()> folder_at_sidecar(const fs::path&, const fs::path& sidecar) {
+    fs::create_directories(sidecar);
+    return [sidecar] { fs::remove(sidecar); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileContentsFailedSave,
+    ::testing::Values(FailedSave{"MarkdownTooLarge", true, limit_file_size,
+                                 "Failed to write Markdown: File too large (os error 27)"},
+                      FailedSave{"MarkdownTooLargeForANewDocument", false, limit_file_size,
+                                 "Failed to write Markdown: File too large (os error 27)"},
+                      // The markdown is in place when the sidecar's rename fails: it goes again.
+                      FailedSave{"FolderWhereTheSidecarOfANewDocumentGoes", false,
+                                 folder_at_sidecar,
+                                 "Failed to write JSON: Is a directory (os error 21)"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST_F(FileContents, UpdateWritesTheTextAloneAndCreatesFolders) {
     const fs::path sidecar = sidecar_json_path(id, "scenes/new.txt");
     testing::write_file(sidecar, "{\"kept\":true}");
@@ -255,7 +317,7 @@ TEST_F(FileContents, ALinkIntoTheStoreIsNoDocument) {
     fs::create_symlink(".studio/project.db", at("db.md"));
     auto saved = save("db.md", "overwritten");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Invalid path '.studio/project.db': '.studio' is reserved");
+    EXPECT_EQ(saved.error(), "Invalid path 'db.md': '.studio' is reserved");
     EXPECT_EQ(read(".studio/project.db"), database);
 }
 
@@ -296,8 +358,6 @@ class FileContentsGuard : public FileContents, public ::testing::WithParamInterf
 TEST_P(FileContentsGuard, EveryOperationRefusesThePath) {
     const std::pair<const char*, FileOperation> operations[] = {
         {"get_file_content", [](auto p, auto f) { return error_of(get_file_content(p, f)); }},
-        {"get_file_content_with_json",
-         [](auto p, auto f) { return error_of(get_file_content_with_json(p, f)); }},
         {"update_file_content",
          [](auto p, auto f) { return error_of(update_file_content(p, f, "x")); }},
         {"save_markdown_and_sidecar",

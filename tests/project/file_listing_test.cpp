@@ -173,7 +173,7 @@ protected:
         testing::write_file(m_outside / "elsewhere.md", "not a project's");
         testing::write_file(m_dir / ".studio/content/1a2b.json", "{}");
         testing::write_file(paths::projects_dir() / "loose/notes.md", "no project.json");
-        testing::write_file(paths::data_dir() / "stray.md", "beside the projects");
+        testing::write_file(paths::data_dir().value() / "stray.md", "beside the projects");
         fs::create_symlink(m_outside / "elsewhere.md", m_dir / "link-out.md");
         fs::create_directory_symlink(m_outside / "home", m_dir / "home-link");
         fs::create_symlink(m_dir / ".studio/project.json", m_dir / "record.json");
@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto&, auto&) { return paths::projects_dir() / "loose/notes.md"; },
                     NOT_IN_A_PROJECT},
         ChatRefusal{"BesideTheProjects",
-                    [](auto&, auto&) { return paths::data_dir() / "stray.md"; }, NOT_IN_A_PROJECT},
+                    [](auto&, auto&) { return paths::data_dir().value() / "stray.md"; },
+                    NOT_IN_A_PROJECT},
         ChatRefusal{
             "InTheStore",
             [](const fs::path& project, auto&) { return project / ".studio/content/1a2b.json"; },

@@ -13,6 +13,7 @@
 #include "file_store_fixture.hpp"
 #include "infra/sqlite.hpp"
 #include "project/project_db.hpp"
+#include "project/projects.hpp"
 #include "project/sidecar_path.hpp"
 
 namespace tolvane::project::files {
@@ -136,11 +137,75 @@ TEST_F(FileTree, ReadFailuresKeepTheirKinds) {
     ASSERT_FALSE(invalid);
     EXPECT_TRUE(invalid.error().display().starts_with("Directory traversal error: "))
         << invalid.error().display();
+}
 
-    fs::create_symlink("nowhere.md", at("broken.md"));
-    auto broken = build_file_tree(id);
-    ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error().display(), "I/O error: No such file or directory (os error 2)");
+// Links the tree cannot follow; each stays an entry of its own that the user can delete.
+struct UnfollowableLink {
+    const char* name;
+    const char* target;
+};
+
+class FileTreeUnfollowableLink : public FileTree,
+                                 public ::testing::WithParamInterface<UnfollowableLink> {};
+
+TEST_P(FileTreeUnfollowableLink, IsAFileEntryThatCanBeDeleted) {
+    write("notes/a.md", "a");
+    fs::create_symlink(GetParam().target, at("notes/broken"));
+    const auto sorted_paths = [&] {
+        auto listed = paths_of(tree());
+        std::ranges::sort(listed);
+        return listed;
+    };
+    EXPECT_EQ(sorted_paths(), (std::vector<std::string>{"notes", "notes/a.md", "notes/broken"}));
+    for (const TreeNode& node : tree()) {
+        if (node.name == "broken") {
+            EXPECT_EQ(node.node_type, "file");
+        }
+    }
+    auto opened = get_project_with_tree(id);
+    ASSERT_TRUE(opened) << opened.error().display();
+    EXPECT_EQ(opened->tree.size(), 3u);
+
+    auto deleted = delete_tree_node(id, "notes/broken");
+    ASSERT_TRUE(deleted) << deleted.error();
+    EXPECT_EQ(sorted_paths(), (std::vector<std::string>{"notes", "notes/a.md"}));
+    EXPECT_EQ(read("notes/a.md"), "a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FileTreeUnfollowableLink,
+                         ::testing::Values(UnfollowableLink{"Missing", "missing.md"},
+                                           UnfollowableLink{"MissingFolder", "gone/x.md"},
+                                           UnfollowableLink{"MissingOutside",
+                                                            "/nonexistent-tolvane-target/x.md"},
+                                           UnfollowableLink{"ThroughAFile", "a.md/x"},
+                                           UnfollowableLink{"Loop", "broken"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(FileTree, NothingInTheStoreIsDeletedThroughALink) {
+    fs::create_directories(paths::project_content_dir(id));
+    fs::create_directory_symlink(".studio", at("lnk"));
+    fs::create_directory_symlink(".", at("self"));
+    const std::string record = read(".studio/project.json");
+    for (const char* path : {"lnk/project.db", "lnk/project.json", "lnk/content", "lnk/content/",
+                             "self/lnk/project.db"}) {
+        SCOPED_TRACE(path);
+        auto deleted = delete_tree_node(id, path);
+        ASSERT_FALSE(deleted);
+        EXPECT_EQ(deleted.error(), "Cannot delete .studio directory");
+    }
+    EXPECT_TRUE(fs::exists(paths::project_db_path(id)));
+    EXPECT_TRUE(fs::is_directory(paths::project_content_dir(id)));
+    EXPECT_EQ(read(".studio/project.json"), record);
+
+    // The link is the project's own entry, so it can go; the store stays.
+    for (const char* link : {"self", "lnk/"}) {
+        auto deleted = delete_tree_node(id, link);
+        ASSERT_TRUE(deleted) << deleted.error();
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("self"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("lnk"))));
+    EXPECT_TRUE(fs::exists(paths::project_db_path(id)));
+    EXPECT_EQ(read(".studio/project.json"), record);
 }
 
 TEST_F(FileTree, CreateFileMakesItsFoldersAndMetadataRow) {
@@ -373,6 +438,7 @@ enum class LinkTarget { FileOutside, FolderOutside, FolderInside, Nowhere };
 struct LinkDeletion {
     const char* name;
     LinkTarget target;
+    const char* path = "link";  // as the caller names the link
 };
 
 class FileTreeLinkDeletion : public FileTree, public ::testing::WithParamInterface<LinkDeletion> {
@@ -400,7 +466,7 @@ TEST_P(FileTreeLinkDeletion, RemovesTheLinkAndNeverWhatItLeadsTo) {
             break;
     }
 
-    auto deleted = delete_tree_node(id, "link");
+    auto deleted = delete_tree_node(id, GetParam().path);
     ASSERT_TRUE(deleted) << deleted.error();
     EXPECT_FALSE(fs::exists(fs::symlink_status(at("link"))));
     EXPECT_EQ(testing::read_file(m_outside / "secret.txt"), "outside");
@@ -413,6 +479,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, FileTreeLinkDeletion,
                          ::testing::Values(LinkDeletion{"FileOutside", LinkTarget::FileOutside},
                                            LinkDeletion{"FolderOutside", LinkTarget::FolderOutside},
                                            LinkDeletion{"FolderInside", LinkTarget::FolderInside},
+                                           LinkDeletion{"FolderInsideEndingInSlash",
+                                                        LinkTarget::FolderInside, "link/"},
+                                           LinkDeletion{"FolderOutsideEndingInSlash",
+                                                        LinkTarget::FolderOutside, "./link/"},
                                            LinkDeletion{"Nowhere", LinkTarget::Nowhere}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 

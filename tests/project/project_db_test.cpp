@@ -171,7 +171,8 @@ const std::map<std::string, std::vector<std::string>>& expected_tables() {
           "schema_version",
           "backend",
           "workflow_id",
-          "workflow_hash"}},
+          "workflow_hash",
+          "comfy_prompt_id"}},
         {"storyboard_shots",
          {"id",
           "project_id",
@@ -231,7 +232,8 @@ const std::map<std::string, std::vector<std::string>>& expected_tables() {
           "schema_version",
           "backend",
           "workflow_id",
-          "workflow_hash"}},
+          "workflow_hash",
+          "comfy_prompt_id"}},
         {"storyboard_shot_video_generations",
          {"id",
           "shot_id",
@@ -258,7 +260,8 @@ const std::map<std::string, std::vector<std::string>>& expected_tables() {
           "workflow_hash",
           "created_at",
           "rendered_at",
-          "schema_version"}},
+          "schema_version",
+          "comfy_prompt_id"}},
     };
     return tables;
 }

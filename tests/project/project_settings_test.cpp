@@ -212,7 +212,7 @@ TEST_F(ProjectSettingsTest, MissingProjectIsNotFoundAndNothingIsCreated) {
         EXPECT_EQ(load_project_settings(missing).error().display(), saved.error().display());
         EXPECT_EQ(delete_project_settings(missing).error().display(), saved.error().display());
         EXPECT_FALSE(fs::exists(paths::projects_dir() / "nope"));
-        EXPECT_FALSE(fs::exists(paths::data_dir() / "a"));
+        EXPECT_FALSE(fs::exists(paths::data_dir().value() / "a"));
         EXPECT_EQ(fs::directory_entry(paths::projects_dir()).last_write_time(), before);
     }
 }

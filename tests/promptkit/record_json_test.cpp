@@ -11,10 +11,10 @@
 
 #include "infra/json/codec.hpp"
 #include "promptkit/preview_records.hpp"
-#include "servers/promptkit/compiled.hpp"
-#include "servers/promptkit/diagnostic.hpp"
-#include "servers/promptkit/form_records.hpp"
-#include "servers/promptkit/style_bible.hpp"
+#include "promptkit_compiler/compiled.hpp"
+#include "promptkit_compiler/diagnostic.hpp"
+#include "promptkit_compiler/form_records.hpp"
+#include "promptkit_compiler/style_bible.hpp"
 
 namespace tolvane::promptkit {
 namespace {

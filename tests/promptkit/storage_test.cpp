@@ -15,12 +15,14 @@
 #include "promptkit/asset_payload.hpp"
 #include "promptkit/compile_inputs.hpp"
 #include "promptkit/library.hpp"
-#include "promptkit/reference_image.hpp"
-#include "promptkit/shot_payload.hpp"
 #include "promptkit/style_bible_store.hpp"
+#include "promptkit_compiler/style_presets.hpp"
 #include "promptkit_project.hpp"
-#include "servers/promptkit/style_presets.hpp"
+#include "storyboard/asset_version_payload.hpp"
+#include "storyboard/library_rows.hpp"
 #include "storyboard/media_files.hpp"
+#include "storyboard/rendered_reference_image.hpp"
+#include "storyboard/shot_prompt_payload.hpp"
 
 namespace tolvane::promptkit {
 namespace {
@@ -145,14 +147,14 @@ TEST_F(Storage, StarredImageOfTheCurrentVersionThenTheHighestVersion) {
     project.image("img2-generating", "loc-v2", "generating", true);
     project.image("img2-error", "loc-v2", "error", false);
     project.make_current("loc", 2);
-    EXPECT_EQ(starred_reference_image(db, "loc").value(), "img3");
+    EXPECT_EQ(storyboard::starred_reference_image(db, "loc").value(), "img3");
     EXPECT_EQ(load_library(db, project.id).value().locations.at("loc").plate_image, "img3");
     project.make_current("loc", 1);
-    EXPECT_EQ(starred_reference_image(db, "loc").value(), "img1");
+    EXPECT_EQ(storyboard::starred_reference_image(db, "loc").value(), "img1");
     project.sql("UPDATE asset_reference_images SET starred = 0");
-    EXPECT_EQ(starred_reference_image(db, "loc").value(), std::nullopt);
+    EXPECT_EQ(storyboard::starred_reference_image(db, "loc").value(), std::nullopt);
     project.sql("UPDATE asset_reference_images SET starred = 1 WHERE id = 'img2-generating'");
-    EXPECT_EQ(starred_reference_image(db, "loc").value(), std::nullopt);
+    EXPECT_EQ(storyboard::starred_reference_image(db, "loc").value(), std::nullopt);
 }
 
 // --- the shot's mode and payload -----------------------------------------------------
@@ -160,32 +162,35 @@ TEST_F(Storage, StarredImageOfTheCurrentVersionThenTheHighestVersion) {
 TEST_F(Storage, ShotModeAndPayloadAreIndependent) {
     project.shot("s1", project.id);
     ManualClock clock;
-    ASSERT_TRUE(write_shot_promptkit_payload(db, project.id, "s1", std::nullopt,
-                                             std::string(" {not read here} "), clock));
-    ASSERT_TRUE(write_shot_promptkit_payload(db, project.id, "s1", true, std::nullopt, clock));
-    ShotPayload stored = read_shot_promptkit_payload(db, "s1").value();
+    ASSERT_TRUE(storyboard::write_shot_promptkit_payload(db, project.id, "s1", std::nullopt,
+                                                         std::string(" {not read here} "), clock));
+    ASSERT_TRUE(
+        storyboard::write_shot_promptkit_payload(db, project.id, "s1", true, std::nullopt, clock));
+    storyboard::ShotPayload stored = storyboard::read_shot_promptkit_payload(db, "s1").value();
     EXPECT_TRUE(stored.mode);
     EXPECT_EQ(stored.shot_json, " {not read here} ");
     EXPECT_EQ(project.scalar("SELECT updated_at FROM storyboard_shots"),
               "2023-11-14T22:13:20+00:00");
-    ASSERT_TRUE(write_shot_promptkit_payload(db, project.id, "s1", false, std::nullopt, clock));
-    stored = read_shot_promptkit_payload(db, "s1").value();
+    ASSERT_TRUE(
+        storyboard::write_shot_promptkit_payload(db, project.id, "s1", false, std::nullopt, clock));
+    stored = storyboard::read_shot_promptkit_payload(db, "s1").value();
     EXPECT_FALSE(stored.mode);
     EXPECT_EQ(stored.shot_json, " {not read here} ");
 }
 
 TEST_F(Storage, ShotWritesRefuseAnotherProjectsShot) {
     project.shot("theirs", "another-project");
-    EXPECT_TRUE(write_shot_promptkit_payload(db, project.id, "ghost", std::nullopt, std::nullopt));
+    EXPECT_TRUE(storyboard::write_shot_promptkit_payload(db, project.id, "ghost", std::nullopt,
+                                                         std::nullopt));
     const std::string gone =
         "Invalid input: this shot no longer exists \u2014 reopen the storyboard and try again";
-    EXPECT_EQ(
-        error_text(write_shot_promptkit_payload(db, project.id, "theirs", true, std::nullopt)),
-        gone);
-    EXPECT_EQ(error_text(write_shot_promptkit_payload(db, project.id, "theirs", std::nullopt,
-                                                      std::string("{}"))),
+    EXPECT_EQ(error_text(storyboard::write_shot_promptkit_payload(db, project.id, "theirs", true,
+                                                                  std::nullopt)),
               gone);
-    EXPECT_EQ(error_text(read_shot_promptkit_payload(db, "ghost")),
+    EXPECT_EQ(error_text(storyboard::write_shot_promptkit_payload(db, project.id, "theirs",
+                                                                  std::nullopt, std::string("{}"))),
+              gone);
+    EXPECT_EQ(error_text(storyboard::read_shot_promptkit_payload(db, "ghost")),
               "Database error: Query returned no rows");
 }
 
@@ -196,10 +201,10 @@ TEST_F(Storage, AFailedPayloadWriteKeepsTheOldMode) {
     project.sql(
         "CREATE TRIGGER refuse_payload BEFORE UPDATE OF promptkit_shot ON storyboard_shots BEGIN "
         "SELECT RAISE(ABORT, 'payload refused'); END");
-    EXPECT_EQ(
-        error_text(write_shot_promptkit_payload(db, project.id, "s1", true, std::string("{}"))),
-        "Database error: payload refused");
-    EXPECT_FALSE(read_shot_promptkit_payload(db, "s1").value().mode);
+    EXPECT_EQ(error_text(storyboard::write_shot_promptkit_payload(db, project.id, "s1", true,
+                                                                  std::string("{}"))),
+              "Database error: payload refused");
+    EXPECT_FALSE(storyboard::read_shot_promptkit_payload(db, "s1").value().mode);
 }
 
 // --- asset payloads --------------------------------------------------------------------
@@ -250,16 +255,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Storage, AssetPayloadReadsAndTheStructuredAsset) {
     project.asset("c", "character", "Rowan", std::nullopt);
-    EXPECT_EQ(read_asset_payload(db, "c-v1").value(), "");
-    EXPECT_EQ(error_text(read_asset_payload(db, "ghost")),
+    EXPECT_EQ(storyboard::read_asset_payload(db, "c-v1").value(), "");
+    EXPECT_EQ(error_text(storyboard::read_asset_payload(db, "ghost")),
               "Database error: Query returned no rows");
     project.version("c", 2, "Rowan II", R"({"name":""})");
-    StructuredAsset asset = load_structured_asset(db, "c-v2").value();
+    storyboard::StructuredAsset asset = storyboard::load_structured_asset(db, "c-v2").value();
     EXPECT_EQ(asset.asset_id, "c");
     EXPECT_EQ(asset.asset_type, "character");
     EXPECT_EQ(asset.payload, R"({"name":""})");
     EXPECT_EQ(asset.version_name, "Rowan II");
-    EXPECT_EQ(error_text(load_structured_asset(db, "ghost")),
+    EXPECT_EQ(error_text(storyboard::load_structured_asset(db, "ghost")),
               "Database error: Query returned no rows");
 }
 
@@ -277,7 +282,7 @@ protected:
     }
     std::string read(std::string_view status, std::optional<std::string> path) {
         project.image("img", "c-v1", status, false, std::move(path));
-        auto bytes = read_rendered_reference_image(db, project.id, "img");
+        auto bytes = storyboard::read_rendered_reference_image(db, project.id, "img");
         return bytes ? "bytes:" + *bytes : bytes.error().display();
     }
     std::filesystem::path refs;
@@ -315,7 +320,7 @@ TEST_F(ReferenceImages, AStoredPathStaysInsideTheReferencesFolder) {
 }
 
 TEST_F(ReferenceImages, UnknownImageIsADatabaseError) {
-    EXPECT_EQ(error_text(read_rendered_reference_image(db, project.id, "ghost")),
+    EXPECT_EQ(error_text(storyboard::read_rendered_reference_image(db, project.id, "ghost")),
               "Database error: Query returned no rows");
 }
 

@@ -15,10 +15,9 @@ namespace {
 TEST(Facilities, AreAddedInTheirOrder) {
     std::vector<std::string_view> identifiers;
     for (const Facility& facility : facilities()) identifiers.push_back(facility.identifier);
-    EXPECT_EQ(identifiers,
-              (std::vector<std::string_view>{"clipboard-manager", "opener", "fs", "dialog", "shell",
-                                             "deep-link", "virtual-keyboard", "window-state",
-                                             "updater", "process"}));
+    EXPECT_EQ(identifiers, (std::vector<std::string_view>{
+                               "clipboard-manager", "opener", "fs", "dialog", "shell", "deep-link",
+                               "virtual-keyboard", "window-state", "updater", "process"}));
 }
 
 TEST(Facilities, AddingThemRegistersTheirStates) {

@@ -54,5 +54,20 @@ TEST(GlibMainThreadDispatcher, AThrowingTaskDoesNotStopTheNext) {
     EXPECT_TRUE(second);
 }
 
+TEST(GlibMainThreadDispatcher, IsIdleOnlyWhileOpenWithNothingWaiting) {
+    GlibMainThreadDispatcher dispatcher;
+    EXPECT_TRUE(dispatcher.is_idle());
+    bool idle_while_running = false;
+    dispatcher.post([&] { idle_while_running = dispatcher.is_idle(); });
+    dispatcher.post([] {});
+    EXPECT_FALSE(dispatcher.is_idle());
+    drain();
+    // The first task ran while the second still waited.
+    EXPECT_FALSE(idle_while_running);
+    EXPECT_TRUE(dispatcher.is_idle());
+    dispatcher.close();
+    EXPECT_FALSE(dispatcher.is_idle());
+}
+
 }  // namespace
 }  // namespace tolvane::shell

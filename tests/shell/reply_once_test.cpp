@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/managed_state.hpp"
+#include "infra/managed_state.hpp"
 
 namespace tolvane::shell {
 namespace {
@@ -45,6 +45,16 @@ TEST(ReplyOnce, ADroppedReplyIsAnsweredWithItsText) {
     ASSERT_EQ(delivered.outcomes.size(), 1u);
     EXPECT_EQ(delivered.outcomes[0],
               CommandOutcome(std::unexpected(std::string("command x ended without an answer"))));
+}
+
+TEST(ReplyOnce, ADroppedCallIsAnsweredWithItsCommandsName) {
+    Deliveries delivered;
+    ReplyOnce::for_command(delivered.sink(), "drop");
+    ReplyOnce::for_command(delivered.sink(), "echo")->answer(std::string("null"));
+    ASSERT_EQ(delivered.outcomes.size(), 2u);
+    EXPECT_EQ(delivered.outcomes[0],
+              CommandOutcome(std::unexpected(std::string("command drop ended without an answer"))));
+    EXPECT_EQ(delivered.outcomes[1], CommandOutcome(std::string("null")));
 }
 
 TEST(ReplyOnce, RacingAnswersFromManyThreadsDeliverOnce) {

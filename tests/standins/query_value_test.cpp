@@ -26,12 +26,10 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"filename=a%20(1).png", "filename", "a (1).png"},
                       QueryCase{"filename=a+b.png", "filename", "a b.png"},
                       QueryCase{"dir=workflows%2Ftolvane", "dir", "workflows/tolvane"},
-                      QueryCase{"type=a&type=b", "type", "a"},
-                      QueryCase{"recurse", "recurse", ""},
+                      QueryCase{"type=a&type=b", "type", "a"}, QueryCase{"recurse", "recurse", ""},
                       QueryCase{"clientId=", "clientId", ""},
                       QueryCase{"typed=x", "type", std::nullopt},
-                      QueryCase{"", "type", std::nullopt},
-                      QueryCase{"bad=%zz%4", "bad", "%zz%4"},
+                      QueryCase{"", "type", std::nullopt}, QueryCase{"bad=%zz%4", "bad", "%zz%4"},
                       QueryCase{"na%6De=v", "name", "v"}));
 
 }  // namespace

@@ -54,13 +54,15 @@ protected:
         m_server = std::move(*server);
     }
 
-    Received get(std::string_view target,
-                 std::optional<std::chrono::milliseconds> timeout = 10s) const {
+    // `arrived`, when given, counts the body's bytes as they come.
+    Received get(std::string_view target, std::optional<std::chrono::milliseconds> timeout = 10s,
+                 std::atomic<std::size_t>* arrived = nullptr) const {
         Received received;
         http::Request request{.url = m_server->url(target), .timeout = timeout};
         received.result = http::HttpClient().send_streaming(
             request, [&](const http::Response&, std::string_view chunk) {
                 received.body += chunk;
+                if (arrived != nullptr) *arrived += chunk.size();
                 return http::StreamControl::Continue;
             });
         return received;
@@ -227,8 +229,14 @@ TEST_F(StandinFaults, FaultStaysOnItsRoute) {
 
 TEST_F(StandinFaults, StopEndsAStalledAnswer) {
     m_server->faults().set("GET", "/word", {.break_answer = BreakAnswer::StallBody});
-    auto pending = std::async(std::launch::async, [this] { return get("/word", std::nullopt); });
-    while (m_server->request_log().entries().empty()) std::this_thread::sleep_for(1ms);
+    std::atomic<std::size_t> arrived{0};
+    auto pending = std::async(std::launch::async,
+                              [this, &arrived] { return get("/word", std::nullopt, &arrived); });
+    // Stopped once the answer has stalled, its first part with the client.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (arrived < 11 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
 
     m_server->stop();
     Received received = pending.get();

@@ -172,7 +172,7 @@ TEST(RecordsJson, GenerationRowsWithNothingOptional) {
                                    .backend = "cloud"};
     EXPECT_EQ(json::to_text(still),
               R"({"id":"g1","shotId":"s1","projectId":"p1","status":"generating","refsUsed":0,)"
-              R"("createdAt":"t","backend":"cloud"})");
+              R"("createdAt":"t","backend":"cloud","filePath":"","thumbPath":""})");
     StoryboardShotVideoGeneration clip{.id = "c1",
                                        .shot_id = "s1",
                                        .project_id = "p1",
@@ -185,7 +185,8 @@ TEST(RecordsJson, GenerationRowsWithNothingOptional) {
     EXPECT_EQ(json::to_text(clip),
               R"({"id":"c1","shotId":"s1","projectId":"p1","status":"rendered",)"
               R"("videoPath":"c1.mp4","frames":121,"fps":24,"durationSecs":5.041666666666667,)"
-              R"("hasAudio":true,"refsUsed":0,"createdAt":"t","backend":"comfyui"})");
+              R"("hasAudio":true,"refsUsed":0,"createdAt":"t","backend":"comfyui",)"
+              R"("videoFilePath":"","posterFilePath":""})");
 }
 
 }  // namespace

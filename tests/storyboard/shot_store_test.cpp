@@ -121,6 +121,19 @@ TEST_F(ShotStore, UpdateOverwritesGivenFieldsOnlyAndCannotClear) {
     EXPECT_EQ(json::to_text(untouched), json::to_text(updated));
 }
 
+TEST_F(ShotStore, AChosenStillComesWithTheProjectPathsOfItsFileAndThumbnail) {
+    const auto shot = make();
+    EXPECT_EQ(shot.chosen_file_path, std::nullopt);
+    EXPECT_EQ(shot.chosen_thumb_path, std::nullopt);
+    value_of(
+        update_shot({.project_id = id, .shot_id = shot.id, .chosen_generation_id = "g1"}, clock));
+    const auto listed = value_of(list_shots(id, std::nullopt));
+    ASSERT_EQ(listed.size(), 1U);
+    const std::string folder = ".studio/storyboard/shots/" + shot.id + "/";
+    EXPECT_EQ(listed[0].chosen_file_path, folder + "g1.png");
+    EXPECT_EQ(listed[0].chosen_thumb_path, folder + "g1.thumb.jpg");
+}
+
 TEST_F(ShotStore, ClearingTheSubjectTakesItsPinAndStaging) {
     const auto shot = make();
     auto bound = UpdateStoryboardShotInput{.project_id = id,

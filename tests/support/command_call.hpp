@@ -11,7 +11,7 @@
 
 #include "command/command.hpp"
 #include "command/command_request.hpp"
-#include "command/managed_state.hpp"
+#include "infra/managed_state.hpp"
 
 namespace tolvane::testing {
 
@@ -37,7 +37,7 @@ private:
 };
 
 inline CommandReply call_command(const command::Command& declared, std::string arguments,
-                                 const command::ManagedState& state = {}) {
+                                 const ManagedState& state = {}) {
     CommandReply reply;
     command::CommandRequest request{std::string(declared.name), std::move(arguments),
                                     command::Responder(std::make_unique<CapturingChannel>(reply))};

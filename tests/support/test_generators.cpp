@@ -13,8 +13,8 @@ void run_or_throw(const std::vector<std::string>& argv) {
 }
 
 void run_generator(std::string_view script, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{TOLVANE_DEBIAN_PYTHON,
-                                  std::string(TOLVANE_TEST_GENERATORS_DIR "/") + std::string(script)};
+    std::vector<std::string> argv{
+        TOLVANE_DEBIAN_PYTHON, std::string(TOLVANE_TEST_GENERATORS_DIR "/") + std::string(script)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     run_or_throw(argv);
 }

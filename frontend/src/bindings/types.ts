@@ -215,6 +215,18 @@ export interface ChatRefusalInfo {
 export type ChatRefusalReason =
   | "gpu_busy_rendering";
 
+export interface ChatThinking {
+  "projectId": string;
+  "conversationId": string;
+  "thinking": boolean;
+}
+
+export interface ChatToken {
+  "projectId": string;
+  "conversationId": string;
+  "token": string;
+}
+
 export interface ClearStoryboardShotBindingsInput {
   "projectId": string;
   "shotId": string;
@@ -223,6 +235,15 @@ export interface ClearStoryboardShotBindingsInput {
   "location"?: boolean;
   "locationImage"?: boolean;
 }
+
+export type CodecTtsStatus =
+  | { "status": "idle"; }
+  | { "status": "checking"; }
+  | { "status": "downloading"; "pct": number; }
+  | { "status": "loading"; }
+  | { "status": "ready"; }
+  | { "status": "generating"; }
+  | { "status": "error"; "message": string; };
 
 export interface ComfyBindings {
   "hasPositive": boolean;
@@ -611,6 +632,7 @@ export interface FigcountStatus {
   "enabled": boolean;
   "path": string;
   "bytesTotal": number;
+  "unavailableReason": string | null;
 }
 
 export interface FileBidirectionalReferences {
@@ -792,6 +814,14 @@ export interface HandleInfo {
   "filePath": string;
 }
 
+export interface IndexingProgress {
+  "current": number;
+  "total": number;
+  "file": string;
+  "skipped"?: number | null;
+  "first_skipped"?: string | null;
+}
+
 export interface InstallInfo {
   "edition": string;
   "bundleType": string;
@@ -853,6 +883,12 @@ export interface MemorySnapshot {
   "remote_pools"?: Array<RemotePoolInfo>;
 }
 
+export type MessageStatus =
+  | { "phase": "generating"; "chunk": number; "total": number; }
+  | { "phase": "playing"; }
+  | { "phase": "cancelled"; }
+  | { "phase": "done"; };
+
 export interface MetadataField {
   "id": string;
   "project_id": string;
@@ -873,6 +909,14 @@ export interface MetadataTemplate {
   "description"?: string | null;
   "created_at": string;
   "updated_at": string;
+}
+
+export interface ModelDownloadProgress {
+  "model_id": string;
+  "file_path": string;
+  "downloaded": number;
+  "total": number;
+  "percent": number;
 }
 
 export interface ModelProviderPublic {
@@ -1043,6 +1087,12 @@ export interface RagSource {
   "charOffset": number | null;
   "distance": number | null;
   "contentSize"?: number | null;
+}
+
+export interface RagSources {
+  "projectId": string;
+  "conversationId": string;
+  "sources": Array<RagSource>;
 }
 
 export type RamTier =
@@ -1247,6 +1297,12 @@ export interface ServiceBudget {
   "recommended_ram_gb": number;
 }
 
+export interface ServiceChangedPayload {
+  "service": ServiceId;
+  "lifecycle": ServiceLifecycle;
+  "active_heavy": ServiceId | null;
+}
+
 export type ServiceId =
   | "llm"
   | "embedding"
@@ -1344,6 +1400,8 @@ export interface StoryboardShot {
   "subjectScale": string;
   "anchorPosition": string;
   "pairSplitSecs"?: number | null;
+  "chosenFilePath"?: string | null;
+  "chosenThumbPath"?: string | null;
 }
 
 export interface StoryboardShotGeneration {
@@ -1371,6 +1429,8 @@ export interface StoryboardShotGeneration {
   "backend": string;
   "workflowId"?: string | null;
   "workflowHash"?: string | null;
+  "filePath": string;
+  "thumbPath": string;
 }
 
 export interface StoryboardShotItem {
@@ -1412,6 +1472,8 @@ export interface StoryboardShotVideoGeneration {
   "backend": string;
   "workflowId"?: string | null;
   "workflowHash"?: string | null;
+  "videoFilePath": string;
+  "posterFilePath": string;
 }
 
 export interface StoryboardVideoClip {

@@ -2,6 +2,7 @@
 // window.__TOLVANE_IPC__ at document start; the generated bindings and every event
 // subscription go through here, so nothing else names the channel.
 import { setInvoke } from "../bindings/commands";
+import type { EventName, EventPayloads } from "../bindings/events";
 import { IPC_INSTRUMENTED, ipcTelemetry, payloadBytes } from "./ipc_telemetry";
 import { wellFormedValue } from "./well_formed";
 
@@ -69,22 +70,31 @@ export function invoke(name: string, args: Record<string, unknown> = {}): Promis
 }
 
 /** Subscribes to a native event; the promise resolves with the unlisten function. */
-export function listen<T>(name: string, handler: (payload: T) => void): Promise<Unlisten> {
+export function listen<K extends EventName>(name: K, handler: (payload: EventPayloads[K]) => void): Promise<Unlisten> {
+  // The payload is the JSON the native side sent for this event name; its type is
+  // the event's record in the native event catalogue.
+  return listenToNamedByPage(name, (payload) => handler(payload as EventPayloads[K]));
+}
+
+/**
+ * Subscribes to an event whose name the page chose and handed to a command (the
+ * updater's progress of one install), so no catalogue names it; the caller reads
+ * the payload.
+ */
+export function listenToNamedByPage(name: string, handler: (payload: unknown) => void): Promise<Unlisten> {
   const native = channel();
   if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
-  // The payload is the JSON the native side sent for this event name; its type is
-  // the event's record, fixed by the caller's event table.
   return native.listen(name, (event) => {
     if (IPC_INSTRUMENTED) ipcTelemetry.recordEvent(name, event.payload);
-    handler(event.payload as T);
+    handler(event.payload);
   });
 }
 
 /** Like listen, but unlistens after the first delivery. */
-export function once<T>(name: string, handler: (payload: T) => void): Promise<Unlisten> {
+export function once<K extends EventName>(name: K, handler: (payload: EventPayloads[K]) => void): Promise<Unlisten> {
   const native = channel();
   if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
-  return native.once(name, (event) => handler(event.payload as T));
+  return native.once(name, (event) => handler(event.payload as EventPayloads[K]));
 }
 
 /** Sends an event to the native side and to every listener; its strings go well formed too. */

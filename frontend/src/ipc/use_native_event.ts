@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import type { EventName, EventPayloads } from "../bindings/events";
 import { listen } from "./native_channel";
 
 /**
@@ -6,13 +7,13 @@ import { listen } from "./native_channel";
  * before the subscription resolves, the unlisten runs as soon as it arrives, so no
  * listener outlives its view. A failed subscription is logged under the tag.
  */
-export function useNativeEvent<T>(name: string, tag: string, handler: (payload: T) => void): void {
+export function useNativeEvent<K extends EventName>(name: K, tag: string, handler: (payload: EventPayloads[K]) => void): void {
   const latest = useRef(handler);
   latest.current = handler;
   useEffect(() => {
     let gone = false;
     let unlisten: (() => void) | null = null;
-    listen<T>(name, (payload) => latest.current(payload)).then(
+    listen(name, (payload) => latest.current(payload)).then(
       (off) => {
         if (gone) off();
         else unlisten = off;

@@ -1,8 +1,9 @@
-// A modal dialog: Escape and a backdrop click close it (unless told not to), Tab stays
+// A modal dialog: Escape (when it is the topmost layer) and a backdrop click close it (unless told not to), Tab stays
 // inside, focus goes to its first focusable element (or a given one) and comes back
 // to where it was on close, and the page under it does not scroll.
 import { useEffect, useRef, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
+import { closeTopLayer, useEscapeLayer } from "./escape_layers";
 import "./ui.css";
 
 export type ModalSize = "sm" | "md" | "lg" | "xl" | "2xl" | "3xl" | "4xl" | "5xl" | "full";
@@ -22,6 +23,7 @@ const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), selec
 
 export function Modal({ open, onClose, title, size = "md", closeOnBackdrop = true, closeOnEscape = true, initialFocus, children }: ModalProps) {
   const panel = useRef<HTMLDivElement>(null);
+  useEscapeLayer(open, closeOnEscape ? onClose : null);
 
   useEffect(() => {
     if (!open) return;
@@ -42,7 +44,7 @@ export function Modal({ open, onClose, title, size = "md", closeOnBackdrop = tru
     // The dialog takes every key first, so views underneath see none.
     event.stopPropagation();
     if (event.key === "Escape") {
-      if (closeOnEscape) onClose();
+      closeTopLayer();
       return;
     }
     if (event.key !== "Tab" || panel.current === null) return;

@@ -45,7 +45,7 @@ describe("generated commands through the layer", () => {
   it("sends an event payload as well-formed text", async () => {
     installFakeIpc();
     const seen: unknown[] = [];
-    await listen<unknown>("probe:status", (payload) => seen.push(payload));
+    await listen("probe:status", (payload) => seen.push(payload));
     await emit("probe:status", { notes: ["\uDE00x"] });
     expect(seen).toEqual([{ notes: ["\uFFFDx"] }]);
   });
@@ -55,7 +55,7 @@ describe("listen", () => {
   it("hands the handler the payload and stops after unlisten", async () => {
     const fake = installFakeIpc();
     const seen: unknown[] = [];
-    const off = await listen<unknown>("probe:status", (payload) => seen.push(payload));
+    const off = await listen("probe:status", (payload) => seen.push(payload));
     fake.send("probe:status", { status: "ready" });
     off();
     fake.send("probe:status", { status: "idle" });

@@ -29,3 +29,13 @@ export async function typeInto(element: HTMLInputElement | HTMLTextAreaElement |
 export function buttonLabelled(label: string, within: ParentNode = document): HTMLButtonElement | undefined {
   return [...within.querySelectorAll("button")].find((b) => b.textContent?.trim() === label || b.getAttribute("aria-label") === label);
 }
+
+/** Picks an option of a drop-down as a person does: the value, then a change event. */
+export async function chooseOption(select: HTMLSelectElement | null, value: string): Promise<void> {
+  await act(async () => {
+    if (select === null) return;
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")?.set?.call(select, value);
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    await settle();
+  });
+}

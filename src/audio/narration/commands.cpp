@@ -1,5 +1,6 @@
 // The narration module's command table. The store's bodies run on the event
-// loop with the real clock; the narration runs on the async pool.
+// loop with the real clock; the narration, which waits for the engines, on a
+// thread of its own.
 
 #include "audio/narration/commands.hpp"
 
@@ -92,7 +93,7 @@ constexpr command::Command COMMANDS[] = {
         "entries for the file.",
         {"project_id", "file_path", "paragraphs"}),
     routed<&generate_paragraph_tts>(
-        142, "generate_paragraph_tts", Mode::Async,
+        142, "generate_paragraph_tts", Mode::Waiting,
         " Narrates a single paragraph: synthesises its text with the local speech engines "
         "(the codec engine, cloning the speaker's reference audio, when the speaker's voice "
         "is \"__clone__\", else the zarozav engine), saves the WAV file, updates the "

@@ -6,10 +6,11 @@
 #include "audio/wav_normalize.hpp"
 #include "infra/paths.hpp"
 #include "infra/task.hpp"
+#include "local_tts/samples.hpp"
 #include "local_tts/slot_synthesis.hpp"
 #include "local_tts/tts_state.hpp"
-#include "local_tts/wav.hpp"
 #include "local_tts_codec/prewarm.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::audio {
 
@@ -34,15 +35,15 @@ std::shared_ptr<NarrationState> application_narration_state(const NarrationWirin
     services.engines.zarozav_ready = [zarozav = wiring.zarozav_state] {
         return std::holds_alternative<status::Ready>(zarozav->status->get());
     };
-    services.engines.zarozav_job = [zarozav = wiring.zarozav_state](
-                                       const ZarozavRequest& request) -> TextResult<std::string> {
+    services.engines.zarozav_job =
+        [zarozav = wiring.zarozav_state](const ZarozavRequest& request) -> TextResult<std::string> {
         std::optional<std::string_view> mix_voice;
         if (request.mix_voice) mix_voice = *request.mix_voice;
         const auto samples =
             TRY(local_tts::synthesize_in_slot(*zarozav->engine, request.text, request.voice,
                                               request.mix_ratio, request.speed, mix_voice));
         if (samples.empty()) return std::string();
-        return local_tts::encode_wav_pcm16(samples, local_tts::WAV_SAMPLE_RATE);
+        return wav::encode_wav_pcm16(samples, local_tts::WAV_SAMPLE_RATE);
     };
     services.engines.acquire_codec_slot = codec_heavy_slot(wiring.memory);
     services.engines.codec_job = [codec = wiring.codec_state,
@@ -63,9 +64,9 @@ std::shared_ptr<NarrationState> application_narration_state(const NarrationWirin
         return as_text(normalize_wav_44k(ffmpeg, input, output));
     };
 
-    state->start_codec_prewarm = [async = wiring.async, codec = wiring.codec_state,
+    state->start_codec_prewarm = [waiting = wiring.waiting, codec = wiring.codec_state,
                                   codec_services = wiring.codec_services] {
-        (void)post_task(*async, [codec, codec_services] {
+        (void)post_task(*waiting, [codec, codec_services] {
             local_tts_codec::codec_prewarm(*codec, *codec_services);
         });
     };

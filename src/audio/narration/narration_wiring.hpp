@@ -31,7 +31,7 @@ struct NarrationWiring {
     std::shared_ptr<memory::MemoryManager> memory;
     std::shared_ptr<local_tts_codec::CodecTtsState> codec_state;
     std::shared_ptr<const local_tts_codec::CodecServices> codec_services;
-    Executor* async = nullptr;
+    Executor* waiting = nullptr;  // for the codec prewarm, which waits for the load
     Executor* blocking = nullptr;
 };
 

@@ -6,29 +6,15 @@
 // Threads: any; a holder may block while another narrates the paragraph.
 
 #include <cstddef>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <string>
 #include <string_view>
+
+#include "infra/keyed_locks.hpp"
 
 namespace tolvane::audio {
 
 class ParagraphLocks {
 public:
-    class Held {
-    public:
-        Held(ParagraphLocks& owner, std::string key, std::shared_ptr<std::mutex> mutex);
-        Held(Held&&) noexcept = default;
-        Held& operator=(Held&&) = delete;
-        ~Held();
-
-    private:
-        ParagraphLocks* m_owner;
-        std::string m_key;
-        std::shared_ptr<std::mutex> m_mutex;
-        std::unique_lock<std::mutex> m_lock;
-    };
+    using Held = KeyedLocks::Held;
 
     // Waits until no other narration holds the paragraph.
     Held lock(std::string_view project_id, std::string_view file_path,
@@ -39,14 +25,7 @@ public:
                       std::string_view paragraph_id) const;
 
 private:
-    struct Entry {
-        std::shared_ptr<std::mutex> mutex;
-        std::size_t users = 0;
-    };
-    void release(const std::string& key);
-
-    mutable std::mutex m_mutex;
-    std::map<std::string, Entry, std::less<>> m_entries;
+    KeyedLocks m_locks;
 };
 
 }  // namespace tolvane::audio

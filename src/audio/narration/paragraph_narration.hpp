@@ -27,7 +27,7 @@
 // create audio dir: {}"; "Failed to write raw audio file: {}"; "Failed to
 // copy raw audio: {}"; "Failed to read final audio: {}".
 // Log events: target "tts".
-// Threads: a task of the async pool; the engine jobs run on the blocking pool.
+// Threads: a waiting command's own thread; the engine jobs run on the blocking pool.
 
 #include "audio/input_records.hpp"
 #include "audio/narration/narration_services.hpp"

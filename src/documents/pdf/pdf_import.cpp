@@ -11,9 +11,11 @@
 #include "documents/pdf/pdf_markdown.hpp"
 #include "documents/pdf/pdf_text_extraction.hpp"
 #include "documents/pdf/pdf_text_repair.hpp"
+#include "infra/ascii.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/paths.hpp"
+#include "infra/runtime.hpp"
 #include "project/existing_project.hpp"
 
 namespace tolvane::documents {
@@ -23,13 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int MAX_NAME_CANDIDATES = 1000;
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // The part after the last "." of the file name; a name whose only dot leads has none.
 bool has_pdf_extension(const fs::path& source) {
@@ -100,9 +95,8 @@ std::string markdown_from_pdf_text(std::string_view text) {
     return normalized ? std::move(*normalized) : markdown;
 }
 
-TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
-                                               std::string_view source_path,
-                                               std::string_view destination_name) {
+TextResult<std::string> import_pdf(std::string_view project_id, std::string_view source_path,
+                                   std::string_view destination_name) {
     const fs::path source{std::string(source_path)};
     // The picker gives an absolute path; a relative one would be read against
     // whatever the working folder happens to be.
@@ -123,6 +117,22 @@ TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
     if (!text)
         return std::unexpected(fmt::format("Failed to extract text from PDF: {}", text.error()));
     return write_new_document(project_id, destination_name, markdown_from_pdf_text(*text));
+}
+
+TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
+                                               std::string_view source_path,
+                                               std::string_view destination_name,
+                                               Runtime& runtime) {
+    auto imported =
+        runtime
+            .spawn_blocking([project = std::string(project_id), source = std::string(source_path),
+                             destination = std::string(destination_name)] {
+                return import_pdf(project, source, destination);
+            })
+            .get();
+    if (!imported)
+        return std::unexpected("PDF import did not finish: " + imported.error().display());
+    return std::move(*imported);
 }
 
 }  // namespace tolvane::documents

@@ -4,10 +4,11 @@
 // paragraphs and normalised as CommonMark. No sidecar is written and no
 // database is touched.
 //
-// Threads: import_pdf_to_markdown is the body of an asynchronous command. It
-// blocks (it reads up to MAX_PDF_IMPORT_BYTES, parses every page and flushes
-// the new file to disk), so the dispatcher runs it on the blocking pool, never
-// on the main thread. It keeps no state; concurrent imports are safe.
+// Threads: import_pdf blocks (it reads up to MAX_PDF_IMPORT_BYTES, parses
+// every page and flushes the new file to disk), so it never runs on the main
+// thread. import_pdf_to_markdown is the body of the asynchronous command: on
+// a thread of its own it hands import_pdf to the blocking pool and waits for it.
+// Neither keeps state; concurrent imports are safe.
 //
 // Errors are the command's texts, in the order the checks run:
 //   "Source path must be absolute: {sourcePath}"
@@ -20,6 +21,8 @@
 //   "Too many filename conflicts"
 //   "Failed to write markdown file: {I/O error}" (also for a missing project,
 //   whose folder is never created)
+//   and, from the command only, "PDF import did not finish: {reason}" when the
+//   blocking pool drops the work unrun (the application is shutting down)
 // Nothing is written before the document itself, which is written atomically
 // and never over an existing file.
 
@@ -29,6 +32,10 @@
 
 #include "infra/result.hpp"
 
+namespace tolvane {
+class Runtime;
+}
+
 namespace tolvane::documents {
 
 // Larger files are refused before they are read.
@@ -37,9 +44,13 @@ inline constexpr std::uint64_t MAX_PDF_IMPORT_BYTES = 100ULL * 1024 * 1024;
 // Writes the document under `destination_name` (".md" appended unless it ends
 // so, in any case) or, when that is taken, under "{stem}-1.md" up to
 // "{stem}-999.md", and returns the name written, relative to the project folder.
+TextResult<std::string> import_pdf(std::string_view project_id, std::string_view source_path,
+                                   std::string_view destination_name);
+
+// The command: import_pdf on the runtime's blocking pool, its answer unchanged.
 TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
                                                std::string_view source_path,
-                                               std::string_view destination_name);
+                                               std::string_view destination_name, Runtime& runtime);
 
 // The text steps of the import, from extracted text to the document's markdown:
 // repair_misdecoded_text, undo_backslash_escapes, insert_missing_spaces,

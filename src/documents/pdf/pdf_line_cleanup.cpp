@@ -5,6 +5,7 @@
 
 #include "documents/fountain_text.hpp"
 #include "infra/regex.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::documents {
 
@@ -17,7 +18,7 @@ constexpr int RUNNING_LINE_MIN_PAGES = 2;
 // The line as it repeats from page to page: page numbers vary, the rest does not.
 std::string running_key(std::string_view line) {
     static const regex::Regex digits = regex::Regex::compile_constant("[0-9]+");
-    return digits.replace_all(fountain::trim_white_space(line),
+    return digits.replace_all(trim_unicode_space(line),
                               [](const regex::Match&, std::string& out) { out.push_back('#'); });
 }
 
@@ -52,7 +53,7 @@ void remove_running_lines(std::vector<std::vector<PdfLine>>& pages) {
 bool keep_pdf_line(std::string_view line) {
     static const regex::Regex page_counter =
         regex::Regex::compile_constant(R"(^\+?[0-9]+/\+?[0-9]+$)");
-    const std::string_view t = fountain::trim_white_space(line);
+    const std::string_view t = trim_unicode_space(line);
     if (t.size() < PAGE_COUNTER_MAX_BYTES && page_counter.is_match(t)) return false;
     for (const std::string_view domain : SITE_DOMAINS) {
         if (t.find(domain) != std::string_view::npos) {

@@ -9,12 +9,11 @@
 #include "documents/fountain_text.hpp"
 #include "documents/pdf/pdf_line_cleanup.hpp"
 #include "documents/text_lines.hpp"
+#include "infra/unicode_space.hpp"
 
 namespace tolvane::documents {
 
 namespace {
-
-using fountain::trim_white_space;
 
 constexpr std::size_t CAPITALS_HEADING_MAX_BYTES = 80;
 constexpr std::size_t ROMAN_NUMERAL_MAX_BYTES = 9;
@@ -31,7 +30,7 @@ bool starts_with_any(std::string_view text, std::span<const std::string_view> pr
 }
 
 bool next_line_blank(std::size_t index, const std::vector<std::string_view>& lines) {
-    return index + 1 >= lines.size() || trim_white_space(lines[index + 1]).empty();
+    return index + 1 >= lines.size() || trim_unicode_space(lines[index + 1]).empty();
 }
 
 // A trimmed line of only "-", "_" and white space, long enough to be a rule
@@ -90,7 +89,7 @@ std::string pdf_text_to_markdown(std::string_view text) {
     std::string out;
     std::size_t index = 0;
     while (index < lines.size()) {
-        const std::string_view t = trim_white_space(lines[index]);
+        const std::string_view t = trim_unicode_space(lines[index]);
         if (t.empty() || is_long_rule(t)) {
             ++index;
             continue;
@@ -103,7 +102,7 @@ std::string pdf_text_to_markdown(std::string_view text) {
         std::string paragraph(t);
         ++index;
         for (; index < lines.size(); ++index) {
-            const std::string_view next = trim_white_space(lines[index]);
+            const std::string_view next = trim_unicode_space(lines[index]);
             if (next.empty() || is_heading_line(next, index, lines) || is_long_rule(next)) break;
             if (starts_with_capital(next) && paragraph.size() > PARAGRAPH_SENTENCE_BYTES &&
                 ends_sentence(paragraph))

@@ -16,7 +16,7 @@
 #include "export/audio/ffmetadata.hpp"
 #include "export/audio/staged_output.hpp"
 #include "export/audio/wav_concat.hpp"
-#include "export/audio/work_folder.hpp"
+#include "export/work_folder.hpp"
 #include "infra/atomic_write.hpp"
 
 namespace tolvane::export_::audio {
@@ -73,7 +73,7 @@ Result<void> convert_mixed_formats(const FfmpegSidecar& ffmpeg, std::vector<WavS
     const Format narration{44100, 1, 16};
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (!formats[i] || *formats[i] == narration) continue;
-        if (!work) work.emplace(TRY(WorkFolder::create()));
+        if (!work) work.emplace(TRY(WorkFolder::create(ExportKind::Audio)));
         fs::path converted = *work / fmt::format("clip_{:04}.wav", i);
         auto& wav = std::get<WavFileSegment>(segments[i]);
         TRY(tolvane::audio::normalize_wav_44k(ffmpeg, wav.path, converted));
@@ -101,19 +101,19 @@ Result<ExportAudioResult> export_wav(const FfmpegSidecar& ffmpeg, const ExportAu
 
 Result<ExportAudioResult> export_aac(const FfmpegSidecar& ffmpeg, const ExportAudioInput& input,
                                      ExportSegments collected) {
-    std::optional<WorkFolder> work = TRY(WorkFolder::create());
+    std::optional<WorkFolder> work = TRY(WorkFolder::create(ExportKind::Audio));
     TRY(convert_mixed_formats(ffmpeg, collected.segments, work));
     const fs::path joined_path = *work / "concat.wav";
     const ConcatResult joined = TRY(concat_wav_segments(collected.segments, joined_path));
     const std::vector<ChapterMark> chapters = chapter_marks(collected, joined);
 
-    const WorkFolder tags = TRY(WorkFolder::create());
+    const WorkFolder tags = TRY(WorkFolder::create(ExportKind::Audio));
     const fs::path chapter_file = tags / "chapters.ffmeta";
     TRY(write_file_atomically(chapter_file,
                               build_ffmetadata(input.metadata, chapters, joined.duration_secs)));
 
     const WavHeader header = TRY(tolvane::audio::read_wav_header(joined_path));
-    StagedOutput output = TRY(StagedOutput::reserve(input.output_path));
+    StagedOutput output = TRY(StagedOutput::reserve(input.output_path, work->path()));
     const tolvane::audio::AacEncodeJob job{
         .wav = joined_path,
         .chapters = chapter_file,

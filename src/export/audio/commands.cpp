@@ -27,7 +27,7 @@ constexpr command::Command COMMANDS[] = {
         " Get the export audio manifest for a project (list of files with their audio tracks)",
         {"project_id"}, ErrorRoad::DisplayText),
     routed<&export_audio_command>(
-        144, "export_audio", Mode::Async,
+        144, "export_audio", Mode::Waiting,
         " Merges the audio tracks of the selected files into a single output file.",
         {"input", managed("runtime")}, ErrorRoad::DisplayText),
 };

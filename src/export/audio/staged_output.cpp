@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "export/work_folder.hpp"
 #include "infra/file_descriptor.hpp"
 #include "infra/uuid.hpp"
 
@@ -31,13 +32,16 @@ fs::path folder_of(const fs::path& path) {
 
 }  // namespace
 
-Result<StagedOutput> StagedOutput::reserve(const fs::path& destination) {
+Result<StagedOutput> StagedOutput::reserve(const fs::path& destination,
+                                           const fs::path& work_folder) {
     const std::string name = destination.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return std::unexpected(
             IoError::custom(IoErrorKind::InvalidInput, "path does not name a file"));
     }
     fs::path temporary = folder_of(destination) / ("." + name + ".part-" + uuid_v4());
+    std::error_code unresolved;
+    TRY(note_part_file(work_folder, fs::absolute(temporary, unresolved)));
     const infra::FileDescriptor fd(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.is_open()) return os_error();

@@ -5,9 +5,12 @@
 // and no partial file. Output this process writes itself goes through
 // write_file_atomically_from instead. Each reservation has a name of its own
 // (".<name>.part-<uuid>"), so two exports to one destination never share one;
-// the last rename wins.
+// the last rename wins. The name is noted in the export's work folder before
+// the temporary exists, so that a start-up after a crash removes it
+// (export/export_leftovers.hpp).
 //
-// Errors: IoError with the OS error when the folder cannot take the temporary,
+// Errors: IoError with the OS error when the note cannot be written, when the
+// folder cannot take the temporary,
 // when flushing or renaming fails. The temporary is removed unless committed.
 // Threads: one owner; blocking file calls.
 
@@ -19,8 +22,10 @@ namespace tolvane::export_::audio {
 
 class StagedOutput {
 public:
-    // Creates the empty temporary (0666 less the umask) in the destination's folder.
-    static Result<StagedOutput> reserve(const std::filesystem::path& destination);
+    // Notes the temporary in `work_folder`, then creates it empty (0666 less
+    // the umask) in the destination's folder.
+    static Result<StagedOutput> reserve(const std::filesystem::path& destination,
+                                        const std::filesystem::path& work_folder);
 
     StagedOutput(StagedOutput&& other) noexcept;
     StagedOutput& operator=(StagedOutput&&) = delete;

@@ -19,7 +19,7 @@
 #include "infra/atomic_write.hpp"
 #include "infra/file_descriptor.hpp"
 #include "infra/overloaded.hpp"
-#include "local_tts/wav_pcm_header.hpp"
+#include "wav/wav_pcm_header.hpp"
 
 namespace tolvane::export_::audio {
 namespace {
@@ -239,10 +239,10 @@ private:
 
 Result<void> write_output(int fd, const WavHeader& format, const Plan& plan) {
     OutputFile out(fd);
-    const auto header = local_tts::wav_pcm_header({.sample_rate = format.sample_rate,
-                                                   .channels = format.channels,
-                                                   .bits_per_sample = format.bits_per_sample},
-                                                  static_cast<std::uint32_t>(plan.total));
+    const auto header = wav::wav_pcm_header({.sample_rate = format.sample_rate,
+                                             .channels = format.channels,
+                                             .bits_per_sample = format.bits_per_sample},
+                                            static_cast<std::uint32_t>(plan.total));
     TRY(out.write(header.data(), header.size()));
     // Heap-held: the copy buffer is too large for a task's stack.
     auto writer = std::make_unique<Writer>(out);

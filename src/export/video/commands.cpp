@@ -28,7 +28,7 @@ Result<ExportStoryboardVideoResult> export_storyboard_video(const ExportStoryboa
 }  // namespace bodies
 
 constexpr command::Command COMMANDS[] = {
-    routed<&bodies::export_storyboard_video>(147, "export_storyboard_video", Mode::Async, "",
+    routed<&bodies::export_storyboard_video>(147, "export_storyboard_video", Mode::Waiting, "",
                                              {"input", managed("runtime")}, ErrorRoad::DisplayText),
 };
 

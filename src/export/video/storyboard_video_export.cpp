@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "export/audio/wav_concat.hpp"
-#include "export/video/generation_image.hpp"
 #include "export/video/pair_switch.hpp"
 #include "export/video/progress_events.hpp"
 #include "export/video/run_context.hpp"
@@ -17,8 +16,9 @@
 #include "export/video/size_matching.hpp"
 #include "export/video/stills.hpp"
 #include "export/video/video_encode.hpp"
-#include "export/video/work_folder.hpp"
+#include "export/work_folder.hpp"
 #include "project/project_db.hpp"
+#include "storyboard/still_file.hpp"
 
 namespace tolvane::export_::video {
 namespace {
@@ -40,10 +40,10 @@ Result<std::vector<ShotImages>> resolve_images(const ExportStoryboardVideoInput&
     for (const StoryboardVideoShot& shot : input.shots) {
         ShotImages found;
         found.start =
-            TRY(resolve_generation_image(db, input.project_id, shot.chosen_generation_id));
+            TRY(storyboard::rendered_still_file(db, input.project_id, shot.chosen_generation_id));
         if (shot.end_generation_id) {
             found.end =
-                TRY(resolve_generation_image(db, input.project_id, *shot.end_generation_id));
+                TRY(storyboard::rendered_still_file(db, input.project_id, *shot.end_generation_id));
         }
         images.push_back(std::move(found));
     }
@@ -155,7 +155,8 @@ Result<ExportStoryboardVideoResult> export_storyboard_video(
             "No shots to export. Add at least one shot with a chosen image."));
     }
     emit_progress(run_id, "preparing", "Resolving shots…", 0.0);
-    WorkFolder work = TRY(on_blocking(ffmpeg.blocking, [] { return WorkFolder::create(); }));
+    WorkFolder work =
+        TRY(on_blocking(ffmpeg.blocking, [] { return WorkFolder::create(ExportKind::Video); }));
     const RunContext run{.ffmpeg = ffmpeg,
                          .run_id = run_id,
                          .options = options,

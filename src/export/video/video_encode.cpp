@@ -10,6 +10,7 @@
 #include "export/video/encoder_pick.hpp"
 #include "export/video/out_time.hpp"
 #include "export/video/progress_events.hpp"
+#include "export/work_folder.hpp"
 
 namespace tolvane::export_::video {
 namespace {
@@ -85,6 +86,7 @@ Result<void> encode_video(const RunContext& run, std::span<const StillSegment> s
                             .soundtrack = soundtrack,
                             .part = part_file_path(error ? output : destination, run.run_token)};
 
+    TRY(on_blocking(blocking, [&] { return note_part_file(run.work_dir, files.part); }));
     emit_progress(run.run_id, "encoding", "Encoding video…", 0.0);
     const tolvane::audio::FfmpegOutput ended = TRY(tolvane::audio::stream_ffmpeg(
         run.ffmpeg, encode_args(run.options, files, encoder),

@@ -4,10 +4,10 @@
 
 namespace tolvane::imagegen::figcount {
 
-void spawn_advisory_count(AdvisoryRequest request, FigureGate& gate, Executor& async,
+void spawn_advisory_count(AdvisoryRequest request, FigureGate& gate, Executor& waiting,
                           const CountContext& context, AdvisoryLog log) {
     if (std::holds_alternative<PlanSkip>(request.plan)) return;
-    post_task(async, [request = std::move(request), &gate, context, log = std::move(log)] {
+    post_task(waiting, [request = std::move(request), &gate, context, log = std::move(log)] {
         if (std::holds_alternative<PlanSkip>(request.plan)) return;
         const GateOutcome outcome =
             count_with_timeout(gate, context, request.models_dir, request.image_path, request.plan);

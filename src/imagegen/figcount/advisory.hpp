@@ -30,11 +30,11 @@ struct AdvisoryRequest {
 // Receives the request and its outcome once the count has ended (never for a PlanSkip).
 using AdvisoryLog = std::function<void(const AdvisoryRequest&, const GateOutcome&)>;
 
-// A PlanSkip is dropped at once. Otherwise a detached task on `async` counts
+// A PlanSkip is dropped at once. Otherwise a detached task on `waiting` counts
 // through `gate` as count_with_timeout does (same limit, texts and heights)
-// and hands the outcome to `log`. Returns without waiting. `gate`, `async`
+// and hands the outcome to `log`. Returns without waiting. `gate`, `waiting`
 // and the context's executor and clock must outlive the task.
-void spawn_advisory_count(AdvisoryRequest request, FigureGate& gate, Executor& async,
+void spawn_advisory_count(AdvisoryRequest request, FigureGate& gate, Executor& waiting,
                           const CountContext& context, AdvisoryLog log);
 
 }  // namespace tolvane::imagegen::figcount

@@ -37,16 +37,16 @@ TextResult<FigcountStatus> figcount_download_models(auth::AuthState& state, Runt
 }
 
 constexpr command::Command COMMANDS[] = {
-    routed<&figcount_status>(204, "figcount_status", Mode::Async, "", {managed("runtime")}),
+    routed<&figcount_status>(204, "figcount_status", Mode::Waiting, "", {managed("runtime")}),
     routed<&figcount_set_enabled>(
-        205, "figcount_set_enabled", Mode::Async,
+        205, "figcount_set_enabled", Mode::Waiting,
         " Persist the gate switch. Deliberately NOT conditioned on `installed`: the flag is "
         "only ever read together with a models-present check, so persisting it early is "
         "harmless, and refusing it here would make the Settings toggle racy against a "
         "download finishing.",
         {"enabled", managed("runtime")}),
     routed<&figcount_download_models>(
-        206, "figcount_download_models", Mode::Async,
+        206, "figcount_download_models", Mode::Waiting,
         " Downloads the pair of detector models (model id \"artscore\") from the Tolvane "
         "cloud service through a presigned download into the figure-count model directory "
         "(the `path` of `FigcountStatus`), verifies both pinned SHA-256 digests, and only "

@@ -5,9 +5,9 @@
 #include <limits>
 #include <memory>
 
+#include "figcount_detector/decode_rgb.hpp"
 #include "infra/log.hpp"
 #include "infra/task.hpp"
-#include "servers/figcount/image_decode.hpp"
 
 namespace tolvane::imagegen::figcount {
 namespace {
@@ -63,8 +63,8 @@ std::vector<std::uint32_t> height_percents(const std::vector<tolvane::figcount::
     constexpr double MAX = std::numeric_limits<std::uint32_t>::max();
     for (const auto& figure : figures) {
         const double percent = std::round(figure.h / image_height * 100.0);
-        heights.push_back(std::isnan(percent) ? 0
-                                              : static_cast<std::uint32_t>(std::clamp(percent, 0.0, MAX)));
+        heights.push_back(
+            std::isnan(percent) ? 0 : static_cast<std::uint32_t>(std::clamp(percent, 0.0, MAX)));
     }
     return heights;
 }
@@ -85,9 +85,9 @@ GateOutcome await_count(const CountContext& context,
     std::unique_lock lock(handoff->mutex);
     if (!context.clock.wait_until(lock, handoff->ready, deadline,
                                   [&] { return handoff->result.has_value(); })) {
-        return GateError{fmt::format(
-            "count did not finish within {}s",
-            std::chrono::duration_cast<std::chrono::seconds>(context.limit).count())};
+        return GateError{
+            fmt::format("count did not finish within {}s",
+                        std::chrono::duration_cast<std::chrono::seconds>(context.limit).count())};
     }
     Result<TextResult<CountedFrame>> ended = std::move(*handoff->result);
     lock.unlock();

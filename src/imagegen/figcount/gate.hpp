@@ -20,11 +20,11 @@
 #include <variant>
 #include <vector>
 
+#include "figcount_detector/fig_count.hpp"
 #include "infra/clock.hpp"
 #include "infra/executor.hpp"
 #include "infra/result.hpp"
 #include "infra/waitable_clock.hpp"
-#include "servers/figcount/fig_count.hpp"
 
 namespace tolvane::imagegen::figcount {
 

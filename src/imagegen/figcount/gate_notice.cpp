@@ -20,7 +20,8 @@ EmitterSlot<FigcountGateNotice>& installed() {
 
 FigcountGateNotice gate_notice(std::string generation_id,
                                const std::variant<ShotRender, ReferenceRender>& render,
-                               std::uint32_t expected, std::span<const std::uint64_t> attempt_counts) {
+                               std::uint32_t expected,
+                               std::span<const std::uint64_t> attempt_counts) {
     FigcountGateNotice notice;
     notice.generation_id = std::move(generation_id);
     if (const auto* shot = std::get_if<ShotRender>(&render)) {

@@ -31,7 +31,8 @@ struct ReferenceRender {
 // `attempt_counts` are the counts of the mismatching attempts, in dispatch order.
 FigcountGateNotice gate_notice(std::string generation_id,
                                const std::variant<ShotRender, ReferenceRender>& render,
-                               std::uint32_t expected, std::span<const std::uint64_t> attempt_counts);
+                               std::uint32_t expected,
+                               std::span<const std::uint64_t> attempt_counts);
 
 using GateNoticeEmitter = std::function<TextResult<void>(const FigcountGateNotice& notice)>;
 

@@ -1,6 +1,6 @@
 #include "imagegen/figcount/gate_switch.hpp"
 
-#include "imagegen/comfy/settings_store.hpp"
+#include "comfy_client/settings_store.hpp"
 
 namespace tolvane::imagegen::figcount {
 

@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "imagegen/figcount/download_progress.hpp"
-#include "infra/file_sha256.hpp"
 #include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/figcount/model_files.hpp"
 #include "imagegen/figcount/model_verification.hpp"
 #include "imagegen/figcount/status.hpp"
+#include "infra/file_sha256.hpp"
 #include "infra/task.hpp"
 #include "infra/utf8.hpp"
 #include "model_download/presigned_download.hpp"
@@ -87,6 +87,7 @@ TextResult<void> download_one(model_download::DownloadContext& context, Executor
 TextResult<FigcountStatus> download_models(model_download::DownloadContext& context,
                                            Executor& blocking, const ProgressSink& on_progress,
                                            tolvane::figcount::ModelTable models) {
+    if (!tolvane::figcount::pinned(models)) return std::unexpected(std::string(UNAVAILABLE_TEXT));
     if (g_download_running.exchange(true)) {
         return std::unexpected("A figure-count model download is already in progress.");
     }

@@ -14,7 +14,8 @@
 // one per rise of the overall whole percent, percent never falling; each
 // file's range is its share of the pinned total.
 //
-// Errors (texts): "A figure-count model download is already in progress.";
+// Errors (texts): UNAVAILABLE_TEXT (status.hpp) for a table that is not
+// pinned, before any request; "A figure-count model download is already in progress.";
 // "Could not create {dir}: {error}"; the streaming download's texts,
 // unchanged (presigned_download.hpp), "Not authenticated — cannot download
 // model" among them; the verification texts (model_verification.hpp);
@@ -26,11 +27,11 @@
 
 #include <functional>
 
+#include "figcount_detector/models.hpp"
 #include "imagegen/figcount/records.hpp"
 #include "infra/executor.hpp"
 #include "infra/result.hpp"
 #include "model_download/download_context.hpp"
-#include "servers/figcount/models.hpp"
 
 namespace tolvane::imagegen::figcount {
 

@@ -9,6 +9,7 @@ std::filesystem::path models_dir(const std::filesystem::path& app_dir) {
 }
 
 bool models_installed(const std::filesystem::path& dir, ModelTable models) {
+    if (!tolvane::figcount::pinned(models)) return false;
     for (const tolvane::figcount::Model& model : models) {
         const std::filesystem::path path = dir / model.file_name;
         std::error_code error;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "servers/figcount/models.hpp"
+#include "figcount_detector/models.hpp"
 
 namespace tolvane::imagegen::figcount {
 
@@ -19,8 +19,8 @@ using tolvane::figcount::ModelTable;
 std::filesystem::path models_dir(const std::filesystem::path& app_dir);
 
 // True when every file of `models` is a regular file (links followed) of
-// exactly its pinned length. A missing file, a folder in its place, a
-// metadata error or any other length gives false.
+// exactly its pinned length. A table that is not pinned, a missing file, a
+// folder in its place, a metadata error or any other length gives false.
 bool models_installed(const std::filesystem::path& dir,
                       ModelTable models = tolvane::figcount::MODELS);
 

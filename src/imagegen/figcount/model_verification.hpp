@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "figcount_detector/models.hpp"
 #include "infra/file_sha256.hpp"
 #include "infra/result.hpp"
-#include "servers/figcount/models.hpp"
 
 namespace tolvane::imagegen::figcount {
 

@@ -46,8 +46,11 @@ struct FigcountStatus {
     std::string path;
     // 0 while the files are missing.
     std::uint64_t bytes_total = 0;
+    // Set when this build cannot verify a download: the sentence that says why.
+    std::optional<std::string> unavailable_reason;
 };
-BOOST_DESCRIBE_STRUCT(FigcountStatus, (), (installed, enabled, path, bytes_total))
+BOOST_DESCRIBE_STRUCT(FigcountStatus, (),
+                      (installed, enabled, path, bytes_total, unavailable_reason))
 
 constexpr auto json_record(std::type_identity<FigcountStatus>) {
     return json::record({.casing = json::Casing::Camel});

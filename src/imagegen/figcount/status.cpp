@@ -15,6 +15,9 @@ FigcountStatus current_status(const std::filesystem::path& app_dir,
         .enabled = gate_switch(app_dir),
         .path = utf8::to_lossy(dir.native()),
         .bytes_total = bytes_on_disk(dir, models),
+        .unavailable_reason = tolvane::figcount::pinned(models)
+                                  ? std::nullopt
+                                  : std::optional<std::string>(UNAVAILABLE_TEXT),
     };
 }
 

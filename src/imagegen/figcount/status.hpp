@@ -8,14 +8,21 @@
 // called on a thread of that executor.
 
 #include <filesystem>
+#include <string_view>
 
+#include "figcount_detector/models.hpp"
 #include "imagegen/figcount/records.hpp"
 #include "infra/executor.hpp"
 #include "infra/result.hpp"
-#include "servers/figcount/models.hpp"
 
 namespace tolvane::imagegen::figcount {
 
+// Why a build whose detector table is not pinned offers no download.
+inline constexpr std::string_view UNAVAILABLE_TEXT =
+    "The figure-count check is not available in this build: it was built without the detector "
+    "models' sizes and digests, so a download of them could not be verified.";
+
+// With a table that is not pinned: never installed, `unavailable_reason` set.
 FigcountStatus current_status(const std::filesystem::path& app_dir,
                               tolvane::figcount::ModelTable models = tolvane::figcount::MODELS);
 

@@ -126,6 +126,14 @@ HttpErrorKind error_kind(CURLcode code, bool aborted) {
     }
 }
 
+// libcurl's hook into the TLS context it verifies the server with: a test's
+// certificate authority joins the store it has loaded.
+CURLcode add_extra_trust(CURL*, void* context, void* trust) {
+    const auto verified = tls::verify_peers(static_cast<ssl_ctx_st*>(context),
+                                            *static_cast<const tls::ClientTrust*>(trust));
+    return verified ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
 CurlMime build_form(CURL* easy, const std::vector<FormPart>& form) {
     CurlMime mime(curl_mime_init(easy));
     for (const FormPart& part : form) {
@@ -204,6 +212,10 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (request.trust.extra_ca_file) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_trust);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &request.trust);
+    }
     bool follow = request.follow_redirects == FollowRedirects::Yes;
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);

@@ -1,12 +1,15 @@
 #pragma once
 // What an HTTP request says: method, URL, headers, a body or a multipart
-// form, timeouts and whether redirects are followed (off unless asked).
+// form, timeouts, whether redirects are followed (off unless asked) and
+// what a TLS server's certificate is checked against.
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "infra/tls/client_trust.hpp"
 
 namespace tolvane::http {
 
@@ -51,6 +54,9 @@ struct Request {
     // (whole seconds); nullopt: no limit. Bounds a long download that stalls.
     std::optional<std::chrono::seconds> stall_timeout;
     FollowRedirects follow_redirects = FollowRedirects::No;
+    // An https:// server's certificate is always verified; a test may add its
+    // own certificate authority to the system's store here.
+    tls::ClientTrust trust;
 };
 
 }  // namespace tolvane::http

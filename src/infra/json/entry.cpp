@@ -5,6 +5,8 @@
 
 #include "infra/json/buffered.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/json/generic_text.hpp"
+#include "infra/json/lone_surrogates.hpp"
 #include "infra/json/text_reader.hpp"
 #include "infra/json/text_writer.hpp"
 #include "infra/json/utf8.hpp"
@@ -15,15 +17,24 @@ namespace tolvane::json {
 
 namespace detail {
 
-std::optional<JsonError> decode_text(std::string_view text, ReadFn fn, void* context) {
+namespace {
+
+std::optional<JsonError> decode_text_with(std::string_view text, ReadFn fn, void* context,
+                                          LoneSurrogates lone) {
     try {
-        TextReader reader(text);
+        TextReader reader(text, lone);
         fn(reader, context);
         reader.finish();
         return std::nullopt;
     } catch (Failure& failure) {
         return JsonError{std::move(failure.message), failure.line, failure.column};
     }
+}
+
+}  // namespace
+
+std::optional<JsonError> decode_text(std::string_view text, ReadFn fn, void* context) {
+    return decode_text_with(text, fn, context, LoneSurrogates::Refuse);
 }
 
 std::optional<JsonError> decode_value(const nlohmann::json& value, ReadFn fn, void* context) {
@@ -42,6 +53,12 @@ std::string encode_text(Style style, WriteFn fn, const void* context) {
     return writer.take();
 }
 
+std::string encode_generic_text(WriteFn fn, const void* context) {
+    TextWriter writer(Layout::CompactGeneric);
+    fn(writer, context);
+    return writer.take();
+}
+
 void encode_value(nlohmann::json& out, WriteFn fn, const void* context) {
     ValueWriter writer(out);
     fn(writer, context);
@@ -49,13 +66,27 @@ void encode_value(nlohmann::json& out, WriteFn fn, const void* context) {
 
 }  // namespace detail
 
-std::expected<nlohmann::json, JsonError> parse(std::string_view text) {
+namespace {
+
+std::expected<nlohmann::json, JsonError> parse_with(std::string_view text, LoneSurrogates lone) {
     nlohmann::json out;
     auto read = [](Reader& reader, void* context) {
         reader.read_value(*static_cast<nlohmann::json*>(context));
     };
-    if (auto error = detail::decode_text(text, read, &out)) return std::unexpected(*error);
+    if (auto error = detail::decode_text_with(text, read, &out, lone)) {
+        return std::unexpected(*error);
+    }
     return out;
+}
+
+}  // namespace
+
+std::expected<nlohmann::json, JsonError> parse(std::string_view text) {
+    return parse_with(text, LoneSurrogates::Refuse);
+}
+
+std::expected<nlohmann::json, JsonError> parse_replacing_lone_surrogates(std::string_view text) {
+    return parse_with(text, LoneSurrogates::Replace);
 }
 
 std::string write_compact(const nlohmann::json& value) {

@@ -69,4 +69,12 @@ void append_f32(std::string& out, float value) {
     append_float(out, value, 13, -6);
 }
 
+double widened_f32(float value) {
+    std::string text;
+    append_f32(text, value);
+    double widened = 0;
+    std::from_chars(text.data(), text.data() + text.size(), widened);
+    return widened;
+}
+
 }  // namespace tolvane::json

@@ -11,4 +11,8 @@ namespace tolvane::json {
 void append_f64(std::string& out, double value);
 void append_f32(std::string& out, float value);
 
+// The double nearest to the float's shortest text, so that writing it as a
+// double gives that text ("0.1", not "0.10000000149011612"). Finite values only.
+double widened_f32(float value);
+
 }  // namespace tolvane::json

@@ -115,13 +115,14 @@ struct UnionDescription {
 
 // {"status": "downloading", "pct": 42}
 constexpr UnionDescription internal_tag(std::string_view tag, Rename rename = Rename::AsDeclared,
-                                 std::string_view name = {}) {
+                                        std::string_view name = {}) {
     return {Tagging::Internal, tag, {}, rename, name};
 }
 
 // {"kind": "TokenRefreshed", "data": {"expires_at": 1}}; unit alternatives: {"kind": "X"}
 constexpr UnionDescription adjacent_tag(std::string_view tag, std::string_view content,
-                                 Rename rename = Rename::AsDeclared, std::string_view name = {}) {
+                                        Rename rename = Rename::AsDeclared,
+                                        std::string_view name = {}) {
     return {Tagging::Adjacent, tag, content, rename, name};
 }
 

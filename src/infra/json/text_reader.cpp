@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "infra/ascii.hpp"
 #include "infra/json/utf8.hpp"
 
 namespace tolvane::json {
@@ -14,17 +15,6 @@ constexpr const char* EOF_VALUE = "EOF while parsing a value";
 constexpr const char* EOF_OBJECT = "EOF while parsing an object";
 constexpr const char* EOF_LIST = "EOF while parsing a list";
 constexpr const char* EOF_STRING = "EOF while parsing a string";
-
-bool is_digit(int c) {
-    return c >= '0' && c <= '9';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -151,9 +141,9 @@ Number TextReader::number(bool single_precision) {
     if (m_index >= m_text.size()) error(EOF_VALUE);
     char first = m_text[m_index++];
     if (first == '0') {
-        if (is_digit(peek())) peek_error("invalid number");
-    } else if (is_digit(first)) {
-        while (is_digit(peek())) ++m_index;
+        if (is_ascii_digit(peek())) peek_error("invalid number");
+    } else if (is_ascii_digit(first)) {
+        while (is_ascii_digit(peek())) ++m_index;
     } else {
         error("invalid number");
     }
@@ -162,16 +152,16 @@ Number TextReader::number(bool single_precision) {
     bool negative_exponent = false;
     if (peek() == '.') {
         ++m_index;
-        if (!is_digit(peek())) peek_error(peek() < 0 ? EOF_VALUE : "invalid number");
-        while (is_digit(peek())) ++m_index;
+        if (!is_ascii_digit(peek())) peek_error(peek() < 0 ? EOF_VALUE : "invalid number");
+        while (is_ascii_digit(peek())) ++m_index;
         fractional = true;
     }
     if (peek() == 'e' || peek() == 'E') {
         ++m_index;
         if (peek() == '+' || peek() == '-') negative_exponent = m_text[m_index++] == '-';
         if (m_index >= m_text.size()) error(EOF_VALUE);
-        if (!is_digit(m_text[m_index++])) error("invalid number");
-        while (is_digit(peek())) ++m_index;
+        if (!is_ascii_digit(m_text[m_index++])) error("invalid number");
+        while (is_ascii_digit(peek())) ++m_index;
         fractional = true;
     }
     Number n;
@@ -264,11 +254,20 @@ void TextReader::escape(std::string& out) {
             error("invalid escape");
     }
     unsigned n = hex4();
-    if (n >= 0xDC00 && n <= 0xDFFF) error("lone leading surrogate in hex escape");
-    if (n < 0xD800 || n > 0xDBFF) {
+    if (n < 0xD800 || n > 0xDFFF) {
         append_code_point(out, n);
         return;
     }
+    if (m_lone == LoneSurrogates::Replace) {
+        unsigned low = 0;
+        if (n <= 0xDBFF && take_trailing_surrogate(low)) {
+            append_code_point(out, 0x10000 + ((n - 0xD800) << 10) + (low - 0xDC00));
+        } else {
+            append_code_point(out, 0xFFFD);
+        }
+        return;
+    }
+    if (n >= 0xDC00) error("lone leading surrogate in hex escape");
     for (char expected : {'\\', 'u'}) {
         if (m_index >= m_text.size()) error(EOF_STRING);
         if (m_text[m_index++] != expected) error("unexpected end of hex escape");
@@ -276,6 +275,22 @@ void TextReader::escape(std::string& out) {
     unsigned low = hex4();
     if (low < 0xDC00 || low > 0xDFFF) error("lone leading surrogate in hex escape");
     append_code_point(out, 0x10000 + ((n - 0xD800) << 10) + (low - 0xDC00));
+}
+
+bool TextReader::take_trailing_surrogate(unsigned& low) {
+    if (m_text.size() - m_index < 6 || m_text[m_index] != '\\' || m_text[m_index + 1] != 'u') {
+        return false;
+    }
+    unsigned value = 0;
+    for (std::size_t k = 2; k < 6; ++k) {
+        int h = hex_value(m_text[m_index + k]);
+        if (h < 0) return false;
+        value = value * 16 + static_cast<unsigned>(h);
+    }
+    if (value < 0xDC00 || value > 0xDFFF) return false;
+    m_index += 6;
+    low = value;
+    return true;
 }
 
 void TextReader::string_body(std::string& out) {
@@ -331,7 +346,7 @@ void TextReader::invalid_type_here(std::string_view expected) {
             found = "map";
             break;
         default:
-            if (c == '-' || is_digit(c)) {
+            if (c == '-' || is_ascii_digit(c)) {
                 found = describe(number(false));
             } else {
                 peek_error("expected value");
@@ -351,7 +366,7 @@ bool TextReader::read_bool() {
 
 Number TextReader::integer(IntKind kind) {
     int c = peek_value();
-    if (c != '-' && !is_digit(c)) invalid_type_here(kind_name(kind));
+    if (c != '-' && !is_ascii_digit(c)) invalid_type_here(kind_name(kind));
     Number n = number(false);
     if (std::string problem = integer_mismatch(n, kind); !problem.empty()) error(problem);
     return n;
@@ -368,7 +383,7 @@ std::uint64_t TextReader::read_uint(IntKind kind) {
 
 double TextReader::read_float(bool single_precision) {
     int c = peek_value();
-    if (c != '-' && !is_digit(c)) invalid_type_here(single_precision ? "f32" : "f64");
+    if (c != '-' && !is_ascii_digit(c)) invalid_type_here(single_precision ? "f32" : "f64");
     Number n = number(single_precision);
     return n.as_double();
 }
@@ -534,7 +549,7 @@ void TextReader::read_value(nlohmann::json& out) {
         default:
             break;
     }
-    if (c != '-' && !is_digit(c)) peek_error("expected value");
+    if (c != '-' && !is_ascii_digit(c)) peek_error("expected value");
     Number n = number(false);
     switch (n.kind) {
         case Number::Kind::Unsigned:
@@ -571,7 +586,7 @@ void TextReader::skip() {
                 if (c == '{') skip_key();
                 continue;
             default:
-                if (c != '-' && !is_digit(c)) peek_error("expected value");
+                if (c != '-' && !is_ascii_digit(c)) peek_error("expected value");
                 number(false);
         }
         // After a value: close finished containers, or move on to the next element.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "infra/json/failure.hpp"
+#include "infra/json/lone_surrogates.hpp"
 #include "infra/json/mismatch.hpp"
 #include "infra/json/reader.hpp"
 
@@ -14,7 +15,7 @@ namespace tolvane::json {
 
 class TextReader final : public Reader {
 public:
-    explicit TextReader(std::string_view text) : m_text(text) {}
+    TextReader(std::string_view text, LoneSurrogates lone) : m_text(text), m_lone(lone) {}
 
     bool read_bool() override;
     std::int64_t read_int(IntKind kind) override;
@@ -57,6 +58,9 @@ private:
     void string_body(std::string& out);
     void escape(std::string& out);
     unsigned hex4();
+    // The trailing surrogate of an escape `\uXXXX` that is next, consumed;
+    // nothing consumed when something else is next.
+    bool take_trailing_surrogate(unsigned& low);
     void skip();
     // An object's key and its colon, kept nowhere.
     void skip_key();
@@ -64,6 +68,7 @@ private:
     void parse_colon();
 
     std::string_view m_text;
+    LoneSurrogates m_lone;
     std::size_t m_index = 0;
     int m_depth_left = 128;
     std::string m_scratch;

@@ -1,8 +1,10 @@
 #include "infra/json/text_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "infra/json/number_text.hpp"
 #include "infra/json/utf8.hpp"
@@ -62,6 +64,7 @@ void TextWriter::unsigned_integer(std::uint64_t value) {
 }
 
 void TextWriter::float32(float value) {
+    if (m_generic && std::isfinite(value)) return float64(widened_f32(value));
     before_value();
     if (std::isfinite(value)) {
         append_f32(m_out, value);
@@ -88,17 +91,63 @@ void TextWriter::begin_object() {
     before_value();
     m_out += '{';
     m_first.push_back(true);
+    if (m_generic) m_objects.push_back({m_members.size(), m_keys.size()});
 }
 
 void TextWriter::key(std::string_view key) {
     separate();
+    if (m_generic) {
+        const std::size_t key_begin = m_keys.size();
+        if (is_valid_utf8(key)) {
+            m_keys += key;
+        } else {
+            m_keys += to_valid_utf8(key);
+        }
+        m_members.push_back({key_begin, m_keys.size() - key_begin, m_out.size()});
+    }
     append_quoted(m_out, key);
     m_out += m_pretty ? ": " : ":";
     m_after_key = true;
 }
 
 void TextWriter::end_object() {
+    if (m_generic) {
+        sort_members(m_objects.back());
+        m_members.resize(m_objects.back().members);
+        m_keys.resize(m_objects.back().keys);
+        m_objects.pop_back();
+    }
     close('}');
+}
+
+void TextWriter::sort_members(const OpenObject& object) {
+    const std::size_t count = m_members.size() - object.members;
+    if (count < 2) return;
+    const Member* members = m_members.data() + object.members;
+    const auto key_of = [&](std::size_t i) {
+        return std::string_view(m_keys).substr(members[i].key_begin, members[i].key_size);
+    };
+    // The common case: the record declared its members in byte order.
+    bool ordered = true;
+    for (std::size_t i = 1; i < count && ordered; ++i) ordered = key_of(i - 1) < key_of(i);
+    if (ordered) return;
+
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return key_of(a) < key_of(b); });
+    // Each member's text runs up to the comma before the next one.
+    const auto text_of = [&](std::size_t i) {
+        const std::size_t end = i + 1 < count ? members[i + 1].text_begin - 1 : m_out.size();
+        return std::string_view(m_out).substr(members[i].text_begin, end - members[i].text_begin);
+    };
+    std::string sorted;
+    sorted.reserve(m_out.size() - members[0].text_begin);
+    for (std::size_t n = 0; n < count; ++n) {
+        if (n > 0) sorted += ',';
+        sorted += text_of(order[n]);
+    }
+    m_out.replace(members[0].text_begin, std::string::npos, sorted);
 }
 
 void TextWriter::begin_array() {

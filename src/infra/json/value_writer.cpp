@@ -1,6 +1,5 @@
 #include "infra/json/value_writer.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "infra/json/number_text.hpp"
@@ -25,13 +24,7 @@ nlohmann::json& ValueWriter::put(nlohmann::json value) {
 
 void ValueWriter::float32(float value) {
     if (!std::isfinite(value)) return null();
-    // The double nearest to the float's shortest text, so that writing the
-    // value again gives that text ("0.1", not "0.10000000149011612").
-    std::string text;
-    append_f32(text, value);
-    double widened = 0;
-    std::from_chars(text.data(), text.data() + text.size(), widened);
-    put(widened);
+    put(widened_f32(value));
 }
 
 void ValueWriter::float64(double value) {

@@ -1,4 +1,5 @@
-// The zarozav speech commands' table. The bodies run on the async pool and
+// The zarozav speech commands' table. The bodies that wait run on threads of
+// their own, the stop on the async pool; they
 // bind the engine slot of TtsState, the runtime's pools, the real clock, the
 // application's cache folder, the ffmpeg sidecar and the system player;
 // every synthesis moves on to the blocking pool.
@@ -83,7 +84,7 @@ TextResult<audio::AudioFile> zarozav_generate(std::string project_id, std::strin
 TextResult<void> zarozav_speak_message(std::string_view text, std::string_view voice, float speed,
                                        TtsState& state, Runtime& runtime) {
     const MessageServices services{
-        .async = runtime.async_executor(),
+        .waiting = runtime.waiting_executor(),
         .blocking = runtime.blocking_executor(),
         .synthesize = chunk_synthesis(state.engine),
         .start_player = system_chunk_player(audio::system_audio(runtime.blocking_executor())),
@@ -103,19 +104,19 @@ TextResult<void> zarozav_stop_message(TtsState& state) {
 
 constexpr command::Command COMMANDS[] = {
     routed<&zarozav_preview>(
-        167, "zarozav_preview", Mode::Async,
+        167, "zarozav_preview", Mode::Waiting,
         " Preview TTS audio locally using the Zarozav engine. Generates audio to a temp file "
         "without saving a DB record. Returns the temp file path for playback.",
         {"text", "voice", "mix_voice", "mix_ratio", "speed", "fx_config", managed("state"),
          managed("runtime")}),
     routed<&zarozav_generate>(
-        168, "zarozav_generate", Mode::Async,
+        168, "zarozav_generate", Mode::Waiting,
         " Generate TTS audio locally using the Zarozav engine. Returns the generated "
         "AudioFile after saving to disk and inserting a DB record.",
         {"project_id", "speaker_id", "text", "voice", "mix_voice", "mix_ratio", "speed",
          managed("state"), managed("runtime")}),
     routed<&zarozav_speak_message>(
-        169, "zarozav_speak_message", Mode::Async,
+        169, "zarozav_speak_message", Mode::Waiting,
         " Speak a chat message using Zarozav TTS with sentence-level streaming. Splits the "
         "text into sentence chunks, generates and plays each one sequentially. The first "
         "sentence starts playing as soon as it's generated rather than waiting for the entire "

@@ -9,7 +9,7 @@
 // voiced_wav.hpp) with "TTS generation panicked: {e}" for a job that died;
 // the AppError display text when the file cannot be filed ("Database error:
 // ..." for a refused row).
-// Threads: blocks the calling thread (an async-pool task).
+// Threads: blocks the calling thread (a waiting command's own).
 
 #include <optional>
 #include <string>

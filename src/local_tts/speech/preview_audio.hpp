@@ -13,7 +13,7 @@
 // "failed to get app cache dir: {e}", "failed to create preview dir: {e}",
 // "failed to write preview file: {e}", and "failed to copy raw preview: {e}"
 // when the copy after failed effects fails (the raw file then stays).
-// Threads: blocks the calling thread (an async-pool task).
+// Threads: blocks the calling thread (a waiting command's own).
 
 #include <filesystem>
 #include <functional>

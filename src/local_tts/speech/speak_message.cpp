@@ -13,7 +13,7 @@
 #include "local_tts/speech/chunk_queue.hpp"
 #include "local_tts/speech/merge_short_chunks.hpp"
 #include "local_tts/speech/readiness.hpp"
-#include "local_tts/wav.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::local_tts::speech {
 namespace {
@@ -69,7 +69,7 @@ void generate_chunks(const Generation& run, ChunkQueue& queue) {
                 TextResult<TtsSamples> samples =
                     run.services.synthesize(chunk, run.message.voice, run.message.speed);
                 if (!samples) return std::unexpected(std::move(samples.error()));
-                return encode_wav_pcm16(*samples, WAV_SAMPLE_RATE);
+                return wav::encode_wav_pcm16(*samples, WAV_SAMPLE_RATE);
             }).get();
         if (run.stop_flag.load()) return;
         if (!voiced) {
@@ -146,10 +146,11 @@ TextResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& st
                          .folder = folder,
                          .stop_flag = stop_flag,
                          .services = services};
-    Task<void> generation = post_task(services.async, [&run, side = SendingSide(queue)]() mutable {
-        const SendingSide mine = std::move(side);
-        generate_chunks(run, mine.queue());
-    });
+    Task<void> generation =
+        post_task(services.waiting, [&run, side = SendingSide(queue)]() mutable {
+            const SendingSide mine = std::move(side);
+            generate_chunks(run, mine.queue());
+        });
 
     std::optional<std::string> failure;
     while (std::optional<fs::path> file = queue.receive()) {

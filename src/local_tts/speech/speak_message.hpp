@@ -20,9 +20,9 @@
 // "Audio player error: {e}" when its state could not be read (both after the
 // last event). A chunk that cannot be voiced ends the generation with a line
 // on `errors` and no error: the chunks before it are still played.
-// Threads: blocks the calling thread (an async-pool task) until the message
-// has ended; the generation task runs on `async`, each synthesis on
-// `blocking`.
+// Threads: blocks the calling thread (a waiting command's own) until the
+// message has ended; the generation task, which waits for each synthesis,
+// runs on `waiting`, each synthesis on `blocking`.
 
 #include <atomic>
 #include <chrono>
@@ -51,7 +51,7 @@ using ChunkSynthesis = std::function<TextResult<TtsSamples>(std::string_view chu
                                                             std::string_view voice, float speed)>;
 
 struct MessageServices {
-    Executor& async;
+    Executor& waiting;
     Executor& blocking;
     ChunkSynthesis synthesize;
     StartChunkPlayer start_player;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "infra/task.hpp"
-#include "local_tts/wav.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace tolvane::local_tts::speech {
 
@@ -14,7 +14,7 @@ TextResult<std::string> voice_to_wav(Executor& blocking, const LongTextSynthesis
             TextResult<TtsSamples> samples = synthesize(request);
             if (!samples) return std::unexpected(std::move(samples.error()));
             if (samples->empty()) return std::unexpected<std::string>("TTS generated empty audio");
-            return encode_wav_pcm16(*samples, WAV_SAMPLE_RATE);
+            return wav::encode_wav_pcm16(*samples, WAV_SAMPLE_RATE);
         }).get();
     if (!job) return std::unexpected(std::string(died_prefix) + job.error().message());
     return std::move(*job);

@@ -11,6 +11,7 @@ export const ACCOUNT_PAGES = {
 
 export type AccountPage = keyof typeof ACCOUNT_PAGES;
 
-export function openAccountPage(page: AccountPage): void {
-  void openExternalUrl(ACCOUNT_PAGES[page], { allowedHosts: [MAKER_DOMAIN] });
+/** Resolves true when the page opened in the user's browser. */
+export function openAccountPage(page: AccountPage): Promise<boolean> {
+  return openExternalUrl(ACCOUNT_PAGES[page], { allowedHosts: [MAKER_DOMAIN] });
 }

@@ -29,6 +29,9 @@ export const VIEW_EVENTS = [
   "auth:loading-end",
 ] as const satisfies ReadonlyArray<keyof AuthServiceEvents>;
 
+/** Why the sign-in screen is shown, after the session ended without the user signing out. */
+export const SESSION_EXPIRED_REASON = "Session expired — please log in again";
+
 export interface AuthEventOutcome {
   /** The stored user afterwards. */
   user: AccountUser | null;
@@ -55,11 +58,15 @@ export function applyAuthEvent(user: AccountUser | null, event: AuthEvent): Auth
       return { user, announce: { event: "token:refresh-failed", payload: { error: event.data.error } } };
     case "AuthError":
       return { user, announce: { event: "auth:error", payload: { error: event.data.error } } };
+    case "AuthStatusChanged":
+      // The native side removed the tokens after a refused refresh: signed in no more.
+      if (event.data.status === "ReauthRequired" && user !== null) {
+        return { user: null, announce: { event: "user:session-expired", payload: undefined } };
+      }
+      return { user, announce: null };
     case "AuthLoadingStart":
     case "AuthLoadingEnd":
-    case "AuthStatusChanged":
-      // The native side's own loading and status reports; the interface's state
-      // follows the events above instead.
+      // The native side's own loading reports; the interface's loading follows initialize.
       return { user, announce: null };
   }
 }

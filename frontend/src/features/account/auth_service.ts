@@ -4,12 +4,11 @@
 // the six events the account hook follows, so a sign-in held back by a pending
 // deletion does not yet count as signed in for the route guards.
 import { authInitialize, authLogin, authLogout, authRegister } from "../../bindings/commands";
-import type { EventPayloads } from "../../bindings/events";
 import { EventEmitter, type Handler } from "../../ipc/event_emitter";
 import { listen, type Unlisten } from "../../ipc/native_channel";
 import { toAccountUser, type AccountUser } from "./account_user";
 import { AuthError } from "./auth_error";
-import { applyAuthEvent, VIEW_EVENTS, type AuthServiceEvents } from "./auth_events";
+import { applyAuthEvent, SESSION_EXPIRED_REASON, VIEW_EVENTS, type AuthServiceEvents } from "./auth_events";
 
 export interface AuthSnapshot {
   user: AccountUser | null;
@@ -21,6 +20,7 @@ export class AuthService {
   readonly #events = new EventEmitter<AuthServiceEvents>("AuthService");
   #user: AccountUser | null = null;
   #loading = true;
+  #signOutReason: string | null = null;
   #view: AuthSnapshot = { user: null, isAuthenticated: false, isLoading: true };
   #subscription: Promise<void> | null = null;
   #unlisten: Unlisten | null = null;
@@ -32,7 +32,7 @@ export class AuthService {
 
   /** Follows "auth-event"; a call while one subscription is pending or held reuses it. */
   subscribeToAuthEvents(): Promise<void> {
-    this.#subscription ??= listen<EventPayloads["auth-event"]>("auth-event", (event) => {
+    this.#subscription ??= listen("auth-event", (event) => {
       const outcome = applyAuthEvent(this.#user, event);
       this.#user = outcome.user;
       if (outcome.announce !== null) this.#announce(outcome.announce);
@@ -114,6 +114,11 @@ export class AuthService {
     return this.#loading;
   }
 
+  /** The sentence the sign-in screen opens with when the session ended on its own; null otherwise. */
+  getSignOutReason(): string | null {
+    return this.#signOutReason;
+  }
+
   on<K extends keyof AuthServiceEvents>(event: K, handler: Handler<AuthServiceEvents[K]>): () => void {
     return this.#events.on(event, handler);
   }
@@ -156,6 +161,8 @@ export class AuthService {
   }
 
   #announce<K extends keyof AuthServiceEvents>(announcement: { event: K; payload: AuthServiceEvents[K] }): void {
+    if (announcement.event === "user:session-expired") this.#signOutReason = SESSION_EXPIRED_REASON;
+    else if (announcement.event === "user:logged-in" || announcement.event === "user:logged-out") this.#signOutReason = null;
     if ((VIEW_EVENTS as ReadonlyArray<keyof AuthServiceEvents>).includes(announcement.event)) this.#refreshView();
     this.#events.emit(announcement.event, announcement.payload);
   }

@@ -10,15 +10,18 @@ import { ResetPasswordDialog } from "./reset_password_dialog";
 import { useAuth } from "./use_auth";
 
 export function LoginScreen() {
-  const { login, completeLogin } = useAuth();
+  const { login, completeLogin, signOutReason } = useAuth();
   const navigate = useNavigate();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [resetOpen, setResetOpen] = useState(false);
   const [pendingDeletion, setPendingDeletion] = useState<AccountUser | null>(null);
+  // Why the user is here, until they try to sign in.
+  const [reason, setReason] = useState(signOutReason);
 
   const { busy, error, submit } = useAccountSubmit({
     send: async () => {
+      setReason(null);
       const user = await login(email, password);
       if (user.pending_deletion !== null) setPendingDeletion(user);
       else void navigate("/", { replace: true });
@@ -29,7 +32,7 @@ export function LoginScreen() {
   return (
     <AccountCard title="Welcome Back" switchPrompt="Don't have an account?" switchLabel="Register" switchTo="/register">
       <form className="account-form" onSubmit={(event) => void submit(event)}>
-        <AccountError message={error} />
+        <AccountError message={error ?? reason} />
         <EmailField value={email} onChange={setEmail} />
         <PasswordField label="Password" placeholder="••••••••" autoComplete="current-password" value={password} onChange={setPassword} />
         <div className="account-form__aside">

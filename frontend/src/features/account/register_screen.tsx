@@ -12,7 +12,7 @@ import { useAuth } from "./use_auth";
 function AgreementLink({ page, children }: { page: AccountPage; children: string }) {
   const open = (event: MouseEvent<HTMLAnchorElement>) => {
     event.preventDefault();
-    openAccountPage(page);
+    void openAccountPage(page);
   };
   return (
     <a className="account-link" href={ACCOUNT_PAGES[page]} target="_blank" rel="noreferrer" onClick={open}>

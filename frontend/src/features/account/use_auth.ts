@@ -7,6 +7,7 @@ export interface AuthHook extends AuthSnapshot {
   completeLogin: AuthService["completeLogin"];
   register: AuthService["register"];
   logout: AuthService["logout"];
+  signOutReason: string | null;
 }
 
 /** The account as views see it: the values at mount, then after each sign-in, sign-out and loading event. */
@@ -18,5 +19,6 @@ export function useAuth(service: AuthService = Auth): AuthHook {
     completeLogin: service.completeLogin,
     register: service.register,
     logout: service.logout,
+    signOutReason: service.getSignOutReason(),
   };
 }

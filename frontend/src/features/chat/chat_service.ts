@@ -8,7 +8,7 @@ import {
   listConversations,
   sendChatMessage,
 } from "../../bindings/commands";
-import type { ChatMessage, ContextFilePayload, Conversation, RagSource, SendChatMessageResult } from "../../bindings/types";
+import type { ChatMessage, ChatThinking, ChatToken, ContextFilePayload, Conversation, RagSource, RagSources, SendChatMessageResult } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { ask } from "../../ipc/facilities";
 import { listen, type Unlisten } from "../../ipc/native_channel";
@@ -19,16 +19,10 @@ import type { SendProvider } from "../gpu/send_gate";
 import { userMessage } from "../shell/error_sentences";
 import { CLOUD, ON_DEVICE, readSelectedConversation, writeSelectedConversation } from "./chat_prefs";
 import {
-  CHAT_THINKING,
-  CHAT_TOKEN,
   INITIAL_CHAT_STATE,
   OPTIMISTIC_ID_PREFIX,
-  RAG_SOURCES,
   streamAddress,
   type ChatState,
-  type ChatThinkingPayload,
-  type ChatTokenPayload,
-  type RagSourcesPayload,
 } from "./chat_state";
 import { conversationTitle } from "./chat_text";
 
@@ -401,7 +395,7 @@ export class ChatService {
     return project;
   }
 
-  #onThinking(payload: ChatThinkingPayload): void {
+  #onThinking(payload: ChatThinking): void {
     const project = this.#streaming(payload);
     if (project === null) return;
     if (payload.thinking) {
@@ -413,7 +407,7 @@ export class ChatService {
   }
 
   // Tokens can outrun the screen: they gather in the buffer and one flush per frame shows them.
-  #onToken(payload: ChatTokenPayload): void {
+  #onToken(payload: ChatToken): void {
     const project = this.#streaming(payload);
     if (project === null || typeof payload.token !== "string") return;
     project.buffer += payload.token;
@@ -425,7 +419,7 @@ export class ChatService {
     });
   }
 
-  #onSources(payload: RagSourcesPayload): void {
+  #onSources(payload: RagSources): void {
     const project = this.#streaming(payload);
     if (project === null) return;
     const sources: RagSource[] = Array.isArray(payload.sources) ? payload.sources : [];
@@ -443,9 +437,9 @@ export class ChatService {
         },
         (error: unknown) => console.error("[ChatService] event registration failed:", error),
       );
-    void keep(listen<ChatThinkingPayload>(CHAT_THINKING, (payload) => this.#onThinking(payload)));
-    void keep(listen<ChatTokenPayload>(CHAT_TOKEN, (payload) => this.#onToken(payload)));
-    void keep(listen<RagSourcesPayload>(RAG_SOURCES, (payload) => this.#onSources(payload)));
+    void keep(listen("chat:thinking", (payload) => this.#onThinking(payload)));
+    void keep(listen("chat:token", (payload) => this.#onToken(payload)));
+    void keep(listen("rag:sources", (payload) => this.#onSources(payload)));
   }
 
   #release(): void {

@@ -56,22 +56,6 @@ interface StreamAddress {
   conversationId: string;
 }
 
-export interface ChatThinkingPayload extends StreamAddress {
-  thinking: boolean;
-}
-
-export interface ChatTokenPayload extends StreamAddress {
-  token: string;
-}
-
-export interface RagSourcesPayload extends StreamAddress {
-  sources: RagSource[];
-}
-
-export const CHAT_THINKING = "chat:thinking";
-export const CHAT_TOKEN = "chat:token";
-export const RAG_SOURCES = "rag:sources";
-
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null;
 }

@@ -1,6 +1,6 @@
 // The words of the chat panel that follow from a message or a reply: conversation titles,
 // the model's thinking split from its answer, and the lines under a reply's sources.
-import type { KnowledgeStats, RagSource } from "../../bindings/types";
+import type { Conversation, KnowledgeStats, RagSource } from "../../bindings/types";
 
 export const STOPPED_REPLY = "Response stopped.";
 export const LARGE_CONTEXT_CHARS = 20000;
@@ -55,8 +55,16 @@ export function sourcesSize(sources: readonly RagSource[]): number {
   return sources.reduce((sum, source) => sum + (sized ? (source.contentSize ?? 0) : source.snippet.length), 0);
 }
 
-/** "[2] notes.md (attached) / Scene" for one source. */
-export function sourceLabel(source: RagSource): string {
+/** A past conversation's source id is "{conversation id}:{exchange number}"; its heading is the title it had then. */
+function pastConversationTitle(source: RagSource, conversations: readonly Pick<Conversation, "id" | "title">[]): string {
+  const id = source.sourceId.slice(0, source.sourceId.lastIndexOf(":"));
+  const then = source.headingContext !== null && source.headingContext !== "" ? source.headingContext : "Past conversation";
+  return conversations.find((conversation) => conversation.id === id)?.title ?? then;
+}
+
+/** "[2] notes.md (attached) / Scene" for one source; "[3] {title}" for a past conversation. */
+export function sourceLabel(source: RagSource, conversations: readonly Pick<Conversation, "id" | "title">[] = []): string {
+  if (source.sourceType === "chat") return `[${source.index}] ${pastConversationTitle(source, conversations)}`;
   const name = source.sourceId.split("/").at(-1) ?? source.sourceId;
   const attached = source.sourceType === "attached" ? " (attached)" : "";
   const heading = source.headingContext !== null && source.headingContext !== "" ? ` / ${source.headingContext.split(" > ").at(-1)}` : "";

@@ -120,7 +120,7 @@ function ConversationPane({ projectId, state, onBack }: { projectId: string; sta
           {conversation === null && <WritingStylePicker projectId={projectId} chosen={state.pendingWritingStyle} />}
         </div>
       ) : (
-        <MessageList messages={state.messages} pending={pending} onOpenSource={openSource} />
+        <MessageList messages={state.messages} pending={pending} conversations={state.conversations} onOpenSource={openSource} />
       )}
       <ChatInput projectId={projectId} state={state} openFilePath={openFile?.filePath ?? null} />
     </div>

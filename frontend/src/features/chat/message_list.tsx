@@ -1,6 +1,6 @@
 // The messages of a conversation, the sources of each reply, and the reply being written.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
-import type { ChatMessage, RagSource } from "../../bindings/types";
+import type { ChatMessage, Conversation, RagSource } from "../../bindings/types";
 import { writeClipboardText } from "../../ipc/facilities";
 import { openExternalUrl } from "../updates/open_external_url";
 import { replyHtml } from "./chat_markdown";
@@ -9,6 +9,8 @@ import { MessageReveal, type RevealStage } from "./message_reveal";
 import { useTts, type Tts } from "../narration/use_tts";
 
 export type OpenSource = (source: RagSource) => void;
+/** The project's conversations, which name the past ones a reply cites. */
+type Conversations = readonly Pick<Conversation, "id" | "title">[];
 
 function localTime(iso: string): string {
   const date = new Date(iso);
@@ -46,7 +48,7 @@ function ReadAloudButton({ id, text, tts }: { id: string; text: string; tts: Tts
   );
 }
 
-function SourceRow({ source, onOpen }: { source: RagSource; onOpen: OpenSource }) {
+function SourceRow({ source, conversations, onOpen }: { source: RagSource; conversations: Conversations; onOpen: OpenSource }) {
   const [expanded, setExpanded] = useState(false);
   const [overflows, setOverflows] = useState(false);
   const snippet = useRef<HTMLSpanElement>(null);
@@ -57,7 +59,7 @@ function SourceRow({ source, onOpen }: { source: RagSource; onOpen: OpenSource }
   return (
     <li className="chat-source">
       <button type="button" className="chat-source__name" onClick={() => onOpen(source)}>
-        {sourceLabel(source)}
+        {sourceLabel(source, conversations)}
       </button>
       <span ref={snippet} className={`chat-source__snippet${expanded ? " chat-source__snippet--open" : ""}`}>
         {source.snippet}
@@ -71,7 +73,7 @@ function SourceRow({ source, onOpen }: { source: RagSource; onOpen: OpenSource }
   );
 }
 
-export function SourceList({ sources, onOpen }: { sources: readonly RagSource[]; onOpen: OpenSource }) {
+export function SourceList({ sources, conversations, onOpen }: { sources: readonly RagSource[]; conversations: Conversations; onOpen: OpenSource }) {
   const total = sourcesSize(sources);
   return (
     <div className="chat-sources">
@@ -82,7 +84,7 @@ export function SourceList({ sources, onOpen }: { sources: readonly RagSource[];
       {total > LARGE_CONTEXT_CHARS && <p className="chat-sources__warning">Large context — response may be slower</p>}
       <ul>
         {sources.map((source) => (
-          <SourceRow key={`${source.index} ${source.sourceId}`} source={source} onOpen={onOpen} />
+          <SourceRow key={`${source.index} ${source.sourceId}`} source={source} conversations={conversations} onOpen={onOpen} />
         ))}
       </ul>
     </div>
@@ -94,7 +96,7 @@ function revealClass(stage: RevealStage | undefined): string {
   return stage === "revealed" ? " chat-reveal--in" : "";
 }
 
-function Bubble({ message, stage, onOpen, tts }: { message: ChatMessage; stage: RevealStage | undefined; onOpen: OpenSource; tts: Tts }) {
+function Bubble({ message, stage, conversations, onOpen, tts }: { message: ChatMessage; stage: RevealStage | undefined; conversations: Conversations; onOpen: OpenSource; tts: Tts }) {
   const assistant = message.role === "assistant";
   const shown = assistant ? storedReplyText(message.content) : message.content;
   const html = useMemo(() => (assistant ? replyHtml(shown) : ""), [assistant, shown]);
@@ -102,7 +104,7 @@ function Bubble({ message, stage, onOpen, tts }: { message: ChatMessage; stage: 
   return (
     <div className={`chat-bubble chat-bubble--${assistant ? "assistant" : "user"}${revealClass(stage)}`} data-message={message.id}>
       {assistant ? <div className="chat-markdown" dangerouslySetInnerHTML={{ __html: html }} /> : <div className="chat-plain">{shown}</div>}
-      {assistant && (message.rag_sources ?? []).length > 0 && <SourceList sources={message.rag_sources ?? []} onOpen={onOpen} />}
+      {assistant && (message.rag_sources ?? []).length > 0 && <SourceList sources={message.rag_sources ?? []} conversations={conversations} onOpen={onOpen} />}
       <div className="chat-bubble__meta">
         <span>{localTime(message.created_at)}</span>
         <CopyButton text={shown.trim()} />
@@ -144,13 +146,13 @@ export interface PendingReply {
   sources: RagSource[] | null;
 }
 
-function PendingBubble({ reply, onOpen }: { reply: PendingReply; onOpen: OpenSource }) {
+function PendingBubble({ reply, conversations, onOpen }: { reply: PendingReply; conversations: Conversations; onOpen: OpenSource }) {
   const split = reply.streamingContent === null ? null : splitStreamingReply(reply.streamingContent);
   const response = split?.response ?? "";
   const thinkingText = split?.thinking ?? null;
   return (
     <div className="chat-bubble chat-bubble--assistant chat-bubble--pending" data-pending="true">
-      {reply.sources !== null && reply.sources.length > 0 && <SourceList sources={reply.sources} onOpen={onOpen} />}
+      {reply.sources !== null && reply.sources.length > 0 && <SourceList sources={reply.sources} conversations={conversations} onOpen={onOpen} />}
       {(thinkingText !== null || reply.thinking) && <ThinkingBlock text={thinkingText ?? ""} pulsing={response === "" || reply.thinking} />}
       {response !== "" && <div className="chat-plain">{response}</div>}
       {split === null && !reply.thinking && (
@@ -173,7 +175,7 @@ function useRevealStages(messages: readonly ChatMessage[]): ReadonlyMap<string, 
   return stages;
 }
 
-export function MessageList({ messages, pending, onOpenSource }: { messages: ChatMessage[]; pending: PendingReply | null; onOpenSource: OpenSource }) {
+export function MessageList({ messages, pending, conversations, onOpenSource }: { messages: ChatMessage[]; pending: PendingReply | null; conversations: Conversations; onOpenSource: OpenSource }) {
   const end = useRef<HTMLDivElement>(null);
   const stages = useRevealStages(messages);
   const tts = useTts();
@@ -190,9 +192,9 @@ export function MessageList({ messages, pending, onOpenSource }: { messages: Cha
         </div>
       )}
       {messages.map((message) => (
-        <Bubble key={message.id} message={message} stage={stages.get(message.id)} onOpen={onOpenSource} tts={tts} />
+        <Bubble key={message.id} message={message} stage={stages.get(message.id)} conversations={conversations} onOpen={onOpenSource} tts={tts} />
       ))}
-      {pending !== null && <PendingBubble reply={pending} onOpen={onOpenSource} />}
+      {pending !== null && <PendingBubble reply={pending} conversations={conversations} onOpen={onOpenSource} />}
       <div ref={end} />
     </div>
   );

@@ -1,6 +1,7 @@
 // New messages fade in one after another rather than all jumping in at once. The queue
 // decides which messages wait and reveals them on its own timers.
 import type { ChatMessage } from "../../bindings/types";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { isOptimisticMessage } from "./chat_state";
 
 export const REVEAL_DELAY_MS = 300;
@@ -41,19 +42,14 @@ export function planReveal(previous: readonly ChatMessage[], next: readonly Chat
 export type RevealStage = "waiting" | "revealed";
 
 /** The queued messages of one list, with subscribe/snapshot for the component. */
-export class MessageReveal {
-  readonly #listeners = new Set<() => void>();
+export class MessageReveal extends SnapshotStore<ReadonlyMap<string, RevealStage>> {
   #seen: readonly ChatMessage[] = [];
   #queue: string[] = [];
-  #stages: ReadonlyMap<string, RevealStage> = new Map();
   #timer: ReturnType<typeof setTimeout> | null = null;
 
-  getSnapshot = (): ReadonlyMap<string, RevealStage> => this.#stages;
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.#listeners.add(listener);
-    return () => this.#listeners.delete(listener);
-  };
+  constructor() {
+    super("MessageReveal", () => new Map());
+  }
 
   /** Takes the list as it is now; the same list again only restarts a stopped queue. */
   update(messages: readonly ChatMessage[]): void {
@@ -63,7 +59,7 @@ export class MessageReveal {
       const present = new Set(messages.map((message) => message.id));
       // A queued message that left the list (a failed send) no longer waits.
       this.#queue = [...this.#queue.filter((id) => present.has(id)), ...plan.queued];
-      const stages = new Map([...this.#stages].filter(([id]) => present.has(id)));
+      const stages = new Map([...this.state].filter(([id]) => present.has(id)));
       for (const id of plan.queued) stages.set(id, "waiting");
       this.#publish(stages);
     }
@@ -80,7 +76,7 @@ export class MessageReveal {
     if (this.#timer !== null || this.#queue.length === 0) return;
     this.#timer = setTimeout(() => {
       const id = this.#queue.shift();
-      if (id !== undefined) this.#publish(new Map([...this.#stages, [id, "revealed"]]));
+      if (id !== undefined) this.#publish(new Map([...this.state, [id, "revealed"]]));
       this.#timer = setTimeout(() => {
         this.#timer = null;
         this.#pump();
@@ -89,9 +85,8 @@ export class MessageReveal {
   }
 
   #publish(stages: ReadonlyMap<string, RevealStage>): void {
-    const same = stages.size === this.#stages.size && [...stages].every(([id, stage]) => this.#stages.get(id) === stage);
+    const same = stages.size === this.state.size && [...stages].every(([id, stage]) => this.state.get(id) === stage);
     if (same) return;
-    this.#stages = stages;
-    for (const listener of [...this.#listeners]) listener();
+    this.publish(stages);
   }
 }

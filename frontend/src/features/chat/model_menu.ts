@@ -1,5 +1,6 @@
 // The rows of the model menu under the chat input: the models to send through, then the
-// project-sources switch with what the knowledge base holds or what it still needs.
+// project-sources switch with what the knowledge base holds or what it still needs; and the
+// tooltip of the sources switch beside the menu.
 import type { MenuItem } from "../../ui/menu";
 import type { ModelChoice } from "./model_choices";
 
@@ -48,4 +49,12 @@ export function modelMenuItems(state: ModelMenuState, actions: ModelMenuActions)
     },
     ...contextLine(state, actions),
   ];
+}
+
+/** What the sources switch does now, and what turning it over would do. */
+export function sourcesTooltip(on: boolean, needsSetup: boolean, restricted: boolean): string {
+  if (on && needsSetup) return "Project sources: on, but the embedding model isn't downloaded yet — set it up in Settings › Models. Click to turn sources off.";
+  if (on) return "Project sources: on. The AI reads your indexed files and past chats when you send. Click to turn off.";
+  const attached = restricted ? "" : " Attached files (📎) still work.";
+  return `Project sources: off. The AI won't read your files, index while you write, or save new chats to chat memory.${attached} Click to turn on.`;
 }

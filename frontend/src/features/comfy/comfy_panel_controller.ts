@@ -137,14 +137,22 @@ export class ComfyPanelController extends PanelStore<ComfyPanelSnapshot> {
   }
 
   async saveAddress(): Promise<void> {
-    await this.save({ baseUrl: this.state.addressField.trim() });
+    const before = this.state.settings.baseUrl;
+    if (!(await this.save({ baseUrl: this.state.addressField.trim() }))) return;
+    const saved = this.state.settings.baseUrl;
+    if (saved === before) return;
+    // The readings were of the instance the address replaced.
+    if (saved === "") this.set({ gpu: null, pushStates: null });
+    else await Promise.all([this.refreshGpu(), this.#refreshPushStates()]);
   }
 
   async testConnection(): Promise<void> {
     this.set({ busy: "testing", testLine: null });
     const answer = await settled(comfyTestConnection(this.state.addressField.trim()));
-    if (failed(answer)) return this.set({ busy: "none", testLine: { ok: false, text: answer.error } });
-    this.set({ busy: "none", testLine: { ok: answer.data.ok, text: connectionLine(answer.data) } });
+    if (failed(answer)) this.set({ busy: "none", testLine: { ok: false, text: answer.error } });
+    else this.set({ busy: "none", testLine: { ok: answer.data.ok, text: connectionLine(answer.data) } });
+    // The GPU line under the test read the instance earlier; read it again so both say how it is now.
+    if (this.state.settings.baseUrl !== "") await this.refreshGpu();
   }
 
   async refreshGpu(): Promise<void> {

@@ -4,7 +4,7 @@ import type { FigcountDownloadProgress } from "../../bindings/types";
 import { useNativeEvent } from "../../ipc/use_native_event";
 import { Button } from "../../ui/button";
 import { PanelError, ToggleRow, useOpenedController } from "./comfy_panel_parts";
-import { downloadLine, downloadOffer, FIGCOUNT_PROGRESS_EVENT, FigureCountController, installedSize } from "./figure_count_controller";
+import { downloadLine, downloadOffer, FigureCountController, installedSize } from "./figure_count_controller";
 import "./comfy.css";
 
 function DownloadProgress({ progress }: { progress: FigcountDownloadProgress }) {
@@ -22,9 +22,11 @@ function DownloadProgress({ progress }: { progress: FigcountDownloadProgress }) 
 /** The card's body; the settings page gives it its title and description. */
 export function FigureCountCard() {
   const [controller, state] = useOpenedController(() => new FigureCountController());
-  useNativeEvent<FigcountDownloadProgress>(FIGCOUNT_PROGRESS_EVENT, "FigureCountCard", (progress) => controller.progressed(progress));
+  useNativeEvent("figcount-download-progress", "FigureCountCard", (progress) => controller.progressed(progress));
 
   const { status } = state;
+  // A build that cannot verify the detectors offers neither the switch nor a download.
+  const unavailable = status?.unavailableReason ?? null;
   return (
     <div className="comfy-panel">
       <PanelError message={state.error} />
@@ -40,7 +42,8 @@ export function FigureCountCard() {
           <p className="comfy-muted">{installedSize(status.bytesTotal)}</p>
         </>
       )}
-      {status !== null && !status.installed && (
+      {unavailable !== null && <p className="comfy-muted">{unavailable}</p>}
+      {status !== null && unavailable === null && !status.installed && (
         <>
           <p className="comfy-muted">{downloadOffer(status.path)}</p>
           {state.busy === "downloading" && state.progress !== null && <DownloadProgress progress={state.progress} />}

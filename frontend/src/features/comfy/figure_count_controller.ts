@@ -6,8 +6,6 @@ import { notifyComfySettingsChanged } from "./comfy_settings_events";
 import { PanelStore } from "./panel_store";
 import { settled } from "../../ipc/settled";
 
-export const FIGCOUNT_PROGRESS_EVENT = "figcount-download-progress";
-
 export interface FigureCountSnapshot {
   status: FigcountStatus | null;
   busy: "none" | "switching" | "downloading";

@@ -1,12 +1,14 @@
-// The plain-text view of every file that has no editor of its own: the whole text,
-// saved 2000 ms after the last change, at once on Ctrl+S or Cmd+S, on closing and on quit.
+// The plain-text view of every file that has no editor of its own: the whole text, saved
+// 2000 ms after the last change (at least every 5000 ms while the changes go on), at once
+// on Ctrl+S or Cmd+S, on closing and on quit.
 import { useEffect, useRef, useState } from "react";
 import { getFileContent, updateFileContent } from "../../bindings/commands";
-import type { FileViewerProps } from "../files/file_previews";
+import type { FileViewerProps } from "./file_viewer_props";
 import { errorText, sentenceFor, userMessage } from "../shell/error_sentences";
 import { closedSaveToast, SaveController, type SaveStatus } from "../editor/save_controller";
 import { indexAtByteOffset } from "../editor/source_offsets";
 import { useCaretRequest } from "./route_caret";
+import { usePlainFileAgentEdits } from "./use_agent_edits";
 import { savedAt } from "./text_counts";
 import { NOT_SAVED, ViewError, ViewLoading } from "./view_states";
 
@@ -28,6 +30,11 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
   const box = useRef<HTMLTextAreaElement>(null);
   const caret = useCaretRequest(filePath);
   const ready = load.state === "ready";
+  const show = (loaded: string) => {
+    setText(loaded);
+    setSaved(loaded);
+  };
+  usePlainFileAgentEdits({ projectId, filePath, fileName, ready, text: current, saved: lastSaved, saver: controller, show });
 
   useEffect(() => {
     let live = true;
@@ -51,20 +58,21 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
       },
     );
     const saver = new SaveController<string>({
+      projectId,
       filePath,
-      registryKey: `autosave:${projectId}:${filePath}`,
+      registryKind: "autosave",
       logTag: "❌ Auto-save",
       serialize: async () => current.current,
       serializeSync: () => current.current,
-      write: async (snapshot) => {
+      write: async (snapshot, path) => {
         if (snapshot === lastSaved.current) return;
-        const result = await updateFileContent(projectId, filePath, snapshot);
+        const result = await updateFileContent(projectId, path, snapshot);
         if (result.status === "error") throw new Error(result.error);
         lastSaved.current = snapshot;
         if (live) setSaved(snapshot);
       },
       onStatusChange: setStatus,
-      onClosedSaveFailed: closedSaveToast(fileName),
+      onClosedSaveFailed: closedSaveToast,
     });
     controller.current = saver;
     return () => {
@@ -72,7 +80,8 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
       controller.current = null;
       saver.dispose();
     };
-  }, [projectId, filePath, fileName]);
+    // Loaded once, saved by one saver: another file opens a new view, and a rename moves the saver.
+  }, [projectId]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {

@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { getProjectFilePath } from "../../bindings/commands";
 import { assetUrl } from "../../ipc/asset_url";
-import type { FileViewerProps } from "../files/file_previews";
+import type { FileViewerProps } from "./file_viewer_props";
 import { errorText, sentenceFor } from "../shell/error_sentences";
 import { ViewLoading } from "./view_states";
 

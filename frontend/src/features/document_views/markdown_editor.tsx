@@ -4,7 +4,7 @@ import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react"
 import type { Editor } from "@tiptap/core";
 import { getFileContentWithJson } from "../../bindings/commands";
 import { useEditorMode } from "../frame/editor_mode_context";
-import type { FileViewerProps } from "../files/file_previews";
+import type { FileViewerProps } from "./file_viewer_props";
 import { userMessage } from "../shell/error_sentences";
 import { RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
 import { insertParagraphAfter, splitParagraph } from "./paragraph_edits";
@@ -12,6 +12,7 @@ import { useCaretRequest } from "./route_caret";
 import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
 import type { FlushSave, SaveStatus } from "../editor/save_controller";
 import type { TextCounts } from "./text_counts";
+import { useEditorAgentEdits, type EditorSaver } from "./use_agent_edits";
 
 /** The footer's save state, for a reader outside the page: clean, saving, failed or saved. */
 function saveState(status: SaveStatus): string {
@@ -36,6 +37,19 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   const loadedText = useRef("");
   const mode = useRef(editorMode);
   const caret = useCaretRequest(filePath);
+  const saver = useRef<EditorSaver | null>(null);
+  const revision = useEditorAgentEdits({
+    projectId,
+    filePath,
+    fileName,
+    loaded: load.state === "ready" ? load.file : null,
+    saver,
+    reload: (answer) => {
+      const file = richTextFile(projectId, filePath, answer);
+      loadedText.current = file.jsonContent ?? file.content;
+      setLoad({ state: "ready", file });
+    },
+  });
 
   useEffect(() => {
     const loadId = Date.now();
@@ -70,7 +84,8 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
       if (live) console.log(`[MarkdownEditor] Load cancelled (file switched): path=${filePath} loadId=${loadId}`);
       live = false;
     };
-  }, [projectId, filePath]);
+    // Loaded once: another file opens a new view, and a rename only renames this one.
+  }, [projectId]);
 
   // Leaving the text pane saves what was typed first, so the audio pane sees the same document.
   useEffect(() => {
@@ -117,7 +132,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   return (
     <div className="document-view" data-file-path={filePath}>
       <div className="document-view__pane document-view__body" hidden={audio} style={{ maxWidth: pageWidth }}>
-        <RichTextEditor file={load.file} onSaveStatusChange={setStatus} onCounts={onCounts} flushSaveRef={flushSave} caret={caret} editorRef={editor} />
+        <RichTextEditor key={revision} file={load.file} onSaveStatusChange={setStatus} onCounts={onCounts} flushSaveRef={flushSave} saveControllerRef={saver} caret={caret} editorRef={editor} />
       </div>
       {audioMounted && (
         <div className="document-view__pane document-view__body" hidden={!audio}>

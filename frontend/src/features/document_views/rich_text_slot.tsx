@@ -5,7 +5,7 @@ import type { Editor } from "@tiptap/core";
 import type { FileContentWithJsonResponse } from "../../bindings/types";
 import type { HandleItem } from "../editor/aids/handle_query";
 import { RichTextEditor as DocumentEditor } from "../editor/rich_text_editor";
-import type { FlushSave, SaveStatus } from "../editor/save_controller";
+import type { DocumentSaveController, FlushSave, SaveStatus } from "../editor/save_controller";
 import type { CaretRequest } from "../editor/source_offsets";
 import { textCounts, type TextCounts } from "./text_counts";
 
@@ -34,6 +34,8 @@ export interface RichTextEditorProps {
   onCounts?: (counts: TextCounts) => void;
   /** The save hook: receives the editor's flush while it lives. */
   flushSaveRef?: MutableRefObject<FlushSave | null>;
+  /** Receives the editor's save controller while it lives. */
+  saveControllerRef?: MutableRefObject<DocumentSaveController | null>;
   /** A place in the markdown to show once the document is loaded. */
   caret?: CaretRequest | null;
   /** Receives the editor once it exists. */
@@ -43,7 +45,7 @@ export interface RichTextEditorProps {
 // Counting walks the whole text: after a pause in typing, not at every key.
 const COUNT_PAUSE_MS = 400;
 
-export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef, caret = null, editorRef }: RichTextEditorProps) {
+export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef, caret = null, editorRef }: RichTextEditorProps) {
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => {
     if (timer.current !== null) clearTimeout(timer.current);
@@ -74,6 +76,7 @@ export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onS
       {...(onNavigate === undefined ? {} : { onNavigate })}
       {...(onSaveStatusChange === undefined ? {} : { onSaveStatusChange })}
       {...(flushSaveRef === undefined ? {} : { flushSaveRef })}
+      {...(saveControllerRef === undefined ? {} : { saveControllerRef })}
       onEditorReady={watchCounts}
       caret={caret}
     />

@@ -14,6 +14,7 @@ import { useHandlePopup } from "./aids/handle_popup";
 import type { HandleItem } from "./aids/handle_query";
 import { ImageToolbar } from "./aids/image_toolbar";
 import { insertImage } from "./aids/insert_image";
+import { LinkShortcut } from "./aids/link_edit";
 import { ResizableImageView } from "./aids/resizable_image_view";
 import { documentSlashCommands } from "./aids/slash_commands";
 import { useSlashMenu } from "./aids/slash_menu";
@@ -26,6 +27,7 @@ import type { JsonNode } from "./markdown/editor_json";
 import { jsonToMarkdown } from "./markdown/json_to_markdown";
 import { markdownWorker } from "./markdown/markdown_worker_protocol";
 import { PasteHandling } from "./paste_handling";
+import { scanReferences } from "./reference_scan";
 import { closedSaveToast, DocumentSaveController, type FlushSave, type SaveStatus } from "./save_controller";
 import { placeCaretAtMarkdownOffset, type CaretRequest } from "./source_offsets";
 import "./editor.css";
@@ -50,6 +52,8 @@ export interface RichTextEditorProps {
   onEditorReady?: (editor: Editor) => void;
   /** Receives the save controller's flush while one exists. */
   flushSaveRef?: MutableRefObject<FlushSave | null>;
+  /** Receives the save controller while it lives. */
+  saveControllerRef?: MutableRefObject<DocumentSaveController | null>;
   /** Where to put the caret once the content is shown, as an offset into the document's markdown. */
   caret?: CaretRequest | null;
 }
@@ -100,6 +104,7 @@ export function RichTextEditor({
   onAfterSave,
   onEditorReady,
   flushSaveRef,
+  saveControllerRef,
   caret = null,
 }: RichTextEditorProps) {
   const [overlay, setOverlay] = useState<Overlay>(hasContent(jsonContent, content) ? "Loading content..." : null);
@@ -120,6 +125,7 @@ export function RichTextEditor({
         imageNodeView: ReactNodeViewRenderer(ResizableImageView),
         extra: [
           autocomplete.extension,
+          LinkShortcut,
           PasteHandling.configure({
             // The overlay must paint before the conversion starts on the next frame.
             setOverlay: (text) => (text === null ? setOverlay(null) : flushSync(() => setOverlay(text))),
@@ -221,7 +227,7 @@ export function RichTextEditor({
     const save = new DocumentSaveController({
       projectId,
       filePath,
-      registryKey: `tiptap:${projectId}:${filePath}`,
+      registryKind: "tiptap",
       logTag: LOG_TAG,
       verboseLogging: true,
       serialize: async () => {
@@ -237,17 +243,20 @@ export function RichTextEditor({
         owner.current.onSaveStatusChange?.(status);
       },
       onAfterSave: () => owner.current.onAfterSave?.(),
-      onClosedSaveFailed: closedSaveToast(filePath.split("/").pop() ?? filePath),
+      onWritten: ({ markdownContent }, writtenPath) => scanReferences(projectId, writtenPath, markdownContent),
+      onClosedSaveFailed: closedSaveToast,
     });
     controller.current = save;
     const noteEdit = () => save.noteEdit();
     editor.on("update", noteEdit);
     if (flushSaveRef !== undefined) flushSaveRef.current = save.flush;
+    if (saveControllerRef !== undefined) saveControllerRef.current = save;
     return () => {
       editor.off("update", noteEdit);
       save.dispose();
       if (controller.current === save) controller.current = null;
       if (flushSaveRef !== undefined && flushSaveRef.current === save.flush) flushSaveRef.current = null;
+      if (saveControllerRef !== undefined && saveControllerRef.current === save) saveControllerRef.current = null;
     };
   }, [editor, projectId, filePath]);
 
@@ -258,7 +267,10 @@ export function RichTextEditor({
       ref={container}
       className="editor-shell"
       style={keyboardHeight > 0 ? { paddingBottom: keyboardHeight } : undefined}
-      onPointerDown={() => {
+      onPointerDown={(event) => {
+        // A press on a floating toolbar is a press on its controls, not a new selection:
+        // the toolbar must stay for the click to land.
+        if (event.target instanceof Element && event.target.closest(".editor-toolbar") !== null) return;
         pointerDown.current = true;
         setFloating((current) => (current?.kind === "text" ? null : current));
       }}

@@ -1,11 +1,15 @@
-// Saves one open file 2000 ms after the last edit and at once when its view flushes
-// (file switch, mode switch, quit) or closes. A save that fails keeps the edits dirty,
+// Saves one open file 2000 ms after the last edit, at least every 5000 ms while edits keep
+// coming (steady typing never waits for a pause to reach the disk), and at once when its
+// view flushes (file switch, mode switch, quit) or closes. A save that fails keeps the edits dirty,
 // says so and tries again on its own, backing off while the failure lasts, so edits are
-// never dropped, also after the view that made them has closed.
+// never dropped, also after the view that made them has closed. A rename of the file moves
+// the saving with it (document_moves).
 import { saveFileWithDualFormat } from "../../bindings/commands";
+import { lastSegment } from "../files/tree_items";
 import { errorText, sentenceFor } from "../shell/error_sentences";
 import { registerPendingSave } from "../shell/pending_saves";
 import { ToastService } from "../shell/toast_service";
+import { registerMovableDocument, type MovableDocument } from "./document_moves";
 
 export interface SaveStatus {
   isSaving: boolean;
@@ -14,8 +18,8 @@ export interface SaveStatus {
 }
 
 /** What a view shows when the edits it left behind on closing could not be written yet. */
-export function closedSaveToast(fileName: string): (message: string) => void {
-  return (message) => ToastService.show(`Could not save ${fileName}: ${sentenceFor(message)} Retrying…`, 6000);
+export function closedSaveToast(message: string, filePath: string): void {
+  ToastService.show(`Could not save ${lastSegment(filePath)}: ${sentenceFor(message)} Retrying…`, 6000);
 }
 
 /** A document as its editor JSON and its text (markdown, or Fountain for a screenplay). */
@@ -36,22 +40,26 @@ export interface SaveClock {
 export type FlushSave = () => Promise<void> | undefined;
 
 export interface SaveControllerOptions<S> {
-  /** The file, as the log lines name it. */
+  projectId: string;
+  /** The file when the view opens it; a rename moves it. */
   filePath: string;
-  registryKey: string;
+  /** Names the view in the pending-save registry, whose key adds the project and the path. */
+  registryKind: string;
   logTag: string;
   verboseLogging?: boolean;
   /** The snapshot to write, made off the page where it can be (a debounced save). */
   serialize: () => Promise<S>;
   /** The same snapshot made at once (flush and close never wait on a worker). */
   serializeSync: () => S;
-  /** Writes a snapshot; rejects with the reason it could not. */
-  write: (snapshot: S) => Promise<unknown>;
+  /** Writes a snapshot to the file's path; rejects with the reason it could not. */
+  write: (snapshot: S, filePath: string) => Promise<unknown>;
   onStatusChange?: (status: SaveStatus) => void;
   onAfterSave?: () => void;
   /** Called when the edits of a closed view could not be written; they are tried again. */
-  onClosedSaveFailed?: (message: string) => void;
+  onClosedSaveFailed?: (message: string, filePath: string) => void;
   debounceMs?: number;
+  /** The longest an edit waits for its save while later edits keep putting the save off. */
+  maxWaitMs?: number;
   /** The first wait before a failed save is tried again; it doubles up to `maxRetryMs`. */
   retryMs?: number;
   maxRetryMs?: number;
@@ -60,6 +68,7 @@ export interface SaveControllerOptions<S> {
 }
 
 export const SAVE_DEBOUNCE_MS = 2000;
+export const SAVE_MAX_WAIT_MS = 5000;
 export const SAVE_RETRY_MS = 5000;
 export const SAVE_MAX_RETRY_MS = 60000;
 
@@ -74,14 +83,18 @@ interface Snapshot<S> {
   serialized: S;
 }
 
-export class SaveController<S> {
+export class SaveController<S> implements MovableDocument {
   readonly #options: SaveControllerOptions<S>;
   readonly #clock: SaveClock;
-  readonly #unregister: () => void;
+  #path: string;
+  #unregister: () => void;
+  #left = false;
   #timer: unknown = null;
   #retryDelay: number;
   #dirty = false;
   #editVersion = 0;
+  // When the oldest edit that no save has taken yet was made, in ms.
+  #unsavedSince: number | null = null;
   #disposed = false;
   // Writes of one file run one after another, and a snapshot older than one already
   // written is dropped, so the newest text is the one left on disk.
@@ -90,20 +103,53 @@ export class SaveController<S> {
   #written = 0;
   // What the closed view left unsaved: written until a write lands.
   #closing: Snapshot<S> | null = null;
+  #lastWritten: S | null = null;
 
   constructor(options: SaveControllerOptions<S>) {
     this.#options = options;
     this.#clock = options.clock ?? SYSTEM_CLOCK;
+    this.#path = options.filePath;
     this.#retryDelay = this.#firstRetryDelay();
-    this.#unregister = (options.register ?? registerPendingSave)(
-      options.registryKey,
-      this.flush,
-      () => this.#dirty || this.#closing !== null,
-    );
+    this.#unregister = this.#register();
+  }
+
+  get projectId(): string {
+    return this.#options.projectId;
+  }
+
+  get filePath(): string {
+    return this.#path;
   }
 
   get isDirty(): boolean {
     return this.#dirty;
+  }
+
+  // What was typed so far is written first, under the old name, and the rename takes it
+  // along; writes queued from then on wait behind the rename, so the path changes between
+  // two writes, never during one.
+  holdWrites(renamed: Promise<boolean>, newPath: string): Promise<void> {
+    this.flush()?.catch(() => {});
+    const started = this.#queue;
+    this.#queue = started
+      .then(() => renamed)
+      .then(
+        (moved) => {
+          if (moved) this.#moveTo(newPath);
+        },
+        () => undefined,
+      );
+    return started;
+  }
+
+  /** The snapshot this controller last wrote, or null before its first write. */
+  get lastWritten(): S | null {
+    return this.#lastWritten;
+  }
+
+  /** Resolves once the writes queued so far have ended; the same promise until another is queued. */
+  whenWritten(): Promise<void> {
+    return this.#queue;
   }
 
   /** Every change of the document. */
@@ -112,24 +158,29 @@ export class SaveController<S> {
     this.#dirty = true;
     this.#editVersion += 1;
     this.#retryDelay = this.#firstRetryDelay();
-    this.#schedule(this.#options.debounceMs ?? SAVE_DEBOUNCE_MS);
+    const now = this.#clock.now().getTime();
+    this.#unsavedSince ??= now;
+    const longest = this.#unsavedSince + (this.#options.maxWaitMs ?? SAVE_MAX_WAIT_MS) - now;
+    this.#schedule(Math.max(0, Math.min(this.#options.debounceMs ?? SAVE_DEBOUNCE_MS, longest)));
   }
 
   /** Forgets that there is anything to save (the content was just loaded). */
   markClean(): void {
     this.#dirty = false;
+    this.#unsavedSince = null;
   }
 
   readonly flush: FlushSave = () => {
     if (this.#closing !== null) return this.#writeClosing();
     this.#cancelTimer();
     if (!this.#dirty || this.#disposed) return undefined;
-    this.#log(`Flush save: path=${this.#options.filePath}`);
+    this.#log(`Flush save: path=${this.#path}`);
     const snapshot = this.#snapshot(this.#options.serializeSync());
     this.#dirty = false;
+    this.#unsavedSince = null;
     return this.#write(snapshot).then(
       (written) => {
-        if (written) this.#log(`Flush save complete: path=${this.#options.filePath}`);
+        if (written) this.#log(`Flush save complete: path=${this.#path}`);
         this.#saved();
       },
       (error: unknown) => {
@@ -147,13 +198,13 @@ export class SaveController<S> {
     this.#disposed = true;
     this.#cancelTimer();
     if (this.#dirty) {
-      this.#log(`Unmount save (unsaved changes): path=${this.#options.filePath}`);
+      this.#log(`Unmount save (unsaved changes): path=${this.#path}`);
       this.#closing = this.#snapshot(this.#options.serializeSync());
       this.#writeClosing().catch(() => {});
       return;
     }
-    this.#log(`Unmount: no unsaved changes, skipping save for path=${this.#options.filePath}`);
-    this.#unregister();
+    this.#log(`Unmount: no unsaved changes, skipping save for path=${this.#path}`);
+    this.#leave();
   }
 
   // The entry stays in the pending-save registry, counted as unsaved, until the closed
@@ -167,11 +218,11 @@ export class SaveController<S> {
         this.#cancelTimer();
         this.#closing = null;
         this.#dirty = false;
-        this.#unregister();
+        this.#leave();
       },
       (error: unknown) => {
         console.error(`${this.#options.logTag} Unmount save failed:`, error);
-        this.#options.onClosedSaveFailed?.(errorText(error));
+        this.#options.onClosedSaveFailed?.(errorText(error), this.#path);
         // A flush may have tried meanwhile; one retry waits, not one per attempt.
         this.#cancelTimer();
         this.#timer = this.#clock.setTimeout(() => {
@@ -186,10 +237,12 @@ export class SaveController<S> {
   async #debouncedSave(): Promise<void> {
     this.#timer = null;
     if (!this.#dirty || this.#disposed) return;
-    this.#log(`Auto-save: path=${this.#options.filePath}`);
+    this.#log(`Auto-save: path=${this.#path}`);
     this.#report({ isSaving: true, lastSaved: null, error: null });
     const version = this.#editVersion;
     const sequence = this.#nextSequence();
+    // The snapshot is taken now; later edits start their own longest wait.
+    this.#unsavedSince = null;
     try {
       const serialized = await this.#options.serialize();
       // Once disposed, the final save has already written a newer snapshot.
@@ -197,7 +250,7 @@ export class SaveController<S> {
       await this.#write({ sequence, serialized });
       // An edit during the save keeps the document dirty; that edit's own timer saves again.
       if (this.#editVersion === version) this.#dirty = false;
-      this.#log(`Auto-save complete: path=${this.#options.filePath}`);
+      this.#log(`Auto-save complete: path=${this.#path}`);
       this.#saved();
     } catch (error) {
       console.error(`${this.#options.logTag} Save failed:`, error);
@@ -218,8 +271,9 @@ export class SaveController<S> {
   #write({ sequence, serialized }: Snapshot<S>): Promise<boolean> {
     const run = async (): Promise<boolean> => {
       if (sequence < this.#written) return false;
-      await this.#options.write(serialized);
+      await this.#options.write(serialized, this.#path);
       this.#written = sequence;
+      this.#lastWritten = serialized;
       return true;
     };
     const write = this.#queue.then(run);
@@ -228,6 +282,31 @@ export class SaveController<S> {
       () => undefined,
     );
     return write;
+  }
+
+  // The entry stays in the pending-save registry and among the movable documents until the
+  // view has closed and its edits are on disk.
+  #register(): () => void {
+    const { projectId, registryKind } = this.#options;
+    const offPending = (this.#options.register ?? registerPendingSave)(`${registryKind}:${projectId}:${this.#path}`, this.flush, () => this.#dirty || this.#closing !== null);
+    const offMovable = registerMovableDocument(this);
+    return () => {
+      offPending();
+      offMovable();
+    };
+  }
+
+  #leave(): void {
+    this.#left = true;
+    this.#unregister();
+  }
+
+  #moveTo(path: string): void {
+    this.#log(`Moved: path=${this.#path} → ${path}`);
+    this.#path = path;
+    if (this.#left) return;
+    this.#unregister();
+    this.#unregister = this.#register();
   }
 
   #saved(): void {
@@ -277,18 +356,20 @@ export class SaveController<S> {
 }
 
 export interface DocumentSaveOptions extends Omit<SaveControllerOptions<SerializedDocument>, "write"> {
-  projectId: string;
+  /** Called with each snapshot once it is on disk, under the path it was written to. */
+  onWritten?: (snapshot: SerializedDocument, filePath: string) => void;
 }
 
 /** A document saved as its editor JSON and its text together with one command. */
 export class DocumentSaveController extends SaveController<SerializedDocument> {
   constructor(options: DocumentSaveOptions) {
-    const { projectId, filePath } = options;
+    const { projectId, onWritten } = options;
     super({
       ...options,
-      write: async ({ jsonContent, markdownContent }) => {
-        const result = await saveFileWithDualFormat(projectId, filePath, jsonContent, markdownContent);
+      write: async (snapshot, filePath) => {
+        const result = await saveFileWithDualFormat(projectId, filePath, snapshot.jsonContent, snapshot.markdownContent);
         if (result.status === "error") throw new Error(result.error);
+        onWritten?.(snapshot, filePath);
       },
     });
   }

@@ -1,6 +1,6 @@
 import { probeDownload, probeStatus } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
-import { downloadPct, isNotBuilt, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
+import { downloadPct, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "./service_base";
 
 export interface EmbeddingSnapshot {
@@ -10,13 +10,10 @@ export interface EmbeddingSnapshot {
   isDownloading: boolean;
   downloadPct: number | null;
   error: string | null;
-  /** The engine is not part of this build: nothing to download or run. */
-  absent: boolean;
 }
 
 export class EmbeddingService extends SnapshotService<EmbeddingSnapshot> {
   #status: EngineStatus = { status: "idle" };
-  #absent = false;
 
   constructor() {
     super("embedding-service");
@@ -31,15 +28,13 @@ export class EmbeddingService extends SnapshotService<EmbeddingSnapshot> {
       isDownloading: s.status === "downloading",
       downloadPct: downloadPct(s),
       error: s.status === "error" ? s.message : null,
-      absent: this.#absent,
     };
   }
 
   protected async start(): Promise<void> {
-    await this.keep(listen<unknown>("probe:status", (payload) => this.#store(parseEngineStatus(payload))));
+    await this.keep(listen("probe:status", (payload) => this.#store(parseEngineStatus(payload))));
     const initial = await probeStatus().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
     if (initial.status === "ok") this.#store(parseEngineStatus(initial.data));
-    else if (isNotBuilt(initial.error)) this.#absent = true;
     else console.error("[embedding-service] Failed to get initial status:", initial.error);
     this.changed();
   }

@@ -40,8 +40,3 @@ export function isUsable(status: Pick<EngineStatus, "status">): boolean {
 export function downloadPct(status: EngineStatus): number | null {
   return status.status === "downloading" ? status.pct : null;
 }
-
-/** A command whose engine this build does not carry answers with this text. */
-export function isNotBuilt(error: string): boolean {
-  return /^command `[a-z0-9_]+` is not available yet/.test(error);
-}

@@ -10,12 +10,16 @@ import {
 import type { KnowledgeStats, SearchResult } from "../../bindings/types";
 import { listen } from "../../ipc/native_channel";
 import { userMessage } from "../shell/error_sentences";
+import { ToastService } from "../shell/toast_service";
 import { SnapshotService } from "./service_base";
 
 export interface IndexingProgress {
   file: string;
   current?: number;
   total?: number;
+  /** On the "done" event: the files that could not be indexed, and why the first could not. */
+  skipped?: number;
+  firstSkipped?: string;
 }
 
 export interface KnowledgeBaseSnapshot {
@@ -58,7 +62,16 @@ function asProgress(value: unknown): IndexingProgress | null {
   const progress: IndexingProgress = { file: record.file };
   if (typeof record.current === "number") progress.current = record.current;
   if (typeof record.total === "number") progress.total = record.total;
+  if (typeof record.skipped === "number") progress.skipped = record.skipped;
+  if (typeof record.first_skipped === "string") progress.firstSkipped = record.first_skipped;
   return progress;
+}
+
+/** What the user is told when a run left files out; null when it indexed them all. */
+export function skippedFilesMessage(progress: IndexingProgress): string | null {
+  if (!progress.skipped) return null;
+  const why = progress.firstSkipped === undefined ? "" : ` First: ${progress.firstSkipped}`;
+  return `Skipped ${progress.skipped} of ${progress.total ?? progress.skipped} files that could not be indexed.${why}`;
 }
 
 export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot> {
@@ -85,11 +98,13 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
 
   protected async start(): Promise<void> {
     await this.keep(
-      listen<unknown>("indexing:progress", (payload) => {
+      listen("indexing:progress", (payload) => {
         const progress = asProgress(payload);
         if (progress?.file === "done") {
           this.#indexing = false;
           this.#progress = null;
+          const skipped = skippedFilesMessage(progress);
+          if (skipped !== null) ToastService.show(skipped, 8000);
         } else {
           this.#progress = progress;
         }
@@ -106,8 +121,8 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
   waitForIdle(): Promise<void> {
     if (!this.isBusy()) return Promise.resolve();
     return new Promise((resolve) => {
-      const unsubscribe = this.events.on("status:changed", (snapshot) => {
-        if (!snapshot.isBusy) {
+      const unsubscribe = this.subscribe(() => {
+        if (!this.getSnapshot().isBusy) {
           unsubscribe();
           resolve();
         }

@@ -1,6 +1,6 @@
 import { logitDelete, logitDownload, logitStatus, logitSuggest } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
-import { downloadPct, isNotBuilt, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
+import { downloadPct, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "./service_base";
 
 export interface LocalLlmSnapshot {
@@ -8,8 +8,6 @@ export interface LocalLlmSnapshot {
   isReady: boolean;
   isLoading: boolean;
   downloadPct: number | null;
-  /** The engine is not part of this build: nothing to download or run. */
-  absent: boolean;
 }
 
 /** Asked before a suggestion: may the language model take the machine now? */
@@ -18,7 +16,6 @@ export type SendCheck = (service: "llm") => Promise<boolean>;
 export class LocalLlmService extends SnapshotService<LocalLlmSnapshot> {
   #status: EngineStatus = { status: "idle" };
   #sendCheck: SendCheck = async () => true;
-  #absent = false;
 
   constructor() {
     super("local-llm-service");
@@ -36,18 +33,14 @@ export class LocalLlmService extends SnapshotService<LocalLlmSnapshot> {
       isReady: s === "ready" || s === "downloaded",
       isLoading: s === "checking" || s === "downloading" || s === "loading",
       downloadPct: downloadPct(this.#status),
-      absent: this.#absent,
     };
   }
 
   protected async start(): Promise<void> {
-    await this.keep(listen<unknown>("logit:status", (payload) => this.#store(parseEngineStatus(payload))));
+    await this.keep(listen("logit:status", (payload) => this.#store(parseEngineStatus(payload))));
     const initial = await logitStatus().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
     if (initial.status === "ok") {
       this.#store(parseEngineStatus(initial.data));
-    } else if (isNotBuilt(initial.error)) {
-      this.#absent = true;
-      this.changed();
     } else {
       console.error("[local-llm-service] Failed to get initial status:", initial.error);
     }

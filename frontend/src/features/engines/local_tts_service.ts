@@ -8,7 +8,7 @@ import {
   zarozavStatus,
 } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
-import { isNotBuilt, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
+import { parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "./service_base";
 
 /** Fine-tuned voices run only on the other platform's voice-cloning variant. */
@@ -30,9 +30,6 @@ export interface LocalTtsSnapshot {
   isDownloading: boolean;
   vcGenerating: boolean;
   error: string | null;
-  /** Engines that are not part of this build: nothing to download or run. */
-  zarozavAbsent: boolean;
-  voiceCloneAbsent: boolean;
 }
 
 export interface VoiceCloneRequest {
@@ -51,8 +48,6 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
   #vcGenerating = false;
   #fineTuned: FineTunedVoice[] = [];
   #voiceDownloads: Record<string, number> = {};
-  #zarozavAbsent = false;
-  #voiceCloneAbsent = false;
 
   constructor() {
     super("local-tts-service");
@@ -71,8 +66,6 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
       isDownloading: this.#zarozav.status === "downloading" || this.#voiceClone.status === "downloading",
       vcGenerating: this.#vcGenerating,
       error: errorOf(this.#zarozav) ?? errorOf(this.#voiceClone),
-      zarozavAbsent: this.#zarozavAbsent,
-      voiceCloneAbsent: this.#voiceCloneAbsent,
     };
   }
 
@@ -80,27 +73,23 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
   // platform flag does not change which commands run here.
   protected async start(): Promise<void> {
     await this.keep(
-      listen<unknown>("zarozav:status", (payload) => {
+      listen("zarozav:status", (payload) => {
         this.#zarozav = sanitiseStatus(parseEngineStatus(payload));
         this.#zarozavReady = this.#zarozav.status === "ready";
         this.changed();
       }),
     );
-    await this.keep(listen<unknown>("codec:status", (payload) => this.#onVoiceCloneStatus(parseEngineStatus(payload))));
+    await this.keep(listen("codec:status", (payload) => this.#onVoiceCloneStatus(parseEngineStatus(payload))));
     const zarozav = await zarozavStatus().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
     if (zarozav.status === "ok") {
       this.#zarozav = sanitiseStatus(parseEngineStatus(zarozav.data));
       this.#zarozavReady = this.#zarozav.status === "ready";
-    } else if (isNotBuilt(zarozav.error)) {
-      this.#zarozavAbsent = true;
     } else {
       console.error("[local-tts-service] Failed to get initial Zarozav status:", zarozav.error);
     }
     const models = await codecCheckModels().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
     if (models.status === "ok") {
       if (models.data) this.#markVoiceCloneReady();
-    } else if (isNotBuilt(models.error)) {
-      this.#voiceCloneAbsent = true;
     } else {
       console.error("[local-tts-service] Failed to check voice clone models:", models.error);
     }

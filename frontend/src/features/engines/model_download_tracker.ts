@@ -1,4 +1,5 @@
 // One combined download progress for the model views of the dashboard and settings.
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import type { EngineStatus } from "./engine_status";
 
 export type ModelKey = "llm" | "zarozav" | "voiceClone" | "embedding";
@@ -8,11 +9,15 @@ export interface TrackedModel {
   pct: number | null;
 }
 
-class ModelDownloadTracker {
+/** Its snapshot is a version, raised on every stored change. */
+class ModelDownloadTracker extends SnapshotStore<number> {
   #started = false;
+  #running = 0;
   #models = new Map<ModelKey, TrackedModel>();
-  #version = 0;
-  readonly #listeners = new Set<() => void>();
+
+  constructor() {
+    super("ModelDownloadTracker", () => 0);
+  }
 
   get started(): boolean {
     return this.#started;
@@ -24,8 +29,30 @@ class ModelDownloadTracker {
     this.#bump();
   }
 
+  /**
+   * Marks the tracker started and runs a download the user asked for. Once every download
+   * begun this way has ended, succeeded or failed, the tracker is no longer started: the
+   * views then show what the models' statuses say instead of a download still under way.
+   */
+  async run(download: () => Promise<void>): Promise<void> {
+    this.markStarted();
+    this.#running += 1;
+    try {
+      await download();
+    } catch (error) {
+      console.error("[ModelDownloadTracker] a download failed:", error);
+    } finally {
+      this.#running -= 1;
+      if (this.#running === 0 && this.#started) {
+        this.#started = false;
+        this.#bump();
+      }
+    }
+  }
+
+  /** Forgets the models; a download still running keeps the tracker started. */
   reset(): void {
-    this.#started = false;
+    this.#started = this.#running > 0;
     this.#models.clear();
     this.#bump();
   }
@@ -42,16 +69,10 @@ class ModelDownloadTracker {
     return this.#models.get(key) ?? null;
   }
 
-  getVersion = (): number => this.#version;
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.#listeners.add(listener);
-    return () => this.#listeners.delete(listener);
-  };
+  getVersion = (): number => this.getSnapshot();
 
   #bump(): void {
-    this.#version += 1;
-    for (const listener of [...this.#listeners]) listener();
+    this.publish(this.state + 1);
   }
 }
 

@@ -1,18 +1,17 @@
-// The service convention: one long-lived instance, an idempotent init, a snapshot that
-// views read first, and "status:changed" whenever it changes.
-import { EventEmitter } from "../../ipc/event_emitter";
+// The engine services' convention: one long-lived instance on the shared snapshot store, an
+// idempotent init that registers the native listeners, and a snapshot derived from the
+// service's fields after every change.
 import type { Unlisten } from "../../ipc/native_channel";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 
-export abstract class SnapshotService<Snapshot> {
-  protected readonly events: EventEmitter<{ "status:changed": Snapshot }>;
-  #snapshot: Snapshot | null = null;
+export abstract class SnapshotService<Snapshot> extends SnapshotStore<Snapshot> {
   #unlisteners: Unlisten[] = [];
   #initialised = false;
   readonly #tag: string;
 
   constructor(tag: string) {
+    super(tag, () => this.derive());
     this.#tag = tag;
-    this.events = new EventEmitter(tag);
   }
 
   protected abstract derive(): Snapshot;
@@ -32,16 +31,8 @@ export abstract class SnapshotService<Snapshot> {
     this.#initialised = false;
   };
 
-  getSnapshot = (): Snapshot => {
-    this.#snapshot ??= this.derive();
-    return this.#snapshot;
-  };
-
-  subscribe = (handler: () => void): (() => void) => this.events.on("status:changed", handler);
-
   protected changed(): void {
-    this.#snapshot = this.derive();
-    this.events.emit("status:changed", this.#snapshot);
+    this.publish(this.derive());
   }
 
   /** Keeps a subscription for destroy; a failed one is logged and the service stays usable. */

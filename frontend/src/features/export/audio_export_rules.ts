@@ -2,6 +2,7 @@
 // chosen, their order, lengths, the preview queue and the audiobook tags sent.
 import type { AudiobookMetadata, ExportableFile, ExportableTrack } from "../../bindings/types";
 import type { PlayAllTrack } from "../audio/play_all_player";
+import type { ParagraphEntry } from "../storyboard/document_paragraphs";
 
 export type AudioFormatId = "m4a" | "wav" | "m4b";
 
@@ -83,8 +84,10 @@ export function previewTracks(files: readonly ExportableFile[]): PreviewTrack[] 
   );
 }
 
-export function trackLabel(track: ExportableTrack): string {
-  return `Paragraph ${track.paragraphId.slice(0, 8)}`;
+/** "Paragraph {n}" by its place among the document's paragraphs; by the id's first characters while that place is unknown. */
+export function trackLabel(track: ExportableTrack, paragraphs: readonly Pick<ParagraphEntry, "id">[] = []): string {
+  const place = paragraphs.findIndex((paragraph) => paragraph.id === track.paragraphId);
+  return place >= 0 ? `Paragraph ${place + 1}` : `Paragraph ${track.paragraphId.slice(0, 8)}`;
 }
 
 /** The list with the entry at `index` swapped with its neighbour `delta` away; unchanged at the ends. */

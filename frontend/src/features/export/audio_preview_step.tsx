@@ -5,6 +5,7 @@ import { reorderChapters, updateChapterName } from "../../bindings/commands";
 import type { ExportableFile } from "../../bindings/types";
 import { Button } from "../../ui/button";
 import { playAllPlayer } from "../audio/play_all_player";
+import { useDocumentParagraphs } from "../storyboard/use_document_paragraphs";
 import { moveEntry, plural, previewTracks, totalDuration, trackLabel } from "./audio_export_rules";
 import { ChapterRenameDialog } from "./chapter_rename_dialog";
 import { formatDuration } from "./export_numbers";
@@ -25,6 +26,10 @@ export function AudioPreviewStep({ projectId, chapters, onRenamed, onReordered, 
   const [renaming, setRenaming] = useState<ExportableFile | null>(null);
   const held = useRef(false);
   const tracks = previewTracks(chapters);
+  const paragraphs = useDocumentParagraphs(
+    projectId,
+    chapters.map((file) => file.filePath),
+  );
 
   // Leaving the step (Back, closing the dialog) hands the player back to the open document.
   useEffect(
@@ -117,7 +122,7 @@ export function AudioPreviewStep({ projectId, chapters, onRenamed, onReordered, 
                 {file.tracks.map((track) => (
                   <li key={track.paragraphId}>
                     <div className={`export-audio__track${playing?.filePath === file.filePath && playing.track.id === track.paragraphId ? " export-audio__track--playing" : ""}`}>
-                      <span>{trackLabel(track)}</span>
+                      <span>{trackLabel(track, paragraphs.get(file.filePath) ?? [])}</span>
                       {track.durationSecs != null && <span className="export-dialog__note">{formatDuration(track.durationSecs)}</span>}
                     </div>
                     {(track.pauseAfterSecs ?? 0) > 0 && <div className="export-audio__pause">{track.pauseAfterSecs}s pause</div>}

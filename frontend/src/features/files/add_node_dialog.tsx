@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { Button } from "../../ui/button";
 import { Select, TextInput } from "../../ui/field";
 import { Modal } from "../../ui/modal";
+import { ConfirmService } from "../shell/confirm_service";
 import { checkNodeName, FILE_FORMATS, withFormatExtension, type FileFormat } from "./file_names";
 import type { ItemType } from "./tree_items";
 
@@ -44,7 +45,7 @@ export function AddNodeDialog({ request, onClose, onAdd }: { request: AddRequest
     const check = checkNodeName(name, request.parentPath);
     if (check.kind === "empty") return;
     if (check.kind === "refused") {
-      window.alert(check.sentence);
+      void ConfirmService.tell(title, check.sentence);
       return;
     }
     setBusy(true);

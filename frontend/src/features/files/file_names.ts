@@ -1,7 +1,8 @@
-// The one rule for names of files and folders typed into any form. A name the native
-// side would refuse is refused here first with the native side's own sentence, so a
-// person reads the same words whichever side stops it; the remaining rule guards the
-// names other systems cannot hold.
+// The one rule for names of files and folders typed into any form. A name with a special
+// character (a path separator among them) or a reserved device name gets the one sentence
+// about special characters; the few names only the native side refuses are refused here
+// first with the native side's own sentence, so a person reads the same words whichever
+// side stops them.
 export const INVALID_NAME_ALERT = "Invalid file name. Please avoid special characters.";
 
 export type NameCheck = { kind: "empty" } | { kind: "refused"; sentence: string } | { kind: "ok"; name: string };
@@ -17,7 +18,7 @@ const STUDIO_DIR = ".studio";
 export function checkNodeName(typed: string, parentPath: string | null): NameCheck {
   const name = typed.trim();
   if (name === "") return { kind: "empty" };
-  if (name.includes("/") || name.includes("\\") || name === "." || name === "..") {
+  if (name === "." || name === "..") {
     return { kind: "refused", sentence: `Invalid name '${name}'` };
   }
   if (parentPath === null && name === STUDIO_DIR) {

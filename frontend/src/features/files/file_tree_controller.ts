@@ -3,12 +3,14 @@
 // the tree operations. The text and audio panels show the same controller, so the tree
 // is read and its state saved once however many panels draw it.
 import { createTreeNode, deleteTreeNode, getTree, getTreeState, saveTreeState, updateTreeNode, type Result } from "../../bindings/commands";
-import type { McpDataChanged, TreeNode } from "../../bindings/types";
+import type { TreeNode } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { listen } from "../../ipc/native_channel";
 import { settled } from "../../ipc/settled";
+import { renameWithOpenDocuments } from "../editor/document_moves";
 import { userMessage } from "../shell/error_sentences";
-import { buildTreeIndex, type ItemType, type TreeIndex, type TreeItem } from "./tree_items";
+import { openFileStore } from "./open_file";
+import { buildTreeIndex, childPath, parentPathOf, type ItemType, type TreeIndex, type TreeItem } from "./tree_items";
 
 export const FILE_TREE_REFRESH = "file-tree-refresh";
 export const OPEN_ADD_DIALOG = "open-add-dialog";
@@ -191,9 +193,18 @@ export class FileTreeController {
     return result;
   }
 
+  /**
+   * Renames a file or folder and reloads keeping the expansion. The open file at or under
+   * it moves along, and so do the saves of every open document there: nothing is written
+   * under the old path once the rename has gone through.
+   */
   async rename(oldPath: string, newName: string): Promise<Result<TreeNode>> {
-    const result = await settled(updateTreeNode(this.projectId, oldPath, newName));
-    if (result.status === "ok") await this.load(true);
+    const newPath = childPath(parentPathOf(oldPath), newName);
+    const result = await renameWithOpenDocuments(this.projectId, oldPath, newPath, () => settled(updateTreeNode(this.projectId, oldPath, newName)));
+    if (result.status === "ok") {
+      openFileStore.move(this.projectId, oldPath, newPath);
+      await this.load(true);
+    }
     return result;
   }
 
@@ -215,7 +226,7 @@ export class FileTreeController {
     const refresh = () => void this.load(true);
     window.addEventListener(FILE_TREE_REFRESH, refresh);
     this.#unfollow.push(() => window.removeEventListener(FILE_TREE_REFRESH, refresh));
-    listen<McpDataChanged>("mcp-data-changed", (payload) => {
+    listen("mcp-data-changed", (payload) => {
       if (payload.projectId === this.projectId && payload.domain === "files") window.dispatchEvent(new Event(FILE_TREE_REFRESH));
     }).then(
       (off) => {

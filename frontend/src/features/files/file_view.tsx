@@ -50,14 +50,15 @@ export function FileView() {
   }, [projectId]);
 
   // The previous file is indexed as it is left; the new one becomes the indexing context.
-  const indexed = useRef<string | null>(null);
+  // A renamed file is the same file under its new path.
+  const indexed = useRef<number | null>(null);
   const filePath = openFile?.filePath ?? null;
+  const openId = openFile?.openId ?? null;
   useEffect(() => {
-    if (indexed.current === filePath) return;
-    if (indexed.current !== null) knowledgeBaseService.indexAndClear();
-    indexed.current = filePath;
+    if (indexed.current !== null && indexed.current !== openId) knowledgeBaseService.indexAndClear();
+    indexed.current = openId;
     knowledgeBaseService.setContext(projectId, filePath);
-  }, [projectId, filePath]);
+  }, [projectId, filePath, openId]);
 
   if (openFile === null) {
     return (
@@ -71,7 +72,8 @@ export function FileView() {
   const Viewer = FILE_VIEWERS[fileKind(openFile.fileName)];
   return (
     <div className="files-view">
-      <Viewer key={openFile.filePath} projectId={projectId} filePath={openFile.filePath} fileName={openFile.fileName} pageWidth={pageWidthLimit(pageWidth)} />
+      {/* One view per opening: a rename hands the same view its new path. */}
+      <Viewer key={openFile.openId} projectId={projectId} filePath={openFile.filePath} fileName={openFile.fileName} pageWidth={pageWidthLimit(pageWidth)} />
     </div>
   );
 }

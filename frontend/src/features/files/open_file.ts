@@ -1,37 +1,54 @@
 // The file open in a project: named by the navigation state of the route. A route
 // without state keeps the open file while the storyboard is shown and closes it on the
-// project's own path, so coming back from the storyboard finds the same file.
+// project's own path, so coming back from the storyboard finds the same file. A rename
+// of the file, or of a folder above it, moves the open file without opening it anew.
 import { useSyncExternalStore } from "react";
-import { EventEmitter } from "../../ipc/event_emitter";
+import { SnapshotStore } from "../../ipc/snapshot_store";
+import { movedPath } from "../editor/document_moves";
 import { isStoryboardPath } from "../frame/editor_mode";
-import { isOpenFileState, type OpenFileState } from "./tree_items";
+import { isOpenFileState, lastSegment, type OpenFileState } from "./tree_items";
 
 export interface OpenFile extends OpenFileState {
   projectId: string;
+  /** One opening of a file: opening a file gives a new one, a rename keeps it, so its view stays. */
+  openId: number;
 }
 
-export function nextOpenFile(current: OpenFile | null, projectId: string, pathname: string, state: unknown): OpenFile | null {
-  if (isOpenFileState(state)) return { projectId, filePath: state.filePath, fileName: state.fileName };
+/** The open file after a navigation; a file opened anew gets `openId`. */
+export function nextOpenFile(current: OpenFile | null, projectId: string, pathname: string, state: unknown, openId: number): OpenFile | null {
   const kept = current?.projectId === projectId ? current : null;
+  if (isOpenFileState(state)) {
+    if (kept?.filePath !== state.filePath) return { projectId, filePath: state.filePath, fileName: state.fileName, openId };
+    return kept.fileName === state.fileName ? kept : { ...kept, fileName: state.fileName };
+  }
   if (isStoryboardPath(pathname, projectId)) return kept;
   if (pathname === `/project/${encodeURIComponent(projectId)}` || pathname === `/project/${encodeURIComponent(projectId)}/`) return null;
   return kept;
 }
 
-class OpenFileStore {
-  readonly #events = new EventEmitter<{ changed: undefined }>("OpenFileStore");
-  #current: OpenFile | null = null;
+class OpenFileStore extends SnapshotStore<OpenFile | null> {
+  #openings = 0;
 
-  getSnapshot = (): OpenFile | null => this.#current;
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
+  constructor() {
+    super("OpenFileStore", () => null);
+  }
 
   follow(projectId: string, pathname: string, state: unknown): void {
-    const next = nextOpenFile(this.#current, projectId, pathname, state);
-    const same = next?.projectId === this.#current?.projectId && next?.filePath === this.#current?.filePath && next?.fileName === this.#current?.fileName;
-    if (same) return;
-    this.#current = next;
-    this.#events.emit("changed", undefined);
+    const next = nextOpenFile(this.state, projectId, pathname, state, this.#openings + 1);
+    if (next?.openId === this.#openings + 1) this.#openings += 1;
+    this.#set(next);
+  }
+
+  /** `from` of the project is now called `to`: the open file at or under it moves along. */
+  move(projectId: string, from: string, to: string): void {
+    const current = this.state;
+    const path = current?.projectId === projectId ? movedPath(current.filePath, from, to) : null;
+    if (current !== null && path !== null) this.#set({ ...current, filePath: path, fileName: lastSegment(path) });
+  }
+
+  #set(next: OpenFile | null): void {
+    if (next === this.state) return;
+    this.publish(next);
   }
 }
 

@@ -7,6 +7,7 @@ import { openDialog } from "../../ipc/facilities";
 import { Button } from "../../ui/button";
 import { TextInput } from "../../ui/field";
 import { Modal } from "../../ui/modal";
+import { ConfirmService } from "../shell/confirm_service";
 import { sentenceFor } from "../shell/error_sentences";
 import { FILE_TREE_REFRESH } from "./file_tree_controller";
 import { chosenPath, defaultImportName, fileNameOf } from "./pdf_import";
@@ -18,7 +19,7 @@ export async function choosePdf(): Promise<string | null> {
     return chosenPath(await openDialog({ title: "Select a PDF file to import", multiple: false, directory: false, filters: [{ name: "PDF Files", extensions: ["pdf"] }] }));
   } catch (error) {
     console.error("[PdfImport] the file dialog failed:", error);
-    window.alert("Failed to select PDF file");
+    void ConfirmService.tell("Import PDF", "Failed to select PDF file");
     return null;
   }
 }

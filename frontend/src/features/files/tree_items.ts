@@ -70,6 +70,11 @@ export function parentPathOf(path: string): string | null {
   return slash < 0 ? null : path.slice(0, slash);
 }
 
+/** The path of `name` inside the folder `parentPath`, or at the top when it is null. */
+export function childPath(parentPath: string | null, name: string): string {
+  return parentPath === null ? name : `${parentPath}/${name}`;
+}
+
 export function lastSegment(path: string): string {
   return path.slice(path.lastIndexOf("/") + 1);
 }

@@ -9,11 +9,9 @@ import {
   gpuWaitForRender,
   type Result,
 } from "../../bindings/commands";
-import type { EventPayloads } from "../../bindings/events";
 import type { ChatRefusalInfo, GpuWaitOutcome, GpuWaiting, RenderRefusalInfo, WaitingKind } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { listen, type Unlisten } from "../../ipc/native_channel";
-import { isUnavailable } from "../project/unavailable";
 import { ConfirmService } from "../shell/confirm_service";
 import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
@@ -88,8 +86,7 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
   async cancelRender(): Promise<boolean> {
     const result = await comfyInterrupt();
     if (result.status === "ok") return true;
-    if (isUnavailable(result.error)) console.warn(`${TAG} cancelling the render failed:`, result.error);
-    else ToastService.show(`Couldn't cancel the render. ${userMessage(result.error)}`);
+    ToastService.show(`Couldn't cancel the render. ${userMessage(result.error)}`);
     return false;
   }
 
@@ -120,13 +117,13 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
     const registered: Unlisten[] = [];
     try {
       registered.push(
-        await listen<EventPayloads["gpu:waiting"]>("gpu:waiting", (record) => {
+        await listen("gpu:waiting", (record) => {
           this.#waiting.set(record.poolHost, record);
           this.#changed();
         }),
       );
       registered.push(
-        await listen<EventPayloads["gpu:waiting-resolved"]>("gpu:waiting-resolved", (record) => {
+        await listen("gpu:waiting-resolved", (record) => {
           if (this.#waiting.delete(record.poolHost)) this.#changed();
         }),
       );

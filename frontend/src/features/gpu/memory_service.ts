@@ -22,9 +22,9 @@ export class MemoryService extends SnapshotService<MemoryState> {
   }
 
   protected async start(): Promise<void> {
-    await this.keep(listen<MemorySnapshot>("memory:snapshot", (snapshot) => this.#store(snapshot)));
+    await this.keep(listen("memory:snapshot", (snapshot) => this.#store(snapshot)));
     // The payload names the service that changed; the whole picture is read again.
-    await this.keep(listen<unknown>("memory:service-changed", () => void this.#fetch("snapshot refetch failed:")));
+    await this.keep(listen("memory:service-changed", () => void this.#fetch("snapshot refetch failed:")));
     await this.#fetch("initial snapshot fetch failed:");
   }
 

@@ -2,6 +2,7 @@
 // the model backends and every project.
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { Project } from "../../bindings/types";
+import { useAgentChanges } from "../../ipc/agent_changes";
 import { useAuth } from "../account/use_auth";
 import { ModelsSetupBanner } from "./models_setup_banner";
 import { ModelsStatusCard } from "./models_status_card";
@@ -70,6 +71,9 @@ export function HomeScreen() {
   useLayoutEffect(() => {
     void reload();
   }, [reload]);
+
+  // An agent creates, renames and deletes projects too.
+  useAgentChanges({ projectId: null, domains: ["project"] }, "HomeScreen", () => void reload());
 
   // The native side answers on the window's own thread: the types (one read per project)
   // and the writing statistics are asked for only once the list is on screen, so that

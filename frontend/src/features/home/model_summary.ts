@@ -19,11 +19,12 @@ export const LOCAL_MODELS: readonly LocalModelSpec[] = [
   { key: "voiceClone", label: "Enhanced Text-to-Speech", sizeGb: 6 },
 ];
 
-/** One local model as the dashboard sees it; an absent model's engine is not part of this build. */
+/** One local model as the dashboard sees it. */
 export interface LocalModel extends LocalModelSpec {
   status: EngineStatus["status"];
   pct: number | null;
-  absent: boolean;
+  /** The user sentence of a failed download or load, while the status is "error". */
+  failure: string | null;
 }
 
 export function sizeLabel(gb: number): string {
@@ -31,16 +32,15 @@ export function sizeLabel(gb: number): string {
 }
 
 export function isInstalled(model: LocalModel): boolean {
-  return !model.absent && (model.status === "ready" || model.status === "downloaded");
+  return model.status === "ready" || model.status === "downloaded";
 }
 
 export function isBusy(model: LocalModel): boolean {
-  return !model.absent && (model.status === "downloading" || model.status === "loading" || model.status === "checking");
+  return model.status === "downloading" || model.status === "loading" || model.status === "checking";
 }
 
 /** Whether "Download all" starts this model's download. */
 export function needsDownload(model: LocalModel): boolean {
-  if (model.absent) return false;
   if (model.key === "llm") return !(model.status === "ready" || model.status === "downloaded");
   return model.status !== "ready";
 }
@@ -59,7 +59,7 @@ const API_KINDS = new Set(["openai", "anthropic"]);
 function localRow(models: readonly LocalModel[]): StatusRow {
   const installed = models.filter(isInstalled).length;
   let dot: Dot = "neutral";
-  if (models.some((model) => !model.absent && model.status === "error")) dot = "error";
+  if (models.some((model) => model.status === "error")) dot = "error";
   else if (models.some(isBusy)) dot = "warning";
   else if (installed === models.length) dot = "ok";
   return { label: "Local", detail: `${installed} of ${models.length}`, dot };
@@ -95,23 +95,19 @@ function gb(sum: number): string {
 
 export type BannerView =
   | { kind: "hidden" }
-  | { kind: "complete"; models: LocalModel[]; totalGb: string }
+  | { kind: "complete"; models: readonly LocalModel[]; totalGb: string }
   | {
       kind: "setup";
-      models: LocalModel[];
+      models: readonly LocalModel[];
       label: "Downloading models" | "Finish setup";
       missingLine: string | null;
       downloading: boolean;
       sumGb: string;
     };
 
-/**
- * What the set-up banner shows. Only models whose engines this build carries are offered:
- * with none of them, there is nothing to set up and the banner stays away.
- */
-export function bannerView(all: readonly LocalModel[], dismissed: boolean, trackerStarted: boolean): BannerView {
-  const models = all.filter((model) => !model.absent);
-  if (dismissed || models.length === 0) return { kind: "hidden" };
+/** What the set-up banner shows. */
+export function bannerView(models: readonly LocalModel[], dismissed: boolean, trackerStarted: boolean): BannerView {
+  if (dismissed) return { kind: "hidden" };
   if (models.every(isInstalled)) {
     return { kind: "complete", models, totalGb: gb(models.reduce((sum, m) => sum + m.sizeGb, 0)) };
   }
@@ -129,9 +125,7 @@ export function bannerView(all: readonly LocalModel[], dismissed: boolean, track
 }
 
 /** When the download tracker starts over: nothing installed yet, or everything installed. */
-export function trackerShouldReset(all: readonly LocalModel[]): boolean {
-  const models = all.filter((model) => !model.absent);
-  if (models.length === 0) return false;
+export function trackerShouldReset(models: readonly LocalModel[]): boolean {
   const noneInstalled = models.every((model) => !isInstalled(model) && !isBusy(model));
   return noneInstalled || models.every(isInstalled);
 }

@@ -35,6 +35,7 @@ function ModelChip({ model }: { model: LocalModel }) {
   let mark = <span className="home-chip__dot home-chip__dot--faint" aria-hidden="true" />;
   if (isInstalled(model)) mark = <span className="home-chip__check" aria-hidden="true">✓</span>;
   else if (downloading) mark = <span className="home-chip__dot home-chip__dot--pulse" aria-hidden="true" />;
+  else if (model.failure !== null) mark = <span className="home-chip__dot home-chip__dot--failed" aria-hidden="true" />;
   return (
     <span className={`home-chip${downloading ? " home-chip--downloading" : ""}`} style={style}>
       {mark}
@@ -49,8 +50,8 @@ export function ModelsSetupBanner() {
   const models = useLocalModels();
   const [dismissed, setDismissed] = useState(readDismissed);
   const [fading, setFading] = useState(false);
-  const [started, setStarted] = useState(modelDownloadTracker.started);
-  const view = bannerView(models, dismissed, started || modelDownloadTracker.started);
+  // The models hook follows the tracker, so its started flag is current at every render.
+  const view = bannerView(models, dismissed, modelDownloadTracker.started);
   if (view.kind === "hidden") return null;
 
   const dismiss = () => {
@@ -64,9 +65,8 @@ export function ModelsSetupBanner() {
 
   const downloadAll = () => {
     modelDownloadTracker.markStarted();
-    setStarted(true);
     for (const model of view.models) {
-      if (needsDownload(model)) void DOWNLOADS[model.key]();
+      if (needsDownload(model)) void modelDownloadTracker.run(DOWNLOADS[model.key]);
     }
   };
 
@@ -107,6 +107,7 @@ export function ModelsSetupBanner() {
     );
   }
 
+  const failures = view.models.filter((model) => model.failure !== null);
   return (
     <section className="home-banner" aria-label={view.label}>
       <p className="home-banner__label">{view.label}</p>
@@ -116,6 +117,13 @@ export function ModelsSetupBanner() {
         {view.missingLine !== null && ` ${view.missingLine}`}
       </p>
       {chips}
+      {failures.length > 0 && (
+        <ul className="home-banner__failures" role="alert">
+          {failures.map((model) => (
+            <li key={model.key}>{`${model.label}: ${model.failure}`}</li>
+          ))}
+        </ul>
+      )}
       <div className="home-banner__actions">
         {view.downloading ? (
           <Button disabled>Downloading…</Button>

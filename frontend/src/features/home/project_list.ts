@@ -2,17 +2,23 @@
 // page life so that coming back to the dashboard asks for none of them again.
 import { getProjectSettings, listProjects } from "../../bindings/commands";
 import type { Project } from "../../bindings/types";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 
 /** Newest change first; the RFC 3339 texts compare as text. */
 export function sortProjects(projects: readonly Project[]): Project[] {
   return [...projects].sort((a, b) => (a.updated_at < b.updated_at ? 1 : a.updated_at > b.updated_at ? -1 : 0));
 }
 
-/** Project id → its type (null when its settings name none); unknown ids are absent. */
-export class ProjectTypes {
+/**
+ * Project id → its type (null when its settings name none); unknown ids are absent. Its
+ * snapshot is a version, raised each time more types are known.
+ */
+export class ProjectTypes extends SnapshotStore<number> {
   readonly #types = new Map<string, string | null>();
-  readonly #listeners = new Set<() => void>();
-  #version = 0;
+
+  constructor() {
+    super("ProjectTypes", () => 0);
+  }
 
   get(id: string): string | null | undefined {
     return this.#types.get(id);
@@ -29,16 +35,10 @@ export class ProjectTypes {
       const project = unknown[index];
       if (project !== undefined && answer.status === "ok") this.#types.set(project.id, answer.data?.project_type ?? null);
     });
-    this.#version += 1;
-    for (const listener of [...this.#listeners]) listener();
+    this.publish(this.state + 1);
   }
 
-  getVersion = (): number => this.#version;
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.#listeners.add(listener);
-    return () => this.#listeners.delete(listener);
-  };
+  getVersion = (): number => this.getSnapshot();
 }
 
 export const projectTypes = new ProjectTypes();

@@ -16,25 +16,24 @@ export function useLocalModels(): LocalModel[] {
   const trackerVersion = useSyncExternalStore(modelDownloadTracker.subscribe, modelDownloadTracker.getVersion);
 
   const models = useMemo(() => {
-    const live: Record<ModelKey, { status: EngineStatus; absent: boolean }> = {
-      llm: { status: llm.llmStatus, absent: llm.absent },
-      embedding: { status: embedding.status, absent: embedding.absent },
-      zarozav: { status: tts.zarozav, absent: tts.zarozavAbsent },
-      voiceClone: { status: tts.voiceClone, absent: tts.voiceCloneAbsent },
+    const live: Record<ModelKey, EngineStatus> = {
+      llm: llm.llmStatus,
+      embedding: embedding.status,
+      zarozav: tts.zarozav,
+      voiceClone: tts.voiceClone,
     };
     return LOCAL_MODELS.map((model) => {
-      const { status, absent } = live[model.key];
+      const status = live[model.key];
       const pct = downloadPct(status) ?? modelDownloadTracker.getModel(model.key)?.pct ?? null;
-      return { ...model, status: status.status, pct, absent };
+      const failure = status.status === "error" ? status.message : null;
+      return { ...model, status: status.status, pct, failure };
     });
     // The tracker's version makes a remembered percentage show as soon as it is stored.
   }, [llm, embedding, tts, trackerVersion]);
 
   const signature = models.map((model) => `${model.key}:${model.status}:${downloadPctOf(model)}`).join(",");
   useEffect(() => {
-    for (const model of models) {
-      if (!model.absent) modelDownloadTracker.updateModel(model.key, model.status, downloadPctOf(model));
-    }
+    for (const model of models) modelDownloadTracker.updateModel(model.key, model.status, downloadPctOf(model));
     if (trackerShouldReset(models)) modelDownloadTracker.reset();
     // Only a change of a status or a live percentage concerns the tracker.
   }, [signature]);

@@ -2,6 +2,8 @@
 // and reports its phases, else with the system voice. A request counter lets a newer request
 // win over the late answers of an older one.
 import { isSpeaking, speakText, stopSpeaking, zarozavSpeakMessage, zarozavStatus, zarozavStopMessage } from "../../bindings/commands";
+import type { MessageStatus } from "../../bindings/types";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { readChatTtsVoice } from "../chat/chat_tts_voice";
 import { userMessage } from "../shell/error_sentences";
 import type { Platform } from "../shell/platform";
@@ -10,13 +12,6 @@ export interface ReadAloudState {
   speakingMessageId: string | null;
   generatingMessageId: string | null;
   error: string | null;
-}
-
-/** A "zarozav-message:status" notice. */
-export interface MessageStatusNotice {
-  phase: string;
-  chunk?: number;
-  total?: number;
 }
 
 export const ERROR_SHOWN_MS = 5000;
@@ -30,10 +25,8 @@ function ignore(call: () => Promise<unknown>): void {
   call().catch(() => undefined);
 }
 
-export class ReadAloud {
+export class ReadAloud extends SnapshotStore<ReadAloudState> {
   readonly #platform: () => Platform | null;
-  readonly #listeners = new Set<() => void>();
-  #state = IDLE;
   #current: string | null = null;
   #requests = 0;
   #pollDelay: ReturnType<typeof setTimeout> | null = null;
@@ -42,21 +35,15 @@ export class ReadAloud {
   #utterance: SpeechSynthesisUtterance | null = null;
 
   constructor(platform: () => Platform | null) {
+    super("ReadAloud", () => IDLE);
     this.#platform = platform;
   }
-
-  subscribe = (listener: () => void): (() => void) => {
-    this.#listeners.add(listener);
-    return () => this.#listeners.delete(listener);
-  };
-
-  getSnapshot = (): ReadAloudState => this.#state;
 
   /** Starts reading a message, or stops it when that message is being read or prepared. */
   speak = async (messageId: string, text: string): Promise<void> => {
     if (this.#platform() === "ios") return this.#speakInPage(messageId, text);
     this.#showError(null);
-    if (messageId === this.#state.speakingMessageId || messageId === this.#state.generatingMessageId) {
+    if (messageId === this.state.speakingMessageId || messageId === this.state.generatingMessageId) {
       ignore(zarozavStopMessage);
       this.#systemStop();
       this.#current = null;
@@ -97,7 +84,8 @@ export class ReadAloud {
   };
 
   /** The engine's progress; it counts only for the message being read now. */
-  notice(notice: MessageStatusNotice): void {
+  /** A "zarozav-message:status" notice, sent by the first speech engine while it speaks a message. */
+  notice(notice: MessageStatus): void {
     const current = this.#current;
     if (current === null) return;
     if (notice.phase === "generating" && (notice.chunk === 0 || notice.chunk === 1)) this.#set({ generatingMessageId: current });
@@ -131,7 +119,7 @@ export class ReadAloud {
     this.#set({ speakingMessageId: messageId, generatingMessageId: null });
     const stopped = () => {
       this.#cancelPolling();
-      if (this.#state.speakingMessageId === messageId) this.#set({ speakingMessageId: null });
+      if (this.state.speakingMessageId === messageId) this.#set({ speakingMessageId: null });
     };
     speakText(text).then(
       (result) => {
@@ -177,7 +165,7 @@ export class ReadAloud {
   #speakInPage(messageId: string, text: string): void {
     speechSynthesis.cancel();
     this.#utterance = null;
-    if (this.#state.speakingMessageId === messageId) {
+    if (this.state.speakingMessageId === messageId) {
       this.#set({ speakingMessageId: null });
       return;
     }
@@ -204,9 +192,8 @@ export class ReadAloud {
   }
 
   #set(change: Partial<ReadAloudState>): void {
-    const next = { ...this.#state, ...change };
-    if (next.speakingMessageId === this.#state.speakingMessageId && next.generatingMessageId === this.#state.generatingMessageId && next.error === this.#state.error) return;
-    this.#state = next;
-    for (const listener of [...this.#listeners]) listener();
+    const next = { ...this.state, ...change };
+    if (next.speakingMessageId === this.state.speakingMessageId && next.generatingMessageId === this.state.generatingMessageId && next.error === this.state.error) return;
+    this.publish(next);
   }
 }

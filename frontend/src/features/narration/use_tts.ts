@@ -2,7 +2,7 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { useNativeEvent } from "../../ipc/use_native_event";
 import { detectPlatform, type Platform } from "../shell/platform";
-import { ReadAloud, type MessageStatusNotice, type ReadAloudState } from "./read_aloud";
+import { ReadAloud, type ReadAloudState } from "./read_aloud";
 
 export interface Tts extends ReadAloudState {
   speak: (messageId: string, text: string) => Promise<void>;
@@ -17,7 +17,7 @@ export function useTts(): Tts {
     return new ReadAloud(() => platform);
   });
   useEffect(() => () => reader.dispose(), [reader]);
-  useNativeEvent<MessageStatusNotice>("zarozav-message:status", "read-aloud", (notice) => reader.notice(notice));
+  useNativeEvent("zarozav-message:status", "read-aloud", (notice) => reader.notice(notice));
   const state = useSyncExternalStore(reader.subscribe, reader.getSnapshot, reader.getSnapshot);
   return { ...state, speak: reader.speak };
 }

@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { deleteFileHandle, getFileHandle, saveFileHandle, validateHandleUnique } from "../../bindings/commands";
 import { Button } from "../../ui/button";
 import { Spinner } from "../../ui/spinner";
+import { ConfirmService } from "../shell/confirm_service";
 import { handleChangeQuestion, handleRuleError } from "./metadata_rules";
 
 type Verdict = "good" | "bad" | null;
@@ -55,7 +56,7 @@ export function HandleEditor({ projectId, filePath, onChanged }: { projectId: st
     const typed = text.trim();
     if (typed === (saved ?? "")) return;
     const question = handleChangeQuestion(saved, typed);
-    if (question !== null && !window.confirm(question)) {
+    if (question !== null && !(await ConfirmService.confirm({ title: "Handle", message: question, confirmLabel: "OK" }))) {
       setText(saved ?? "");
       return;
     }

@@ -2,13 +2,13 @@
 import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { getFileMetadata, getFileReferences, saveMetadataField } from "../../bindings/commands";
-import type { FileBidirectionalReferences, FileReference, MetadataField } from "../../bindings/types";
+import type { MetadataField } from "../../bindings/types";
 import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
 import { fileRouteByPath, lastSegment } from "../files/tree_items";
 import { FieldDialog } from "./field_dialog";
 import { HandleEditor } from "./handle_editor";
-import { customFields, fieldSaveValues, folderOf, listValue, type FieldValue } from "./metadata_rules";
+import { customFields, fieldSaveValues, folderOf, listValue, referenceLists, type FieldValue, type ReferenceEntry } from "./metadata_rules";
 import { useProjectHandles } from "./use_project_handles";
 
 interface Props {
@@ -28,7 +28,7 @@ export function MetadataDialog({ projectId, filePath, fileName, onClose }: Props
   const navigate = useNavigate();
   const { handles, refresh: refreshHandles } = useProjectHandles(projectId);
   const [fields, setFields] = useState<MetadataField[]>([]);
-  const [references, setReferences] = useState<FileBidirectionalReferences | null>(null);
+  const [references, setReferences] = useState<ReturnType<typeof referenceLists> | null>(null);
   const [fieldDialog, setFieldDialog] = useState<{ editing?: { name: string; value: FieldValue } } | null>(null);
 
   const loadMetadata = useCallback(async () => {
@@ -39,11 +39,27 @@ export function MetadataDialog({ projectId, filePath, fileName, onClose }: Props
 
   useEffect(() => {
     void loadMetadata();
-    getFileReferences(projectId, filePath).then(
-      (result) => (result.status === "ok" ? setReferences(result.data) : console.error("[MetadataDialog] get_file_references failed:", result.error)),
-      (error: unknown) => console.error("[MetadataDialog] get_file_references failed:", error),
-    );
-  }, [projectId, filePath, loadMetadata]);
+  }, [loadMetadata]);
+
+  // Read under the file's path and, once its handle is known, under the handle too: the
+  // mentions of this file by handle are stored under the handle.
+  const handle = handles.find((entry) => entry.filePath === filePath)?.handle ?? null;
+  useEffect(() => {
+    let live = true;
+    const read = (name: string) =>
+      getFileReferences(projectId, name).then((result) => {
+        if (result.status === "ok") return result.data;
+        console.error("[MetadataDialog] get_file_references failed:", result.error);
+        return null;
+      });
+    void Promise.all([read(filePath), handle === null ? null : read(handle)]).then(([byPath, byHandle]) => {
+      if (!live || byPath === null) return;
+      setReferences(referenceLists([...byPath.incoming, ...(byHandle?.incoming ?? [])], byPath.outgoing, handles));
+    });
+    return () => {
+      live = false;
+    };
+  }, [projectId, filePath, handle, handles]);
 
   const openPath = (path: string) => {
     navigate(fileRouteByPath(projectId, path), { state: { filePath: path, fileName: lastSegment(path) } });
@@ -59,25 +75,22 @@ export function MetadataDialog({ projectId, filePath, fileName, onClose }: Props
     await loadMetadata();
   };
 
-  const referenceList = (title: string, entries: FileReference[], pathOf: (reference: FileReference) => string) =>
+  const referenceList = (title: string, entries: ReferenceEntry[]) =>
     entries.length > 0 && (
       <div className="project-references">
         <p className="project-section__subtitle">{`${title} (${entries.length})`}</p>
-        {entries.map((reference) => {
-          const path = pathOf(reference);
-          return (
-            <button key={reference.id} type="button" className="project-reference" onClick={() => openPath(path)}>
-              <span>{lastSegment(path)}</span>
-              <span className="project-muted">{folderOf(path)}</span>
-              {reference.context !== undefined && reference.context !== null && <span className="project-reference__context">{`...${reference.context}...`}</span>}
-            </button>
-          );
-        })}
+        {entries.map((reference) => (
+          <button key={reference.id} type="button" className="project-reference" onClick={() => openPath(reference.filePath)}>
+            <span>{lastSegment(reference.filePath)}</span>
+            <span className="project-muted">{folderOf(reference.filePath)}</span>
+            {reference.context !== null && <span className="project-reference__context">{`...${reference.context}...`}</span>}
+          </button>
+        ))}
       </div>
     );
 
   const title = `Metadata - ${fileName || lastSegment(filePath) || "File"}`;
-  const hasReferences = references !== null && (references.incoming.length > 0 || references.outgoing.length > 0);
+  const hasReferences = references !== null && (references.referencedBy.length > 0 || references.references.length > 0);
   return (
     <Modal open title={title} size="2xl" onClose={onClose}>
       <div className="project-settings">
@@ -135,8 +148,8 @@ export function MetadataDialog({ projectId, filePath, fileName, onClose }: Props
           <h3 className="project-section__title">References</h3>
           {hasReferences ? (
             <>
-              {referenceList("Referenced By", references.incoming, (reference) => reference.source_file)}
-              {referenceList("References", references.outgoing, (reference) => reference.target_file)}
+              {referenceList("Referenced By", references.referencedBy)}
+              {referenceList("References", references.references)}
             </>
           ) : (
             <p className="project-muted">No references found. Use @filename to reference other files.</p>

@@ -1,6 +1,6 @@
 // The rules of a file's metadata that need no window: handles, custom field names,
-// list values and what one field save sends.
-import type { FieldType, MetadataField } from "../../bindings/types";
+// list values, what one field save sends and which files its references name.
+import type { FieldType, FileReference, HandleInfo, MetadataField } from "../../bindings/types";
 
 export const SYSTEM_HANDLE_FIELD = "__system_handle__";
 export const MAX_HANDLE_LENGTH = 50;
@@ -74,4 +74,44 @@ export function storageSize(bytes: number): string {
 export function folderOf(path: string): string {
   const slash = path.lastIndexOf("/");
   return slash < 0 ? "" : path.slice(0, slash);
+}
+
+/** One file a reference names, with the text around the mention. */
+export interface ReferenceEntry {
+  id: string;
+  filePath: string;
+  context: string | null;
+}
+
+/** The file a mention names: the file of a handle (handles are unique ignoring case), else the path as written. */
+export function mentionedFile(target: string, handles: readonly HandleInfo[]): string {
+  const lower = target.toLowerCase();
+  return handles.find((entry) => entry.handle.toLowerCase() === lower)?.filePath ?? target;
+}
+
+// The first entry of each file, in order.
+function onePerFile(entries: ReferenceEntry[]): ReferenceEntry[] {
+  const seen = new Set<string>();
+  return entries.filter((entry) => {
+    if (seen.has(entry.filePath)) return false;
+    seen.add(entry.filePath);
+    return true;
+  });
+}
+
+/**
+ * The two lists of the metadata dialog. Mentions are stored as written, by handle or by path,
+ * so a file is referenced by the rows that name its path and those that name its handle, and
+ * a mention by handle names the handle's file; each file is listed once.
+ */
+export function referenceLists(
+  incoming: readonly FileReference[],
+  outgoing: readonly FileReference[],
+  handles: readonly HandleInfo[],
+): { referencedBy: ReferenceEntry[]; references: ReferenceEntry[] } {
+  const entry = (reference: FileReference, filePath: string): ReferenceEntry => ({ id: reference.id, filePath, context: reference.context ?? null });
+  return {
+    referencedBy: onePerFile(incoming.map((reference) => entry(reference, reference.source_file))),
+    references: onePerFile(outgoing.map((reference) => entry(reference, mentionedFile(reference.target_file, handles)))),
+  };
 }

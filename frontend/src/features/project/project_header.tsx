@@ -1,6 +1,6 @@
 // The project header at the top of the project sidebar: the project's name and its
 // menu, and the dialogs the menu opens.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router-dom";
 import { getProject, getProjectSettings, saveProjectSettings } from "../../bindings/commands";
 import type { ProjectSettings } from "../../bindings/types";
@@ -14,10 +14,13 @@ import { isStoryboardPath } from "../frame/editor_mode";
 import { choosePdf, PdfImportDialog } from "../files/pdf_import_dialog";
 import { MetadataDialog } from "./metadata_dialog";
 import { PAGE_WIDTHS } from "./page_widths";
+import { useProjectFollow } from "./project_follow";
 import { ProjectSettingsDialog } from "./project_settings_dialog";
 import { announcePageWidth } from "./settings_events";
 import { saveInputFrom } from "./settings_input";
 import "./project.css";
+
+const ComfyUiSettingsModal = lazy(() => import("../comfy/comfy_settings_modal").then((m) => ({ default: m.ComfyUiSettingsModal })));
 
 export function ProjectHeader({ projectId }: { projectId: string }) {
   const navigate = useNavigate();
@@ -27,7 +30,7 @@ export function ProjectHeader({ projectId }: { projectId: string }) {
   const [settings, setSettings] = useState<ProjectSettings | null>(null);
   const [pageWidth, setPageWidth] = useState("full");
   const [menuOpen, setMenuOpen] = useState(false);
-  const [dialog, setDialog] = useState<"settings" | "metadata" | "export-audio" | "export-pdf" | "export-files" | null>(null);
+  const [dialog, setDialog] = useState<"settings" | "metadata" | "export-audio" | "export-pdf" | "export-files" | "comfyui" | null>(null);
   const [pdfPath, setPdfPath] = useState<string | null>(null);
   const button = useRef<HTMLButtonElement>(null);
   const openFile = useOpenFile(projectId);
@@ -58,6 +61,8 @@ export function ProjectHeader({ projectId }: { projectId: string }) {
   useEffect(() => {
     void loadSettings();
   }, [loadSettings]);
+
+  useProjectFollow(projectId, { onRenamed: setName, onSettingsChanged: () => void loadSettings() });
 
   const choosePageWidth = async (width: string) => {
     setPageWidth(width);
@@ -91,6 +96,8 @@ export function ProjectHeader({ projectId }: { projectId: string }) {
         ...(isStoryboardPath(location.pathname, projectId) ? [{ label: "Video", onSelect: () => AppEvents.emit("storyboard:export-video", undefined) }] : []),
       ],
     },
+    { separator: true },
+    { label: "ComfyUI Settings", description: "app-wide", onSelect: () => setDialog("comfyui") },
     { separator: true },
     {
       label: "Editor Page Width",
@@ -128,6 +135,11 @@ export function ProjectHeader({ projectId }: { projectId: string }) {
       {dialog === "export-audio" && <ExportAudioDialog projectId={projectId} onClose={() => setDialog(null)} />}
       {dialog === "export-pdf" && <ExportPdfDialog projectId={projectId} projectName={name} onClose={() => setDialog(null)} />}
       {dialog === "export-files" && <ExportFilesDialog projectId={projectId} projectName={name} onClose={() => setDialog(null)} />}
+      {dialog === "comfyui" && (
+        <Suspense fallback={null}>
+          <ComfyUiSettingsModal isOpen onClose={() => setDialog(null)} />
+        </Suspense>
+      )}
       {pdfPath !== null && <PdfImportDialog projectId={projectId} sourcePath={pdfPath} onClose={() => setPdfPath(null)} />}
     </div>
   );

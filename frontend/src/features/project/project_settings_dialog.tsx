@@ -1,7 +1,6 @@
 // The project settings dialog of the project menu: details and preferences, the
 // assistant's prompt templates, the knowledge base and the project's deletion.
-import { useEffect, useState } from "react";
-import { getLlmContext } from "../../bindings/commands";
+import { useState } from "react";
 import type { ContextType, ProjectSettings } from "../../bindings/types";
 import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
@@ -11,7 +10,6 @@ import { LlmContextEditor } from "./llm_context_editor";
 import { ASSISTANT_FIELDS, DETAIL_FIELDS, SettingsSection } from "./settings_fields";
 import type { SettingsDraft } from "./settings_input";
 import { DangerZone, ProjectTimes, SettingsError, SettingsLoading } from "./settings_panels";
-import { isUnavailable } from "./unavailable";
 import { useProjectSettings } from "./use_project_settings";
 
 const DIALOG_ASSISTANT_FIELDS = ASSISTANT_FIELDS.filter((row) => row.id === "ai_style" || row.id === "enable_tts");
@@ -24,23 +22,10 @@ interface Props {
 }
 
 export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }: Props) {
-  const { project, settings, draft, setDraft, loading, error, save: saveSettings, remove: deleteThisProject } = useProjectSettings(projectId, onSaved);
+  const { project, settings, draft, setDraft, loading, error, fieldProblem, setFieldProblem, save: saveSettings, remove: deleteThisProject } = useProjectSettings(projectId, onSaved);
   const [editing, setEditing] = useState(false);
   const [busy, setBusy] = useState<"saving" | "creating" | "deleting" | null>(null);
-  const [templatesOffered, setTemplatesOffered] = useState(false);
   const [template, setTemplate] = useState<ContextType | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    // The templates are offered only where the assistant answers for them.
-    getLlmContext(projectId, "Inline").then(
-      (result) => live && setTemplatesOffered(result.status === "ok" || !isUnavailable(result.error)),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, [projectId]);
 
   const save = async (from: SettingsDraft, mode: "saving" | "creating") => {
     setBusy(mode);
@@ -86,7 +71,7 @@ export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }
               >
                 Cancel
               </Button>
-              <Button size="sm" disabled={busy === "saving"} onClick={() => void save(draft, "saving")}>
+              <Button size="sm" disabled={busy === "saving" || fieldProblem !== null} onClick={() => void save(draft, "saving")}>
                 {busy === "saving" ? "Saving..." : "Save"}
               </Button>
             </div>
@@ -108,28 +93,26 @@ export function ProjectSettingsDialog({ projectId, onClose, onDeleted, onSaved }
                 </div>
               ) : (
                 <>
-                  <SettingsSection title="Project Details" rows={DETAIL_FIELDS} draft={draft} editing={editing} onChange={setDraft} />
+                  <SettingsSection title="Project Details" rows={DETAIL_FIELDS} draft={draft} editing={editing} onChange={setDraft} onProblem={setFieldProblem} />
                   <SettingsSection title="AI Assistant Preferences" rows={DIALOG_ASSISTANT_FIELDS} draft={draft} editing={editing} onChange={setDraft} />
-                  {templatesOffered && (
-                    <section className="project-section">
-                      {(
-                        [
-                          ["Inline", "AI Assistant Inline Context", "Customize the prompt template used for inline suggestions"],
-                          ["Chat", "AI Assistant Chat Context", "Customize the system prompt used for chat conversations"],
-                        ] as const
-                      ).map(([type, label, line]) => (
-                        <div key={type} className="project-field project-field--row">
-                          <div>
-                            <p>{label}</p>
-                            <p className="project-muted">{line}</p>
-                          </div>
-                          <Button size="sm" variant="secondary" onClick={() => setTemplate(type)}>
-                            Edit
-                          </Button>
+                  <section className="project-section">
+                    {(
+                      [
+                        ["Inline", "AI Assistant Inline Context", "Customize the prompt template used for inline suggestions"],
+                        ["Chat", "AI Assistant Chat Context", "Customize the system prompt used for chat conversations"],
+                      ] as const
+                    ).map(([type, label, line]) => (
+                      <div key={type} className="project-field project-field--row">
+                        <div>
+                          <p>{label}</p>
+                          <p className="project-muted">{line}</p>
                         </div>
-                      ))}
-                    </section>
-                  )}
+                        <Button size="sm" variant="secondary" onClick={() => setTemplate(type)}>
+                          Edit
+                        </Button>
+                      </div>
+                    ))}
+                  </section>
                 </>
               )}
               <ProjectTimes title="Project Info" project={project} />

@@ -12,7 +12,7 @@ import "./project.css";
 export function ProjectSettingsScreen() {
   const { id = "" } = useParams();
   const navigate = useNavigate();
-  const { project, settings, draft, setDraft, loading, error, save: saveSettings, remove: deleteThisProject } = useProjectSettings(id);
+  const { project, settings, draft, setDraft, loading, error, fieldProblem, setFieldProblem, save: saveSettings, remove: deleteThisProject } = useProjectSettings(id);
   const [editing, setEditing] = useState(false);
   const [saving, setSaving] = useState(false);
   const [deleting, setDeleting] = useState(false);
@@ -62,7 +62,7 @@ export function ProjectSettingsScreen() {
                 >
                   Cancel
                 </Button>
-                <Button disabled={saving} onClick={() => void save()}>
+                <Button disabled={saving || fieldProblem !== null} onClick={() => void save()}>
                   {saving ? "Saving..." : "Save"}
                 </Button>
               </>
@@ -93,7 +93,7 @@ export function ProjectSettingsScreen() {
             </div>
           ) : (
             <>
-              <SettingsSection title="Project Details" rows={DETAIL_FIELDS} draft={draft} editing={editing} onChange={setDraft} />
+              <SettingsSection title="Project Details" rows={DETAIL_FIELDS} draft={draft} editing={editing} onChange={setDraft} onProblem={setFieldProblem} />
               <SettingsSection title="AI Assistant Preferences" rows={ASSISTANT_FIELDS} draft={draft} editing={editing} onChange={setDraft} />
             </>
           )}

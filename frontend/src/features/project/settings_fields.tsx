@@ -1,11 +1,11 @@
 // The settings fields as one table, drawn read-only or as editors, shared by the
 // settings dialog and the settings screen (each shows the rows it names).
-import type { ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { Select, TextArea, TextInput } from "../../ui/field";
 import { Switch } from "../../ui/switch";
 import { pageWidthChoiceLabel, pageWidthOf, PAGE_WIDTHS } from "./page_widths";
 import { PROJECT_TYPES } from "./project_types";
-import { capitalisedOrDash, parseWordCount, type SettingsDraft } from "./settings_input";
+import { capitalisedOrDash, parseWordCount, UNREADABLE_WORD_COUNT, type SettingsDraft } from "./settings_input";
 
 export const WRITING_STYLES = [
   { id: "formal", label: "Formal" },
@@ -76,7 +76,41 @@ function readOnly(id: FieldId, draft: SettingsDraft): ReactNode {
   }
 }
 
-function editor(id: FieldId, label: string, draft: SettingsDraft, change: (next: SettingsDraft) => void): ReactNode {
+const shownCount = (count: number | null | undefined) => (count === undefined || count === null ? "" : count.toLocaleString());
+
+/**
+ * The typed text stays as typed: a count that cannot be read keeps the draft's count, says
+ * why under the field and is reported, so that the view refuses to save it.
+ */
+function WordCountEditor({ label, draft, change, onProblem }: { label: string; draft: SettingsDraft; change: (next: SettingsDraft) => void; onProblem: (problem: string | null) => void }) {
+  const count = draft.target_word_count;
+  const [typed, setTyped] = useState(() => shownCount(count));
+  const unreadable = parseWordCount(typed) === undefined;
+  // A count set from elsewhere (an agent's change) replaces the text unless it is what the text reads.
+  useEffect(() => {
+    setTyped((text) => (parseWordCount(text) === (count ?? null) ? text : shownCount(count)));
+  }, [count]);
+  useEffect(() => {
+    onProblem(unreadable ? UNREADABLE_WORD_COUNT : null);
+  }, [unreadable, onProblem]);
+  useEffect(() => () => onProblem(null), [onProblem]);
+  return (
+    <TextInput
+      aria-label={label}
+      inputMode="numeric"
+      value={typed}
+      placeholder="e.g., 80000"
+      {...(unreadable ? { error: UNREADABLE_WORD_COUNT } : {})}
+      onChange={(event) => {
+        setTyped(event.target.value);
+        const read = parseWordCount(event.target.value);
+        if (read !== undefined) change({ ...draft, target_word_count: read });
+      }}
+    />
+  );
+}
+
+function editor(id: FieldId, label: string, draft: SettingsDraft, change: (next: SettingsDraft) => void, onProblem: (problem: string | null) => void): ReactNode {
   if (isSwitch(id)) return <Switch checked={draft[id] ?? SWITCH_DEFAULTS[id]} onChange={(checked) => change({ ...draft, [id]: checked })} label={label} />;
   switch (id) {
     case "project_type":
@@ -110,21 +144,30 @@ function editor(id: FieldId, label: string, draft: SettingsDraft, change: (next:
     case "ai_model":
       return <TextInput aria-label={label} value={draft.ai_model ?? ""} placeholder="e.g., gpt-4, claude-3, llama-3, etc." onChange={(event) => change({ ...draft, ai_model: event.target.value })} />;
     case "target_word_count":
-      return (
-        <TextInput
-          aria-label={label}
-          inputMode="numeric"
-          value={draft.target_word_count === undefined || draft.target_word_count === null ? "" : draft.target_word_count.toLocaleString()}
-          placeholder="e.g., 80000"
-          onChange={(event) => change({ ...draft, target_word_count: parseWordCount(event.target.value) })}
-        />
-      );
+      return <WordCountEditor label={label} draft={draft} change={change} onProblem={onProblem} />;
     case "template":
       return capitalisedOrDash(draft.template);
   }
 }
 
-export function SettingsSection({ title, rows, draft, editing, onChange }: { title: string; rows: FieldRow[]; draft: SettingsDraft; editing: boolean; onChange: (next: SettingsDraft) => void }) {
+const NO_PROBLEM_REPORT = () => undefined;
+
+/** `onProblem` hears of a field whose text cannot be saved (null once it can). */
+export function SettingsSection({
+  title,
+  rows,
+  draft,
+  editing,
+  onChange,
+  onProblem = NO_PROBLEM_REPORT,
+}: {
+  title: string;
+  rows: FieldRow[];
+  draft: SettingsDraft;
+  editing: boolean;
+  onChange: (next: SettingsDraft) => void;
+  onProblem?: (problem: string | null) => void;
+}) {
   return (
     <section className="project-section">
       <h3 className="project-section__title">{title}</h3>
@@ -135,7 +178,7 @@ export function SettingsSection({ title, rows, draft, editing, onChange }: { tit
               {row.label}
               {row.hint !== undefined && <span className="project-muted project-field__hint">{row.hint}</span>}
             </dt>
-            <dd>{editing && row.id !== "template" ? editor(row.id, row.label, draft, onChange) : readOnly(row.id, draft)}</dd>
+            <dd>{editing && row.id !== "template" ? editor(row.id, row.label, draft, onChange, onProblem) : readOnly(row.id, draft)}</dd>
           </div>
         ))}
       </dl>

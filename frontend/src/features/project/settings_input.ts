@@ -41,12 +41,19 @@ export function saveInputFrom(projectId: string, draft: SettingsDraft | null): S
   };
 }
 
-/** A typed word count: digits (grouping allowed) give the number; anything else null. */
-export function parseWordCount(typed: string): number | null {
+/** Shown under a target word count that cannot be read; the settings are not saved with it. */
+export const UNREADABLE_WORD_COUNT = "Enter the target word count as a whole number, such as 80000.";
+
+/**
+ * A typed word count: digits (grouping allowed) give the number, a blank field no count
+ * (null); anything else cannot be read (undefined), and is never taken for "no count".
+ */
+export function parseWordCount(typed: string): number | null | undefined {
   const digits = typed.replace(/[\s,.\u00a0\u202f]/g, "");
-  if (!/^\d+$/.test(digits)) return null;
+  if (digits === "") return null;
+  if (!/^\d+$/.test(digits)) return undefined;
   const value = Number.parseInt(digits, 10);
-  return Number.isSafeInteger(value) ? value : null;
+  return Number.isSafeInteger(value) ? value : undefined;
 }
 
 /** The value with a capital first letter, or "—" when there is none. */

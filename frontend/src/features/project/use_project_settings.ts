@@ -1,10 +1,15 @@
 // One project's settings row as the settings dialog and the settings screen both
 // hold it: loaded with the project, edited as a draft, saved and announced, and the
-// project's deletion. Each view draws it and asks before deleting in its own way.
-import { useEffect, useState } from "react";
+// project's deletion. Each view draws it and asks before deleting in its own way. An
+// agent's change of the project or its settings shows at once; unsaved edits are kept.
+import { useEffect, useRef, useState } from "react";
 import { deleteProject, getProject, getProjectSettings, saveProjectSettings } from "../../bindings/commands";
 import type { Project, ProjectSettings } from "../../bindings/types";
+import { useAgentChanges } from "../../ipc/agent_changes";
+import { CoalescedRefresh } from "../../ipc/coalesced_refresh";
+import { keptDraftMessage, rebaseDraft } from "../shell/agent_rebase";
 import { userMessage } from "../shell/error_sentences";
+import { ToastService } from "../shell/toast_service";
 import { announceSettings } from "./settings_events";
 import { saveInputFrom, type SettingsDraft } from "./settings_input";
 
@@ -14,6 +19,33 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
   const [draft, setDraft] = useState<SettingsDraft>({});
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
+  // A field whose text cannot be saved, such as a word count that is not a number; the
+  // views refuse to save while there is one.
+  const [fieldProblem, setFieldProblem] = useState<string | null>(null);
+  const latest = useRef({ settings, draft, saving: false, due: false });
+  latest.current = { ...latest.current, settings, draft };
+
+  // Without unsaved edits the agent's row is shown; with them the fields the writer changed
+  // stay theirs and the others take the agent's values, and the writer is told. A change
+  // announced during a save is looked at once the save has ended.
+  const [agentReads] = useState(
+    () =>
+      new CoalescedRefresh(async () => {
+        if (latest.current.saving) {
+          latest.current.due = true;
+          return;
+        }
+        const [loadedProject, loaded] = await Promise.all([getProject(projectId), getProjectSettings(projectId)]);
+        if (loadedProject.status === "ok") setProject(loadedProject.data);
+        const { settings: base, draft: edited, saving } = latest.current;
+        if (loaded.status === "error" || saving || JSON.stringify(loaded.data) === JSON.stringify(base)) return;
+        const { draft: next, keptEdits } = rebaseDraft<SettingsDraft>(base ?? {}, edited, loaded.data ?? {});
+        setSettings(loaded.data);
+        setDraft(next);
+        if (keptEdits) ToastService.show(keptDraftMessage("the project settings"), 8000);
+      }),
+  );
+  useAgentChanges({ projectId, domains: ["project", "settings"] }, "ProjectSettings", () => void agentReads.request());
 
   useEffect(() => {
     let live = true;
@@ -39,7 +71,14 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
 
   /** Saves `from` as the row: true once saved, false after showing why it was not. */
   const save = async (from: SettingsDraft): Promise<boolean> => {
+    latest.current.saving = true;
     const result = await saveProjectSettings(saveInputFrom(projectId, from)).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    latest.current.saving = false;
+    if (result.status === "ok") latest.current = { ...latest.current, settings: result.data, draft: result.data };
+    if (latest.current.due) {
+      latest.current.due = false;
+      void agentReads.request();
+    }
     if (result.status === "error") {
       console.error("Failed to save project settings:", result.error);
       setError(userMessage(result.error));
@@ -64,5 +103,5 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
     return true;
   };
 
-  return { project, settings, draft, setDraft, loading, error, save, remove };
+  return { project, settings, draft, setDraft, loading, error, fieldProblem, setFieldProblem, save, remove };
 }

@@ -1,5 +1,4 @@
 import { useRef, useSyncExternalStore } from "react";
-import { CLOSE_REQUESTED_EVENT } from "../../ipc/native_events";
 import { useNativeEvent } from "../../ipc/use_native_event";
 import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
@@ -24,7 +23,7 @@ export function QuitDialog() {
   const knowledge = useServiceSnapshot(knowledgeBaseService);
   const waitButton = useRef<HTMLButtonElement>(null);
 
-  useNativeEvent<unknown>(CLOSE_REQUESTED_EVENT, "quit", () => void appQuitFlow.onCloseRequested());
+  useNativeEvent("window:close-requested", "quit", () => void appQuitFlow.onCloseRequested());
 
   if (flow.dialog === null) return null;
   const text = TEXT[flow.dialog];

@@ -1,6 +1,6 @@
 // The close flow of the main window: save pending work, wait for or stop work that
 // must not be cut off, then let the native side shut down.
-import { EventEmitter } from "../../ipc/event_emitter";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 
 export type QuitBlocker = "indexing" | "model-loading";
 
@@ -25,19 +25,15 @@ export interface QuitDeps {
 
 export const FALLBACK_DESTROY_MS = 2000;
 
-export class QuitFlow {
+export class QuitFlow extends SnapshotStore<QuitSnapshot> {
   readonly #deps: QuitDeps;
-  readonly #events = new EventEmitter<{ changed: QuitSnapshot }>("QuitFlow");
-  #snapshot: QuitSnapshot = { dialog: null, pressed: null };
   #bypass = false;
   #cancelled = false;
 
   constructor(deps: QuitDeps) {
+    super("QuitFlow", () => ({ dialog: null, pressed: null }));
     this.#deps = deps;
   }
-
-  getSnapshot = (): QuitSnapshot => this.#snapshot;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
 
   /** True when the close may go ahead untouched (the bypass is set). */
   get bypass(): boolean {
@@ -46,7 +42,7 @@ export class QuitFlow {
 
   /** Handles a close request that the frame has cancelled. */
   async onCloseRequested(): Promise<void> {
-    if (this.#bypass || this.#snapshot.dialog !== null) return;
+    if (this.#bypass || this.state.dialog !== null) return;
     if (!(await this.#savedOrAccepted())) return;
     const blocker = this.#deps.blocker();
     if (blocker === null) {
@@ -59,8 +55,8 @@ export class QuitFlow {
   }
 
   async wait(): Promise<void> {
-    if (this.#snapshot.pressed !== null) return;
-    this.#set({ ...this.#snapshot, pressed: "wait" });
+    if (this.state.pressed !== null) return;
+    this.#set({ ...this.state, pressed: "wait" });
     await this.#deps.waitForIdle();
     if (this.#cancelled) return;
     await this.#prepare();
@@ -68,8 +64,8 @@ export class QuitFlow {
   }
 
   async quitNow(): Promise<void> {
-    if (this.#snapshot.pressed !== null) return;
-    this.#set({ ...this.#snapshot, pressed: "quit" });
+    if (this.state.pressed !== null) return;
+    this.#set({ ...this.state, pressed: "quit" });
     await this.#logged("abort_indexing", this.#deps.abortIndexing);
     if (this.#cancelled) return;
     await this.#prepare();
@@ -120,7 +116,6 @@ export class QuitFlow {
   }
 
   #set(next: QuitSnapshot): void {
-    this.#snapshot = next;
-    this.#events.emit("changed", next);
+    this.publish(next);
   }
 }

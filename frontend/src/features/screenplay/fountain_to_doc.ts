@@ -1,6 +1,6 @@
 // Fountain text into a screenplay document, for a script that has no editor form yet.
 import type { JSONContent } from "@tiptap/core";
-import { tokenizeFountain } from "./fountain_tokens";
+import { tokenizeFountain, type FountainToken } from "./fountain_tokens";
 
 const FIELD_NAMES: Record<string, string> = { authors: "author", draft_date: "draftDate", draftdate: "draftDate", revisions: "revision" };
 
@@ -25,6 +25,25 @@ function eachLine(text: string, wrap: (line: string) => string): string {
     .join("\n");
 }
 
+/** The text of the action block a token becomes, or null for a token of another block. */
+export function actionTextOf(token: FountainToken): string | null {
+  switch (token.kind) {
+    case "action":
+      return token.text;
+    case "note":
+      return `[[${token.text}]]`;
+    case "page_break":
+      return "===";
+    case "centered":
+      return eachLine(token.text, (line) => `> ${line} <`);
+    case "lyrics":
+      // Lyrics inside a speech are read as its dialogue, so these stand on their own.
+      return eachLine(token.text, (line) => `~${line}`);
+    default:
+      return null;
+  }
+}
+
 export function fountainToDoc(text: string): JSONContent {
   const { titlePage, tokens } = tokenizeFountain(text);
   const content: JSONContent[] = titlePage.map(({ key, text: value }) => {
@@ -34,11 +53,15 @@ export function fountainToDoc(text: string): JSONContent {
   let secondOfPair = false;
   const add = (piece: JSONContent) => content.push(piece);
   for (const token of tokens) {
+    const action = actionTextOf(token);
+    if (action !== null) {
+      add(block("action", action));
+      continue;
+    }
     switch (token.kind) {
       case "scene_heading":
         add(block("sceneHeading", token.text, { sceneNumber: token.sceneNumber }));
         break;
-      case "action":
       case "dialogue":
       case "parenthetical":
       case "transition":
@@ -51,19 +74,6 @@ export function fountainToDoc(text: string): JSONContent {
         break;
       case "section":
         add(block("section", token.text, { level: token.depth }));
-        break;
-      case "note":
-        add(block("action", `[[${token.text}]]`));
-        break;
-      case "page_break":
-        add(block("action", "==="));
-        break;
-      case "centered":
-        add(block("action", eachLine(token.text, (line) => `> ${line} <`)));
-        break;
-      case "lyrics":
-        // Lyrics inside a speech are read as its dialogue, so these stand on their own.
-        add(block("action", eachLine(token.text, (line) => `~${line}`)));
         break;
       case "dialogue_begin":
         secondOfPair = token.dual === "right";

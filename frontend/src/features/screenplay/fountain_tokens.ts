@@ -32,7 +32,8 @@ function splitLines(text: string): string[] {
   return lines;
 }
 
-function opensTitlePage(line: string): boolean {
+/** A first line of the file that opens a title page instead of the body. */
+export function opensTitlePage(line: string): boolean {
   const colon = line.indexOf(":");
   return colon >= 0 && TITLE_PAGE_KEYS.includes(trimSpace(line.slice(0, colon)).toLowerCase());
 }
@@ -43,6 +44,36 @@ function sceneHeading(line: string): FountainToken {
   if (secondLast < 0) return { kind: "scene_heading", text: line, sceneNumber: null };
   const number = line.slice(secondLast + 1, last);
   return { kind: "scene_heading", text: trimSpace(line.slice(0, secondLast)), sceneNumber: number === "" ? null : number };
+}
+
+// Lines that end a speech; inside one, any other line is its dialogue or a parenthetical.
+const ENDS_SPEECH: ReadonlySet<FountainToken["kind"]> = new Set(["page_break", "synopsis", "section", "note"]);
+
+/**
+ * What a non-blank line outside a speech reads as: `afterBlank` when a blank line or the
+ * start of the body is above it, `next` the line under it. A cue is a "character" token
+ * with its name as written, a final "^" included.
+ */
+export function readLine(raw: string, afterBlank: boolean, next: string | undefined): FountainToken {
+  const trimmed = trimSpace(raw);
+  if (trimmed.length > 2 && /^=+$/.test(trimmed)) return { kind: "page_break" };
+  if (raw.startsWith("=") && !raw.startsWith("===")) return { kind: "synopsis", text: trimSpace(raw.slice(1)) };
+  if (raw.startsWith("#")) {
+    const depth = Math.min(/^#+/.exec(raw)![0].length, 6);
+    return { kind: "section", text: trimSpace(raw.slice(depth)), depth };
+  }
+  if (trimmed.startsWith("[[") && trimmed.endsWith("]]")) return { kind: "note", text: trimmed.slice(2, -2) };
+  if (trimmed.startsWith(">") && trimmed.endsWith("<") && trimmed.length > 1) return { kind: "centered", text: trimSpace(trimmed.slice(1, -1)) };
+  if (/^~\S/u.test(trimmed)) return { kind: "lyrics", text: trimmed.slice(1) };
+  const rest = raw.slice(1);
+  if (raw.startsWith(".") && rest !== "" && !rest.startsWith(".")) return sceneHeading(trimSpace(rest));
+  if (raw.startsWith("@")) return { kind: "character", text: trimSpace(rest) };
+  if (raw.startsWith(">") && !raw.endsWith("<")) return { kind: "transition", text: trimSpace(rest) };
+  if (raw.startsWith("!")) return { kind: "action", text: rest };
+  if (afterBlank && readsAsSceneHeading(trimmed)) return sceneHeading(trimmed);
+  if (afterBlank && readsAsTransition(trimmed)) return { kind: "transition", text: trimmed };
+  if (afterBlank && readsAsCharacter(trimmed) && next !== undefined && !isBlank(next)) return { kind: "character", text: trimmed };
+  return { kind: "action", text: raw };
 }
 
 // Lines of one paragraph that join into one token.
@@ -59,46 +90,27 @@ class Tokenizer {
 
   line(index: number): void {
     const raw = this.lines[index]!;
-    const trimmed = trimSpace(raw);
     // Two spaces alone keep a speech going across an empty line.
     if (this.#inDialogue && raw === "  ") {
       this.#push({ kind: "dialogue", text: "" });
       return;
     }
-    if (trimmed === "") {
+    if (isBlank(raw)) {
       this.#endDialogue();
       this.tokens.push({ kind: "spaces" });
       this.#afterBlank = true;
       return;
     }
-    const afterBlank = this.#afterBlank;
+    const token = readLine(raw, this.#afterBlank, this.lines[index + 1]);
     this.#afterBlank = false;
-    if (trimmed.length > 2 && /^=+$/.test(trimmed)) return this.#normal({ kind: "page_break" });
-    if (raw.startsWith("=") && !raw.startsWith("===")) return this.#normal({ kind: "synopsis", text: trimSpace(raw.slice(1)) });
-    if (raw.startsWith("#")) {
-      const depth = Math.min(/^#+/.exec(raw)![0].length, 6);
-      return this.#normal({ kind: "section", text: trimSpace(raw.slice(depth)), depth });
-    }
-    if (trimmed.startsWith("[[") && trimmed.endsWith("]]")) return this.#normal({ kind: "note", text: trimmed.slice(2, -2) });
-    if (this.#inDialogue) {
+    if (this.#inDialogue && !ENDS_SPEECH.has(token.kind)) {
+      const trimmed = trimSpace(raw);
       const paren = trimmed.startsWith("(") && trimmed.endsWith(")");
       this.#push(paren ? { kind: "parenthetical", text: trimmed } : { kind: "dialogue", text: trimmed });
       return;
     }
-    if (trimmed.startsWith(">") && trimmed.endsWith("<") && trimmed.length > 1) {
-      return this.#normal({ kind: "centered", text: trimSpace(trimmed.slice(1, -1)) });
-    }
-    if (/^~\S/u.test(trimmed)) return this.#normal({ kind: "lyrics", text: trimmed.slice(1) });
-    const rest = raw.slice(1);
-    if (raw.startsWith(".") && rest !== "" && !rest.startsWith(".")) return this.#normal(sceneHeading(trimSpace(rest)));
-    if (raw.startsWith("@")) return this.#cue(trimSpace(rest));
-    if (raw.startsWith(">") && !raw.endsWith("<")) return this.#normal({ kind: "transition", text: trimSpace(rest) });
-    if (raw.startsWith("!")) return this.#normal({ kind: "action", text: rest });
-    if (afterBlank && readsAsSceneHeading(trimmed)) return this.#normal(sceneHeading(trimmed));
-    if (afterBlank && readsAsTransition(trimmed)) return this.#normal({ kind: "transition", text: trimmed });
-    const next = this.lines[index + 1];
-    if (afterBlank && readsAsCharacter(trimmed) && next !== undefined && !isBlank(next)) return this.#cue(trimmed);
-    this.#normal({ kind: "action", text: raw });
+    if (token.kind === "character") this.#cue(token.text);
+    else this.#normal(token);
   }
 
   finish(): void {

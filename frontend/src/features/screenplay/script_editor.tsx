@@ -1,12 +1,13 @@
 // The view of a ".fountain" file: loads the script, hosts the screenplay editor on its
 // page column and shows the footer with the counts and the save status.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { getFileContentWithJson, type Result } from "../../bindings/commands";
 import type { FileContentWithJsonResponse } from "../../bindings/types";
 import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "../document_views/view_states";
 import type { TextCounts } from "../document_views/text_counts";
-import type { FileViewerProps } from "../files/file_previews";
+import type { FileViewerProps } from "../document_views/file_viewer_props";
 import { userMessage } from "../shell/error_sentences";
+import { useEditorAgentEdits, type EditorSaver } from "../document_views/use_agent_edits";
 import { ScriptTiptapEditor } from "./script_tiptap_editor";
 import "../../theme/courier_prime.css";
 import "./screenplay.css";
@@ -21,6 +22,9 @@ export function ScriptEditor({ projectId, filePath, fileName }: FileViewerProps)
   const [load, setLoad] = useState<Load>({ state: "loading" });
   const [status, setStatus] = useState(NOT_SAVED);
   const [counts, setCounts] = useState<TextCounts>({ words: 0, chars: 0 });
+  const saver = useRef<EditorSaver | null>(null);
+  const loaded = load.state === "ready" ? load.file : null;
+  const revision = useEditorAgentEdits({ projectId, filePath, fileName, loaded, saver, reload: (file) => setLoad({ state: "ready", file }) });
 
   useEffect(() => {
     let live = true;
@@ -40,20 +44,22 @@ export function ScriptEditor({ projectId, filePath, fileName }: FileViewerProps)
     return () => {
       live = false;
     };
-  }, [projectId, filePath]);
+    // Loaded once: another file opens a new view, and a rename only renames this one.
+  }, [projectId]);
 
   if (load.state === "loading") return <ViewLoading />;
   if (load.state === "error") return <ViewError title="Failed to load file" message={load.message} />;
   return (
     <div className="script-editor" data-file-path={filePath}>
       <ScriptTiptapEditor
+        key={revision}
         projectId={projectId}
         filePath={filePath}
-        fileName={fileName}
         jsonContent={load.file.has_json ? load.file.json_content : null}
         content={load.file.content}
         onSaveStatusChange={setStatus}
         onCounts={setCounts}
+        saveControllerRef={saver}
       />
       <footer className="script-editor__footer">
         <span className="script-editor__badge">SCRIPT</span>

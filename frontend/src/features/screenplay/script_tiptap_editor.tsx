@@ -21,8 +21,8 @@ const COUNT_DELAY_MS = 500;
 
 export interface ScriptTiptapEditorProps {
   projectId: string;
+  /** The file when the view opens it; its saving follows a rename by itself. */
   filePath: string;
-  fileName: string;
   /** The editor form from the sidecar, when there is one. */
   jsonContent: string | null;
   /** The script's Fountain text. */
@@ -31,9 +31,11 @@ export interface ScriptTiptapEditorProps {
   onCounts: (counts: TextCounts) => void;
   /** Receives the save controller's flush while the editor lives. */
   flushSaveRef?: RefObject<FlushSave | null>;
+  /** Receives the save controller while the editor lives. */
+  saveControllerRef?: RefObject<DocumentSaveController | null>;
 }
 
-export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent, content, onSaveStatusChange, onCounts, flushSaveRef }: ScriptTiptapEditorProps) {
+export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef }: ScriptTiptapEditorProps) {
   const [loaded, setLoaded] = useState(false);
   const controller = useRef<DocumentSaveController | null>(null);
   const countTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -85,7 +87,7 @@ export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent,
     const saver = new DocumentSaveController({
       projectId,
       filePath,
-      registryKey: `script-tiptap:${projectId}:${filePath}`,
+      registryKind: "script-tiptap",
       logTag: "[ScriptTiptapEditor]",
       serialize: async () => {
         const doc = json();
@@ -96,17 +98,20 @@ export function ScriptTiptapEditor({ projectId, filePath, fileName, jsonContent,
         return { jsonContent: JSON.stringify(doc), markdownContent: docToFountain(doc) };
       },
       onStatusChange: (status) => latest.current.onSaveStatusChange(status),
-      onClosedSaveFailed: closedSaveToast(fileName),
+      onClosedSaveFailed: closedSaveToast,
     });
     controller.current = saver;
     if (flushSaveRef !== undefined) flushSaveRef.current = saver.flush;
+    if (saveControllerRef !== undefined) saveControllerRef.current = saver;
     return () => {
       if (flushSaveRef !== undefined) flushSaveRef.current = null;
+      if (saveControllerRef !== undefined) saveControllerRef.current = null;
       if (countTimer.current !== null) clearTimeout(countTimer.current);
       controller.current = null;
       saver.dispose();
     };
-  }, [editor, projectId, filePath, fileName, flushSaveRef]);
+    // One saver for the life of the editor: a rename moves it to the new path.
+  }, [editor, projectId, flushSaveRef, saveControllerRef]);
 
   // The document is set once, on the next frame so the overlay paints first; it is
   // neither an edit to save nor a step to undo.

@@ -19,14 +19,15 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-function ToggleRow({ title, text, checked, onChange }: { title: string; text: string; checked: boolean; onChange: (on: boolean) => void }) {
+/** A row without `onChange` has nothing to switch yet: its switch is shown, and disabled. */
+function ToggleRow({ title, text, checked, onChange }: { title: string; text: string; checked: boolean; onChange?: (on: boolean) => void }) {
   return (
     <div className="settings-toggle">
       <span>
         <span className="settings-toggle__title">{title}</span>
         <span className="settings-toggle__text">{text}</span>
       </span>
-      <Switch checked={checked} onChange={onChange} />
+      <Switch checked={checked} onChange={onChange ?? (() => undefined)} disabled={onChange === undefined} />
     </div>
   );
 }
@@ -138,7 +139,7 @@ export function GeneralSettingsPage() {
       </Card>
       <Card title="App Settings" description="Customize your experience">
         <ToggleRow title="Dark Mode" text="Use dark theme" checked={isDarkMode} onChange={toggleDarkMode} />
-        <ToggleRow title="Notifications" text="Receive email notifications" checked={false} onChange={() => {}} />
+        <ToggleRow title="Notifications" text="Receive email notifications" checked={false} />
       </Card>
       {consent !== null && (
         <Card title="Privacy" description="Control what diagnostic data leaves your device">

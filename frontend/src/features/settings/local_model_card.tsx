@@ -106,8 +106,7 @@ export function LocalModelCard(props: LocalModelCardProps) {
   const canDownload = blockedNote === null && props.downloadsOffered && offersDownload(wording, shown.status);
 
   const startDownload = () => {
-    modelDownloadTracker.markStarted();
-    void props.download();
+    void modelDownloadTracker.run(props.download);
   };
 
   return (

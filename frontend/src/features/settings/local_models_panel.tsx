@@ -61,7 +61,7 @@ export function LocalModelsPanel() {
         wording="llm"
         live={llm.llmStatus}
         downloadLabel="Download (~10 GB)"
-        downloadsOffered={offered && !llm.absent}
+        downloadsOffered={offered}
         download={() => localLlmService.download()}
         deletion={{ name: "AI Assistant", run: () => localLlmService.deleteModel(), busy: false }}
       />
@@ -72,7 +72,7 @@ export function LocalModelsPanel() {
         wording="embedding"
         live={embedding.status}
         downloadLabel="Download (~1.1 GB)"
-        downloadsOffered={offered && !embedding.absent}
+        downloadsOffered={offered}
         download={() => embeddingService.download()}
       />
       <LocalModelCard
@@ -82,7 +82,7 @@ export function LocalModelsPanel() {
         wording="speech"
         live={tts.zarozav}
         downloadLabel="Download (~100 MB)"
-        downloadsOffered={offered && !tts.zarozavAbsent}
+        downloadsOffered={offered}
         download={() => localTtsService.downloadZarozav()}
         deletion={{ name: "Standard TTS", run: () => localTtsService.deleteZarozav(), busy: false }}
       >
@@ -96,7 +96,7 @@ export function LocalModelsPanel() {
         wording="speech"
         live={tts.voiceClone}
         downloadLabel="Download (~2.1 GB)"
-        downloadsOffered={offered && !tts.voiceCloneAbsent}
+        downloadsOffered={offered}
         download={() => localTtsService.downloadVoiceClone()}
         deletion={{ name: "Enhanced TTS", run: () => localTtsService.deleteVoiceClone(), busy: tts.vcGenerating }}
         blockedNote={voiceCloneNote}

@@ -2,12 +2,12 @@
 // paragraphs to the confirmed range. A load counter drops a load that finishes after
 // the picker was closed or opened again.
 import type { StoryboardShot } from "../../bindings/types";
-import { EventEmitter } from "../../ipc/event_emitter";
+import { SnapshotStore } from "../../ipc/snapshot_store";
+import { userMessage } from "../shell/error_sentences";
 import { anchorLayout, selectedIds, selectedPairRange, selectionIssue, selectRow, selectSpan, type AnchorLayout, type PairTarget, type Selection, type SelectionIssue } from "./anchor_selection";
 import { NO_EDITOR_JSON, readDocumentParagraphs, type ParagraphEntry } from "./document_paragraphs";
 import { anchorPosition, type AnchorPosition, type ParagraphRange, type RangesByPosition } from "./shot_ranges";
 import { storyboardShots } from "./shots_service";
-import { shownError } from "./shown_error";
 
 export interface AnchorChoice {
   filePath: string;
@@ -65,24 +65,19 @@ const CLOSED: AnchorPickerState = {
 
 export type ParagraphReader = (projectId: string, filePath: string) => ReturnType<typeof readDocumentParagraphs>;
 
-export class AnchorPickerService {
-  readonly #events = new EventEmitter<{ "anchor-picker:changed": AnchorPickerState }>("AnchorPickerService");
+export class AnchorPickerService extends SnapshotStore<AnchorPickerState> {
   readonly #shotsFor: (filePath: string) => readonly StoryboardShot[];
   readonly #read: ParagraphReader;
-  #state: AnchorPickerState = CLOSED;
   #layout: AnchorLayout | null = null;
   #onConfirm: ((choice: AnchorChoice) => void) | undefined;
   #load = 0;
 
   /** `shotsFor` names the document's shots for the owner labels. */
   constructor(shotsFor: (filePath: string) => readonly StoryboardShot[], read: ParagraphReader = readDocumentParagraphs) {
+    super("AnchorPickerService", () => CLOSED);
     this.#shotsFor = shotsFor;
     this.#read = read;
   }
-
-  getSnapshot = (): AnchorPickerState => this.#state;
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("anchor-picker:changed", handler);
 
   /** `takenRanges` as a list holds the start ranges; as {start, end} both positions. */
   async open(projectId: string, filePath: string, takenRanges: readonly ParagraphRange[] | RangesByPosition, options: AnchorPickerOptions = {}): Promise<void> {
@@ -105,12 +100,12 @@ export class AnchorPickerService {
     const result = await this.#read(projectId, filePath);
     if (load !== this.#load) return;
     if (result.status === "error") {
-      this.#set({ ...this.#state, loading: false, error: result.error === NO_EDITOR_JSON ? result.error : shownError(result.error) });
+      this.#set({ ...this.state, loading: false, error: result.error === NO_EDITOR_JSON ? result.error : userMessage(result.error) });
       return;
     }
     const initial = options.initialSelection;
     const selection = initial === undefined ? null : { startId: initial.startParagraphId, endId: initial.endParagraphId };
-    this.#relayout({ ...this.#state, loading: false, paragraphs: result.data }, position, selection);
+    this.#relayout({ ...this.state, loading: false, paragraphs: result.data }, position, selection);
   }
 
   close(): void {
@@ -121,8 +116,8 @@ export class AnchorPickerService {
   }
 
   setPosition(position: AnchorPosition): void {
-    if (!this.#state.isOpen || position === this.#state.position) return;
-    this.#relayout(this.#state, position, this.#selection());
+    if (!this.state.isOpen || position === this.state.position) return;
+    this.#relayout(this.state, position, this.#selection());
   }
 
   selectRow(id: string): void {
@@ -146,13 +141,13 @@ export class AnchorPickerService {
   }
 
   canConfirm(): boolean {
-    const state = this.#state;
+    const state = this.state;
     return state.isOpen && !state.loading && state.error === null && state.startId !== null && state.endId !== null && this.selectionIssue() === null;
   }
 
   /** Closes the picker and hands the range to whoever opened it; null when not confirmable. */
   confirm(): AnchorChoice | null {
-    const state = this.#state;
+    const state = this.state;
     if (!this.canConfirm() || state.filePath === null || state.startId === null || state.endId === null) return null;
     const choice: AnchorChoice = { filePath: state.filePath, startParagraphId: state.startId, endParagraphId: state.endId, position: state.position };
     const onConfirm = this.#onConfirm;
@@ -162,7 +157,7 @@ export class AnchorPickerService {
   }
 
   #selection(): Selection | null {
-    const { startId, endId } = this.#state;
+    const { startId, endId } = this.state;
     return startId === null || endId === null ? null : { startId, endId };
   }
 
@@ -186,13 +181,12 @@ export class AnchorPickerService {
   }
 
   #select(selection: Selection | null): void {
-    if (selection?.startId === this.#state.startId && selection?.endId === this.#state.endId) return;
-    this.#set({ ...this.#state, startId: selection?.startId ?? null, endId: selection?.endId ?? null });
+    if (selection?.startId === this.state.startId && selection?.endId === this.state.endId) return;
+    this.#set({ ...this.state, startId: selection?.startId ?? null, endId: selection?.endId ?? null });
   }
 
   #set(state: AnchorPickerState): void {
-    this.#state = state;
-    this.#events.emit("anchor-picker:changed", state);
+    this.publish(state);
   }
 }
 

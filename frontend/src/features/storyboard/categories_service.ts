@@ -3,10 +3,10 @@
 // native side refuses it.
 import { createAssetCategory, deleteAssetCategory, listAssetCategories, reorderAssetCategories, updateAssetCategory, type Result } from "../../bindings/commands";
 import type { AssetCategory } from "../../bindings/types";
-import { EventEmitter } from "../../ipc/event_emitter";
+import { SnapshotStore } from "../../ipc/snapshot_store";
+import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { bySortOrder } from "./shot_ranges";
-import { shownError } from "./shown_error";
 
 export interface CategoriesState {
   projectId: string | null;
@@ -16,15 +16,13 @@ export interface CategoriesState {
 
 type Action = "Loading sections" | "Creating section" | "Renaming section" | "Deleting section" | "Reordering sections";
 
-export class StoryboardCategoriesService {
-  readonly #events = new EventEmitter<{ "categories:changed": CategoriesState }>("StoryboardCategoriesService");
-  #state: CategoriesState = { projectId: null, categories: [], loading: false };
+export class StoryboardCategoriesService extends SnapshotStore<CategoriesState> {
   #generation = 0;
   #loadedFor: string | null = null;
 
-  getSnapshot = (): CategoriesState => this.#state;
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("categories:changed", handler);
+  constructor() {
+    super("StoryboardCategoriesService", () => ({ projectId: null, categories: [], loading: false }));
+  }
 
   setProject(projectId: string | null): void {
     this.#generation += 1;
@@ -34,37 +32,37 @@ export class StoryboardCategoriesService {
 
   /** Loads once per project, unless a load is already running. */
   async ensureLoaded(projectId: string): Promise<void> {
-    if (this.#state.projectId !== projectId) this.setProject(projectId);
-    if (this.#loadedFor === projectId || this.#state.loading) return;
+    if (this.state.projectId !== projectId) this.setProject(projectId);
+    if (this.#loadedFor === projectId || this.state.loading) return;
     await this.load();
   }
 
   async load(): Promise<void> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return;
     const generation = this.#generation;
-    this.#set({ ...this.#state, loading: true });
+    this.#set({ ...this.state, loading: true });
     const result = await listAssetCategories(projectId);
     if (generation !== this.#generation) return;
     if (result.status === "error") {
-      this.#set({ ...this.#state, loading: false });
+      this.#set({ ...this.state, loading: false });
       this.#failed("Loading sections", result.error);
       return;
     }
     this.#loadedFor = projectId;
-    this.#set({ ...this.#state, categories: bySortOrder(result.data), loading: false });
+    this.#set({ ...this.state, categories: bySortOrder(result.data), loading: false });
   }
 
   categoriesList(): readonly AssetCategory[] {
-    return this.#state.categories;
+    return this.state.categories;
   }
 
   findById(id: string): AssetCategory | null {
-    return this.#state.categories.find((category) => category.id === id) ?? null;
+    return this.state.categories.find((category) => category.id === id) ?? null;
   }
 
   async create(label: string, iconKey: string | null): Promise<AssetCategory | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
     const created = await this.#run("Creating section", createAssetCategory({ projectId, label, iconKey }));
     if (created !== null) this.#put(created);
@@ -72,7 +70,7 @@ export class StoryboardCategoriesService {
   }
 
   async update(id: string, changes: { label?: string | null; iconKey?: string | null }): Promise<AssetCategory | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
     const updated = await this.#run("Renaming section", updateAssetCategory({ projectId, id, label: changes.label ?? null, iconKey: changes.iconKey ?? null }));
     if (updated !== null) this.#put(updated);
@@ -80,7 +78,7 @@ export class StoryboardCategoriesService {
   }
 
   async remove(id: string): Promise<boolean> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return false;
     const generation = this.#generation;
     const result = await deleteAssetCategory(projectId, id);
@@ -88,21 +86,21 @@ export class StoryboardCategoriesService {
       this.#failed("Deleting section", result.error);
       return false;
     }
-    if (generation === this.#generation) this.#set({ ...this.#state, categories: this.#state.categories.filter((category) => category.id !== id) });
+    if (generation === this.#generation) this.#set({ ...this.state, categories: this.state.categories.filter((category) => category.id !== id) });
     return true;
   }
 
   async reorder(orderedIds: readonly string[]): Promise<void> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return;
     const generation = this.#generation;
-    const previous = this.#state.categories;
+    const previous = this.state.categories;
     const place = new Map(orderedIds.map((id, index) => [id, index]));
     const moved = previous.map((category) => (place.has(category.id) ? { ...category, sortOrder: place.get(category.id) ?? category.sortOrder } : category));
-    this.#set({ ...this.#state, categories: bySortOrder(moved) });
+    this.#set({ ...this.state, categories: bySortOrder(moved) });
     const result = await reorderAssetCategories({ projectId, orderedIds: [...orderedIds] });
     if (result.status === "ok" || generation !== this.#generation) return;
-    this.#set({ ...this.#state, categories: previous });
+    this.#set({ ...this.state, categories: previous });
     this.#failed("Reordering sections", result.error);
     await this.load();
   }
@@ -118,17 +116,16 @@ export class StoryboardCategoriesService {
   }
 
   #put(category: AssetCategory): void {
-    this.#set({ ...this.#state, categories: bySortOrder([...this.#state.categories.filter((other) => other.id !== category.id), category]) });
+    this.#set({ ...this.state, categories: bySortOrder([...this.state.categories.filter((other) => other.id !== category.id), category]) });
   }
 
   #failed(action: Action, error: string): void {
     console.error(`[StoryboardCategoriesService] ${action} failed:`, error);
-    ToastService.show(`${action} failed. ${shownError(error)}`);
+    ToastService.show(`${action} failed. ${userMessage(error)}`);
   }
 
   #set(state: CategoriesState): void {
-    this.#state = state;
-    this.#events.emit("categories:changed", state);
+    this.publish(state);
   }
 }
 

@@ -25,13 +25,18 @@ export function foldedPrompt(prompt: string): string {
 export interface PromptPreviewProps {
   prompt: string;
   defaultOpen?: boolean;
+  /** Given together, the caller keeps whether the prompt is open; defaultOpen is then unused. */
+  open?: boolean;
+  onOpenChange?: (open: boolean) => void;
   label?: string;
   description?: string;
   overlay?: boolean;
 }
 
-export function PromptPreview({ prompt, defaultOpen = false, label = "Prompt preview", description = DEFAULT_DESCRIPTION, overlay = false }: PromptPreviewProps) {
-  const [open, setOpen] = useState(defaultOpen);
+export function PromptPreview({ prompt, defaultOpen = false, open: heldOpen, onOpenChange, label = "Prompt preview", description = DEFAULT_DESCRIPTION, overlay = false }: PromptPreviewProps) {
+  const [ownOpen, setOwnOpen] = useState(defaultOpen);
+  const open = heldOpen ?? ownOpen;
+  const setOpen = onOpenChange ?? setOwnOpen;
   const [copied, setCopied] = useState(false);
   const root = useRef<HTMLDivElement>(null);
 

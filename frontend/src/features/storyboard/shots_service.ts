@@ -25,7 +25,6 @@ import type {
   AddStoryboardShotItemInput,
   ClearStoryboardShotBindingsInput,
   CreateStoryboardShotInput,
-  McpDataChanged,
   StoryboardShot,
   StoryboardShotGeneration,
   StoryboardShotItem,
@@ -35,8 +34,9 @@ import type {
   UpdateStoryboardShotItemInput,
 } from "../../bindings/types";
 import { assetUrl } from "../../ipc/asset_url";
-import { EventEmitter } from "../../ipc/event_emitter";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../ipc/native_channel";
+import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import {
   bySortOrder,
@@ -51,10 +51,23 @@ import {
   type ParagraphRange,
   type RangesByPosition,
 } from "./shot_ranges";
-import { clipPath, clipSrc, posterSrc, SHOTS_FOLDER, stillPath, stillSrc, thumbPath, thumbSrc, thumbSuffix, type ImageVariant } from "./shot_media";
-import { shownError } from "./shown_error";
+import { clipSrc, posterSrc, projectFile, stillSrc, thumbSrc, thumbSuffix, type ImageVariant } from "./shot_media";
 
 const TAG = "[StoryboardShotsService]";
+
+/** What opening one shot found. */
+export type ShotLookup = { status: "found"; shot: StoryboardShot } | { status: "missing" } | { status: "unreadable" };
+
+/**
+ * Whether get_storyboard_shot's error says the shot is not there: the project's database
+ * is gone, or it holds no such shot. Any other error is a failure to read it.
+ */
+function saysShotMissing(error: string, shotId: string): boolean {
+  return error.startsWith("Not found: ") || error === `Database error: shot ${shotId} not found`;
+}
+
+/** What a shot's view says when reading the shot failed. */
+export const SHOT_UNREADABLE = "Reading it from the project failed. That does not mean it was deleted: try opening it again.";
 
 export interface ShotsState {
   projectId: string | null;
@@ -66,8 +79,7 @@ export interface ShotsState {
 
 const failed = <T>(error: string): Result<T> => ({ status: "error", error });
 
-export class StoryboardShotsService {
-  readonly #events = new EventEmitter<{ "shots:changed": ShotsState }>("StoryboardShotsService");
+export class StoryboardShotsService extends SnapshotStore<ShotsState> {
   #projectId: string | null = null;
   #generation = 0;
   #shots = new Map<string, readonly StoryboardShot[]>();
@@ -80,19 +92,10 @@ export class StoryboardShotsService {
   #backfilledFor: string | null = null;
   #thumbnailEpoch = 0;
   #unlisten: Unlisten | null = null;
-  #snapshot: ShotsState | null = null;
 
-  getSnapshot = (): ShotsState => {
-    this.#snapshot ??= {
-      projectId: this.#projectId,
-      shotsByFilePath: new Map(this.#shots),
-      itemsByShotId: new Map(this.#items),
-      loadingFilePaths: new Set(this.#loading),
-    };
-    return this.#snapshot;
-  };
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("shots:changed", handler);
+  constructor() {
+    super("StoryboardShotsService", () => this.#derive());
+  }
 
   get projectId(): string | null {
     return this.#projectId;
@@ -225,7 +228,7 @@ export class StoryboardShotsService {
     if (projectId === null) return null;
     const result = await setShotChosenVideoGeneration(projectId, shotId, generationId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the clip. ${shownError(result.error)}`);
+      ToastService.show(`Couldn't set the clip. ${userMessage(result.error)}`);
       return null;
     }
     return this.reloadShot(shotId);
@@ -237,15 +240,23 @@ export class StoryboardShotsService {
     if (projectId === null) return null;
     const result = await this.#applied(await setShotPairSplit(projectId, shotId, splitSecs), projectId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the split. ${shownError(result.error)}`);
+      ToastService.show(`Couldn't set the split. ${userMessage(result.error)}`);
       return null;
     }
     return result.data;
   }
 
-  /** The cached shot, else fetched; null when that fails. */
-  async loadShot(shotId: string): Promise<StoryboardShot | null> {
-    return this.findById(shotId) ?? this.reloadShot(shotId);
+  /**
+   * The cached shot, else fetched, also before the service is pointed at the project. A
+   * failed read is told apart from a shot that is not there: the shot may well still exist.
+   */
+  async loadShot(projectId: string, shotId: string): Promise<ShotLookup> {
+    const cached = projectId === this.#projectId ? this.findById(shotId) : null;
+    if (cached !== null) return { status: "found", shot: cached };
+    const result = await this.#applied(await getStoryboardShot(projectId, shotId), projectId);
+    if (result.status === "ok") return { status: "found", shot: result.data };
+    console.error(`${TAG} loadShot failed:`, result.error);
+    return saysShotMissing(result.error, shotId) ? { status: "missing" } : { status: "unreadable" };
   }
 
   async reloadShot(shotId: string): Promise<StoryboardShot | null> {
@@ -283,18 +294,21 @@ export class StoryboardShotsService {
 
   // ---- media
 
-  /** The project's shots folder, asked once; callers at the same time share the request. */
-  shotsFolder(): Promise<string | null> {
+  /**
+   * The project's own folder, under which the project paths of the shots' media lie; asked
+   * once, and callers at the same time share the request.
+   */
+  projectFolder(): Promise<string | null> {
     if (this.#folder !== null) return Promise.resolve(this.#folder);
     const projectId = this.#projectId;
     if (projectId === null) return Promise.resolve(null);
     if (this.#folderRequest !== null) return this.#folderRequest;
     const generation = this.#generation;
-    const request = getProjectFilePath(projectId, SHOTS_FOLDER).then((result) => {
+    const request = getProjectFilePath(projectId, "").then((result) => {
       if (generation !== this.#generation) return null;
       this.#folderRequest = null;
       if (result.status === "error") {
-        console.error(`${TAG} shots folder failed:`, result.error);
+        console.error(`${TAG} project folder failed:`, result.error);
         return null;
       }
       this.#folder = result.data;
@@ -305,50 +319,50 @@ export class StoryboardShotsService {
   }
 
   async getGenerationImageSrc(generation: StoryboardShotGeneration): Promise<string | null> {
-    const folder = await this.shotsFolder();
+    const folder = await this.projectFolder();
     return folder === null ? null : stillSrc(folder, generation);
   }
 
   async getGenerationThumbSrc(generation: StoryboardShotGeneration): Promise<string | null> {
-    const folder = await this.shotsFolder();
+    const folder = await this.projectFolder();
     return folder === null ? null : thumbSrc(folder, generation, this.#thumbnailEpoch);
   }
 
   async getGenerationImagePath(generation: StoryboardShotGeneration): Promise<string | null> {
-    const folder = await this.shotsFolder();
-    return folder === null ? null : stillPath(folder, generation);
+    const folder = await this.projectFolder();
+    return folder === null ? null : projectFile(folder, generation.filePath);
   }
 
   /**
-   * The address of a chosen still without waiting: null until the shots folder is known
+   * The address of a chosen still without waiting: null until the project folder is known
    * or when no cached shot has chosen that generation.
    */
   peekChosenGenerationImageSrc(generationId: string, variant: ImageVariant): string | null {
     if (this.#folder === null) return null;
     const shot = this.#shotChoosing(generationId);
-    return shot === null ? null : this.#chosenSrc(this.#folder, shot.id, generationId, variant);
+    return shot === null ? null : this.#chosenSrc(this.#folder, shot, variant);
   }
 
   async getChosenGenerationImageSrc(shot: StoryboardShot, variant: ImageVariant): Promise<string | null> {
     const generationId = shot.chosenGenerationId;
     if (generationId === null || generationId === undefined || generationId === "") return null;
-    const folder = await this.shotsFolder();
-    return folder === null ? null : this.#chosenSrc(folder, shot.id, generationId, variant);
+    const folder = await this.projectFolder();
+    return folder === null ? null : this.#chosenSrc(folder, shot, variant);
   }
 
   async getShotVideoSrc(clip: StoryboardShotVideoGeneration): Promise<string | null> {
-    const folder = await this.shotsFolder();
+    const folder = await this.projectFolder();
     return folder === null ? null : clipSrc(folder, clip);
   }
 
   async getShotVideoPosterSrc(clip: StoryboardShotVideoGeneration): Promise<string | null> {
-    const folder = await this.shotsFolder();
+    const folder = await this.projectFolder();
     return folder === null ? null : posterSrc(folder, clip);
   }
 
   async getShotVideoPath(clip: StoryboardShotVideoGeneration): Promise<string | null> {
-    const folder = await this.shotsFolder();
-    return folder === null ? null : clipPath(folder, clip);
+    const folder = await this.projectFolder();
+    return folder === null ? null : projectFile(folder, clip.videoFilePath);
   }
 
   /** Once per project: writes missing thumbnails; new ones move the epoch so views reload them. */
@@ -411,7 +425,7 @@ export class StoryboardShotsService {
   // ---- internals
 
   #follow(projectId: string, generation: number): void {
-    listen<McpDataChanged>("mcp-data-changed", (payload) => {
+    listen("mcp-data-changed", (payload) => {
       if (payload.projectId !== this.#projectId || payload.domain !== "shots") return;
       for (const filePath of this.#loaded) void this.listForFile(filePath);
     }).then(
@@ -438,7 +452,7 @@ export class StoryboardShotsService {
     if (previous !== undefined && previous.length === next.length && JSON.stringify(previous) === JSON.stringify(next)) return;
     this.#shots.set(filePath, next);
     if (emit) this.#emit();
-    else this.#snapshot = null;
+    else this.invalidate();
   }
 
   #setItems(shotId: string, items: readonly StoryboardShotItem[]): void {
@@ -454,15 +468,25 @@ export class StoryboardShotsService {
     return null;
   }
 
-  #chosenSrc(folder: string, shotId: string, generationId: string, variant: ImageVariant): string {
-    // The shot names only the generation, so the default file names and no render time.
-    const still = { id: generationId, shotId, imagePath: null };
-    return variant === "thumb" ? assetUrl(thumbPath(folder, still)) + thumbSuffix(this.#thumbnailEpoch, null) : assetUrl(stillPath(folder, still));
+  #chosenSrc(folder: string, shot: StoryboardShot, variant: ImageVariant): string | null {
+    const path = variant === "thumb" ? shot.chosenThumbPath : shot.chosenFilePath;
+    if (path === null || path === undefined) return null;
+    // No render time is known for a chosen still, so only a backfill's epoch busts its thumbnail.
+    const address = assetUrl(projectFile(folder, path));
+    return variant === "thumb" ? address + thumbSuffix(this.#thumbnailEpoch, null) : address;
+  }
+
+  #derive(): ShotsState {
+    return {
+      projectId: this.#projectId,
+      shotsByFilePath: new Map(this.#shots),
+      itemsByShotId: new Map(this.#items),
+      loadingFilePaths: new Set(this.#loading),
+    };
   }
 
   #emit(): void {
-    this.#snapshot = null;
-    this.#events.emit("shots:changed", this.getSnapshot());
+    this.publish(this.#derive());
   }
 }
 

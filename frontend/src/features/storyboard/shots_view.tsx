@@ -4,14 +4,14 @@ import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 
 import { listProjectFiles } from "../../bindings/commands";
 import type { ProjectFile } from "../../bindings/types";
 import { ask } from "../../ipc/facilities";
+import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { AddChapterPopup } from "./add_chapter_popup";
 import { anchorPicker } from "./anchor_picker_service";
 import { cardQuotas } from "./card_budget";
 import { ChapterSection } from "./chapter_section";
 import { storyboardShots } from "./shots_service";
-import { shownError } from "./shown_error";
-import type { SurfaceViewProps } from "./surface_views";
+import type { SurfaceViewProps } from "./surface_routes";
 import { ADDED_CHAPTERS_KEY, chaptersShown, chapterTitle, COLLAPSED_CHAPTERS_KEY, isAnchored, readStoredList, writeStoredList, type Chapter } from "./timeline_chapters";
 import { useCardBudget } from "./use_card_budget";
 import { useDocumentParagraphs } from "./use_document_paragraphs";
@@ -83,7 +83,7 @@ export function ShotsView({ projectId, openShot }: SurfaceViewProps) {
             ids,
           )
           .then((result) => {
-            if (result.status === "error") ToastService.show(`Couldn't create shot. ${shownError(result.error)}`);
+            if (result.status === "error") ToastService.show(`Couldn't create shot. ${userMessage(result.error)}`);
             else expand(chapter.filePath);
           });
       },

@@ -2,6 +2,12 @@
 // that cannot be kept is only warned about under the caller's tag.
 export type TextStorage = Pick<globalThis.Storage, "getItem" | "setItem">;
 
+/** The page's local storage, looked up on every call; where there is none, each call throws and reads as absent. */
+export const pageStorage: TextStorage = {
+  getItem: (key) => localStorage.getItem(key),
+  setItem: (key, value) => localStorage.setItem(key, value),
+};
+
 export function readStoredText(storage: TextStorage, key: string): string | null {
   try {
     return storage.getItem(key);

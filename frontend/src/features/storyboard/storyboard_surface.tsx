@@ -10,8 +10,8 @@ import { storyboardAssets } from "./assets/asset_store";
 import { storyboardCategories } from "./categories_service";
 import { storyboardBase } from "./navigator_entries";
 import { storyboardShots } from "./shots_service";
-import { surfaceRoute, type SurfaceView } from "./surface_routes";
-import { SURFACE_VIEWS, type SurfaceViewProps } from "./surface_views";
+import { surfaceRoute, type SurfaceView, type SurfaceViewProps } from "./surface_routes";
+import { SURFACE_VIEWS } from "./surface_views";
 import { VideoExportHost } from "./watch/video_export_dialog";
 import "./storyboard.css";
 

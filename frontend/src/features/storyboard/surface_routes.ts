@@ -11,6 +11,19 @@ export type SurfaceView =
   | { view: "shot"; shotId: string }
   | { view: "video"; shotId: string };
 
+/** What the surface hands the view of a route. */
+export interface SurfaceViewProps {
+  projectId: string;
+  route: SurfaceView;
+  openAsset: (assetId: string) => void;
+  openShot: (shotId: string) => void;
+  openVideo: (shotId: string) => void;
+  /** After an asset was deleted: back to the library, replacing the history entry. */
+  assetDeleted: () => void;
+  /** The style bible's back button: to the Shots view. */
+  back: () => void;
+}
+
 export type SurfaceRoute = SurfaceView | { redirect: string };
 
 export function surfaceRoute(pathname: string, projectId: string): SurfaceRoute {

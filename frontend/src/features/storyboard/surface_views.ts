@@ -6,21 +6,9 @@ import { LibraryView } from "./assets/library_view";
 import { StyleBibleScreen } from "./forms/style_bible_screen";
 import { ShotWorkspace } from "./shot/shot_workspace";
 import { ShotsView } from "./shots_view";
-import type { SurfaceView } from "./surface_routes";
+import type { SurfaceView, SurfaceViewProps } from "./surface_routes";
 import { VideoWorkspace } from "./video/video_workspace";
 import { WatchView } from "./watch/watch_view";
-
-export interface SurfaceViewProps {
-  projectId: string;
-  route: SurfaceView;
-  openAsset: (assetId: string) => void;
-  openShot: (shotId: string) => void;
-  openVideo: (shotId: string) => void;
-  /** After an asset was deleted: back to the library, replacing the history entry. */
-  assetDeleted: () => void;
-  /** The style bible's back button: to the Shots view. */
-  back: () => void;
-}
 
 export const SURFACE_VIEWS: Partial<Record<SurfaceView["view"], ComponentType<SurfaceViewProps>>> = {
   timeline: ShotsView,

@@ -27,7 +27,7 @@ export function useDocumentParagraphs(projectId: string, filePaths: readonly str
       void readDocumentParagraphs(projectId, filePath).then((result) => {
         if (!mounted.current) return;
         const entries = result.status === "ok" ? result.data : result.error === NO_EDITOR_JSON ? [] : null;
-        if (result.status === "error" && entries === null) console.error("[ShotsView] paragraphs failed:", result.error);
+        if (result.status === "error" && entries === null) console.error(`[paragraphs] reading ${filePath} failed:`, result.error);
         setKnown((current) => new Map(current).set(filePath, entries));
       });
     }

@@ -1,5 +1,5 @@
 // The shell's updater facility as the update service uses it.
-import { invoke, listen } from "../../ipc/native_channel";
+import { invoke, listenToNamedByPage } from "../../ipc/native_channel";
 
 export interface PendingUpdate {
   version: string;
@@ -59,7 +59,7 @@ export const shellUpdater: Updater = {
   async downloadAndInstall(update, onEvent) {
     installs += 1;
     const progressEvent = `updater:progress-${installs}`;
-    const unlisten = await listen<unknown>(progressEvent, (payload) => {
+    const unlisten = await listenToNamedByPage(progressEvent, (payload) => {
       const event = asDownloadEvent(payload);
       if (event !== null) onEvent(event);
     });

@@ -1,10 +1,11 @@
 // The wizard's state and its draft in local storage: written after every change,
 // merged over the defaults when the wizard opens, removed once the project exists.
-import { ENABLE_TTS_DEFAULT } from "../project/project_types";
-
 export const DRAFT_KEY = "project-wizard-draft";
 export const NAME_MAX = 100;
 export const DESCRIPTION_MAX = 500;
+/** A new project is narrated unless the writer switches it off; the settings forms keep
+ *  their own default for a project whose settings do not say. */
+const NEW_PROJECT_ENABLE_TTS = true;
 
 export interface AiPreferences {
   enableAutoSuggestions: boolean;
@@ -39,7 +40,7 @@ export function defaultWizardState(): WizardState {
     name: "",
     description: "",
     template: "novel",
-    aiPreferences: { enableAutoSuggestions: true, enableTTS: ENABLE_TTS_DEFAULT, enableImageGen: false },
+    aiPreferences: { enableAutoSuggestions: true, enableTTS: NEW_PROJECT_ENABLE_TTS, enableImageGen: false },
   };
 }
 

@@ -30,7 +30,7 @@ describe("classifyAuthError", () => {
     ["Authentication required", "invalid-credentials"],
     // The first matching rule wins.
     ["Network error: too many requests", "network"],
-    ["command `auth_login` is not available yet: the account service is not wired", "server"],
+    ["command `auth_login` failed unexpectedly", "server"],
     ["", "server"],
   ])("%j is %s", (message, kind) => {
     expect(classifyAuthError(message)).toBe(kind);
@@ -43,7 +43,7 @@ describe("loginErrorLine", () => {
     ["Invalid login credentials", "Incorrect email or password. Please try again."],
     ["Network error: dns", "Can't reach the server. Please check your internet connection and try again."],
     ["429 Too Many Requests", "Too many login attempts. Please wait a moment and try again."],
-    ["command `auth_login` is not available yet: …", "Something went wrong: command `auth_login` is not available yet: …"],
+    ["command `auth_login` failed unexpectedly", "Something went wrong: command `auth_login` failed unexpectedly"],
   ])("%j shows %j", (message, line) => {
     expect(loginErrorLine(new AuthError(message))).toBe(line);
   });

@@ -57,8 +57,14 @@ describe("applyAuthEvent", () => {
     ["AuthLoadingStart", { kind: "AuthLoadingStart" }, signedIn, null],
     ["AuthLoadingEnd", { kind: "AuthLoadingEnd" }, signedIn, null],
     ["AuthStatusChanged", { kind: "AuthStatusChanged", data: { status: "SignedOut" } }, signedIn, null],
+    // The tokens were removed after a refused refresh.
+    ["AuthStatusChanged ReauthRequired", { kind: "AuthStatusChanged", data: { status: "ReauthRequired" } }, null, { event: "user:session-expired", payload: undefined }],
   ])("%s", (_kind, event, user, announce) => {
     expect(applyAuthEvent(signedIn, event)).toEqual({ user, announce });
+  });
+
+  it("announces no second expiry when the user is already signed out", () => {
+    expect(applyAuthEvent(null, { kind: "AuthStatusChanged", data: { status: "ReauthRequired" } })).toEqual({ user: null, announce: null });
   });
 });
 
@@ -112,7 +118,7 @@ describe("AuthService sign-in", () => {
 
   it.each<[string, string]>([
     ["Invalid login credentials", "invalid-credentials"],
-    ["command `auth_login` is not available yet: the account service is not wired", "server"],
+    ["command `auth_login` failed unexpectedly", "server"],
   ])("turns %j into an AuthError of kind %s", async (text, kind) => {
     fake.answer("auth_login", () => {
       throw text;
@@ -188,7 +194,7 @@ describe("AuthService account events", () => {
     await service.initialize();
     const before = service.getSnapshot();
     fake.send("auth-event", { kind: "TokenRefreshed", data: { expires_at: 99 } });
-    fake.send("auth-event", { kind: "AuthStatusChanged", data: { status: "ReauthRequired" } });
+    fake.send("auth-event", { kind: "AuthStatusChanged", data: { status: "SignedIn" } });
     expect(heard.at(-1)).toBe('token:refreshed {"expiresAt":99}');
     expect(service.getSnapshot()).toBe(before);
   });

@@ -178,6 +178,17 @@ describe("ChatView", () => {
     expect(JSON.parse(where.dataset.state ?? "null")).toEqual({ filePath: "chapters/part1.md", fileName: "part1.md", charOffset: 120 });
   });
 
+  it("names a past conversation among the sources by its title", async () => {
+    localStorage.setItem("chatViewMode_v7", "chat");
+    const reply = {
+      ...message("m2", "assistant", "As we said before."),
+      rag_sources: [source(1, { sourceType: "chat", sourceId: "c2:3", headingContext: "Chat" }), source(2, { sourceType: "chat", sourceId: "c9:1", headingContext: "The lighthouse" })],
+    };
+    fake.answer("list_conversations", () => [conversation("c1"), conversation("c2", "Elara's childhood")]).answer("get_messages", () => [message("m1", "user", "Who is she?"), reply]);
+    await show("v7");
+    expect([...view.host.querySelectorAll(".chat-source__name")].map((name) => name.textContent)).toEqual(["[1] Elara's childhood", "[2] The lighthouse"]);
+  });
+
   it("shows a removed model as unavailable", async () => {
     localStorage.setItem("chatProvider_v3", "gone-provider");
     localStorage.setItem("chatViewMode_v3", "chat");

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { MenuItem } from "../../../src/ui/menu";
 import type { ModelChoice } from "../../../src/features/chat/model_choices";
-import { modelMenuItems, type ModelMenuState } from "../../../src/features/chat/model_menu";
+import { modelMenuItems, sourcesTooltip, type ModelMenuState } from "../../../src/features/chat/model_menu";
 
 const CHOICES: ModelChoice[] = [
   { id: "on_device", kind: "on_device", label: "Local", baseUrl: null, available: false },
@@ -49,5 +49,16 @@ describe("modelMenuItems", () => {
     expect(act.choose).toHaveBeenCalledWith("on_device");
     expect(act.setSourcesOn).toHaveBeenCalledWith(false);
     expect(act.openSetup).toHaveBeenCalledOnce();
+  });
+});
+
+describe("the sources switch's tooltip", () => {
+  it.each([
+    ["on, with the embedding model missing", true, true, false, "Project sources: on, but the embedding model isn't downloaded yet — set it up in Settings › Models. Click to turn sources off."],
+    ["on", true, false, false, "Project sources: on. The AI reads your indexed files and past chats when you send. Click to turn off."],
+    ["off, with attachments", false, false, false, "Project sources: off. The AI won't read your files, index while you write, or save new chats to chat memory. Attached files (📎) still work. Click to turn on."],
+    ["off, without attachments", false, true, true, "Project sources: off. The AI won't read your files, index while you write, or save new chats to chat memory. Click to turn on."],
+  ])("says what the switch does when %s", (_name, on, needsSetup, restricted, tooltip) => {
+    expect(sourcesTooltip(on, needsSetup, restricted)).toBe(tooltip);
   });
 });

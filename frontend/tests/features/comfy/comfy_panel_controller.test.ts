@@ -7,7 +7,7 @@ import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { connection, freed, gpu, settings, workflow } from "./fixtures";
 
-const NOT_BUILT = (name: string) => `command \`${name}\` is not available yet: the GPU coordination subsystem is not built`;
+const FAILED = (name: string) => `command \`${name}\` failed unexpectedly`;
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -36,7 +36,7 @@ beforeEach(() => {
     .answer("comfy_list_workflows", () => library)
     .answer("comfy_save_settings", (args) => (stored = args.settings as ComfySettings))
     .answer("comfy_gpu_status", () => {
-      throw NOT_BUILT("comfy_gpu_status");
+      throw FAILED("comfy_gpu_status");
     })
     .answer("comfy_workflow_push_status", () => ({
       ok: true,
@@ -69,8 +69,8 @@ describe("opening the panel", () => {
     expect(state.workflows.map((flow) => flow.id)).toEqual(["a", "b"]);
     expect([state.addressField, state.headroomField]).toEqual(["http://10.0.0.5:8188", "40"]);
     expect(state.pushStates).toEqual({ a: "absent", b: "absent", clip: "absent" });
-    // GPU coordination is not built yet: its read fails and the line says why.
-    expect(state.gpu).toEqual({ ok: false, error: NOT_BUILT("comfy_gpu_status") });
+    // The GPU reading fails: the line says why.
+    expect(state.gpu).toEqual({ ok: false, error: FAILED("comfy_gpu_status") });
     expect(state.error).toBeNull();
   });
 
@@ -192,6 +192,24 @@ describe("the free-VRAM headroom", () => {
     expect(coordinationSummary(controller.getSnapshot().settings)).toBe("on · 32.0 GB headroom");
   });
 
+  it("reads the new instance once its address is saved, not the one it replaced", async () => {
+    stored = settings({ baseUrl: "http://10.0.0.5:8188" });
+    fake.answer("comfy_gpu_status", () => gpu({ baseUrl: stored.baseUrl }));
+    const controller = await opened();
+    controller.setAddressField("http://10.0.0.9:8188");
+    await controller.saveAddress();
+    expect(controller.getSnapshot().gpu).toEqual({ ok: true, info: gpu({ baseUrl: "http://10.0.0.9:8188" }) });
+    fake.answer("comfy_workflow_push_status", () => ({ ok: true, error: null, entries: [{ workflowId: "a", state: "current" }] }));
+    controller.setAddressField("http://10.0.0.7:8188");
+    await controller.saveAddress();
+    expect(controller.getSnapshot().pushStates).toEqual({ a: "current" });
+    // An address cleared asks no instance anything.
+    const asked = fake.callsOf("comfy_gpu_status");
+    controller.setAddressField("");
+    await controller.saveAddress();
+    expect(fake.callsOf("comfy_gpu_status")).toBe(asked);
+  });
+
   it("rereads the GPU after coordination is switched, not after a refused save", async () => {
     const controller = await opened();
     const before = fake.callsOf("comfy_gpu_status");
@@ -220,7 +238,22 @@ describe("the instance", () => {
     expect(savedSettings()).toEqual([]);
   });
 
-  it("frees memory only once confirmed, and shows a command that is not built as an error", async () => {
+  it("shows the last test's result, not a failed reading from before it", async () => {
+    const unreachable = "Could not reach http://10.0.0.5:8188: Connection refused";
+    fake.answer("comfy_gpu_status", () => {
+      throw unreachable;
+    });
+    const controller = await opened();
+    expect(controller.getSnapshot().gpu).toEqual({ ok: false, error: unreachable });
+    // ComfyUI is started; the next test reaches it and so does the GPU reading.
+    fake.answer("comfy_test_connection", () => connection({ version: "0.3.40" })).answer("comfy_gpu_status", () => gpu());
+    await controller.testConnection();
+    const state = controller.getSnapshot();
+    expect(state.testLine).toEqual({ ok: true, text: "ComfyUI 0.3.40" });
+    expect(state.gpu).toEqual({ ok: true, info: gpu() });
+  });
+
+  it("frees memory only once confirmed, and shows a failed command as an error", async () => {
     const controller = await opened();
     confirmAnswer = false;
     await controller.freeMemory();
@@ -228,12 +261,12 @@ describe("the instance", () => {
 
     confirmAnswer = true;
     fake.answer("comfy_free_models", () => {
-      throw NOT_BUILT("comfy_free_models");
+      throw FAILED("comfy_free_models");
     });
     const before = fake.callsOf("comfy_gpu_status");
     await controller.freeMemory();
     expect(fake.calls.find((call) => call.name === "comfy_free_models")?.args).toEqual({ confirmIdle: true });
-    expect(controller.getSnapshot()).toMatchObject({ busy: "none", freeLine: { tone: "error", text: NOT_BUILT("comfy_free_models") } });
+    expect(controller.getSnapshot()).toMatchObject({ busy: "none", freeLine: { tone: "error", text: FAILED("comfy_free_models") } });
     expect(fake.callsOf("comfy_gpu_status")).toBe(before + 1);
 
     fake.answer("comfy_free_models", () => freed({ freed: true, vramFreeBeforeMb: 1024, vramFreeAfterMb: 2048 }));

@@ -10,7 +10,7 @@ import { renderHarness } from "../../support/render_harness";
 import { typeInto } from "../../support/user_actions";
 import { settings, workflow } from "./fixtures";
 
-const FIGCOUNT_NOT_BUILT = "command `figcount_status` is not available yet: the figure-count gate subsystem is not built";
+const FIGCOUNT_FAILED = "command `figcount_status` failed unexpectedly";
 
 let fake: FakeIpc;
 
@@ -43,7 +43,7 @@ function library(flows: ComfyWorkflowInfo[], states: Record<string, ComfyRemoteW
     .answer("comfy_get_settings", () => settings())
     .answer("comfy_list_workflows", () => flows)
     .answer("comfy_gpu_status", () => {
-      throw "command `comfy_gpu_status` is not available yet: the GPU coordination subsystem is not built";
+      throw "command `comfy_gpu_status` failed unexpectedly";
     })
     .answer("comfy_workflow_push_status", () =>
       states === null
@@ -69,7 +69,7 @@ describe("ComfyUiSettingsPanel", () => {
     expect(texts(".comfy-tag", row("current"))).toEqual(["In ComfyUI"]);
     expect(buttons(row("builtin:flux2")).map((button) => button.textContent)).toEqual(["Load to ComfyUI"]);
     // The GPU status line says why there is no reading rather than failing the panel.
-    expect(view.host.textContent).toContain("command `comfy_gpu_status` is not available yet");
+    expect(view.host.textContent).toContain("command `comfy_gpu_status` failed unexpectedly");
     expect(texts("summary")).toEqual(["GPU coordination off", "Workflows 4 · Auto"]);
   });
 
@@ -111,16 +111,27 @@ describe("FigureCountCard", () => {
     enabled: false,
     path: "/data/models/figcount",
     bytesTotal: 0,
+    unavailableReason: null,
     ...fields,
   });
 
   it("shows a status it cannot read as the command's text", async () => {
     fake.answer("figcount_status", () => {
-      throw FIGCOUNT_NOT_BUILT;
+      throw FIGCOUNT_FAILED;
     });
     await show(() => createElement(FigureCountCard));
-    expect(texts('[role="alert"]')).toEqual([FIGCOUNT_NOT_BUILT]);
+    expect(texts('[role="alert"]')).toEqual([FIGCOUNT_FAILED]);
     expect(view.host.querySelector("button")).toBeNull();
+  });
+
+  it("says why a build without the detectors' digests offers no download", async () => {
+    const reason =
+      "The figure-count check is not available in this build: it was built without the detector models' sizes and digests, so a download of them could not be verified.";
+    fake.answer("figcount_status", () => status({ unavailableReason: reason }));
+    await show(() => createElement(FigureCountCard));
+    expect(texts(".comfy-muted")).toEqual([reason]);
+    expect(view.host.querySelector("button")).toBeNull();
+    expect(view.host.textContent).not.toContain("{");
   });
 
   it("switches the check of installed models", async () => {

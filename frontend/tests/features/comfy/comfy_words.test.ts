@@ -47,7 +47,7 @@ describe("sizes and readings of an instance", () => {
   ])("GPU status: %s", (_case, fields, line) => expect(gpuStatusLine({ ok: true, info: gpu(fields) })).toBe(line));
 
   it("shows a command that failed as its text", () => {
-    const error = "command `comfy_gpu_status` is not available yet: the GPU coordination subsystem is not built";
+    const error = "command `comfy_gpu_status` failed unexpectedly";
     expect(gpuStatusLine({ ok: false, error })).toBe(error);
     expect(gpuPoolLine({ ok: false, error })).toBeNull();
   });
@@ -75,7 +75,7 @@ describe("sizes and readings of an instance", () => {
     ["accepted, with the reason", { ok: true, result: freed({ error: "still 20 GB in use" }) }, { tone: "warn", text: "still 20 GB in use" }],
     ["not ok", { ok: true, result: freed({ ok: false }) }, { tone: "error", text: "Couldn't free GPU memory." }],
     ["not ok, with the reason", { ok: true, result: freed({ ok: false, error: "HTTP 500" }) }, { tone: "error", text: "HTTP 500" }],
-    ["a failed command", { ok: false, error: "command `comfy_free_models` is not available yet: x" }, { tone: "error", text: "command `comfy_free_models` is not available yet: x" }],
+    ["a failed command", { ok: false, error: "command `comfy_free_models` failed unexpectedly" }, { tone: "error", text: "command `comfy_free_models` failed unexpectedly" }],
   ])("freeing memory: %s", (_case, outcome, line) => expect(freeResultLine(outcome)).toEqual(line));
 });
 

@@ -114,10 +114,10 @@ describe("prefix autocomplete", () => {
     expect(ipc.callsOf("autocomplete_prefix")).toBe(0);
   });
 
-  it("stays quiet while the word list is not available yet", async () => {
+  it("a failed lookup offers no words and is logged", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     installFakeIpc().answer("autocomplete_prefix", () => {
-      throw "command `autocomplete_prefix` is not available yet: the local language model is not built";
+      throw "index unreadable";
     });
     const shown: string[][] = [];
     editor = await headlessEditor("<p></p>", { extra: [WordAutocomplete.configure({ onSuggestionsChange: (list) => shown.push(list) })] });
@@ -126,19 +126,6 @@ describe("prefix autocomplete", () => {
     await vi.advanceTimersByTimeAsync(200);
     await settle();
     expect(shown.filter((list) => list.length > 0)).toEqual([]);
-    expect(error).not.toHaveBeenCalled();
-  });
-
-  it("a failed lookup of another kind is logged", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    installFakeIpc().answer("autocomplete_prefix", () => {
-      throw "index unreadable";
-    });
-    editor = await headlessEditor("<p></p>", { extra: [WordAutocomplete] });
-    vi.useFakeTimers();
-    type(editor, "walrus");
-    await vi.advanceTimersByTimeAsync(200);
-    await settle();
     expect(error).toHaveBeenCalledWith("autocomplete_prefix failed:", "index unreadable");
   });
 });

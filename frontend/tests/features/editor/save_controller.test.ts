@@ -1,40 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DocumentSaveController, type SaveClock, type SaveStatus, type SerializedDocument } from "../../../src/features/editor/save_controller";
-import { flushPendingSaves, registerPendingSave } from "../../../src/features/shell/pending_saves";
+import { DocumentSaveController, type SaveStatus, type SerializedDocument } from "../../../src/features/editor/save_controller";
+import { flushPendingSaves } from "../../../src/features/shell/pending_saves";
 import { installFakeIpc, settle } from "../../support/fake_ipc";
+import { recordingRegister } from "../../support/pending_save_keys";
+import { TestClock } from "../../support/test_clock";
 
 const KEY = "tiptap:p1:Chapter.md";
-
-// Timers that run only when the test moves time on.
-class TestClock implements SaveClock {
-  time = 0;
-  #timers = new Map<number, { at: number; run: () => void }>();
-  #next = 1;
-  setTimeout(run: () => void, ms: number): unknown {
-    const id = this.#next++;
-    this.#timers.set(id, { at: this.time + ms, run });
-    return id;
-  }
-  clearTimeout(handle: unknown): void {
-    this.#timers.delete(handle as number);
-  }
-  now(): Date {
-    return new Date(this.time);
-  }
-  async advance(ms: number): Promise<void> {
-    const end = this.time + ms;
-    for (;;) {
-      const due = [...this.#timers].filter(([, timer]) => timer.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
-      if (due === undefined) break;
-      this.#timers.delete(due[0]);
-      this.time = due[1].at;
-      due[1].run();
-      await settle();
-    }
-    this.time = end;
-    await settle();
-  }
-}
 
 // How a debounced save serialises: at once, or held until the test releases it, with the
 // snapshot taken when the save starts or only when it is released.
@@ -73,7 +44,7 @@ function setup({ failures = 0, serializer = "at once", onClosedSaveFailed }: Set
   const controller = new DocumentSaveController({
     projectId: "p1",
     filePath: "Chapter.md",
-    registryKey: KEY,
+    registryKind: "tiptap",
     logTag: "[TiptapEditor]",
     serialize: async () => {
       if (serializer === "at once") return serialized();
@@ -86,14 +57,7 @@ function setup({ failures = 0, serializer = "at once", onClosedSaveFailed }: Set
     onAfterSave: () => (afterSaves += 1),
     ...(onClosedSaveFailed === undefined ? {} : { onClosedSaveFailed }),
     clock,
-    register: (key, flush, unsaved) => {
-      const unregister = registerPendingSave(key, flush, unsaved);
-      registered.add(key);
-      return () => {
-        unregister();
-        registered.delete(key);
-      };
-    },
+    register: recordingRegister(registered),
   });
   const edit = (text: string) => {
     doc.text = text;
@@ -121,9 +85,9 @@ afterEach(async () => {
 });
 
 describe("save controller", () => {
-  it("saves once, 2000 ms after the last of a run of edits, never while typing goes on", async () => {
+  it("saves once, 2000 ms after the last of a run of edits", async () => {
     const s = (current = setup());
-    for (let second = 0; second < 10; second += 1) {
+    for (let second = 0; second < 4; second += 1) {
       s.edit(`typing ${second}`);
       await s.clock.advance(1000);
     }
@@ -131,15 +95,39 @@ describe("save controller", () => {
     await s.clock.advance(999);
     expect(s.written).toEqual([]);
     await s.clock.advance(1);
-    expect(s.written).toEqual(["typing 9\n"]);
-    expect(s.ipc.calls[0]?.args).toEqual({ projectId: "p1", filePath: "Chapter.md", jsonContent: '{"type":"doc","text":"typing 9"}', markdownContent: "typing 9\n" });
+    expect(s.written).toEqual(["typing 3\n"]);
+    expect(s.ipc.calls[0]?.args).toEqual({ projectId: "p1", filePath: "Chapter.md", jsonContent: '{"type":"doc","text":"typing 3"}', markdownContent: "typing 3\n" });
     expect(s.controller.isDirty).toBe(false);
     expect(s.statuses.map((x) => [x.isSaving, x.error, x.lastSaved !== null])).toEqual([
       [true, null, false],
       [false, null, true],
     ]);
-    expect(s.statuses.at(-1)).toEqual({ isSaving: false, lastSaved: new Date(11000), error: null });
+    expect(s.statuses.at(-1)).toEqual({ isSaving: false, lastSaved: new Date(5000), error: null });
     expect(s.afterSaves()).toBe(1);
+  });
+
+  // Edits at the given times (ms); the saves that follow, as [time, the text written].
+  const every = (step: number, until: number) => Array.from({ length: Math.floor(until / step) + 1 }, (_, i) => i * step);
+  it.each<[string, number[], Array<[number, string]>]>([
+    ["one edit", [0], [[2000, "e0"]]],
+    ["a pause of 2 s between two runs", [0, 1000, 4000, 5000], [[3000, "e1000"], [7000, "e5000"]]],
+    ["edits 1.5 s apart", [0, 1500, 3000, 4500, 6000], [[5000, "e4500"], [8000, "e6000"]]],
+    ["a last edit just before the longest wait", [0, 1800, 3600, 4900], [[5000, "e4900"]]],
+    ["steady typing for 11.7 s", every(300, 11700), [[5000, "e4800"], [10100, "e9900"], [13700, "e11700"]]],
+  ])("%s: a run of edits saves 2000 ms after its last edit, and at least every 5000 ms while it goes on", async (_, edits, saves) => {
+    const s = (current = setup());
+    const landed: Array<[number, string]> = [];
+    s.ipc.answer("save_file_with_dual_format", (args) => {
+      landed.push([s.clock.time, String(args.markdownContent).trim()]);
+      return { node_id: "n", content: args.markdownContent, version: 1 };
+    });
+    for (const at of edits) {
+      await s.clock.advance(at - s.clock.time);
+      s.edit(`e${at}`);
+    }
+    await s.clock.advance(20000);
+    expect(landed).toEqual(saves);
+    expect(s.controller.isDirty).toBe(false);
   });
 
   it("a clean document does not save, and markClean drops a pending save", async () => {

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { EmbeddingService } from "../../../src/features/engines/embedding_service";
 import { KnowledgeBaseService } from "../../../src/features/engines/knowledge_base_service";
 import { LocalLlmService } from "../../../src/features/engines/local_llm_service";
 import { LocalTtsService } from "../../../src/features/engines/local_tts_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { recordToasts } from "../../support/toasts";
 
 let fake: FakeIpc;
 let storage: MemoryStorage;
@@ -142,48 +142,31 @@ describe("KnowledgeBaseService", () => {
     fake.send("indexing:progress", { file: "done" });
     expect(service.getSnapshot().indexingProgress).toBeNull();
   });
+
+  it.each<[string, Record<string, unknown>, string[]]>([
+    ["every file indexed", { current: 3, total: 3, file: "done" }, []],
+    [
+      "files skipped",
+      { current: 3, total: 3, file: "done", skipped: 2, first_skipped: "b.md: stream did not contain valid UTF-8" },
+      ["Skipped 2 of 3 files that could not be indexed. First: b.md: stream did not contain valid UTF-8"],
+    ],
+  ])("the end of a run with %s", async (_case, payload, shown) => {
+    const toasts = recordToasts();
+    const service = new KnowledgeBaseService();
+    await service.init();
+    fake.send("indexing:progress", payload);
+    expect(toasts).toEqual(shown);
+    expect(service.getSnapshot().isIndexing).toBe(false);
+  });
 });
 
-describe("an engine this build does not carry", () => {
-  const NOT_BUILT = (name: string) => `command \`${name}\` is not available yet: the engine subsystem is not built`;
-
-  it.each<[string, string, boolean]>([
-    ["not built", NOT_BUILT("logit_status"), true],
-    ["failing", "I/O error: model folder unreadable", false],
-  ])("the language model when %s", async (_name, error, absent) => {
+describe("a first status read that fails", () => {
+  it("leaves the language model idle", async () => {
     fake.answer("logit_status", () => {
-      throw error;
+      throw "I/O error: model folder unreadable";
     });
     const service = new LocalLlmService();
     await service.init();
-    expect(service.getSnapshot().absent).toBe(absent);
     expect(service.getSnapshot().llmStatus).toEqual({ status: "idle" });
-  });
-
-  it("the embedding model", async () => {
-    fake.answer("probe_status", () => {
-      throw NOT_BUILT("probe_status");
-    });
-    const service = new EmbeddingService();
-    await service.init();
-    expect(service.getSnapshot().absent).toBe(true);
-  });
-
-  it.each<[boolean, boolean]>([
-    [true, false],
-    [false, true],
-  ])("speech: first engine absent %s, voice cloning absent %s", async (zarozavAbsent, voiceCloneAbsent) => {
-    fake
-      .answer("zarozav_status", () => {
-        if (zarozavAbsent) throw NOT_BUILT("zarozav_status");
-        return { status: "idle" };
-      })
-      .answer("codec_check_models", () => {
-        if (voiceCloneAbsent) throw NOT_BUILT("codec_check_models");
-        return false;
-      });
-    const service = new LocalTtsService();
-    await service.init();
-    expect(service.getSnapshot()).toMatchObject({ zarozavAbsent, voiceCloneAbsent });
   });
 });

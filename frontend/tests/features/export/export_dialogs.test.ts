@@ -13,6 +13,7 @@ import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { enterValue } from "../../support/user_actions";
+import { documentReply, para } from "../storyboard/fixtures";
 import { audioFile, pdfFile, track } from "./fixtures";
 
 let fake: FakeIpc;
@@ -95,6 +96,7 @@ describe("ExportAudioDialog", () => {
   async function open(files: ExportableFile[] = manifest()) {
     fake
       .answer("get_export_audio_manifest", () => files)
+      .answer("get_file_content_with_json", () => documentReply())
       .answer("reorder_chapters", () => null)
       .answer("update_chapter_name", () => null);
     await run(() => view.root.render(createElement(ExportAudioDialog, { projectId: "p1", onClose })));
@@ -186,6 +188,14 @@ describe("ExportAudioDialog", () => {
     expect(text()).toContain("Select files to include in your audiobook export.");
     // The open document's queue is back and nothing plays.
     expect(playAllPlayer.getState()).toMatchObject({ active: false, renderedCount: 1 });
+  });
+
+  it("names each track by its paragraph's place in the document, as the narration view does", async () => {
+    await open();
+    fake.answer("get_file_content_with_json", (args) => (args.filePath === "one.md" ? documentReply(para("p_one00001", "It begins."), para("p_aside001", "An aside."), para("p_one00002", "It ends.")) : documentReply()));
+    await tick("one.md");
+    await click("Preview");
+    expect([...page().querySelectorAll(".export-audio__track")].map((row) => row.textContent)).toEqual(["Paragraph 10:40", "Paragraph 30:20"]);
   });
 
   it("moves chapters and renames them, saving each change", async () => {
@@ -428,7 +438,7 @@ describe("ExportPdfDialog and ExportFilesDialog", () => {
     await click("Export PDF");
     expect(argsOf("plugin:dialog|save")).toEqual([{ title: "Export as PDF", defaultPath: "The Long Road.pdf", filters: [{ name: "PDF", extensions: ["pdf"] }] }]);
     expect(argsOf("export_pdf")).toEqual([{ input: { projectId: "p1", filePaths: ["a.md"], outputPath: "/out/The Long Road.pdf", title: "The Long Road" } }]);
-    expect(alertText()).toBe("An unexpected error occurred. Please try again.");
+    expect(alertText()).toBe("PDF export is only supported on macOS and iOS");
     expect(page().querySelector<HTMLInputElement>(".export-list input")?.checked).toBe(true);
     expect(button("Export PDF").disabled).toBe(false);
   });

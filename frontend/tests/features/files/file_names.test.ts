@@ -3,9 +3,10 @@ import { checkNodeName, INVALID_NAME_ALERT, withFormatExtension, type FileFormat
 
 describe("checkNodeName", () => {
   it.each<[string, string | null, NameCheck]>([
-    // Refused by the native side, so refused here with its own sentence.
-    ["a/b", null, { kind: "refused", sentence: "Invalid name 'a/b'" }],
-    ["a\\b", "Notes", { kind: "refused", sentence: "Invalid name 'a\\b'" }],
+    // A separator is a special character like the others, whichever side would stop it.
+    ["a/b", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
+    ["a\\b", "Notes", { kind: "refused", sentence: INVALID_NAME_ALERT }],
+    // Refused by the native side only, so refused here with its own sentence.
     ["..", "Notes", { kind: "refused", sentence: "Invalid name '..'" }],
     [" . ", null, { kind: "refused", sentence: "Invalid name '.'" }],
     [".studio", null, { kind: "refused", sentence: "Invalid path '.studio': '.studio' is reserved" }],

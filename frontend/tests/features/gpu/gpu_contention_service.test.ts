@@ -128,7 +128,7 @@ describe("refused chat send", () => {
   it.each<[string, () => unknown, ChatRefusalInfo | null]>([
     ["a waiting refusal", () => refusal, refusal],
     ["no refusal", () => null, null],
-    ["an unbuilt coordinator", () => Promise.reject("command `gpu_take_chat_refusal` is not available yet: the gpu_coordination subsystem is not built"), null],
+    ["a failed read", () => Promise.reject("command `gpu_take_chat_refusal` failed unexpectedly"), null],
   ])("takes %s", async (_case, answer, expected) => {
     fake.answer("gpu_take_chat_refusal", answer);
     expect(await new GpuContentionService().takeChatRefusal("p1")).toEqual(expected);
@@ -154,7 +154,6 @@ describe("cancelling a render", () => {
     ["accepted", () => null, true, []],
     ["refused by ComfyUI", () => Promise.reject("Invalid input: ComfyUI is not configured"), false, ["Couldn't cancel the render. ComfyUI is not configured"]],
     ["failing with a path in the error", () => Promise.reject("I/O error: /home/u/x: denied"), false, ["Couldn't cancel the render. Something went wrong. Please try again."]],
-    ["not built", () => Promise.reject("command `comfy_interrupt` is not available yet: the imagegen subsystem is not built"), false, []],
   ])("%s", async (_case, answer, cancelled, shown) => {
     fake.answer("comfy_interrupt", answer);
     expect(await new GpuContentionService().cancelRender()).toBe(cancelled);
@@ -172,7 +171,7 @@ describe("render failure", () => {
   });
 
   it("is no refusal when the slot cannot be read", async () => {
-    fake.answer("gpu_take_render_refusal", () => Promise.reject("command `gpu_take_render_refusal` is not available yet: x"));
+    fake.answer("gpu_take_render_refusal", () => Promise.reject("command `gpu_take_render_refusal` failed unexpectedly"));
     expect(await new GpuContentionService().resolveRenderFailure(null)).toBe("not-a-refusal");
     expect(toasts).toEqual([]);
   });

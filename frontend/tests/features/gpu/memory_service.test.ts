@@ -8,7 +8,7 @@ import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { backend, model, pool, service, snapshot } from "./fixtures";
 
-const UNAVAILABLE = "command `memory_snapshot` is not available yet: the memory subsystem is not built";
+const FAILED = "command `memory_snapshot` failed unexpectedly";
 
 let fake: FakeIpc;
 let errors: ReturnType<typeof vi.spyOn>;
@@ -81,7 +81,7 @@ describe("MemoryService snapshot", () => {
   });
 
   it.each<[string, string]>([
-    ["an unbuilt memory manager", UNAVAILABLE],
+    ["a failed command", FAILED],
     ["a failing read", "I/O error: /proc/meminfo unreadable"],
   ])("keeps the last good snapshot after %s and only logs", async (_case, error) => {
     const shown = vi.fn();
@@ -100,12 +100,12 @@ describe("MemoryService snapshot", () => {
 
   it("logs a failed first read and starts with no snapshot", async () => {
     fake.answer("memory_snapshot", () => {
-      throw UNAVAILABLE;
+      throw FAILED;
     });
     const memory = new MemoryService();
     await memory.init();
     expect(memory.getSnapshot()).toMatchObject({ snapshot: null, ramTier: null, canUseLlm: false, remotePools: [] });
-    expect(errors).toHaveBeenCalledWith("[memory-service] initial snapshot fetch failed:", UNAVAILABLE);
+    expect(errors).toHaveBeenCalledWith("[memory-service] initial snapshot fetch failed:", FAILED);
   });
 
   it("unloads a service by id and logs a failure", async () => {

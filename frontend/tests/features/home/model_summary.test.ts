@@ -12,12 +12,9 @@ import {
 
 type S = EngineStatus["status"];
 
-// Statuses in the order llm, embedding, zarozav, voiceClone; "absent" marks an engine this build lacks.
-function models(...statuses: Array<S | "absent">): LocalModel[] {
-  return LOCAL_MODELS.map((model, index) => {
-    const status = statuses[index] ?? "idle";
-    return { ...model, status: status === "absent" ? "idle" : status, pct: null, absent: status === "absent" };
-  });
+// Statuses in the order llm, embedding, zarozav, voiceClone.
+function models(...statuses: S[]): LocalModel[] {
+  return LOCAL_MODELS.map((model, index) => ({ ...model, status: statuses[index] ?? "idle", pct: null, failure: null }));
 }
 
 function provider(kind: ProviderKind, label: string, enabled = true): ModelProviderPublic {
@@ -45,14 +42,12 @@ const comfy = (enabled: boolean, baseUrl: string): ComfySettings => ({
 });
 
 describe("the Local row", () => {
-  it.each<[Array<S | "absent">, string, string]>([
+  it.each<[S[], string, string]>([
     [["ready", "ready", "ready", "ready"], "4 of 4", "ok"],
     [["downloaded", "ready", "ready", "ready"], "4 of 4", "ok"],
     [["ready", "idle", "ready", "idle"], "2 of 4", "neutral"],
     [["ready", "downloading", "idle", "idle"], "1 of 4", "warning"],
     [["error", "downloading", "idle", "idle"], "0 of 4", "error"],
-    [["absent", "absent", "absent", "absent"], "0 of 4", "neutral"],
-    [["ready", "ready", "absent", "absent"], "2 of 4", "neutral"],
   ])("%j", (statuses, detail, dot) => {
     expect(statusRows(models(...statuses), [], null, false)[0]).toEqual({ label: "Local", detail, dot });
   });
@@ -85,9 +80,8 @@ describe("the Remote and API rows", () => {
 });
 
 describe("the set-up banner", () => {
-  it("stays away when dismissed or when this build carries none of the engines", () => {
+  it("stays away when dismissed", () => {
     expect(bannerView(models("idle", "idle", "idle", "idle"), true, false)).toEqual({ kind: "hidden" });
-    expect(bannerView(models("absent", "absent", "absent", "absent"), false, false)).toEqual({ kind: "hidden" });
   });
 
   it("congratulates once every model is installed", () => {
@@ -95,7 +89,7 @@ describe("the set-up banner", () => {
     expect(view).toMatchObject({ kind: "complete", totalGb: "13.1" });
   });
 
-  it.each<[Array<S | "absent">, boolean, object]>([
+  it.each<[S[], boolean, object]>([
     [
       ["idle", "idle", "idle", "idle"],
       false,
@@ -107,12 +101,6 @@ describe("the set-up banner", () => {
       { label: "Downloading models", missingLine: "2 of 4 models still need to be installed (4.1 GB).", downloading: true },
     ],
     [["ready", "idle", "ready", "ready"], true, { label: "Finish setup", downloading: true, sumGb: "4.0" }],
-    // Engines the build lacks are neither counted nor offered.
-    [
-      ["idle", "absent", "ready", "absent"],
-      false,
-      { label: "Finish setup", missingLine: "1 of 2 models still need to be installed (3.0 GB).", sumGb: "3.0" },
-    ],
   ])("offers the missing models of %j", (statuses, started, expected) => {
     const view = bannerView(models(...statuses), false, started);
     expect(view).toMatchObject({ kind: "setup", ...expected });
@@ -128,12 +116,11 @@ describe("the set-up banner", () => {
     expect([needsDownload(first!), needsDownload(second!)]).toEqual([llmNeeds, embeddingNeeds]);
   });
 
-  it.each<[Array<S | "absent">, boolean]>([
+  it.each<[S[], boolean]>([
     [["idle", "idle", "idle", "idle"], true],
     [["ready", "ready", "ready", "ready"], true],
     [["ready", "idle", "idle", "idle"], false],
     [["downloading", "idle", "idle", "idle"], false],
-    [["absent", "absent", "absent", "absent"], false],
   ])("the tracker starts over for %j: %s", (statuses, reset) => {
     expect(trackerShouldReset(models(...statuses))).toBe(reset);
   });

@@ -28,7 +28,7 @@ afterEach(() => {
 
 const view = renderHarness();
 
-beforeEach(() => view.render(createElement(MessageList, { messages: [message("m1", "user", "Tell me."), message("m2", "assistant", "  Once upon a time.  ")], pending: null, onOpenSource: () => undefined })));
+beforeEach(() => view.render(createElement(MessageList, { messages: [message("m1", "user", "Tell me."), message("m2", "assistant", "  Once upon a time.  ")], pending: null, conversations: [], onOpenSource: () => undefined })));
 
 const reader = (messageId: string) => {
   const found = view.host.querySelector<HTMLButtonElement>(`[data-message="${messageId}"] button[title]`);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { MetadataField } from "../../../src/bindings/types";
+import type { FileReference, MetadataField } from "../../../src/bindings/types";
 import { chosenPath, defaultImportName } from "../../../src/features/files/pdf_import";
 import { nextOpenFile, type OpenFile } from "../../../src/features/files/open_file";
 import {
@@ -9,6 +9,7 @@ import {
   handleChangeQuestion,
   handleRuleError,
   listValue,
+  referenceLists,
   storageSize,
   type FieldValue,
 } from "../../../src/features/project/metadata_rules";
@@ -83,15 +84,41 @@ describe("custom fields", () => {
   });
 });
 
+describe("the references of a file", () => {
+  const row = (id: string, source: string, target: string): FileReference => ({ id, project_id: "p1", source_file: source, target_file: target, reference_type: "link", context: `at ${id}`, created_at: "", updated_at: "" });
+  const HANDLES = [
+    { handle: "Potion", filePath: "notes/potion.md" },
+    { handle: "harbour", filePath: "Harbour.md" },
+  ];
+
+  it("names the file of a handle, ignoring case, and a path as written", () => {
+    const { references } = referenceLists([], [row("r1", "a.md", "potion"), row("r2", "a.md", "notes/ideas.md"), row("r3", "a.md", "nobody")], HANDLES);
+    expect(references).toEqual([
+      { id: "r1", filePath: "notes/potion.md", context: "at r1" },
+      { id: "r2", filePath: "notes/ideas.md", context: "at r2" },
+      { id: "r3", filePath: "nobody", context: "at r3" },
+    ]);
+  });
+
+  it("lists each file once, whether it mentions by path or by handle", () => {
+    const { referencedBy, references } = referenceLists([row("r1", "a.md", "Harbour.md"), row("r2", "b.md", "harbour"), row("r3", "a.md", "harbour")], [row("r4", "Harbour.md", "Potion"), row("r5", "Harbour.md", "notes/potion.md")], HANDLES);
+    expect(referencedBy.map((entry) => entry.filePath)).toEqual(["a.md", "b.md"]);
+    expect(references.map((entry) => [entry.id, entry.filePath])).toEqual([["r4", "notes/potion.md"]]);
+  });
+});
+
 describe("the open file", () => {
-  const open: OpenFile = { projectId: "p1", filePath: "A/b.md", fileName: "b.md" };
+  const open: OpenFile = { projectId: "p1", filePath: "A/b.md", fileName: "b.md", openId: 3 };
   it.each<[string, OpenFile | null, string, unknown, OpenFile | null]>([
-    ["a route with state opens its file", null, "/project/p1/file/x", { filePath: "c.md", fileName: "c.md" }, { projectId: "p1", filePath: "c.md", fileName: "c.md" }],
+    ["a route with state opens its file", null, "/project/p1/file/x", { filePath: "c.md", fileName: "c.md" }, { projectId: "p1", filePath: "c.md", fileName: "c.md", openId: 7 }],
+    ["a route naming another file opens it anew", open, "/project/p1/file/x", { filePath: "c.md", fileName: "c.md" }, { projectId: "p1", filePath: "c.md", fileName: "c.md", openId: 7 }],
+    ["a route naming the open file keeps its opening", open, "/project/p1/file/y", { filePath: "A/b.md", fileName: "b.md" }, open],
+    ["the same file of another project is opened anew", open, "/project/p2/file/x", { filePath: "A/b.md", fileName: "b.md" }, { projectId: "p2", filePath: "A/b.md", fileName: "b.md", openId: 7 }],
     ["the storyboard keeps it", open, "/project/p1/storyboard", null, open],
     ["the project's own path closes it", open, "/project/p1", null, null],
     ["another project's file is not kept", open, "/project/p2/storyboard", null, null],
   ])("%s", (_case, current, path, state, expected) => {
-    expect(nextOpenFile(current, path.split("/")[2] ?? "", path, state)).toEqual(expected);
+    expect(nextOpenFile(current, path.split("/")[2] ?? "", path, state, 7)).toEqual(expected);
   });
 });
 

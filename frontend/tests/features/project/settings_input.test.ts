@@ -2,28 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { SaveProjectSettingsInput } from "../../../src/bindings/types";
 import { pageWidthChoiceLabel, pageWidthLimit, pageWidthOf, PAGE_WIDTHS } from "../../../src/features/project/page_widths";
 import { capitalisedOrDash, parseWordCount, saveInputFrom, type SettingsDraft } from "../../../src/features/project/settings_input";
-
-const DEFAULTS: SaveProjectSettingsInput = {
-  projectId: "p1",
-  description: null,
-  genre: null,
-  targetWordCount: null,
-  projectType: null,
-  template: null,
-  aiModel: null,
-  aiStyle: null,
-  enableAutoSuggestions: true,
-  enableTts: false,
-  enableImageGen: false,
-  enableAudioEnhancement: true,
-  editorPageWidth: "medium",
-  imageDefaultPositive: null,
-  imageDefaultNegative: null,
-  imageDefaultAspectRatio: null,
-  imageDefaultCfgScale: null,
-  imageDefaultSteps: null,
-  imageDefaultStyle: null,
-};
+import { SAVE_INPUT_DEFAULTS as DEFAULTS } from "./fixtures";
 
 describe("saveInputFrom", () => {
   it.each<[string, SettingsDraft | null, Partial<SaveProjectSettingsInput>]>([
@@ -46,14 +25,17 @@ describe("saveInputFrom", () => {
 });
 
 describe("parseWordCount", () => {
-  it.each<[string, number | null]>([
+  // null is "no count"; undefined a text that cannot be read, which is never saved as no count.
+  it.each<[string, number | null | undefined]>([
     ["80000", 80000],
     ["80,000", 80000],
     ["80 000", 80000],
     ["", null],
-    ["eighty", null],
-    ["-5", null],
-    ["1e5", null],
+    ["  ", null],
+    ["eighty", undefined],
+    ["-5", undefined],
+    ["1e5", undefined],
+    ["99999999999999999999", undefined],
   ])("%j gives %s", (typed, expected) => {
     expect(parseWordCount(typed)).toBe(expected);
   });

@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { JSONContent } from "@tiptap/core";
 import { docToFountain } from "../../../src/features/screenplay/doc_to_fountain";
-import { fountainToDoc } from "../../../src/features/screenplay/fountain_to_doc";
+import { fountainToDoc, inlineText } from "../../../src/features/screenplay/fountain_to_doc";
 import { block } from "./screenplay_schema";
+
+const FIXTURES: Record<string, string> = import.meta.glob("../../../../tests/fixtures/fountain/forced_lookalikes.fountain", { query: "?raw", import: "default", eager: true });
 
 const doc = (...content: JSONContent[]): JSONContent => ({ type: "doc", content });
 
@@ -33,6 +35,47 @@ describe("Fountain text read into blocks and written back unchanged", () => {
 
   it("keeps a scene number as the file writes it", () => {
     expect(fountainToDoc("INT. A #7#\n").content?.[0]?.attrs).toEqual({ sceneNumber: "7" });
+  });
+});
+
+// A block whose lines are separated by hard breaks.
+const lines = (type: string, text: string): JSONContent => ({ type, content: inlineText(text) });
+
+// Blocks typed so that, written bare, they would read back as another element.
+const LOOKALIKES: Array<[string, JSONContent]> = [
+  ["an action that reads as a heading", block("action", "INT. HALLWAY")],
+  ["an action that reads as a heading in lower case", block("action", "ext. roof")],
+  ["an action that reads as a transition", block("action", "SMASH TO:")],
+  ["an action in capitals over a line of text", lines("action", "BOOM\nThe door gives way.")],
+  ["an action that opens with a heading's dot", block("action", ".5 seconds later")],
+  ["an action that opens with a cue's at sign", block("action", "@home, alone")],
+  ["an action that opens with a transition's angle", block("action", "> not a transition")],
+  ["an action that opens with the action mark itself", block("action", "!Bang")],
+  ["an action that reads as a section", block("action", "# not a section")],
+  ["an action that reads as a synopsis", block("action", "= not a synopsis")],
+  ["a character that reads as a heading", block("characterName", "INT. GUARD")],
+  ["a character that reads as a transition", block("characterName", "SMASH TO:")],
+  ["a character that opens with the action mark", block("characterName", "!BOB")],
+  ["a transition that reads as a heading", block("transition", "INT. TO:")],
+];
+
+const lookalikeDoc = (content: JSONContent): JSONContent =>
+  content.type === "characterName" ? doc(content, block("dialogue", "Hello.")) : doc(content);
+
+describe("blocks that look like other elements", () => {
+  it.each(LOOKALIKES)("%s reads back as itself", (_name, content) => {
+    const written = lookalikeDoc(content);
+    expect(fountainToDoc(docToFountain(written))).toEqual(written);
+  });
+
+  it("are the shared fixture that the native parser reads", () => {
+    const text = LOOKALIKES.map(([, content]) => docToFountain(lookalikeDoc(content))).join("\n");
+    expect(text).toBe(Object.values(FIXTURES)[0]);
+  });
+
+  it("a title-page key at the top of the script stays action", () => {
+    const written = doc(block("action", "Title: The card on screen"), block("action", "Next."));
+    expect(fountainToDoc(docToFountain(written))).toEqual(written);
   });
 });
 
@@ -88,7 +131,8 @@ describe("docToFountain", () => {
     ["any other transition is forced", doc(block("transition", "SMASH CUT")), "> SMASH CUT\n"],
     ["a parenthetical gets its brackets", doc(block("parenthetical", "quietly")), "(quietly)\n"],
     ["an empty parenthetical is a pair of brackets", doc(block("parenthetical")), "()\n"],
-    ["an empty dialogue writes nothing", doc(block("characterName", "ANNA"), block("dialogue"), block("action", "Next.")), "ANNA\n\n\nNext.\n"],
+    ["an empty dialogue writes nothing; its cue, over a blank, is forced", doc(block("characterName", "ANNA"), block("dialogue"), block("action", "Next.")), "@ANNA\n\n\nNext.\n"],
+    ["an action line under an empty line is judged as after a blank", doc(lines("action", "Silence.\n\nBANG\nA shot.")), "Silence.\n\n!BANG\nA shot.\n"],
     ["a section without a level is level one", doc({ type: "section", content: [{ type: "text", text: "ACT" }] }), "# ACT\n"],
     [
       "marks wrap in list order, links dropped",

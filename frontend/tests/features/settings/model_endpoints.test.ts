@@ -89,7 +89,7 @@ describe("ModelEndpointsPanel", () => {
     fake
       .answer("list_model_providers", () => stored)
       .answer("memory_snapshot", () => {
-        throw "command `memory_snapshot` is not available yet: the memory subsystem is not built";
+        throw "command `memory_snapshot` failed unexpectedly";
       })
       .answer("save_model_provider", (args) => {
         saved.push(args.input as SaveModelProviderInput);

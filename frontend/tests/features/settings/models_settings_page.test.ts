@@ -182,7 +182,9 @@ describe("ModelsSettingsPage local model cards", () => {
 
   it("offers the downloads only after the statuses had time to arrive, and starts one through its service", async () => {
     vi.useFakeTimers();
-    fake.answer("logit_download", () => null);
+    // The tracker counts as started while the download runs, and no longer once it has ended.
+    let finish: (value: null) => void = () => {};
+    fake.answer("logit_download", () => new Promise<null>((resolve) => (finish = resolve)));
     await machine({ embedding: { status: "ready" }, zarozav: { status: "checking" } });
     await show();
     expect(buttons(view.host).filter((element) => element.textContent?.startsWith("Download"))).toEqual([]);
@@ -197,6 +199,11 @@ describe("ModelsSettingsPage local model cards", () => {
     await click(button(card("AI Assistant"), "Download (~10 GB)"));
     expect(fake.callsOf("logit_download")).toBe(1);
     expect(modelDownloadTracker.started).toBe(true);
+    await act(async () => {
+      finish(null);
+      await settle();
+    });
+    expect(modelDownloadTracker.started).toBe(false);
   });
 
   it("shows a failed download as the user sentence", async () => {

@@ -42,3 +42,26 @@ describe("ConfirmQueue", () => {
     expect(await answer).toBe(false);
   });
 });
+
+describe("ConfirmQueue.prompt", () => {
+  it.each<[string, (queue: ConfirmQueue, id: string) => void, string | null]>([
+    ["OK gives the field's text", (queue, id) => queue.respond(id, "confirm", "https://example.org"), "https://example.org"],
+    ["OK with an empty field gives the empty text", (queue, id) => queue.respond(id, "confirm", ""), ""],
+    ["Cancel gives nothing", (queue, id) => queue.respond(id, "cancel", "typed"), null],
+    ["closing gives nothing", (queue, id) => queue.dismiss(id), null],
+  ])("%s", async (_case, close, expected) => {
+    const queue = new ConfirmQueue();
+    const answer = queue.prompt("Link", "Enter URL:", "https://old.example");
+    const request = queue.current();
+    expect(request?.field).toEqual({ label: "Enter URL:", value: "https://old.example" });
+    expect(request?.actions.map((a) => a.label)).toEqual(["Cancel", "OK"]);
+    close(queue, request?.id ?? "");
+    expect(await answer).toBe(expected);
+  });
+
+  it("a confirmation has no field", () => {
+    const queue = new ConfirmQueue();
+    void queue.confirm({ title: "t", message: "m" });
+    expect(queue.current()?.field).toBeNull();
+  });
+});

@@ -25,6 +25,7 @@ describe("sentenceFor", () => {
     ["Serialization error: bad JSON", "Something went wrong processing your data."],
     ["Directory traversal error: loop", "A file operation failed."],
     ["Internal error: poisoned", "An unexpected error occurred. Please try again."],
+    ["Internal error: PDF export is only supported on macOS and iOS", "PDF export is only supported on macOS and iOS"],
     ["Cloud request failed with 502", "A network request failed. Please check your connection and try again."],
     ["Network unreachable", "A network request failed. Please check your connection and try again."],
     ["Decrypt of store failed", "A security operation failed. Please try again."],
@@ -32,6 +33,56 @@ describe("sentenceFor", () => {
     ["", GENERIC],
   ])("%j gives %j", (message, sentence) => {
     expect(sentenceFor(message)).toBe(sentence);
+  });
+});
+
+// What the native side answers, as its sources write it, and the sentence the user reads.
+describe("native errors the user meets", () => {
+  const DISK_FULL = "The disk is full. Free up some space on it, then try again.";
+  const NO_PLAYER =
+    "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.";
+  const COMFY_DOWN =
+    "Could not reach http://127.0.0.1:8188. Make sure the server at that address is running and that the address in Settings is right, then try again.";
+  const NETWORK = "A network request failed. Please check your connection and try again.";
+
+  it.each<[string, string]>([
+    // A full disk, through the error kinds, SQLite, ComfyUI's workflow store and ffmpeg.
+    ["I/O error: No space left on device (os error 28)", DISK_FULL],
+    ["I/O error: Disk quota exceeded (os error 122)", DISK_FULL],
+    ["Database error: database or disk is full", DISK_FULL],
+    ["Failed to store the workflow: No space left on device (os error 28)", DISK_FULL],
+    ["Internal error: AAC encoding failed. Error writing trailer of /home/u/Exports/book.m4a: No space left on device", DISK_FULL],
+    // No system player to play a preview or a paragraph.
+    ["No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", NO_PLAYER],
+    ["No audio player found (tried /home/u/.local/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", NO_PLAYER],
+    // ComfyUI down: its own sentence, and a render that ended on it.
+    ["Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
+    ["Internal error: Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
+    ["No response from http://127.0.0.1:8188 within 30s.", "No response from http://127.0.0.1:8188 within 30s."],
+    // The cloud down or silent.
+    ["Network error: Failed to connect to api.tolvane.test port 443 after 3 ms: Couldn't connect to server", NETWORK],
+    ["Internal error: Network error: Could not resolve host: api.tolvane.test", NETWORK],
+    ["Request timeout after 30000ms", NETWORK],
+    ["Internal error: Cloud image gen timed out after 120s", NETWORK],
+    // The fixed sentences of the native error kinds are already written for the user.
+    ["A file operation failed. Please try again.", "A file operation failed. Please try again."],
+    ["A file operation failed.", "A file operation failed."],
+    ["The requested item could not be found.", "The requested item could not be found."],
+    ["Something went wrong processing your data.", "Something went wrong processing your data."],
+    ["Something went wrong saving your data. Please try again.", "Something went wrong saving your data. Please try again."],
+    ["An unexpected error occurred. Please try again.", "An unexpected error occurred. Please try again."],
+    // So is the row of a render the application ended under.
+    ["the render was interrupted: the application ended before it finished", "the render was interrupted: the application ended before it finished"],
+    // The zip export and the PDF listing follow the sentence with its cause.
+    ["A file operation failed. Please try again. The disk is full.", DISK_FULL],
+    [
+      "A file operation failed. Please try again. Permission to use that file or folder was denied.",
+      "A file operation failed. Please try again. Permission to use that file or folder was denied.",
+    ],
+    ["A file operation failed. Please try again. No such file or folder.", "A file operation failed. Please try again. No such file or folder."],
+    ["The requested item could not be found. This project no longer exists.", "The requested item could not be found. This project no longer exists."],
+  ])("%j is shown as %j", (native, sentence) => {
+    expect(sentenceFor(native)).toBe(sentence);
   });
 });
 

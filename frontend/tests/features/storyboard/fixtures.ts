@@ -1,10 +1,14 @@
 // Small storyboard records for the suites: a shot on a paragraph range, a document of
-// paragraphs p1..pN and the reply that reads it, and a shot's narration, stills and clips.
-import type { ParagraphAudio, StoryboardShot, StoryboardShotGeneration, StoryboardShotVideoGeneration } from "../../../src/bindings/types";
+// paragraphs p1..pN and the reply that reads it, a shot's narration, stills and clips, and the
+// assets and items bound to it.
+import type { Asset, ParagraphAudio, StoryboardShot, StoryboardShotGeneration, StoryboardShotItem, StoryboardShotVideoGeneration } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
 import { rendered } from "../narration/fixtures";
 
+/** A shot of one.md; a chosen still comes with the paths the native side gives it. */
 export function shot(id: string, start: string, end: string, extra: Partial<StoryboardShot> = {}): StoryboardShot {
+  const chosen = extra.chosenGenerationId;
+  const chosenPaths = chosen === undefined || chosen === null || chosen === "" ? {} : { chosenFilePath: shotFile(id, `${chosen}.png`), chosenThumbPath: shotFile(id, `${chosen}.thumb.jpg`) };
   return {
     id,
     projectId: "p1",
@@ -27,6 +31,7 @@ export function shot(id: string, start: string, end: string, extra: Partial<Stor
     subjectPose: "",
     subjectScale: "",
     anchorPosition: "start",
+    ...chosenPaths,
     ...extra,
   };
 }
@@ -58,12 +63,32 @@ export function paragraphAudio(paragraphId: string, extra: Partial<ParagraphAudi
   return rendered(paragraphId, { projectId: "p1", filePath: "one.md", durationSecs: 5, ...extra });
 }
 
+/** Where the native side says a file of a shot's folder lies in the project. */
+export const shotFile = (shotId: string, name: string): string => `.studio/storyboard/shots/${shotId}/${name}`;
+
 /** A rendered still of shot s1; each suite adds the fields its views read. */
 export function shotGeneration(id: string, change: Partial<StoryboardShotGeneration> = {}): StoryboardShotGeneration {
-  return { id, shotId: "s1", projectId: "p1", status: "rendered", refsUsed: 0, createdAt: "2026-01-01T00:00:00Z", backend: "cloud", ...change };
+  const shotId = change.shotId ?? "s1";
+  return { id, shotId, projectId: "p1", status: "rendered", refsUsed: 0, createdAt: "2026-01-01T00:00:00Z", backend: "cloud", filePath: shotFile(shotId, `${id}.png`), thumbPath: shotFile(shotId, `${id}.thumb.jpg`), ...change };
 }
 
 /** A rendered five-second clip of shot s1 with its own audio. */
 export function clipGeneration(id: string, change: Partial<StoryboardShotVideoGeneration> = {}): StoryboardShotVideoGeneration {
-  return { id, shotId: "s1", projectId: "p1", status: "rendered", fps: 24, durationSecs: 5, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui", ...change };
+  const shotId = change.shotId ?? "s1";
+  return { id, shotId, projectId: "p1", status: "rendered", fps: 24, durationSecs: 5, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui", videoFilePath: shotFile(shotId, `${id}.mp4`), posterFilePath: shotFile(shotId, `${id}.poster.jpg`), ...change };
 }
+
+/** An asset with one version, `<id>-v`, named after it. */
+export const asset = (id: string, assetType: Asset["assetType"], categoryId: string | null = null): Asset => ({
+  id,
+  projectId: "p1",
+  assetType,
+  categoryId,
+  currentVersionId: `${id}-v`,
+  versions: [{ id: `${id}-v`, assetId: id, versionNumber: 1, name: id, description: "", visualReferencePrompt: "", shotPrompt: "", tags: [], changeNote: "", createdAt: "2026-01-01T00:00:00Z", templateEnabled: false, label: "" }],
+  createdAt: "2026-01-01T00:00:00Z",
+  updatedAt: "2026-01-01T00:00:00Z",
+});
+
+/** An item of shot s1 bound to an asset's `<id>-v` version. */
+export const shotItem = (id: string, assetId: string, role: string, change: Partial<StoryboardShotItem> = {}): StoryboardShotItem => ({ id, shotId: "s1", assetId, assetVersionId: `${assetId}-v`, role, sortOrder: 0, createdAt: "2026-01-01T00:00:00Z", placement: "none", pose: "", ...change });

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { stillSrc, thumbSrc, clipSrc, posterSrc } from "../../../src/features/storyboard/shot_media";
 import { anchorPosition, carryOverSource, carryOverValues, pairSplit, paragraphsInRanges, partnerOf, positionOccupied } from "../../../src/features/storyboard/shot_ranges";
 import { paragraphsFromEditorJson } from "../../../src/features/storyboard/document_paragraphs";
-import { editorJson, ids, para, shot } from "./fixtures";
+import { editorJson, ids, para, shot, shotFile } from "./fixtures";
 
 describe("anchor positions and pair splits", () => {
   it.each<[string | null | undefined, string]>([
@@ -111,16 +111,19 @@ describe("paragraphs of the editor JSON", () => {
 });
 
 describe("media addresses", () => {
-  const folder = "/data/p1/.studio/storyboard/shots";
+  const project = "/data/p1";
+  const folder = `${project}/.studio/storyboard/shots`;
   const url = (path: string) => `asset://localhost/${encodeURIComponent(path)}`;
+  const still = (name: string, thumb: string, renderedAt: string | null) => ({ filePath: shotFile("s1", name), thumbPath: shotFile("s1", thumb), renderedAt });
+  const clip = (video: string, poster: string, renderedAt: string | null) => ({ videoFilePath: shotFile("s1", video), posterFilePath: shotFile("s1", poster), renderedAt });
 
   it.each<[string, string, string]>([
-    ["a rendered still", stillSrc(folder, { id: "g1", shotId: "s1", imagePath: "g1-final.png", renderedAt: "2024-05-01T10:00:00+02:00" }), `${url(`${folder}/s1/g1-final.png`)}?v=2024-05-01T10%3A00%3A00%2B02%3A00`],
-    ["a still without a path or render time", stillSrc(folder, { id: "g1", shotId: "s1", imagePath: null, renderedAt: null }), url(`${folder}/s1/g1.png`)],
-    ["a thumbnail before any backfill", thumbSrc(folder, { id: "g1", shotId: "s1", imagePath: "x.png", renderedAt: "t" }, 0), `${url(`${folder}/s1/g1.thumb.jpg`)}?v=t`],
-    ["a thumbnail after a backfill", thumbSrc(folder, { id: "g1", shotId: "s1", imagePath: "x.png", renderedAt: "t" }, 2), `${url(`${folder}/s1/g1.thumb.jpg`)}?e=2`],
-    ["a clip", clipSrc(folder, { id: "v1", shotId: "s1", videoPath: null, posterPath: null, renderedAt: "t:1" }), `${url(`${folder}/s1/v1.mp4`)}?v=t:1`],
-    ["a poster", posterSrc(folder, { id: "v1", shotId: "s1", videoPath: null, posterPath: "p.jpg", renderedAt: null }), url(`${folder}/s1/p.jpg`)],
+    ["a rendered still", stillSrc(project, still("g1-final.png", "g1-final.thumb.jpg", "2024-05-01T10:00:00+02:00")), `${url(`${folder}/s1/g1-final.png`)}?v=2024-05-01T10%3A00%3A00%2B02%3A00`],
+    ["a still without a render time", stillSrc(project, still("g1.png", "g1.thumb.jpg", null)), url(`${folder}/s1/g1.png`)],
+    ["a thumbnail before any backfill", thumbSrc(project, still("g1.png", "g1.thumb.jpg", "t"), 0), `${url(`${folder}/s1/g1.thumb.jpg`)}?v=t`],
+    ["a thumbnail after a backfill", thumbSrc(project, still("g1.png", "g1.thumb.jpg", "t"), 2), `${url(`${folder}/s1/g1.thumb.jpg`)}?e=2`],
+    ["a clip", clipSrc(project, clip("v1.mp4", "v1.poster.jpg", "t:1")), `${url(`${folder}/s1/v1.mp4`)}?v=t:1`],
+    ["a poster", posterSrc(project, clip("v1.mp4", "p.jpg", null)), url(`${folder}/s1/p.jpg`)],
   ])("%s", (_case, actual, expected) => {
     expect(actual).toBe(expected);
   });

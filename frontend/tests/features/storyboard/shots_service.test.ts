@@ -3,7 +3,7 @@ import type { StoryboardShot } from "../../../src/bindings/types";
 import { StoryboardShotsService } from "../../../src/features/storyboard/shots_service";
 import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { recordToasts } from "../../support/toasts";
-import { ids, shot } from "./fixtures";
+import { clipGeneration, ids, shot, shotFile, shotGeneration } from "./fixtures";
 
 let fake: FakeIpc;
 let stored: StoryboardShot[];
@@ -31,7 +31,7 @@ beforeEach(() => {
       stored[index] = merged;
       return merged;
     })
-    .answer("get_project_file_path", (args) => `/data/${String(args.projectId)}/${String(args.filePath)}`);
+    .answer("get_project_file_path", (args) => [`/data/${String(args.projectId)}`, String(args.filePath)].filter((part) => part !== "").join("/"));
   service = new StoryboardShotsService();
   service.setProject("p1");
 });
@@ -158,20 +158,30 @@ describe("own writes", () => {
 });
 
 describe("media", () => {
-  it("asks for the shots folder once, however many addresses are built at once", async () => {
+  it("asks for the project folder once, however many addresses are built at once", async () => {
     const chosen = shot("a", "p1", "p2", { chosenGenerationId: "g1" });
     const [full, thumb] = await Promise.all([service.getChosenGenerationImageSrc(chosen, "full"), service.getChosenGenerationImageSrc(chosen, "thumb")]);
     expect(fake.callsOf("get_project_file_path")).toBe(1);
-    expect(fake.calls[0]?.args).toEqual({ projectId: "p1", filePath: ".studio/storyboard/shots" });
+    expect(fake.calls[0]?.args).toEqual({ projectId: "p1", filePath: "" });
     expect(full).toBe(`asset://localhost/${encodeURIComponent("/data/p1/.studio/storyboard/shots/a/g1.png")}`);
     expect(thumb).toBe(`asset://localhost/${encodeURIComponent("/data/p1/.studio/storyboard/shots/a/g1.thumb.jpg")}`);
+  });
+
+  it("addresses a generation's files by the project paths its record carries, asking for the project folder once", async () => {
+    const still = shotGeneration("g1", { shotId: "a", imagePath: null, filePath: shotFile("a", "take-2.png"), thumbPath: shotFile("a", "take-2.thumb.jpg"), renderedAt: "t" });
+    const clip = clipGeneration("v1", { shotId: "a", videoFilePath: shotFile("a", "v1.mp4"), posterFilePath: shotFile("a", "v1.poster.jpg"), renderedAt: "t" });
+    const url = (path: string) => `asset://localhost/${encodeURIComponent(`/data/p1/.studio/storyboard/shots/a/${path}`)}`;
+    const answers = await Promise.all([service.getGenerationImageSrc(still), service.getGenerationThumbSrc(still), service.getGenerationImagePath(still), service.getShotVideoSrc(clip), service.getShotVideoPosterSrc(clip), service.getShotVideoPath(clip)]);
+    expect(answers).toEqual([`${url("take-2.png")}?v=t`, `${url("take-2.thumb.jpg")}?v=t`, "/data/p1/.studio/storyboard/shots/a/take-2.png", `${url("v1.mp4")}?v=t`, `${url("v1.poster.jpg")}?v=t`, "/data/p1/.studio/storyboard/shots/a/v1.mp4"]);
+    expect(fake.callsOf("get_project_file_path")).toBe(1);
+    expect(fake.calls[0]?.args).toEqual({ projectId: "p1", filePath: "" });
   });
 
   it("peeks only once the folder is known and a cached shot chose the generation", async () => {
     stored = [shot("a", "p1", "p2", { chosenGenerationId: "g1" })];
     await service.listForFile("one.md");
     expect(service.peekChosenGenerationImageSrc("g1", "full")).toBeNull();
-    await service.shotsFolder();
+    await service.projectFolder();
     expect(service.peekChosenGenerationImageSrc("g1", "full")).toContain(encodeURIComponent("/a/g1.png"));
     expect(service.peekChosenGenerationImageSrc("g9", "full")).toBeNull();
   });

@@ -62,7 +62,7 @@ describe("creating a project", () => {
       aiModel: null,
       aiStyle: null,
       enableAutoSuggestions: true,
-      enableTts: false,
+      enableTts: true,
       enableImageGen: false,
     });
   });
@@ -89,7 +89,7 @@ describe("trying again after a failure", () => {
       return { id: "n", name };
     });
     const first = await attempt(wizard({}));
-    expect(first.outcome).toEqual({ ok: false, message: "A file operation failed. Please try again." });
+    expect(first.outcome).toEqual({ ok: false, message: "The disk is full. Free up some space on it, then try again." });
     expect(console.error).toHaveBeenCalledWith("Error creating node World.md:", "I/O error: no space left on device");
     expect(first.state.pending).toEqual({ projectId: "p1", name: "Atlas", template: "novel", nodesDone: 3 });
 

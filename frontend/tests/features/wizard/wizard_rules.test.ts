@@ -29,7 +29,7 @@ describe("the draft", () => {
       name: "Atlas",
       template: "screenplay",
       projectType: "screenplay",
-      aiPreferences: { enableAutoSuggestions: true, enableTTS: false, enableImageGen: false, style: "formal" },
+      aiPreferences: { enableAutoSuggestions: true, enableTTS: true, enableImageGen: false, style: "formal" },
     });
   });
 
@@ -61,7 +61,7 @@ describe("the draft", () => {
     expect(restored.description).toBe("");
     expect(restored.targetWordCount).toBeUndefined();
     expect(restored.genre).toBeUndefined();
-    expect(restored.aiPreferences).toEqual({ enableAutoSuggestions: true, enableTTS: false, enableImageGen: true });
+    expect(restored.aiPreferences).toEqual({ enableAutoSuggestions: true, enableTTS: true, enableImageGen: true });
     expect(restored.pending).toBeUndefined();
   });
 });
@@ -70,7 +70,7 @@ describe("the review", () => {
   it.each<[Partial<WizardState>, Partial<ReturnType<typeof reviewText>>]>([
     [
       {},
-      { description: "No description", genre: "Not specified", target: "Not set", type: "Novel/Story", template: "Novel template", style: "Not set", tts: "Disabled" },
+      { description: "No description", genre: "Not specified", target: "Not set", type: "Novel/Story", template: "Novel template", style: "Not set", tts: "Enabled" },
     ],
     [
       { template: "blank", projectType: "screenplay", targetWordCount: 50000, genre: "Drama" },

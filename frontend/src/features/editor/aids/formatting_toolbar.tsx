@@ -8,7 +8,7 @@ import { formatSelectionAsMarkdown } from "../markdown/format_selection";
 import { useClickOutside, useEditorTick } from "../use_editor_tick";
 import { BlockTypeMenu } from "./block_type_menu";
 import { HIGHLIGHT_COLOURS, TEXT_COLOURS, type Swatch } from "./colours";
-import { linkAction } from "./link_answer";
+import { editLink } from "./link_edit";
 import { TOOLBAR_LIFT, TOOLBAR_MARGIN, toolbarTop } from "./toolbar_placement";
 import { SuggestionPreview, type Suggestion } from "./suggestion_preview";
 
@@ -24,15 +24,6 @@ const MARKS: Array<{ name: MarkName; title: string; glyph: string }> = [
 
 function toggleMark(editor: Editor, name: MarkName): void {
   editor.chain().focus().toggleMark(name).run();
-}
-
-export function editLink(editor: Editor, ask: (message: string, current: string) => string | null = (m, c) => window.prompt(m, c)): void {
-  const current = editor.getAttributes("link").href as string | undefined;
-  const action = linkAction(ask("Enter URL:", current ?? ""));
-  if (action.kind === "keep") return;
-  const chain = editor.chain().focus().extendMarkRange("link");
-  if (action.kind === "remove") chain.unsetLink().run();
-  else chain.setLink({ href: action.href }).run();
 }
 
 function Palette({ title, swatches, current, onPick, open, onToggle }: { title: string; swatches: Swatch[]; current: string; onPick: (value: string) => void; open: boolean; onToggle: () => void }) {
@@ -129,7 +120,7 @@ export function FormattingToolbar({ editor, projectId, x, y }: { editor: Editor;
   // in a narrow column grows upwards instead of covering the selection; where that would
   // cut it off at the top of the page, it hangs below the selection instead.
   return (
-    <div ref={box} className={`editor-toolbar${placement.below ? "" : " editor-toolbar--above"}`} role="toolbar" aria-label="Formatting" style={{ left: x, top: placement.top }} onMouseDown={(event) => event.target instanceof HTMLButtonElement && event.preventDefault()}>
+    <div ref={box} className={`editor-toolbar${placement.below ? "" : " editor-toolbar--above"}`} role="toolbar" aria-label="Formatting" style={{ left: x, top: placement.top }} onMouseDown={(event) => event.target instanceof Element && event.target.closest("button") !== null && event.preventDefault()}>
       <div className="editor-toolbar__row">
         <BlockTypeMenu editor={editor} />
         <span className="editor-toolbar__separator" />
@@ -139,7 +130,7 @@ export function FormattingToolbar({ editor, projectId, x, y }: { editor: Editor;
           </button>
         ))}
         <span className="editor-toolbar__separator" />
-        <button type="button" title="Link (Cmd+K)" className={`editor-toolbar__button${editor.isActive("link") ? " is-active" : ""}`} onClick={() => editLink(editor)}>
+        <button type="button" title="Link (Cmd+K)" className={`editor-toolbar__button${editor.isActive("link") ? " is-active" : ""}`} onClick={() => void editLink(editor)}>
           Link
         </button>
         <span className="editor-toolbar__separator" />

@@ -4,6 +4,7 @@ import type { Editor } from "@tiptap/core";
 import { copyImageToProject } from "../../../bindings/commands";
 import { openDialog } from "../../../ipc/facilities";
 import { FILE_TREE_REFRESH } from "../../files/file_tree_controller";
+import { ConfirmService } from "../../shell/confirm_service";
 import { detectPlatform, type Platform } from "../../shell/platform";
 import { projectAssetUrl } from "../image_sources";
 
@@ -42,7 +43,7 @@ async function copyIntoProject(projectId: string, sourcePath: string): Promise<s
 
 export async function insertImage(editor: Editor, projectId: string | undefined): Promise<void> {
   if (projectId === undefined || projectId === "") {
-    window.alert("Cannot insert image: No project is currently open");
+    void ConfirmService.tell("Image", "Cannot insert image: No project is currently open");
     return;
   }
   try {
@@ -54,6 +55,6 @@ export async function insertImage(editor: Editor, projectId: string | undefined)
     const message = error instanceof Error ? error.message : String(error);
     if (message === NO_IMAGE_SELECTED) return;
     console.error("Failed to insert image:", error);
-    window.alert(`Failed to insert image: ${message}`);
+    void ConfirmService.tell("Image", `Failed to insert image: ${message}`);
   }
 }

@@ -5,7 +5,6 @@ import { Extension, type Editor } from "@tiptap/core";
 import { Plugin, PluginKey } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
 import { autocompletePrefix } from "../../../bindings/commands";
-import { isUnavailable } from "../../project/unavailable";
 import { completedWord, lettersBeforeCaret, typedPrefix } from "./word_prefix";
 
 export interface CaretPoint {
@@ -105,8 +104,7 @@ class Lookup {
     try {
       const result = await autocompletePrefix(prefix, this.#options.maxSuggestions);
       if (result.status === "error") {
-        // A word list that is not built yet is no fault worth a line per keystroke.
-        if (!isUnavailable(result.error)) console.error("autocomplete_prefix failed:", result.error);
+        console.error("autocomplete_prefix failed:", result.error);
         return;
       }
       words = result.data;

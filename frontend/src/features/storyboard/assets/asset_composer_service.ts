@@ -4,8 +4,9 @@
 // teardown unless the user discarded on leaving. One instance per open version.
 import { promptkitCompileAssetPreview, promptkitGetAsset, promptkitSetAsset, updateAssetVersionTemplateState, type Result } from "../../../bindings/commands";
 import type { ComfyQuality, PkPreview, StyleBible } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { ask, type DialogKind } from "../../../ipc/facilities";
+import { userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { composePrompt } from "../compose_prompt";
 import { coverPrompt } from "../forms/cover_prompt";
@@ -14,7 +15,6 @@ import type { ContextMenuAt } from "../generation/image_context_menu";
 import type { CoverSize, SizePreset } from "../generation/output_sizes";
 import type { Capabilities } from "../generation/render_engine";
 import { ASSET_SIZE_KEY, readCoverSize, readSizePreset, readTier, writeCoverSize, writeSizePreset, writeTier } from "../generation/stored_choices";
-import { shownError } from "../shown_error";
 import type { StoryboardAssetStore } from "./asset_store";
 import {
   generationPrompt,
@@ -108,14 +108,12 @@ export function defaultComposerDeps(store: StoryboardAssetStore, sheet: Referenc
 
 const currentVersion = (asset: ViewAsset): ViewAssetVersion | null => asset.versions.find((version) => version.id === asset.currentVersionId) ?? null;
 
-export class AssetComposerService {
-  readonly #events = new EventEmitter<{ "asset-composer:changed": ComposerState }>("AssetComposerService");
+export class AssetComposerService extends SnapshotStore<ComposerState> {
   readonly #projectId: string;
   readonly #kind: string;
   readonly #cover: boolean;
   readonly #deps: ComposerDeps;
   #asset: ViewAsset;
-  #state: ComposerState;
   #discarded = false;
   #savedPayloadText = "";
   #teardownTemplate: string;
@@ -123,6 +121,9 @@ export class AssetComposerService {
   #unsubscribe: (() => void) | null = null;
 
   constructor(projectId: string, subject: ComposerSubject, deps: ComposerDeps) {
+    // Computed below from the dependencies; read only once the constructor has run.
+    let opening!: ComposerState;
+    super("AssetComposerService", () => opening);
     this.#projectId = projectId;
     this.#kind = subject.kind;
     this.#cover = subject.cover;
@@ -153,11 +154,8 @@ export class AssetComposerService {
       promptkitPreviewing: false,
       promptkitPreview: null,
     };
-    this.#state = { ...initial, ...this.#dirtyOf(initial) };
+    opening = { ...initial, ...this.#dirtyOf(initial) };
   }
-
-  getSnapshot = (): ComposerState => this.#state;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("asset-composer:changed", handler);
 
   get kindHasTemplate(): boolean {
     return kindHasTemplate(this.#kind);
@@ -172,7 +170,7 @@ export class AssetComposerService {
     this.#closed = false;
     this.#unsubscribe?.();
     this.#unsubscribe = this.#deps.store.subscribe(() => {
-      if (this.#state.useStarredAsInput && !this.#deps.sheet.images().some((image) => image.starred)) this.#set({ useStarredAsInput: false });
+      if (this.state.useStarredAsInput && !this.#deps.sheet.images().some((image) => image.starred)) this.#set({ useStarredAsInput: false });
     });
     const versionId = this.versionId;
     let payload = minimalPayload(this.#asset.name);
@@ -183,7 +181,7 @@ export class AssetComposerService {
       else console.error(`${TAG} promptkit_get_asset failed:`, result.error);
     }
     this.#savedPayloadText = payloadText(payload);
-    this.#set({ promptkitValues: payload, promptkitLoaded: true, promptSource: openingSource(this.#kind, this.#cover, this.#state.templateEnabled, payload) });
+    this.#set({ promptkitValues: payload, promptkitLoaded: true, promptSource: openingSource(this.#kind, this.#cover, this.state.templateEnabled, payload) });
   }
 
   /** The asset list reloaded: the stored values the edits are compared with may have moved. */
@@ -199,24 +197,24 @@ export class AssetComposerService {
   setVisualReferencePrompt = (visualReferencePrompt: string): void => this.#set({ visualReferencePrompt });
   setShotPrompt = (shotPrompt: string): void => this.#set({ shotPrompt });
   setPromptkitValues = (promptkitValues: Payload): void => this.#set({ promptkitValues, promptkitPreview: null });
-  handleTemplateFieldsChange = (fields: Record<string, string>): void => this.#set({ templateState: { ...this.#state.templateState, fields } });
-  handleAdditionalDetailsChange = (additionalDetails: string): void => this.#set({ templateState: { ...this.#state.templateState, additionalDetails } });
+  handleTemplateFieldsChange = (fields: Record<string, string>): void => this.#set({ templateState: { ...this.state.templateState, fields } });
+  handleAdditionalDetailsChange = (additionalDetails: string): void => this.#set({ templateState: { ...this.state.templateState, additionalDetails } });
 
   templatePrompt(): string {
-    return composePrompt(this.#kind, this.#state.templateState.fields, this.#state.templateState.additionalDetails);
+    return composePrompt(this.#kind, this.state.templateState.fields, this.state.templateState.additionalDetails);
   }
 
   coverPrompt(style: StyleBible): string {
-    return coverPrompt(style, this.#state.name, this.#state.description);
+    return coverPrompt(style, this.state.name, this.state.description);
   }
 
   /** Leaving the template for freeform keeps its words; entering a blank structured form starts from the template. */
   handlePromptSourceChange = (to: PromptSource): void => {
-    const from = this.#state.promptSource;
+    const from = this.state.promptSource;
     if (from === to) return;
     const change: Partial<ComposerState> = { promptSource: to, templateEnabled: to === "template" && this.kindHasTemplate };
     if (from === "template" && to === "freeform" && this.kindHasTemplate) change.visualReferencePrompt = this.templatePrompt();
-    if (to === "structured" && !hasValues(this.#state.promptkitValues)) change.promptkitValues = seededPayload(this.#kind, this.#state.name, this.#state.templateState);
+    if (to === "structured" && !hasValues(this.state.promptkitValues)) change.promptkitValues = seededPayload(this.#kind, this.state.name, this.state.templateState);
     this.#set(change);
   };
 
@@ -260,11 +258,11 @@ export class AssetComposerService {
   // ---- generating
 
   bibleMode(): boolean {
-    return this.#cover && this.#state.promptSource === "bible";
+    return this.#cover && this.state.promptSource === "bible";
   }
 
   requestPrompt(bible: CoverBible | null): string | null {
-    const state = this.#state;
+    const state = this.state;
     return generationPrompt({
       source: state.promptSource,
       cover: this.#cover,
@@ -277,7 +275,7 @@ export class AssetComposerService {
   }
 
   #request(context: GenerationContext) {
-    const state = this.#state;
+    const state = this.state;
     const structured = state.promptSource === "structured";
     return {
       prompt: this.requestPrompt(context.bible) ?? "",
@@ -316,7 +314,7 @@ export class AssetComposerService {
   async #persistForRender(onFailure: (error: unknown) => void): Promise<boolean> {
     const versionId = this.versionId;
     if (versionId === null) return true;
-    if (this.kindHasTemplate && this.#state.templateDirty) {
+    if (this.kindHasTemplate && this.state.templateDirty) {
       const written = await this.#writeTemplate(versionId);
       if (written.status === "error") {
         onFailure(written.error);
@@ -324,7 +322,7 @@ export class AssetComposerService {
       }
       void this.#deps.store.loadAssets();
     }
-    if (this.#state.promptSource === "structured" && this.#state.structuredDirty) {
+    if (this.state.promptSource === "structured" && this.state.structuredDirty) {
       const written = await this.#writePayload(versionId);
       if (written.status === "error") {
         onFailure(written.error);
@@ -338,7 +336,7 @@ export class AssetComposerService {
     if (this.#deps.sheet.inFlight() || !(await this.#bibleReady(context.bible))) return false;
     const persisted = await this.#persistForRender((error) => {
       console.error(`${TAG} persisting before generating failed:`, error);
-      ToastService.show(`Couldn't save before generating. ${shownError(error)}`);
+      ToastService.show(`Couldn't save before generating. ${userMessage(error)}`);
     });
     if (!persisted) return false;
     return (await this.#deps.sheet.generateNext(this.#request(context))) !== null;
@@ -354,7 +352,7 @@ export class AssetComposerService {
 
   async previewPromptkit(): Promise<void> {
     const versionId = this.versionId;
-    if (versionId === null || this.#state.promptkitPreviewing) return;
+    if (versionId === null || this.state.promptkitPreviewing) return;
     this.#set({ promptkitPreviewing: true });
     const written = await this.#writePayload(versionId);
     if (written.status === "error") {
@@ -373,7 +371,7 @@ export class AssetComposerService {
   async handleSave(): Promise<boolean> {
     const versionId = this.versionId;
     const version = currentVersion(this.#asset);
-    if (!this.#state.dirty || versionId === null || version === null) return true;
+    if (!this.state.dirty || versionId === null || version === null) return true;
     this.#set({ saving: true });
     const ok = await this.#saveChanges(versionId, version);
     this.#set({ saving: false });
@@ -381,7 +379,7 @@ export class AssetComposerService {
   }
 
   async #saveChanges(versionId: string, version: ViewAssetVersion): Promise<boolean> {
-    const state = this.#state;
+    const state = this.state;
     if (state.formDirty) {
       const trimmed = state.name.trim();
       const name = trimmed !== "" ? trimmed : this.#asset.name.trim() !== "" ? this.#asset.name : "Untitled";
@@ -398,11 +396,11 @@ export class AssetComposerService {
       });
       if (saved === null) return false;
     }
-    if (this.#state.templateDirty) {
-      const saved = await this.#deps.store.updateCurrentVersionTemplateState({ versionId, templateEnabled: this.#state.templateEnabled, templateFields: this.#templateFields() });
+    if (this.state.templateDirty) {
+      const saved = await this.#deps.store.updateCurrentVersionTemplateState({ versionId, templateEnabled: this.state.templateEnabled, templateFields: this.#templateFields() });
       if (saved === null) return false;
     }
-    if (this.#state.structuredDirty) {
+    if (this.state.structuredDirty) {
       const written = await this.#writePayload(versionId);
       if (written.status === "error") {
         this.#structuredFailed(written.error);
@@ -414,7 +412,7 @@ export class AssetComposerService {
 
   /** Asks before leaving with unsaved edits; true once the user has chosen (the surface then goes back). */
   async handleBack(): Promise<boolean> {
-    if (!this.#state.dirty) return true;
+    if (!this.state.dirty) return true;
     const save = await this.#deps.ask("You have unsaved changes.", { title: "Unsaved changes", kind: "warning", okLabel: "Save", cancelLabel: "Discard" });
     if (save) return this.handleSave();
     this.#discarded = true;
@@ -433,7 +431,7 @@ export class AssetComposerService {
     this.#unsubscribe = null;
     const versionId = this.versionId;
     if (this.#discarded || versionId === null) return;
-    if (this.#state.structuredDirty)
+    if (this.state.structuredDirty)
       void this.#writePayload(versionId).then((result) => {
         if (result.status === "error") console.error(`${TAG} persisting structured payload on unmount failed`, result.error);
       });
@@ -449,11 +447,11 @@ export class AssetComposerService {
   // ---- internals
 
   #templateFields(): string | null {
-    return this.#state.templateEnabled ? templateStateJson(this.#state.templateState) : null;
+    return this.state.templateEnabled ? templateStateJson(this.state.templateState) : null;
   }
 
   #templateKey(): string {
-    return `${this.#state.templateEnabled}|${templateStateJson(this.#state.templateState)}`;
+    return `${this.state.templateEnabled}|${templateStateJson(this.state.templateState)}`;
   }
 
   #storedTemplateKey(): string {
@@ -463,11 +461,11 @@ export class AssetComposerService {
   }
 
   #writeTemplate(versionId: string) {
-    return this.#deps.writeTemplateState({ projectId: this.#projectId, versionId, templateEnabled: this.#state.templateEnabled, templateFields: this.#templateFields() });
+    return this.#deps.writeTemplateState({ projectId: this.#projectId, versionId, templateEnabled: this.state.templateEnabled, templateFields: this.#templateFields() });
   }
 
   async #writePayload(versionId: string): Promise<Result<null>> {
-    const text = payloadText(this.#state.promptkitValues);
+    const text = payloadText(this.state.promptkitValues);
     const result = await this.#deps.setAsset(this.#projectId, versionId, text);
     if (result.status === "ok") {
       this.#savedPayloadText = text;
@@ -478,7 +476,7 @@ export class AssetComposerService {
 
   #structuredFailed(error: unknown): void {
     console.error(`${TAG} promptkit_set_asset failed:`, error);
-    ToastService.show(`Couldn't save the structured details. ${shownError(error)}`);
+    ToastService.show(`Couldn't save the structured details. ${userMessage(error)}`);
   }
 
   #dirtyOf(state: Omit<ComposerState, DirtyFields>): Pick<ComposerState, DirtyFields> {
@@ -495,10 +493,9 @@ export class AssetComposerService {
   /** A change that moves no field announces nothing. */
   #set(change: Partial<ComposerState>): void {
     if (this.#closed) return;
-    const merged = { ...this.#state, ...change };
+    const merged = { ...this.state, ...change };
     const next = { ...merged, ...this.#dirtyOf(merged) };
-    if ((Object.keys(next) as Array<keyof ComposerState>).every((key) => next[key] === this.#state[key])) return;
-    this.#state = next;
-    this.#events.emit("asset-composer:changed", next);
+    if ((Object.keys(next) as Array<keyof ComposerState>).every((key) => next[key] === this.state[key])) return;
+    this.publish(next);
   }
 }

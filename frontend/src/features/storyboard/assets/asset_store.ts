@@ -28,17 +28,16 @@ import type {
   AssetType,
   AssetVersion,
   GenerateAssetReferenceInput,
-  McpDataChanged,
   UpdateAssetVersionInput,
   UpdateAssetVersionTemplateStateInput,
 } from "../../../bindings/types";
 import { assetUrl } from "../../../ipc/asset_url";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
+import { userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { stillSuffix } from "../shot_media";
-import { shownError } from "../shown_error";
-import { CoalescedRefresh } from "./coalesced_refresh";
+import { CoalescedRefresh } from "../../../ipc/coalesced_refresh";
 import { ReadQueue } from "./read_queue";
 
 const TAG = "[StoryboardService]";
@@ -102,16 +101,15 @@ export function currentVersionOf(asset: Pick<Asset, "currentVersionId" | "versio
   return asset.versions.find((version) => version.id === asset.currentVersionId) ?? asset.versions[0] ?? null;
 }
 
-export class StoryboardAssetStore {
-  readonly #events = new EventEmitter<{ "storyboard:changed": AssetStoreState }>("StoryboardService");
+export class StoryboardAssetStore extends SnapshotStore<AssetStoreState> {
   readonly #clock: AssetStoreClock;
-  #state: AssetStoreState = StoryboardAssetStore.#empty(null);
   #generation = 0;
   #reads = new ReadQueue<string | null>(READS_AT_ONCE);
   #unlisten: Unlisten | null = null;
   readonly #refresh = new CoalescedRefresh(() => this.#refreshHeld());
 
   constructor(clock: AssetStoreClock = { now: () => Date.now(), random: () => Math.random() }) {
+    super("StoryboardService", () => StoryboardAssetStore.#empty(null));
     this.#clock = clock;
   }
 
@@ -119,12 +117,8 @@ export class StoryboardAssetStore {
     return { projectId, assets: [], loadingAssets: false, referenceImagesByVersionId: new Map(), inFlightByVersionId: new Map(), loadingReferenceVersionIds: new Set() };
   }
 
-  getSnapshot = (): AssetStoreState => this.#state;
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("storyboard:changed", handler);
-
   setProject(projectId: string | null): void {
-    if (projectId === this.#state.projectId) return;
+    if (projectId === this.state.projectId) return;
     this.#generation += 1;
     this.#reads.clear();
     this.#unlisten?.();
@@ -138,18 +132,18 @@ export class StoryboardAssetStore {
   // ---- assets
 
   async loadAssets(): Promise<readonly Asset[] | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
-    this.#set({ ...this.#state, loadingAssets: true });
+    this.#set({ ...this.state, loadingAssets: true });
     const generation = this.#generation;
     const result = await listAssets(projectId);
     if (generation !== this.#generation) return null;
-    this.#set({ ...this.#state, loadingAssets: false, assets: result.status === "ok" ? result.data : this.#state.assets });
+    this.#set({ ...this.state, loadingAssets: false, assets: result.status === "ok" ? result.data : this.state.assets });
     return this.#value("Loading assets", result, generation);
   }
 
   async createAssetInCategory(category: Pick<AssetCategory, "id" | "baseKind">): Promise<Asset | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
     const assetType = assetTypeForSection(category.baseKind);
     const generation = this.#generation;
@@ -158,7 +152,7 @@ export class StoryboardAssetStore {
       await createAsset({ projectId, assetType, categoryId: category.id, name: newAssetName(category.baseKind, assetType), description: "", visualReferencePrompt: "", tags: [], loraBinding: null }),
       generation,
     );
-    if (created !== null) this.#set({ ...this.#state, assets: [...this.#state.assets, created] });
+    if (created !== null) this.#set({ ...this.state, assets: [...this.state.assets, created] });
     return created;
   }
 
@@ -183,11 +177,11 @@ export class StoryboardAssetStore {
   }
 
   async deleteAsset(assetId: string): Promise<boolean> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return false;
     const generation = this.#generation;
     if (!this.#accepted("Deleting asset", await deleteAsset(projectId, assetId), generation)) return false;
-    this.#set({ ...this.#state, assets: this.#state.assets.filter((asset) => asset.id !== assetId) });
+    this.#set({ ...this.state, assets: this.state.assets.filter((asset) => asset.id !== assetId) });
     return true;
   }
 
@@ -209,14 +203,14 @@ export class StoryboardAssetStore {
   }
 
   readReferenceImageDataUrl(imageId: string): Promise<string | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return Promise.resolve(null);
     const generation = this.#generation;
     return this.#reads.read(imageId, async () => this.#value("Reading reference image", await readAssetReferenceImage(projectId, imageId), generation));
   }
 
   async generateReference(params: GenerateReferenceParams): Promise<AssetReferenceImage | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
     const versionId = params.assetVersionId;
     const placeholder = `${PLACEHOLDER_PREFIX}${this.#clock.now()}_${this.#randomSuffix()}`;
@@ -256,7 +250,7 @@ export class StoryboardAssetStore {
   }
 
   async uploadReference(versionId: string, sourcePath: string, label: string | null = null): Promise<AssetReferenceImage | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
     const generation = this.#generation;
     const image = this.#value("Uploading reference image", await uploadAssetReferenceImage({ projectId, assetVersionId: versionId, sourcePath, label }), generation);
@@ -278,29 +272,29 @@ export class StoryboardAssetStore {
   }
 
   async deleteReferenceImage(imageId: string): Promise<boolean> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return false;
     const generation = this.#generation;
     if (!this.#accepted("Deleting reference image", await deleteAssetReferenceImage(projectId, imageId), generation)) return false;
-    const images = new Map(this.#state.referenceImagesByVersionId);
-    const inFlight = new Map(this.#state.inFlightByVersionId);
+    const images = new Map(this.state.referenceImagesByVersionId);
+    const inFlight = new Map(this.state.inFlightByVersionId);
     for (const [versionId, list] of images) {
       if (!list.some((image) => image.id === imageId)) continue;
       images.set(versionId, list.filter((image) => image.id !== imageId));
       inFlight.set(versionId, (inFlight.get(versionId) ?? []).filter((id) => id !== imageId));
     }
-    this.#set({ ...this.#state, referenceImagesByVersionId: images, inFlightByVersionId: inFlight });
+    this.#set({ ...this.state, referenceImagesByVersionId: images, inFlightByVersionId: inFlight });
     return true;
   }
 
   // ---- internals
 
   #follow(projectId: string, generation: number): void {
-    listen<McpDataChanged>("mcp-data-changed", (payload) => {
-      if (payload.projectId === this.#state.projectId && payload.domain === "assets") void this.#refresh.request();
+    listen("mcp-data-changed", (payload) => {
+      if (payload.projectId === this.state.projectId && payload.domain === "assets") void this.#refresh.request();
     }).then(
       (off) => {
-        if (generation !== this.#generation || projectId !== this.#state.projectId) off();
+        if (generation !== this.#generation || projectId !== this.state.projectId) off();
         else this.#unlisten = off;
       },
       (error: unknown) => console.error(`${TAG} mcpDataChanged registration failed:`, error),
@@ -311,12 +305,12 @@ export class StoryboardAssetStore {
     const generation = this.#generation;
     await this.loadAssets();
     if (generation !== this.#generation) return;
-    const held = [...this.#state.referenceImagesByVersionId.keys()];
+    const held = [...this.state.referenceImagesByVersionId.keys()];
     if (held.length > 0) await this.loadReferenceImagesForVersions(held);
   }
 
   async #writeThenReload<T>(operation: StoreOperation, call: (projectId: string) => Promise<Result<T>>): Promise<T | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
     const generation = this.#generation;
     const value = this.#value(operation, await call(projectId), generation);
@@ -325,32 +319,32 @@ export class StoryboardAssetStore {
   }
 
   async #loadImages(versionIds: readonly string[], call: (projectId: string) => Promise<Result<AssetReferenceImage[]>>): Promise<readonly AssetReferenceImage[] | null> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return null;
     const generation = this.#generation;
-    this.#set({ ...this.#state, loadingReferenceVersionIds: new Set([...this.#state.loadingReferenceVersionIds, ...versionIds]) });
+    this.#set({ ...this.state, loadingReferenceVersionIds: new Set([...this.state.loadingReferenceVersionIds, ...versionIds]) });
     const result = await call(projectId);
     if (generation !== this.#generation) return null;
-    const loading = new Set(this.#state.loadingReferenceVersionIds);
+    const loading = new Set(this.state.loadingReferenceVersionIds);
     for (const id of versionIds) loading.delete(id);
     if (result.status === "error") {
-      this.#set({ ...this.#state, loadingReferenceVersionIds: loading });
+      this.#set({ ...this.state, loadingReferenceVersionIds: loading });
       return this.#value("Loading reference images", result, generation);
     }
-    const images = new Map(this.#state.referenceImagesByVersionId);
-    const inFlight = new Map(this.#state.inFlightByVersionId);
+    const images = new Map(this.state.referenceImagesByVersionId);
+    const inFlight = new Map(this.state.inFlightByVersionId);
     for (const id of versionIds) {
       const list = result.data.filter((image) => image.assetVersionId === id);
       images.set(id, list);
       const placeholders = (inFlight.get(id) ?? []).filter(isPlaceholder);
       inFlight.set(id, [...placeholders, ...list.filter((image) => image.status === "generating").map((image) => image.id)]);
     }
-    this.#set({ ...this.#state, referenceImagesByVersionId: images, inFlightByVersionId: inFlight, loadingReferenceVersionIds: loading });
+    this.#set({ ...this.state, referenceImagesByVersionId: images, inFlightByVersionId: inFlight, loadingReferenceVersionIds: loading });
     return result.data;
   }
 
   async #updateImage(imageId: string, change: { starred?: boolean; locked?: boolean; label?: string }): Promise<boolean> {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) return false;
     const generation = this.#generation;
     const updated = this.#value("Updating reference image", await updateAssetReferenceImage({ imageId, ...change, projectId }), generation);
@@ -360,7 +354,7 @@ export class StoryboardAssetStore {
   }
 
   #findImage(imageId: string): AssetReferenceImage | null {
-    for (const list of this.#state.referenceImagesByVersionId.values()) {
+    for (const list of this.state.referenceImagesByVersionId.values()) {
       const image = list.find((candidate) => candidate.id === imageId);
       if (image !== undefined) return image;
     }
@@ -368,19 +362,19 @@ export class StoryboardAssetStore {
   }
 
   #inFlight(versionId: string): readonly string[] {
-    return this.#state.inFlightByVersionId.get(versionId) ?? [];
+    return this.state.inFlightByVersionId.get(versionId) ?? [];
   }
 
   #setInFlight(versionId: string, ids: readonly string[]): void {
-    this.#set({ ...this.#state, inFlightByVersionId: new Map(this.#state.inFlightByVersionId).set(versionId, ids) });
+    this.#set({ ...this.state, inFlightByVersionId: new Map(this.state.inFlightByVersionId).set(versionId, ids) });
   }
 
   #putFirst(versionId: string, image: AssetReferenceImage, inFlight: readonly string[]): void {
-    const list = (this.#state.referenceImagesByVersionId.get(versionId) ?? []).filter((other) => other.id !== image.id);
+    const list = (this.state.referenceImagesByVersionId.get(versionId) ?? []).filter((other) => other.id !== image.id);
     this.#set({
-      ...this.#state,
-      referenceImagesByVersionId: new Map(this.#state.referenceImagesByVersionId).set(versionId, [image, ...list]),
-      inFlightByVersionId: new Map(this.#state.inFlightByVersionId).set(versionId, inFlight),
+      ...this.state,
+      referenceImagesByVersionId: new Map(this.state.referenceImagesByVersionId).set(versionId, [image, ...list]),
+      inFlightByVersionId: new Map(this.state.inFlightByVersionId).set(versionId, inFlight),
     });
   }
 
@@ -395,7 +389,7 @@ export class StoryboardAssetStore {
     if (generation !== this.#generation) return false;
     if (result.status === "ok") return true;
     console.error(`${TAG} ${operation} failed:`, result.error);
-    ToastService.show(`${operation} failed. ${shownError(result.error)}`);
+    ToastService.show(`${operation} failed. ${userMessage(result.error)}`);
     return false;
   }
 
@@ -404,8 +398,7 @@ export class StoryboardAssetStore {
   }
 
   #set(state: AssetStoreState): void {
-    this.#state = state;
-    this.#events.emit("storyboard:changed", state);
+    this.publish(state);
   }
 }
 

@@ -5,7 +5,7 @@ import type { AssetCategory } from "../../../bindings/types";
 import { Menu, type MenuItem } from "../../../ui/menu";
 import { useServiceSnapshot } from "../../engines/use_service";
 import { storyboardCategories } from "../categories_service";
-import type { SurfaceViewProps } from "../surface_views";
+import type { SurfaceViewProps } from "../surface_routes";
 import { storyboardAssets } from "./asset_store";
 import { emptySectionText, groupBySection, movedSectionIds, readCollapsed, writeCollapsed } from "./library_sections";
 import { useManyVersionsReferenceImages } from "./reference_image_hooks";

@@ -7,6 +7,7 @@ import { copyPrompt } from "../copy_prompt";
 import { FactsStrip } from "../generation/facts_strip";
 import { referenceImageFacts } from "../generation/image_facts";
 import type { ContextMenuAt, ContextMenuItem } from "../generation/image_context_menu";
+import { tileErrorText } from "../generation/reference_tile";
 import { NO_RECORDED_PROMPT } from "../compose_prompt";
 import { storyboardAssets } from "./asset_store";
 
@@ -128,7 +129,7 @@ export function SheetTile({ image, selected, progress, onSelect, onStar, onConte
           <Spinner size="sm" /> {image.label} {progress}
         </span>
       ) : image.status === "error" ? (
-        <span className="sb-ws-error">{(image.errorMessage ?? "Generation failed").slice(0, 80)}</span>
+        <span className="sb-ws-error">{tileErrorText(image.errorMessage)}</span>
       ) : src === null ? null : (
         <img src={src} alt="" />
       )}

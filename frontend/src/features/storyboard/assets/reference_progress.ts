@@ -16,7 +16,7 @@ export function useReferenceProgress(versionId: string | null): ComfyProgress | 
     if (versionId === null) return;
     let off: (() => void) | null = null;
     let live = true;
-    listen<ComfyProgress>("comfy-progress", (event) => setProgress((current) => nextReferenceProgress(current, event, versionId))).then(
+    listen("comfy-progress", (event) => setProgress((current) => nextReferenceProgress(current, event, versionId))).then(
       (unlisten) => {
         if (live) off = unlisten;
         else unlisten();

@@ -3,7 +3,7 @@
 // Failures are shown by the asset store; this keeps the selection and the out-of-memory
 // card in step with the answers.
 import type { AssetReferenceImage, ComfyQuality } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { openDialog, type OpenDialogOptions } from "../../../ipc/facilities";
 import type { DelayTimer } from "../forms/field_lint";
 import type { StoryboardAssetStore } from "./asset_store";
@@ -41,25 +41,20 @@ const sizeFields = (size: PixelSize | null | undefined) => (size === null || siz
 
 const realTimer: DelayTimer = { set: (run, ms) => setTimeout(run, ms), clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) };
 
-export class ReferenceSheetController {
-  readonly #events = new EventEmitter<{ "sheet:changed": SheetState }>("ReferenceSheetController");
+export class ReferenceSheetController extends SnapshotStore<SheetState> {
   readonly #store: StoryboardAssetStore;
   readonly #versionId: string;
   readonly #pick: (options: OpenDialogOptions) => Promise<unknown>;
   readonly #timer: DelayTimer;
-  #state: SheetState = { selectedId: null, oomVisible: false };
   #oomHandle: unknown = null;
 
   constructor(store: StoryboardAssetStore, versionId: string, pick: (options: OpenDialogOptions) => Promise<unknown> = openDialog, timer: DelayTimer = realTimer) {
+    super("ReferenceSheetController", () => ({ selectedId: null, oomVisible: false }));
     this.#store = store;
     this.#versionId = versionId;
     this.#pick = pick;
     this.#timer = timer;
   }
-
-  getSnapshot = (): SheetState => this.#state;
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("sheet:changed", handler);
 
   images(): readonly AssetReferenceImage[] {
     return this.#store.getSnapshot().referenceImagesByVersionId.get(this.#versionId) ?? [];
@@ -127,8 +122,14 @@ export class ReferenceSheetController {
     const image = this.images().find((candidate) => candidate.id === imageId);
     if (image === undefined || image.locked) return false;
     const removed = await this.#store.deleteReferenceImage(imageId);
-    if (removed && this.#state.selectedId === imageId) this.select(null);
+    if (removed && this.state.selectedId === imageId) this.select(null);
     return removed;
+  }
+
+  /** Hides the out-of-memory card before its time is up. */
+  dismissOutOfMemory(): void {
+    this.dispose();
+    if (this.state.oomVisible) this.#set({ oomVisible: false });
   }
 
   dispose(): void {
@@ -138,13 +139,13 @@ export class ReferenceSheetController {
 
   #selected(): AssetReferenceImage | null {
     const images = this.images();
-    return images.find((image) => image.id === this.#state.selectedId) ?? images[0] ?? null;
+    return images.find((image) => image.id === this.state.selectedId) ?? images[0] ?? null;
   }
 
   #answered(image: AssetReferenceImage | null): void {
     if (image === null) return;
     if (image.status === "error" && isOutOfMemory(image.errorMessage)) {
-      if (this.#state.oomVisible) return;
+      if (this.state.oomVisible) return;
       this.#set({ oomVisible: true });
       this.#oomHandle = this.#timer.set(() => {
         this.#oomHandle = null;
@@ -156,7 +157,6 @@ export class ReferenceSheetController {
   }
 
   #set(change: Partial<SheetState>): void {
-    this.#state = { ...this.#state, ...change };
-    this.#events.emit("sheet:changed", this.#state);
+    this.publish({ ...this.state, ...change });
   }
 }

@@ -1,6 +1,6 @@
 // The project's style bible on a screen of its own, with the presets and built-in styles
 // to start from while the project has none.
-import type { SurfaceViewProps } from "../surface_views";
+import type { SurfaceViewProps } from "../surface_routes";
 import { StyleBibleForm } from "./style_bible_form";
 import { useFormSection } from "./use_form_section";
 import { useStyleBible } from "./use_style_bible";

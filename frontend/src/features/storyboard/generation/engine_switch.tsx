@@ -1,8 +1,7 @@
 // "Render on": the switch between the cloud and the user's ComfyUI, with the badge that
 // says where the next render goes. Setting ComfyUI up opens its settings in a dialog.
 import { useState } from "react";
-import { Modal } from "../../../ui/modal";
-import { ComfyUiSettingsPanel } from "../../comfy/comfy_settings_panel";
+import { ComfyUiSettingsModal } from "../../comfy/comfy_settings_modal";
 import type { RenderEngine } from "./render_engine_service";
 
 export function EngineSwitch({ engine }: { engine: RenderEngine }) {
@@ -51,9 +50,7 @@ export function EngineSwitch({ engine }: { engine: RenderEngine }) {
       <p className="gen-badge" title="Where the next generation renders. Change it in Settings → Models.">
         {engine.badgeLabel}
       </p>
-      <Modal open={settingsOpen} onClose={close} title="ComfyUI" size="2xl">
-        <ComfyUiSettingsPanel />
-      </Modal>
+      <ComfyUiSettingsModal isOpen={settingsOpen} onClose={close} />
     </div>
   );
 }

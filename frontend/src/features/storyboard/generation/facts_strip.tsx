@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { writeClipboardText } from "../../../ipc/facilities";
 import { ToastService } from "../../shell/toast_service";
 import { PromptPreview } from "../prompt_preview";
-import { fileSizeText, referenceCountText, referenceCountTitle, renderedAge, shortWorkflowId, type ImageFacts } from "./image_facts";
+import { fileSizeText, referenceCountText, referenceCountTitle, renderedAge, shortWorkflowId, strengthText, type ImageFacts } from "./image_facts";
 import { backendDisplayName } from "./render_engine";
 import { COPIED_MS } from "./seed_control";
 import { groupedSeed, shortSeed } from "./seeds";
@@ -63,7 +63,7 @@ export function FactsStrip({ facts, now = new Date() }: { facts: ImageFacts; now
         )}
         {facts.sourceStrength !== null && (
           <span className="gen-fact" title="Image-to-image: how far the render moved from its input image">
-            img2img {facts.sourceStrength}
+            img2img {strengthText(facts.sourceStrength)}
           </span>
         )}
         {facts.referenceCount !== null && (
@@ -74,7 +74,7 @@ export function FactsStrip({ facts, now = new Date() }: { facts: ImageFacts; now
         {facts.loras.map((lora) => (
           <span key={lora.name} className="gen-fact" title="LoRA applied to this render">
             LoRA {lora.name}
-            {lora.strength !== null && ` ${lora.strength}`}
+            {lora.strength !== null && ` ${strengthText(lora.strength)}`}
           </span>
         ))}
       </div>

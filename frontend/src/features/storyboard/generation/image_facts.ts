@@ -77,6 +77,11 @@ export function fileSizeText(bytes: number): string {
   return `${(bytes / kib ** 3).toFixed(1)} GB`;
 }
 
+/** A strength as a person reads it: at most two decimals, so a stored 0.7 is not 0.699999988079071. */
+export function strengthText(value: number): string {
+  return String(Math.round(value * 100) / 100);
+}
+
 /** How long ago a render was, against the given time; older than a week is its local date. */
 export function renderedAge(renderedAt: Date, now: Date): string {
   const minutes = Math.floor((now.getTime() - renderedAt.getTime()) / 60_000);

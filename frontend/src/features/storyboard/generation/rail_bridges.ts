@@ -1,23 +1,16 @@
 // What the open workspace shows to the compositions rail: each bridge holds one value or
 // null and announces changes. A workspace publishes while it is open and null on close.
 import type { AssetReferenceImage, StoryboardShotGeneration, StoryboardShotVideoGeneration } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import type { ShotGenerateParams } from "./shot_generations";
 
-export class RailBridge<T, Name extends string> {
-  readonly #events: EventEmitter<Record<Name, T | null>>;
-  #value: T | null = null;
-
+export class RailBridge<T, Name extends string> extends SnapshotStore<T | null> {
   constructor(readonly eventName: Name) {
-    this.#events = new EventEmitter<Record<Name, T | null>>(eventName);
+    super(eventName, () => null);
   }
 
-  getSnapshot = (): T | null => this.#value;
-  subscribe = (handler: () => void): (() => void) => this.#events.on(this.eventName, handler);
-
-  publish(value: T | null): void {
-    this.#value = value;
-    this.#events.emit(this.eventName, value);
+  override publish(value: T | null): void {
+    super.publish(value);
   }
 }
 

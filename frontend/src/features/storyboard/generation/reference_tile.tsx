@@ -4,13 +4,13 @@
 import { useState } from "react";
 import type { AssetReferenceImage } from "../../../bindings/types";
 import { Spinner } from "../../../ui/spinner";
+import { sentenceFor } from "../../shell/error_sentences";
 import { ImageContextMenu, referenceMenuItems, type ContextMenuAt } from "./image_context_menu";
 import type { ReferenceTileActions } from "./rail_bridges";
 
-export const TILE_ERROR_CHARS = 80;
-
+/** What a failed render's tile says: the user sentence of the shared table, never the render's raw text. */
 export function tileErrorText(errorMessage: string | null | undefined): string {
-  return errorMessage === null || errorMessage === undefined || errorMessage === "" ? "Generation failed" : errorMessage.slice(0, TILE_ERROR_CHARS);
+  return errorMessage === null || errorMessage === undefined || errorMessage === "" ? "Generation failed" : sentenceFor(errorMessage);
 }
 
 export function StarIcon({ filled, size = 14 }: { filled: boolean; size?: number }) {

@@ -4,10 +4,10 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { comfyGetSettings, comfyListWorkflows, comfySaveSettings, comfyWorkflowSpliceable } from "../../../bindings/commands";
 import type { ComfySettings, ComfyWorkflowInfo } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { onComfySettingsChanged } from "../../comfy/comfy_settings_events";
+import { userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
-import { shownError } from "../shown_error";
 import {
   backendOf,
   badgeLabel,
@@ -33,15 +33,14 @@ export interface RenderEngineState {
 
 const INITIAL: RenderEngineState = { settings: null, workflow: null, spliceable: null, resolved: false };
 
-export class RenderEngineService {
-  readonly #events = new EventEmitter<{ changed: RenderEngineState }>("RenderEngineService");
-  #state: RenderEngineState = INITIAL;
+export class RenderEngineService extends SnapshotStore<RenderEngineState> {
   #sequence = 0;
   #disposed = false;
   readonly #stops: Array<() => void> = [];
 
-  getSnapshot = (): RenderEngineState => this.#state;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
+  constructor() {
+    super("RenderEngineService", () => INITIAL);
+  }
 
   /** Starts following focus and settings changes, and reads the settings. */
   start(target: Pick<Window, "addEventListener" | "removeEventListener"> = window): void {
@@ -70,17 +69,17 @@ export class RenderEngineService {
   }
 
   async setBackend(backend: RenderBackend): Promise<void> {
-    const current = this.#state.settings;
+    const current = this.state.settings;
     if (current === null || backendOf(current) === backend) return;
     const sequence = ++this.#sequence;
     const fresh = await comfyGetSettings();
     if (fresh.status === "error") {
-      ToastService.show(`Couldn't switch the render engine. ${shownError(fresh.error)}`);
+      ToastService.show(`Couldn't switch the render engine. ${userMessage(fresh.error)}`);
       return;
     }
     const saved = await comfySaveSettings({ ...fresh.data, enabled: backend === "comfyui" });
     if (saved.status === "error") {
-      ToastService.show(`Couldn't switch the render engine. ${shownError(saved.error)}`);
+      ToastService.show(`Couldn't switch the render engine. ${userMessage(saved.error)}`);
       return;
     }
     if (this.#stale(sequence)) return;
@@ -93,12 +92,12 @@ export class RenderEngineService {
       this.#set({ settings, workflow: null, spliceable: null, resolved: true });
       return;
     }
-    this.#set({ settings, workflow: this.#state.workflow?.id === pinnedId ? this.#state.workflow : null, spliceable: null, resolved: true });
+    this.#set({ settings, workflow: this.state.workflow?.id === pinnedId ? this.state.workflow : null, spliceable: null, resolved: true });
     const workflows = await comfyListWorkflows();
     if (this.#stale(sequence)) return;
     const workflow = workflows.status === "ok" ? (workflows.data.find((entry) => entry.id === pinnedId) ?? null) : null;
     if (workflows.status === "error") console.warn(`${TAG} listing the workflows failed:`, workflows.error);
-    this.#set({ ...this.#state, workflow });
+    this.#set({ ...this.state, workflow });
     let spliceable: boolean | null = null;
     try {
       spliceable = await comfyWorkflowSpliceable(pinnedId);
@@ -106,7 +105,7 @@ export class RenderEngineService {
       console.warn(`${TAG} asking whether the workflow takes compiled shots failed:`, error);
     }
     if (this.#stale(sequence)) return;
-    this.#set({ ...this.#state, spliceable });
+    this.#set({ ...this.state, spliceable });
   }
 
   #stale(sequence: number): boolean {
@@ -114,8 +113,7 @@ export class RenderEngineService {
   }
 
   #set(state: RenderEngineState): void {
-    this.#state = state;
-    this.#events.emit("changed", state);
+    this.publish(state);
   }
 }
 

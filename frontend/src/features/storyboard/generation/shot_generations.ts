@@ -1,15 +1,18 @@
 // The still renders of one shot: the list from the native side, a placeholder while a
-// render runs, the latest progress of this shot's stills and figure-count notices.
+// render runs, the latest progress of this shot's stills and figure-count notices. A still
+// an agent renders (or removes) shows once the bridge announces the change of the shots.
 import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { deleteShotGeneration, generateShotImage, listShotGenerations } from "../../../bindings/commands";
-import type { ComfyProgress, ComfyQuality, FigcountGateNotice, StoryboardShotGeneration } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import type { EventName, EventPayloads } from "../../../bindings/events";
+import type { ComfyProgress, ComfyQuality, StoryboardShotGeneration } from "../../../bindings/types";
+import { followAgentChanges } from "../../../ipc/agent_changes";
+import { CoalescedRefresh } from "../../../ipc/coalesced_refresh";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
 import { gpuContentionService, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
-import { errorText } from "../../shell/error_sentences";
+import { errorText, userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardShots } from "../shots_service";
-import { shownError } from "../shown_error";
 import { GAVE_UP, renderUntilAccepted } from "./refused_render";
 import { isTerminalStage } from "./render_progress";
 
@@ -44,37 +47,35 @@ const DEFAULT_DEPS: ShotGenerationsDeps = {
   imageSrc: (generation) => storyboardShots.getGenerationImageSrc(generation),
 };
 
-export class ShotGenerations {
-  readonly #events = new EventEmitter<{ changed: ShotGenerationsState }>("ShotGenerations");
+export class ShotGenerations extends SnapshotStore<ShotGenerationsState> {
   readonly #deps: ShotGenerationsDeps;
-  #state: ShotGenerationsState = { generations: [], isLoading: false, progress: null };
   #disposed = false;
   #loadSequence = 0;
   readonly #unlisten: Unlisten[] = [];
+  readonly #agentReloads = new CoalescedRefresh(() => this.reload());
 
   constructor(
     readonly projectId: string,
     readonly shotId: string,
     deps: Partial<ShotGenerationsDeps> = {},
   ) {
+    super("ShotGenerations", () => ({ generations: [], isLoading: false, progress: null }));
     this.#deps = { ...DEFAULT_DEPS, ...deps };
   }
 
-  getSnapshot = (): ShotGenerationsState => this.#state;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
-
   get inFlightCount(): number {
-    return this.#state.generations.filter((row) => row.status === "generating").length;
+    return this.state.generations.filter((row) => row.status === "generating").length;
   }
 
   start(): void {
-    this.#follow<ComfyProgress>("comfy-progress", (progress) => {
+    this.#follow("comfy-progress", (progress) => {
       if (progress.shotId !== this.shotId || progress.kind === "video") return;
       this.#set({ progress: isTerminalStage(progress.stage) ? null : progress });
     });
-    this.#follow<FigcountGateNotice>("figcount-gate-notice", (notice) => {
+    this.#follow("figcount-gate-notice", (notice) => {
       if (notice.shotId === this.shotId) ToastService.show(notice.message);
     });
+    this.#unlisten.push(followAgentChanges({ projectId: this.projectId, domains: ["shots"] }, "ShotGenerations", () => void this.#agentReloads.request()));
     void this.reload();
   }
 
@@ -89,11 +90,13 @@ export class ShotGenerations {
     const result = await listShotGenerations(this.projectId, this.shotId);
     if (this.#disposed || sequence !== this.#loadSequence) return;
     if (result.status === "error") {
-      ToastService.show(`Couldn't load generations. ${shownError(result.error)}`);
+      ToastService.show(`Couldn't load generations. ${userMessage(result.error)}`);
       this.#set({ isLoading: false });
       return;
     }
-    this.#set({ isLoading: false, generations: newestFirst(result.data) });
+    // A render of this view still on its way keeps its placeholder.
+    const pending = this.state.generations.filter((row) => row.id.startsWith(PENDING_PREFIX));
+    this.#set({ isLoading: false, generations: [...pending, ...newestFirst(result.data)] });
   }
 
   /** Resolves with the returned row, or null when the render did not happen. */
@@ -109,8 +112,11 @@ export class ShotGenerations {
       refsUsed: 0,
       createdAt: new Date(now).toISOString(),
       backend: "",
+      // No file until the render answers with its row.
+      filePath: "",
+      thumbPath: "",
     };
-    this.#set({ generations: [placeholder, ...this.#state.generations], progress: null });
+    this.#set({ generations: [placeholder, ...this.state.generations], progress: null });
     const fail = (error: string) => {
       this.#drop(placeholder.id);
       onFailure(error);
@@ -125,10 +131,10 @@ export class ShotGenerations {
       if (outcome.kind === "stale") return null;
       if (outcome.kind === "rendered") {
         const row = outcome.row;
-        this.#set({ generations: [row, ...this.#state.generations.filter((other) => other.id !== placeholder.id && other.id !== row.id)] });
+        this.#set({ generations: [row, ...this.state.generations.filter((other) => other.id !== placeholder.id && other.id !== row.id)] });
         return row;
       }
-      if (outcome.kind === "failed") ToastService.show(`Couldn't generate shot. ${shownError(outcome.error)}`);
+      if (outcome.kind === "failed") ToastService.show(`Couldn't generate shot. ${userMessage(outcome.error)}`);
       if (outcome.kind !== "gave-up") return fail(outcome.error);
       ToastService.show(`Couldn't generate shot. ${GAVE_UP}`);
       return fail(GAVE_UP);
@@ -146,7 +152,7 @@ export class ShotGenerations {
     const result = await deleteShotGeneration(this.projectId, generationId);
     if (this.#disposed) return false;
     if (result.status === "error") {
-      ToastService.show(`Couldn't delete generation. ${shownError(result.error)}`);
+      ToastService.show(`Couldn't delete generation. ${userMessage(result.error)}`);
       return false;
     }
     this.#drop(generationId);
@@ -155,13 +161,13 @@ export class ShotGenerations {
 
   /** The full-image address of a rendered row of this list, else null. */
   async getDataUrl(generationId: string): Promise<string | null> {
-    const row = this.#state.generations.find((generation) => generation.id === generationId);
+    const row = this.state.generations.find((generation) => generation.id === generationId);
     if (row === undefined || row.status !== "rendered") return null;
     return this.#deps.imageSrc(row);
   }
 
-  #follow<T>(name: string, handler: (payload: T) => void): void {
-    listen<T>(name, handler).then(
+  #follow<K extends EventName>(name: K, handler: (payload: EventPayloads[K]) => void): void {
+    listen(name, handler).then(
       (off) => {
         if (this.#disposed) off();
         else this.#unlisten.push(off);
@@ -171,13 +177,12 @@ export class ShotGenerations {
   }
 
   #drop(generationId: string): void {
-    this.#set({ generations: this.#state.generations.filter((row) => row.id !== generationId) });
+    this.#set({ generations: this.state.generations.filter((row) => row.id !== generationId) });
   }
 
   #set(change: Partial<ShotGenerationsState>): void {
     if (this.#disposed) return;
-    this.#state = { ...this.#state, ...change };
-    this.#events.emit("changed", this.#state);
+    this.publish({ ...this.state, ...change });
   }
 }
 

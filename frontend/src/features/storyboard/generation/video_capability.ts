@@ -1,10 +1,12 @@
 // Whether this machine's ComfyUI can render clips: probed on first use, again when the
 // window regains focus (until it is capable) and on every ComfyUI settings change. One
-// probe runs at a time, and the state is announced only when it changes.
+// probe runs at a time; a change heard while one runs is probed again after it, and one
+// heard while no view follows is probed when a view follows again. The state is announced
+// only when it changes.
 import { useEffect, useSyncExternalStore } from "react";
 import { comfyGetSettings, comfyListInstalledModels, type Result } from "../../../bindings/commands";
 import type { ComfyInstalledModels, ComfySettings } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { onComfySettingsChanged } from "../../comfy/comfy_settings_events";
 
 export type VideoUnavailableReason = "comfy_off" | "unreachable" | "not_capable" | "flag_off";
@@ -54,24 +56,28 @@ async function probe(deps: VideoProbeDeps): Promise<Outcome> {
   }
 }
 
-export class VideoCapabilityService {
-  readonly #events = new EventEmitter<{ "video-capability:changed": VideoCapabilityState }>("VideoCapabilityService");
+export class VideoCapabilityService extends SnapshotStore<VideoCapabilityState> {
   readonly #deps: VideoProbeDeps;
-  #state: VideoCapabilityState = UNKNOWN;
   #running: Promise<void> | null = null;
+  #again = false;
+  #followers = 0;
+  #missedChange = false;
 
   constructor(deps: VideoProbeDeps = { getSettings: comfyGetSettings, listInstalledModels: comfyListInstalledModels }) {
+    super("VideoCapabilityService", () => UNKNOWN);
     this.#deps = deps;
+    onComfySettingsChanged(() => this.#settingsChanged());
   }
-
-  getSnapshot = (): VideoCapabilityState => this.#state;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("video-capability:changed", handler);
 
   /** Probes unless a probe is running; callers at the same time share it. */
   probe(): Promise<void> {
     this.#running ??= (async () => {
-      this.#set({ ...this.#state, probing: true, status: this.#state.status === "resolved" ? "resolved" : "probing" });
-      const outcome = await probe(this.#deps);
+      this.#set({ ...this.state, probing: true, status: this.state.status === "resolved" ? "resolved" : "probing" });
+      let outcome = await probe(this.#deps);
+      while (this.#again) {
+        this.#again = false;
+        outcome = await probe(this.#deps);
+      }
       this.#running = null;
       this.#set({ status: "resolved", probing: false, ...outcome });
     })();
@@ -80,23 +86,31 @@ export class VideoCapabilityService {
 
   /** Follows focus and settings changes while a view needs the answer. */
   follow(target: Pick<Window, "addEventListener" | "removeEventListener"> = window): () => void {
-    if (this.#state.status === "unknown") void this.probe();
+    this.#followers += 1;
+    if (this.state.status === "unknown" || this.#missedChange) {
+      this.#missedChange = false;
+      void this.probe();
+    }
     const onFocus = () => {
-      if (!this.#state.capable) void this.probe();
+      if (!this.state.capable) void this.probe();
     };
     target.addEventListener("focus", onFocus);
-    const stopSettings = onComfySettingsChanged(() => void this.probe());
     return () => {
       target.removeEventListener("focus", onFocus);
-      stopSettings();
+      this.#followers -= 1;
     };
   }
 
+  #settingsChanged(): void {
+    if (this.#followers === 0) this.#missedChange = true;
+    else if (this.#running !== null) this.#again = true;
+    else void this.probe();
+  }
+
   #set(next: VideoCapabilityState): void {
-    const before = this.#state;
+    const before = this.state;
     if (before.status === next.status && before.probing === next.probing && before.capable === next.capable && before.reason === next.reason && before.detail === next.detail) return;
-    this.#state = next;
-    this.#events.emit("video-capability:changed", next);
+    this.publish(next);
   }
 }
 

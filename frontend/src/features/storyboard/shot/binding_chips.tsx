@@ -141,7 +141,7 @@ export function BindingChips({ editor, edits, items, assets, sections, images }:
   const subjectItems = items.filter((item) => item.role === "subject");
   const props = items.filter((item) => item.role !== "subject");
   const hasSubject = edits.subjectVersionId !== null;
-  const characters = subjectOptions(assets, sections, items);
+  const characters = subjectOptions(assets, sections, items, subject?.asset.id ?? null);
   const places = locationOptions(assets, sections);
   const propChoices = propOptions(assets, sections, items);
   const itemSection = sections.find((section) => section.isBuiltin && section.baseKind === "item")?.label ?? "Items";

@@ -47,9 +47,10 @@ function options(assets: readonly Asset[], sections: readonly Section[], keep: (
 
 const inCover = (section: Section | null): boolean => section?.baseKind === "style";
 
-/** Characters and items outside the cover section that are not subject items yet. */
-export function subjectOptions(assets: readonly Asset[], sections: readonly Section[], items: readonly Pick<StoryboardShotItem, "assetId" | "role">[]): BindingOption[] {
+/** Characters and items outside the cover section that are neither the main character nor subject items yet. */
+export function subjectOptions(assets: readonly Asset[], sections: readonly Section[], items: readonly Pick<StoryboardShotItem, "assetId" | "role">[], mainAssetId: string | null = null): BindingOption[] {
   const subjects = new Set(items.filter((item) => item.role === "subject").map((item) => item.assetId));
+  if (mainAssetId !== null) subjects.add(mainAssetId);
   return options(assets, sections, (asset, section) => asset.assetType !== "location" && !inCover(section) && !subjects.has(asset.id));
 }
 

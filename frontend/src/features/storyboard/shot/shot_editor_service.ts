@@ -3,7 +3,8 @@
 // attempts that failed before the native side made a row for them.
 import { promptkitSetShot } from "../../../bindings/commands";
 import type { Asset, StoryboardShot, StoryboardShotItem } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
+import { userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardAssets } from "../assets/asset_store";
 import type { FailedAttempt } from "../generation/rail_bridges";
@@ -11,14 +12,16 @@ import type { ShotGenerateParams } from "../generation/shot_generations";
 import type { AnchorChoice } from "../anchor_picker_service";
 import { anchorPosition, type AnchorPosition } from "../shot_ranges";
 import { storyboardShots, type StoryboardShotsService } from "../shots_service";
-import { shownError } from "../shown_error";
+import { pageStorage, type TextStorage } from "../stored_text";
+import { readCollapsedSections, writeCollapsedSections, type CollapsedSections } from "./collapsed_sections";
 import { compiledShotJson, type CompiledShot } from "./compiled_shot";
 import { PLACEMENTS, readChoice, type Placement } from "./freeform_vocabulary";
 import { positionBlockedReason } from "./shot_anchor";
 import { placementWrites, type FigureId } from "./shot_bindings";
 import { clearedBindings, editsOf, isDirty, shotUpdate, compiledShotChanged, type ShotEdits } from "./shot_edits";
 
-export type LoadState = "loading" | "ready" | "missing";
+/** "unreadable": reading the shot failed, which says nothing about whether it still exists. */
+export type LoadState = "loading" | "ready" | "missing" | "unreadable";
 
 export interface ShotEditorState {
   loadState: LoadState;
@@ -28,6 +31,8 @@ export interface ShotEditorState {
   saving: boolean;
   /** Newest first. */
   failedGenerations: readonly FailedAttempt[];
+  /** The sections the writer folded or opened in this project; a section not named keeps its default. */
+  collapsedSections: CollapsedSections;
 }
 
 export type SaveMoment = "save" | "before-generate";
@@ -37,18 +42,17 @@ export interface ShotEditorDeps {
   assets: { getSnapshot: () => { assets: readonly Asset[] } };
   newId: () => string;
   now: () => Date;
+  storage: TextStorage;
 }
 
-const DEFAULT_DEPS: ShotEditorDeps = { shots: storyboardShots, assets: storyboardAssets, newId: () => crypto.randomUUID(), now: () => new Date() };
+const DEFAULT_DEPS: ShotEditorDeps = { shots: storyboardShots, assets: storyboardAssets, newId: () => crypto.randomUUID(), now: () => new Date(), storage: pageStorage };
 
 export const ALREADY_SUBJECT = "Already added as a subject.";
 
 type ItemChange = Partial<Pick<StoryboardShotItem, "assetVersionId" | "referenceImageId" | "placement" | "pose">>;
 
-export class ShotEditorService {
-  readonly #events = new EventEmitter<{ "shot-editor:changed": ShotEditorState }>("ShotEditorService");
+export class ShotEditorService extends SnapshotStore<ShotEditorState> {
   readonly #deps: ShotEditorDeps;
-  #state: ShotEditorState = { loadState: "loading", shot: null, edits: null, dirty: false, saving: false, failedGenerations: [] };
   #stop: (() => void) | null = null;
   #disposed = false;
   /** Placement requests run one after another, so one centre swap ends before the next begins. */
@@ -59,21 +63,22 @@ export class ShotEditorService {
     readonly shotId: string,
     deps: Partial<ShotEditorDeps> = {},
   ) {
+    // Computed below from the dependencies; read only once the constructor has run.
+    let opening!: ShotEditorState;
+    super("ShotEditorService", () => opening);
     this.#deps = { ...DEFAULT_DEPS, ...deps };
+    opening = { loadState: "loading", shot: null, edits: null, dirty: false, saving: false, failedGenerations: [], collapsedSections: readCollapsedSections(this.#deps.storage, projectId) };
   }
-
-  getSnapshot = (): ShotEditorState => this.#state;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("shot-editor:changed", handler);
 
   async start(): Promise<void> {
     this.#stop = this.#deps.shots.subscribe(() => {
       const stored = this.#deps.shots.findById(this.shotId);
-      if (stored !== null && stored !== this.#state.shot) this.hydrate(stored);
+      if (stored !== null && stored !== this.state.shot) this.hydrate(stored);
     });
-    const shot = await this.#deps.shots.loadShot(this.shotId);
+    const found = await this.#deps.shots.loadShot(this.projectId, this.shotId);
     if (this.#disposed) return;
-    if (shot === null) this.#set({ loadState: "missing" });
-    else this.hydrate(shot);
+    if (found.status === "found") this.hydrate(found.shot);
+    else this.#set({ loadState: found.status });
   }
 
   dispose(): void {
@@ -83,7 +88,7 @@ export class ShotEditorService {
 
   /** A save's echo or an outside change never overwrites unsaved edits of the same shot. */
   hydrate(shot: StoryboardShot): void {
-    const { shot: current, edits } = this.#state;
+    const { shot: current, edits } = this.state;
     if (current !== null && edits !== null && current.id === shot.id && isDirty(edits, current)) {
       this.#set({ shot, dirty: isDirty(edits, shot) });
       return;
@@ -92,10 +97,17 @@ export class ShotEditorService {
   }
 
   edit(change: Partial<ShotEdits>): void {
-    const { shot, edits } = this.#state;
+    const { shot, edits } = this.state;
     if (shot === null || edits === null) return;
     const next = { ...edits, ...change };
     this.#set({ edits: next, dirty: isDirty(next, shot) });
+  }
+
+  /** Remembered for every shot of the project. */
+  setSectionCollapsed(section: string, collapsed: boolean): void {
+    const collapsedSections = { ...this.state.collapsedSections, [section]: collapsed };
+    writeCollapsedSections(this.#deps.storage, this.projectId, collapsedSections);
+    this.#set({ collapsedSections });
   }
 
   setCompiledShot(shotPlan: CompiledShot): void {
@@ -104,7 +116,7 @@ export class ShotEditorService {
 
   /** False when a write failed; the toast has been shown. */
   async save(moment: SaveMoment = "save"): Promise<boolean> {
-    const { shot, edits } = this.#state;
+    const { shot, edits } = this.state;
     if (shot === null || edits === null || !isDirty(edits, shot)) return true;
     const prefix = moment === "save" ? "Couldn't save shot." : "Couldn't save shot before generating.";
     this.#set({ saving: true });
@@ -123,7 +135,7 @@ export class ShotEditorService {
       if (this.#disposed) return true;
       // The saved record becomes the comparison base; edits typed during the save stay.
       const echoed = compiledShotChanged(edits, shot) ? ((await this.#deps.shots.reloadShot(this.shotId)) ?? updated.data) : updated.data;
-      this.#set({ shot: echoed, dirty: isDirty(this.#state.edits ?? edits, echoed) });
+      this.#set({ shot: echoed, dirty: isDirty(this.state.edits ?? edits, echoed) });
       return true;
     } finally {
       this.#set({ saving: false });
@@ -132,7 +144,7 @@ export class ShotEditorService {
 
   /** Shown at once and written; the shot is reloaded after, and a failure puts the mode back. */
   async setMode(on: boolean, seeded: CompiledShot | null): Promise<void> {
-    const { edits } = this.#state;
+    const { edits } = this.state;
     if (edits === null) return;
     const before = { promptkitMode: edits.promptkitMode, shotPlan: edits.shotPlan };
     this.edit(seeded === null ? { promptkitMode: on } : { promptkitMode: on, shotPlan: seeded });
@@ -140,14 +152,14 @@ export class ShotEditorService {
     if (this.#disposed) return;
     if (result.status === "error") {
       this.edit(before);
-      ToastService.show(`Couldn't switch this shot's mode. ${shownError(result.error)}`);
+      ToastService.show(`Couldn't switch this shot's mode. ${userMessage(result.error)}`);
       return;
     }
     const reloaded = await this.#deps.shots.reloadShot(this.shotId);
     if (reloaded !== null && !this.#disposed) {
-      const current = this.#state.edits;
+      const current = this.state.edits;
       this.#set({ shot: reloaded, edits: current === null ? editsOf(reloaded) : { ...current, promptkitMode: reloaded.promptkitMode } });
-      this.#set({ dirty: this.#state.edits === null ? false : isDirty(this.#state.edits, reloaded) });
+      this.#set({ dirty: this.state.edits === null ? false : isDirty(this.state.edits, reloaded) });
     }
   }
 
@@ -155,12 +167,12 @@ export class ShotEditorService {
 
   async reanchor(choice: AnchorChoice): Promise<void> {
     const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: choice.startParagraphId, endParagraphId: choice.endParagraphId, anchorPosition: choice.position });
-    if (result.status === "error") ToastService.show(`Couldn't re-anchor shot. ${shownError(result.error)}`);
+    if (result.status === "error") ToastService.show(`Couldn't re-anchor shot. ${userMessage(result.error)}`);
   }
 
   /** Only the position changes; a position another shot holds on the same range is refused. */
   async setAnchorPosition(position: AnchorPosition): Promise<void> {
-    const shot = this.#state.shot;
+    const shot = this.state.shot;
     if (shot === null || anchorPosition(shot.anchorPosition) === position) return;
     const blocked = positionBlockedReason(shot, this.#deps.shots.shotsFor(shot.filePath), position);
     if (blocked !== null) {
@@ -168,14 +180,14 @@ export class ShotEditorService {
       return;
     }
     const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: shot.startParagraphId, endParagraphId: shot.endParagraphId, anchorPosition: position });
-    if (result.status === "error") ToastService.show(`Couldn't change the anchor position. ${shownError(result.error)}`);
+    if (result.status === "error") ToastService.show(`Couldn't change the anchor position. ${userMessage(result.error)}`);
   }
 
   // ---- bindings
 
   /** Binds the subject, or removes it with null; a different version starts without pinned image, pose or placement. */
   pickSubjectVersion(versionId: string | null): Promise<void> {
-    const edits = this.#state.edits;
+    const edits = this.state.edits;
     if (edits === null) return Promise.resolve();
     const assetId = versionId === null ? null : this.#assetOfVersion(versionId);
     if (assetId !== null && this.#items().some((item) => item.role === "subject" && item.assetId === assetId)) {
@@ -188,7 +200,7 @@ export class ShotEditorService {
     }
     this.edit({ subjectVersionId: versionId, subjectReferenceImageId: null, subjectPose: "" });
     return this.#queuePlacement(async () => {
-      if (this.#state.edits?.subjectPlacement !== "none") await this.#writePlacement({ kind: "subject" }, "none");
+      if (this.state.edits?.subjectPlacement !== "none") await this.#writePlacement({ kind: "subject" }, "none");
     });
   }
 
@@ -198,7 +210,7 @@ export class ShotEditorService {
 
   /** Pins a subject or location image; the pinned one picked again is unpinned. */
   pinImage(binding: "subject" | "location", imageId: string): void {
-    const edits = this.#state.edits;
+    const edits = this.state.edits;
     if (edits === null) return;
     const key = binding === "subject" ? "subjectReferenceImageId" : "locationReferenceImageId";
     this.edit({ [key]: edits[key] === imageId ? null : imageId });
@@ -206,13 +218,13 @@ export class ShotEditorService {
 
   /** A further character (role "subject") or a prop (role "item"). */
   async addItem(assetId: string, assetVersionId: string, role: "subject" | "item"): Promise<void> {
-    const subjectVersion = this.#state.edits?.subjectVersionId ?? null;
+    const subjectVersion = this.state.edits?.subjectVersionId ?? null;
     if (role === "subject" && subjectVersion !== null && this.#assetOfVersion(subjectVersion) === assetId) {
       ToastService.show(ALREADY_SUBJECT);
       return;
     }
     const result = await this.#deps.shots.addItem({ projectId: this.projectId, shotId: this.shotId, assetId, assetVersionId, role });
-    if (result.status === "error") ToastService.show(`Couldn't add item. ${shownError(result.error)}`);
+    if (result.status === "error") ToastService.show(`Couldn't add item. ${userMessage(result.error)}`);
   }
 
   setItemVersion(itemId: string, assetVersionId: string): Promise<boolean> {
@@ -231,13 +243,13 @@ export class ShotEditorService {
 
   async removeItem(itemId: string): Promise<void> {
     const result = await this.#deps.shots.removeItem(this.shotId, itemId);
-    if (result.status === "error") ToastService.show(`Couldn't remove item. ${shownError(result.error)}`);
+    if (result.status === "error") ToastService.show(`Couldn't remove item. ${userMessage(result.error)}`);
   }
 
   /** Places the subject or a further character; taking the centre hands its holder the mover's old spot. */
   placeCharacter(target: FigureId, placement: Placement): Promise<void> {
     return this.#queuePlacement(async () => {
-      const edits = this.#state.edits;
+      const edits = this.state.edits;
       if (edits === null) return;
       const figures = [
         { id: { kind: "subject" } as const, placement: edits.subjectVersionId === null ? ("none" as const) : edits.subjectPlacement },
@@ -260,7 +272,7 @@ export class ShotEditorService {
   /** The subject's placement shows at once and goes back when the write fails. */
   async #writePlacement(target: FigureId, placement: Placement): Promise<boolean> {
     if (target.kind === "item") return this.#updateItem(target.itemId, { placement }, "Couldn't update the placement.");
-    const before = this.#state.edits?.subjectPlacement ?? "none";
+    const before = this.state.edits?.subjectPlacement ?? "none";
     this.edit({ subjectPlacement: placement });
     const result = await this.#deps.shots.update({ projectId: this.projectId, shotId: this.shotId, subjectPlacement: placement });
     if (result.status === "ok") return true;
@@ -286,23 +298,22 @@ export class ShotEditorService {
   recordFailure(params: ShotGenerateParams, errorMessage: string): void {
     const { promptkit: _compiled, ...rest } = params;
     const failure: FailedAttempt = { id: this.#deps.newId(), params: rest, errorMessage, createdAt: this.#deps.now().toISOString() };
-    this.#set({ failedGenerations: [failure, ...this.#state.failedGenerations] });
+    this.#set({ failedGenerations: [failure, ...this.state.failedGenerations] });
   }
 
   takeFailure(failureId: string): FailedAttempt | null {
-    const failure = this.#state.failedGenerations.find((entry) => entry.id === failureId) ?? null;
-    this.#set({ failedGenerations: this.#state.failedGenerations.filter((entry) => entry.id !== failureId) });
+    const failure = this.state.failedGenerations.find((entry) => entry.id === failureId) ?? null;
+    this.#set({ failedGenerations: this.state.failedGenerations.filter((entry) => entry.id !== failureId) });
     return failure;
   }
 
   #failed(prefix: string, error: string): false {
-    ToastService.show(`${prefix} ${shownError(error)}`);
+    ToastService.show(`${prefix} ${userMessage(error)}`);
     return false;
   }
 
   #set(change: Partial<ShotEditorState>): void {
     if (this.#disposed) return;
-    this.#state = { ...this.#state, ...change };
-    this.#events.emit("shot-editor:changed", this.#state);
+    this.publish({ ...this.state, ...change });
   }
 }

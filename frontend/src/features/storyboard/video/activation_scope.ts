@@ -1,6 +1,7 @@
 // The activations of a workspace: every answer and event is checked against the activation
 // it belongs to, so a late one after leaving changes nothing, and leaving stops each listener
 // and timer the activation started.
+import type { EventName, EventPayloads } from "../../../bindings/events";
 import { listen } from "../../../ipc/native_channel";
 
 export class ActivationScope {
@@ -41,8 +42,8 @@ export class ActivationScope {
   }
 
   /** Listens to a native event for the activation; a listener that attaches after leaving is dropped at once. */
-  follow<T>(name: string, handler: (payload: T) => void, activation: number): void {
-    listen<T>(name, (payload) => {
+  follow<K extends EventName>(name: K, handler: (payload: EventPayloads[K]) => void, activation: number): void {
+    listen(name, (payload) => {
       if (this.isCurrent(activation)) handler(payload);
     }).then(
       (off) => {

@@ -27,7 +27,7 @@ export interface ClipLaneProps {
 }
 
 function ClipPlayer({ projectId, clip }: { projectId: string; clip: StoryboardShotVideoGeneration }) {
-  const cache = useMemo(() => new ClipSourceCache(browserClipDeps(() => storyboardShots.shotsFolder())), []);
+  const cache = useMemo(() => new ClipSourceCache(browserClipDeps(() => storyboardShots.projectFolder())), []);
   const [src, setSrc] = useState<string | null>(null);
   const [poster, setPoster] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);

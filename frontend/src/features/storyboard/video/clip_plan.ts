@@ -21,6 +21,9 @@ export function pendingClip(projectId: string, shotId: string, prompt: string, n
     promptUsed: prompt,
     createdAt: new Date(now).toISOString(),
     backend: "comfyui",
+    // No file until the render answers with its row.
+    videoFilePath: "",
+    posterFilePath: "",
   };
 }
 

@@ -9,10 +9,10 @@ export const CLIP_BYTES_TIMEOUT_MS = 20_000;
 export const CLIP_BYTES_LATE = "The clip's bytes did not arrive within 20 s. The file is on disk — open it in a player, or reload the screen.";
 export const NO_PROJECT_OPEN = "No project is open.";
 
-export type ClipForSource = Pick<StoryboardShotVideoGeneration, "id" | "shotId" | "videoPath" | "posterPath" | "renderedAt">;
+export type ClipForSource = Pick<StoryboardShotVideoGeneration, "id" | "shotId" | "videoFilePath" | "posterFilePath" | "renderedAt">;
 
 export interface ClipSourceDeps {
-  /** The clip's asset address (with its render-time suffix), or null without a shots folder. */
+  /** The clip's asset address (with its render-time suffix), or null without a project folder. */
   assetAddress: (clip: ClipForSource) => Promise<string | null>;
   fetch: (address: string) => Promise<Response>;
   createObjectURL: (blob: Blob) => string;
@@ -122,10 +122,10 @@ export class ClipSourceCache {
   }
 }
 
-export function browserClipDeps(shotsFolder: () => Promise<string | null>): ClipSourceDeps {
+export function browserClipDeps(projectFolder: () => Promise<string | null>): ClipSourceDeps {
   return {
     assetAddress: async (clip) => {
-      const folder = await shotsFolder();
+      const folder = await projectFolder();
       return folder === null ? null : clipSrc(folder, clip);
     },
     fetch: (address) => fetch(address),

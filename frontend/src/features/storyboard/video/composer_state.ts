@@ -16,7 +16,8 @@ export interface Lane {
   selectedClipId: string | null;
 }
 
-export type LoadState = "loading" | "ready" | "missing";
+/** "unreadable": reading the shot failed, which says nothing about whether it still exists. */
+export type LoadState = "loading" | "ready" | "missing" | "unreadable";
 
 export interface VideoComposerState {
   loadState: LoadState;

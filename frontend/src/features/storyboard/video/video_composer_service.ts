@@ -2,11 +2,11 @@
 // partner, their stills, clips and narration into the state record, keeps them current
 // while active, and carries out the view's settings and renders.
 import { deleteShotVideoGeneration, generateShotVideo, listParagraphAudio, listShotGenerations, listShotVideoGenerations } from "../../../bindings/commands";
-import type { ComfyProgress, ComfyQuality, McpDataChanged, StoryboardShot, StoryboardShotVideoGeneration } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import type { ComfyProgress, ComfyQuality, StoryboardShot, StoryboardShotVideoGeneration } from "../../../bindings/types";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { ask } from "../../../ipc/facilities";
 import { gpuContentionService, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
-import { errorText } from "../../shell/error_sentences";
+import { errorText, userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { readDocumentParagraphs } from "../document_paragraphs";
 import { GAVE_UP, renderUntilAccepted } from "../generation/refused_render";
@@ -15,7 +15,6 @@ import { writeTier } from "../generation/stored_choices";
 import { rangeSlice } from "../shot_labels";
 import { anchorPosition } from "../shot_ranges";
 import { storyboardShots } from "../shots_service";
-import { shownError } from "../shown_error";
 import { ActivationScope } from "./activation_scope";
 import { erroredSelection, pendingClip, reloadedLane, renderedLane, renderRequest, startedLane, withoutClip, withoutPlaceholder } from "./clip_plan";
 import { CLIP_POLL_MS, lanesToPoll, progressHalf } from "./clip_refresh";
@@ -25,7 +24,6 @@ import { anchoredShots, filledFrames, nextAnchoredShot, stillShots } from "./fra
 import { writeManualDuration, writeMotion, type Motion } from "./motion";
 import { layoutOf, passageNarrationSecs, selectedClip, type Half, type Layout, type LengthInputs, type Workflow } from "./video_lanes";
 
-export { CLIP_POLL_MS } from "./clip_refresh";
 export { GAVE_UP } from "../generation/refused_render";
 
 const TAG = "[VideoComposerService]";
@@ -46,11 +44,9 @@ const DEFAULT_DEPS: ComposerDeps = {
   clearInterval: (handle) => clearInterval(handle as ReturnType<typeof setInterval>),
 };
 
-export class VideoComposerService {
-  readonly #events = new EventEmitter<{ "video-composer:changed": VideoComposerState }>("VideoComposerService");
+export class VideoComposerService extends SnapshotStore<VideoComposerState> {
   readonly #deps: ComposerDeps;
   readonly #scope = new ActivationScope(TAG);
-  #state: VideoComposerState;
   #defaultsApplied = false;
   /** Lanes whose render was started here; their terminal progress needs no reload. */
   readonly #localRenders = new Set<Half>();
@@ -60,41 +56,39 @@ export class VideoComposerService {
     readonly shotId: string,
     deps: Partial<ComposerDeps> = {},
   ) {
+    super("VideoComposerService", () => initialComposerState(shotId));
     this.#deps = { ...DEFAULT_DEPS, ...deps };
-    this.#state = initialComposerState(shotId);
   }
 
-  getSnapshot = (): VideoComposerState => this.#state;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("video-composer:changed", handler);
-
   get isPair(): boolean {
-    return this.#state.mateShot !== null;
+    return this.state.mateShot !== null;
   }
 
   get layout(): Layout {
-    return layoutOf(this.isPair, this.#state.passageSecs, this.#state.shot?.pairSplitSecs ?? null);
+    return layoutOf(this.isPair, this.state.passageSecs, this.state.shot?.pairSplitSecs ?? null);
   }
 
   lengthInputs(): LengthInputs {
-    const s = this.#state;
+    const s = this.state;
     return { isPair: this.isPair, layout: this.layout, passageSecs: s.passageSecs, storedSplit: s.shot?.pairSplitSecs ?? null, lengthSource: s.lengthSource, manualSecs: s.manualDurationSecs };
   }
 
   /** The shot of a half: the start shot, or its partner for the end half. */
   halfShot(half: Half): StoryboardShot | null {
-    return half === "start" ? this.#state.shot : this.#state.mateShot;
+    return half === "start" ? this.state.shot : this.state.mateShot;
   }
 
   // ---- lifecycle
 
   async activate(): Promise<void> {
     const activation = this.#scope.begin();
-    const shot = await storyboardShots.loadShot(this.shotId);
+    const found = await storyboardShots.loadShot(this.projectId, this.shotId);
     if (!this.#scope.isCurrent(activation)) return;
-    if (shot === null) {
-      this.#set({ loadState: "missing" });
+    if (found.status !== "found") {
+      this.#set({ loadState: found.status });
       return;
     }
+    const shot = found.shot;
     const listed = await storyboardShots.listForFile(shot.filePath);
     if (!this.#scope.isCurrent(activation)) return;
     if (listed.status === "error") console.error(`${TAG} the shot list failed:`, listed.error);
@@ -112,8 +106,8 @@ export class VideoComposerService {
         if (fresh !== null) this.#adoptShots(fresh);
       }),
     );
-    this.#scope.follow<ComfyProgress>("comfy-progress", (progress) => this.#onProgress(progress), activation);
-    this.#scope.follow<McpDataChanged>(
+    this.#scope.follow("comfy-progress", (progress) => this.#onProgress(progress), activation);
+    this.#scope.follow(
       "mcp-data-changed",
       (change) => {
         if (change.projectId !== this.projectId) return;
@@ -143,11 +137,11 @@ export class VideoComposerService {
 
   setEndFrame(endSourceShotId: string | null, endId: string | null): void {
     this.#set({ endSourceShotId, endId });
-    if (endSourceShotId !== null && !this.#state.stillsByShotId.has(endSourceShotId)) void this.#loadStills(endSourceShotId, this.#scope.current);
+    if (endSourceShotId !== null && !this.state.stillsByShotId.has(endSourceShotId)) void this.#loadStills(endSourceShotId, this.#scope.current);
   }
 
   setMotion(change: Partial<Motion>): void {
-    const motion = { ...this.#state.motion, ...change };
+    const motion = { ...this.state.motion, ...change };
     writeMotion(this.shotId, motion);
     this.#set({ motion });
   }
@@ -170,7 +164,7 @@ export class VideoComposerService {
 
   /** Narration needs a measured start narration. */
   useNarrationLength(): void {
-    if (this.#state.passageSecs === null) return;
+    if (this.state.passageSecs === null) return;
     this.#set({ lengthSource: "narration", lengthTouched: true });
   }
 
@@ -178,8 +172,8 @@ export class VideoComposerService {
 
   /** Stores a split snapped to the grid, unless it equals the stored one. */
   async setSplit(splitSecs: number): Promise<void> {
-    const passage = this.#state.passageSecs;
-    const shot = this.#state.shot;
+    const passage = this.state.passageSecs;
+    const shot = this.state.shot;
     if (!this.isPair || passage === null || shot === null) return;
     const snapped = snapSplit(splitSecs, passage);
     if (shot.pairSplitSecs === snapped) return;
@@ -187,7 +181,7 @@ export class VideoComposerService {
   }
 
   snappedHalf(): number | null {
-    const passage = this.#state.passageSecs;
+    const passage = this.state.passageSecs;
     return passage === null ? null : snapSplit(passage / 2, passage);
   }
 
@@ -198,7 +192,7 @@ export class VideoComposerService {
 
   /** One clip covers the whole passage only while it fits the model's maximum. */
   async mergeIntoOne(): Promise<void> {
-    const passage = this.#state.passageSecs;
+    const passage = this.state.passageSecs;
     if (passage !== null && passage <= MAX_CLIP_SECS) await this.setSplit(passage);
   }
 
@@ -210,7 +204,7 @@ export class VideoComposerService {
 
   /** The lane's selected clip: the pick, else the chosen clip, else the first rendered. */
   selected(half: Half): StoryboardShotVideoGeneration | null {
-    return selectedClip(this.#state.lanes[half].clips, this.#state.lanes[half].selectedClipId, this.halfShot(half)?.chosenVideoGenerationId);
+    return selectedClip(this.state.lanes[half].clips, this.state.lanes[half].selectedClipId, this.halfShot(half)?.chosenVideoGenerationId);
   }
 
   /** Makes the clip the half's chosen one, or clears the choice when it already is. */
@@ -226,10 +220,10 @@ export class VideoComposerService {
     const result = await deleteShotVideoGeneration(this.projectId, clipId);
     if (!this.#scope.isCurrent(activation)) return;
     if (result.status === "error") {
-      ToastService.show(`Couldn't delete the clip. ${shownError(result.error)}`);
+      ToastService.show(`Couldn't delete the clip. ${userMessage(result.error)}`);
       return;
     }
-    this.#setLane(half, withoutClip(this.#state.lanes[half], clipId));
+    this.#setLane(half, withoutClip(this.state.lanes[half], clipId));
     const shot = this.halfShot(half);
     if (shot !== null && shot.chosenVideoGenerationId === clipId) await storyboardShots.reloadShot(shot.id);
   }
@@ -237,17 +231,17 @@ export class VideoComposerService {
   /** Renders a clip for a half; one half at a time. The view checks the gate first. */
   async generate(half: Half, prompt: string): Promise<void> {
     const shot = this.halfShot(half);
-    if (shot === null || this.#state.lanes.start.generating || this.#state.lanes.end.generating) return;
+    if (shot === null || this.state.lanes.start.generating || this.state.lanes.end.generating) return;
     const activation = this.#scope.current;
     const placeholder = pendingClip(this.projectId, shot.id, prompt, this.#deps.now());
     this.#localRenders.add(half);
-    this.#setLane(half, startedLane(this.#state.lanes[half], placeholder));
-    const input = renderRequest(half, { projectId: this.projectId, shotId: shot.id }, prompt, this.#state, this.lengthInputs());
+    this.#setLane(half, startedLane(this.state.lanes[half], placeholder));
+    const input = renderRequest(half, { projectId: this.projectId, shotId: shot.id }, prompt, this.state, this.lengthInputs());
     const fail = async (message: string | null) => {
       if (message !== null) ToastService.show(`Couldn't render the clip. ${message}`);
-      this.#setLane(half, withoutPlaceholder(this.#state.lanes[half], placeholder.id));
+      this.#setLane(half, withoutPlaceholder(this.state.lanes[half], placeholder.id));
       await this.#loadClips(half, activation);
-      const errored = erroredSelection(this.#state.lanes[half]);
+      const errored = erroredSelection(this.state.lanes[half]);
       if (errored !== null) this.#setLane(half, errored);
     };
     try {
@@ -256,8 +250,8 @@ export class VideoComposerService {
         resolveRenderFailure: () => this.#deps.resolveRenderFailure(),
         isStale: () => !this.#scope.isCurrent(activation),
       });
-      if (outcome.kind === "rendered") this.#setLane(half, renderedLane(this.#state.lanes[half], placeholder.id, outcome.row));
-      else if (outcome.kind === "failed") await fail(shownError(outcome.error));
+      if (outcome.kind === "rendered") this.#setLane(half, renderedLane(this.state.lanes[half], placeholder.id, outcome.row));
+      else if (outcome.kind === "failed") await fail(userMessage(outcome.error));
       else if (outcome.kind === "stopped") await fail(null);
       else if (outcome.kind === "gave-up") await fail(GAVE_UP);
     } catch (error) {
@@ -280,9 +274,9 @@ export class VideoComposerService {
 
   async #reloadAll(activation: number): Promise<void> {
     await Promise.all([
-      ...stillShots(this.#state).map((entry) => this.#loadStills(entry.id, activation)),
+      ...stillShots(this.state).map((entry) => this.#loadStills(entry.id, activation)),
       this.#loadClips("start", activation),
-      ...(this.#state.mateShot === null ? [] : [this.#loadClips("end", activation)]),
+      ...(this.state.mateShot === null ? [] : [this.#loadClips("end", activation)]),
     ]);
   }
 
@@ -293,13 +287,13 @@ export class VideoComposerService {
       console.error(`${TAG} stills of ${shotId} failed:`, result.error);
       return;
     }
-    this.#set({ stillsByShotId: new Map(this.#state.stillsByShotId).set(shotId, result.data) });
+    this.#set({ stillsByShotId: new Map(this.state.stillsByShotId).set(shotId, result.data) });
     this.#fillFrames();
   }
 
   // Defaults once both halves' stills are known; afterwards only missing frames are filled.
   #fillFrames(): void {
-    const frames = filledFrames(this.#state, this.#defaultsApplied);
+    const frames = filledFrames(this.state, this.#defaultsApplied);
     if (frames === null) return;
     this.#defaultsApplied = true;
     this.#set(frames);
@@ -308,20 +302,20 @@ export class VideoComposerService {
   async #loadClips(half: Half, activation: number): Promise<void> {
     const shot = this.halfShot(half);
     if (shot === null) return;
-    const sequence = this.#state.lanes[half].sequence + 1;
+    const sequence = this.state.lanes[half].sequence + 1;
     this.#setLane(half, { sequence, clipsLoading: true });
     const result = await listShotVideoGenerations(this.projectId, shot.id);
-    if (!this.#scope.isCurrent(activation) || this.#state.lanes[half].sequence !== sequence) return;
+    if (!this.#scope.isCurrent(activation) || this.state.lanes[half].sequence !== sequence) return;
     if (result.status === "error") {
       console.error(`${TAG} clips of ${shot.id} failed:`, result.error);
       this.#setLane(half, { clipsLoading: false });
       return;
     }
-    this.#setLane(half, reloadedLane(this.#state.lanes[half], result.data, shot.id));
+    this.#setLane(half, reloadedLane(this.state.lanes[half], result.data, shot.id));
   }
 
   async #loadNarration(activation: number): Promise<void> {
-    const shot = this.#state.shot;
+    const shot = this.state.shot;
     if (shot === null) return;
     const [paragraphs, audio] = await Promise.all([readDocumentParagraphs(this.projectId, shot.filePath), listParagraphAudio(this.projectId, shot.filePath)]);
     if (!this.#scope.isCurrent(activation)) return;
@@ -330,11 +324,11 @@ export class VideoComposerService {
       return;
     }
     const passageSecs = passageNarrationSecs(rangeSlice(shot.startParagraphId, shot.endParagraphId, paragraphs.data), audio.data);
-    this.#set({ passageSecs, lengthSource: measuredLengthSource(this.#state, passageSecs) });
+    this.#set({ passageSecs, lengthSource: measuredLengthSource(this.state, passageSecs) });
   }
 
   #onProgress(progress: ComfyProgress): void {
-    const half = progressHalf(progress, this.layout, { start: this.#state.shot?.id, end: this.#state.mateShot?.id });
+    const half = progressHalf(progress, this.layout, { start: this.state.shot?.id, end: this.state.mateShot?.id });
     if (half === null) return;
     if (!isTerminalStage(progress.stage)) {
       this.#setLane(half, { comfyProgress: progress });
@@ -346,15 +340,14 @@ export class VideoComposerService {
 
   #pollClips(): void {
     if (!this.#scope.active) return;
-    for (const half of lanesToPoll(this.#state.lanes)) void this.#loadClips(half, this.#scope.current);
+    for (const half of lanesToPoll(this.state.lanes)) void this.#loadClips(half, this.#scope.current);
   }
 
   #setLane(half: Half, change: Partial<Lane>): void {
-    this.#set({ lanes: { ...this.#state.lanes, [half]: { ...this.#state.lanes[half], ...change } } });
+    this.#set({ lanes: { ...this.state.lanes, [half]: { ...this.state.lanes[half], ...change } } });
   }
 
   #set(change: Partial<VideoComposerState>): void {
-    this.#state = { ...this.#state, ...change };
-    this.#events.emit("video-composer:changed", this.#state);
+    this.publish({ ...this.state, ...change });
   }
 }

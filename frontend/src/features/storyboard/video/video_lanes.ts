@@ -101,6 +101,20 @@ export function generateGate(inputs: GateInputs): string | null {
   return null;
 }
 
+/** Why the Output chips refuse a workflow for this shot, or null when it can be picked. */
+export function workflowBlockedReason(workflow: Workflow, hasStartStill: boolean, referenceCount: number): string | null {
+  if (workflow === "img2vid") return hasStartStill ? null : "This shot has no rendered still yet.";
+  if (workflow === "ref2vid") return referenceCount > 0 ? null : "No character or location with a reference image is bound to this shot.";
+  return null;
+}
+
+/** What the pair's passage controls do: nothing without narration, split one video, or move the turn. */
+export function passageHint(passageSecs: number | null, layout: Layout): string {
+  if (passageSecs === null) return "This passage has no measured narration yet, so there is nothing to split.";
+  if (layout !== "split") return "One video for the whole passage. Split it to give each half its own clip.";
+  return `Where this pair turns over. Watch plays the start clip, then the end clip.${passageSecs > MAX_CLIP_SECS ? " The passage is too long for a single render." : ""}`;
+}
+
 /** The workflow flags of a render. */
 export function workflowInput(workflow: Workflow, frames: LaneFrames): { firstFrameGenerationId?: string | null; lastFrameGenerationId?: string | null; textOnly: boolean; useReferences: boolean } {
   if (workflow === "img2vid") return { ...frames, textOnly: false, useReferences: false };

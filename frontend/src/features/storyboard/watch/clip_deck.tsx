@@ -44,7 +44,7 @@ function playOrMuted(video: HTMLVideoElement): void {
 
 export const ClipDeck = forwardRef<ClipDeckHandle, ClipDeckProps>(function ClipDeck(props, handle) {
   const { current, next, playing } = props;
-  const cache = useMemo(() => new ClipSourceCache(browserClipDeps(() => storyboardShots.shotsFolder())), []);
+  const cache = useMemo(() => new ClipSourceCache(browserClipDeps(() => storyboardShots.projectFolder())), []);
   const elements = [useRef<HTMLVideoElement>(null), useRef<HTMLVideoElement>(null)] as const;
   const [slots, setSlots] = useState<[Slot, Slot]>([EMPTY, EMPTY]);
   const [front, setFront] = useState<0 | 1>(0);

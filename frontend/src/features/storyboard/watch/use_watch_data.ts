@@ -3,7 +3,7 @@
 // and the chosen clip of each shot that has one. Late answers after unmount are dropped.
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { listParagraphAudio, listShotVideoGenerations } from "../../../bindings/commands";
-import type { McpDataChanged, ParagraphAudio, StoryboardShot } from "../../../bindings/types";
+import type { ParagraphAudio, StoryboardShot } from "../../../bindings/types";
 import { listen } from "../../../ipc/native_channel";
 import { storyboardShots } from "../shots_service";
 import { useDocumentParagraphs } from "../use_document_paragraphs";
@@ -27,7 +27,7 @@ function useNarration(projectId: string, filePaths: readonly string[]): { audio:
 
   useEffect(() => {
     let live = true;
-    const stop = listen<McpDataChanged>("mcp-data-changed", (payload) => {
+    const stop = listen("mcp-data-changed", (payload) => {
       if (live && payload.projectId === projectId && payload.domain === "narration") setEpoch((value) => value + 1);
     });
     return () => {

@@ -2,10 +2,10 @@
 // export and the progress events of that run, ending done (with the result) or in error.
 import { exportStoryboardVideo, type Result } from "../../../bindings/commands";
 import type { ExportStoryboardVideoInput, ExportStoryboardVideoResult, StoryboardVideoShot, VideoExportProgress } from "../../../bindings/types";
-import { EventEmitter } from "../../../ipc/event_emitter";
+import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { saveDialog, type SaveDialogOptions } from "../../../ipc/facilities";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
-import { shownError } from "../shown_error";
+import { userMessage } from "../../shell/error_sentences";
 import { DEFAULT_SHOT_SECS, resolutionSize } from "./export_payload";
 
 export type ExportPhase = "idle" | "preparing" | "encoding" | "done" | "error";
@@ -35,11 +35,8 @@ export interface ExportRunDeps {
 
 const IDLE: ExportRunState = { phase: "idle", percent: 0, message: "", result: null, error: null };
 
-
-export class VideoExportRun {
-  readonly #events = new EventEmitter<{ "video-export:changed": ExportRunState }>("VideoExportRun");
+export class VideoExportRun extends SnapshotStore<ExportRunState> {
   readonly #deps: ExportRunDeps;
-  #state: ExportRunState = IDLE;
   #runId: string | null = null;
   #busy = false;
 
@@ -50,18 +47,16 @@ export class VideoExportRun {
         return typeof chosen === "string" ? chosen : null;
       },
       exportVideo: exportStoryboardVideo,
-      onProgress: (handler) => listen<VideoExportProgress>("video-export-progress", handler),
+      onProgress: (handler) => listen("video-export-progress", handler),
       newRunId: () => crypto.randomUUID(),
     },
   ) {
+    super("VideoExportRun", () => IDLE);
     this.#deps = deps;
   }
 
-  getSnapshot = (): ExportRunState => this.#state;
-  subscribe = (handler: () => void): (() => void) => this.#events.on("video-export:changed", handler);
-
   get running(): boolean {
-    return this.#state.phase === "preparing" || this.#state.phase === "encoding";
+    return this.state.phase === "preparing" || this.state.phase === "encoding";
   }
 
   /** Back to idle ("Try again", or closing the dialog); not while an export runs. */
@@ -115,18 +110,17 @@ export class VideoExportRun {
     if (!this.running) return;
     const runId = progress.runId ?? null;
     if (runId !== null && runId !== this.#runId) return;
-    this.#set({ ...this.#state, phase: progress.stage === "encoding" ? "encoding" : "preparing", percent: progress.percent, message: progress.message ?? "" });
+    this.#set({ ...this.state, phase: progress.stage === "encoding" ? "encoding" : "preparing", percent: progress.percent, message: progress.message ?? "" });
   }
 
   // The raw text goes to the log; the dialog shows its user sentence.
   #fail(error: unknown): void {
     console.error("[VideoExportRun] the export failed:", error);
-    this.#set({ ...IDLE, phase: "error", error: shownError(error) });
+    this.#set({ ...IDLE, phase: "error", error: userMessage(error) });
   }
 
   #set(next: ExportRunState): void {
-    this.#state = next;
-    this.#events.emit("video-export:changed", next);
+    this.publish(next);
   }
 }
 

@@ -14,7 +14,7 @@ export interface WatchTrack {
   durationSecs: number | null;
 }
 
-export type WatchClip = Pick<StoryboardShotVideoGeneration, "id" | "shotId" | "videoPath" | "posterPath" | "renderedAt" | "durationSecs" | "hasAudio">;
+export type WatchClip = Pick<StoryboardShotVideoGeneration, "id" | "shotId" | "videoPath" | "posterPath" | "videoFilePath" | "posterFilePath" | "renderedAt" | "durationSecs" | "hasAudio">;
 
 export interface WatchEntry {
   shot: StoryboardShot;

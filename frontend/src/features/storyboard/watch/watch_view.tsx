@@ -11,7 +11,7 @@ import { storyboardBase } from "../navigator_entries";
 import { displayName } from "../shot_labels";
 import { useCardBudget } from "../use_card_budget";
 import { anchorPosition } from "../shot_ranges";
-import type { SurfaceViewProps } from "../surface_views";
+import type { SurfaceViewProps } from "../surface_routes";
 import type { ClipDeckHandle } from "./clip_deck";
 import { nextClipCue, type WatchMode } from "./cue_plan";
 import { useWatchData } from "./use_watch_data";

@@ -180,11 +180,11 @@ describe("reference images", () => {
 
   it("removes the placeholder and shows the native text when a render cannot start", async () => {
     fake.answer("generate_asset_reference", () => {
-      throw "command `generate_asset_reference` is not available yet: the render queue is not built";
+      throw "Invalid input: prompt is empty — set the visual reference prompt or pass prompt_override";
     });
     expect(await store.generateReference({ assetVersionId: "a1_v1" })).toBeNull();
     expect(inFlight()).toEqual(["i2"]);
-    expect(toasts).toEqual(["Generating reference image failed. command `generate_asset_reference` is not available yet: the render queue is not built"]);
+    expect(toasts).toEqual(["Generating reference image failed. prompt is empty — set the visual reference prompt or pass prompt_override"]);
   });
 
   it("keeps a waiting placeholder when the version's images are fetched again", async () => {

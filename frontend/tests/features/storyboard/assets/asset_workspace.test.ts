@@ -2,6 +2,7 @@
 import { act } from "react";
 import { describe, expect, it } from "vitest";
 import { storyboardAssets } from "../../../../src/features/storyboard/assets/asset_store";
+import { sidebarPrefsStore } from "../../../../src/features/frame/sidebar_prefs_store";
 import { assetSheetBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
 import { settle } from "../../../support/fake_ipc";
 import { buttonLabelled as button, click, typeInto } from "../../../support/user_actions";
@@ -71,6 +72,44 @@ describe("the asset workspace", () => {
     });
     await press();
     expect(library.fake.callsOf("generate_asset_reference")).toBe(1);
+  });
+
+  describe("the out-of-memory card", () => {
+    const card = () => view.host.querySelector(".sb-ws-oom");
+    async function runOutOfMemory() {
+      let renders = 0;
+      library.fake.answer("list_asset_reference_images", () => []).answer("generate_asset_reference", () => {
+        renders += 1;
+        return image(`bad${renders}`, "elara_v1", { status: "error", errorMessage: "CUDA out of memory" });
+      });
+      await mount();
+      await click(button("Send"));
+      expect(card()?.textContent).toContain("Your computer ran out of memory while generating.");
+      expect(card()?.textContent).toContain("Close other apps and try again, or switch to a faster style.");
+    }
+
+    it("closes at its close mark", async () => {
+      await runOutOfMemory();
+      await click(button("Close", card() ?? undefined));
+      expect(card()).toBeNull();
+      expect(library.fake.callsOf("generate_asset_reference")).toBe(1);
+    });
+
+    it("renders again from Retry", async () => {
+      await runOutOfMemory();
+      await click(button("Retry", card() ?? undefined));
+      expect(library.fake.callsOf("generate_asset_reference")).toBe(2);
+      // The second attempt ran out of memory too, so the card is back for it.
+      expect(card()).not.toBeNull();
+    });
+
+    it("opens the compositions rail with the render queue from Open queue", async () => {
+      sidebarPrefsStore.update("storyboard", { rightCollapsed: true, rightActiveView: "chat" });
+      await runOutOfMemory();
+      await click(button("Open queue", card() ?? undefined));
+      expect(card()).toBeNull();
+      expect(sidebarPrefsStore.getSnapshot().storyboard).toMatchObject({ rightCollapsed: false, rightActiveView: "composition" });
+    });
   });
 
   it("shows its sheet on the rail while open and nothing once closed", async () => {

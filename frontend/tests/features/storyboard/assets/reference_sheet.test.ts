@@ -73,10 +73,10 @@ describe("rendering the next reference", () => {
   it("shows the native text when the render command cannot run, and keeps the selection", async () => {
     sheet.select("i1");
     fake.answer("generate_asset_reference", () => {
-      throw "command `generate_asset_reference` is not available yet: the render service is not built";
+      throw "Invalid input: prompt is empty — set the visual reference prompt or pass prompt_override";
     });
     expect(await sheet.generateNext(request)).toBeNull();
-    expect(toasts).toEqual(["Generating reference image failed. command `generate_asset_reference` is not available yet: the render service is not built"]);
+    expect(toasts).toEqual(["Generating reference image failed. prompt is empty — set the visual reference prompt or pass prompt_override"]);
     expect(sheet.getSnapshot().selectedId).toBe("i1");
     expect(sheet.inFlight()).toBe(false);
   });

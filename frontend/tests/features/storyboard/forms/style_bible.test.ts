@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { StyleBible } from "../../../../src/bindings/types";
 import { StyleBibleEditor } from "../../../../src/features/storyboard/forms/style_bible_editor";
-import { installFakeIpc, type FakeIpc } from "../../../support/fake_ipc";
+import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
 
 const stored: StyleBible = { medium: "gouache", palette: "ochre", light_logic: "low sun", line: null, aspect: "cinema" };
@@ -77,5 +77,62 @@ describe("style bible", () => {
     const editor = await opened(stored);
     expect(editor.getSnapshot()).toMatchObject({ loaded: true, presets: [] });
     expect(toasts).toEqual([]);
+  });
+});
+
+describe("the style bible while an agent changes it", () => {
+  const agents: StyleBible = { ...stored, medium: "charcoal", aspect: "square" };
+
+  async function agentSets(bible: StyleBible | null, projectId = "p1", domain = "assets"): Promise<void> {
+    fake.answer("promptkit_get_style_bible", () => bible);
+    fake.send("mcp-data-changed", { projectId, domain });
+    await settle();
+  }
+
+  it("shows the agent's bible when nothing is unsaved, clean, so the save button does not write the old one back", async () => {
+    const editor = await opened(stored);
+    await agentSets(agents);
+    expect(editor.getSnapshot()).toMatchObject({ style: agents, dirty: false, existed: true });
+    expect(toasts).toEqual([]);
+  });
+
+  it("keeps the writer's edited fields, takes the agent's for the others and says so", async () => {
+    fake.answer("promptkit_save_style_bible", () => null);
+    const editor = await opened(stored);
+    editor.setStyle({ ...stored, palette: "teal", medium: "oil" });
+    await agentSets(agents);
+    expect(editor.getSnapshot()).toMatchObject({ style: { ...agents, palette: "teal", medium: "oil" }, dirty: true });
+    expect(toasts).toEqual(["An agent changed the style bible while you had unsaved edits. Your edits were kept; the fields you did not change show the agent's version."]);
+    await editor.save();
+    expect(fake.calls.find((c) => c.name === "promptkit_save_style_bible")?.args).toEqual({ projectId: "p1", style: { ...agents, palette: "teal", medium: "oil" } });
+  });
+
+  it("looks again once its own save has ended instead of taking that save for the agent's", async () => {
+    let land!: () => void;
+    fake.answer("promptkit_save_style_bible", () => new Promise<null>((resolve) => (land = () => resolve(null))));
+    const editor = await opened(stored);
+    editor.setStyle({ ...stored, palette: "teal" });
+    const saved = editor.save();
+    await agentSets({ ...stored, palette: "teal" });
+    const reads = fake.callsOf("promptkit_get_style_bible");
+    land();
+    await saved;
+    await settle();
+    expect(fake.callsOf("promptkit_get_style_bible")).toBe(reads + 1);
+    expect(editor.getSnapshot()).toMatchObject({ style: { ...stored, palette: "teal" }, dirty: false });
+    expect(toasts).toEqual([]);
+  });
+
+  it.each([
+    ["another project", "p2", "assets"],
+    ["another slice", "p1", "shots"],
+  ])("ignores a change of %s, and every change once closed", async (_, projectId, domain) => {
+    const editor = await opened(stored);
+    await agentSets(agents, projectId, domain);
+    expect(editor.getSnapshot().style).toEqual(stored);
+    editor.close();
+    await agentSets(agents);
+    expect(editor.getSnapshot().style).toEqual(stored);
+    expect(fake.listenerCount("mcp-data-changed")).toBe(0);
   });
 });

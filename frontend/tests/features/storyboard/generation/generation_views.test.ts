@@ -6,7 +6,9 @@ import { gpuContentionService } from "../../../../src/features/gpu/gpu_contentio
 import { ConfirmService } from "../../../../src/features/shell/confirm_service";
 import { ToastService } from "../../../../src/features/shell/toast_service";
 import { CompositionsRail } from "../../../../src/features/storyboard/generation/compositions_rail";
+import { FactsStrip } from "../../../../src/features/storyboard/generation/facts_strip";
 import { GpuWaitingNotice } from "../../../../src/features/storyboard/generation/gpu_waiting_notice";
+import { generationFacts } from "../../../../src/features/storyboard/generation/image_facts";
 import { clipRailBridge, shotTranscriptBridge, type ClipRail, type ShotTranscript } from "../../../../src/features/storyboard/generation/rail_bridges";
 import { SeedControl } from "../../../../src/features/storyboard/generation/seed_control";
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
@@ -113,6 +115,17 @@ describe("the compositions rail", () => {
     await render(createElement(CompositionsRail));
     for (const line of shown) expect(text()).toContain(line);
     for (const line of hidden) expect(text()).not.toContain(line);
+  });
+});
+
+describe("the facts strip", () => {
+  it("rounds the stored strengths for reading", async () => {
+    // Strengths are stored as 32-bit floats: 0.7 arrives as 0.699999988079071.
+    const facts = generationFacts(shotGeneration("g1", { sourceStrength: Math.fround(0.7), styleLora: "ink", styleLoraStrength: Math.fround(0.85) }));
+    await render(createElement(FactsStrip, { facts }));
+    expect(text()).toContain("img2img 0.7");
+    expect(text()).toContain("LoRA ink 0.85");
+    expect(text()).not.toMatch(/\d\.\d{3}/);
   });
 });
 

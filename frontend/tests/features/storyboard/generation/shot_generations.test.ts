@@ -81,6 +81,22 @@ describe("the shot's generation list", () => {
     service.dispose();
     expect(fake.listenerCount("comfy-progress")).toBe(0);
     expect(fake.listenerCount("figcount-gate-notice")).toBe(0);
+    expect(fake.listenerCount("mcp-data-changed")).toBe(0);
+  });
+
+  it("shows a still an agent rendered for the project's shots, and keeps its own render's placeholder", async () => {
+    const stored = [row("earlier", "2026-01-01T00:00:00Z")];
+    await start(stored);
+    fake.answer("generate_shot_image", () => new Promise(() => {}));
+    void service.generate({ prompt: "a lantern" });
+    await settle();
+    for (const [projectId, domain] of [["p2", "shots"], ["p1", "assets"]]) fake.send("mcp-data-changed", { projectId, domain });
+    await settle();
+    expect(fake.callsOf("list_shot_generations")).toBe(1);
+    stored.push(row("agents", "2026-01-02T00:00:00Z"));
+    fake.send("mcp-data-changed", { projectId: "p1", domain: "shots" });
+    await settle();
+    expect(service.getSnapshot().generations.map((g) => g.id)).toEqual(["pending-1700000000000", "agents", "earlier"]);
   });
 });
 

@@ -1,15 +1,16 @@
 // @vitest-environment happy-dom
-import { act, createElement } from "react";
+import { act, createElement, type ReactElement } from "react";
 import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Result } from "../../../../src/bindings/commands";
 import type { AssetReferenceImage, ComfyInstalledModels, ComfySettings } from "../../../../src/bindings/types";
 import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
+import { SheetTile } from "../../../../src/features/storyboard/assets/reference_preview";
 import { CompositionsRail } from "../../../../src/features/storyboard/generation/compositions_rail";
 import { FullscreenViewer, onPaintedArea } from "../../../../src/features/storyboard/generation/fullscreen_viewer";
 import { referenceMenuItems } from "../../../../src/features/storyboard/generation/image_context_menu";
 import { assetSheetBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
-import { tileErrorText } from "../../../../src/features/storyboard/generation/reference_tile";
+import { ReferenceTile } from "../../../../src/features/storyboard/generation/reference_tile";
 import { VideoCapabilityService, videoReasonText } from "../../../../src/features/storyboard/generation/video_capability";
 import { renderHarness } from "../../../support/render_harness";
 
@@ -62,6 +63,35 @@ describe("the video capability probe", () => {
   });
 });
 
+describe("the video capability after a ComfyUI change, without a focus event", () => {
+  const enabledLater = () => {
+    let enabled = false;
+    const service = new VideoCapabilityService({ getSettings: async () => ok(settings(enabled, "http://h")), listInstalledModels: async () => ok(models({ videoCapable: true })) });
+    return { service, enable: () => (enabled = true) };
+  };
+  const idle = () => new EventTarget() as unknown as Window;
+
+  it("a view that follows again after ComfyUI was enabled elsewhere sees it", async () => {
+    const { service, enable } = enabledLater();
+    service.follow(idle())();
+    await vi.waitFor(() => expect(service.getSnapshot()).toMatchObject({ status: "resolved", reason: "comfy_off" }));
+    enable();
+    notifyComfySettingsChanged();
+    const stop = service.follow(idle());
+    await vi.waitFor(() => expect(service.getSnapshot().capable).toBe(true));
+    stop();
+  });
+
+  it("a change announced while a probe runs is probed again", async () => {
+    const { service, enable } = enabledLater();
+    const stop = service.follow(idle());
+    enable();
+    notifyComfySettingsChanged();
+    await vi.waitFor(() => expect(service.getSnapshot().capable).toBe(true));
+    stop();
+  });
+});
+
 describe("the fullscreen viewer", () => {
   it.each([
     ["the middle of a wide picture", { width: 1000, height: 1000 }, { width: 2000, height: 1000 }, 500, 500, true],
@@ -108,12 +138,35 @@ describe("reference tiles", () => {
     expect(items[2]?.danger).toBe(true);
   });
 
-  it.each([
-    [null, "Generation failed"],
-    ["", "Generation failed"],
-    ["x".repeat(100), "x".repeat(80)],
-  ])("an error tile reads %j as its first 80 characters", (message, shown) => {
-    expect(tileErrorText(message)).toBe(shown);
+  // A failed render's text as its row keeps it, and the sentence its tile says: the one the
+  // shot view shows for that failure.
+  const FAILURES: Array<[string, string | null, string]> = [
+    ["no text", null, "Generation failed"],
+    ["an empty text", "", "Generation failed"],
+    [
+      "a raw server body",
+      'the cloud render did not finish: Cloud image generation failed (HTTP 500): {"error":{"message":"Internal Server Error"}}',
+      "A network request failed. Please check your connection and try again.",
+    ],
+    ["an internal prefix", "Internal error: the rendered picture cannot be read: not a known image format", "An unexpected error occurred. Please try again."],
+    [
+      "an instance it could not reach",
+      "the ComfyUI render did not finish: Could not reach 10.0.0.5:8188: Connection refused",
+      "Could not reach 10.0.0.5:8188. Make sure the server at that address is running and that the address in Settings is right, then try again.",
+    ],
+    ["a path", "the ComfyUI render did not finish: /home/ada/comfy/output/elara_00001_.png: Permission denied", "Something went wrong. Please try again."],
+    ["an interrupted render", "the render was interrupted: the application ended before it finished", "the render was interrupted: the application ended before it finished"],
+  ];
+  const TILES: Array<[string, (image: AssetReferenceImage) => ReactElement]> = [
+    ["the rail's tile", (failed) => createElement(ReferenceTile, { image: failed, src: null, selected: false, progressText: null, onSelect: () => {} })],
+    ["the asset sheet's tile", (failed) => createElement(SheetTile, { image: failed, selected: false, progress: null, onSelect: () => {}, onStar: () => {}, onContextMenu: () => {} })],
+  ];
+  describe.each(TILES)("%s of a failed render", (_tile, tile) => {
+    const view = renderHarness();
+    it.each(FAILURES)("with %s says the user sentence", async (_case, errorMessage, sentence) => {
+      await view.render(tile(image("bad", { status: "error", errorMessage })));
+      expect(view.host.querySelector(".gen-error-text, .sb-ws-error")?.textContent).toBe(sentence);
+    });
   });
 
   describe("in the rail", () => {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Asset, AssetCategory, AssetReferenceImage, StoryboardShot, StoryboardShotItem } from "../../../../src/bindings/types";
+import type { AssetCategory, AssetReferenceImage, StoryboardShot, StoryboardShotItem } from "../../../../src/bindings/types";
 import {
   droppedReferencesSentence,
   groupedOptions,
@@ -15,23 +15,10 @@ import {
 import { ShotEditorService } from "../../../../src/features/storyboard/shot/shot_editor_service";
 import type { StoryboardShotsService } from "../../../../src/features/storyboard/shots_service";
 import { settle, type FakeIpc } from "../../../support/fake_ipc";
-import { shot } from "../fixtures";
+import { asset, shot, shotItem as item } from "../fixtures";
 import { shotsOnP1 } from "./shots_on_p1";
 
-const asset = (id: string, assetType: Asset["assetType"], categoryId: string | null = null): Asset => ({
-  id,
-  projectId: "p1",
-  assetType,
-  categoryId,
-  currentVersionId: `${id}-v`,
-  versions: [{ id: `${id}-v`, assetId: id, versionNumber: 1, name: id, description: "", visualReferencePrompt: "", shotPrompt: "", tags: [], changeNote: "", createdAt: "2026-01-01T00:00:00Z", templateEnabled: false, label: "" }],
-  createdAt: "2026-01-01T00:00:00Z",
-  updatedAt: "2026-01-01T00:00:00Z",
-});
-
 const section = (id: string, label: string, baseKind: string | null): AssetCategory => ({ id, projectId: "p1", label, iconKey: "", baseKind, isBuiltin: baseKind !== null, sortOrder: 0, assetCount: 0, createdAt: "", updatedAt: "" });
-
-const item = (id: string, assetId: string, role: string, change: Partial<StoryboardShotItem> = {}): StoryboardShotItem => ({ id, shotId: "s1", assetId, assetVersionId: `${assetId}-v`, role, sortOrder: 0, createdAt: "2026-01-01T00:00:00Z", placement: "none", pose: "", ...change });
 
 const image = (id: string, change: Partial<AssetReferenceImage> = {}): AssetReferenceImage => ({ id, assetVersionId: "v", projectId: "p1", status: "rendered", label: "", starred: false, locked: false, uploadedByUser: false, createdAt: "", backend: "cloud", ...change });
 

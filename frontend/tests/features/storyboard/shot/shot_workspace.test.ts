@@ -26,7 +26,8 @@ async function mount(shotId = "s1") {
 }
 
 // Matched untrimmed: a button's label here is its whole text.
-const button = (label: string) => [...view.host.querySelectorAll("button")].find((b) => b.textContent === label || b.getAttribute("aria-label") === label);
+// The chips' panels are laid over the page, outside the view's container.
+const button = (label: string) => [...document.body.querySelectorAll("button")].find((b) => b.textContent === label || b.getAttribute("aria-label") === label);
 async function click(element: Element | undefined) {
   expect(element).toBeDefined();
   await clickOn(element);
@@ -60,12 +61,19 @@ const view = renderHarness();
 const text = view.text;
 
 describe("the shot workspace", () => {
-  it("says so when the shot is gone", async () => {
+  const GONE = ["Shot not found", "It may have been deleted, or the link is stale."];
+  const UNREADABLE = ["Shot could not be read", "Reading it from the project failed. That does not mean it was deleted: try opening it again."];
+  it.each([
+    ["gone with its project", "Not found: Project database not found for 'p1'", GONE, UNREADABLE],
+    ["not in the project", "Database error: shot gone not found", GONE, UNREADABLE],
+    ["unreadable", "Database error: disk I/O error", UNREADABLE, GONE],
+  ])("says so when the shot is %s", async (_name, failure, shown, notShown) => {
     fake.answer("list_storyboard_shots", () => []).answer("get_storyboard_shot", () => {
-      throw "Not found: shot";
+      throw failure;
     });
     await mount("gone");
-    for (const line of ["Shot workspace", "Shot not found", "It may have been deleted, or the link is stale.", "Back to Shots"]) expect(text()).toContain(line);
+    for (const line of ["Shot workspace", ...shown, "Back to Shots"]) expect(text()).toContain(line);
+    for (const line of notShown) expect(text()).not.toContain(line);
   });
 
   it("composes the prompt live and refuses to send a blank one", async () => {
@@ -111,6 +119,18 @@ describe("the shot workspace", () => {
     expect(shotTranscriptBridge.getSnapshot()?.generations).toEqual([]);
   });
 
+  const INTERRUPTED = "the render was interrupted: the application ended before it finished";
+  it.each([
+    ["alone", [still("g1", { status: "error", imagePath: null, errorMessage: INTERRUPTED })], INTERRUPTED],
+    ["beside a still", [still("g1", { status: "error", imagePath: null, errorMessage: INTERRUPTED, createdAt: "2026-01-02T00:00:00Z" }), still("g0")], "Seed 42"],
+  ])("an interrupted still %s is on the stage or in the rail", async (_name, stored, staged) => {
+    rows = stored;
+    await mount();
+    expect(view.host.querySelector(".shot-stage")?.textContent).toContain(staged);
+    expect(text()).not.toContain("No generations yet.");
+    expect(shotTranscriptBridge.getSnapshot()?.generations.find((row) => row.id === "g1")?.errorMessage).toBe(INTERRUPTED);
+  });
+
   it("says why the shot image could not be set", async () => {
     rows = [still("g1")];
     await mount();
@@ -150,19 +170,28 @@ describe("the shot workspace", () => {
     expect(view.host.querySelector('[title="Change the paragraph anchor"]')?.textContent).toContain("¶ 1–2");
   });
 
-  it("binds a character from the Character chip into the prompt", async () => {
-    const version = { id: "ev", assetId: "elara", versionNumber: 1, name: "Elara", description: "", visualReferencePrompt: "", shotPrompt: "", tags: [], changeNote: "", createdAt: "", templateEnabled: false, label: "" };
-    fake
-      .answer("list_assets", () => [{ id: "elara", projectId: "p1", assetType: "character", categoryId: null, currentVersionId: "ev", versions: [version], createdAt: "", updatedAt: "" }])
-      .answer("list_asset_reference_images_for_versions", () => []);
+  it("binds a character from the Character chip into the prompt, then offers only the others", async () => {
+    const character = (id: string, name: string) => ({
+      id,
+      projectId: "p1",
+      assetType: "character",
+      categoryId: null,
+      currentVersionId: `${id}-v`,
+      versions: [{ id: `${id}-v`, assetId: id, versionNumber: 1, name, description: "", visualReferencePrompt: "", shotPrompt: "", tags: [], changeNote: "", createdAt: "", templateEnabled: false, label: "" }],
+      createdAt: "",
+      updatedAt: "",
+    });
+    fake.answer("list_assets", () => [character("elara", "Elara"), character("bram", "Bram")]).answer("list_asset_reference_images_for_versions", () => []);
     await mount();
-    const chip = () => [...view.host.querySelectorAll("button")].find((b) => b.getAttribute("title") === "Bind a character to this shot");
-    await click(chip());
-    expect(text()).toContain("Character · 1");
+    const chip = (title: string) => [...view.host.querySelectorAll("button")].find((b) => b.getAttribute("title") === title);
+    await click(chip("Bind a character to this shot"));
+    expect(document.body.textContent).toContain("Character · 2");
     await click(button("Elara"));
     expect(view.host.querySelector(".sb-prompt-text")?.textContent).toBe("close shot, She reads the letter, Elara");
     expect(button("Remove Elara")).toBeDefined();
-    expect([...view.host.querySelectorAll("button")].some((b) => b.getAttribute("title") === "Add another character to this shot")).toBe(true);
+    expect(chip("Add another character to this shot")?.getAttribute("aria-expanded")).toBe("true");
+    expect(document.body.textContent).toContain("Add another character · 1");
+    expect([...document.querySelectorAll(".shot-option")].map((option) => option.textContent)).toEqual(["Bram"]);
   });
 
   it("renames through the title editor: Enter commits the trimmed name, Escape keeps the old one", async () => {
@@ -206,6 +235,33 @@ describe("the shot workspace", () => {
     // The button leads to the shot's video workspace.
     expect(text()).toContain("Video workspace");
     expect(text()).not.toContain("This storyboard view is not part of this build yet.");
+  });
+
+  it.each([
+    ["keeps editing when the question is declined", [false], "Shot workspace"],
+    ["returns to the Shots view when discarding", [true], "Every image in your book, anchored to the passage it illustrates."],
+  ])("with unsaved edits, leaving %s", async (_name, answers, shown) => {
+    answersToAsk = [...answers];
+    await mount();
+    await typeInto(beatBox(), "She burns the letter");
+    await click(button("Back to Shots"));
+    expect(fake.calls.find((call) => call.name === "plugin:dialog|ask")?.args).toEqual({ message: "Discard unsaved changes?", title: "Discard changes", kind: "warning", okLabel: "Discard", cancelLabel: "Keep editing" });
+    expect(fake.callsOf("update_storyboard_shot")).toBe(0);
+    expect(text()).toContain(shown);
+  });
+
+  it("keeps the prompt viewer folded for the project once the writer folds it", async () => {
+    await mount();
+    const toggle = () => view.host.querySelector<HTMLButtonElement>(".sb-prompt-toggle");
+    expect(toggle()?.getAttribute("aria-expanded")).toBe("true");
+    await click(toggle() ?? undefined);
+    expect(JSON.parse(localStorage.getItem("storyboard:shot:collapsed:p1") ?? "null")).toEqual({ prompt: true });
+    view.unmount();
+    await mount();
+    expect(toggle()?.getAttribute("aria-expanded")).toBe("false");
+    expect(view.host.querySelector(".sb-prompt-folded")?.textContent).toBe("close shot, She reads the letter");
+    await click(toggle() ?? undefined);
+    expect(JSON.parse(localStorage.getItem("storyboard:shot:collapsed:p1") ?? "null")).toEqual({ prompt: false });
   });
 
   it("publishes nothing to the rail once it closes", async () => {

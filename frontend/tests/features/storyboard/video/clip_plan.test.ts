@@ -3,8 +3,9 @@ import type { ComfyProgress, StoryboardShotVideoGeneration } from "../../../../s
 import { erroredSelection, reloadedLane } from "../../../../src/features/storyboard/video/clip_plan";
 import { lanesToPoll, progressHalf } from "../../../../src/features/storyboard/video/clip_refresh";
 import type { Lane } from "../../../../src/features/storyboard/video/composer_state";
+import { shotFile } from "../fixtures";
 
-const clip = (id: string, status: string): StoryboardShotVideoGeneration => ({ id, shotId: "s1", projectId: "p1", status, fps: 24, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui" });
+const clip = (id: string, status: string): StoryboardShotVideoGeneration => ({ id, shotId: "s1", projectId: "p1", status, fps: 24, hasAudio: true, refsUsed: 0, createdAt: "", backend: "comfyui", videoFilePath: shotFile("s1", `${id}.mp4`), posterFilePath: shotFile("s1", `${id}.poster.jpg`) });
 const lane = (clips: StoryboardShotVideoGeneration[], extra: Partial<Lane> = {}): Lane => ({ clips, clipsLoading: true, clipsLoadedFor: null, sequence: 1, generating: false, comfyProgress: null, selectedClipId: null, ...extra });
 
 describe("a reloaded lane", () => {

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { CLIP_BYTES_LATE, ClipSourceCache, mintClipSource, NO_PROJECT_OPEN, playbackErrorText, type ClipSourceDeps } from "../../../../src/features/storyboard/video/clip_source";
+import { shotFile } from "../fixtures";
 
-const clip = (id: string) => ({ id, shotId: "s1", videoPath: null, posterPath: null, renderedAt: "t1" });
+const clip = (id: string) => ({ id, shotId: "s1", videoFilePath: shotFile("s1", `${id}.mp4`), posterFilePath: shotFile("s1", `${id}.poster.jpg`), renderedAt: "t1" });
 
 function deps(options: { fetchOk?: boolean; blobType?: string; readOk?: boolean; hang?: boolean } = {}) {
   const fetched: string[] = [];

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
 import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
 import { storyboardShots } from "../../../../src/features/storyboard/shots_service";
-import { CLIP_POLL_MS, GAVE_UP, VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
+import { GAVE_UP, VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
 import { clipGeneration, documentReply, para, shot } from "../fixtures";
@@ -53,6 +53,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.useRealTimers();
   storyboardShots.setProject(null);
   vi.unstubAllGlobals();
 });
@@ -97,7 +98,21 @@ describe("the video composer", () => {
     tick();
     await settle();
     expect(fake.callsOf("list_shot_video_generations")).toBe(calls);
-    expect(CLIP_POLL_MS).toBe(5000);
+  });
+
+  it("asks again about a clip rendering elsewhere every five seconds, and not sooner", async () => {
+    vi.useFakeTimers();
+    clips = [clip("v1", "generating")];
+    const service = new VideoComposerService("p1", "s1");
+    await ready(service);
+    const asked = fake.callsOf("list_shot_video_generations");
+    await vi.advanceTimersByTimeAsync(4_999);
+    expect(fake.callsOf("list_shot_video_generations")).toBe(asked);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(fake.callsOf("list_shot_video_generations")).toBe(asked + 1);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(fake.callsOf("list_shot_video_generations")).toBe(asked + 2);
+    service.deactivate();
   });
 
   it("follows video progress of its shot and reloads a render it did not start", async () => {

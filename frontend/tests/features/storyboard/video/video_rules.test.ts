@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { clampClipSecs, framesFor, snapSplit } from "../../../../src/features/storyboard/video/frame_grid";
 import { DEFAULT_MOTION, motionPrompt, MOTION_KEY_PREFIX, readMotion } from "../../../../src/features/storyboard/video/motion";
-import { aspectWarning, generateGate, laneFrames, laneLengthSecs, laneSlotSecs, laneWarnings, layoutOf, workflowInput, type GateInputs, type LengthInputs } from "../../../../src/features/storyboard/video/video_lanes";
+import { aspectWarning, generateGate, laneFrames, laneLengthSecs, laneSlotSecs, laneWarnings, layoutOf, passageHint, workflowBlockedReason, workflowInput, type GateInputs, type LengthInputs } from "../../../../src/features/storyboard/video/video_lanes";
 import { MemoryStorage } from "../../../support/fake_ipc";
 import { clipGeneration } from "../fixtures";
 
@@ -139,5 +139,26 @@ describe("warnings", () => {
     expect(aspectWarning("img2vid", wide, square)).toBe("The end image has a different aspect than the start image — the model stretches it onto the start image’s canvas.");
     expect(aspectWarning("img2vid", wide, { width: 1920, height: 1080 })).toBeNull();
     expect(aspectWarning("txt2vid", wide, square)).toBeNull();
+  });
+});
+
+describe("the output settings", () => {
+  it.each([
+    ["img2vid" as const, false, 1, "This shot has no rendered still yet."],
+    ["img2vid" as const, true, 0, null],
+    ["ref2vid" as const, true, 0, "No character or location with a reference image is bound to this shot."],
+    ["ref2vid" as const, false, 2, null],
+    ["txt2vid" as const, false, 0, null],
+  ])("offers %s with a still: %s and %i references, or says why not", (workflow, hasStartStill, references, reason) => {
+    expect(workflowBlockedReason(workflow, hasStartStill, references)).toBe(reason);
+  });
+
+  it.each([
+    [null, "split" as const, "This passage has no measured narration yet, so there is nothing to split."],
+    [12, "merged" as const, "One video for the whole passage. Split it to give each half its own clip."],
+    [12, "split" as const, "Where this pair turns over. Watch plays the start clip, then the end clip."],
+    [20, "split" as const, "Where this pair turns over. Watch plays the start clip, then the end clip. The passage is too long for a single render."],
+  ])("explains a passage of %s s laid out %s", (passage, layout, hint) => {
+    expect(passageHint(passage, layout)).toBe(hint);
   });
 });

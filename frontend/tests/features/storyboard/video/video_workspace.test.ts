@@ -78,6 +78,13 @@ describe("the video workspace", () => {
     for (const line of ["Shot not found", "This shot no longer exists. It may have been deleted, or the link is stale.", "Back to Shots"]) expect(text()).toContain(line);
   });
 
+  it("says a shot that could not be read is unreadable, not gone", async () => {
+    fake.answer("get_storyboard_shot", () => Promise.reject("Database error: disk I/O error"));
+    await mount("/project/p1/storyboard/compose/video/other");
+    for (const line of ["Shot could not be read", "Reading it from the project failed. That does not mean it was deleted: try opening it again.", "Back to Shots"]) expect(text()).toContain(line);
+    expect(text()).not.toContain("Shot not found");
+  });
+
   it("opens a pair's end shot at its start shot", async () => {
     stored = pairOf(null);
     await mount("/project/p1/storyboard/compose/video/s2");

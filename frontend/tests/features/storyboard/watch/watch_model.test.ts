@@ -4,11 +4,11 @@ import { cuePlan, nextClipCue, shownCue, trackPhase, type WatchMode } from "../.
 import { estimatedSecs, exportShots, resolutionSize } from "../../../../src/features/storyboard/watch/export_payload";
 import { narrationQueue, passageGroups, passageTracks, watchEntries, type WatchClip, type WatchEntry, type WatchTrack } from "../../../../src/features/storyboard/watch/watch_entries";
 import { clockTime, narrationSummary, playingStatus } from "../../../../src/features/storyboard/watch/watch_texts";
-import { paragraphAudio as audio, paragraphs, shot } from "../fixtures";
+import { paragraphAudio as audio, paragraphs, shot, shotFile } from "../fixtures";
 
 const track = (paragraphId: string, durationSecs: number | null, pauseAfterSecs: number | null = null): WatchTrack => ({ paragraphId, audioFilePath: `/audio/${paragraphId}.wav`, durationSecs, pauseAfterSecs });
 
-const clip = (shotId: string, durationSecs: number | null): WatchClip => ({ id: `c-${shotId}`, shotId, videoPath: null, posterPath: null, renderedAt: null, durationSecs, hasAudio: true });
+const clip = (shotId: string, durationSecs: number | null): WatchClip => ({ id: `c-${shotId}`, shotId, videoPath: null, posterPath: null, videoFilePath: shotFile(shotId, `c-${shotId}.mp4`), posterFilePath: shotFile(shotId, `c-${shotId}.poster.jpg`), renderedAt: null, durationSecs, hasAudio: true });
 
 function entry(s: StoryboardShot, tracks: WatchTrack[], withClip: WatchClip | null = null): WatchEntry {
   return { shot: s, paragraphs: [], linkedText: "", anchorLabel: "¶ 1", tracks, clip: withClip };

@@ -1,0 +1,182 @@
+// @vitest-environment happy-dom
+// The open document views while an agent writes their file through the tool bridge.
+import { act, createElement, type ReactElement } from "react";
+import type { Editor } from "@tiptap/core";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { keptEditsMessage } from "../../../src/features/document_views/agent_edit_follower";
+import { FileEditor } from "../../../src/features/document_views/file_editor";
+import { flushPendingSaves } from "../../../src/features/shell/pending_saves";
+import { ScriptEditor } from "../../../src/features/screenplay/script_editor";
+import { setNativeChannel } from "../../../src/ipc/native_channel";
+import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { renderHarness } from "../../support/render_harness";
+import { recordToasts } from "../../support/toasts";
+import { enterValue } from "../../support/user_actions";
+import { inEditorFrame, storyEditor } from "./editor_frame";
+
+let fake: FakeIpc;
+let toasts: string[];
+let disk: { content: string; json_content: string | null };
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "info").mockImplementation(() => {});
+  vi.stubGlobal("localStorage", new MemoryStorage());
+  toasts = recordToasts();
+  fake = installFakeIpc()
+    .answer("get_file_content_with_json", () => ({ node_id: "n", version: 1, ...disk, has_json: disk.json_content !== null }))
+    .answer("get_file_content", () => ({ node_id: "n", version: 1, content: disk.content }))
+    .answer("save_file_with_dual_format", (args) => {
+      disk = { content: args.markdownContent as string, json_content: args.jsonContent as string };
+      return { node_id: "n", content: disk.content, version: 1 };
+    })
+    .answer("update_file_content", (args) => {
+      disk = { content: args.content as string, json_content: null };
+      return { node_id: "n", content: disk.content, version: 1 };
+    });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  setNativeChannel(undefined);
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const view = renderHarness();
+
+const paragraph = (id: string, text: string) => ({ type: "paragraph", attrs: { id }, content: [{ type: "text", text }] });
+const docJson = (...paragraphs: object[]) => JSON.stringify({ type: "doc", content: paragraphs });
+
+/** A few frames of fake time: the reads under way finish and the editors set their content, long before a save falls due. */
+async function frames(): Promise<void> {
+  await act(() => vi.advanceTimersByTimeAsync(50));
+}
+
+async function open(element: ReactElement): Promise<void> {
+  await view.render(inEditorFrame(element, "/project/p1/file/x"));
+  // The editors set their content on the next frame.
+  await frames();
+}
+
+/** The agent writes the file, and the bridge announces the change. */
+async function agentWrites(content: string, json: string | null, projectId = "p1", domain = "files"): Promise<void> {
+  disk = { content, json_content: json };
+  await act(async () => {
+    fake.send("mcp-data-changed", { projectId, domain });
+  });
+  await frames();
+}
+
+/** Closing a view writes what it has not saved yet. */
+async function closeView(): Promise<void> {
+  view.unmount();
+  await settle();
+}
+
+const editorOf = (): Editor => (view.host.querySelector(".ProseMirror") as HTMLElement & { editor: Editor }).editor;
+const typeAtEnd = (text: string) => act(() => void editorOf().chain().focus("end").insertContent(text).run());
+const lastSave = () => fake.calls.filter((call) => call.name === "save_file_with_dual_format").at(-1)?.args;
+const pageText = () => view.host.querySelector(".ProseMirror")?.textContent ?? "";
+
+describe("the markdown editor while an agent writes its file", () => {
+  const OLD = { content: "The old line.\n", json_content: docJson(paragraph("p_oldoldol", "The old line.")) };
+  const AGENT = { content: "The agent's line.\n", json: docJson(paragraph("p_agentagt", "The agent's line.")) };
+
+  it("shows the agent's text, and the next save keeps the agent's paragraph and its id", async () => {
+    disk = OLD;
+    await open(storyEditor());
+    await agentWrites(AGENT.content, AGENT.json);
+    expect(pageText()).toBe("The agent's line.");
+    expect(toasts).toEqual([]);
+
+    await typeAtEnd(" And mine.");
+    await closeView();
+    expect(lastSave()?.markdownContent).toBe("The agent's line. And mine.\n");
+    expect(JSON.parse(lastSave()?.jsonContent as string).content[0].attrs.id).toBe("p_agentagt");
+  });
+
+  it("keeps the writer's unsaved edits, writes them over the agent's text at once and says so", async () => {
+    disk = OLD;
+    await open(storyEditor());
+    await typeAtEnd(" Typed.");
+    await agentWrites(AGENT.content, AGENT.json);
+    expect(pageText()).toBe("The old line. Typed.");
+    expect(lastSave()?.markdownContent).toBe("The old line. Typed.\n");
+    expect(toasts).toEqual([keptEditsMessage("story.md")]);
+  });
+
+  it.each([
+    ["another project's files", "p2", "files"],
+    ["another slice of this project", "p1", "shots"],
+  ])("reads nothing again for %s", async (_, projectId, domain) => {
+    disk = OLD;
+    await open(storyEditor());
+    const reads = fake.callsOf("get_file_content_with_json");
+    await agentWrites(AGENT.content, AGENT.json, projectId, domain);
+    expect(pageText()).toBe("The old line.");
+    // The change of this file that follows is read, and it is the only one that was.
+    await agentWrites(AGENT.content, AGENT.json);
+    expect(pageText()).toBe("The agent's line.");
+    expect(fake.callsOf("get_file_content_with_json")).toBe(reads + 1);
+  });
+
+  it("takes its own last save for the file as it stands, not for an agent's change", async () => {
+    disk = OLD;
+    await open(storyEditor());
+    await typeAtEnd(" Saved.");
+    await act(async () => void (await flushPendingSaves()));
+    expect(disk.content).toBe("The old line. Saved.\n");
+    await typeAtEnd(" Again.");
+    const reads = fake.callsOf("get_file_content_with_json");
+    // An agent changed another file; this one holds what the view wrote.
+    await act(async () => {
+      fake.send("mcp-data-changed", { projectId: "p1", domain: "files" });
+    });
+    await frames();
+    expect(fake.callsOf("get_file_content_with_json")).toBe(reads + 1);
+    expect(pageText()).toBe("The old line. Saved. Again.");
+    expect(toasts).toEqual([]);
+  });
+});
+
+describe("the plain-text view while an agent writes its file", () => {
+  const openNotes = () => open(createElement(FileEditor, { projectId: "p1", filePath: "notes.txt", fileName: "notes.txt", pageWidth: "none" }));
+  const box = () => view.host.querySelector("textarea")!;
+
+  it("shows the agent's text and saves the writer's next change on top of it", async () => {
+    disk = { content: "old notes", json_content: null };
+    await openNotes();
+    await agentWrites("agent notes", null);
+    expect(box().value).toBe("agent notes");
+    act(() => enterValue(box(), "agent notes, and mine"));
+    await closeView();
+    expect(fake.calls.filter((call) => call.name === "update_file_content").map((call) => call.args.content)).toEqual(["agent notes, and mine"]);
+  });
+
+  it("keeps the writer's unsaved text and writes it at once", async () => {
+    disk = { content: "old notes", json_content: null };
+    await openNotes();
+    act(() => enterValue(box(), "old notes, typed"));
+    await agentWrites("agent notes", null);
+    expect(box().value).toBe("old notes, typed");
+    expect(disk.content).toBe("old notes, typed");
+    expect(toasts).toEqual([keptEditsMessage("notes.txt")]);
+  });
+});
+
+describe("the screenplay view while an agent writes its script", () => {
+  it("shows the agent's script and saves the writer's next change on top of it", async () => {
+    disk = { content: "INT. KITCHEN - DAY\n\nMara waits.\n", json_content: null };
+    await open(createElement(ScriptEditor, { projectId: "p1", filePath: "act.fountain", fileName: "act.fountain", pageWidth: "none" }));
+    await agentWrites("EXT. BRIDGE - NIGHT\n\nThe river runs.\n", null);
+    expect(pageText()).toContain("EXT. BRIDGE - NIGHT");
+    expect(pageText()).not.toContain("KITCHEN");
+    await typeAtEnd(" Fast.");
+    await closeView();
+    expect(lastSave()?.markdownContent).toContain("EXT. BRIDGE - NIGHT");
+    expect(lastSave()?.markdownContent).toContain("The river runs. Fast.");
+  });
+});

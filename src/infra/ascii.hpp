@@ -1,0 +1,33 @@
+#pragma once
+// ASCII-only character helpers for protocol text (hex escapes, header and
+// extension names), where locale and Unicode case rules must not apply.
+// Pure; any thread.
+
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+int hex_value(char c);
+
+// `c` with A–Z lowered; every other byte as it is.
+char ascii_lower(char c);
+
+// `text` with A–Z lowered; every other byte (UTF-8 included) as it is.
+std::string ascii_lower(std::string_view text);
+
+// The ASCII letters A–Z and a–z, the digits 0–9, and both together; every
+// other byte, UTF-8 included, is none of them. Inline: parsers call them on
+// every byte.
+constexpr bool is_ascii_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool is_ascii_alphanumeric(char c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,118 @@
+#include "programs/tolvane-mcp/rpc_message.hpp"
+
+#include <array>
+#include <utility>
+
+#include "infra/json/codec.hpp"
+#include "infra/json/lone_surrogates.hpp"
+
+namespace tolvane::mcp {
+
+namespace {
+
+// Methods of the protocol: a line naming one of them must be well-formed.
+constexpr std::array<std::string_view, 27> PROTOCOL_METHODS = {
+    "initialize",
+    "ping",
+    "tools/list",
+    "tools/call",
+    "prompts/list",
+    "prompts/get",
+    "resources/list",
+    "resources/read",
+    "resources/templates/list",
+    "resources/subscribe",
+    "resources/unsubscribe",
+    "completion/complete",
+    "logging/setLevel",
+    "tasks/get",
+    "tasks/list",
+    "tasks/result",
+    "tasks/cancel",
+    "notifications/initialized",
+    "notifications/cancelled",
+    "notifications/progress",
+    "notifications/message",
+    "notifications/roots/list_changed",
+    "notifications/resources/updated",
+    "notifications/resources/list_changed",
+    "notifications/tools/list_changed",
+    "notifications/prompts/list_changed",
+    "notifications/tasks/status",
+};
+
+bool is_protocol_method(std::string_view method) {
+    for (std::string_view known : PROTOCOL_METHODS) {
+        if (known == method) return true;
+    }
+    return false;
+}
+
+RpcMessage unreadable(std::string reason) {
+    RpcMessage out;
+    out.reason = std::move(reason);
+    return out;
+}
+
+}  // namespace
+
+RpcMessage read_rpc_message(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    // Hosts write JavaScript strings, which may hold half of a surrogate pair;
+    // refusing the line would end the session, so the half reads as U+FFFD.
+    auto parsed = json::parse_replacing_lone_surrogates(line);
+    if (!parsed) return unreadable(parsed.error().display());
+    const nlohmann::json& value = *parsed;
+    if (!value.is_object()) return unreadable("a JSON-RPC message must be an object");
+
+    auto jsonrpc = value.find("jsonrpc");
+    bool versioned = jsonrpc != value.end() && *jsonrpc == "2.0";
+    auto method = value.find("method");
+    auto id = value.find("id");
+    bool has_method = method != value.end() && method->is_string();
+    bool has_id = id != value.end() && (id->is_string() || id->is_number_integer());
+
+    if (!versioned) {
+        if (id == value.end() && !(has_method && is_protocol_method(method->get<std::string>()))) {
+            RpcMessage skipped;
+            skipped.kind = RpcMessage::Kind::Skipped;
+            return skipped;
+        }
+        return unreadable("missing field `jsonrpc` or a version other than \"2.0\"");
+    }
+
+    RpcMessage out;
+    if (has_method) {
+        out.method = method->get<std::string>();
+        auto params = value.find("params");
+        if (params != value.end()) out.params = *params;
+        if (id == value.end()) {
+            out.kind = RpcMessage::Kind::Notification;
+            return out;
+        }
+        if (!has_id) return unreadable("a request id must be a string or an integer");
+        out.kind = RpcMessage::Kind::Request;
+        out.id = *id;
+        return out;
+    }
+    if (has_id && (value.contains("result") || value.contains("error"))) {
+        out.kind = RpcMessage::Kind::Response;
+        out.id = *id;
+        return out;
+    }
+    return unreadable("neither a request, a notification nor a response");
+}
+
+std::string rpc_result_line(const nlohmann::json& id, std::string_view result) {
+    std::string line = R"({"id":)" + json::write_compact(id) + R"(,"jsonrpc":"2.0","result":)";
+    line.reserve(line.size() + result.size() + 1);
+    line += result;
+    line += '}';
+    return line;
+}
+
+std::string rpc_error_line(const nlohmann::json& id, const nlohmann::json& error) {
+    return json::write_compact({{"jsonrpc", "2.0"}, {"id", id}, {"error", error}});
+}
+
+}  // namespace tolvane::mcp

@@ -1,0 +1,35 @@
+#pragma once
+// One line of the host's input read as a JSON-RPC 2.0 message.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace tolvane::mcp {
+
+struct RpcMessage {
+    enum class Kind {
+        Request,       // method and id
+        Notification,  // method, no id
+        Response,      // id with result or error
+        Skipped,       // not JSON-RPC, but no id and no method of ours: reading goes on
+        Unreadable,    // ends input; `reason` says why
+    };
+
+    Kind kind = Kind::Unreadable;
+    nlohmann::json id;  // requests and responses
+    std::string method;
+    nlohmann::json params;  // null when absent
+    std::string reason;
+};
+
+// A carriage return before the line feed has already been dropped or is
+// dropped here.
+RpcMessage read_rpc_message(std::string_view line);
+
+// One answer line (without the line feed), keys in byte order; `result` is
+// compact JSON with keys in byte order and goes in as it is.
+std::string rpc_result_line(const nlohmann::json& id, std::string_view result);
+std::string rpc_error_line(const nlohmann::json& id, const nlohmann::json& error);
+
+}  // namespace tolvane::mcp

@@ -1,0 +1,165 @@
+#include "shell/ipc_message.hpp"
+
+#include <utility>
+
+#include "infra/json/codec.hpp"
+#include "infra/utf8.hpp"
+
+namespace tolvane::shell {
+
+namespace {
+
+// Recognises one value in the compact form a parsed value is written in; any
+// other form, valid or not, is left to the full reader.
+class CompactValue {
+public:
+    explicit CompactValue(std::string_view text) : m_text(text) {}
+
+    bool whole() { return value(0) && m_index == m_text.size(); }
+
+private:
+    // Well inside the reader's nesting limit, so a value it would refuse as
+    // too deep is never taken here.
+    static constexpr int MAX_DEPTH = 64;
+
+    bool value(int depth) {
+        if (m_index >= m_text.size()) return false;
+        switch (m_text[m_index]) {
+            case '{':
+                return depth < MAX_DEPTH && object(depth + 1);
+            case '[':
+                return depth < MAX_DEPTH && array(depth + 1);
+            case '"':
+                return string(Escapes::Short);
+            case 't':
+                return word("true");
+            case 'f':
+                return word("false");
+            case 'n':
+                return word("null");
+            default:
+                return integer();
+        }
+    }
+
+    bool object(int depth) {
+        ++m_index;
+        if (take('}')) return true;
+        std::string_view previous;
+        bool first = true;
+        do {
+            const std::size_t start = m_index + 1;
+            if (!string(Escapes::None)) return false;
+            // Ascending keys are the order a parsed object is written in; a
+            // repeated key is not ascending either.
+            const std::string_view key = m_text.substr(start, m_index - 1 - start);
+            if (!first && key <= previous) return false;
+            previous = key;
+            first = false;
+            if (!take(':') || !value(depth)) return false;
+        } while (take(','));
+        return take('}');
+    }
+
+    bool array(int depth) {
+        ++m_index;
+        if (take(']')) return true;
+        do {
+            if (!value(depth)) return false;
+        } while (take(','));
+        return take(']');
+    }
+
+    enum class Escapes { None, Short };
+
+    bool string(Escapes escapes) {
+        if (!take('"')) return false;
+        const std::size_t start = m_index;
+        while (m_index < m_text.size()) {
+            const auto c = static_cast<unsigned char>(m_text[m_index]);
+            if (c == '"') {
+                const bool valid = utf8::is_valid(m_text.substr(start, m_index - start));
+                ++m_index;
+                return valid;
+            }
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                // The escapes a writer uses itself; `\/` and `\u` are written otherwise.
+                if (escapes == Escapes::None || m_index + 1 >= m_text.size()) return false;
+                if (std::string_view(R"("\bfnrt)").find(m_text[m_index + 1]) ==
+                    std::string_view::npos)
+                    return false;
+                ++m_index;
+            }
+            ++m_index;
+        }
+        return false;
+    }
+
+    bool word(std::string_view literal) {
+        if (m_text.substr(m_index, literal.size()) != literal) return false;
+        m_index += literal.size();
+        return true;
+    }
+
+    // An integer as it is written back: no `-0`, no leading zero, and few
+    // enough digits to fit any integer type; fractions and exponents are not.
+    bool integer() {
+        const bool negative = take('-');
+        const std::size_t start = m_index;
+        while (m_index < m_text.size() && m_text[m_index] >= '0' && m_text[m_index] <= '9')
+            ++m_index;
+        const std::size_t digits = m_index - start;
+        if (digits == 0 || digits > 18) return false;
+        if (m_text[start] == '0' && (digits > 1 || negative)) return false;
+        return m_index == m_text.size() ||
+               std::string_view(".eE").find(m_text[m_index]) == std::string_view::npos;
+    }
+
+    bool take(char c) {
+        if (m_index >= m_text.size() || m_text[m_index] != c) return false;
+        ++m_index;
+        return true;
+    }
+
+    std::string_view m_text;
+    std::size_t m_index = 0;
+};
+
+}  // namespace
+
+TextResult<IpcMessage> read_ipc_message(std::string_view text) {
+    auto parsed = json::parse(text);
+    if (!parsed) {
+        // Text that a lenient parser accepts is JSON the strict reader refused
+        // for a repeated key: its own sentence says which.
+        if (nlohmann::json::accept(text)) return std::unexpected(parsed.error().display());
+        return std::unexpected(std::string("malformed message"));
+    }
+    nlohmann::json& request = *parsed;
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
+        return std::unexpected(std::string("malformed message"));
+    nlohmann::json args =
+        request.contains("args") ? std::move(request["args"]) : nlohmann::json::object();
+    return IpcMessage{request["cmd"].get<std::string>(), std::move(args)};
+}
+
+std::optional<CompactIpcMessage> read_compact_ipc_message(std::string_view text) {
+    constexpr std::string_view HEAD = R"({"cmd":")";
+    constexpr std::string_view MIDDLE = R"(","args":)";
+    if (!text.starts_with(HEAD) || !text.ends_with('}')) return std::nullopt;
+    const std::size_t name_end = text.find('"', HEAD.size());
+    if (name_end == std::string_view::npos) return std::nullopt;
+    const std::string_view command = text.substr(HEAD.size(), name_end - HEAD.size());
+    if (!CompactValue(text.substr(HEAD.size() - 1, command.size() + 2)).whole() ||
+        command.find('\\') != std::string_view::npos)
+        return std::nullopt;
+    if (text.substr(name_end, MIDDLE.size()) != MIDDLE) return std::nullopt;
+    const std::size_t args_start = name_end + MIDDLE.size();
+    if (args_start >= text.size()) return std::nullopt;
+    const std::string_view args = text.substr(args_start, text.size() - 1 - args_start);
+    if (!CompactValue(args).whole()) return std::nullopt;
+    return CompactIpcMessage{command, args};
+}
+
+}  // namespace tolvane::shell

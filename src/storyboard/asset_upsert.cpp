@@ -1,0 +1,45 @@
+#include "storyboard/asset_upsert.hpp"
+
+#include "project/project_db.hpp"
+#include "storyboard/asset_store.hpp"
+#include "storyboard/asset_writes.hpp"
+
+namespace tolvane::storyboard {
+
+Result<std::variant<Asset, NoCurrentVersion>> upsert_asset(AssetUpsert upsert, const Clock& clock) {
+    auto db = TRY(project::open_project_db(upsert.project_id));
+    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
+    std::string asset_id;
+    if (upsert.create) {
+        upsert.create->project_id = upsert.project_id;
+        asset_id = TRY(insert_asset(db, *upsert.create, clock));
+    } else {
+        asset_id = upsert.asset_id.value_or("");
+        TRY(check_asset_of_project(db, upsert.project_id, asset_id));
+    }
+    if (upsert.edit) {
+        upsert.edit->project_id = upsert.project_id;
+        upsert.edit->asset_id = asset_id;
+        if (!TRY(write_current_version_edit(db, *upsert.edit, clock))) return NoCurrentVersion{};
+    }
+    if (upsert.snapshot) {
+        upsert.snapshot->project_id = upsert.project_id;
+        upsert.snapshot->asset_id = asset_id;
+        TRY(write_snapshot(db, *upsert.snapshot, clock));
+    }
+    if (upsert.label) {
+        upsert.label->project_id = upsert.project_id;
+        TRY(write_version_label(db, *upsert.label));
+    }
+    if (upsert.current_version_id) {
+        TRY(write_asset_current_version(db,
+                                        {.project_id = upsert.project_id,
+                                         .asset_id = asset_id,
+                                         .current_version_id = upsert.current_version_id},
+                                        clock));
+    }
+    TRY(transaction.commit());
+    return TRY(load_asset(db, asset_id));
+}
+
+}  // namespace tolvane::storyboard

@@ -1,0 +1,100 @@
+#include "wav/wav_layout.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "wav/riff_chunks.hpp"
+#include "wav/riff_fields.hpp"
+
+namespace tolvane::wav {
+namespace {
+
+using Encoding = WavEncoding;
+
+constexpr std::uint16_t FORMAT_PCM = 1;
+constexpr std::uint16_t FORMAT_IEEE_FLOAT = 3;
+constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
+// The sub-format GUID after its first two bytes, which repeat the format tag.
+constexpr std::string_view SUBFORMAT_SUFFIX(
+    "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+
+struct FormatChunk {
+    Encoding encoding;
+    std::uint16_t channels;
+    std::uint32_t sample_rate;
+    std::uint16_t bits;
+    std::uint16_t block_align;
+};
+
+TextResult<FormatChunk> read_format(std::string_view chunk) {
+    if (chunk.size() < 16) return std::unexpected("fmt chunk is shorter than 16 bytes");
+    std::uint16_t tag = riff_u16(chunk, 0);
+    if (tag == FORMAT_EXTENSIBLE) {
+        if (chunk.size() < 40 || riff_u16(chunk, 16) < 22) {
+            return std::unexpected("extensible fmt chunk is incomplete");
+        }
+        if (chunk.substr(26, SUBFORMAT_SUFFIX.size()) != SUBFORMAT_SUFFIX) {
+            return std::unexpected("unsupported extensible sub-format");
+        }
+        tag = riff_u16(chunk, 24);
+    }
+    if (tag != FORMAT_PCM && tag != FORMAT_IEEE_FLOAT) {
+        return std::unexpected(fmt::format("unsupported format tag {:#06x}", tag));
+    }
+    const FormatChunk format{
+        .encoding = tag == FORMAT_PCM ? Encoding::Integer : Encoding::Float,
+        .channels = riff_u16(chunk, 2),
+        .sample_rate = riff_u32(chunk, 4),
+        .bits = riff_u16(chunk, 14),
+        .block_align = riff_u16(chunk, 12),
+    };
+    if (format.channels == 0) return std::unexpected("channel count is 0");
+    if (format.sample_rate < WAV_MIN_SAMPLE_RATE || format.sample_rate > WAV_MAX_SAMPLE_RATE) {
+        return std::unexpected(fmt::format("sample rate {} Hz is outside {} to {} Hz",
+                                           format.sample_rate, WAV_MIN_SAMPLE_RATE,
+                                           WAV_MAX_SAMPLE_RATE));
+    }
+    if (format.bits == 0) return std::unexpected("bits per sample is 0");
+    if (format.block_align != format.channels * ((format.bits + 7) / 8)) {
+        return std::unexpected(fmt::format("block align {} does not fit {} channels of {} bits",
+                                           format.block_align, format.channels, format.bits));
+    }
+    return format;
+}
+
+}  // namespace
+
+TextResult<WavLayout> read_wav_layout(std::string_view bytes) {
+    if (bytes.size() < 12) return std::unexpected("file is shorter than a RIFF header");
+    if (bytes.substr(0, 4) != "RIFF") return std::unexpected("no RIFF tag found");
+    if (bytes.substr(8, 4) != "WAVE") return std::unexpected("no WAVE tag found");
+    std::optional<FormatChunk> format;
+    for (const RiffChunk& chunk : RiffChunks(bytes)) {
+        if (chunk.id == "data") {
+            if (!format) return std::unexpected("data chunk before the fmt chunk");
+            return WavLayout{.encoding = format->encoding,
+                             .channels = format->channels,
+                             .sample_rate = format->sample_rate,
+                             .bits = format->bits,
+                             .block_align = format->block_align,
+                             .data_offset = chunk.body,
+                             .data_bytes = chunk.size};
+        }
+        if (chunk.id == "fmt ") {
+            if (chunk.body + chunk.size > bytes.size()) {
+                return std::unexpected("fmt chunk is cut short");
+            }
+            format = TRY(read_format(bytes.substr(chunk.body, chunk.size)));
+        }
+    }
+    return std::unexpected(format ? "no data chunk found" : "no fmt chunk found");
+}
+
+double wav_duration_seconds(const WavLayout& layout) {
+    const std::uint64_t frames = layout.data_bytes / layout.block_align;
+    return static_cast<double>(frames) / layout.sample_rate;
+}
+
+}  // namespace tolvane::wav

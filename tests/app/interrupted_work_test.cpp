@@ -1,0 +1,61 @@
+// The start-up sweep over everything an ended process left: an export's work
+// folder, a still left generating and a narration left rendering.
+
+#include "app/interrupted_work.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "imagegen/interrupted_renders.hpp"
+#include "infra/uuid.hpp"
+#include "project/project_db.hpp"
+#include "support/bare_project.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(InterruptedWork, TheStartUpSweepEndsWhatAnEndedProcessLeft) {
+    const testing::TempDir data;
+    const testing::ScopedEnv data_dir("TOLVANE_DATA_DIR", data.path().string());
+    const testing::ScopedEnv tmpdir("TMPDIR", (data / "tmp").string());
+    const fs::path work = data / "tmp" / ("tolvane-audio-export-" + uuid_v4());
+    testing::write_file(work / "concat.wav", "RIFF");
+    testing::make_bare_project("p1");
+    ASSERT_TRUE(project::init_project_db("p1"));
+    {
+        auto db = project::open_project_db("p1");
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->exec(
+            "INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
+            "end_paragraph_id, created_at, updated_at) VALUES ('s1', 'p1', 'a.md', 'a', 'b', "
+            "'2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z');"
+            "INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, "
+            "created_at) VALUES ('g1', 's1', 'p1', 'generating', '2024-01-01T00:00:00Z');"
+            "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
+            "status, sort_order, created_at, updated_at) VALUES ('n1', 'p1', 'a.md', 'a', 'h', "
+            "'rendering', 0, '2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z');"));
+    }
+
+    sweep_interrupted_work(std::chrono::system_clock::now(), data / "app");
+
+    auto db = project::open_project_db("p1");
+    ASSERT_TRUE(db);
+    const auto status = [&](std::string_view sql) {
+        auto select = db->prepare(sql);
+        EXPECT_TRUE(select && select->step() == sqlite::Step::Row);
+        return select ? select->column_text(0) : std::string();
+    };
+    EXPECT_EQ(status("SELECT status || ':' || error_message FROM storyboard_shot_generations"),
+              "error:" + std::string(imagegen::INTERRUPTED_MESSAGE));
+    EXPECT_EQ(status("SELECT status FROM paragraph_audio"), "pending");
+    EXPECT_FALSE(fs::exists(work));
+}
+
+}  // namespace
+}  // namespace tolvane::app

@@ -1,0 +1,85 @@
+// A document that another program changes on disk, in the real application window under
+// Xvfb: saved by the editor, rewritten straight into its markdown file, then opened (and
+// later re-opened after switching files); the editor shows the new text with the unchanged
+// paragraph under its old id, and typing on keeps the other program's words on disk.
+//   node outside_edit_e2e.mjs <program> <artefact folder>
+import { readFileSync, writeFileSync } from "node:fs";
+import assert from "node:assert/strict";
+
+import { Harness, until } from "./webdriver_harness.mjs";
+import { inOneWindow } from "./window_session.mjs";
+
+const [program, artefacts] = process.argv.slice(2);
+const harness = new Harness("tolvane-outside-");
+
+const TREE = '.frame-left-panel:not([hidden]) [role="tree"]';
+const EDITOR = ".editor-content";
+const END = "\uE010";
+
+async function journey(session) {
+  const { run, invoke, text, click, type, shoot } = session;
+  await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
+  const { ok: user } = await invoke("auth_register", { email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true });
+  assert.ok(user?.id, "registered");
+  const { ok: project } = await invoke("create_project", { name: "Harbour Lights", userId: user.id });
+  for (const name of ["Chapter 1.md", "Notes.md"]) {
+    assert.ok((await invoke("create_tree_node", { projectId: project.id, parentPath: null, name, nodeType: "file" })).ok, name);
+  }
+  const { ok: chapterFile } = await invoke("get_project_file_path", { projectId: project.id, filePath: "Chapter 1.md" });
+  const onDisk = () => readFileSync(chapterFile, "utf8");
+  const paragraphs = () => run(`arguments[1]([...document.querySelectorAll(arguments[0] + " > p")].map((p) => [p.dataset.paragraphId ?? null, p.textContent]))`, [EDITOR]);
+  const saved = () => until("the save", async () => (await run(`arguments[0](document.querySelector(".document-view__footer")?.dataset.saveState)`)) === "saved", { timeoutMs: 10000 });
+  const open = async (path) => {
+    const row = `${TREE} [role="treeitem"][data-path="${path}"] button`;
+    await until(`the row of ${path}`, () => run(`arguments[1](!!document.querySelector(arguments[0]))`, [row]));
+    await click(row);
+    await until(`the editor of ${path}`, () =>
+      run(`const view = document.querySelector(".document-view"); arguments[2](view?.dataset.filePath === arguments[0] && !!view.querySelector(arguments[1]) && !view.querySelector(".editor-overlay"))`, [path, EDITOR]),
+    );
+  };
+  const typeAtEndOf = async (nth, keys) => {
+    await click(`${EDITOR} > p:nth-of-type(${nth})`);
+    await type(EDITOR, END + keys);
+  };
+
+  await run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [`/project/${project.id}`]);
+
+  // The editor writes the chapter: two paragraphs, saved with their ids.
+  await open("Chapter 1.md");
+  await click(EDITOR);
+  await type(EDITOR, "The harbour was quiet.\uE007The boats slept.");
+  await saved();
+  assert.equal(onDisk(), "The harbour was quiet.\nThe boats slept.\n");
+  const [[keptId], [replacedId]] = await paragraphs();
+  assert.match(keptId, /^p_/);
+
+  // Another program rewrites the second line while another file is open.
+  await open("Notes.md");
+  writeFileSync(chapterFile, "The harbour was quiet.\n\nA storm came in from the west.\n");
+  await open("Chapter 1.md");
+  const opened = await paragraphs();
+  assert.deepEqual(opened.map(([, line]) => line), ["The harbour was quiet.", "A storm came in from the west."]);
+  assert.equal(opened[0][0], keptId, "the unchanged paragraph keeps its id");
+  assert.notEqual(opened[1][0], replacedId);
+  await shoot("outside-edit-opened.png");
+
+  // Typing on keeps the other program's words.
+  await typeAtEndOf(2, " It rained.");
+  await saved();
+  assert.equal(onDisk(), "The harbour was quiet.\nA storm came in from the west. It rained.\n");
+
+  // Changed again while the chapter is open: switching away and back shows the new text.
+  await open("Notes.md");
+  writeFileSync(chapterFile, "The harbour was quiet.\n\nA storm came in from the west. It rained.\n\nBy morning the sea was calm.\n");
+  await open("Chapter 1.md");
+  assert.deepEqual((await paragraphs()).map(([, line]) => line), ["The harbour was quiet.", "A storm came in from the west. It rained.", "By morning the sea was calm."]);
+  await typeAtEndOf(3, " Gulls returned.");
+  await saved();
+  assert.equal(onDisk(), "The harbour was quiet.\nA storm came in from the west. It rained.\nBy morning the sea was calm. Gulls returned.\n");
+  await shoot("outside-edit-reopened.png");
+}
+
+harness.run(async () => {
+  await inOneWindow(harness, program, artefacts, "outside-edit", journey);
+  console.log("e2e outside edit: all checks passed");
+}, { name: "outside edit journey", timeoutMs: 150000 });

@@ -1,0 +1,37 @@
+#include "support/small_disk.hpp"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace tolvane::testing {
+
+std::unique_ptr<SmallDisk> SmallDisk::mount(std::size_t bytes) {
+    std::unique_ptr<SmallDisk> disk(new SmallDisk());
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", disk->path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) !=
+        0) {
+        return nullptr;
+    }
+    return disk;
+}
+
+SmallDisk::~SmallDisk() {
+    // The temporary folder is removed once the file system is off it.
+    (void)::umount2(path().c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill() const {
+    const int fd =
+        ::open((path() / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::vector<char> block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+}  // namespace tolvane::testing
