@@ -1,25 +1,13 @@
-import { useState, type MouseEvent } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { Button } from "../../ui/button";
 import { TextInput } from "../../ui/field";
 import { userMessage } from "../shell/error_sentences";
-import { ACCOUNT_PAGES, openAccountPage, type AccountPage } from "./account_links";
 import { AccountCard, AccountError } from "./account_card";
+import { AgreementField } from "./agreement_field";
 import { EmailField, PasswordField, useAccountSubmit } from "./account_form";
 import { canSubmitRegistration, registrationProblem, ruleLines } from "./password_rules";
 import { useAuth } from "./use_auth";
-
-function AgreementLink({ page, children }: { page: AccountPage; children: string }) {
-  const open = (event: MouseEvent<HTMLAnchorElement>) => {
-    event.preventDefault();
-    void openAccountPage(page);
-  };
-  return (
-    <a className="account-link" href={ACCOUNT_PAGES[page]} target="_blank" rel="noreferrer" onClick={open}>
-      {children}
-    </a>
-  );
-}
 
 export function RegisterScreen() {
   const { register } = useAuth();
@@ -55,14 +43,7 @@ export function RegisterScreen() {
           </ul>
         </div>
         <PasswordField label="Confirm Password" autoComplete="new-password" value={confirmation} onChange={setConfirmation} />
-        <label className="account-agreement">
-          <input type="checkbox" checked={agreed} required onChange={(event) => setAgreed(event.target.checked)} />
-          <span>
-            I agree to the <AgreementLink page="eula">EULA</AgreementLink>,{" "}
-            <AgreementLink page="terms">Terms of Service</AgreementLink>, and{" "}
-            <AgreementLink page="privacy">Privacy Policy</AgreementLink>
-          </span>
-        </label>
+        <AgreementField agreed={agreed} onChange={setAgreed} />
         <Button
           type="submit"
           size="lg"
