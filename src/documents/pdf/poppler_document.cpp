@@ -24,6 +24,15 @@ void route_diagnostics_to_log() {
     std::call_once(once, [] { poppler::set_debug_error_function(log_poppler_message, nullptr); });
 }
 
+// Poppler's graphics state creates its shared colour profiles on first use without
+// a lock, and two pages read at once in a new process can free one of them twice
+// ("double free or corruption"). Every call into poppler holds this lock; reading
+// a document's words is short beside the import around it.
+std::unique_lock<std::mutex> poppler_turn() {
+    static std::mutex turn;
+    return std::unique_lock(turn);
+}
+
 std::string to_utf8(const poppler::ustring& text) {
     const poppler::byte_array bytes = text.to_utf8();
     return {bytes.begin(), bytes.end()};
@@ -32,6 +41,7 @@ std::string to_utf8(const poppler::ustring& text) {
 }  // namespace
 
 void PdfDocument::DocumentDeleter::operator()(poppler::document* document) const {
+    const auto turn = poppler_turn();
     delete document;
 }
 
@@ -47,19 +57,23 @@ TextResult<PdfDocument> PdfDocument::from_bytes(std::string bytes) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return std::unexpected(std::string("the file is too large for the PDF reader"));
     auto owned = std::make_unique<const std::string>(std::move(bytes));
+    auto turn = poppler_turn();
     std::unique_ptr<poppler::document, DocumentDeleter> document(
         poppler::document::load_from_raw_data(owned->data(), static_cast<int>(owned->size())));
     if (!document) return std::unexpected(std::string("the file is not a readable PDF document"));
-    if (document->is_locked())
-        return std::unexpected(std::string("the document is protected by a password"));
+    const bool locked = document->is_locked();
+    turn.unlock();
+    if (locked) return std::unexpected(std::string("the document is protected by a password"));
     return PdfDocument(std::move(owned), std::move(document));
 }
 
 int PdfDocument::page_count() const {
+    const auto turn = poppler_turn();
     return m_document->pages();
 }
 
 TextResult<std::vector<PdfWord>> PdfDocument::page_words(int index) const {
+    const auto turn = poppler_turn();
     const std::unique_ptr<poppler::page> page(m_document->create_page(index));
     if (!page) return std::unexpected(fmt::format("page {} could not be read", index + 1));
     std::vector<PdfWord> words;

@@ -6,7 +6,8 @@
 // {}". Poppler's own diagnostics go to the log at DEBUG under target "poppler"
 // instead of standard error. Threads: a document belongs to the thread that
 // uses it (poppler documents are not safe to share); separate documents may
-// be used on separate threads.
+// be used on separate threads, and their calls into poppler take turns, as
+// poppler's first page of a process sets up shared colour profiles unlocked.
 
 #include <memory>
 #include <string>
