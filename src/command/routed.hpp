@@ -35,7 +35,7 @@ namespace detail {
 template <class R>
 constexpr bool fails_with_app_error() {
     if constexpr (IsExpected<R>::value) {
-        return std::is_same_v<typename IsExpected<R>::failure, AppError>;
+        return std::is_same_v<typename IsExpected<R>::Failure, AppError>;
     } else {
         return false;
     }
@@ -44,7 +44,7 @@ constexpr bool fails_with_app_error() {
 template <class R>
 void describe_result(CommandDescriptor& descriptor, TypeRegistry& registry) {
     if constexpr (IsExpected<R>::value) {
-        using T = typename IsExpected<R>::held;
+        using T = typename IsExpected<R>::Held;
         descriptor.form = ResultForm::Fallible;
         if constexpr (std::is_void_v<T>) {
             descriptor.result = unit();
@@ -65,7 +65,7 @@ void describe_result(CommandDescriptor& descriptor, TypeRegistry& registry) {
 template <auto Body>
 CommandDescriptor describe_routed(const Command& command, TypeRegistry& registry) {
     using Sig = Signature<decltype(Body)>;
-    using Params = typename Sig::parameters;
+    using Params = typename Sig::Parameters;
     CommandDescriptor descriptor;
     descriptor.name = command.name;
     descriptor.documentation = command.documentation;
@@ -81,8 +81,8 @@ CommandDescriptor describe_routed(const Command& command, TypeRegistry& registry
         };
         (one(std::integral_constant<std::size_t, I>{}), ...);
     }
-    (std::make_index_sequence<Sig::arity>{});
-    describe_result<typename Sig::result>(descriptor, registry);
+    (std::make_index_sequence<Sig::ARITY>{});
+    describe_result<typename Sig::ReturnType>(descriptor, registry);
     return descriptor;
 }
 
@@ -93,8 +93,8 @@ CommandDescriptor describe_routed(const Command& command, TypeRegistry& registry
 template <auto Body>
 constexpr std::string_view declaration_problem(const Arguments& arguments, ErrorRoad road) {
     using Sig = detail::Signature<decltype(Body)>;
-    using Params = typename Sig::parameters;
-    if (arguments.size() != Sig::arity) {
+    using Params = typename Sig::Parameters;
+    if (arguments.size() != Sig::ARITY) {
         return "the declared arguments and the body's parameters differ in number";
     }
     std::string_view problem;
@@ -109,13 +109,13 @@ constexpr std::string_view declaration_problem(const Arguments& arguments, Error
         };
         (one(std::integral_constant<std::size_t, I>{}), ...);
     }
-    (std::make_index_sequence<Sig::arity>{});
+    (std::make_index_sequence<Sig::ARITY>{});
     if (!problem.empty()) return problem;
-    constexpr bool app_error = detail::fails_with_app_error<typename Sig::result>();
-    if (app_error && road == ErrorRoad::OwnText) {
+    constexpr bool FAILS_WITH_APP_ERROR = detail::fails_with_app_error<typename Sig::ReturnType>();
+    if (FAILS_WITH_APP_ERROR && road == ErrorRoad::OwnText) {
         return "a body failing with AppError declares DisplayText or UserSentence";
     }
-    if (!app_error && road != ErrorRoad::OwnText) {
+    if (!FAILS_WITH_APP_ERROR && road != ErrorRoad::OwnText) {
         return "only a body failing with AppError takes an error road";
     }
     return {};

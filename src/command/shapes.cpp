@@ -4,6 +4,10 @@
 
 namespace tolvane::command {
 
+// Out of line: a shape holds shapes, and defining its comparison where the header is read
+// sends clang's tools, which read every header, into endless recursion.
+bool Shape::operator==(const Shape&) const = default;
+
 Shape primitive(Primitive kind) {
     Shape shape;
     shape.kind = ShapeKind::Primitive;

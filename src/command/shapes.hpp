@@ -94,8 +94,6 @@ struct VariantShape {
     bool operator==(const VariantShape&) const = default;
 };
 
-inline bool Shape::operator==(const Shape&) const = default;
-
 Shape primitive(Primitive kind);
 Shape list_of(Shape element);
 Shape map_of(Shape key, Shape value);

@@ -177,13 +177,12 @@ template <class T>
 Shape body_of(TypeRegistry& registry) {
     Shape shape;
     if constexpr (json::detail::TaggedUnion<T>) {
-        constexpr json::UnionDescription options = json::detail::union_description<T>();
+        constexpr json::UnionDescription UNION = json::detail::union_description<T>();
         shape.kind = ShapeKind::Enumeration;
-        shape.representation = options.tagging == json::Tagging::Internal
-                                   ? Representation::Internal
-                                   : Representation::Adjacent;
-        shape.tag = options.tag;
-        shape.content = options.content;
+        shape.representation = UNION.tagging == json::Tagging::Internal ? Representation::Internal
+                                                                        : Representation::Adjacent;
+        shape.tag = UNION.tag;
+        shape.content = UNION.content;
         const auto& names = json::detail::union_table<T>().names;
         std::size_t i = 0;
         boost::mp11::mp_for_each<

@@ -47,9 +47,9 @@ template <class F>
 struct Signature;
 template <class R, class... P>
 struct Signature<R (*)(P...)> {
-    using result = R;
-    using parameters = std::tuple<P...>;
-    static constexpr std::size_t arity = sizeof...(P);
+    using ReturnType = R;
+    using Parameters = std::tuple<P...>;
+    static constexpr std::size_t ARITY = sizeof...(P);
 };
 
 // What a decoded parameter is stored as while the body runs.
@@ -70,8 +70,8 @@ template <class T>
 struct IsExpected : std::false_type {};
 template <class T, class E>
 struct IsExpected<std::expected<T, E>> : std::true_type {
-    using held = T;
-    using failure = E;
+    using Held = T;
+    using Failure = E;
 };
 
 struct Decoding {
@@ -124,7 +124,7 @@ void run_and_reply(Responder& responder, ErrorRoad road, Call&& call) {
     if constexpr (IsExpected<R>::value) {
         R outcome = call();
         if (!outcome) {
-            if constexpr (std::same_as<typename IsExpected<R>::failure, AppError>) {
+            if constexpr (std::same_as<typename IsExpected<R>::Failure, AppError>) {
                 responder.reject(road == ErrorRoad::DisplayText
                                      ? std::move(outcome).error().display()
                                      : app_error_to_ipc(std::move(outcome).error()));
@@ -133,7 +133,7 @@ void run_and_reply(Responder& responder, ErrorRoad road, Call&& call) {
             }
             return;
         }
-        if constexpr (std::is_void_v<typename IsExpected<R>::held>) {
+        if constexpr (std::is_void_v<typename IsExpected<R>::Held>) {
             responder.resolve("null");
         } else {
             resolve_value(responder, *outcome);
@@ -233,8 +233,8 @@ std::optional<StreamFailure> stream_arguments(std::string_view text,
 template <auto Body>
 void invoke(CommandRequest& request, const Command& command, const ManagedState& state) {
     using Sig = detail::Signature<decltype(Body)>;
-    using Params = typename Sig::parameters;
-    constexpr std::size_t N = Sig::arity;
+    using Params = typename Sig::Parameters;
+    constexpr std::size_t N = Sig::ARITY;
     Responder& responder = request.responder;
     try {
         std::string_view text = request.arguments.empty() ? std::string_view("{}")
@@ -315,7 +315,7 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                 // A pointer to an injected state or a decoded optional: both dereference.
                 return static_cast<P>(*std::get<K>(slots));
             };
-            detail::run_and_reply<typename Sig::result>(
+            detail::run_and_reply<typename Sig::ReturnType>(
                 responder, command.road, [&]() -> decltype(auto) {
                     return Body(arg(std::integral_constant<std::size_t, I>{})...);
                 });

@@ -16,8 +16,8 @@ bool ends_address(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '<';
 }
 bool is_trailing_punctuation(char c) {
-    constexpr std::string_view marks = "?!.,:*_~'\"";
-    return marks.find(c) != std::string_view::npos;
+    constexpr std::string_view TRAILING_MARKS = "?!.,:*_~'\"";
+    return TRAILING_MARKS.find(c) != std::string_view::npos;
 }
 
 // The address without trailing punctuation and without closers it did not open.

@@ -65,9 +65,9 @@ TextResult<std::vector<float>> EmbeddingModel::embed(std::string_view text, bool
         tokens->resize(MAX_EMBED_TOKENS);
     }
 
-    constexpr auto limit = static_cast<std::uint32_t>(MAX_EMBED_TOKENS);
-    auto context =
-        local_llm::LlamaEmbedding::create(m_model, {.ctx_size = limit, .batch_size = limit});
+    constexpr auto CONTEXT_TOKENS = static_cast<std::uint32_t>(MAX_EMBED_TOKENS);
+    auto context = local_llm::LlamaEmbedding::create(
+        m_model, {.ctx_size = CONTEXT_TOKENS, .batch_size = CONTEXT_TOKENS});
     if (!context) return std::unexpected("context creation failed: " + context.error());
     if (auto decoded = context->decode(*tokens); !decoded) {
         return std::unexpected("decode failed: " + decoded.error());

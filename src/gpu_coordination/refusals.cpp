@@ -8,13 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "infra/overloaded.hpp"
+
 namespace tolvane::gpu_coordination {
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 // Whole MB as GB with one decimal, rounded to nearest with ties to even.
 std::string gigabytes(std::uint64_t megabytes) {

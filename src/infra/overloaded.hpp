@@ -9,4 +9,8 @@ struct Overloaded : F... {
     using F::operator()...;
 };
 
+// C++20 deduces this from the lambdas; spelled out for the clang tools that do not yet.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 }  // namespace tolvane

@@ -23,7 +23,7 @@
 namespace tolvane::mcp_socket {
 
 namespace http = boost::beast::http;
-using local = boost::asio::local::stream_protocol;
+using LocalStream = boost::asio::local::stream_protocol;
 
 bool OpenConnections::add(int handle) {
     std::lock_guard lock(m_mutex);
@@ -43,11 +43,11 @@ void OpenConnections::stop() {
     for (int handle : m_handles) ::shutdown(handle, SHUT_RD);
 }
 
-void OpenConnections::close(local::socket& socket) {
+void OpenConnections::close(LocalStream::socket& socket) {
     std::lock_guard lock(m_mutex);
     m_handles.erase(socket.native_handle());
     boost::system::error_code ignored;
-    socket.shutdown(local::socket::shutdown_both, ignored);
+    socket.shutdown(LocalStream::socket::shutdown_both, ignored);
     socket.close(ignored);
 }
 
@@ -100,7 +100,7 @@ void answer(const BridgeState& state, BridgeRequest request, Reply reply) {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(local::socket socket, const BridgeState& state, OpenConnections& connections,
+    Connection(LocalStream::socket socket, const BridgeState& state, OpenConnections& connections,
                std::chrono::milliseconds read_limit)
         : m_socket(std::move(socket)),
           m_state(state),
@@ -113,7 +113,7 @@ public:
     // that byte on, the request has the read limit to arrive whole.
     void await_request() {
         if (m_buffer.size() > 0) return read_header();
-        m_socket.async_wait(local::socket::wait_read,
+        m_socket.async_wait(LocalStream::socket::wait_read,
                             [self = shared_from_this()](boost::system::error_code error) {
                                 if (error) return self->close();
                                 self->read_header();
@@ -213,7 +213,7 @@ private:
         await_request();
     }
 
-    local::socket m_socket;
+    LocalStream::socket m_socket;
     const BridgeState& m_state;
     OpenConnections& m_connections;
     std::chrono::milliseconds m_read_limit;
@@ -227,8 +227,8 @@ private:
 
 }  // namespace
 
-void serve_connection(local::socket socket, const BridgeState& state, OpenConnections& connections,
-                      std::chrono::milliseconds read_limit) {
+void serve_connection(LocalStream::socket socket, const BridgeState& state,
+                      OpenConnections& connections, std::chrono::milliseconds read_limit) {
     if (!is_same_user(peer_credentials(socket.native_handle()), ::geteuid())) {
         log::write(log::Level::Warn, "mcp", "refused a connection from another user",
                    {{"event", "MCP_PEER_REFUSED"}});

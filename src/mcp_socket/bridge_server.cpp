@@ -18,7 +18,7 @@ namespace tolvane::mcp_socket {
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
-using local = asio::local::stream_protocol;
+using LocalStream = asio::local::stream_protocol;
 
 // Every request is served on one of these threads, however many connections
 // are open. The allocator gives each thread that allocates an arena of its
@@ -37,7 +37,7 @@ struct BridgeServer::Impl {
     asio::io_context io{WORKER_THREADS};
     // Accepting, its pause after a failure and closing the listener run one at
     // a time on its strand.
-    local::acceptor acceptor{asio::make_strand(io)};
+    LocalStream::acceptor acceptor{asio::make_strand(io)};
     asio::steady_timer accept_pause{acceptor.get_executor()};
     // Only the first failure of a run of them is logged: out of descriptors,
     // every retry fails the same way until some are free again.
@@ -57,10 +57,10 @@ std::string os_text(int code) {
 // True when a server answers at the path: then it is another instance's.
 bool someone_listens(const fs::path& path) {
     asio::io_context io;
-    local::socket probe(io);
+    LocalStream::socket probe(io);
     boost::system::error_code error;
     try {
-        probe.connect(local::endpoint(path.native()), error);
+        probe.connect(LocalStream::endpoint(path.native()), error);
     } catch (const boost::system::system_error&) {
         return false;  // too long for an address: the bind reports it
     }
@@ -86,22 +86,22 @@ void accept_after_pause(Impl* impl, const boost::system::error_code& error) {
 
 // The pool outlives every pending accept, so the raw pointer stays valid.
 void accept_next(Impl* impl) {
-    impl->acceptor.async_accept(
-        asio::make_strand(impl->io), [impl](boost::system::error_code error, local::socket socket) {
-            if (impl->connections.stopping()) return;
-            if (error) {
-                if (error == asio::error::interrupted || error == asio::error::connection_aborted) {
-                    return accept_next(impl);
-                }
-                return accept_after_pause(impl, error);
+    impl->acceptor.async_accept(asio::make_strand(impl->io), [impl](boost::system::error_code error,
+                                                                    LocalStream::socket socket) {
+        if (impl->connections.stopping()) return;
+        if (error) {
+            if (error == asio::error::interrupted || error == asio::error::connection_aborted) {
+                return accept_next(impl);
             }
-            impl->accept_failing = false;
-            if (impl->connections.add(socket.native_handle())) {
-                serve_connection(std::move(socket), impl->state, impl->connections,
-                                 impl->options.request_read_limit);
-            }
-            accept_next(impl);
-        });
+            return accept_after_pause(impl, error);
+        }
+        impl->accept_failing = false;
+        if (impl->connections.add(socket.native_handle())) {
+            serve_connection(std::move(socket), impl->state, impl->connections,
+                             impl->options.request_read_limit);
+        }
+        accept_next(impl);
+    });
 }
 
 TextResult<void> prepare_folder(const fs::path& folder) {
@@ -128,7 +128,7 @@ TextResult<void> bind_listener(Impl& impl) {
     fs::remove(impl.socket_path, ignored);
     boost::system::error_code error;
     try {
-        const local::endpoint endpoint(path);
+        const LocalStream::endpoint endpoint(path);
         impl.acceptor.open(endpoint.protocol(), error);
         if (!error) impl.acceptor.bind(endpoint, error);
     } catch (const boost::system::system_error& failure) {

@@ -25,9 +25,9 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qu
 namespace detail {
 
 template <class T>
-struct is_optional : std::false_type {};
+struct IsOptional : std::false_type {};
 template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
+struct IsOptional<std::optional<T>> : std::true_type {};
 
 inline bool read_query_value(std::string_view text, std::string& out) {
     out = std::string(text);
@@ -66,7 +66,7 @@ std::optional<T> decode_query(std::string_view query) {
         }
         auto& field = record.*member.pointer;
         using Field = std::remove_reference_t<decltype(field)>;
-        if constexpr (detail::is_optional<Field>::value) {
+        if constexpr (detail::IsOptional<Field>::value) {
             if (found == nullptr) return;
             typename Field::value_type value{};
             ok = detail::read_query_value(found->second, value);

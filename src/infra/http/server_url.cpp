@@ -222,8 +222,9 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
 // ---- host -------------------------------------------------------------------
 
 bool is_forbidden_domain_byte(unsigned char c) {
-    constexpr std::string_view forbidden = " #%/:<>?@[\\]^|";
-    return c <= 0x1F || c == 0x7F || forbidden.find(static_cast<char>(c)) != std::string_view::npos;
+    constexpr std::string_view FORBIDDEN_BYTES = " #%/:<>?@[\\]^|";
+    return c <= 0x1F || c == 0x7F ||
+           FORBIDDEN_BYTES.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 std::expected<std::string, UrlError> parse_host(std::string_view text) {

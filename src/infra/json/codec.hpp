@@ -174,7 +174,7 @@ concept DescribedRecord =
 template <class T>
 using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
 template <class T>
-inline constexpr std::size_t member_count = boost::mp11::mp_size<Members<T>>::value;
+inline constexpr std::size_t MEMBER_COUNT = boost::mp11::mp_size<Members<T>>::value;
 
 template <class T>
 consteval auto record_description() {
@@ -187,12 +187,12 @@ consteval auto record_description() {
 
 // Each member's rule, checked against the declared members.
 template <class T>
-consteval std::array<FieldRule, member_count<T>> field_rules() {
-    constexpr auto described = record_description<T>();
-    std::array<FieldRule, member_count<T>> rules{};
+consteval std::array<FieldRule, MEMBER_COUNT<T>> field_rules() {
+    constexpr auto DESCRIBED = record_description<T>();
+    std::array<FieldRule, MEMBER_COUNT<T>> rules{};
     std::size_t i = 0;
     boost::mp11::mp_for_each<Members<T>>([&](auto d) { rules[i++].member = d.name; });
-    for (const FieldRule& rule : described.fields) {
+    for (const FieldRule& rule : DESCRIBED.fields) {
         bool found = false;
         for (FieldRule& r : rules) {
             if (r.member == rule.member) {
@@ -203,7 +203,7 @@ consteval std::array<FieldRule, member_count<T>> field_rules() {
         }
         if (!found) throw "json_record names a member the record does not describe";
     }
-    if (described.options.skip_absent) {
+    if (DESCRIBED.options.skip_absent) {
         for (FieldRule& r : rules) {
             if (has(r.flags, Flag::Optional)) r.flags = r.flags | Flag::SkipIfAbsent;
         }
@@ -212,28 +212,28 @@ consteval std::array<FieldRule, member_count<T>> field_rules() {
 }
 
 template <class T>
-inline constexpr std::array<FieldRule, member_count<T>> rules_of = field_rules<T>();
+inline constexpr std::array<FieldRule, MEMBER_COUNT<T>> RULES_OF = field_rules<T>();
 
 template <class T>
 constexpr std::string_view record_name() {
-    constexpr auto described = record_description<T>();
-    if constexpr (described.options.name.empty()) {
+    constexpr auto DESCRIBED = record_description<T>();
+    if constexpr (DESCRIBED.options.name.empty()) {
         return type_name<T>();
     } else {
-        return described.options.name;
+        return DESCRIBED.options.name;
     }
 }
 
 template <class T>
-const std::array<std::string, member_count<T>>& record_keys() {
+const std::array<std::string, MEMBER_COUNT<T>>& record_keys() {
     static const auto keys = [] {
-        constexpr auto described = record_description<T>();
-        std::array<std::string, member_count<T>> out;
+        constexpr auto DESCRIBED = record_description<T>();
+        std::array<std::string, MEMBER_COUNT<T>> out;
         for (std::size_t i = 0; i < out.size(); ++i) {
-            const FieldRule& rule = rules_of<T>[i];
+            const FieldRule& rule = RULES_OF<T>[i];
             if (!rule.wire_name.empty()) {
                 out[i] = rule.wire_name;
-            } else if (described.options.casing == Casing::Camel) {
+            } else if (DESCRIBED.options.casing == Casing::Camel) {
                 out[i] = camel_case_key(rule.member);
             } else {
                 out[i] = rule.member;
@@ -267,8 +267,8 @@ void for_each_member(F&& f) {
 
 template <class T, class F>
 void with_member(std::size_t index, F&& f) {
-    if constexpr (member_count < T >> 0) {
-        boost::mp11::mp_with_index<member_count<T>>(
+    if constexpr (MEMBER_COUNT < T >> 0) {
+        boost::mp11::mp_with_index<MEMBER_COUNT<T>>(
             index, [&](auto i) { f(boost::mp11::mp_at_c<Members<T>, decltype(i)::value>{}); });
     }
 }
@@ -289,7 +289,7 @@ public:
     RecordVisitor(T& out, std::string_view expected) : m_out(out), m_expected(expected) {}
 
     void visit_map(MapAccess& map) override {
-        std::array<bool, member_count<T>> seen{};
+        std::array<bool, MEMBER_COUNT<T>> seen{};
         const auto& keys = record_keys<T>();
         std::string key;
         while (map.next_key(key)) {
@@ -314,18 +314,18 @@ public:
     }
 
     void visit_seq(SeqAccess& seq) override {
-        for (std::size_t i = 0; i < member_count<T>; ++i) {
+        for (std::size_t i = 0; i < MEMBER_COUNT<T>; ++i) {
             Reader* element = seq.next();
             if (element != nullptr) {
                 read_member(i, *element);
-            } else if (has(rules_of<T>[i].flags, Flag::Optional) ||
-                       has(rules_of<T>[i].flags, Flag::Default)) {
+            } else if (has(RULES_OF<T>[i].flags, Flag::Optional) ||
+                       has(RULES_OF<T>[i].flags, Flag::Default)) {
                 take_missing(i);
             } else {
                 // "with 1 element", "with 2 elements": the reader's own wording.
                 fail(invalid_length(i, std::string(m_expected) + " with " +
-                                           std::to_string(member_count<T>) +
-                                           (member_count<T> == 1 ? " element" : " elements")));
+                                           std::to_string(MEMBER_COUNT<T>) +
+                                           (MEMBER_COUNT<T> == 1 ? " element" : " elements")));
             }
         }
     }
@@ -339,7 +339,7 @@ private:
     void take_missing(std::size_t index) {
         with_member<T>(index, [&](auto d) {
             using M = MemberOf<decltype(d)>;
-            Flag flags = rules_of<T>[index].flags;
+            Flag flags = RULES_OF<T>[index].flags;
             if (has(flags, Flag::Default)) return;  // keeps the initializer's value
             if (has(flags, Flag::Optional)) {
                 m_out.*d.pointer = M{};
@@ -399,28 +399,28 @@ consteval UnionDescription union_description() {
 
 template <class U>
 constexpr std::string_view union_name() {
-    constexpr UnionDescription described = union_description<U>();
-    if constexpr (described.name.empty()) {
+    constexpr UnionDescription DESCRIBED = union_description<U>();
+    if constexpr (DESCRIBED.name.empty()) {
         return type_name<U>();
     } else {
-        return described.name;
+        return DESCRIBED.name;
     }
 }
 
 template <class U>
 const UnionTable<U>& union_table() {
     static const UnionTable<U> table = [] {
-        constexpr UnionDescription described = union_description<U>();
+        constexpr UnionDescription DESCRIBED = union_description<U>();
         UnionTable<U> t;
         std::string name(union_name<U>());
         boost::mp11::mp_for_each<boost::mp11::mp_rename<VariantOf<U>, boost::mp11::mp_list>>(
             [&](auto alternative) {
                 std::string_view declared = record_name<decltype(alternative)>();
-                t.names.push_back(rename_variant(declared, described.rename));
+                t.names.push_back(rename_variant(declared, DESCRIBED.rename));
                 t.expected.push_back("struct variant " + name + "::" + std::string(declared));
             });
         for (const std::string& n : t.names) t.views.push_back(n);
-        t.expected_union = (described.tagging == Tagging::Internal ? "internally tagged enum "
+        t.expected_union = (DESCRIBED.tagging == Tagging::Internal ? "internally tagged enum "
                                                                    : "adjacently tagged enum ") +
                            name;
         return t;
@@ -448,7 +448,7 @@ void for_each_field(F&& f) {
     const auto& keys = detail::record_keys<T>();
     detail::for_each_member<T>([&](std::size_t i, auto d) {
         using M = detail::MemberOf<decltype(d)>;
-        f(FieldInfo<T, M>{keys[i], d.name, detail::rules_of<T>[i].flags, d.pointer});
+        f(FieldInfo<T, M>{keys[i], d.name, detail::RULES_OF<T>[i].flags, d.pointer});
     });
 }
 
@@ -462,7 +462,7 @@ struct Codec<bool> {
 
 template <class T>
 requires(std::integral<T> && !std::same_as<T, bool>) struct Codec<T> {
-    static constexpr IntKind kind = std::is_signed_v<T> ? (sizeof(T) == 1   ? IntKind::I8
+    static constexpr IntKind KIND = std::is_signed_v<T> ? (sizeof(T) == 1   ? IntKind::I8
                                                            : sizeof(T) == 2 ? IntKind::I16
                                                            : sizeof(T) == 4 ? IntKind::I32
                                                                             : IntKind::I64)
@@ -479,9 +479,9 @@ requires(std::integral<T> && !std::same_as<T, bool>) struct Codec<T> {
     }
     static T read(Reader& r) {
         if constexpr (std::is_signed_v<T>) {
-            return static_cast<T>(r.read_int(kind));
+            return static_cast<T>(r.read_int(KIND));
         } else {
-            return static_cast<T>(r.read_uint(kind));
+            return static_cast<T>(r.read_uint(KIND));
         }
     }
 };
@@ -595,7 +595,7 @@ struct Codec<T> {
         detail::for_each_member<T>([&](std::size_t i, auto d) {
             using M = detail::MemberOf<decltype(d)>;
             const M& member = value.*d.pointer;
-            if (has(detail::rules_of<T>[i].flags, Flag::SkipIfAbsent) && detail::is_absent(member))
+            if (has(detail::RULES_OF<T>[i].flags, Flag::SkipIfAbsent) && detail::is_absent(member))
                 return;
             w.key(keys[i]);
             Codec<M>::write(w, member);
@@ -629,24 +629,24 @@ struct Codec<E> {
 template <detail::TaggedUnion U>
 struct Codec<U> {
     using Variant = detail::VariantOf<U>;
-    static constexpr UnionDescription described = detail::union_description<U>();
-    static constexpr std::size_t count = std::variant_size_v<Variant>;
+    static constexpr UnionDescription DESCRIBED = detail::union_description<U>();
+    static constexpr std::size_t COUNT = std::variant_size_v<Variant>;
 
     template <std::size_t I>
     using Alternative = std::variant_alternative_t<I, Variant>;
 
     static void write(Writer& w, const U& value) {
         const Variant& variant = value;
-        boost::mp11::mp_with_index<count>(variant.index(), [&](auto i) {
+        boost::mp11::mp_with_index<COUNT>(variant.index(), [&](auto i) {
             using A = Alternative<decltype(i)::value>;
             const A& alternative = std::get<decltype(i)::value>(variant);
             w.begin_object();
-            w.key(described.tag);
+            w.key(DESCRIBED.tag);
             w.string(detail::union_table<U>().names[i]);
-            if constexpr (described.tagging == Tagging::Internal) {
+            if constexpr (DESCRIBED.tagging == Tagging::Internal) {
                 Codec<A>::write_members(w, alternative);
-            } else if constexpr (detail::member_count<A> > 0) {
-                w.key(described.content);
+            } else if constexpr (detail::MEMBER_COUNT<A> > 0) {
+                w.key(DESCRIBED.content);
                 Codec<A>::write(w, alternative);
             }
             w.end_object();
@@ -654,7 +654,7 @@ struct Codec<U> {
     }
 
     static U read(Reader& r) {
-        if constexpr (described.tagging == Tagging::Internal) {
+        if constexpr (DESCRIBED.tagging == Tagging::Internal) {
             return read_internal(r);
         } else {
             return read_adjacent(r);
@@ -663,9 +663,9 @@ struct Codec<U> {
 
 private:
     static void read_content(std::optional<U>& out, std::size_t index, Reader& r) {
-        boost::mp11::mp_with_index<count>(index, [&](auto i) {
+        boost::mp11::mp_with_index<COUNT>(index, [&](auto i) {
             using A = Alternative<decltype(i)::value>;
-            if constexpr (detail::member_count<A> == 0 && described.tagging == Tagging::Adjacent) {
+            if constexpr (detail::MEMBER_COUNT<A> == 0 && DESCRIBED.tagging == Tagging::Adjacent) {
                 r.read_unit();
                 out.emplace(std::in_place_index<decltype(i)::value>);
             } else {
@@ -682,15 +682,15 @@ private:
             void visit_map(MapAccess& map) override {
                 std::string key;
                 while (map.next_key(key)) {
-                    if (key == described.tag) {
-                        if (index) fail(duplicate_field(described.tag));
+                    if (key == DESCRIBED.tag) {
+                        if (index) fail(duplicate_field(DESCRIBED.tag));
                         index = detail::read_tag<U>(map.value());
                     } else {
                         rest.add_member(std::move(key), map.value());
                         key.clear();
                     }
                 }
-                if (!index) fail(missing_field(described.tag));
+                if (!index) fail(missing_field(DESCRIBED.tag));
             }
             void visit_seq(SeqAccess&) override {}
         } visitor;
@@ -711,11 +711,11 @@ private:
             void visit_map(MapAccess& map) override {
                 std::string key;
                 while (map.next_key(key)) {
-                    if (key == described.tag) {
-                        if (index) fail(duplicate_field(described.tag));
+                    if (key == DESCRIBED.tag) {
+                        if (index) fail(duplicate_field(DESCRIBED.tag));
                         index = detail::read_tag<U>(map.value());
-                    } else if (key == described.content) {
-                        if (has_content) fail(duplicate_field(described.content));
+                    } else if (key == DESCRIBED.content) {
+                        if (has_content) fail(duplicate_field(DESCRIBED.content));
                         has_content = true;
                         if (index) {
                             read_content(out, *index, map.value());
@@ -727,16 +727,16 @@ private:
                         map.skip_value();
                     }
                 }
-                if (!index) fail(missing_field(described.tag));
+                if (!index) fail(missing_field(DESCRIBED.tag));
                 if (buffered) {
                     auto read_buffered = [&](Reader& value) { read_content(out, *index, value); };
                     content.read_with(read_buffered);
                 } else if (!has_content) {
-                    boost::mp11::mp_with_index<count>(*index, [&](auto i) {
-                        if constexpr (detail::member_count<Alternative<decltype(i)::value>> == 0) {
+                    boost::mp11::mp_with_index<COUNT>(*index, [&](auto i) {
+                        if constexpr (detail::MEMBER_COUNT<Alternative<decltype(i)::value>> == 0) {
                             out.emplace(std::in_place_index<decltype(i)::value>);
                         } else {
-                            fail(missing_field(described.content));
+                            fail(missing_field(DESCRIBED.content));
                         }
                     });
                 }

@@ -30,15 +30,15 @@ template <char Close>
 [[gnu::always_inline]] inline bool TextReader::next_element(bool& first) {
     int c = peek_non_space();
     if (c == Close) return false;
-    constexpr bool map = Close == '}';
+    constexpr bool IN_OBJECT = Close == '}';
     if (c == ',' && !first) {
         ++m_index;
         c = peek_non_space();
     } else if (c >= 0) {
-        if (!first) peek_error(map ? "expected `,` or `}`" : "expected `,` or `]`");
+        if (!first) peek_error(IN_OBJECT ? "expected `,` or `}`" : "expected `,` or `]`");
         first = false;
     } else {
-        peek_error(map ? EOF_OBJECT : EOF_LIST);
+        peek_error(IN_OBJECT ? EOF_OBJECT : EOF_LIST);
     }
     if (c == Close) peek_error("trailing comma");
     if (c < 0) peek_error(EOF_VALUE);

@@ -27,11 +27,14 @@ struct ClientInfoParams {
 };
 BOOST_DESCRIBE_STRUCT(ClientInfoParams, (), (name, version))
 
+// The members are named as the initialize request's own keys.
+// NOLINTBEGIN(readability-identifier-naming)
 struct InitializeParams {
     std::string protocolVersion;
     nlohmann::json capabilities;
     std::optional<ClientInfoParams> clientInfo;
 };
+// NOLINTEND(readability-identifier-naming)
 BOOST_DESCRIBE_STRUCT(InitializeParams, (), (protocolVersion, capabilities, clientInfo))
 
 // A tool call handed to its thread.
