@@ -13,6 +13,7 @@
 #include "infra/log.hpp"
 #include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
+#include "storyboard/interrupted_renders.hpp"
 
 namespace tolvane::app {
 namespace {
@@ -29,7 +30,7 @@ void sweep_exports() {
 // The project's renders; the ComfyUI prompts they kept are added to `prompts`.
 void sweep_renders(const std::string& project_id, std::chrono::system_clock::time_point started_at,
                    std::vector<std::string>& prompts) {
-    auto swept = imagegen::sweep_interrupted_renders(project_id, started_at);
+    auto swept = storyboard::sweep_interrupted_renders(project_id, started_at);
     if (!swept) {
         log::write(log::Level::Warn, "storyboard_shot_imagegen",
                    "could not mark the interrupted renders of a project",

@@ -2,7 +2,7 @@
 // The start-up sweep of what an ended process left unfinished, run before any
 // command can start new work: the export leftovers in the temporary folder
 // (export/export_leftovers.hpp), and in every project with a database the
-// renders left "generating" (imagegen/interrupted_renders.hpp) and the
+// renders left "generating" (storyboard/interrupted_renders.hpp) and the
 // narrations left "rendering" (audio/interrupted_narrations.hpp). The ComfyUI
 // prompts of the swept renders are cancelled on a thread of their own, so
 // that an instance that does not answer never holds the start-up up.

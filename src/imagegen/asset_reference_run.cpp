@@ -17,13 +17,9 @@
 #include "imagegen/gate_plans.hpp"
 #include "imagegen/interrupted_renders.hpp"
 #include "imagegen/prompt_log.hpp"
-#include "imagegen/reference_image_rows.hpp"
-#include "imagegen/reference_label.hpp"
-#include "imagegen/reference_render_outcome.hpp"
 #include "imagegen/reference_render_params.hpp"
 #include "imagegen/render_route.hpp"
 #include "imagegen/starred_source.hpp"
-#include "imagegen/version_reference_prompt.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/log.hpp"
 #include "infra/time_format.hpp"
@@ -32,6 +28,9 @@
 #include "project/project_db.hpp"
 #include "storyboard/asset_version_payload.hpp"
 #include "storyboard/media_files.hpp"
+#include "storyboard/reference_image_rows.hpp"
+#include "storyboard/reference_render_rows.hpp"
+#include "storyboard/reference_render_sources.hpp"
 #include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
@@ -108,8 +107,8 @@ RunResult<void> choose_route(const GenerateAssetReferenceInput& input, const fs:
 RunResult<PreparedReference> prepare(sqlite::Connection& db,
                                      const GenerateAssetReferenceInput& input,
                                      const fs::path& app_dir) {
-    const VersionReferencePrompt version =
-        TRY(load_version_reference_prompt(db, input.project_id, input.asset_version_id));
+    const storyboard::VersionReferencePrompt version = TRY(
+        storyboard::load_version_reference_prompt(db, input.project_id, input.asset_version_id));
     PreparedReference prepared;
     // An override counts even when empty: it never falls back to the version's prompt.
     const std::string free_text(
@@ -139,7 +138,8 @@ RunResult<PreparedReference> prepare(sqlite::Connection& db,
         prepared.params.width = prepared.sheet->width;
         prepared.params.height = prepared.sheet->height;
     }
-    prepared.label = TRY(choose_reference_label(db, input.asset_version_id, input.label));
+    prepared.label =
+        TRY(storyboard::choose_reference_label(db, input.asset_version_id, input.label));
     TRY(choose_route(input, app_dir, prepared));
     prepared.seed = resolve_reference_seed(
         input.seed, prepared.source ? prepared.source->seed_used : std::nullopt,
@@ -157,30 +157,32 @@ RunResult<PreparedReference> prepare(sqlite::Connection& db,
 Result<void> insert_row(sqlite::Connection& db, const GenerateAssetReferenceInput& input,
                         const PreparedReference& prepared, std::string_view created_at) {
     const bool img2img = prepared.source.has_value();
-    const auto widened = [](std::optional<float> value) -> std::optional<double> {
-        if (!value) return std::nullopt;
-        return double{*value};
-    };
     const std::optional<comfy::ComfyWorkflowInfo> workflow =
         prepared.workflow ? std::optional(prepared.workflow->workflow) : std::nullopt;
-    return db.execute(
-        "INSERT INTO asset_reference_images (id, asset_version_id, project_id, status, "
-        "image_path, label, starred, locked, uploaded_by_user, prompt_used, seed_used, width, "
-        "height, style_lora, style_lora_strength, subject_lora, subject_lora_strength, "
-        "source_image_id, source_image_path, source_strength, created_at, schema_version, "
-        "backend, workflow_id, workflow_hash) VALUES (?1, ?2, ?3, 'generating', ?4, ?5, 0, 0, 0, "
-        "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, 1, ?18, ?19, ?20)",
-        prepared.id, input.asset_version_id, input.project_id, prepared.file_name, prepared.label,
-        prepared.prompt, prepared.seed, std::int64_t{prepared.params.width},
-        std::int64_t{prepared.params.height}, input.style_lora,
-        widened(prepared.style_lora_strength), input.subject_lora,
-        widened(prepared.subject_lora_strength),
-        img2img ? std::optional(prepared.source->id) : std::nullopt,
-        img2img ? std::optional(prepared.source->image_path) : std::nullopt,
-        img2img ? widened(input.source_strength.value_or(DEFAULT_SOURCE_STRENGTH)) : std::nullopt,
-        created_at, workflow ? "comfyui" : "cloud",
-        workflow ? std::optional(workflow->id) : std::nullopt,
-        workflow ? std::optional(workflow->sha256) : std::nullopt);
+    return storyboard::insert_reference_render(
+        db,
+        {.id = prepared.id,
+         .asset_version_id = input.asset_version_id,
+         .project_id = input.project_id,
+         .image_path = prepared.file_name,
+         .label = prepared.label,
+         .prompt_used = prepared.prompt,
+         .seed_used = prepared.seed,
+         .width = static_cast<std::int32_t>(prepared.params.width),
+         .height = static_cast<std::int32_t>(prepared.params.height),
+         .style_lora = input.style_lora,
+         .style_lora_strength = prepared.style_lora_strength,
+         .subject_lora = input.subject_lora,
+         .subject_lora_strength = prepared.subject_lora_strength,
+         .source_image_id = img2img ? std::optional(prepared.source->id) : std::nullopt,
+         .source_image_path = img2img ? std::optional(prepared.source->image_path) : std::nullopt,
+         .source_strength =
+             img2img ? std::optional(input.source_strength.value_or(DEFAULT_SOURCE_STRENGTH))
+                     : std::nullopt,
+         .created_at = std::string(created_at),
+         .backend = workflow ? "comfyui" : "cloud",
+         .workflow_id = workflow ? std::optional(workflow->id) : std::nullopt,
+         .workflow_hash = workflow ? std::optional(workflow->sha256) : std::nullopt});
 }
 
 // The size text of the render record and the cloud request; the canvas a ComfyUI render is made at.
@@ -255,8 +257,8 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateAssetRef
             .prompt = prepared.prompt,
             .lora_strength = prepared.sampling.lora_strength,
             .guidance = prepared.sheet ? std::optional(prepared.sheet->guidance) : std::nullopt,
-            .on_queued =
-                prompt_id_keeper(MediaTable::ReferenceImage, input.project_id, prepared.id),
+            .on_queued = prompt_id_keeper(storyboard::MediaTable::ReferenceImage, input.project_id,
+                                          prepared.id),
             .seed = seed,
             .cfg = prepared.params.guidance};
         if (prepared.source) {
@@ -288,9 +290,8 @@ TextResult<std::string> render_through_gate(GenerationServices& services,
         .store_seed =
             [project_id = input.project_id, id = prepared.id](std::uint64_t seed) {
                 if (auto db = project::open_project_db(project_id)) {
-                    (void)db->execute(
-                        "UPDATE asset_reference_images SET seed_used = ?1 WHERE id = ?2",
-                        static_cast<std::int64_t>(seed), id);
+                    (void)storyboard::store_reference_seed(*db, id,
+                                                           static_cast<std::int64_t>(seed));
                 }
             },
         .plan = asset_gate_plan(figcount::gate_switch(app_dir), figure_models_installed(services),
@@ -314,11 +315,12 @@ Result<void> store_picture(GenerationServices& services, std::string_view projec
         return std::unexpected(
             AppError::internal("the rendered picture cannot be read: " + size.error().message));
     }
-    return finish_reference_render(project_id, prepared.id,
-                                   {.file_size = static_cast<std::int64_t>(picture.size()),
-                                    .width = static_cast<std::int32_t>(size->width),
-                                    .height = static_cast<std::int32_t>(size->height)},
-                                   services.clock.now());
+    return storyboard::finish_reference_render(
+        project_id, prepared.id,
+        {.file_size = static_cast<std::int64_t>(picture.size()),
+         .width = static_cast<std::int32_t>(size->width),
+         .height = static_cast<std::int32_t>(size->height)},
+        services.clock.now());
 }
 
 }  // namespace
@@ -337,7 +339,8 @@ RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetRefer
 
     // From here on the row exists: whatever fails marks it 'error' with its text.
     const auto failed = [&](const std::string& message, AppError error) {
-        if (auto marked = fail_reference_render(input.project_id, prepared.id, message); !marked) {
+        if (auto marked = storyboard::fail_reference_render(input.project_id, prepared.id, message);
+            !marked) {
             log::warn(ASSET_IMAGEGEN_TARGET, "could not mark reference image {} as failed: {}",
                       prepared.id, marked.error().display());
         }
@@ -355,7 +358,7 @@ RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetRefer
     }
 
     auto db = TRY(project::open_project_db(input.project_id));
-    return load_reference_image(db, input.project_id, prepared.id);
+    return storyboard::load_reference_image(db, input.project_id, prepared.id);
 }
 
 }  // namespace tolvane::imagegen

@@ -14,17 +14,16 @@
 #include "imagegen/cloud_render.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/generation_thumbnail.hpp"
-#include "imagegen/reference_image_data_url.hpp"
-#include "imagegen/reference_image_deletion.hpp"
-#include "imagegen/reference_image_listing.hpp"
-#include "imagegen/reference_image_update.hpp"
 #include "imagegen/reference_upload.hpp"
-#include "imagegen/shot_generations.hpp"
 #include "imagegen/shot_image_run.hpp"
 #include "imagegen/shot_video_run.hpp"
-#include "imagegen/shot_videos.hpp"
+#include "imagegen/stored_media_data_url.hpp"
 #include "infra/runtime.hpp"
 #include "storyboard/media_files.hpp"
+#include "storyboard/reference_image_edits.hpp"
+#include "storyboard/reference_image_rows.hpp"
+#include "storyboard/shot_generations.hpp"
+#include "storyboard/shot_videos.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -35,13 +34,13 @@ using command::Mode;
 using command::routed;
 using std::string_view;
 
-Result<std::vector<StoryboardShotGeneration>> list_shot_generations(string_view project_id,
-                                                                    string_view shot_id) {
-    return load_shot_generations(project_id, shot_id);
+Result<std::vector<storyboard::StoryboardShotGeneration>> list_shot_generations(
+    string_view project_id, string_view shot_id) {
+    return storyboard::load_shot_generations(project_id, shot_id);
 }
 
 Result<void> delete_shot_generation(string_view project_id, string_view generation_id) {
-    return delete_shot_generation_inner(project_id, generation_id);
+    return storyboard::delete_shot_generation_inner(project_id, generation_id);
 }
 
 // Files only: safe while the database is busy or a render is running.
@@ -59,16 +58,16 @@ TextResult<std::uint32_t> backfill_shot_generation_thumbnails(string_view projec
 // A null or absent generationId clears the shot's chosen clip.
 Result<void> set_chosen_video(string_view project_id, string_view shot_id,
                               const std::optional<std::string>& generation_id) {
-    return set_shot_chosen_video_generation(project_id, shot_id, generation_id);
+    return storyboard::set_shot_chosen_video_generation(project_id, shot_id, generation_id);
 }
 
 Result<std::vector<storyboard::AssetReferenceImage>> list_asset_reference_images_for_versions(
     std::string_view project_id, const std::vector<std::string>& asset_version_ids) {
-    return list_reference_images_for_versions(project_id, asset_version_ids);
+    return storyboard::list_reference_images_for_versions(project_id, asset_version_ids);
 }
 
 Result<void> delete_asset_reference_image(std::string_view project_id, std::string_view image_id) {
-    return delete_reference_image(project_id, image_id);
+    return storyboard::delete_reference_image(project_id, image_id);
 }
 
 // The file work runs on the blocking pool; this task only waits for it.
@@ -86,7 +85,7 @@ Result<storyboard::AssetReferenceImage> generate_asset_reference(
     return without_cause(imagegen::generate_asset_reference(input, services));
 }
 
-Result<StoryboardShotGeneration> generate_shot_image(
+Result<storyboard::StoryboardShotGeneration> generate_shot_image(
     const storyboard::GenerateShotImageInput& input, GenerationServices& services) {
     return without_cause(imagegen::generate_shot_image(input, services));
 }
@@ -105,9 +104,9 @@ TextResult<std::vector<std::uint8_t>> cloud_imagegen_test(
 }
 
 constexpr command::Command COMMANDS[] = {
-    routed<&list_asset_reference_images>(120, "list_asset_reference_images", Mode::Sync, "",
-                                         {"project_id", "asset_version_id"},
-                                         ErrorRoad::DisplayText),
+    routed<&storyboard::list_asset_reference_images>(120, "list_asset_reference_images", Mode::Sync,
+                                                     "", {"project_id", "asset_version_id"},
+                                                     ErrorRoad::DisplayText),
     routed<&list_asset_reference_images_for_versions>(
         121, "list_asset_reference_images_for_versions", Mode::Sync,
         " Batched variant. One IPC + one DB roundtrip for an arbitrary set of version ids. "
@@ -115,8 +114,8 @@ constexpr command::Command COMMANDS[] = {
         {"project_id", "asset_version_ids"}, ErrorRoad::DisplayText),
     routed<&read_asset_reference_image>(122, "read_asset_reference_image", Mode::Sync, "",
                                         {"project_id", "image_id"}, ErrorRoad::DisplayText),
-    routed<&update_asset_reference_image>(123, "update_asset_reference_image", Mode::Sync, "",
-                                          {"input"}, ErrorRoad::DisplayText),
+    routed<&storyboard::update_asset_reference_image>(
+        123, "update_asset_reference_image", Mode::Sync, "", {"input"}, ErrorRoad::DisplayText),
     routed<&delete_asset_reference_image>(124, "delete_asset_reference_image", Mode::Sync, "",
                                           {"project_id", "image_id"}, ErrorRoad::DisplayText),
     // The run waits for the render on a thread of its own; the services come from the set-up hook.
@@ -142,15 +141,17 @@ constexpr command::Command COMMANDS[] = {
         {"project_id", managed("runtime")}),
     routed<&generate_shot_video>(132, "generate_shot_video", Mode::Waiting, "",
                                  {"input", managed("services")}, ErrorRoad::DisplayText),
-    routed<&list_shot_video_generations>(133, "list_shot_video_generations", Mode::Sync, "",
-                                         {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+    routed<&storyboard::list_shot_video_generations>(133, "list_shot_video_generations", Mode::Sync,
+                                                     "", {"project_id", "shot_id"},
+                                                     ErrorRoad::DisplayText),
     routed<&read_shot_video_generation>(
         134, "read_shot_video_generation", Mode::Sync,
         " The clip as a data URL (a text that begins \"data:video/mp4;base64,\"): the video "
         "twin of `read_shot_generation`.",
         {"project_id", "generation_id"}, ErrorRoad::DisplayText),
-    routed<&delete_shot_video_generation>(135, "delete_shot_video_generation", Mode::Sync, "",
-                                          {"project_id", "generation_id"}, ErrorRoad::DisplayText),
+    routed<&storyboard::delete_shot_video_generation>(
+        135, "delete_shot_video_generation", Mode::Sync, "", {"project_id", "generation_id"},
+        ErrorRoad::DisplayText),
     routed<&set_chosen_video>(
         136, "set_shot_chosen_video_generation", Mode::Sync,
         " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",

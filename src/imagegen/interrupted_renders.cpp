@@ -1,12 +1,10 @@
 #include "imagegen/interrupted_renders.hpp"
 
-#include <array>
 #include <string>
 
 #include "comfy_client/abandoned_prompt.hpp"
 #include "comfy_client/settings_store.hpp"
 #include "infra/log.hpp"
-#include "infra/time_format.hpp"
 #include "project/project_db.hpp"
 
 namespace tolvane::imagegen {
@@ -14,50 +12,7 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "storyboard_shot_imagegen";
 
-constexpr std::array<MediaTable, 3> MEDIA_TABLES = {
-    MediaTable::ShotStill,
-    MediaTable::ShotClip,
-    MediaTable::ReferenceImage,
-};
-
-std::string table_name(MediaTable table) {
-    switch (table) {
-        case MediaTable::ShotStill:
-            return "storyboard_shot_generations";
-        case MediaTable::ShotClip:
-            return "storyboard_shot_video_generations";
-        case MediaTable::ReferenceImage:
-            return "asset_reference_images";
-    }
-    return {};
-}
-
-constexpr std::string_view INTERRUPTED_ROWS =
-    " WHERE project_id = ?1 AND status = 'generating' AND julianday(created_at) < julianday(?2)";
-
 }  // namespace
-
-Result<SweptRenders> sweep_interrupted_renders(std::string_view project_id,
-                                               std::chrono::system_clock::time_point started_at) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
-    const std::string before = rfc3339_utc(started_at);
-    SweptRenders swept;
-    for (const MediaTable table : MEDIA_TABLES) {
-        const std::string name = table_name(table);
-        auto prompts =
-            TRY(db.prepare("SELECT comfy_prompt_id FROM " + name + std::string(INTERRUPTED_ROWS) +
-                           " AND comfy_prompt_id IS NOT NULL"));
-        TRY(prompts.bind_all(project_id, before));
-        while (TRY(prompts.step()) == sqlite::Step::Row) {
-            swept.prompt_ids.push_back(prompts.column_text(0));
-        }
-        TRY(db.execute("UPDATE " + name + " SET status = 'error', error_message = ?3" +
-                           std::string(INTERRUPTED_ROWS),
-                       project_id, before, INTERRUPTED_MESSAGE));
-        swept.rows += db.changes();
-    }
-    return swept;
-}
 
 void cancel_interrupted_prompts(const std::filesystem::path& app_dir,
                                 std::span<const std::string> prompt_ids) {
@@ -68,7 +23,7 @@ void cancel_interrupted_prompts(const std::filesystem::path& app_dir,
     comfy::cancel_prompts(server, prompt_ids);
 }
 
-std::function<void(const std::string& prompt_id)> prompt_id_keeper(MediaTable table,
+std::function<void(const std::string& prompt_id)> prompt_id_keeper(storyboard::MediaTable table,
                                                                    std::string project_id,
                                                                    std::string row_id) {
     return [table, project_id = std::move(project_id),
@@ -80,10 +35,8 @@ std::function<void(const std::string& prompt_id)> prompt_id_keeper(MediaTable ta
         // A fresh connection: none is held across a render.
         auto db = project::open_project_db(project_id);
         if (!db) return failed(db.error().display());
-        const auto kept = db->execute("UPDATE " + table_name(table) +
-                                          " SET comfy_prompt_id = ?1 WHERE id = ?2 AND "
-                                          "project_id = ?3",
-                                      prompt_id, row_id, project_id);
+        const auto kept =
+            storyboard::keep_comfy_prompt_id(*db, table, project_id, row_id, prompt_id);
         if (!kept) failed(kept.error().message);
     };
 }

@@ -22,9 +22,6 @@
 
 namespace tolvane::imagegen {
 
-// What an uploaded image records as its backend: no model made it.
-inline constexpr std::string_view UPLOAD_BACKEND = "upload";
-
 Result<storyboard::AssetReferenceImage> upload_reference_image(
     const storyboard::UploadAssetReferenceImageInput& input, Runtime& runtime,
     const Clock& clock = system_clock());

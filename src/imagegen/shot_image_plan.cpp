@@ -4,11 +4,11 @@
 
 #include "comfy_client/reference_upload.hpp"
 #include "imagegen/random_seed.hpp"
-#include "imagegen/shot_bindings.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/unicode_space.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/rendered_reference_image.hpp"
+#include "storyboard/shot_bindings.hpp"
 #include "storyboard/shot_prompt_payload.hpp"
 
 namespace tolvane::imagegen {
@@ -31,7 +31,7 @@ Result<CompiledShotRender> compile_payload(sqlite::Connection& db,
     return compile_shot_for_render(db, input.project_id, payload.shot_json, input.quality);
 }
 
-bool binds_anything(const ShotBindings& bindings) {
+bool binds_anything(const storyboard::ShotBindings& bindings) {
     return bindings.subject_asset_version_id || bindings.location_asset_version_id ||
            !bindings.items.empty();
 }
@@ -62,7 +62,8 @@ RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
             "prompt is empty — write a beat description or augmentation first"));
 
     auto db = TRY(project::open_project_db(input.project_id));
-    const ShotBindings bindings = TRY(load_shot_bindings(db, input.shot_id));
+    const storyboard::ShotBindings bindings =
+        TRY(storyboard::load_shot_bindings(db, input.shot_id));
     if (bindings.project_id != input.project_id)
         return std::unexpected(AppError::database("shot does not belong to this project"));
     if (compiled_mode) {

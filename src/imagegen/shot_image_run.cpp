@@ -19,7 +19,6 @@
 #include "imagegen/generation_thumbnail.hpp"
 #include "imagegen/interrupted_renders.hpp"
 #include "imagegen/prompt_log.hpp"
-#include "imagegen/shot_generations.hpp"
 #include "imagegen/shot_image_plan.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/log.hpp"
@@ -28,6 +27,8 @@
 #include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/shot_files.hpp"
+#include "storyboard/shot_generations.hpp"
+#include "storyboard/still_render_rows.hpp"
 #include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
@@ -59,14 +60,14 @@ std::string_view mode_text(const ShotImagePlan& plan) {
     return plan.references.empty() ? "text2img" : "img2img";
 }
 
-std::int64_t refs_used(const ShotImagePlan& plan) {
-    return static_cast<std::int64_t>(plan.compiled ? plan.compiled->compiled.refs.size()
+std::int32_t refs_used(const ShotImagePlan& plan) {
+    return static_cast<std::int32_t>(plan.compiled ? plan.compiled->compiled.refs.size()
                                                    : plan.references.size());
 }
 
-std::optional<std::int64_t> steps_used(const ShotImagePlan& plan) {
-    if (is_cloud(plan)) return plan.params.steps;
-    if (plan.quality.steps) return *plan.quality.steps;
+std::optional<std::int32_t> steps_used(const ShotImagePlan& plan) {
+    if (is_cloud(plan)) return static_cast<std::int32_t>(plan.params.steps);
+    if (plan.quality.steps) return static_cast<std::int32_t>(*plan.quality.steps);
     return std::nullopt;
 }
 
@@ -79,27 +80,30 @@ Result<void> insert_row(const GenerateShotImageInput& input, const ShotImagePlan
                         const NewRow& row) {
     auto db = TRY(project::open_project_db(input.project_id));
     const ShotReference* source = plan.references.empty() ? nullptr : &plan.references.front();
-    std::optional<std::string> workflow_id, workflow_hash;
+    storyboard::StoryboardShotGeneration still{
+        .id = row.id,
+        .shot_id = input.shot_id,
+        .project_id = input.project_id,
+        .image_path = row.file_name,
+        .prompt_used = plan.prompt,
+        .seed_used = static_cast<std::int64_t>(plan.seed),
+        .width = static_cast<std::int32_t>(plan.params.width),
+        .height = static_cast<std::int32_t>(plan.params.height),
+        .style_lora = plan.style_lora,
+        .style_lora_strength = widened(plan.style_lora_strength),
+        .source_image_id = source ? std::optional(source->image_id) : std::nullopt,
+        .source_image_path = source ? std::optional(source->file.string()) : std::nullopt,
+        .source_strength =
+            source ? std::optional(static_cast<double>(plan.source_strength)) : std::nullopt,
+        .refs_used = refs_used(plan),
+        .steps_used = steps_used(plan),
+        .created_at = row.created_at,
+        .backend = is_cloud(plan) ? "cloud" : "comfyui"};
     if (plan.workflow) {
-        workflow_id = plan.workflow->workflow.id;
-        workflow_hash = plan.workflow->workflow.sha256;
+        still.workflow_id = plan.workflow->workflow.id;
+        still.workflow_hash = plan.workflow->workflow.sha256;
     }
-    TRY(db.execute(
-        "INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, image_path, "
-        "prompt_used, seed_used, width, height, style_lora, style_lora_strength, "
-        "source_image_id, source_image_path, source_strength, refs_used, steps_used, "
-        "created_at, schema_version, backend, workflow_id, workflow_hash) VALUES (?1, ?2, ?3, "
-        "'generating', ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, 1, ?17, ?18, "
-        "?19)",
-        row.id, input.shot_id, input.project_id, row.file_name, plan.prompt,
-        static_cast<std::int64_t>(plan.seed), std::int64_t{plan.params.width},
-        std::int64_t{plan.params.height}, plan.style_lora, widened(plan.style_lora_strength),
-        source ? std::optional(source->image_id) : std::nullopt,
-        source ? std::optional(source->file.string()) : std::nullopt,
-        source ? std::optional(static_cast<double>(plan.source_strength)) : std::nullopt,
-        refs_used(plan), steps_used(plan), row.created_at, is_cloud(plan) ? "cloud" : "comfyui",
-        workflow_id, workflow_hash));
-    return {};
+    return storyboard::insert_still_render(db, still);
 }
 
 RenderQuality quality_of(const GenerateShotImageInput& input) {
@@ -175,7 +179,8 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImag
         .prompt = plan.prompt,
         .chain_references = plan.chain,
         .lora_strength = plan.quality.lora_strength,
-        .on_queued = prompt_id_keeper(MediaTable::ShotStill, input.project_id, generation_id),
+        .on_queued =
+            prompt_id_keeper(storyboard::MediaTable::ShotStill, input.project_id, generation_id),
         .cfg = plan.params.guidance};
     for (const ShotReference& reference : plan.references)
         request.references.push_back(
@@ -220,22 +225,20 @@ ShotGate shot_gate(GenerationServices& services, const GenerateShotImageInput& i
     const bool installed = figure_models_installed(services);
     const std::string framing = compiled.framing.value_or("");
     ShotGate gate{
-        .run =
-            {.project_id = input.project_id,
-             .generation_id = row.id,
-             .target = figcount::ShotRender{input.shot_id},
-             .height_band = compiled.height_band,
-             .stored_file = row.still,
-             .store_seed =
-                 [project_id = input.project_id, id = row.id](std::uint64_t seed) {
-                     // A fresh connection: none is held across the renders.
-                     if (auto db = project::open_project_db(project_id)) {
-                         (void)db->execute(
-                             "UPDATE storyboard_shot_generations SET seed_used = ?1 WHERE id = ?2",
-                             static_cast<std::int64_t>(seed), id);
-                     }
-                 },
-             .plan = shot_gate_plan(enabled, installed, framing, compiled.cast_size)},
+        .run = {.project_id = input.project_id,
+                .generation_id = row.id,
+                .target = figcount::ShotRender{input.shot_id},
+                .height_band = compiled.height_band,
+                .stored_file = row.still,
+                .store_seed =
+                    [project_id = input.project_id, id = row.id](std::uint64_t seed) {
+                        // A fresh connection: none is held across the renders.
+                        if (auto db = project::open_project_db(project_id)) {
+                            (void)storyboard::store_still_seed(*db, id,
+                                                               static_cast<std::int64_t>(seed));
+                        }
+                    },
+                .plan = shot_gate_plan(enabled, installed, framing, compiled.cast_size)},
         .advisory = {
             .project_id = input.project_id,
             .generation_id = row.id,
@@ -252,9 +255,7 @@ ShotGate shot_gate(GenerationServices& services, const GenerateShotImageInput& i
 // Best effort: the row may be gone or the database locked, and the caller
 // reports the failure itself.
 void mark_error(sqlite::Connection& db, std::string_view generation_id, std::string_view text) {
-    (void)db.execute(
-        "UPDATE storyboard_shot_generations SET status = 'error', error_message = ?1 WHERE id = ?2",
-        text, generation_id);
+    (void)storyboard::fail_still_render(db, generation_id, text);
 }
 
 Result<void> store_still(const fs::path& still, std::string_view bytes) {
@@ -284,12 +285,11 @@ Result<void> mark_rendered(sqlite::Connection& db, const NewRow& row, const fs::
         return std::unexpected(
             AppError::internal("the rendered picture cannot be read: " + size.error().message));
     }
-    TRY(
-        db.execute("UPDATE storyboard_shot_generations SET status = 'rendered', file_size = ?1, "
-                   "rendered_at = ?2, width = ?3, height = ?4 WHERE id = ?5",
-                   static_cast<std::int64_t>(file_size), rfc3339_utc(clock.now()),
-                   std::int64_t{size->width}, std::int64_t{size->height}, row.id));
-    return {};
+    return storyboard::finish_still_render(db, row.id,
+                                           {.file_size = static_cast<std::int64_t>(file_size),
+                                            .width = std::int64_t{size->width},
+                                            .height = std::int64_t{size->height}},
+                                           clock.now());
 }
 
 Result<storyboard::StoryboardShotGeneration> finish(
@@ -311,7 +311,7 @@ Result<storyboard::StoryboardShotGeneration> finish(
         return std::unexpected(std::move(marked).error());
     }
     if (advisory) start_advisory_count(services, std::move(*advisory));
-    return load_shot_generation(db, input.project_id, row.id);
+    return storyboard::load_shot_generation(db, input.project_id, row.id);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "imagegen/shot_reference.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,7 +11,8 @@
 #include "imagegen/reference_size.hpp"
 #include "infra/log.hpp"
 #include "storyboard/media_files.hpp"
-#include "storyboard/row_reader.hpp"
+#include "storyboard/reference_render_sources.hpp"
+#include "storyboard/shot_bindings.hpp"
 
 namespace tolvane::imagegen {
 
@@ -21,35 +21,6 @@ namespace {
 constexpr std::string_view LOG_TARGET = "storyboard_shot_imagegen";
 constexpr std::uint32_t UPSCALE_BELOW = 1024;
 constexpr float UPSCALE_LONG_SIDE = 1536.0F;
-
-constexpr std::array<std::string_view, 6> COLUMNS = {
-    "image_path", "width", "height", "status", "asset_version_id", "starred"};
-
-struct ReferenceRow {
-    std::string image_path;
-    std::optional<std::int32_t> width;
-    std::optional<std::int32_t> height;
-    std::string status;
-    std::string asset_version_id;
-    bool starred = false;
-};
-
-Result<ReferenceRow> reference_row(sqlite::Connection& db, std::string_view image_id) {
-    auto select =
-        TRY(db.prepare("SELECT image_path, width, height, status, asset_version_id, starred FROM "
-                       "asset_reference_images WHERE id = ?1"));
-    TRY(select.bind_all(image_id));
-    TRY(storyboard::first_row(select));
-    storyboard::RowReader read(select, COLUMNS);
-    ReferenceRow row;
-    row.image_path = TRY(read.text());
-    row.width = TRY(read.optional_int32());
-    row.height = TRY(read.optional_int32());
-    row.status = TRY(read.text());
-    row.asset_version_id = TRY(read.text());
-    row.starred = TRY(read.int64()) != 0;
-    return row;
-}
 
 std::uint32_t scaled_side(std::uint32_t side, float scale) {
     const float scaled = std::round(static_cast<float>(side) * scale);
@@ -70,7 +41,7 @@ Result<std::optional<std::string>> chosen_image(sqlite::Connection& db,
                                                 const std::optional<std::string>& version) {
     if (pin) return pin;
     if (!version) return std::optional<std::string>{};
-    return starred_reference_image_id(db, *version);
+    return storyboard::starred_reference_image_id(db, *version);
 }
 
 }  // namespace
@@ -78,7 +49,7 @@ Result<std::optional<std::string>> chosen_image(sqlite::Connection& db,
 Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_view project_id,
                                           std::string_view image_id, std::string_view role,
                                           bool upscale_small) {
-    const ReferenceRow row = TRY(reference_row(db, image_id));
+    const storyboard::RenderReferenceRow row = TRY(storyboard::render_reference_row(db, image_id));
     if (row.status != "rendered") {
         return std::unexpected(AppError::invalid_input(
             fmt::format("{} reference image is not yet rendered — wait or pick another", role)));
@@ -139,7 +110,7 @@ Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_vi
 }
 
 Result<std::vector<ShotReference>> gather_shot_references(sqlite::Connection& db,
-                                                          const ShotBindings& bindings,
+                                                          const storyboard::ShotBindings& bindings,
                                                           GatherFlags flags) {
     std::vector<ShotReference> references;
     if (!flags.use_references) return references;
@@ -156,7 +127,7 @@ Result<std::vector<ShotReference>> gather_shot_references(sqlite::Connection& db
     TRY(add(bindings.subject_reference_image_id, bindings.subject_asset_version_id, "subject"));
     if (flags.subject_only) return references;
     TRY(add(bindings.location_reference_image_id, bindings.location_asset_version_id, "location"));
-    for (const ItemBinding& item : bindings.items)
+    for (const storyboard::ItemBinding& item : bindings.items)
         TRY(add(item.reference_image_id, std::optional<std::string>(item.asset_version_id),
                 "item"));
     return references;

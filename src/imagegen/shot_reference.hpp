@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "imagegen/shot_bindings.hpp"
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/shot_bindings.hpp"
 
 namespace tolvane::imagegen {
 
@@ -50,7 +50,7 @@ struct GatherFlags {
 };
 
 Result<std::vector<ShotReference>> gather_shot_references(sqlite::Connection& db,
-                                                          const ShotBindings& bindings,
+                                                          const storyboard::ShotBindings& bindings,
                                                           GatherFlags flags);
 
 }  // namespace tolvane::imagegen

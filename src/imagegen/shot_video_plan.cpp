@@ -1,7 +1,6 @@
 #include "imagegen/shot_video_plan.hpp"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <string_view>
 
@@ -11,13 +10,13 @@
 #include "comfy_workflows/synthesize.hpp"
 #include "comfy_workflows/tags.hpp"
 #include "imagegen/random_seed.hpp"
-#include "imagegen/shot_bindings.hpp"
-#include "imagegen/shot_media_path.hpp"
 #include "imagegen/shot_video_canvas.hpp"
 #include "imagegen/video_frames.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/unicode_space.hpp"
-#include "storyboard/row_reader.hpp"
+#include "storyboard/media_files.hpp"
+#include "storyboard/shot_bindings.hpp"
+#include "storyboard/shot_generations.hpp"
 #include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
@@ -26,55 +25,21 @@ namespace {
 using storyboard::ComfyQuality;
 using storyboard::GenerateShotVideoInput;
 
-constexpr std::array<std::string_view, 5> KEYFRAME_COLUMNS = {"shot_id", "status", "image_path",
-                                                              "width", "height"};
-
-Result<std::optional<std::string>> chosen_still_id(sqlite::Connection& db,
-                                                   std::string_view shot_id) {
-    auto select =
-        TRY(db.prepare("SELECT chosen_generation_id FROM storyboard_shots WHERE id = ?1"));
-    TRY(select.bind_all(shot_id));
-    TRY(storyboard::first_row(select));
-    return select.column_optional_text(0);
-}
-
-// The stored size of a still of this project; any failure or gap gives none.
-std::optional<vips_image::ImageSize> still_dimensions(sqlite::Connection& db,
-                                                      std::string_view project_id,
-                                                      std::string_view still_id) {
-    auto select = db.prepare(
-        "SELECT width, height FROM storyboard_shot_generations WHERE id = ?1 AND project_id = ?2");
-    if (!select || !select->bind_all(still_id, project_id)) return std::nullopt;
-    auto step = select->step();
-    if (!step || *step != sqlite::Step::Row) return std::nullopt;
-    const auto width = select->column_optional_int64(0);
-    const auto height = select->column_optional_int64(1);
-    if (!width || !height || *width < 0 || *height < 0) return std::nullopt;
-    return vips_image::ImageSize{static_cast<std::uint32_t>(*width),
-                                 static_cast<std::uint32_t>(*height)};
-}
-
 // A still of any shot of the project (a last frame is usually the next
 // shot's), rendered and on disk.
 Result<VideoKeyframe> load_keyframe(sqlite::Connection& db, std::string_view project_id,
                                     std::string_view still_id, std::string_view which) {
-    auto select = TRY(db.prepare(
-        "SELECT shot_id, status, image_path, width, height FROM storyboard_shot_generations "
-        "WHERE id = ?1 AND project_id = ?2"));
-    TRY(select.bind_all(still_id, project_id));
-    if (TRY(select.step()) == sqlite::Step::Done) {
+    const std::optional<storyboard::StillKeyframeRow> row =
+        TRY(storyboard::still_keyframe_row(db, project_id, still_id));
+    if (!row) {
         return std::unexpected(AppError::invalid_input(
             fmt::format("the {} frame image is not in this project — pick another still", which)));
     }
-    storyboard::RowReader read(select, KEYFRAME_COLUMNS);
-    const std::string shot_id = TRY(read.text());
-    const std::string status = TRY(read.text());
-    const std::optional<std::string> image_path = TRY(read.optional_text());
-    if (status != "rendered") {
+    if (row->status != "rendered") {
         return std::unexpected(AppError::invalid_input(fmt::format(
             "the {} frame image is not rendered yet — wait for it, or pick another still", which)));
     }
-    if (!image_path) {
+    if (!row->image_path) {
         return std::unexpected(AppError::invalid_input(
             fmt::format("the {} frame image has no file on disk — pick another still", which)));
     }
@@ -83,7 +48,7 @@ Result<VideoKeyframe> load_keyframe(sqlite::Connection& db, std::string_view pro
             kind, fmt::format("{} frame image could not be read ({}) — pick another still", which,
                               error))));
     };
-    const auto file = TRY(shot_media_path(project_id, shot_id, *image_path));
+    const auto file = TRY(storyboard::shot_media_path(project_id, row->shot_id, *row->image_path));
     auto bytes = read_file_bytes(file);
     if (!bytes) return unreadable(bytes.error().kind(), bytes.error().message());
     // The row's size may predate the file (an edit, a re-save); the header is
@@ -148,13 +113,14 @@ Result<VideoRenderPlan> prepare_shot_video(sqlite::Connection& db,
         return std::unexpected(AppError::invalid_input(
             "prompt is empty — describe the motion and camera move this clip should show"));
     }
-    const ShotBindings bindings = TRY(load_shot_bindings(db, input.shot_id));
+    const storyboard::ShotBindings bindings =
+        TRY(storyboard::load_shot_bindings(db, input.shot_id));
     if (bindings.project_id != input.project_id)
         return std::unexpected(AppError::database("shot does not belong to this project"));
 
     if (!input.text_only.value_or(false)) {
         std::optional<std::string> first_id = input.first_frame_generation_id;
-        if (!first_id) first_id = TRY(chosen_still_id(db, input.shot_id));
+        if (!first_id) first_id = TRY(storyboard::chosen_still_id(db, input.shot_id));
         if (!first_id) {
             return std::unexpected(AppError::invalid_input(
                 "pick a still for this shot first, or render text-to-video"));
@@ -187,8 +153,9 @@ Result<VideoRenderPlan> prepare_shot_video(sqlite::Connection& db,
     vips_image::ImageSize aspect;
     if (plan.first_frame) {
         aspect = {plan.first_frame->width, plan.first_frame->height};
-    } else if (auto chosen = chosen_still_id(db, input.shot_id); chosen && *chosen) {
-        aspect = still_dimensions(db, input.project_id, **chosen).value_or(aspect);
+    } else if (auto chosen = storyboard::chosen_still_id(db, input.shot_id); chosen && *chosen) {
+        if (const auto stored = storyboard::stored_still_size(db, input.project_id, **chosen))
+            aspect = {stored->width, stored->height};
     }
     const vips_image::ImageSize canvas =
         shot_video_canvas(aspect.width, aspect.height, plan.final_tier);

@@ -14,16 +14,17 @@
 #include "imagegen/interrupted_renders.hpp"
 #include "imagegen/poster_frame.hpp"
 #include "imagegen/prompt_log.hpp"
-#include "imagegen/shot_media_path.hpp"
 #include "imagegen/shot_video_plan.hpp"
-#include "imagegen/shot_videos.hpp"
 #include "imagegen/video_frames.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/log.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
+#include "storyboard/clip_render_rows.hpp"
+#include "storyboard/media_files.hpp"
 #include "storyboard/shot_files.hpp"
+#include "storyboard/shot_videos.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -43,9 +44,9 @@ struct StartedClip {
     std::string id;
 };
 
-std::optional<std::int64_t> widened(const std::optional<std::uint32_t>& value) {
+std::optional<std::int32_t> narrowed(const std::optional<std::uint32_t>& value) {
     if (!value) return std::nullopt;
-    return std::int64_t{*value};
+    return static_cast<std::int32_t>(*value);
 }
 
 // Checks and plans the clip, then inserts its "generating" row.
@@ -58,19 +59,26 @@ Result<StartedClip> start_clip(const GenerateShotVideoInput& input, const fs::pa
         if (!frame) return std::nullopt;
         return frame->generation_id;
     };
-    TRY(db.execute(
-        "INSERT INTO storyboard_shot_video_generations (id, shot_id, project_id, status, "
-        "prompt_used, seed_used, width, height, frames, fps, duration_secs, has_audio, "
-        "first_frame_generation_id, last_frame_generation_id, refs_used, steps_used, created_at, "
-        "schema_version, backend, workflow_id, workflow_hash) VALUES (?1, ?2, ?3, 'generating', "
-        "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, 1, ?17, ?18, ?19)",
-        started.id, input.shot_id, input.project_id, plan.prompt, plan.seed,
-        std::int64_t{plan.width}, std::int64_t{plan.height}, std::int64_t{plan.frames},
-        std::int64_t{VIDEO_FPS}, plan.duration_secs, plan.workflow.workflow.profile.native_audio,
-        frame_id(plan.first_frame), frame_id(plan.last_frame),
-        static_cast<std::int64_t>(plan.references.size()), widened(plan.sampling.steps),
-        rfc3339_utc(clock.now()), BACKEND, plan.workflow.workflow.id,
-        plan.workflow.workflow.sha256));
+    TRY(storyboard::insert_clip_render(
+        db, {.id = started.id,
+             .shot_id = input.shot_id,
+             .project_id = input.project_id,
+             .prompt_used = plan.prompt,
+             .seed_used = plan.seed,
+             .width = static_cast<std::int32_t>(plan.width),
+             .height = static_cast<std::int32_t>(plan.height),
+             .frames = plan.frames,
+             .fps = VIDEO_FPS,
+             .duration_secs = plan.duration_secs,
+             .has_audio = plan.workflow.workflow.profile.native_audio,
+             .first_frame_generation_id = frame_id(plan.first_frame),
+             .last_frame_generation_id = frame_id(plan.last_frame),
+             .refs_used = static_cast<std::int32_t>(plan.references.size()),
+             .steps_used = narrowed(plan.sampling.steps),
+             .created_at = rfc3339_utc(clock.now()),
+             .backend = std::string(BACKEND),
+             .workflow_id = plan.workflow.workflow.id,
+             .workflow_hash = plan.workflow.workflow.sha256}));
     return started;
 }
 
@@ -116,7 +124,7 @@ comfy::ComfyRenderRequest render_request(const GenerateShotVideoInput& input,
         .generation_id = clip.id,
         .prompt = plan.prompt,
         .lora_strength = plan.sampling.lora_strength,
-        .on_queued = prompt_id_keeper(MediaTable::ShotClip, input.project_id, clip.id),
+        .on_queued = prompt_id_keeper(storyboard::MediaTable::ShotClip, input.project_id, clip.id),
         .time_limit = VIDEO_RENDER_TIME_LIMIT,
         .seed = static_cast<std::uint64_t>(plan.seed),
         .cfg = VIDEO_CFG,
@@ -133,10 +141,7 @@ comfy::ComfyRenderRequest render_request(const GenerateShotVideoInput& input,
 
 // Best effort: the row is already lost when this fails too.
 void mark_error(sqlite::Connection& db, std::string_view clip_id, std::string_view message) {
-    (void)db.execute(
-        "UPDATE storyboard_shot_video_generations SET status = 'error', error_message = ?1 WHERE "
-        "id = ?2",
-        message, clip_id);
+    (void)storyboard::fail_clip_render(db, clip_id, message);
 }
 
 // The poster's file name, or none when ffmpeg could not give one.
@@ -176,28 +181,23 @@ std::optional<ClipStreams> read_streams(const fs::path& clip_file) {
 Result<void> store_clip(sqlite::Connection& db, const GenerateShotVideoInput& input,
                         std::string_view clip_id, std::string_view bytes, const Clock& clock) {
     const std::string clip_name = storyboard::clip_file_name(clip_id);
-    const fs::path clip_file = TRY(shot_media_path(input.project_id, input.shot_id, clip_name));
+    const fs::path clip_file =
+        TRY(storyboard::shot_media_path(input.project_id, input.shot_id, clip_name));
     std::error_code made;
     fs::create_directories(clip_file.parent_path(), made);
     if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
     TRY(write_file_atomically(clip_file, bytes));
     const std::optional<std::string> poster = write_poster(clip_file, clip_id);
     // Null where the streams could not be read, so those columns stay as asked.
-    std::optional<std::int64_t> width;
-    std::optional<std::int64_t> height;
-    std::optional<bool> has_audio;
+    storyboard::RenderedClip clip{.video_path = clip_name,
+                                  .poster_path = poster,
+                                  .file_size = static_cast<std::int64_t>(bytes.size())};
     if (const auto streams = read_streams(clip_file)) {
-        width = streams->width;
-        height = streams->height;
-        has_audio = streams->has_audio;
+        clip.width = streams->width;
+        clip.height = streams->height;
+        clip.has_audio = streams->has_audio;
     }
-    TRY(db.execute(
-        "UPDATE storyboard_shot_video_generations SET status = 'rendered', video_path = ?1, "
-        "poster_path = ?2, file_size = ?3, rendered_at = ?4, width = COALESCE(?5, width), "
-        "height = COALESCE(?6, height), has_audio = COALESCE(?7, has_audio) WHERE id = ?8",
-        clip_name, poster, static_cast<std::int64_t>(bytes.size()), rfc3339_utc(clock.now()), width,
-        height, has_audio, clip_id));
-    return {};
+    return storyboard::finish_clip_render(db, clip_id, clip, clock.now());
 }
 
 // After the render: the row finished one way or the other, then re-read.
@@ -214,7 +214,7 @@ Result<StoryboardShotVideoGeneration> finish_clip(const GenerateShotVideoInput& 
         mark_error(db, clip_id, stored.error().message());
         return std::unexpected(std::move(stored).error());
     }
-    return load_video_generation(db, input.project_id, clip_id);
+    return storyboard::load_video_generation(db, input.project_id, clip_id);
 }
 
 }  // namespace

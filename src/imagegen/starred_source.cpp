@@ -1,49 +1,18 @@
 #include "imagegen/starred_source.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "imagegen/reference_bytes.hpp"
 #include "imagegen/reference_size.hpp"
 #include "infra/log.hpp"
 #include "storyboard/media_files.hpp"
-#include "storyboard/row_reader.hpp"
+#include "storyboard/reference_render_sources.hpp"
 
 namespace tolvane::imagegen {
 
 namespace {
 
 constexpr std::string_view LOG_TARGET = "storyboard_imagegen";
-
-constexpr std::array<std::string_view, 6> COLUMNS = {"id",     "image_path", "width",
-                                                     "height", "status",     "seed_used"};
-
-struct StarredRow {
-    std::string id;
-    std::string image_path;
-    std::optional<std::int32_t> width;
-    std::optional<std::int32_t> height;
-    std::string status;
-    std::optional<std::int64_t> seed_used;
-};
-
-Result<std::optional<StarredRow>> starred_row(sqlite::Connection& db,
-                                              std::string_view asset_version_id) {
-    auto select = TRY(db.prepare(
-        "SELECT id, image_path, width, height, status, seed_used FROM asset_reference_images "
-        "WHERE asset_version_id = ?1 AND starred = 1"));
-    TRY(select.bind_all(asset_version_id));
-    if (TRY(select.step()) == sqlite::Step::Done) return std::nullopt;
-    storyboard::RowReader read(select, COLUMNS);
-    StarredRow row;
-    row.id = TRY(read.text());
-    row.image_path = TRY(read.text());
-    row.width = TRY(read.optional_int32());
-    row.height = TRY(read.optional_int32());
-    row.status = TRY(read.text());
-    row.seed_used = TRY(read.optional_int64());
-    return row;
-}
 
 const ReferenceWording WORDING{
     .read = "reference image", .decode = "reference image", .encode = "reference"};
@@ -52,7 +21,8 @@ const ReferenceWording WORDING{
 
 Result<StarredSource> load_starred_source(sqlite::Connection& db, std::string_view project_id,
                                           std::string_view asset_version_id) {
-    const std::optional<StarredRow> row = TRY(starred_row(db, asset_version_id));
+    const std::optional<storyboard::StarredReferenceRow> row =
+        TRY(storyboard::starred_reference_row(db, asset_version_id));
     if (!row) {
         return std::unexpected(
             AppError::invalid_input("no starred reference image for this version — generate one "

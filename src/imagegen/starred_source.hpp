@@ -6,7 +6,7 @@
 // stored and sent sizes.
 //
 // The rows are not filtered by project: the caller has checked the version
-// with load_version_reference_prompt first.
+// with storyboard::load_version_reference_prompt first.
 //
 // Errors (in the order they are checked):
 // - InvalidInput "no starred reference image for this version — generate one

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "imagegen/reference_image_listing.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/media_files.hpp"
+#include "storyboard/reference_image_rows.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -31,7 +31,7 @@ wire::AssetVersion version_entry(const storyboard::AssetVersion& version, bool i
 std::expected<ReferenceImageContext, BridgeError> reference_image_context(
     std::string_view project_id, const std::vector<std::string>& version_ids, RunSnapshot runs) {
     ReferenceImageContext context{.images = {}, .runs = std::move(runs)};
-    auto rows = imagegen::list_reference_images_for_versions(project_id, version_ids);
+    auto rows = storyboard::list_reference_images_for_versions(project_id, version_ids);
     if (!rows) return std::unexpected(bridge_error_from_app_error(rows.error()));
     for (auto& row : *rows) {
         std::optional<std::string> image_path;

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "imagegen/shot_generations.hpp"
 #include "mcp_socket/bridge_path.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/error_mapping.hpp"
@@ -13,6 +12,7 @@
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/records/file_records.hpp"
 #include "project/project_db.hpp"
+#include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 
 namespace tolvane::mcp_socket {
@@ -53,7 +53,7 @@ std::expected<std::vector<storyboard::StoryboardShot>, BridgeError> select_shots
 std::optional<BridgeError> delete_generation(const DeleteShotParams& body) {
     auto db = project::open_project_db(body.project_id);
     if (!db) return bridge_error_from_app_error(db.error());
-    auto rows = imagegen::query_shot_generations(*db, body.project_id, body.shot_id);
+    auto rows = storyboard::query_shot_generations(*db, body.project_id, body.shot_id);
     if (!rows) return bridge_error_from_app_error(rows.error());
     bool of_this_shot = false;
     for (const auto& row : *rows) of_this_shot = of_this_shot || row.id == *body.generation_id;
@@ -63,7 +63,7 @@ std::optional<BridgeError> delete_generation(const DeleteShotParams& body) {
                                       "Studio. Nothing was deleted.")
             .with_data({{"generation_id", *body.generation_id}, {"shot_id", body.shot_id}});
     }
-    auto deleted = imagegen::delete_shot_generation_inner(body.project_id, *body.generation_id);
+    auto deleted = storyboard::delete_shot_generation_inner(body.project_id, *body.generation_id);
     if (!deleted) return bridge_error_from_app_error(deleted.error());
     return std::nullopt;
 }

@@ -1,7 +1,5 @@
 #include "mcp_socket/handlers_storyboard_assets.hpp"
 
-#include "imagegen/reference_image_deletion.hpp"
-#include "imagegen/reference_image_listing.hpp"
 #include "mcp_socket/asset_entry.hpp"
 #include "mcp_socket/asset_upsert.hpp"
 #include "mcp_socket/bridge_state.hpp"
@@ -16,6 +14,8 @@
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_versions.hpp"
+#include "storyboard/reference_image_edits.hpp"
+#include "storyboard/reference_image_rows.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -72,7 +72,7 @@ BridgeError empty_target_error(std::string_view key, std::string_view asset_id) 
 std::optional<BridgeError> delete_reference(const DeleteAssetParams& body,
                                             const storyboard::Asset& asset) {
     auto images =
-        imagegen::list_reference_images_for_versions(body.project_id, version_ids({asset}));
+        storyboard::list_reference_images_for_versions(body.project_id, version_ids({asset}));
     if (!images) return bridge_error_from_app_error(images.error());
     bool of_this_asset = false;
     for (const auto& image : *images)
@@ -84,7 +84,7 @@ std::optional<BridgeError> delete_reference(const DeleteAssetParams& body,
             .with_data(
                 {{"asset_id", body.asset_id}, {"reference_image_id", *body.reference_image_id}});
     }
-    auto deleted = imagegen::delete_reference_image(body.project_id, *body.reference_image_id);
+    auto deleted = storyboard::delete_reference_image(body.project_id, *body.reference_image_id);
     if (!deleted) return bridge_error_from_app_error(deleted.error());
     return std::nullopt;
 }

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <utility>
 
-#include "imagegen/shot_generations.hpp"
 #include "infra/log.hpp"
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/notify.hpp"
 #include "project/project_db.hpp"
+#include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 
 namespace tolvane::mcp_socket {
@@ -33,7 +33,7 @@ void adopt_first_render(const std::string& project_id, const std::string& shot_i
                         const std::string& generation_id) {
     auto db = project::open_project_db(project_id);
     if (!db) return log_adoption_failure(db.error());
-    auto row = imagegen::load_shot_generation(*db, project_id, generation_id);
+    auto row = storyboard::load_shot_generation(*db, project_id, generation_id);
     if (!row || row->shot_id != shot_id || row->status != "rendered") return;
     auto shot = storyboard::load_shot(project_id, shot_id);
     if (!shot) return log_adoption_failure(shot.error());

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "documents/sidecar_paragraphs.hpp"
-#include "imagegen/shot_generations.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/shot_generation.hpp"
+#include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 
 namespace tolvane::mcp_socket {
@@ -53,7 +53,7 @@ std::expected<wire::Shot, BridgeError> build_shot_entry(sqlite::Connection& db,
     std::optional<wire::PendingJob> pending_job;
     if (runs != nullptr) {
         pending_job = runs->pending_job(shot.id);
-        auto rows = imagegen::query_shot_generations(db, project_id, shot.id);
+        auto rows = storyboard::query_shot_generations(db, project_id, shot.id);
         if (!rows) return std::unexpected(bridge_error_for_shot(rows.error(), shot.id));
         generations.emplace();
         generations->reserve(rows->size());

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "documents/sidecar_paragraphs.hpp"
-#include "imagegen/reference_image_listing.hpp"
-#include "imagegen/shot_generations.hpp"
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/bridge_path.hpp"
 #include "mcp_socket/error_mapping.hpp"
@@ -14,6 +12,8 @@
 #include "mcp_socket/shot_upsert_writes.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/asset_store.hpp"
+#include "storyboard/reference_image_rows.hpp"
+#include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 
 namespace tolvane::mcp_socket {
@@ -158,7 +158,7 @@ std::optional<BridgeError> check_chosen_generation(const Request& r) {
     if (!given(r.chosen_generation_id)) return std::nullopt;
     auto db = project::open_project_db(r.project_id);
     if (!db) return bridge_error_from_app_error(db.error());
-    auto rows = imagegen::query_shot_generations(*db, r.project_id, *r.shot_id);
+    auto rows = storyboard::query_shot_generations(*db, r.project_id, *r.shot_id);
     if (!rows) return bridge_error_from_app_error(rows.error());
     for (const auto& row : *rows) {
         if (row.id == *r.chosen_generation_id) return std::nullopt;
@@ -185,7 +185,7 @@ std::optional<BridgeError> check_pin(const Request& r, const std::optional<std::
             "reference images.");
     }
     auto images =
-        imagegen::list_reference_images_for_versions(r.project_id, std::span(&*version, 1));
+        storyboard::list_reference_images_for_versions(r.project_id, std::span(&*version, 1));
     if (!images) return bridge_error_from_app_error(images.error());
     for (const auto& image : *images) {
         if (image.id == *pin) return std::nullopt;

@@ -25,6 +25,15 @@ TextResult<fs::path> entry_inside(const fs::path& folder, std::string_view name)
 
 }  // namespace
 
+Result<fs::path> shot_media_path(std::string_view project_id, std::string_view shot_id,
+                                 std::string_view file_name) {
+    const std::string relative = shot_folder_entry(shot_id, file_name);
+    auto joined =
+        paths::resolve_project_path(shot_images_dir(project_id), relative, paths::AllowStudio::Yes);
+    if (!joined) return std::unexpected(AppError::invalid_input(std::move(joined).error()));
+    return std::move(*joined);
+}
+
 fs::path shot_images_dir(std::string_view project_id) {
     return paths::project_dir(project_id) / SHOTS_FOLDER;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "infra/result.hpp"
+
 namespace tolvane::storyboard {
 
 // .studio/storyboard/shots: shot stills, their thumbnails and the clips with
@@ -18,6 +20,12 @@ std::filesystem::path shot_images_dir(std::string_view project_id);
 std::filesystem::path shot_image_path(std::string_view project_id, std::string_view name);
 // .studio/storyboard/refs: reference images, named by their image_path.
 std::filesystem::path reference_images_dir(std::string_view project_id);
+
+// The path of one file of a shot's folder (a still, a thumbnail, a clip, a
+// poster) from the names a row stores, joined through the path guard.
+// Errors: InvalidInput with the guard's refusal. Creates nothing.
+Result<std::filesystem::path> shot_media_path(std::string_view project_id, std::string_view shot_id,
+                                              std::string_view file_name);
 
 // Removes the shot's generation folder with everything in it when something
 // is there. A failure (or a name the guard refuses) is logged as a warning

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "imagegen/interrupted_renders.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
+#include "storyboard/interrupted_renders.hpp"
 #include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -52,7 +52,7 @@ TEST(InterruptedWork, TheStartUpSweepEndsWhatAnEndedProcessLeft) {
         return select ? select->column_text(0) : std::string();
     };
     EXPECT_EQ(status("SELECT status || ':' || error_message FROM storyboard_shot_generations"),
-              "error:" + std::string(imagegen::INTERRUPTED_MESSAGE));
+              "error:" + std::string(storyboard::INTERRUPTED_MESSAGE));
     EXPECT_EQ(status("SELECT status FROM paragraph_audio"), "pending");
     EXPECT_FALSE(fs::exists(work));
 }

@@ -9,7 +9,6 @@
 #include <ostream>
 
 #include "figcount_detector/decode_rgb.hpp"
-#include "imagegen/shot_media_path.hpp"
 #include "support/temp_dir.hpp"
 #include "tiny_detector.hpp"
 

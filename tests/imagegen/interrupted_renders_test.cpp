@@ -1,5 +1,5 @@
-// The start-up sweep marks the rows an ended process left generating, and
-// only those, and cancels the ComfyUI prompts those rows had queued.
+// The start-up sweep cancels the ComfyUI prompts that the rows it marks had
+// queued, as the render's hook kept them.
 
 #include "imagegen/interrupted_renders.hpp"
 
@@ -13,7 +13,6 @@
 #include "comfy_client/settings_store.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "imagegen_fixture.hpp"
-#include "infra/time_format.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -21,29 +20,6 @@ namespace {
 using InterruptedRenders = ImagegenTest;
 using std::chrono::system_clock;
 using Strings = std::vector<std::string>;
-
-TEST_F(InterruptedRenders, MarksOnlyRowsGeneratingSinceBeforeTheStart) {
-    const auto started = system_clock::now();
-    insert_still("g-old", "generating", "2024-01-01T00:00:00.5Z");
-    insert_still("g-done", "rendered", "2024-01-01T00:00:00Z", "png");
-    insert_still("g-this-run", "generating", rfc3339_utc(started + std::chrono::seconds(1)));
-    exec(
-        "INSERT INTO storyboard_shot_video_generations (id, shot_id, project_id, status, "
-        "created_at) SELECT 'v-old', id, project_id, 'generating', '2024-01-01T00:00:00Z' FROM "
-        "storyboard_shots");
-
-    EXPECT_EQ(value_of(sweep_interrupted_renders(id, started)).rows, 2);
-    EXPECT_EQ(scalar("SELECT status || ':' || error_message FROM storyboard_shot_generations "
-                     "WHERE id = 'g-old'"),
-              "error:" + std::string(INTERRUPTED_MESSAGE));
-    EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_video_generations WHERE id = 'v-old'"),
-              "error");
-    EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_generations WHERE id = 'g-done'"),
-              "rendered");
-    EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_generations WHERE id = 'g-this-run'"),
-              "generating");
-    EXPECT_EQ(value_of(sweep_interrupted_renders(id, started)).rows, 0);
-}
 
 // A graph the stand-in runs: latent, sampler, decode, save.
 nlohmann::json small_graph() {
@@ -83,10 +59,10 @@ TEST_F(InterruptedRenders, TheQueuedPromptsOfTheMarkedRowsAreCancelled) {
     insert_still("g-running", "generating", "2024-01-01T00:00:00Z");
     insert_still("g-waiting", "generating", "2024-01-01T00:00:01Z");
     insert_still("g-cloud", "generating", "2024-01-01T00:00:02Z");
-    prompt_id_keeper(MediaTable::ShotStill, id, "g-running")(running);
-    prompt_id_keeper(MediaTable::ShotStill, id, "g-waiting")(waiting);
+    prompt_id_keeper(storyboard::MediaTable::ShotStill, id, "g-running")(running);
+    prompt_id_keeper(storyboard::MediaTable::ShotStill, id, "g-waiting")(waiting);
 
-    SweptRenders swept = value_of(sweep_interrupted_renders(id, started));
+    storyboard::SweptRenders swept = value_of(storyboard::sweep_interrupted_renders(id, started));
     EXPECT_EQ(swept.rows, 3);
     std::ranges::sort(swept.prompt_ids);
     Strings expected = {running, waiting};

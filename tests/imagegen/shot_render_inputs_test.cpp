@@ -1,6 +1,6 @@
-// What a shot still's render reads before it runs: the shot's bindings, the
-// reference images behind them as sent (real SQLite, real image files), and
-// the canvas, steps and guidance rules.
+// What a shot still's render reads before it runs: the reference images
+// behind the shot's bindings as sent (real SQLite, real image files), and the
+// canvas, steps and guidance rules.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "imagegen/shot_bindings.hpp"
 #include "imagegen/shot_reference.hpp"
 #include "imagegen/shot_render_params.hpp"
 #include "imagegen/shot_video_canvas.hpp"
@@ -24,87 +23,6 @@ namespace {
 using vips_image::ImageSize;
 using Text = std::optional<std::string>;
 
-class ShotBindingsTest : public ReferenceImagesTest {
-protected:
-    void add_shot(std::string_view shot, std::string_view project, Text subject_version,
-                  Text subject_pin, Text location_version, Text location_pin) const {
-        auto connection = db();
-        auto done = connection.execute(
-            "INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
-            "end_paragraph_id, created_at, updated_at, subject_asset_version_id, "
-            "subject_reference_image_id, location_asset_version_id, location_reference_image_id) "
-            "VALUES (?1, ?2, 'a.md', 'p1', 'p1', 't', 't', ?3, ?4, ?5, ?6)",
-            shot, project, subject_version, subject_pin, location_version, location_pin);
-        ASSERT_TRUE(done) << done.error().message;
-    }
-    void add_item(std::string_view item, std::string_view shot, std::string_view version, Text pin,
-                  int sort_order, std::string_view created_at) const {
-        auto connection = db();
-        // Each item its own asset: the table holds one item per asset and shot.
-        auto done = connection.execute(
-            "INSERT INTO storyboard_shot_items (id, shot_id, asset_id, asset_version_id, "
-            "reference_image_id, sort_order, created_at) VALUES (?1, ?2, ?1, ?3, ?4, ?5, ?6)",
-            item, shot, version, pin, sort_order, created_at);
-        ASSERT_TRUE(done) << done.error().message;
-    }
-};
-
-TEST_F(ShotBindingsTest, ReadsPinsAndItemsInBindingOrder) {
-    add_shot("s1", id, "v-subject", "pin-subject", "v-location", {});
-    add_item("late", "s1", "v-late", {}, 1, "2025-01-01T00:00:00+00:00");
-    add_item("second", "s1", "v-second", "pin-second", 0, "2025-01-02T00:00:00+00:00");
-    add_item("first", "s1", "v-first", {}, 0, "2025-01-01T00:00:00+00:00");
-    add_shot("s2", id, {}, {}, {}, {});
-    add_item("elsewhere", "s2", "v-other", {}, 0, "2024-01-01T00:00:00+00:00");
-
-    auto connection = db();
-    const auto bindings = load_shot_bindings(connection, "s1");
-    ASSERT_TRUE(bindings) << bindings.error().display();
-    EXPECT_EQ(bindings->project_id, id);
-    EXPECT_EQ(bindings->subject_asset_version_id, Text("v-subject"));
-    EXPECT_EQ(bindings->subject_reference_image_id, Text("pin-subject"));
-    EXPECT_EQ(bindings->location_asset_version_id, Text("v-location"));
-    EXPECT_EQ(bindings->location_reference_image_id, std::nullopt);
-    ASSERT_EQ(bindings->items.size(), 3U);
-    EXPECT_EQ(bindings->items[0].asset_version_id, "v-first");
-    EXPECT_EQ(bindings->items[1].asset_version_id, "v-second");
-    EXPECT_EQ(bindings->items[1].reference_image_id, Text("pin-second"));
-    EXPECT_EQ(bindings->items[2].asset_version_id, "v-late");
-    EXPECT_EQ(bindings->items[2].reference_image_id, std::nullopt);
-}
-
-TEST_F(ShotBindingsTest, AnotherProjectsShotIsReadForTheCallerToRefuse) {
-    add_shot("theirs", other, {}, {}, {}, {});
-    auto connection = db();
-    const auto bindings = load_shot_bindings(connection, "theirs");
-    ASSERT_TRUE(bindings) << bindings.error().display();
-    EXPECT_EQ(bindings->project_id, other);
-    EXPECT_TRUE(bindings->items.empty());
-}
-
-TEST_F(ShotBindingsTest, UnknownShotIsNoRows) {
-    auto connection = db();
-    const auto bindings = load_shot_bindings(connection, "missing");
-    ASSERT_FALSE(bindings);
-    EXPECT_EQ(bindings.error().display(), "Database error: Query returned no rows");
-}
-
-TEST_F(ShotBindingsTest, StarredImageOfTheVersionOnly) {
-    const std::string version = new_version();
-    const std::string bare = new_version("Bare");
-    const std::string neighbour = new_version("Neighbour");
-    add_image({.id = "plain", .version = version});
-    add_image({.id = "star", .version = version, .starred = true});
-    add_image({.id = "theirs", .version = neighbour, .starred = true});
-    add_image({.id = "unstarred", .version = bare});
-
-    auto connection = db();
-    EXPECT_EQ(starred_reference_image_id(connection, version).value_or(Text{}), Text("star"));
-    const auto none = starred_reference_image_id(connection, bare);
-    ASSERT_TRUE(none) << none.error().display();
-    EXPECT_EQ(*none, std::nullopt);
-}
-
 // The width and height in a PNG's header.
 ImageSize png_size(const std::vector<std::uint8_t>& png) {
     const auto word = [&](std::size_t at) {
@@ -114,10 +32,10 @@ ImageSize png_size(const std::vector<std::uint8_t>& png) {
     return {word(16), word(20)};
 }
 
-class ShotReferencesTest : public ShotBindingsTest {
+class ShotReferencesTest : public ReferenceImagesTest {
 protected:
     void SetUp() override {
-        ShotBindingsTest::SetUp();
+        ReferenceImagesTest::SetUp();
         subject = new_version("Subject");
         location = new_version("Location");
         item = new_version("Item");
@@ -134,7 +52,7 @@ protected:
     }
     std::string roles_and_ids(GatherFlags flags) const {
         auto connection = db();
-        const auto bindings = load_shot_bindings(connection, "s1");
+        const auto bindings = storyboard::load_shot_bindings(connection, "s1");
         if (!bindings) return bindings.error().display();
         const auto gathered = gather_shot_references(connection, *bindings, flags);
         if (!gathered) return gathered.error().display();
