@@ -1,7 +1,7 @@
 // The play-all controls under the file tree in audio mode.
 import type { PlayAllState } from "../../ipc/app_events";
 import { Button } from "../../ui/button";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { playAllPlayer } from "./play_all_player";
 import "./audio.css";
 

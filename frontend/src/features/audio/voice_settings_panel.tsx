@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { listRefAudios, zarozavListVoices } from "../../bindings/commands";
 import type { RefAudioInfo } from "../../bindings/types";
 import { Alert } from "../../ui/alert";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { codecBlockedByRam } from "../gpu/memory_state";
 import { useMemory } from "../gpu/memory_service";
 import { SpeakerForm } from "./speaker_form";

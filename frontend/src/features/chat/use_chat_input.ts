@@ -8,7 +8,7 @@ import type { MenuItem } from "../../ui/menu";
 import { embeddingService } from "../engines/embedding_service";
 import { knowledgeBaseService } from "../engines/knowledge_base_service";
 import { localLlmService } from "../engines/local_llm_service";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { useMemory } from "../gpu/memory_service";
 import { readAttachment } from "./attachments";
 import { CLOUD, ON_DEVICE, readProvider, readSourcesEnabled, writeProvider, writeSourcesEnabled } from "./chat_prefs";

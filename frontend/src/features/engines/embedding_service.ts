@@ -1,7 +1,7 @@
 import { probeDownload, probeStatus } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
 import { downloadPct, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
-import { SnapshotService } from "./service_base";
+import { SnapshotService } from "../../ipc/snapshot_service";
 
 export interface EmbeddingSnapshot {
   status: EngineStatus;

@@ -11,7 +11,7 @@ import type { KnowledgeStats, SearchResult } from "../../bindings/types";
 import { listen } from "../../ipc/native_channel";
 import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
-import { SnapshotService } from "./service_base";
+import { SnapshotService } from "../../ipc/snapshot_service";
 
 export interface IndexingProgress {
   file: string;

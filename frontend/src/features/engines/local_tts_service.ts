@@ -9,7 +9,7 @@ import {
 } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
 import { parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
-import { SnapshotService } from "./service_base";
+import { SnapshotService } from "../../ipc/snapshot_service";
 
 /** Fine-tuned voices run only on the other platform's voice-cloning variant. */
 export const FINE_TUNED_NEEDS_MLX = "Fine-tuned voices require macOS (MLX backend).";

@@ -1,6 +1,6 @@
 import { Suspense, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { Spinner } from "../../ui/spinner";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { activePanelFor, dragWidth, MODE_PANELS, PANEL_TITLES, RAIL_WIDTH, type EditorMode, type PanelId } from "./sidebar_prefs";
 import { sidebarPrefsStore } from "./sidebar_prefs_store";
 

@@ -6,7 +6,7 @@ import { downloadPct, type EngineStatus } from "../engines/engine_status";
 import { localLlmService } from "../engines/local_llm_service";
 import { localTtsService } from "../engines/local_tts_service";
 import { modelDownloadTracker, type ModelKey } from "../engines/model_download_tracker";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { LOCAL_MODELS, trackerShouldReset, type LocalModel } from "./model_summary";
 
 export function useLocalModels(): LocalModel[] {

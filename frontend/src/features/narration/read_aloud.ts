@@ -4,7 +4,7 @@
 import { isSpeaking, speakText, stopSpeaking, zarozavSpeakMessage, zarozavStatus, zarozavStopMessage } from "../../bindings/commands";
 import type { MessageStatus } from "../../bindings/types";
 import { SnapshotStore } from "../../ipc/snapshot_store";
-import { readChatTtsVoice } from "../chat/chat_tts_voice";
+import { readChatTtsVoice } from "./chat_tts_voice";
 import { userMessage } from "../shell/error_sentences";
 import type { Platform } from "../shell/platform";
 

@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import { Button } from "../../ui/button";
 import { embeddingService } from "../engines/embedding_service";
 import { knowledgeBaseService } from "../engines/knowledge_base_service";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { ConfirmService } from "../shell/confirm_service";
 import { storageSize } from "./metadata_rules";
 

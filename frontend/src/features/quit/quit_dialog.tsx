@@ -2,7 +2,7 @@ import { useRef, useSyncExternalStore } from "react";
 import { useNativeEvent } from "../../ipc/use_native_event";
 import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { knowledgeBaseService } from "../engines/knowledge_base_service";
 import { appQuitFlow } from "./app_quit_flow";
 

@@ -4,7 +4,7 @@ import { zarozavListVoices } from "../../bindings/commands";
 import { embeddingService } from "../engines/embedding_service";
 import { localLlmService } from "../engines/local_llm_service";
 import { localTtsService } from "../engines/local_tts_service";
-import { useServiceSnapshot } from "../engines/use_service";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { useMemory } from "../gpu/memory_service";
 import { FineTunedVoices } from "./fine_tuned_voices";
 import { LocalModelCard } from "./local_model_card";

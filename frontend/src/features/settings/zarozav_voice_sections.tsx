@@ -6,7 +6,7 @@ import { Button } from "../../ui/button";
 import { Select } from "../../ui/field";
 import { audioPlayer } from "../audio/audio_player";
 import { voicesByGroup, type CatalogueVoice } from "../audio/voice_catalogue";
-import { useChatTtsVoice } from "../chat/chat_tts_voice";
+import { useChatTtsVoice } from "../narration/chat_tts_voice";
 
 /** The chat voice, offered among the installed catalogue voices; nothing while none is installed. */
 export function ChatVoiceSelect({ installed }: { installed: readonly string[] }) {

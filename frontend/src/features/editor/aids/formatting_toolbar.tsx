@@ -2,7 +2,7 @@
 // Markdown" and the inline suggestion of the local language model.
 import type { Editor } from "@tiptap/core";
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { localLlmService } from "../../engines/local_llm_service";
 import { formatSelectionAsMarkdown } from "../markdown/format_selection";
 import { useClickOutside, useEditorTick } from "../use_editor_tick";

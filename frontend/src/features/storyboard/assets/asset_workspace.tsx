@@ -2,7 +2,7 @@
 // current version), the selected reference image with its facts and actions on the
 // right, the version's sheet, and the composer bar; the sheet is mirrored on the rail.
 import { useEffect, useMemo } from "react";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { storyboardCategories } from "../categories_service";
 import { ImageContextMenu } from "../generation/image_context_menu";
 import { latestSeed } from "../generation/seeds";

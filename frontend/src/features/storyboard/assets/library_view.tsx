@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { AssetCategory } from "../../../bindings/types";
 import { Menu, type MenuItem } from "../../../ui/menu";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { storyboardCategories } from "../categories_service";
 import type { SurfaceViewProps } from "../surface_routes";
 import { storyboardAssets } from "./asset_store";

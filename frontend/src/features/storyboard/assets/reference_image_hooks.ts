@@ -2,7 +2,7 @@
 // demand through the asset store and reading its snapshot.
 import { useCallback, useEffect, useMemo } from "react";
 import type { AssetReferenceImage } from "../../../bindings/types";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { storyboardAssets, type GenerateReferenceParams, type RegenerateOverrides, type StoryboardAssetStore } from "./asset_store";
 
 const NO_IMAGES: readonly AssetReferenceImage[] = [];

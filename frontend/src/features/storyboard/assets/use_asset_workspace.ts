@@ -2,7 +2,7 @@
 // version, the engine and style bible it renders with, sending, and the sheet mirrored on the rail.
 import { useCallback, useEffect, useMemo } from "react";
 import type { AssetReferenceImage } from "../../../bindings/types";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { useStyleBible } from "../forms/use_style_bible";
 import { assetSheetBridge } from "../generation/rail_bridges";
 import { useRenderEngine, type RenderEngine } from "../generation/render_engine_service";

@@ -1,7 +1,7 @@
 // The Library's usage counts follow the shot store; a change that leaves every count as it
 // was keeps the previous map, so the cards do not render again for nothing.
 import { useRef } from "react";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { storyboardShots } from "../shots_service";
 import { sameCounts, usageCounts, type UsageCounts } from "./view_assets";
 

@@ -1,6 +1,6 @@
 // The style bible of a project for one mounted view; edits live until saved or left.
 import { useEffect, useState } from "react";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { StyleBibleEditor } from "./style_bible_editor";
 
 /** A view that may not need the bible (any asset but the cover) passes enabled false and reads nothing. */

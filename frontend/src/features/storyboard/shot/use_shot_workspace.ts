@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 
 import { useNavigate } from "react-router-dom";
 import type { Asset, AssetCategory, PkAssetRow, StoryboardShot, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
 import { ask } from "../../../ipc/facilities";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { storyboardAssets } from "../assets/asset_store";
 import { BUILT_IN_STYLES } from "../assets/built_in_styles";
 import { useManyVersionsReferenceImages } from "../assets/reference_image_hooks";

@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useSyncExternalStore, type KeyboardEvent, type SyntheticEvent } from "react";
 import { useNavigate } from "react-router-dom";
 import type { StoryboardShot, StoryboardShotGeneration, StoryboardShotItem } from "../../../bindings/types";
-import { useServiceSnapshot } from "../../engines/use_service";
+import { useServiceSnapshot } from "../../../ipc/use_service_snapshot";
 import { storyboardAssets } from "../assets/asset_store";
 import { useManyVersionsReferenceImages } from "../assets/reference_image_hooks";
 import { clipRailBridge } from "../generation/rail_bridges";

@@ -1,8 +1,9 @@
-// The engine services' convention: one long-lived instance on the shared snapshot store, an
-// idempotent init that registers the native listeners, and a snapshot derived from the
-// service's fields after every change.
-import type { Unlisten } from "../../ipc/native_channel";
-import { SnapshotStore } from "../../ipc/snapshot_store";
+// The convention of the services that follow a native engine (the engines, the memory
+// monitor): one long-lived instance on the shared snapshot store, an idempotent init that
+// registers the native listeners, and a snapshot derived from the service's fields after every
+// change.
+import type { Unlisten } from "./native_channel";
+import { SnapshotStore } from "./snapshot_store";
 
 export abstract class SnapshotService<Snapshot> extends SnapshotStore<Snapshot> {
   #unlisteners: Unlisten[] = [];
