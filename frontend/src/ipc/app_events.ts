@@ -16,6 +16,8 @@ export interface AppEventMap {
   "speaker-form:highlight-name": undefined;
   "storyboard:export-video": undefined;
   "audio:play-all-state": PlayAllState;
+  /** The open file trees read their folders again, after a change they did not make. */
+  "files:refresh-tree": undefined;
 }
 
 export const AppEvents = new EventEmitter<AppEventMap>("AppEvents");

@@ -6,7 +6,7 @@ import type { Conversation, RagSource } from "../../bindings/types";
 import { Alert } from "../../ui/alert";
 import { useOpenFile } from "../files/open_file";
 import { fileRouteByPath } from "../files/tree_items";
-import { ALL_WRITING_STYLES } from "../wizard/wizard_rules";
+import { ALL_WRITING_STYLES } from "./writing_styles";
 import { readViewMode, writeViewMode, type ChatViewMode } from "./chat_prefs";
 import { ChatInput } from "./chat_input";
 import { chatService } from "./chat_service";

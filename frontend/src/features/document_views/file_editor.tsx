@@ -10,7 +10,8 @@ import { indexAtByteOffset } from "../editor/source_offsets";
 import { useCaretRequest } from "./route_caret";
 import { usePlainFileAgentEdits } from "./use_agent_edits";
 import { savedAt } from "./text_counts";
-import { NOT_SAVED, ViewError, ViewLoading } from "./view_states";
+import { ViewError, ViewLoading } from "../../ui/view_states";
+import { NOT_SAVED } from "./view_states";
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready" };
 

@@ -4,7 +4,7 @@ import { getProjectFilePath } from "../../bindings/commands";
 import { assetUrl } from "../../ipc/asset_url";
 import type { FileViewerProps } from "./file_viewer_props";
 import { errorText, sentenceFor } from "../shell/error_sentences";
-import { ViewLoading } from "./view_states";
+import { ViewLoading } from "../../ui/view_states";
 
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; url: string };
 

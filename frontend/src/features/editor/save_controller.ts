@@ -5,7 +5,7 @@
 // never dropped, also after the view that made them has closed. A rename of the file moves
 // the saving with it (document_moves).
 import { saveFileWithDualFormat } from "../../bindings/commands";
-import { lastSegment } from "../files/tree_items";
+import { fileNameOf } from "../shell/path_names";
 import { errorText, sentenceFor } from "../shell/error_sentences";
 import { registerPendingSave } from "../shell/pending_saves";
 import { ToastService } from "../shell/toast_service";
@@ -19,7 +19,7 @@ export interface SaveStatus {
 
 /** What a view shows when the edits it left behind on closing could not be written yet. */
 export function closedSaveToast(message: string, filePath: string): void {
-  ToastService.show(`Could not save ${lastSegment(filePath)}: ${sentenceFor(message)} Retrying…`, 6000);
+  ToastService.show(`Could not save ${fileNameOf(filePath)}: ${sentenceFor(message)} Retrying…`, 6000);
 }
 
 /** A document as its editor JSON and its text (markdown, or Fountain for a screenplay). */

@@ -3,7 +3,8 @@ import { openDialog } from "../../ipc/facilities";
 import { assetUrl } from "../../ipc/asset_url";
 import { Button } from "../../ui/button";
 import { TextInput } from "../../ui/field";
-import { chosenPath, fileNameOf } from "../files/pdf_import";
+import { chosenPath } from "../files/pdf_import";
+import { fileNameOf } from "../shell/path_names";
 import type { AudiobookDetails } from "./audio_export_rules";
 
 async function chooseCover(): Promise<string | null> {

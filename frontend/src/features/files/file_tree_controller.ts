@@ -4,6 +4,7 @@
 // is read and its state saved once however many panels draw it.
 import { createTreeNode, deleteTreeNode, getTree, getTreeState, saveTreeState, updateTreeNode, type Result } from "../../bindings/commands";
 import type { TreeNode } from "../../bindings/types";
+import { AppEvents } from "../../ipc/app_events";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { listen } from "../../ipc/native_channel";
 import { settled } from "../../ipc/settled";
@@ -12,7 +13,6 @@ import { userMessage } from "../shell/error_sentences";
 import { openFileStore } from "./open_file";
 import { buildTreeIndex, childPath, parentPathOf, type ItemType, type TreeIndex, type TreeItem } from "./tree_items";
 
-export const FILE_TREE_REFRESH = "file-tree-refresh";
 export const OPEN_ADD_DIALOG = "open-add-dialog";
 export const SAVE_DELAY_MS = 500;
 export const SAVE_SUPPRESSED_AFTER_RESTORE_MS = 1000;
@@ -224,10 +224,9 @@ export class FileTreeController {
    */
   follow(): void {
     const refresh = () => void this.load(true);
-    window.addEventListener(FILE_TREE_REFRESH, refresh);
-    this.#unfollow.push(() => window.removeEventListener(FILE_TREE_REFRESH, refresh));
+    this.#unfollow.push(AppEvents.on("files:refresh-tree", refresh));
     listen("mcp-data-changed", (payload) => {
-      if (payload.projectId === this.projectId && payload.domain === "files") window.dispatchEvent(new Event(FILE_TREE_REFRESH));
+      if (payload.projectId === this.projectId && payload.domain === "files") AppEvents.emit("files:refresh-tree", undefined);
     }).then(
       (off) => {
         if (this.#disposed) off();

@@ -6,8 +6,8 @@ import { getProjectSettings, rebuildAutocompleteForProject } from "../../binding
 import { Button } from "../../ui/button";
 import { knowledgeBaseService } from "../engines/knowledge_base_service";
 import { useEditorMode } from "../frame/editor_mode_context";
-import { DEFAULT_PAGE_WIDTH, pageWidthLimit } from "../project/page_widths";
-import { onWindowEvent, PAGE_WIDTH_CHANGED } from "../project/settings_events";
+import { DEFAULT_PAGE_WIDTH, pageWidthLimit } from "../document_views/page_widths";
+import { onWindowEvent, PAGE_WIDTH_CHANGED } from "../document_views/settings_events";
 import { fileKind } from "./file_kinds";
 import { OPEN_ADD_DIALOG } from "./file_tree_controller";
 import { FILE_VIEWERS } from "./file_previews";

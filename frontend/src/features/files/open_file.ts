@@ -6,7 +6,8 @@ import { useSyncExternalStore } from "react";
 import { SnapshotStore } from "../../ipc/snapshot_store";
 import { movedPath } from "../editor/document_moves";
 import { isStoryboardPath } from "../frame/editor_mode";
-import { isOpenFileState, lastSegment, type OpenFileState } from "./tree_items";
+import { fileNameOf } from "../shell/path_names";
+import { isOpenFileState, type OpenFileState } from "./tree_items";
 
 export interface OpenFile extends OpenFileState {
   projectId: string;
@@ -43,7 +44,7 @@ class OpenFileStore extends SnapshotStore<OpenFile | null> {
   move(projectId: string, from: string, to: string): void {
     const current = this.state;
     const path = current?.projectId === projectId ? movedPath(current.filePath, from, to) : null;
-    if (current !== null && path !== null) this.#set({ ...current, filePath: path, fileName: lastSegment(path) });
+    if (current !== null && path !== null) this.#set({ ...current, filePath: path, fileName: fileNameOf(path) });
   }
 
   #set(next: OpenFile | null): void {

@@ -1,4 +1,5 @@
 // The steps of a PDF import that need no window: the chosen path and the name offered.
+import { fileNameOf } from "../shell/path_names";
 
 /** The dialog's answer as a path: a "file://" URL is decoded, null stays null. */
 export function chosenPath(answer: unknown): string | null {
@@ -6,10 +7,6 @@ export function chosenPath(answer: unknown): string | null {
   if (typeof value !== "string" || value === "") return null;
   if (!value.startsWith("file://")) return value;
   return decodeURIComponent(new URL(value).pathname);
-}
-
-export function fileNameOf(path: string): string {
-  return path.slice(path.lastIndexOf("/") + 1);
 }
 
 /** The name offered for the new document: the file's name without a final ".pdf" in any case. */

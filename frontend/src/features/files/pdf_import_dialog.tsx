@@ -9,8 +9,9 @@ import { TextInput } from "../../ui/field";
 import { Modal } from "../../ui/modal";
 import { ConfirmService } from "../shell/confirm_service";
 import { sentenceFor } from "../shell/error_sentences";
-import { FILE_TREE_REFRESH } from "./file_tree_controller";
-import { chosenPath, defaultImportName, fileNameOf } from "./pdf_import";
+import { AppEvents } from "../../ipc/app_events";
+import { fileNameOf } from "../shell/path_names";
+import { chosenPath, defaultImportName } from "./pdf_import";
 import { fileRouteByPath } from "./tree_items";
 
 /** Asks the shell for one PDF; null when the person cancelled. */
@@ -48,7 +49,7 @@ export function PdfImportDialog({ projectId, sourcePath, onClose }: { projectId:
       return;
     }
     navigate(fileRouteByPath(projectId, result.data), { state: { filePath: result.data, fileName: fileNameOf(result.data) } });
-    window.dispatchEvent(new Event(FILE_TREE_REFRESH));
+    AppEvents.emit("files:refresh-tree", undefined);
     onClose();
   };
 

@@ -75,10 +75,6 @@ export function childPath(parentPath: string | null, name: string): string {
   return parentPath === null ? name : `${parentPath}/${name}`;
 }
 
-export function lastSegment(path: string): string {
-  return path.slice(path.lastIndexOf("/") + 1);
-}
-
 /** The route of a file opened by path: every "/" of the path turned into "-". */
 export function fileRouteByPath(projectId: string, path: string): string {
   return `/project/${encodeURIComponent(projectId)}/file/${encodeURIComponent(path.replaceAll("/", "-"))}`;

@@ -12,7 +12,8 @@ import { OPEN_ADD_DIALOG, type FileTreeController, type FileTreeSnapshot } from 
 import { openFileStore, useOpenFile } from "./open_file";
 import type { MenuAt } from "./tree_context_menu";
 import { treeFailure } from "./tree_failures";
-import { childPath, fileRouteByNode, fileRouteByPath, lastSegment, type ItemType, type TreeItem } from "./tree_items";
+import { fileNameOf } from "../shell/path_names";
+import { childPath, fileRouteByNode, fileRouteByPath, type ItemType, type TreeItem } from "./tree_items";
 import { deleteQuestion, itemMenuItems } from "./tree_menus";
 
 export interface Renaming {
@@ -105,7 +106,7 @@ export function useFileTreeView(controller: FileTreeController, projectId: strin
       void ConfirmService.tell("Rename", check.sentence);
       return;
     }
-    if (check.name === lastSegment(path)) return;
+    if (check.name === fileNameOf(path)) return;
     const before = openFileStore.getSnapshot();
     const result = await controller.rename(path, check.name);
     if (result.status === "error") {

@@ -8,7 +8,7 @@ import { useEditorMode } from "../frame/editor_mode_context";
 import type { EditorMode } from "../frame/sidebar_prefs";
 import { fileKind } from "../files/file_kinds";
 import { useOpenFile } from "../files/open_file";
-import { onWindowEvent, PROJECT_SETTINGS_CHANGED, type ProjectSettingsChangedDetail } from "./settings_events";
+import { onWindowEvent, PROJECT_SETTINGS_CHANGED, type ProjectSettingsChangedDetail } from "../document_views/settings_events";
 import "./project.css";
 
 /** Whether the project narrates: read on mount (false when that fails) and followed after saves. */

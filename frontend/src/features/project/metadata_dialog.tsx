@@ -5,7 +5,8 @@ import { getFileMetadata, getFileReferences, saveMetadataField } from "../../bin
 import type { MetadataField } from "../../bindings/types";
 import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
-import { fileRouteByPath, lastSegment } from "../files/tree_items";
+import { fileRouteByPath } from "../files/tree_items";
+import { fileNameOf } from "../shell/path_names";
 import { FieldDialog } from "./field_dialog";
 import { HandleEditor } from "./handle_editor";
 import { customFields, fieldSaveValues, folderOf, listValue, referenceLists, type FieldValue, type ReferenceEntry } from "./metadata_rules";
@@ -62,7 +63,7 @@ export function MetadataDialog({ projectId, filePath, fileName, onClose }: Props
   }, [projectId, filePath, handle, handles]);
 
   const openPath = (path: string) => {
-    navigate(fileRouteByPath(projectId, path), { state: { filePath: path, fileName: lastSegment(path) } });
+    navigate(fileRouteByPath(projectId, path), { state: { filePath: path, fileName: fileNameOf(path) } });
     onClose();
   };
 
@@ -81,7 +82,7 @@ export function MetadataDialog({ projectId, filePath, fileName, onClose }: Props
         <p className="project-section__subtitle">{`${title} (${entries.length})`}</p>
         {entries.map((reference) => (
           <button key={reference.id} type="button" className="project-reference" onClick={() => openPath(reference.filePath)}>
-            <span>{lastSegment(reference.filePath)}</span>
+            <span>{fileNameOf(reference.filePath)}</span>
             <span className="project-muted">{folderOf(reference.filePath)}</span>
             {reference.context !== null && <span className="project-reference__context">{`...${reference.context}...`}</span>}
           </button>
@@ -89,7 +90,7 @@ export function MetadataDialog({ projectId, filePath, fileName, onClose }: Props
       </div>
     );
 
-  const title = `Metadata - ${fileName || lastSegment(filePath) || "File"}`;
+  const title = `Metadata - ${fileName || fileNameOf(filePath) || "File"}`;
   const hasReferences = references !== null && (references.referencedBy.length > 0 || references.references.length > 0);
   return (
     <Modal open title={title} size="2xl" onClose={onClose}>

@@ -13,10 +13,10 @@ import { openFileStore, useOpenFile } from "../files/open_file";
 import { isStoryboardPath } from "../frame/editor_mode";
 import { choosePdf, PdfImportDialog } from "../files/pdf_import_dialog";
 import { MetadataDialog } from "./metadata_dialog";
-import { PAGE_WIDTHS } from "./page_widths";
+import { PAGE_WIDTHS } from "../document_views/page_widths";
 import { useProjectFollow } from "./project_follow";
 import { ProjectSettingsDialog } from "./project_settings_dialog";
-import { announcePageWidth } from "./settings_events";
+import { announcePageWidth } from "../document_views/settings_events";
 import { saveInputFrom } from "./settings_input";
 import "./project.css";
 

@@ -15,7 +15,7 @@ import { EditorModeSwitch } from "./editor_mode_switch";
 import { ProjectHeader } from "./project_header";
 
 // The editor comes with the panel, not with the first screen.
-const ScratchPaperView = lazy(() => import("../document_views/scratch_paper_view").then((m) => ({ default: m.ScratchPaperView })));
+const ScratchPaperView = lazy(() => import("./scratch_paper_view").then((m) => ({ default: m.ScratchPaperView })));
 // The storyboard loads when the mode is first entered.
 const StoryboardSurface = lazy(() => import("../storyboard/storyboard_surface").then((m) => ({ default: m.StoryboardSurface })));
 // The chat comes with its panel.

@@ -3,7 +3,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { Select, TextArea, TextInput } from "../../ui/field";
 import { Switch } from "../../ui/switch";
-import { pageWidthChoiceLabel, pageWidthOf, PAGE_WIDTHS } from "./page_widths";
+import { pageWidthChoiceLabel, pageWidthOf, PAGE_WIDTHS } from "../document_views/page_widths";
 import { PROJECT_TYPES } from "./project_types";
 import { capitalisedOrDash, parseWordCount, UNREADABLE_WORD_COUNT, type SettingsDraft } from "./settings_input";
 

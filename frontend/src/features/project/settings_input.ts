@@ -2,7 +2,7 @@
 // starts from, so a view never loses a field it does not edit: an empty text or a
 // zero word count becomes null, an unset switch its default, an unset width "medium".
 import type { ProjectSettings, SaveProjectSettingsInput } from "../../bindings/types";
-import { DEFAULT_PAGE_WIDTH } from "./page_widths";
+import { DEFAULT_PAGE_WIDTH } from "../document_views/page_widths";
 import { ENABLE_TTS_DEFAULT } from "./project_types";
 
 /** The editable part of a settings row; a view's draft has the same keys. */

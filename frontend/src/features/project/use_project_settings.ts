@@ -10,7 +10,7 @@ import { CoalescedRefresh } from "../../ipc/coalesced_refresh";
 import { keptDraftMessage, rebaseDraft } from "../shell/agent_rebase";
 import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
-import { announceSettings } from "./settings_events";
+import { announceSettings } from "../document_views/settings_events";
 import { saveInputFrom, type SettingsDraft } from "./settings_input";
 
 export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectSettings) => void) {

@@ -3,7 +3,8 @@
 import { useEffect, useRef, useState } from "react";
 import { getFileContentWithJson, type Result } from "../../bindings/commands";
 import type { FileContentWithJsonResponse } from "../../bindings/types";
-import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "../document_views/view_states";
+import { ViewError, ViewLoading } from "../../ui/view_states";
+import { NOT_SAVED, SaveStatusLine } from "../document_views/view_states";
 import type { TextCounts } from "../document_views/text_counts";
 import type { FileViewerProps } from "../document_views/file_viewer_props";
 import { userMessage } from "../shell/error_sentences";

@@ -24,25 +24,6 @@ export const GENRES = [
   "Other",
 ] as const;
 
-export interface WritingStyle {
-  id: string;
-  name: string;
-  description: string;
-}
-
-export const WRITING_STYLES: readonly WritingStyle[] = [
-  { id: "creative", name: "Creative", description: "Imaginative and expressive writing" },
-  { id: "formal", name: "Formal", description: "Professional and structured writing" },
-  { id: "casual", name: "Casual", description: "Conversational and relaxed writing" },
-  { id: "technical", name: "Technical", description: "Precise and detailed writing" },
-];
-
-/** The wizard's styles and the one the chat adds. */
-export const ALL_WRITING_STYLES: readonly WritingStyle[] = [
-  ...WRITING_STYLES,
-  { id: "image-prompt", name: "Image prompt", description: "Turns your idea into a ready-to-use image-generation prompt" },
-];
-
 export const TARGET_PRESETS = [
   { label: "50k (Novel)", value: 50000 },
   { label: "100k (Epic)", value: 100000 },

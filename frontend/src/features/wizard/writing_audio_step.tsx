@@ -3,7 +3,7 @@ import { Button } from "../../ui/button";
 import { Switch } from "../../ui/switch";
 import type { PreviewPhase } from "./use_voice_preview";
 import type { ProjectWizardModel } from "./use_project_wizard";
-import { WRITING_STYLES } from "./wizard_rules";
+import { WRITING_STYLES } from "../chat/writing_styles";
 
 const PREVIEW_LABELS: Record<PreviewPhase, string> = { idle: "Preview Voice", loading: "Loading...", playing: "Playing..." };
 

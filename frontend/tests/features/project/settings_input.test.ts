@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { SaveProjectSettingsInput } from "../../../src/bindings/types";
-import { pageWidthChoiceLabel, pageWidthLimit, pageWidthOf, PAGE_WIDTHS } from "../../../src/features/project/page_widths";
+import { pageWidthChoiceLabel, pageWidthLimit, pageWidthOf, PAGE_WIDTHS } from "../../../src/features/document_views/page_widths";
 import { capitalisedOrDash, parseWordCount, saveInputFrom, type SettingsDraft } from "../../../src/features/project/settings_input";
 import { SAVE_INPUT_DEFAULTS as DEFAULTS } from "./fixtures";
 

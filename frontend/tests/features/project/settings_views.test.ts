@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Project, ProjectSettings, SaveProjectSettingsInput } from "../../../src/bindings/types";
 import { ProjectSettingsDialog } from "../../../src/features/project/project_settings_dialog";
 import { ProjectSettingsScreen } from "../../../src/features/project/project_settings_screen";
-import { onWindowEvent, PAGE_WIDTH_CHANGED, PROJECT_SETTINGS_CHANGED } from "../../../src/features/project/settings_events";
+import { onWindowEvent, PAGE_WIDTH_CHANGED, PROJECT_SETTINGS_CHANGED } from "../../../src/features/document_views/settings_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";

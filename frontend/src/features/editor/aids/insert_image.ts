@@ -3,7 +3,7 @@
 import type { Editor } from "@tiptap/core";
 import { copyImageToProject } from "../../../bindings/commands";
 import { openDialog } from "../../../ipc/facilities";
-import { FILE_TREE_REFRESH } from "../../files/file_tree_controller";
+import { AppEvents } from "../../../ipc/app_events";
 import { ConfirmService } from "../../shell/confirm_service";
 import { detectPlatform, type Platform } from "../../shell/platform";
 import { projectAssetUrl } from "../image_sources";
@@ -50,7 +50,7 @@ export async function insertImage(editor: Editor, projectId: string | undefined)
     const platform = await detectPlatform();
     const src = await copyIntoProject(projectId, await pickImage(platform));
     editor.chain().focus().setImage({ src }).run();
-    window.dispatchEvent(new Event(FILE_TREE_REFRESH));
+    AppEvents.emit("files:refresh-tree", undefined);
   } catch (error) {
     const message = error instanceof Error ? error.message : String(error);
     if (message === NO_IMAGE_SELECTED) return;

@@ -4,7 +4,7 @@ import { Fragment, startTransition, useCallback, useEffect, useMemo, useRef, use
 import { AppEvents } from "../../../ipc/app_events";
 import { Alert } from "../../../ui/alert";
 import { paragraphTextHash } from "../../editor/paragraph_hash";
-import { ViewLoading } from "../../document_views/view_states";
+import { ViewLoading } from "../../../ui/view_states";
 import { playAllPlayer } from "../../audio/play_all_player";
 import { speakerService } from "../../audio/speaker_service";
 import { useProjectSpeakers } from "../project_speakers";

@@ -2,10 +2,10 @@
 import { getFileContentWithJson, saveFileWithDualFormat } from "../../bindings/commands";
 import type { HandleInfo } from "../../bindings/types";
 import type { HandleItem } from "../editor/aids/handle_query";
-import { fileNameOf } from "../files/pdf_import";
+import { fileNameOf } from "../shell/path_names";
 import { fileRouteByPath } from "../files/tree_items";
 import { userMessage } from "../shell/error_sentences";
-import { richTextFile, type RichTextFile } from "./rich_text_slot";
+import { richTextFile, type RichTextFile } from "../document_views/rich_text_slot";
 
 export const SCRATCH_PATH = ".scratch.md";
 export const EMPTY_SCRATCH_JSON = JSON.stringify({ type: "doc", content: [{ type: "paragraph" }] });

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { EMPTY_SCRATCH_JSON, handleDestination, handleItems, loadScratchPaper, SCRATCH_PATH, type ScratchLoad } from "../../../src/features/document_views/scratch_paper";
+import { EMPTY_SCRATCH_JSON, handleDestination, handleItems, loadScratchPaper, SCRATCH_PATH, type ScratchLoad } from "../../../src/features/project/scratch_paper";
 import { MODE_PANELS } from "../../../src/features/frame/sidebar_prefs";
 import { PROJECT_SLOTS } from "../../../src/features/project/project_sidebar";
 import { installFakeIpc } from "../../support/fake_ipc";

@@ -2,11 +2,12 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import type { HandleItem } from "../editor/aids/handle_query";
-import { useProjectHandles } from "../project/use_project_handles";
-import { RichTextEditor } from "./rich_text_slot";
+import { useProjectHandles } from "./use_project_handles";
+import { RichTextEditor } from "../document_views/rich_text_slot";
 import { handleDestination, handleItems, loadScratchPaper, type ScratchLoad } from "./scratch_paper";
-import { NOT_SAVED, SaveStatusLine, ViewError, ViewLoading } from "./view_states";
-import type { TextCounts } from "./text_counts";
+import { ViewError, ViewLoading } from "../../ui/view_states";
+import { NOT_SAVED, SaveStatusLine } from "../document_views/view_states";
+import type { TextCounts } from "../document_views/text_counts";
 
 export const SCRATCH_PLACEHOLDER = "Scratch Paper: Type / for commands";
 
