@@ -56,6 +56,13 @@ async function checkAccountScreens({ id, run, call, invoke, text, find, type, cl
                            "✗ One special character"]);
   assert.equal(await run(`arguments[0](document.querySelector('button[type="submit"]').disabled)`), true);
   await shoot("register-screen.png");
+  // No browser opens on this machine: the link gives its page's address instead, and following
+  // it leaves the agreement box as it was (the box is ticked once below).
+  await click('a[href$="/legal/terms"]');
+  await until("the unopened page's address", async () =>
+    /Your browser could not be opened\. To read it, open this address in a browser: https:\/\/\S+\/legal\/terms/.test(await text()));
+  assert.equal(await run(`arguments[0](document.querySelector('input[type="checkbox"]').checked)`), false);
+  await shoot("register-unopened-link.png");
 
   const password = 'input[autocomplete="new-password"]';
   await call("POST", `/session/${id}/element/${await find(password)}/clear`, {});
