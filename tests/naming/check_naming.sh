@@ -39,6 +39,14 @@ if [ -n "$unread" ]; then
   echo "left unchecked, as $(basename "$tidy") cannot read them:"
   echo "$unread" | sed 's/^/  /'
 fi
+# A tool that reads hardly any file (its own headers missing, flags it does not know) would
+# otherwise pass having checked nothing.
+files="$(git ls-files 'src/*.cpp' | wc -l)"
+unread_count="$(printf '%s' "$unread" | grep -c . || true)"
+if [ $((unread_count * 100)) -gt $((files * 2)) ]; then
+  echo "$(basename "$tidy") could not read $unread_count of $files files; the names were not checked" >&2
+  exit 1
+fi
 cat "$work"/*.names 2>/dev/null | sed "s#^$root/##" | sort -u > "$work/all-names" || true
 if [ -s "$work/all-names" ]; then
   echo "names that break the rules of tests/naming/naming.clang-tidy:" >&2
