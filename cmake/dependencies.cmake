@@ -26,3 +26,28 @@ if(TOLVANE_DEPS_PREFIX)
   list(PREPEND CMAKE_PREFIX_PATH ${TOLVANE_DEPS_PREFIX})
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/deps_prefix.cmake)
+
+# A library the program opens the first time it is used rather than when it starts
+# (infra/dynamic_library): `target` compiles against the pkg-config package's headers,
+# links what it names in `ALSO` instead of the library itself, and learns the file to
+# open as `definition`. Under the sanitizers the library is linked as well, so that it
+# is already loaded when opened: LeakSanitizer's exit scan faults on the thread-local
+# storage of libraries opened late.
+function(tolvane_late_library target package)
+  cmake_parse_arguments(PARSE_ARGV 2 LATE "" "LIBRARY;DEFINITION" "ALSO")
+  pkg_check_modules(${package} REQUIRED ${LATE_UNPARSED_ARGUMENTS})
+  find_library(${package}_FILE ${LATE_LIBRARY} HINTS ${${package}_LIBRARY_DIRS} REQUIRED)
+  file(REAL_PATH "${${package}_FILE}" real_file)
+  get_filename_component(real_name "${real_file}" NAME)
+  string(REGEX MATCH "^lib${LATE_LIBRARY}\\.so\\.[0-9]+" soname "${real_name}")
+  if(NOT soname)
+    message(FATAL_ERROR "cannot tell the versioned name of ${real_file}")
+  endif()
+  target_include_directories(${target} SYSTEM PRIVATE ${${package}_INCLUDE_DIRS})
+  target_compile_options(${target} PRIVATE ${${package}_CFLAGS_OTHER})
+  target_compile_definitions(${target} PRIVATE ${LATE_DEFINITION}="${soname}")
+  target_link_libraries(${target} PRIVATE ${LATE_ALSO})
+  if(TOLVANE_SANITIZE)
+    target_link_libraries(${target} PRIVATE "${${package}_FILE}")
+  endif()
+endfunction()

@@ -36,6 +36,14 @@ public:
         return reinterpret_cast<Signature*>(address);
     }
 
+    // Sets `slot` to the function `name`, typed by the slot: for a table of
+    // function pointers declared as `decltype(&::the_function)`.
+    template <class Function>
+    Result<void> bind(Function*& slot, const char* name) const {
+        slot = TRY(function<Function>(name));
+        return {};
+    }
+
     // Keeps the library loaded until the process ends, for code whose function
     // pointers have been handed to a C library that keeps them.
     void keep_loaded() && { m_handle = nullptr; }

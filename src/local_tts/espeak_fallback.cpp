@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "infra/dynamic_library.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
 
@@ -13,6 +14,28 @@ namespace tolvane::local_tts {
 namespace {
 
 std::atomic<bool> g_ready{false};
+
+// The library is opened when the engine first starts it, not when the program
+// starts: it and the sound libraries it pulls in are not needed before then.
+struct EspeakFunctions {
+    decltype(&::espeak_Initialize) initialize;
+    decltype(&::espeak_SetVoiceByName) set_voice_by_name;
+    decltype(&::espeak_TextToPhonemes) text_to_phonemes;
+};
+
+// Set once by init_espeak before the ready flag, read only after it.
+EspeakFunctions g_espeak{};
+
+Result<EspeakFunctions> open_espeak() {
+    infra::DynamicLibrary library = TRY(infra::DynamicLibrary::open(TOLVANE_ESPEAK_LIBRARY));
+    EspeakFunctions functions{};
+    TRY(library.bind(functions.initialize, "espeak_Initialize"));
+    TRY(library.bind(functions.set_voice_by_name, "espeak_SetVoiceByName"));
+    TRY(library.bind(functions.text_to_phonemes, "espeak_TextToPhonemes"));
+    // Its process-wide state lives as long as the process.
+    std::move(library).keep_loaded();
+    return functions;
+}
 
 // Output mode "synchronous": the library hands samples back instead of
 // playing them; we only ever ask it for phonemes.
@@ -33,9 +56,15 @@ TextResult<void> init_espeak(const std::filesystem::path& data_dir, std::ostream
         return std::unexpected(fmt::format(
             "invalid espeak data path: nul byte found in provided data at position: {}", nul));
     }
-    const int sample_rate = espeak_Initialize(OUTPUT_SYNCHRONOUS, 0, path.c_str(), INIT_OPTIONS);
+    auto opened = open_espeak();
+    if (!opened) {
+        return std::unexpected(
+            fmt::format("libespeak-ng could not be opened: {}", opened.error().message()));
+    }
+    g_espeak = *opened;
+    const int sample_rate = g_espeak.initialize(OUTPUT_SYNCHRONOUS, 0, path.c_str(), INIT_OPTIONS);
     if (sample_rate == -1) return std::unexpected(std::string("espeak_Initialize returned -1"));
-    if (const espeak_ERROR code = espeak_SetVoiceByName("en"); code != EE_OK) {
+    if (const espeak_ERROR code = g_espeak.set_voice_by_name("en"); code != EE_OK) {
         return std::unexpected(fmt::format(
             "espeak_SetVoiceByName('en') failed (code {}) — lang/ subdirectory may be missing "
             "from espeak-ng-data",
@@ -61,7 +90,7 @@ std::optional<std::string> espeak_phonemes(std::string_view word) {
     if (!espeak_ready() || word.find('\0') != std::string_view::npos) return std::nullopt;
     const std::string text(word);
     const void* cursor = text.c_str();
-    const char* phonemes = espeak_TextToPhonemes(&cursor, TEXT_MODE_AUTO, PHONEME_MODE_IPA);
+    const char* phonemes = g_espeak.text_to_phonemes(&cursor, TEXT_MODE_AUTO, PHONEME_MODE_IPA);
     if (phonemes == nullptr) return std::nullopt;
     const std::string decoded = utf8::to_lossy(phonemes);
     return std::string(trim_unicode_space(decoded));

@@ -20,8 +20,10 @@ inline constexpr std::string_view ESPEAK_DATA_DIR_NAME = "espeak-ng-data";
 
 // Starts the library on `data_dir` (espeak-ng's own data, with its "lang"
 // subfolder) and selects the voice "en"; blocking. Call it at most once per
-// process (start_espeak_once does). Errors: "invalid espeak data path: {}"
-// for a path holding a NUL byte, "espeak_Initialize returned -1", and
+// process (start_espeak_once does); the library is opened then. Errors:
+// "invalid espeak data path: {}" for a path holding a NUL byte,
+// "libespeak-ng could not be opened: {loader's words}",
+// "espeak_Initialize returned -1", and
 // "espeak_SetVoiceByName('en') failed (code {}) — lang/ subdirectory may be
 // missing from espeak-ng-data". On success sets the ready flag and writes
 // "[local_tts] eSpeak-ng initialized (sample rate: {})" to `out`.

@@ -22,6 +22,21 @@ TEST(DynamicLibrary, CallsAFunctionOfALibraryFoundOnTheLoaderPath) {
     EXPECT_DOUBLE_EQ((*cosine)(0.0), 1.0);
 }
 
+TEST(DynamicLibrary, BindsAFunctionIntoASlotOfItsType) {
+    auto libm = DynamicLibrary::open("libm.so.6");
+    ASSERT_TRUE(libm) << libm.error().display();
+    double (*cosine)(double) = nullptr;
+    auto bound = libm->bind(cosine, "cos");
+    ASSERT_TRUE(bound) << bound.error().display();
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+
+    double (*missing)(double) = nullptr;
+    auto unbound = libm->bind(missing, "no_such_function");
+    ASSERT_FALSE(unbound);
+    EXPECT_EQ(unbound.error().kind(), AppErrorKind::NotFound);
+    EXPECT_EQ(missing, nullptr);
+}
+
 TEST(DynamicLibrary, StaysUsableAfterAMove) {
     std::optional<DynamicLibrary> target;
     {

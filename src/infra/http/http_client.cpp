@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "infra/http/curl_handles.hpp"
@@ -134,38 +133,39 @@ CURLcode add_extra_trust(CURL*, void* context, void* trust) {
     return verified ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-CurlMime build_form(CURL* easy, const std::vector<FormPart>& form) {
-    CurlMime mime(curl_mime_init(easy));
+CurlMime build_form(const CurlFunctions& lib, CURL* easy, const std::vector<FormPart>& form) {
+    CurlMime mime(lib.mime_init(easy));
     for (const FormPart& part : form) {
-        curl_mimepart* field = curl_mime_addpart(mime.get());
-        curl_mime_name(field, part.name.c_str());
+        curl_mimepart* field = lib.mime_addpart(mime.get());
+        lib.mime_name(field, part.name.c_str());
         if (part.path) {
-            curl_mime_filedata(field, part.path->c_str());
+            lib.mime_filedata(field, part.path->c_str());
         } else {
-            curl_mime_data(field, part.bytes.data(), part.bytes.size());
+            lib.mime_data(field, part.bytes.data(), part.bytes.size());
         }
         // curl_mime_filedata names the part after the path; ours is always explicit.
-        curl_mime_filename(field, part.filename.empty() ? nullptr : part.filename.c_str());
-        if (!part.content_type.empty()) curl_mime_type(field, part.content_type.c_str());
+        lib.mime_filename(field, part.filename.empty() ? nullptr : part.filename.c_str());
+        if (!part.content_type.empty()) lib.mime_type(field, part.content_type.c_str());
     }
     return mime;
 }
 
 // The transfer driven in steps of at most the tick's interval, the tick
 // called between them; the easy handle's own result, or the abort.
-CURLcode perform_with_ticks(CURL* easy, const StreamTick& tick, Exchange& exchange) {
-    CurlMulti multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
+CURLcode perform_with_ticks(const CurlFunctions& lib, CURL* easy, const StreamTick& tick,
+                            Exchange& exchange) {
+    CurlMulti multi(lib.multi_init());
+    if (!multi || lib.multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
     const auto wait_ms = static_cast<int>(std::max<std::int64_t>(1, tick.interval.count()));
     auto last_tick = std::chrono::steady_clock::now();
     CURLcode result = CURLE_OK;
     for (int running = 1; running > 0;) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (lib.multi_perform(multi.get(), &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) break;
-        if (curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
+        if (lib.multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
@@ -186,82 +186,85 @@ CURLcode perform_with_ticks(CURL* easy, const StreamTick& tick, Exchange& exchan
     }
     if (result == CURLE_OK) {
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        while (CURLMsg* message = lib.multi_info_read(multi.get(), &left)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                 result = message->data.result;
             }
         }
     }
-    curl_multi_remove_handle(multi.get(), easy);
+    lib.multi_remove_handle(multi.get(), easy);
     return result;
 }
 
 HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chunk,
                              const StreamTick* tick = nullptr) {
-    CurlEasy easy(curl_easy_init());
+    const auto& opened = curl();
+    if (!opened) return std::unexpected(HttpError{HttpErrorKind::Other, opened.error()});
+    const CurlFunctions& lib = *opened;
+    CurlEasy easy(lib.easy_init());
     if (!easy) return std::unexpected(HttpError{HttpErrorKind::Other, "curl_easy_init failed"});
     CURL* h = easy.get();
     char error_text[CURL_ERROR_SIZE] = {};
     Exchange exchange;
     exchange.on_chunk = on_chunk;
 
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (request.trust.extra_ca_file) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_trust);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &request.trust);
+        lib.easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_trust);
+        lib.easy_setopt(h, CURLOPT_SSL_CTX_DATA, &request.trust);
     }
     bool follow = request.follow_redirects == FollowRedirects::Yes;
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(request.connect_timeout.count()));
+    lib.easy_setopt(h, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    lib.easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                    static_cast<long>(request.connect_timeout.count()));
     if (request.timeout) {
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
+        lib.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
     }
     if (request.stall_timeout) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(request.stall_timeout->count()));
+        lib.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib.easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                        static_cast<long>(request.stall_timeout->count()));
     }
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    lib.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    lib.easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+    lib.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     // A streamed body is handed over in pieces of up to this size (libcurl's
     // default is 16 KiB): a large download makes a quarter as many handler
     // calls and writes. A piece is handed over as soon as it arrives, never
     // held back to fill the buffer, so streams of small events are not delayed.
-    if (on_chunk) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+    if (on_chunk) lib.easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    lib.easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
 
     CurlMime mime;
     const bool bodiless_method = request.method == Method::Get || request.method == Method::Delete;
     bool sends_body = !request.form.empty() || !bodiless_method || !request.body.empty();
     if (!request.form.empty()) {
-        mime = build_form(h, request.form);
-        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
+        mime = build_form(lib, h, request.form);
+        lib.easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
     } else if (sends_body) {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
+        lib.easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        lib.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(request.body.size()));
     }
     // A body makes libcurl say POST; any other method with one names itself.
     if (request.method != Method::Post && sends_body) {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
+        lib.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
     } else if (request.method == Method::Delete) {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
+        lib.easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(request.method).data());
     } else if (request.method == Method::Get) {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        lib.easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
     CurlSlist headers;
-    auto add_header = [&headers](const std::string& line) {
-        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    auto add_header = [&headers, &lib](const std::string& line) {
+        curl_slist* grown = lib.slist_append(headers.get(), line.c_str());
         if (grown) {
             (void)headers.release();
             headers.reset(grown);
@@ -276,7 +279,7 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
         add_header("Content-Type:");
     }
     add_header("Expect:");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    lib.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     const bool logging = log::enabled(log::Level::Debug, LOG_TARGET);
     const auto started = std::chrono::steady_clock::now();
@@ -290,13 +293,13 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
                     {"headers", names}});
     }
 
-    CURLcode code = tick ? perform_with_ticks(h, *tick, exchange) : curl_easy_perform(h);
+    CURLcode code = tick ? perform_with_ticks(lib, h, *tick, exchange) : lib.easy_perform(h);
     if (code != CURLE_OK) {
         HttpError error{error_kind(code, exchange.aborted),
-                        error_text[0] ? error_text : curl_easy_strerror(code)};
+                        error_text[0] ? error_text : lib.easy_strerror(code)};
         if (exchange.aborted) error.message = "the stream handler aborted the transfer";
         long answered = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
+        lib.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
         error.answered_status = static_cast<int>(answered);
         if (logging) {
             log::write(log::Level::Debug, LOG_TARGET, "request failed",
@@ -305,7 +308,7 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
         return std::unexpected(std::move(error));
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     exchange.response.status = static_cast<int>(status);
     if (logging) {
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -320,10 +323,8 @@ HttpResult<Response> perform(const Request& request, const ChunkHandler* on_chun
 
 }  // namespace
 
-HttpClient::HttpClient() {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Defined here so that a const client needs no initialiser.
+HttpClient::HttpClient() = default;
 
 HttpResult<Response> HttpClient::send(const Request& request) const {
     return perform(request, nullptr);

@@ -38,6 +38,8 @@ struct StreamTick {
     std::function<StreamControl(const Response& head)> on_tick;
 };
 
+// libcurl is opened with the first exchange of the process; when it cannot
+// be, every exchange fails as Other with the loader's words.
 class HttpClient {
 public:
     HttpClient();
