@@ -1,34 +1,9 @@
 #pragma once
 // The set-up hook: runs once on the event-loop thread when the main window
 // exists and before any command arrives, and turns the empty application
-// into a working one. Steps, in order (those of subsystems not built yet are
-// marked where they go in setup_hook.cpp):
-//  - give the project store its steps: the narration clean-up when documents
-//    go, the context files when settings are saved;
-//  - read the crash-report consent (kept for the crash-report client);
-//  - register the sqlite-vec extension for every SQLite connection opened
-//    afterwards (a failure is logged; the application runs without it);
-//  - mount the typed events (managed state MountedEvents) and give the
-//    account its "auth-event" emitter and the model download its
-//    "model-download-progress" emitter;
-//  - the first-launch fullscreen rule on Hyprland;
-//  - read the cloud service's address (TOLVANE_API_BASE_URL) and
-//    STUDIO_MCP_ENABLED: exactly "true" or "1" enables the tool bridge;
-//  - register LlamaBackendHolder, the llama.cpp backend every local model
-//    is created under;
-//  - register AuthState and start the background token refresh when a
-//    token pair is stored, then register DirtyTimestamps; start the tool
-//    bridge when enabled (its server goes into the exit targets); register
-//    LlmState (announcing on "logit:status") and ShutdownState, then
-//    TtsState (announcing on "zarozav:status") and, with the runtime, the
-//    zarozav engine's host (its folders, its loader, the blocking pool);
-//  - build the one MemoryManager, register the local model's unload action
-//    with it, give it the shell handle for "memory:service-changed",
-//    register it, then start the memory monitor;
-//  - start the local model's start-up check on the async pool (when the
-//    runtime is managed), then print "[local_tts] init started" and start
-//    the zarozav engine's start-up task (on a thread of its own: it waits
-//    for the load).
+// into a working one by running the modules' set-up steps in their order
+// (setup_steps.hpp lists them). Besides the managed state, it hands the
+// program what the exit handling acts on.
 // The single-instance guard is taken by the shell's launch before any side
 // effect of start-up, so the hook does not install it.
 //
@@ -82,11 +57,6 @@ struct SetupOutcome {
     ExitTargets exit_targets;  // for handle_run_event
 };
 
-// The environment variable's value, or nullopt when it is absent or not valid UTF-8.
-std::optional<std::string> env_text(const char* name);
-
-// STUDIO_MCP_ENABLED's rule: exactly "true" or "1", byte for byte.
-bool mcp_enabled_from(const std::optional<std::string>& value);
 // HYPRLAND_INSTANCE_SIGNATURE not empty, or a ":"-separated part of
 // XDG_CURRENT_DESKTOP equal to "hyprland" in any ASCII case.
 bool is_hyprland(const std::optional<std::string>& instance_signature,
@@ -98,6 +68,9 @@ bool is_hyprland(const std::optional<std::string>& instance_signature,
 // detected but set_fullscreen failed: {error}".
 FullscreenOutcome apply_first_launch_fullscreen(SetupHost& host);
 
+// Runs every step of setup_steps() in order. Where the host's state holds no
+// `Runtime` (a test running the hook on its own) the steps that need the
+// runtime's pools are left out.
 SetupOutcome run_setup_hook(SetupHost& host, TypedCommandRegistry registry);
 
 }  // namespace tolvane::app

@@ -63,36 +63,59 @@ bool run_bounded(std::function<void()> work, std::chrono::milliseconds bound, co
     return true;
 }
 
+std::vector<ExitStep> exit_steps(const ExitTargets& targets) {
+    std::vector<ExitStep> steps;
+    // The bridge goes first, so no agent call lands while the timestamps are written.
+    if (targets.bridge != nullptr) {
+        steps.push_back({"mcp_socket: stop the tool bridge",
+                         [bridge = targets.bridge](const ExitHandlingOptions& options) {
+                             if (run_bounded([bridge] { mcp_socket::stop_bridge(*bridge); },
+                                             options.flush_bound, *options.clock)) {
+                                 return true;
+                             }
+                             log::warn(TARGET,
+                                       "tool bridge requests still in flight after {} ms; exiting",
+                                       options.flush_bound.count());
+                             return false;
+                         }});
+    }
+    if (targets.dirty != nullptr) {
+        steps.push_back({"project: write the pending timestamps",
+                         [dirty = targets.dirty](const ExitHandlingOptions& options) {
+                             if (run_bounded([dirty] { dirty->flush_all(); }, options.flush_bound,
+                                             *options.clock)) {
+                                 return true;
+                             }
+                             log::warn(TARGET,
+                                       "pending project timestamps not written within {} ms; "
+                                       "exiting",
+                                       options.flush_bound.count());
+                             return false;
+                         }});
+    }
+    if (targets.shutdown != nullptr) {
+        steps.push_back({"app: shutting-down flag and the engines' release",
+                         [shutdown = targets.shutdown](const ExitHandlingOptions& options) {
+                             shutdown->shutting_down->store(true);
+                             if (run_bounded([shutdown] { release_engines(*shutdown); },
+                                             options.flush_bound, *options.clock)) {
+                                 return true;
+                             }
+                             log::warn(TARGET, "local models not released within {} ms; exiting",
+                                       options.flush_bound.count());
+                             return false;
+                         }});
+    }
+    return steps;
+}
+
 bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
                       const ExitHandlingOptions& options) {
     if (event != shell::RunEvent::Exit) return true;
     bool in_time = true;
-    // The bridge goes first, so no agent call lands while the timestamps are written.
-    if (targets.bridge != nullptr) {
-        if (!run_bounded([bridge = targets.bridge] { mcp_socket::stop_bridge(*bridge); },
-                         options.flush_bound, *options.clock)) {
-            in_time = false;
-            log::warn(TARGET, "tool bridge requests still in flight after {} ms; exiting",
-                      options.flush_bound.count());
-        }
-    }
-    if (targets.dirty != nullptr) {
-        const bool flushed = run_bounded([dirty = targets.dirty] { dirty->flush_all(); },
-                                         options.flush_bound, *options.clock);
-        in_time = in_time && flushed;
-        if (!flushed) {
-            log::warn(TARGET, "pending project timestamps not written within {} ms; exiting",
-                      options.flush_bound.count());
-        }
-    }
-    if (targets.shutdown != nullptr) {
-        targets.shutdown->shutting_down->store(true);
-        if (!run_bounded([shutdown = targets.shutdown] { release_engines(*shutdown); },
-                         options.flush_bound, *options.clock)) {
-            in_time = false;
-            log::warn(TARGET, "local models not released within {} ms; exiting",
-                      options.flush_bound.count());
-        }
+    for (const ExitStep& step : exit_steps(targets)) {
+        const bool step_in_time = step.run(options);
+        in_time = in_time && step_in_time;
     }
     return in_time;
 }

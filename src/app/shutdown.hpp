@@ -18,9 +18,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "infra/clock.hpp"
+#include "infra/engine_release.hpp"
 #include "shell/run_event.hpp"
 
 namespace tolvane::project {
@@ -37,15 +39,10 @@ namespace tolvane::app {
 // shutdown_prepare and by the exit handling, never lowered. Readers refuse
 // heavy work with "App is shutting down" once it is up.
 //
-// The engines' parts are registered by the set-up hook: every engine's abort
-// flags are raised first, so running work stops at its next check, then each
-// engine's loaded models are dropped in the order registered (each under its
-// own load lock, so a load in flight ends first).
-struct EngineRelease {
-    std::function<void()> raise_abort_flags;
-    std::function<void()> drop_models;
-};
-
+// The engines' parts (infra/engine_release.hpp) are given by their modules'
+// set-up steps: every engine's abort flags are raised first, so running work
+// stops at its next check, then each engine's loaded models are dropped in
+// the order registered.
 struct ShutdownState {
     std::shared_ptr<std::atomic<bool>> shutting_down = std::make_shared<std::atomic<bool>>(false);
     std::vector<EngineRelease> engines;
@@ -90,6 +87,17 @@ struct ExitTargets {
 // bounded wait ran out.
 bool handle_run_event(const ExitTargets& targets, shell::RunEvent event,
                       const ExitHandlingOptions& options = {});
+
+// One step of the exit handling; `run` answers false when its bounded wait
+// ran out (and logs it).
+struct ExitStep {
+    std::string_view name;
+    std::function<bool(const ExitHandlingOptions& options)> run;
+};
+
+// The exit handling's steps for these targets, in the order handle_run_event
+// runs them; a null target's step is left out.
+std::vector<ExitStep> exit_steps(const ExitTargets& targets);
 
 // Runs `work` on a thread of its own and waits up to `bound` on `clock` for it;
 // false when it was still running then (it goes on, detached, owning what it

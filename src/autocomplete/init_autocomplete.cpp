@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 #include <vector>
 
@@ -65,6 +66,11 @@ void init_autocomplete(AutocompleteState& state, const WordListPlaces& places, s
     const std::size_t count = entries.size();
     state.load(std::move(index), std::move(entries));
     out << "[autocomplete] loaded " << count << " words\n";
+}
+
+void init_application_autocomplete(AutocompleteState& state) {
+    init_autocomplete(state, {.resource_dir = std::nullopt, .dev_dir = development_dir()},
+                      std::cout, std::cerr);
 }
 
 }  // namespace tolvane::autocomplete

@@ -29,4 +29,8 @@ std::filesystem::path development_dir();
 void init_autocomplete(AutocompleteState& state, const WordListPlaces& places, std::ostream& out,
                        std::ostream& err);
 
+// The application's load: the shell names no resource folder, so the list
+// comes from the source tree's; the lines go to standard output and error.
+void init_application_autocomplete(AutocompleteState& state);
+
 }  // namespace tolvane::autocomplete

@@ -1,5 +1,6 @@
 #include "research/web_search_config.hpp"
 
+#include "infra/environment.hpp"
 #include "infra/unicode_space.hpp"
 
 namespace tolvane::research {
@@ -11,6 +12,10 @@ WebSearchConfig make_web_search_config(const std::optional<std::string>& base_ur
     while (address.ends_with('/')) address.remove_suffix(1);
     if (!address.empty()) config.base_url = std::string(address);
     return config;
+}
+
+WebSearchConfig web_search_config_from_environment() {
+    return make_web_search_config(env_text(WEB_SEARCH_URL_VARIABLE));
 }
 
 }  // namespace tolvane::research

@@ -1,8 +1,8 @@
 #pragma once
 // Where the web search goes and how long it may take. The address is the
 // search service's own unless TOLVANE_WEB_SEARCH_URL names another (the
-// stand-in, in tests and local runs); the set-up hook reads the variable and
-// registers the result as managed state, beside the cloud address.
+// stand-in, in tests and local runs); the set-up hook registers the
+// configuration the variable gives as managed state.
 //
 // Threads: a plain value, read from any thread.
 
@@ -26,5 +26,8 @@ struct WebSearchConfig {
 // The configuration with the system's time limit and the given address
 // (trailing slashes dropped); nullopt or blank: the service's own address.
 WebSearchConfig make_web_search_config(const std::optional<std::string>& base_url);
+
+// The configuration for the address WEB_SEARCH_URL_VARIABLE names.
+WebSearchConfig web_search_config_from_environment();
 
 }  // namespace tolvane::research

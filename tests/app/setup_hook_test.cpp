@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/mounted_events.hpp"
+#include "app/setup_steps.hpp"
 #include "app/shutdown.hpp"
 #include "audio/playback_state.hpp"
 #include "embedding/embedding_state.hpp"
@@ -51,26 +52,6 @@ using tolvane::testing::TempDir;
 using tolvane::testing::write_file;
 
 using Env = std::optional<std::string>;
-
-struct McpCase {
-    std::string name;
-    Env value;
-    bool enabled;
-};
-
-class McpSwitch : public ::testing::TestWithParam<McpCase> {};
-
-TEST_P(McpSwitch, IsOnOnlyForTrueOrOneExactly) {
-    EXPECT_EQ(mcp_enabled_from(GetParam().value), GetParam().enabled);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, McpSwitch,
-    ::testing::Values(McpCase{"True", "true", true}, McpCase{"One", "1", true},
-                      McpCase{"Upper", "TRUE", false}, McpCase{"Yes", "yes", false},
-                      McpCase{"Zero", "0", false}, McpCase{"LeadingBlank", " 1", false},
-                      McpCase{"Empty", "", false}, McpCase{"Unset", std::nullopt, false}),
-    [](const auto& tested) { return tested.param.name; });
 
 struct DesktopCase {
     std::string name;
@@ -482,6 +463,105 @@ TEST(SetupHook, GivesTheZarozavEngineItsStateHostAndStartUp) {
         ASSERT_NE(manager, nullptr);
         EXPECT_FALSE(manager->has_unload_action(memory::ServiceId::TtsZarozav));
     }
+}
+
+template <class Steps>
+std::vector<std::string_view> names_of(const Steps& steps) {
+    std::vector<std::string_view> names;
+    for (const auto& step : steps) names.push_back(step.name);
+    return names;
+}
+
+// The modules' steps run in this order: each reads what earlier ones
+// registered (the bridge the account and the timestamps, the memory manager
+// the engines' states, the narration the codec's services), and the typed
+// events are mounted before any module's hook can emit.
+// Those on the runtime's pools are left out where the hook runs without one.
+TEST(SetupSteps, RunInTheirOrderThoseOnThePoolsOnlyWithARuntime) {
+    using enum StepRuns;
+    const std::vector<std::pair<std::string_view, StepRuns>> expected = {
+        {"audio: paragraph audio clean-up", Always},
+        {"local_llm: context files on settings save", Always},
+        {"telemetry: crash-report consent", Always},
+        {"infra: sqlite-vec", Always},
+        {"app: typed events", Always},
+        {"auth: events", Always},
+        {"comfy_render: progress events", Always},
+        {"export/video: progress events", Always},
+        {"imagegen/figcount: download progress events", Always},
+        {"imagegen/figcount: gate notice events", Always},
+        {"model_download: progress events", Always},
+        {"chat: events", Always},
+        {"knowledge: indexing progress events", Always},
+        {"local_tts/speech: message events", Always},
+        {"app: first-launch fullscreen", Always},
+        {"mcp_socket: switch", Always},
+        {"local_llm: llama backend", Always},
+        {"auth: account and token refresh", Always},
+        {"app: interrupted work sweep", Always},
+        {"project: dirty timestamps", Always},
+        {"imagegen: generation services", WithRuntime},
+        {"mcp_socket: tool bridge", Always},
+        {"audio: playback", Always},
+        {"embedding: state", Always},
+        {"embedding: loader", WithRuntime},
+        {"local_llm: state", Always},
+        {"app: shutdown state", Always},
+        {"embedding: shutdown release", Always},
+        {"local_llm: shutdown release", Always},
+        {"local_tts: state", Always},
+        {"local_tts: zarozav host", WithRuntime},
+        {"local_tts: shutdown release", Always},
+        {"local_tts_codec: state", Always},
+        {"local_tts_codec: shutdown release", Always},
+        {"autocomplete: state", Always},
+        {"memory: manager", Always},
+        {"local_llm: memory unload", Always},
+        {"embedding: memory unload", Always},
+        {"local_tts_codec: memory unload", Always},
+        {"memory: events and managed state", Always},
+        {"gpu_coordination: chat providers", Always},
+        {"gpu_coordination: wait events", Always},
+        {"memory: monitor", Always},
+        {"gpu_coordination: remote pollers", Always},
+        {"gpu_coordination: render admission", Always},
+        {"research: web search", Always},
+        {"chat: services", WithRuntime},
+        {"embedding: start-up check", WithRuntime},
+        {"local_llm: start-up check", WithRuntime},
+        {"local_tts: zarozav start-up", WithRuntime},
+        {"local_tts_codec: services and start-up check", WithRuntime},
+        {"audio/narration: narration state", WithRuntime},
+        {"autocomplete: word list", Always},
+    };
+    std::vector<std::pair<std::string_view, StepRuns>> steps;
+    for (const SetupStep& step : setup_steps()) steps.emplace_back(step.name, step.runs);
+    EXPECT_EQ(steps, expected);
+}
+
+// At exit the bridge stops before the timestamps are written and the engines
+// go last, in the order the set-up gave them: every engine's flags, then
+// every engine's models.
+TEST(SetupSteps, ShutDownInTheirOrder) {
+    TempDir app_dir(testing::TempRoot::Short);
+    ScopedEnv xdg("XDG_DATA_HOME", app_dir.path().string());
+    ScopedEnv mcp("STUDIO_MCP_ENABLED", "1");
+    auto registry = build_typed_command_registry();
+    ASSERT_TRUE(registry.has_value());
+    FakeHost host;
+    host.state().manage(std::make_shared<Runtime>(RuntimeOptions{1, 1}));
+    SetupOutcome outcome = run_setup_hook(host, std::move(*registry));
+
+    EXPECT_EQ(names_of(exit_steps(outcome.exit_targets)),
+              (std::vector<std::string_view>{
+                  "mcp_socket: stop the tool bridge",
+                  "project: write the pending timestamps",
+                  "app: shutting-down flag and the engines' release",
+              }));
+    EXPECT_EQ(
+        names_of(outcome.exit_targets.shutdown->engines),
+        (std::vector<std::string_view>{"embedding", "local_llm", "local_tts", "local_tts_codec"}));
+    EXPECT_TRUE(handle_run_event(outcome.exit_targets, shell::RunEvent::Exit));
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 #include "audio/narration/codec_narration_job.hpp"
 #include "audio/narration/codec_slot.hpp"
 #include "audio/wav_normalize.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
+#include "infra/runtime.hpp"
 #include "infra/task.hpp"
 #include "local_tts/samples.hpp"
 #include "local_tts/slot_synthesis.hpp"
 #include "local_tts/tts_state.hpp"
+#include "local_tts_codec/codec_services.hpp"
+#include "local_tts_codec/codec_state.hpp"
 #include "local_tts_codec/prewarm.hpp"
+#include "memory/manager.hpp"
 #include "wav/wav_writer.hpp"
 
 namespace tolvane::audio {
@@ -71,6 +76,19 @@ std::shared_ptr<NarrationState> application_narration_state(const NarrationWirin
         });
     };
     return state;
+}
+
+std::shared_ptr<NarrationState> manage_application_narration(ManagedState& state,
+                                                             Runtime& runtime) {
+    auto narration = application_narration_state(
+        {.zarozav_state = state.shared<local_tts::TtsState>(),
+         .memory = state.shared<memory::MemoryManager>(),
+         .codec_state = state.shared<local_tts_codec::CodecTtsState>(),
+         .codec_services = state.shared<local_tts_codec::CodecServices>(),
+         .waiting = &runtime.waiting_executor(),
+         .blocking = &runtime.blocking_executor()});
+    state.manage(narration);
+    return narration;
 }
 
 }  // namespace tolvane::audio

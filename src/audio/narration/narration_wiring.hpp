@@ -10,6 +10,8 @@
 
 #include "audio/narration/narration_state.hpp"
 #include "infra/executor.hpp"
+#include "infra/managed_state.hpp"
+#include "infra/runtime.hpp"
 
 namespace tolvane::memory {
 class MemoryManager;
@@ -36,5 +38,10 @@ struct NarrationWiring {
 };
 
 std::shared_ptr<NarrationState> application_narration_state(const NarrationWiring& wiring);
+
+// The set-up's step: the narration state of the managed `TtsState`,
+// `MemoryManager`, `CodecTtsState` and `CodecServices` on the runtime's
+// pools, managed and handed back.
+std::shared_ptr<NarrationState> manage_application_narration(ManagedState& state, Runtime& runtime);
 
 }  // namespace tolvane::audio
