@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,11 +17,13 @@
 
 #include "command/routed.hpp"
 #include "infra/runtime.hpp"
+#include "support/command_call.hpp"
 
 namespace tolvane::command {
 namespace {
 
 using namespace std::chrono_literals;
+using tolvane::testing::LaterReply;
 
 // A door the work waits behind until the test opens it.
 class Door {
@@ -52,50 +53,6 @@ constexpr std::size_t BLOCKING_WORKERS = 6;
 struct Workshop {
     Runtime runtime{{.async_threads = ASYNC_WORKERS, .blocking_threads = BLOCKING_WORKERS}};
     Door door;
-};
-
-struct Answer {
-    bool ok = false;
-    std::string text;
-    int count = 0;
-};
-
-// One call's answer, which may come from any thread.
-class LaterAnswer {
-public:
-    class Channel final : public ReplyChannel {
-    public:
-        explicit Channel(std::shared_ptr<LaterAnswer> owner) : m_owner(std::move(owner)) {}
-        void resolve(std::string json_text) override {
-            m_owner->record(true, std::move(json_text));
-        }
-        void reject(std::string message) override { m_owner->record(false, std::move(message)); }
-
-    private:
-        std::shared_ptr<LaterAnswer> m_owner;
-    };
-
-    // The answer, or nullopt when none came within `timeout`.
-    std::optional<Answer> within(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(m_mutex);
-        if (!m_ready.wait_for(lock, timeout, [this] { return m_answer.count > 0; }))
-            return std::nullopt;
-        return m_answer;
-    }
-
-private:
-    void record(bool ok, std::string text) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_answer.ok = ok;
-            m_answer.text = std::move(text);
-            ++m_answer.count;
-        }
-        m_ready.notify_all();
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    Answer m_answer;
 };
 
 // What "did not finish" texts look like in the application's bodies.
@@ -156,11 +113,11 @@ protected:
 
     // Dispatches the call as the application does: decoded, run and answered
     // on the async pool, the request owned by the task.
-    std::shared_ptr<LaterAnswer> dispatch(const Command& declared, std::string arguments) {
-        auto answer = std::make_shared<LaterAnswer>();
+    std::shared_ptr<LaterReply> dispatch(const Command& declared, std::string arguments) {
+        auto answer = std::make_shared<LaterReply>();
         auto request = std::make_shared<CommandRequest>(
             CommandRequest{std::string(declared.name), std::move(arguments),
-                           Responder(std::make_unique<LaterAnswer::Channel>(answer))});
+                           Responder(std::make_unique<LaterReply::Channel>(answer))});
         m_shop->runtime.spawn(
             [request, &declared, this] { declared.wrapper(*request, declared, m_state); });
         return answer;
@@ -176,21 +133,20 @@ private:
 // With more calls waiting on pool work than the async pool has workers, a
 // call that needs a worker still answers at once: the waiting calls hold none.
 TEST_F(DeferredReply, CallsWaitingForWorkLeaveTheAsyncPoolFree) {
-    std::vector<std::shared_ptr<LaterAnswer>> waiting;
+    std::vector<std::shared_ptr<LaterReply>> waiting;
     for (std::size_t i = 0; i < 2 * ASYNC_WORKERS; ++i)
         waiting.push_back(dispatch(BEHIND_THE_DOOR, "{}"));
-    const auto quick = dispatch(AT_ONCE, "{}")->within(5s);
-    ASSERT_TRUE(quick.has_value()) << "the async pool is held by calls that wait";
-    EXPECT_EQ(quick->text, "1");
-    EXPECT_FALSE(waiting.front()->within(50ms).has_value()) << "answered before the work ended";
+    const auto quick = dispatch(AT_ONCE, "{}")->awaited(5s);
+    ASSERT_EQ(quick.count, 1) << "the async pool is held by calls that wait";
+    EXPECT_EQ(quick.text, "1");
+    EXPECT_EQ(waiting.front()->awaited(50ms).count, 0) << "answered before the work ended";
 
     shop().door.open();
     for (const auto& call : waiting) {
-        const auto answer = call->within(5s);
-        ASSERT_TRUE(answer.has_value());
-        EXPECT_TRUE(answer->ok);
-        EXPECT_EQ(answer->text, "7");
-        EXPECT_EQ(answer->count, 1);
+        const auto answer = call->awaited(5s);
+        EXPECT_TRUE(answer.ok);
+        EXPECT_EQ(answer.text, "7");
+        EXPECT_EQ(answer.count, 1);
     }
 }
 
@@ -214,11 +170,10 @@ TEST_F(DeferredReply, EachEndAnswersOnceByTheDeclaredRoad) {
     };
     for (const StepCase& c : cases) {
         const auto answer =
-            dispatch(STEPPED, R"({"step":")" + std::string(c.step) + R"("})")->within(5s);
-        ASSERT_TRUE(answer.has_value()) << c.step;
-        EXPECT_EQ(answer->ok, c.ok) << c.step;
-        EXPECT_EQ(answer->text, c.text) << c.step;
-        EXPECT_EQ(answer->count, 1) << c.step;
+            dispatch(STEPPED, R"({"step":")" + std::string(c.step) + R"("})")->awaited(5s);
+        EXPECT_EQ(answer.ok, c.ok) << c.step;
+        EXPECT_EQ(answer.text, c.text) << c.step;
+        EXPECT_EQ(answer.count, 1) << c.step;
     }
 }
 
@@ -228,18 +183,17 @@ TEST(DeferredReplyAlone, AnswersAfterTheRequestAndItsWorkerAreGone) {
     auto shop = std::make_shared<Workshop>();
     ManagedState state;
     state.manage(shop);
-    auto answer = std::make_shared<LaterAnswer>();
+    auto answer = std::make_shared<LaterReply>();
     {
         CommandRequest request{"behind_the_door", "{}",
-                               Responder(std::make_unique<LaterAnswer::Channel>(answer))};
+                               Responder(std::make_unique<LaterReply::Channel>(answer))};
         BEHIND_THE_DOOR.wrapper(request, BEHIND_THE_DOOR, state);
     }
-    EXPECT_FALSE(answer->within(50ms).has_value());
+    EXPECT_EQ(answer->awaited(50ms).count, 0);
     shop->door.open();
-    const auto answered = answer->within(5s);
-    ASSERT_TRUE(answered.has_value());
-    EXPECT_EQ(answered->text, "7");
-    EXPECT_EQ(answered->count, 1);
+    const auto answered = answer->awaited(5s);
+    EXPECT_EQ(answered.text, "7");
+    EXPECT_EQ(answered.count, 1);
     shop->runtime.shutdown(5s);
 }
 
@@ -250,26 +204,23 @@ TEST(DeferredReplyAlone, WorkDroppedAtShutdownAnswersCancelled) {
     ManagedState state;
     state.manage(shop);
     auto call = [&state] {
-        auto answer = std::make_shared<LaterAnswer>();
+        auto answer = std::make_shared<LaterReply>();
         CommandRequest request{"behind_the_door", "{}",
-                               Responder(std::make_unique<LaterAnswer::Channel>(answer))};
+                               Responder(std::make_unique<LaterReply::Channel>(answer))};
         BEHIND_THE_DOOR.wrapper(request, BEHIND_THE_DOOR, state);
         return answer;
     };
     // More calls than the blocking pool has workers: some are still queued.
-    std::vector<std::shared_ptr<LaterAnswer>> calls;
+    std::vector<std::shared_ptr<LaterReply>> calls;
     for (std::size_t i = 0; i < BLOCKING_WORKERS + 2; ++i) calls.push_back(call());
     EXPECT_FALSE(shop->runtime.shutdown(100ms));
-    const auto dropped = calls.back()->within(5s);
-    ASSERT_TRUE(dropped.has_value());
-    EXPECT_FALSE(dropped->ok);
-    EXPECT_EQ(dropped->text, "the work did not finish: Internal error: task cancelled");
+    const auto dropped = calls.back()->awaited(5s);
+    EXPECT_FALSE(dropped.ok);
+    EXPECT_EQ(dropped.text, "the work did not finish: Internal error: task cancelled");
 
     shop->door.open();
-    const auto ran = calls.front()->within(5s);
-    ASSERT_TRUE(ran.has_value());
-    EXPECT_EQ(ran->text, "7");
-    for (const auto& each : calls) EXPECT_EQ(each->within(5s)->count, 1);
+    EXPECT_EQ(calls.front()->awaited(5s).text, "7");
+    for (const auto& each : calls) EXPECT_EQ(each->awaited(5s).count, 1);
 }
 
 }  // namespace
