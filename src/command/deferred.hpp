@@ -38,6 +38,11 @@ struct IsDeferred : std::false_type {};
 template <class R>
 struct IsDeferred<Deferred<R>> : std::true_type {};
 
+// What a Deferred<R> takes as an answer it already has.
+template <class U, class R>
+concept AnswerFor =
+    std::constructible_from<R, U&&> && !std::same_as<std::remove_cvref_t<U>, Deferred<R>>;
+
 }  // namespace detail
 
 // What a body answers: R itself, or the R a Deferred<R> answers later.
@@ -53,16 +58,14 @@ struct AnswerOf<Deferred<R>> {
 template <class R>
 class Deferred {
 public:
-    using Answer = R;
     // Receives the answer as a call that makes it, so that the answering side
     // runs `finish` under its own exception guard.
     using Reply = std::function<void(const std::function<R()>& make)>;
 
-    // Already answered: for a body that refuses, or is done, before posting anything.
-    template <class U>
-    requires std::constructible_from<R, U&&> &&
-        (!std::same_as<std::remove_cvref_t<U>, Deferred>)Deferred(
-            U&& outcome)  // NOLINT(google-explicit-constructor): a body returns its answer as is
+    // Already answered: for a body that refuses, or is done, before posting
+    // anything; a body returns its answer as it would have.
+    template <detail::AnswerFor<R> U>
+    Deferred(U&& outcome)
         : m_start([answer = std::make_shared<R>(std::forward<U>(outcome))](const Reply& reply) {
               reply([&answer] { return std::move(*answer); });
           }) {}
