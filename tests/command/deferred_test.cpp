@@ -33,17 +33,25 @@ public:
             std::lock_guard lock(m_mutex);
             m_open = true;
         }
-        m_opened.notify_all();
+        m_changed.notify_all();
     }
     void pass() {
         std::unique_lock lock(m_mutex);
-        m_opened.wait(lock, [this] { return m_open; });
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    // Until `count` works wait behind the door.
+    void await_waiting(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this, count] { return m_waiting >= count; });
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_opened;
+    std::condition_variable m_changed;
     bool m_open = false;
+    std::size_t m_waiting = 0;
 };
 
 // Where the work runs, and what it does: managed state of the test commands.
@@ -213,6 +221,7 @@ TEST(DeferredReplyAlone, WorkDroppedAtShutdownAnswersCancelled) {
     // More calls than the blocking pool has workers: some are still queued.
     std::vector<std::shared_ptr<LaterReply>> calls;
     for (std::size_t i = 0; i < BLOCKING_WORKERS + 2; ++i) calls.push_back(call());
+    shop->door.await_waiting(BLOCKING_WORKERS);
     EXPECT_FALSE(shop->runtime.shutdown(100ms));
     const auto dropped = calls.back()->awaited(5s);
     EXPECT_FALSE(dropped.ok);
