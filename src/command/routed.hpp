@@ -8,7 +8,7 @@
 //   Result<T> are fallible with T's shape (void: the unit), a plain T is a
 //   value that cannot fail, and a body that returns nothing answers the unit
 //   as a fallible command (the interface handles every command without a
-//   value alike).
+//   value alike); a Deferred<R> is described as R, and is declared Async.
 //
 // A declaration that does not fit its body does not compile; the check that
 // refuses it is declaration_problem(), which says what is wrong:
@@ -82,7 +82,7 @@ CommandDescriptor describe_routed(const Command& command, TypeRegistry& registry
         (one(std::integral_constant<std::size_t, I>{}), ...);
     }
     (std::make_index_sequence<Sig::ARITY>{});
-    describe_result<typename Sig::ReturnType>(descriptor, registry);
+    describe_result<typename AnswerOf<typename Sig::ReturnType>::type>(descriptor, registry);
     return descriptor;
 }
 
@@ -111,7 +111,8 @@ constexpr std::string_view declaration_problem(const Arguments& arguments, Error
     }
     (std::make_index_sequence<Sig::ARITY>{});
     if (!problem.empty()) return problem;
-    constexpr bool FAILS_WITH_APP_ERROR = detail::fails_with_app_error<typename Sig::ReturnType>();
+    constexpr bool FAILS_WITH_APP_ERROR =
+        detail::fails_with_app_error<typename AnswerOf<typename Sig::ReturnType>::type>();
     if (FAILS_WITH_APP_ERROR && road == ErrorRoad::OwnText) {
         return "a body failing with AppError declares DisplayText or UserSentence";
     }
@@ -129,6 +130,10 @@ consteval Command routed(std::size_t position, std::string_view name, Mode mode,
     // stops the build here; declaration_problem() names the mismatch.
     if (!declaration_problem<Body>(arguments, road).empty())
         throw "the declaration does not fit its body";
+    // A body answering later has posted its work; a thread of its own would only wait.
+    if (detail::IsDeferred<typename detail::Signature<decltype(Body)>::ReturnType>::value &&
+        mode != Mode::Async)
+        throw "a body answering with a Deferred is declared Async";
     return Command{
         .position = position,
         .name = name,

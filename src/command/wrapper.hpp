@@ -15,12 +15,16 @@
 // "duplicate field `{key}` at line L column C". A body that throws is answered
 // "command `{name}` failed unexpectedly".
 //
+// A body returning Deferred<R> (command/deferred.hpp) answers as R, later.
+//
 // Threads: runs on the thread that calls the wrapper; it never blocks on another thread.
 
 #include <array>
 #include <concepts>
 #include <exception>
 #include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +37,7 @@
 #include "command/command.hpp"
 #include "command/command_request.hpp"
 #include "command/decode_reason.hpp"
+#include "command/deferred.hpp"
 #include "command/tuple_codec.hpp"
 #include "infra/app_error.hpp"
 #include "infra/json/codec.hpp"
@@ -147,6 +152,22 @@ void run_and_reply(Responder& responder, ErrorRoad road, Call&& call) {
 }
 
 void reject_escaped(Responder& responder, std::string_view command, std::exception_ptr error);
+
+// A Deferred body's answer: the responder goes with the work and answers from
+// the thread that finishes it, under the same road and exception guard.
+template <class R>
+void reply_when_answered(Deferred<R> deferred, Responder& responder, ErrorRoad road,
+                         std::string_view command) {
+    auto owned = std::make_shared<Responder>(std::move(responder));
+    std::move(deferred).answer(
+        [owned, road, name = std::string(command)](const std::function<R()>& make) {
+            try {
+                run_and_reply<R>(*owned, road, make);
+            } catch (...) {
+                reject_escaped(*owned, name, std::current_exception());
+            }
+        });
+}
 
 template <class P>
 inline constexpr bool is_injected_v =
@@ -315,10 +336,15 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                 // A pointer to an injected state or a decoded optional: both dereference.
                 return static_cast<P>(*std::get<K>(slots));
             };
-            detail::run_and_reply<typename Sig::ReturnType>(
-                responder, command.road, [&]() -> decltype(auto) {
-                    return Body(arg(std::integral_constant<std::size_t, I>{})...);
-                });
+            auto call = [&]() -> decltype(auto) {
+                return Body(arg(std::integral_constant<std::size_t, I>{})...);
+            };
+            using R = typename Sig::ReturnType;
+            if constexpr (detail::IsDeferred<R>::value) {
+                detail::reply_when_answered(call(), responder, command.road, request.name);
+            } else {
+                detail::run_and_reply<R>(responder, command.road, call);
+            }
         }
         (std::make_index_sequence<N>{});
     } catch (...) {

@@ -29,10 +29,7 @@ std::optional<ModelFile> find_model_file(const local_llm::ModelShelf& shelf) {
     const std::string_view preferred = preferred_model_file(shelf.memory);
     for (const std::string_view file : {preferred, preferred == Q8_FILE ? Q4_FILE : Q8_FILE}) {
         ModelFile candidate = model_file_in(shelf.folder, file);
-        if (auto exists = model_download::model_file_exists(*shelf.blocking, candidate.path);
-            exists && *exists) {
-            return candidate;
-        }
+        if (local_llm::shelf_has(shelf, candidate.path)) return candidate;
     }
     return std::nullopt;
 }

@@ -4,16 +4,22 @@
 
 namespace tolvane::imagegen {
 
-TextResult<std::string> send_cloud_request(GenerationServices& services,
-                                           cloud::CloudImageRequest request) {
-    auto answer = services.runtime
-                      .spawn_waiting([&services, request = std::move(request)] {
-                          return cloud::generate_image(services.auth, services.places, request);
-                      })
-                      .get();
+Task<TextResult<std::string>> cloud_request_task(GenerationServices& services,
+                                                 cloud::CloudImageRequest request) {
+    return services.runtime.spawn_waiting([&services, request = std::move(request)] {
+        return cloud::generate_image(services.auth, services.places, request);
+    });
+}
+
+TextResult<std::string> cloud_answer(Result<TextResult<std::string>> answer) {
     if (!answer)
         return std::unexpected("the cloud render did not finish: " + answer.error().text());
     return std::move(*answer);
+}
+
+TextResult<std::string> send_cloud_request(GenerationServices& services,
+                                           cloud::CloudImageRequest request) {
+    return cloud_answer(cloud_request_task(services, std::move(request)).get());
 }
 
 TextResult<std::string> request_cloud_image(GenerationServices& services, std::string prompt,

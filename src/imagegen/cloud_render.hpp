@@ -4,11 +4,13 @@
 // a thread of its own (the runtime's waiting lane) with the account of
 // `services` while the caller waits.
 // send_cloud_request is that wait for a request already made (the endpoint's
-// test command sends its size as given).
+// test command sends its size as given); cloud_request_task starts the same
+// request without waiting, and cloud_answer words its end as the wait does.
 //
 // Answers the picture's bytes, or one error text: generate_image's own, or
 // "the cloud render did not finish: {}" when the runtime dropped the task.
-// Threads: any that may wait, never a worker of the runtime's pools.
+// Threads: send_cloud_request and request_cloud_image on any that may wait,
+// never a worker of the runtime's pools; cloud_request_task on any.
 
 #include <cstdint>
 #include <optional>
@@ -18,8 +20,13 @@
 #include "imagegen/cloud/generate_image.hpp"
 #include "imagegen/generation_services.hpp"
 #include "infra/result.hpp"
+#include "infra/task.hpp"
 
 namespace tolvane::imagegen {
+
+Task<TextResult<std::string>> cloud_request_task(GenerationServices& services,
+                                                 cloud::CloudImageRequest request);
+TextResult<std::string> cloud_answer(Result<TextResult<std::string>> answer);
 
 TextResult<std::string> send_cloud_request(GenerationServices& services,
                                            cloud::CloudImageRequest request);

@@ -44,15 +44,17 @@ Result<void> delete_shot_generation(string_view project_id, string_view generati
 }
 
 // Files only: safe while the database is busy or a render is running.
-TextResult<std::uint32_t> backfill_shot_generation_thumbnails(string_view project_id,
-                                                              Runtime& runtime) {
+command::Deferred<TextResult<std::uint32_t>> backfill_shot_generation_thumbnails(
+    string_view project_id, Runtime& runtime) {
     const auto shots_dir = storyboard::shot_images_dir(project_id);
-    auto written =
-        runtime.spawn_blocking([shots_dir] { return backfill_generation_thumbnails(shots_dir); })
-            .get();
-    if (!written)
-        return std::unexpected("thumbnail backfill did not finish: " + written.error().display());
-    return *written;
+    return command::Deferred<TextResult<std::uint32_t>>::after(
+        runtime.spawn_blocking([shots_dir] { return backfill_generation_thumbnails(shots_dir); }),
+        [](Result<std::uint32_t> written) -> TextResult<std::uint32_t> {
+            if (!written)
+                return std::unexpected("thumbnail backfill did not finish: " +
+                                       written.error().display());
+            return *written;
+        });
 }
 
 // A null or absent generationId clears the shot's chosen clip.
@@ -70,8 +72,8 @@ Result<void> delete_asset_reference_image(std::string_view project_id, std::stri
     return storyboard::delete_reference_image(project_id, image_id);
 }
 
-// The file work runs on the blocking pool; this task only waits for it.
-Result<storyboard::AssetReferenceImage> upload_asset_reference_image(
+// The file work runs on the blocking pool, which answers when it is done.
+command::Deferred<Result<storyboard::AssetReferenceImage>> upload_asset_reference_image(
     const storyboard::UploadAssetReferenceImageInput& input, Runtime& runtime) {
     return upload_reference_image(input, runtime);
 }
@@ -93,14 +95,18 @@ Result<storyboard::StoryboardShotGeneration> generate_shot_image(
 }  // namespace bodies
 
 // The cloud endpoint on its own, with the size text as given and no project.
-TextResult<std::vector<std::uint8_t>> cloud_imagegen_test(
+command::Deferred<TextResult<std::vector<std::uint8_t>>> cloud_imagegen_test(
     const std::string& prompt, const std::optional<std::string>& size,
     const std::vector<std::vector<std::uint8_t>>& references, GenerationServices& services) {
     cloud::CloudImageRequest request{prompt, size, {}, std::nullopt};
     for (const auto& reference : references)
         request.references.emplace_back(reference.begin(), reference.end());
-    const std::string picture = TRY(send_cloud_request(services, std::move(request)));
-    return std::vector<std::uint8_t>(picture.begin(), picture.end());
+    return command::Deferred<TextResult<std::vector<std::uint8_t>>>::after(
+        cloud_request_task(services, std::move(request)),
+        [](Result<TextResult<std::string>> answer) -> TextResult<std::vector<std::uint8_t>> {
+            const std::string picture = TRY(cloud_answer(std::move(answer)));
+            return std::vector<std::uint8_t>(picture.begin(), picture.end());
+        });
 }
 
 constexpr command::Command COMMANDS[] = {
@@ -122,7 +128,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&bodies::generate_asset_reference>(125, "generate_asset_reference", Mode::Waiting, "",
                                               {"input", managed("services")},
                                               ErrorRoad::DisplayText),
-    routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Waiting, "",
+    routed<&upload_asset_reference_image>(126, "upload_asset_reference_image", Mode::Async, "",
                                           {"input", managed("runtime")}, ErrorRoad::DisplayText),
     routed<&list_shot_generations>(127, "list_shot_generations", Mode::Sync, "",
                                    {"project_id", "shot_id"}, ErrorRoad::DisplayText),
@@ -133,7 +139,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&bodies::generate_shot_image>(130, "generate_shot_image", Mode::Waiting, "",
                                          {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&backfill_shot_generation_thumbnails>(
-        131, "backfill_shot_generation_thumbnails", Mode::Waiting,
+        131, "backfill_shot_generation_thumbnails", Mode::Async,
         " Write the missing `<generation_id>.thumb.jpg` sidecars for a project's existing "
         "shot generations. Idempotent — a second call over the same project returns 0. "
         "Returns how many were written. Filesystem only: no rows are read or written, so a "
@@ -157,7 +163,7 @@ constexpr command::Command COMMANDS[] = {
         " Sets or clears the shot's chosen clip; a null `generation_id` clears it.",
         {"project_id", "shot_id", "generation_id"}, ErrorRoad::DisplayText),
     routed<&cloud_imagegen_test>(
-        191, "cloud_imagegen_test", Mode::Waiting,
+        191, "cloud_imagegen_test", Mode::Async,
         " Tests the cloud image-generation endpoint directly from the web interface: it sends "
         "what the storyboard pipeline sends (the prompt, several references and the size) but "
         "bypasses any shot or project. Each reference is the bytes of one PNG image.",

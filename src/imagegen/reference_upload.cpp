@@ -19,39 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using storyboard::UploadAssetReferenceImageInput;
+using Uploaded = Result<storyboard::AssetReferenceImage>;
 
-Result<ImportedImage> import_on_blocking_pool(Runtime& runtime, const fs::path& source,
-                                              const fs::path& destination) {
-    auto imported = runtime
-                        .spawn_blocking([source, destination] {
-                            return import_reference_image(source, destination);
-                        })
-                        .get();
-    if (!imported)
-        return std::unexpected(
-            AppError::internal("image task panicked: " + imported.error().text()));
-    return std::move(*imported);
-}
-
-}  // namespace
-
-Result<storyboard::AssetReferenceImage> upload_reference_image(
-    const UploadAssetReferenceImageInput& input, Runtime& runtime, const Clock& clock) {
-    auto db = TRY(project::open_project_db(input.project_id));
-    TRY(storyboard::load_version_reference_prompt(db, input.project_id, input.asset_version_id));
-
-    const std::string image_id = uuid_v4();
-    const fs::path folder = storyboard::reference_images_dir(input.project_id);
-    std::error_code made;
-    fs::create_directories(folder, made);
-    if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
-    const fs::path destination = folder / (image_id + ".png");
-    auto remove_file = [&destination] {
-        std::error_code ignored;
-        fs::remove(destination, ignored);
-    };
-
-    auto image = import_on_blocking_pool(runtime, input.source_path, destination);
+// After the import: the row, or the file removed with the failure.
+Uploaded record_upload(sqlite::Connection& db, const UploadAssetReferenceImageInput& input,
+                       const std::string& image_id, const fs::path& destination,
+                       Result<Result<ImportedImage>> imported, const Clock& clock) {
+    Result<ImportedImage> image =
+        imported ? std::move(*imported)
+                 : std::unexpected(
+                       AppError::internal("image task panicked: " + imported.error().text()));
     if (image) {
         auto inserted = storyboard::insert_uploaded_reference_image(
             db, input, image_id,
@@ -62,10 +39,36 @@ Result<storyboard::AssetReferenceImage> upload_reference_image(
         if (!inserted) image = std::unexpected(std::move(inserted).error());
     }
     if (!image) {
-        remove_file();
+        std::error_code ignored;
+        fs::remove(destination, ignored);
         return std::unexpected(std::move(image).error());
     }
     return storyboard::load_reference_image(db, input.project_id, image_id);
+}
+
+}  // namespace
+
+command::Deferred<Uploaded> upload_reference_image(const UploadAssetReferenceImageInput& input,
+                                                   Runtime& runtime, const Clock& clock) {
+    auto db = TRY(project::open_project_db(input.project_id));
+    TRY(storyboard::load_version_reference_prompt(db, input.project_id, input.asset_version_id));
+
+    const std::string image_id = uuid_v4();
+    const fs::path folder = storyboard::reference_images_dir(input.project_id);
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
+    const fs::path destination = folder / (image_id + ".png");
+
+    // The connection goes with the import and is used again once it is done.
+    auto kept = std::make_shared<sqlite::Connection>(std::move(db));
+    return command::Deferred<Uploaded>::after(
+        runtime.spawn_blocking([source = fs::path(input.source_path), destination] {
+            return import_reference_image(source, destination);
+        }),
+        [kept, input, image_id, destination, &clock](Result<Result<ImportedImage>> imported) {
+            return record_upload(*kept, input, image_id, destination, std::move(imported), clock);
+        });
 }
 
 }  // namespace tolvane::imagegen

@@ -12,9 +12,11 @@
 // task panicked: {error}" when the import task does not complete; database
 // failures of the label, count, insert or commit. Every failure before the
 // commit removes the file and leaves no row; a failed re-read after the
-// commit keeps both. Threads: an async task (it waits for the blocking pool,
-// so never the blocking pool itself).
+// commit keeps both. Threads: any; it checks the version on the calling
+// thread and answers from the blocking pool once the import is done (the row
+// is written there), holding no thread while the import runs.
 
+#include "command/deferred.hpp"
 #include "infra/clock.hpp"
 #include "infra/result.hpp"
 #include "infra/runtime.hpp"
@@ -22,7 +24,7 @@
 
 namespace tolvane::imagegen {
 
-Result<storyboard::AssetReferenceImage> upload_reference_image(
+command::Deferred<Result<storyboard::AssetReferenceImage>> upload_reference_image(
     const storyboard::UploadAssetReferenceImageInput& input, Runtime& runtime,
     const Clock& clock = system_clock());
 

@@ -1,12 +1,12 @@
 #pragma once
 // Task<T>: the result of work posted to an Executor, read once with get() or
-// handed on with then_on(). The body's return value becomes the task's value;
+// handed on with then_on() or on_finished(). The body's return value becomes the task's value;
 // an exception escaping the body is caught, logged at ERROR under target
 // "runtime" and becomes AppError InternalError; work the executor drops
 // unrun (shutdown) ends as InternalError "task cancelled".
 //
 // Threads: a task may be completed on one thread and read on another. Use
-// either get() or then_on() on a task, once; a copy of a Task names the same
+// one of get(), then_on() and on_finished() on a task, once; a copy of a Task names the same
 // result. Never call get() on the thread that would have to run the task.
 
 #include <chrono>
@@ -140,6 +140,11 @@ public:
     Result<T> get() { return m_state->take(); }
     // True once the task has finished, waiting at most `timeout`.
     bool wait_for(std::chrono::milliseconds timeout) const { return m_state->wait_for(timeout); }
+
+    // Hands the result to next(Result<T>) on the thread that finishes the
+    // task, or at once on this one if it has finished: for a step too short
+    // to be posted, such as answering the one who waits for it.
+    void on_finished(std::function<void(Result<T>)> next) { m_state->on_ready(std::move(next)); }
 
     // Runs next(Result<T>) on `executor` once this task has finished; the
     // returned task holds what next returns. `executor` must outlive this task.

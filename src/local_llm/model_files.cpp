@@ -12,11 +12,20 @@ namespace {
 constexpr std::string_view EXTENSION = ".gguf";
 
 bool exists_or_false(const ModelShelf& shelf, std::string_view file) {
-    auto exists = model_download::model_file_exists(*shelf.blocking, shelf.folder / file);
-    return exists && *exists;
+    return shelf_has(shelf, shelf.folder / file);
 }
 
 }  // namespace
+
+ModelShelf checked_here(const ModelShelf& shelf) {
+    return {.folder = shelf.folder, .memory = shelf.memory, .blocking = nullptr};
+}
+
+bool shelf_has(const ModelShelf& shelf, const std::filesystem::path& path) {
+    auto exists = shelf.blocking ? model_download::model_file_exists(*shelf.blocking, path)
+                                 : model_download::file_exists(path);
+    return exists && *exists;
+}
 
 std::filesystem::path llm_model_dir(const std::filesystem::path& app_dir) {
     return app_dir / "ckpt" / "logit";

@@ -5,7 +5,8 @@
 // Errors: find_downloaded_model treats a failed existence check as a missing
 // file and never fails.
 // Threads: any thread but the one that runs `blocking`'s work; the checks
-// themselves run on `blocking`.
+// themselves run on `blocking`, or on the calling thread for a shelf without
+// one (work already on the blocking pool).
 
 #include <filesystem>
 #include <optional>
@@ -39,8 +40,14 @@ ModelSpec build_model_spec(const std::filesystem::path& folder, std::string_view
 struct ModelShelf {
     std::filesystem::path folder;
     memory::SystemMemoryReader memory = memory::read_system_memory;
-    Executor* blocking = nullptr;
+    Executor* blocking = nullptr;  // null: the checks run on the calling thread
 };
+
+// The shelf with its checks on the calling thread, for a job on the blocking pool.
+ModelShelf checked_here(const ModelShelf& shelf);
+
+// Whether `path` is there, checked where the shelf says; a failed check is false.
+bool shelf_has(const ModelShelf& shelf, const std::filesystem::path& path);
 
 // The memory-selected file when it is there (logging "model variant
 // selected"), else the other file of the pair with its own configuration,

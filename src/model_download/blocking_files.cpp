@@ -12,13 +12,15 @@ constexpr const char* JOB_FAILED = "background task failed";
 
 }  // namespace
 
+TextResult<bool> file_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(path, error);
+    if (error) return std::unexpected(error.message());
+    return exists;
+}
+
 TextResult<bool> model_file_exists(Executor& blocking, const std::filesystem::path& path) {
-    auto checked = post_task(blocking, [path]() -> TextResult<bool> {
-                       std::error_code error;
-                       const bool exists = std::filesystem::exists(path, error);
-                       if (error) return std::unexpected(error.message());
-                       return exists;
-                   }).get();
+    auto checked = post_task(blocking, [path] { return file_exists(path); }).get();
     if (!checked) return std::unexpected<std::string>(JOB_FAILED);
     return *checked;
 }

@@ -4,7 +4,8 @@
 //
 // Errors: both fail with "background task failed" when their job cannot run
 // to its end, else with the file system's own message.
-// Threads: any thread but the one that runs `blocking`'s work.
+// Threads: any thread but the one that runs `blocking`'s work; file_exists
+// checks on the calling thread, for work already on the blocking pool.
 
 #include <filesystem>
 
@@ -15,6 +16,7 @@ namespace tolvane::model_download {
 
 // True when something exists at `path`; nothing is created or changed.
 TextResult<bool> model_file_exists(Executor& blocking, const std::filesystem::path& path);
+TextResult<bool> file_exists(const std::filesystem::path& path);
 
 // Removes `folder` and everything in it.
 TextResult<void> remove_dir_blocking(Executor& blocking, const std::filesystem::path& folder);

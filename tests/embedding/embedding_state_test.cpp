@@ -99,11 +99,11 @@ TEST(ModelFiles, TheEightBitFileNeedsSeventeenGibibytes) {
 }
 
 TEST_F(Engine, TheStartUpCheckAnnouncesWhatItFoundAndLoadsNothing) {
-    init_status(m_state, shelf());
+    init_status(m_state, shelf()).get();
     EXPECT_EQ(events(),
               (std::vector<std::string>{R"({"status":"checking"})", R"({"status":"idle"})"}));
     place(Q4_FILE);  // only the file this machine does not prefer
-    init_status(m_state, shelf());
+    init_status(m_state, shelf()).get();
     EXPECT_EQ(stored(), R"({"status":"downloaded"})");
     EXPECT_EQ(m_loads, 0);
 }

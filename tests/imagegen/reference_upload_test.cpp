@@ -18,6 +18,7 @@
 #include "infra/runtime.hpp"
 #include "reference_images_fixture.hpp"
 #include "support/app_result.hpp"
+#include "support/deferred_answer.hpp"
 #include "support/temp_dir.hpp"
 #include "tiny_detector.hpp"
 #include "vips_image/image_decode.hpp"
@@ -26,6 +27,7 @@ namespace tolvane::imagegen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::answer_of;
 using testing::error_of;
 using testing::value_of;
 using vips_image::ImageSize;
@@ -78,7 +80,7 @@ TEST_P(ImportSize, StoresAFittedPngOfTheSizeItRecords) {
     const std::string version = new_version();
     const fs::path source =
         write_picture(GetParam().file, GetParam().picture.width, GetParam().picture.height);
-    const auto image = value_of(upload_reference_image(input(version, source), runtime));
+    const auto image = value_of(answer_of(upload_reference_image(input(version, source), runtime)));
     EXPECT_EQ(image.width, static_cast<std::int32_t>(GetParam().stored.width));
     EXPECT_EQ(image.height, static_cast<std::int32_t>(GetParam().stored.height));
     const fs::path stored = storyboard::reference_images_dir(id) / (image.id + ".png");
@@ -130,7 +132,8 @@ TEST_P(UploadRefusal, LeavesNoFileAndNoRow) {
     const std::string version = new_version();
     const testing::TempDir dir;
     const fs::path source = GetParam().arrange(dir.path());
-    const std::string text = error_of(upload_reference_image(input(version, source), runtime));
+    const std::string text =
+        error_of(answer_of(upload_reference_image(input(version, source), runtime)));
     if (GetParam().prefix_only) {
         EXPECT_TRUE(text.starts_with(GetParam().display)) << text;
     } else {
@@ -211,7 +214,7 @@ TEST_F(UploadTest, ALinkToAPictureIsFollowed) {
     const fs::path source = write_picture("real.png", 64, 48);
     fs::create_symlink(source, picked("link.png"));
     const auto image =
-        value_of(upload_reference_image(input(version, picked("link.png")), runtime));
+        value_of(answer_of(upload_reference_image(input(version, picked("link.png")), runtime)));
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.height, 48);
 }
@@ -219,7 +222,7 @@ TEST_F(UploadTest, ALinkToAPictureIsFollowed) {
 TEST_F(UploadTest, FirstUploadIsStarredPrimaryLaterOnesAreNot) {
     const std::string version = new_version();
     const fs::path source = write_picture("a.png", 64, 64);
-    const auto first = value_of(upload_reference_image(input(version, source), runtime));
+    const auto first = value_of(answer_of(upload_reference_image(input(version, source), runtime)));
     EXPECT_TRUE(first.starred);
     EXPECT_EQ(first.label, "primary");
     EXPECT_TRUE(first.uploaded_by_user);
@@ -232,10 +235,12 @@ TEST_F(UploadTest, FirstUploadIsStarredPrimaryLaterOnesAreNot) {
     EXPECT_EQ(first.absolute_path,
               (storyboard::reference_images_dir(id) / (first.id + ".png")).string());
 
-    const auto second = value_of(upload_reference_image(input(version, source, ""), runtime));
+    const auto second =
+        value_of(answer_of(upload_reference_image(input(version, source, ""), runtime)));
     EXPECT_FALSE(second.starred);
     EXPECT_EQ(second.label, "pose 1");
-    const auto third = value_of(upload_reference_image(input(version, source, " side "), runtime));
+    const auto third =
+        value_of(answer_of(upload_reference_image(input(version, source, " side "), runtime)));
     EXPECT_EQ(third.label, " side ");
     EXPECT_EQ(starred_of(version), first.id);
 }
@@ -243,8 +248,8 @@ TEST_F(UploadTest, FirstUploadIsStarredPrimaryLaterOnesAreNot) {
 TEST_F(UploadTest, AGeneratingRowCountsForTheLabelButNotForTheStar) {
     const std::string version = new_version();
     add_image({.id = "g", .version = version, .status = "generating"});
-    const auto image =
-        value_of(upload_reference_image(input(version, write_picture("a.png", 32, 32)), runtime));
+    const auto image = value_of(
+        answer_of(upload_reference_image(input(version, write_picture("a.png", 32, 32)), runtime)));
     EXPECT_EQ(image.label, "pose 1");
     EXPECT_TRUE(image.starred);
 }
@@ -256,7 +261,7 @@ TEST_F(UploadTest, ConcurrentFirstUploadsStarExactlyOne) {
     std::vector<std::thread> uploads;
     for (auto& failure : failures) {
         uploads.emplace_back([&, source] {
-            auto done = upload_reference_image(input(version, source), runtime);
+            auto done = answer_of(upload_reference_image(input(version, source), runtime));
             if (!done) failure = done.error().display();
         });
     }
@@ -271,9 +276,9 @@ TEST_F(UploadTest, ConcurrentFirstUploadsStarExactlyOne) {
 TEST_F(UploadTest, AVersionOfAnotherProjectIsRefusedBeforeAnyFile) {
     const std::string version = new_version();
     exec("UPDATE assets SET project_id = 'elsewhere'");
-    EXPECT_EQ(
-        error_of(upload_reference_image(input(version, write_picture("a.png", 32, 32)), runtime)),
-        "Database error: asset_version does not belong to this project");
+    EXPECT_EQ(error_of(answer_of(
+                  upload_reference_image(input(version, write_picture("a.png", 32, 32)), runtime))),
+              "Database error: asset_version does not belong to this project");
     EXPECT_FALSE(fs::exists(storyboard::reference_images_dir(id)));
 }
 
@@ -281,9 +286,9 @@ TEST_F(UploadTest, AnImportThatNeverRunsRemovesItsFile) {
     const std::string version = new_version();
     Runtime stopped{RuntimeOptions{.async_threads = 1, .blocking_threads = 1}};
     stopped.shutdown(std::chrono::milliseconds(1000));
-    EXPECT_EQ(
-        error_of(upload_reference_image(input(version, write_picture("a.png", 32, 32)), stopped)),
-        "Internal error: image task panicked: task cancelled");
+    EXPECT_EQ(error_of(answer_of(
+                  upload_reference_image(input(version, write_picture("a.png", 32, 32)), stopped))),
+              "Internal error: image task panicked: task cancelled");
     EXPECT_EQ(stored_files(), std::vector<std::string>{});
 }
 
@@ -292,9 +297,9 @@ TEST_F(UploadTest, AFailedInsertRemovesTheWrittenFile) {
     exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON asset_reference_images BEGIN "
         "SELECT RAISE(ABORT, 'no more images'); END");
-    EXPECT_EQ(
-        error_of(upload_reference_image(input(version, write_picture("a.png", 32, 32)), runtime)),
-        "Database error: no more images");
+    EXPECT_EQ(error_of(answer_of(
+                  upload_reference_image(input(version, write_picture("a.png", 32, 32)), runtime))),
+              "Database error: no more images");
     EXPECT_EQ(stored_files(), std::vector<std::string>{});
 }
 

@@ -81,11 +81,11 @@ TEST_F(StateTest, StartsIdleWithNothingLoaded) {
 }
 
 TEST_F(StateTest, StartUpCheckAnnouncesCheckingThenWhatItFound) {
-    report_startup_llm_status(m_state, shelf(8));
+    report_startup_llm_status(m_state, shelf(8)).get();
     EXPECT_EQ(m_announced.events(),
               (std::vector<std::string>{R"({"status":"checking"})", R"({"status":"idle"})"}));
     place(SMALL_MODEL_FILE);
-    report_startup_llm_status(m_state, shelf(8));
+    report_startup_llm_status(m_state, shelf(8)).get();
     EXPECT_EQ(m_announced.events().back(), R"({"status":"downloaded"})");
     EXPECT_EQ(m_announced.stored(), R"({"status":"downloaded"})");
     // The check never loads.

@@ -1,9 +1,13 @@
 #pragma once
 // Calls one declared command through its wrapper on the calling thread, as
-// the dispatcher runs a synchronous command, and returns its reply. Header
+// the dispatcher runs a synchronous command, and returns its reply (waiting
+// for it when the body answers later). Header
 // only: a suite that includes it links the module whose table it calls.
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -36,13 +40,52 @@ private:
     CommandReply& m_reply;
 };
 
+// The reply of a body that answers later, from the thread that finishes its work.
+class LaterReply {
+public:
+    class Channel final : public command::ReplyChannel {
+    public:
+        explicit Channel(std::shared_ptr<LaterReply> owner) : m_owner(std::move(owner)) {}
+        void resolve(std::string json_text) override {
+            m_owner->record(true, std::move(json_text));
+        }
+        void reject(std::string message) override { m_owner->record(false, std::move(message)); }
+
+    private:
+        std::shared_ptr<LaterReply> m_owner;
+    };
+
+    // The reply once there is one, or none (count 0) after `timeout`.
+    CommandReply awaited(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait_for(lock, timeout, [this] { return m_reply.count > 0; });
+        return m_reply;
+    }
+
+private:
+    void record(bool ok, std::string text) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_reply.ok = ok;
+            m_reply.text = std::move(text);
+            ++m_reply.count;
+        }
+        m_ready.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    CommandReply m_reply;
+};
+
+// A body that answers later (command::Deferred) is waited for, up to a minute.
 inline CommandReply call_command(const command::Command& declared, std::string arguments,
                                  const ManagedState& state = {}) {
-    CommandReply reply;
-    command::CommandRequest request{std::string(declared.name), std::move(arguments),
-                                    command::Responder(std::make_unique<CapturingChannel>(reply))};
+    auto reply = std::make_shared<LaterReply>();
+    command::CommandRequest request{
+        std::string(declared.name), std::move(arguments),
+        command::Responder(std::make_unique<LaterReply::Channel>(reply))};
     declared.wrapper(request, declared, state);
-    return reply;
+    return reply->awaited(std::chrono::minutes(1));
 }
 
 inline const command::Command& command_named(std::span<const command::Command> table,

@@ -119,20 +119,21 @@ TextResult<std::string> import_pdf(std::string_view project_id, std::string_view
     return write_new_document(project_id, destination_name, markdown_from_pdf_text(*text));
 }
 
-TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
-                                               std::string_view source_path,
-                                               std::string_view destination_name,
-                                               Runtime& runtime) {
-    auto imported =
-        runtime
-            .spawn_blocking([project = std::string(project_id), source = std::string(source_path),
-                             destination = std::string(destination_name)] {
-                return import_pdf(project, source, destination);
-            })
-            .get();
-    if (!imported)
-        return std::unexpected("PDF import did not finish: " + imported.error().display());
-    return std::move(*imported);
+command::Deferred<TextResult<std::string>> import_pdf_to_markdown(std::string_view project_id,
+                                                                  std::string_view source_path,
+                                                                  std::string_view destination_name,
+                                                                  Runtime& runtime) {
+    return command::Deferred<TextResult<std::string>>::after(
+        runtime.spawn_blocking([project = std::string(project_id),
+                                source = std::string(source_path),
+                                destination = std::string(destination_name)] {
+            return import_pdf(project, source, destination);
+        }),
+        [](Result<TextResult<std::string>> imported) -> TextResult<std::string> {
+            if (!imported)
+                return std::unexpected("PDF import did not finish: " + imported.error().display());
+            return std::move(*imported);
+        });
 }
 
 }  // namespace tolvane::documents

@@ -6,8 +6,8 @@
 //
 // Threads: import_pdf blocks (it reads up to MAX_PDF_IMPORT_BYTES, parses
 // every page and flushes the new file to disk), so it never runs on the main
-// thread. import_pdf_to_markdown is the body of the asynchronous command: on
-// a thread of its own it hands import_pdf to the blocking pool and waits for it.
+// thread. import_pdf_to_markdown is the body of the asynchronous command: it
+// hands import_pdf to the blocking pool and answers when the import is done.
 // Neither keeps state; concurrent imports are safe.
 //
 // Errors are the command's texts, in the order the checks run:
@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "command/deferred.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane {
@@ -48,9 +49,10 @@ TextResult<std::string> import_pdf(std::string_view project_id, std::string_view
                                    std::string_view destination_name);
 
 // The command: import_pdf on the runtime's blocking pool, its answer unchanged.
-TextResult<std::string> import_pdf_to_markdown(std::string_view project_id,
-                                               std::string_view source_path,
-                                               std::string_view destination_name, Runtime& runtime);
+command::Deferred<TextResult<std::string>> import_pdf_to_markdown(std::string_view project_id,
+                                                                  std::string_view source_path,
+                                                                  std::string_view destination_name,
+                                                                  Runtime& runtime);
 
 // The text steps of the import, from extracted text to the document's markdown:
 // repair_misdecoded_text, undo_backslash_escapes, insert_missing_spaces,

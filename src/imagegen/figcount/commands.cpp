@@ -20,15 +20,15 @@ using command::managed;
 using command::Mode;
 using command::routed;
 
-TextResult<FigcountStatus> figcount_status(Runtime& runtime) {
-    return status_on(runtime.blocking_executor(), paths::app_data_dir());
+command::Deferred<TextResult<FigcountStatus>> figcount_status(Runtime& runtime) {
+    return status_later(runtime.blocking_executor(), paths::app_data_dir());
 }
 
 // Stored whether or not the files are installed: the switch is only ever
 // read together with the install check.
-TextResult<FigcountStatus> figcount_set_enabled(bool enabled, Runtime& runtime) {
+command::Deferred<TextResult<FigcountStatus>> figcount_set_enabled(bool enabled, Runtime& runtime) {
     TRY(store_gate_switch(paths::app_data_dir(), enabled));
-    return status_on(runtime.blocking_executor(), paths::app_data_dir());
+    return status_later(runtime.blocking_executor(), paths::app_data_dir());
 }
 
 TextResult<FigcountStatus> figcount_download_models(auth::AuthState& state, Runtime& runtime) {
@@ -37,9 +37,9 @@ TextResult<FigcountStatus> figcount_download_models(auth::AuthState& state, Runt
 }
 
 constexpr command::Command COMMANDS[] = {
-    routed<&figcount_status>(204, "figcount_status", Mode::Waiting, "", {managed("runtime")}),
+    routed<&figcount_status>(204, "figcount_status", Mode::Async, "", {managed("runtime")}),
     routed<&figcount_set_enabled>(
-        205, "figcount_set_enabled", Mode::Waiting,
+        205, "figcount_set_enabled", Mode::Async,
         " Persist the gate switch. Deliberately NOT conditioned on `installed`: the flag is "
         "only ever read together with a models-present check, so persisting it early is "
         "harmless, and refusing it here would make the Settings toggle racy against a "

@@ -21,13 +21,31 @@ FigcountStatus current_status(const std::filesystem::path& app_dir,
     };
 }
 
-TextResult<FigcountStatus> status_on(Executor& blocking, const std::filesystem::path& app_dir,
-                                     tolvane::figcount::ModelTable models) {
-    auto status =
-        post_task(blocking, [app_dir, models] { return current_status(app_dir, models); }).get();
+namespace {
+
+Task<FigcountStatus> status_task(Executor& blocking, const std::filesystem::path& app_dir,
+                                 tolvane::figcount::ModelTable models) {
+    return post_task(blocking, [app_dir, models] { return current_status(app_dir, models); });
+}
+
+TextResult<FigcountStatus> checked_status(Result<FigcountStatus> status) {
     if (!status)
         return std::unexpected("Figure-count status check failed: " + status.error().display());
     return std::move(*status);
+}
+
+}  // namespace
+
+TextResult<FigcountStatus> status_on(Executor& blocking, const std::filesystem::path& app_dir,
+                                     tolvane::figcount::ModelTable models) {
+    return checked_status(status_task(blocking, app_dir, models).get());
+}
+
+command::Deferred<TextResult<FigcountStatus>> status_later(Executor& blocking,
+                                                           const std::filesystem::path& app_dir,
+                                                           tolvane::figcount::ModelTable models) {
+    return command::Deferred<TextResult<FigcountStatus>>::after(
+        status_task(blocking, app_dir, models), checked_status);
 }
 
 }  // namespace tolvane::imagegen::figcount

@@ -5,11 +5,13 @@
 //
 // Threads: current_status blocks (the settings file and file metadata);
 // status_on runs it on the given executor and waits, so it must not be
-// called on a thread of that executor.
+// called on a thread of that executor; status_later runs it there and
+// answers when it is done, for a command body.
 
 #include <filesystem>
 #include <string_view>
 
+#include "command/deferred.hpp"
 #include "figcount_detector/models.hpp"
 #include "imagegen/figcount/records.hpp"
 #include "infra/executor.hpp"
@@ -29,6 +31,10 @@ FigcountStatus current_status(const std::filesystem::path& app_dir,
 // Errors: "Figure-count status check failed: {}" with the task's failure
 // when it does not complete.
 TextResult<FigcountStatus> status_on(
+    Executor& blocking, const std::filesystem::path& app_dir,
+    tolvane::figcount::ModelTable models = tolvane::figcount::MODELS);
+// Errors: status_on's.
+command::Deferred<TextResult<FigcountStatus>> status_later(
     Executor& blocking, const std::filesystem::path& app_dir,
     tolvane::figcount::ModelTable models = tolvane::figcount::MODELS);
 
