@@ -4,6 +4,7 @@
 // only: a suite that includes it links the module whose table it calls.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -17,20 +18,24 @@ namespace tolvane::testing {
 
 struct CommandReply {
     bool ok = false;
-    std::string text;  // the JSON text, or the rejection message
-    int count = 0;     // answers received; exactly one is right
+    std::string text;               // the JSON text, or the rejection message
+    std::optional<ErrorKind> kind;  // the rejection's kind, when it has one
+    int count = 0;                  // answers received; exactly one is right
 };
 
 class CapturingChannel final : public command::ReplyChannel {
 public:
     explicit CapturingChannel(CommandReply& reply) : m_reply(reply) {}
-    void resolve(std::string json_text) override { record(true, std::move(json_text)); }
-    void reject(std::string message) override { record(false, std::move(message)); }
+    void resolve(std::string json_text) override { record(true, std::move(json_text), {}); }
+    void reject(Rejection rejection) override {
+        record(false, std::move(rejection.message), rejection.kind);
+    }
 
 private:
-    void record(bool ok, std::string text) {
+    void record(bool ok, std::string text, std::optional<ErrorKind> kind) {
         m_reply.ok = ok;
         m_reply.text = std::move(text);
+        m_reply.kind = kind;
         ++m_reply.count;
     }
     CommandReply& m_reply;

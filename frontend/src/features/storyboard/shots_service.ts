@@ -228,7 +228,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     if (projectId === null) return null;
     const result = await setShotChosenVideoGeneration(projectId, shotId, generationId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the clip. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't set the clip. ${userMessage(result.error, result.kind)}`);
       return null;
     }
     return this.reloadShot(shotId);
@@ -240,7 +240,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     if (projectId === null) return null;
     const result = await this.#applied(await setShotPairSplit(projectId, shotId, splitSecs), projectId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the split. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't set the split. ${userMessage(result.error, result.kind)}`);
       return null;
     }
     return result.data;
