@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { CommandError, createAsset, getPlatform, listProjects, updateFileContent } from "../../src/bindings/commands";
 import { emit, listen, setNativeChannel } from "../../src/ipc/native_channel";
-import { installFakeIpc } from "../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind } from "../support/fake_ipc";
 
 afterEach(() => setNativeChannel(undefined));
 
@@ -13,17 +13,14 @@ describe("generated commands through the layer", () => {
     expect(await listProjects()).toEqual({ status: "error", error: "Database error: locked" });
   });
 
-  // The shell's script rejects an error that has a kind as an Error carrying it.
-  const shellRejection = (text: string, kind: string) => Object.assign(new Error(text), { kind });
-
   it("keeps a native error's kind beside its unchanged text", async () => {
     const text = "Not found: Project 'p1' not found";
     installFakeIpc()
       .answer("list_projects", () => {
-        throw shellRejection(text, "not_found");
+        throw rejectionWithKind(text, "not_found");
       })
       .answer("get_platform", () => {
-        throw shellRejection(text, "not_found");
+        throw rejectionWithKind(text, "not_found");
       });
     expect(await listProjects()).toStrictEqual({ status: "error", error: text, kind: "not_found" });
     const thrown: unknown = await getPlatform().catch((error: unknown) => error);
