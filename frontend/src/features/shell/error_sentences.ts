@@ -39,6 +39,7 @@ const KIND_PREFIXES: Record<ErrorKind, string> = {
   database: "Database error:",
   internal: "Internal error:",
 };
+
 /** Whether an error is of a native kind: by the kind it came with, else by how its text begins. */
 export const ofKind = (wanted: ErrorKind, message: string, kind: ErrorKind | undefined): boolean =>
   kind === undefined ? message.startsWith(KIND_PREFIXES[wanted]) : kind === wanted;
