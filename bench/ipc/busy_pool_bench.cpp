@@ -32,7 +32,7 @@ class SignalledReply final : public tolvane::command::ReplyChannel {
 public:
     explicit SignalledReply(std::promise<void>& answered) : m_answered(answered) {}
     void resolve(std::string) override { m_answered.set_value(); }
-    void reject(std::string) override { m_answered.set_value(); }
+    void reject(tolvane::Rejection) override { m_answered.set_value(); }
 
 private:
     std::promise<void>& m_answered;
@@ -41,7 +41,7 @@ private:
 class SilentReply final : public tolvane::command::ReplyChannel {
 public:
     void resolve(std::string) override {}
-    void reject(std::string) override {}
+    void reject(tolvane::Rejection) override {}
 };
 
 // A loopback port whose connections the kernel completes but nobody accepts,

@@ -29,7 +29,9 @@ std::size_t take_document(std::string_view project_id, std::string_view json_con
 
 struct Sink final : tolvane::command::ReplyChannel {
     void resolve(std::string text) override { benchmark::DoNotOptimize(text.data()); }
-    void reject(std::string text) override { benchmark::DoNotOptimize(text.data()); }
+    void reject(tolvane::Rejection rejection) override {
+        benchmark::DoNotOptimize(rejection.message.data());
+    }
 };
 
 void decode_two_megabyte_editor_json(benchmark::State& state) {

@@ -11,7 +11,7 @@ struct PendingAnswer {
     std::mutex mutex;
     bool decided = false;  // dispatch() has returned
     bool taken = false;    // ... and took the call
-    std::optional<shell::CommandOutcome> held;
+    std::optional<shell::CommandReply> held;
     shell::ReplyCallback reply;
 };
 
@@ -20,12 +20,12 @@ public:
     explicit BridgeChannel(std::shared_ptr<PendingAnswer> pending)
         : m_pending(std::move(pending)) {}
     void resolve(std::string json_text) override {
-        answer(shell::CommandOutcome(std::move(json_text)));
+        answer(shell::CommandReply(std::move(json_text)));
     }
-    void reject(std::string message) override { answer(std::unexpected(std::move(message))); }
+    void reject(Rejection rejection) override { answer(std::unexpected(std::move(rejection))); }
 
 private:
-    void answer(shell::CommandOutcome outcome) {
+    void answer(shell::CommandReply outcome) {
         std::unique_lock lock(m_pending->mutex);
         if (!m_pending->decided) {
             m_pending->held = std::move(outcome);
@@ -47,7 +47,7 @@ bool ShellCommandBridge::handle(std::string_view name, std::string args_json,
     const bool taken = m_dispatcher.dispatch(
         command::CommandRequest{std::string(name), std::move(args_json),
                                 command::Responder(std::make_unique<BridgeChannel>(pending))});
-    std::optional<shell::CommandOutcome> held;
+    std::optional<shell::CommandReply> held;
     {
         std::lock_guard lock(pending->mutex);
         pending->decided = true;

@@ -12,8 +12,8 @@ void Responder::resolve(std::string json_text) {
     if (auto channel = std::move(m_channel)) channel->resolve(std::move(json_text));
 }
 
-void Responder::reject(std::string message) {
-    if (auto channel = std::move(m_channel)) channel->reject(std::move(message));
+void Responder::reject(Rejection rejection) {
+    if (auto channel = std::move(m_channel)) channel->reject(std::move(rejection));
 }
 
 }  // namespace tolvane::command

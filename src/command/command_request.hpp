@@ -9,15 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "infra/rejection.hpp"
+
 namespace tolvane::command {
 
 // The shell's side of the reply: resolve with JSON text, or reject with a
-// message that the shell delivers as a JSON string.
+// message that the shell delivers as a JSON string, beside its kind when it
+// has one.
 class ReplyChannel {
 public:
     virtual ~ReplyChannel() = default;
     virtual void resolve(std::string json_text) = 0;
-    virtual void reject(std::string message) = 0;
+    virtual void reject(Rejection rejection) = 0;
 };
 
 // Owns the reply channel and answers through it exactly once. A responder
@@ -32,7 +35,7 @@ public:
     ~Responder();
 
     void resolve(std::string json_text);
-    void reject(std::string message);
+    void reject(Rejection rejection);
     bool answered() const { return m_channel == nullptr; }
 
 private:

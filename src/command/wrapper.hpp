@@ -8,7 +8,8 @@
 // Error roads:
 // - TextResult<T>: the body's own text is the rejection, unchanged;
 // - Result<T>: the declared road, the AppError's display text or, through
-//   app_error_to_ipc, the kind's user sentence (the display text is logged);
+//   app_error_to_ipc, the kind's user sentence (the display text is logged),
+//   either beside the error's kind;
 // - a plain T or void: the command cannot fail.
 // Decoding refusals name the key and the expected type, never the value; a key
 // given twice, among the arguments or inside one, is refused with the reader's
@@ -130,9 +131,12 @@ void run_and_reply(Responder& responder, ErrorRoad road, Call&& call) {
         R outcome = call();
         if (!outcome) {
             if constexpr (std::same_as<typename IsExpected<R>::Failure, AppError>) {
-                responder.reject(road == ErrorRoad::DisplayText
-                                     ? std::move(outcome).error().display()
-                                     : app_error_to_ipc(std::move(outcome).error()));
+                AppError error = std::move(outcome).error();
+                const ErrorKind kind = error_kind_of(error.kind());
+                responder.reject(Rejection(road == ErrorRoad::DisplayText
+                                               ? error.display()
+                                               : app_error_to_ipc(std::move(error)),
+                                           kind));
             } else {
                 responder.reject(std::string(std::move(outcome).error()));
             }

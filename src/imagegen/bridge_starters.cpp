@@ -12,7 +12,7 @@ namespace {
 template <class T>
 std::expected<std::string, BridgeRunFailure> outcome_of(RunResult<T> result) {
     if (result) return std::move(result->id);
-    return std::unexpected(BridgeRunFailure{.text = result.error().error.display(),
+    return std::unexpected(BridgeRunFailure{.error = std::move(result.error().error),
                                             .no_route = result.error().no_route});
 }
 

@@ -4,8 +4,8 @@
 // task runs the very shot still or asset reference run that the interface
 // command awaits. The task tells `on_row` the inserted row's id as soon as
 // the row exists and yields that id when the render succeeded; it keeps of a
-// failure only the AppError's display text, exactly as the command answers
-// it, and whether no render route fitted the request.
+// failure the AppError, whose display text is exactly what the command answers,
+// and whether no render route fitted the request.
 //
 // Threads: a starter may be called from any thread, any number of times. A
 // task is run once, on a thread that may wait (it waits for the render),
@@ -17,14 +17,14 @@
 
 #include "imagegen/generation_services.hpp"
 #include "imagegen/row_inserted.hpp"
+#include "infra/app_error.hpp"
 #include "storyboard/generation_records.hpp"
 #include "storyboard/reference_image_records.hpp"
 
 namespace tolvane::imagegen {
 
 struct BridgeRunFailure {
-    // "Invalid input: …", "Internal error: …" and the like.
-    std::string text;
+    AppError error;
     bool no_route = false;
 };
 

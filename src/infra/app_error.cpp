@@ -95,6 +95,26 @@ std::string AppError::user_message() const {
     return "An unexpected error occurred. Please try again.";
 }
 
+ErrorKind error_kind_of(AppErrorKind kind) {
+    switch (kind) {
+        case AppErrorKind::IoError:
+            return ErrorKind::Io;
+        case AppErrorKind::NotFound:
+            return ErrorKind::NotFound;
+        case AppErrorKind::SerializationError:
+            return ErrorKind::Serialization;
+        case AppErrorKind::InvalidInput:
+            return ErrorKind::InvalidInput;
+        case AppErrorKind::WalkDirError:
+            return ErrorKind::WalkDir;
+        case AppErrorKind::DatabaseError:
+            return ErrorKind::Database;
+        case AppErrorKind::InternalError:
+            break;
+    }
+    return ErrorKind::Internal;
+}
+
 std::string app_error_to_ipc(AppError error) {
     const std::string detail = error.display();
     log::error("studio_lib::infra::error", "{}", detail);

@@ -10,6 +10,7 @@
 
 #include "infra/io_error.hpp"
 #include "infra/json_error.hpp"
+#include "infra/rejection.hpp"
 #include "infra/sqlite_error.hpp"
 #include "infra/walk_error.hpp"
 
@@ -77,6 +78,8 @@ private:
 
 std::string_view app_error_kind_name(AppErrorKind kind);
 std::string_view app_error_prefix(AppErrorKind kind);
+// The kind a rejection carries to the page for an AppError of this kind.
+ErrorKind error_kind_of(AppErrorKind kind);
 
 // The sentence road: logs the display text at ERROR (target
 // "studio_lib::infra::error") and returns the user sentence, which is what the

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "infra/json/naming.hpp"
+#include "infra/rejection.hpp"
 
 namespace tolvane::ipc {
 
@@ -197,13 +198,35 @@ std::map<std::string, std::string> generate_bindings(const CommandCatalogue& cat
                     ts_string(c.name) + ", " + object + ");\n}\n";
         }
     }
+    std::string kinds;
+    for (ErrorKind kind : ALL_ERROR_KINDS) {
+        kinds += (kinds.empty() ? "" : " | ") + ts_string(error_kind_name(kind));
+    }
     std::string commands(HEADER);
     commands += type_names_import(used);
+    commands += "/** The kind a native error carries beside its text. */\n";
+    commands += "export type ErrorKind = " + kinds + ";\n\n";
     commands +=
-        "/** The outcome of a command that can fail: its value, or the native error text. */\n"
-        "export type Result<T> = { status: \"ok\"; data: T } | { status: \"error\"; error: string "
-        "};\n\n"
-        "/** The shell's command channel: resolves with the JSON reply, rejects with a string. */\n"
+        "/** A rejection that carries its kind; its message is the native error text, unchanged. "
+        "*/\n"
+        "export class CommandError extends Error {\n"
+        "  readonly kind: ErrorKind;\n\n"
+        "  constructor(message: string, kind: ErrorKind) {\n"
+        "    super(message);\n"
+        "    this.name = \"CommandError\";\n"
+        "    this.kind = kind;\n"
+        "  }\n\n"
+        "  /** The native error text, so that String(error) reads as the text itself did. */\n"
+        "  override toString(): string {\n"
+        "    return this.message;\n"
+        "  }\n"
+        "}\n\n"
+        "/** The outcome of a command that can fail: its value, or the native error text (and its "
+        "kind when it has one). */\n"
+        "export type Result<T> = { status: \"ok\"; data: T } | { status: \"error\"; error: string; "
+        "kind?: ErrorKind };\n\n"
+        "/** The shell's command channel: resolves with the JSON reply, rejects with the error "
+        "text, or with a CommandError when the error has a kind. */\n"
         "export type Invoke = (name: string, args: Record<string, unknown>) => "
         "Promise<unknown>;\n\n"
         "let transport: Invoke | null = null;\n\n"
@@ -218,6 +241,8 @@ std::map<std::string, std::string> generate_bindings(const CommandCatalogue& cat
         "Promise<Result<T>> {\n"
         "  try {\n    return { status: \"ok\", data: (await channel()(name, args)) as T };\n"
         "  } catch (error) {\n"
+        "    if (error instanceof CommandError) return { status: \"error\", error: error.message, "
+        "kind: error.kind };\n"
         "    return { status: \"error\", error: typeof error === \"string\" ? error : "
         "String(error) };\n"
         "  }\n}\n";

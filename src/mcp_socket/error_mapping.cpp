@@ -83,16 +83,32 @@ BridgeError bridge_error_from_app_error(const AppError& error) {
     return BridgeError::generic_failure();
 }
 
+namespace {
+
+// A missing row or a busy database by the text; then a detail the agent never
+// reads as the generic failure, and any other text as it reads.
+BridgeError studio_error_unless_detailed(std::string_view trimmed, bool detailed) {
+    if (is_no_rows_message(trimmed)) return not_found();
+    if (is_busy_message(trimmed)) return busy();
+    if (detailed) return BridgeError::generic_failure();
+    return BridgeError::with_status(500, "studio_error", sentence_case(trimmed));
+}
+
+}  // namespace
+
 BridgeError bridge_error_from_message(std::string_view text) {
     const std::string_view trimmed = trim_unicode_space(text);
     if (trimmed.empty()) return BridgeError::generic_failure();
-    if (is_no_rows_message(trimmed)) return not_found();
-    if (is_busy_message(trimmed)) return busy();
     const std::string lowered = ascii_lower(trimmed);
-    if (lowered.starts_with("database error") || lowered.starts_with("internal error")) {
-        return BridgeError::generic_failure();
-    }
-    return BridgeError::with_status(500, "studio_error", sentence_case(trimmed));
+    return studio_error_unless_detailed(
+        trimmed, lowered.starts_with("database error") || lowered.starts_with("internal error"));
+}
+
+BridgeError bridge_error_from_display(const AppError& error) {
+    const std::string display = error.display();
+    return studio_error_unless_detailed(
+        trim_unicode_space(display),
+        error.kind() == AppErrorKind::DatabaseError || error.kind() == AppErrorKind::InternalError);
 }
 
 bool is_project_database_message(std::string_view text) {

@@ -24,6 +24,11 @@ bool is_busy_message(std::string_view text);
 
 BridgeError bridge_error_from_app_error(const AppError& error);
 BridgeError bridge_error_from_message(std::string_view text);
+// What bridge_error_from_message answers for the error's display text, with
+// the database and internal errors told by their kind: a missing row or a busy
+// database by the message, those two kinds the generic failure, any other 500
+// studio_error with the display text sentence-cased.
+BridgeError bridge_error_from_display(const AppError& error);
 
 // After leading Unicode white space, the ASCII-lowered text begins with
 // "project database": the failure is the database's as a whole, not a row's.

@@ -92,7 +92,7 @@ ToolOutcome list_projects(const BridgeState&, const BridgeRequest& request, cons
     const std::string& id = *query->project_id;
     TRY(resolve_project(id));
     auto project = project::get_project_with_tree(id);
-    if (!project) return std::unexpected(bridge_error_from_message(project.error().display()));
+    if (!project) return std::unexpected(bridge_error_from_display(project.error()));
     auto settings = project::load_project_settings(id);
     if (!settings) return std::unexpected(bridge_error_from_app_error(settings.error()));
     ProjectSummary summary{project->id,
@@ -122,7 +122,7 @@ ToolOutcome update_project(const BridgeState& state, const BridgeRequest& reques
     if (blank(body->name)) return std::unexpected(name_required());
     TRY(resolve_project(body->project_id));
     auto project = project::update_project(body->project_id, body->name, *state.clock);
-    if (!project) return std::unexpected(bridge_error_from_message(project.error().display()));
+    if (!project) return std::unexpected(bridge_error_from_display(project.error()));
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Project);
     return success(summary_of(*project));
 }

@@ -14,7 +14,6 @@
 namespace tolvane::mcp_socket {
 namespace {
 
-constexpr std::string_view INVALID_INPUT_PREFIX = "Invalid input: ";
 constexpr std::string_view STUDIO_ERROR_MESSAGE =
     "Tolvane Studio could not generate the image. Check the generation entry's error in the list "
     "tool, or ask the user to try the same generation inside Studio.";
@@ -67,9 +66,8 @@ RunFailed classify_generation_failure(const imagegen::BridgeRunFailure& failure)
     if (failure.no_route) {
         return {"imagegen_unconfigured", std::string(IMAGEGEN_UNCONFIGURED_MESSAGE)};
     }
-    if (std::string_view(failure.text).starts_with(INVALID_INPUT_PREFIX)) {
-        std::string complaint =
-            sentence_case(std::string_view(failure.text).substr(INVALID_INPUT_PREFIX.size()));
+    if (failure.error.kind() == AppErrorKind::InvalidInput) {
+        std::string complaint = sentence_case(failure.error.text());
         if (!complaint.empty()) return {"invalid_input", std::move(complaint)};
     }
     return {"studio_error", std::string(STUDIO_ERROR_MESSAGE)};

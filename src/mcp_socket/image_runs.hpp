@@ -27,7 +27,7 @@ inline constexpr std::string_view IMAGEGEN_UNCONFIGURED_MESSAGE =
     "Tolvane Studio has no usable image-generation route for this request. Ask the user to check "
     "Studio's Image settings (ComfyUI workflow or cloud access), then try again.";
 
-// No render route fitted: imagegen_unconfigured; "Invalid input: " and a
+// No render route fitted: imagegen_unconfigured; an InvalidInput error with a
 // complaint: invalid_input with the complaint sentence-cased; anything else
 // studio_error with a fixed text (the row carries the render's own).
 RunFailed classify_generation_failure(const imagegen::BridgeRunFailure& failure);

@@ -22,9 +22,14 @@ std::string not_found_message(std::string_view command) {
     return fmt::format("command {} not found", command);
 }
 
-// The text the shim reads: {"ok": <result>} or {"err": "<message>"}.
-std::string envelope(const CommandOutcome& outcome) {
-    if (!outcome) return nlohmann::json{{"err", outcome.error()}}.dump(-1, ' ', false, LOSSY);
+// The text the shim reads: {"ok": <result>}, {"err": "<message>"} or, for an
+// error with a kind, {"err": "<message>", "kind": "<kind>"}.
+std::string envelope(const CommandReply& outcome) {
+    if (!outcome) {
+        nlohmann::json rejection{{"err", outcome.error().message}};
+        if (outcome.error().kind) rejection["kind"] = error_kind_name(*outcome.error().kind);
+        return rejection.dump(-1, ' ', false, LOSSY);
+    }
     if (!nlohmann::json::accept(*outcome)) {
         return nlohmann::json{{"err", "the command answered with malformed JSON"}}.dump();
     }
@@ -120,7 +125,7 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
 
     std::weak_ptr<CommandChannel> weak = weak_from_this();
     auto deliver = [weak, dispatcher = m_dispatcher, call,
-                    main_thread = m_main_thread](CommandOutcome outcome) {
+                    main_thread = m_main_thread](CommandReply outcome) {
         if (std::this_thread::get_id() == main_thread) {
             auto channel = weak.lock();
             if (channel && channel->m_receiving == call && dispatcher->is_idle()) {
@@ -185,7 +190,7 @@ void CommandChannel::run_application(std::string_view command, std::string args_
     });
 }
 
-void CommandChannel::finish(std::uint64_t call, const CommandOutcome& outcome) {
+void CommandChannel::finish(std::uint64_t call, const CommandReply& outcome) {
     auto found = m_pending.find(call);
     if (found == m_pending.end()) return;
     PendingCall pending = std::move(found->second);

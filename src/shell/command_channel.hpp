@@ -74,7 +74,7 @@ private:
                       const std::shared_ptr<ReplyOnce>& answer);
     void run_application(std::string_view command, std::string args_json,
                          const std::shared_ptr<ReplyOnce>& answer);
-    void finish(std::uint64_t call, const CommandOutcome& outcome);
+    void finish(std::uint64_t call, const CommandReply& outcome);
 
     static gboolean handle_message(WebKitUserContentManager* manager, JSCValue* message,
                                    WebKitScriptMessageReply* reply, gpointer self);

@@ -12,20 +12,26 @@
 // - It returns true when it took the call; the call is then answered through
 //   `reply`, from any thread, now or later: a value holds the result as JSON
 //   text ("null" for none), an error the plain message the interface rejects
-//   with. Only the first answer counts. A call whose every copy of `reply` is
-//   dropped unanswered, or whose handle() throws, is answered by the shell with
-//   an error, so every call gets exactly one answer.
+//   with and, when it has one, the error's kind. Only the first answer
+//   counts. A call whose every copy of `reply` is dropped unanswered, or whose
+//   handle() throws, is answered by the shell with an error, so every call
+//   gets exactly one answer.
 
+#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::shell {
 
+// A facility's own answer: its result, or its text (which has no kind).
 using CommandOutcome = TextResult<std::string>;
-using ReplyCallback = std::function<void(CommandOutcome)>;
+// What a call is answered with: its result, or its rejection.
+using CommandReply = std::expected<std::string, Rejection>;
+using ReplyCallback = std::function<void(CommandReply)>;
 
 class CommandHandler {
 public:

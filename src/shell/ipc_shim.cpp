@@ -7,6 +7,14 @@ std::string_view ipc_shim_source() {
   if (window.__TOLVANE_IPC__ !== undefined) return;
   const channel = window.webkit.messageHandlers.tolvane;
   const asText = (reason) => (typeof reason === "string" ? reason : String(reason?.message ?? reason));
+  // An error with a kind rejects as an Error whose message is the error text and
+  // whose kind is the native kind's name; one without rejects with the text itself.
+  const rejection = (answer) => {
+    if (typeof answer.kind !== "string") return answer.err;
+    const error = new Error(answer.err);
+    error.kind = answer.kind;
+    return error;
+  };
 
   function invoke(cmd, args) {
     return channel.postMessage(JSON.stringify({ cmd, args: args ?? {} })).then(
@@ -17,7 +25,7 @@ std::string_view ipc_shim_source() {
         } catch {
           throw "invalid answer to " + cmd;
         }
-        if (Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
+        if (Object.prototype.hasOwnProperty.call(answer, "err")) throw rejection(answer);
         return answer.ok;
       },
       (reason) => {

@@ -23,14 +23,14 @@ ReplyOnce::~ReplyOnce() {
     answer(std::unexpected(std::move(m_unanswered)));
 }
 
-bool ReplyOnce::answer(CommandOutcome outcome) {
+bool ReplyOnce::answer(CommandReply outcome) {
     if (m_answered.exchange(true)) return false;
     m_deliver(std::move(outcome));
     return true;
 }
 
 ReplyCallback ReplyOnce::callback(const std::shared_ptr<ReplyOnce>& reply) {
-    return [reply](CommandOutcome outcome) { reply->answer(std::move(outcome)); };
+    return [reply](CommandReply outcome) { reply->answer(std::move(outcome)); };
 }
 
 }  // namespace tolvane::shell

@@ -21,7 +21,7 @@ namespace tolvane::shell {
 
 class ReplyOnce {
 public:
-    using Deliver = std::function<void(CommandOutcome)>;
+    using Deliver = std::function<void(CommandReply)>;
 
     static std::shared_ptr<ReplyOnce> create(Deliver deliver, std::string unanswered_text);
     static std::shared_ptr<ReplyOnce> for_command(Deliver deliver, std::string_view command);
@@ -29,7 +29,7 @@ public:
     ReplyOnce(const ReplyOnce&) = delete;
     ReplyOnce& operator=(const ReplyOnce&) = delete;
 
-    bool answer(CommandOutcome outcome);
+    bool answer(CommandReply outcome);
     // A callback for a CommandHandler; it keeps this reply alive.
     static ReplyCallback callback(const std::shared_ptr<ReplyOnce>& reply);
 

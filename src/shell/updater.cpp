@@ -225,7 +225,7 @@ void Updater::start(std::function<void(std::stop_token)> job) {
     m_jobs.push_back(Job{std::move(done), std::move(thread)});
 }
 
-void Updater::check(std::optional<std::string> target, ReplyCallback reply) {
+void Updater::check(std::optional<std::string> target, UpdaterReply reply) {
     start([this, target = std::move(target), reply = std::move(reply)](std::stop_token) {
         TextResult<std::optional<FoundUpdate>> found =
             find_update(m_client, m_settings, m_current_version, target);
@@ -245,7 +245,7 @@ void Updater::check(std::optional<std::string> target, ReplyCallback reply) {
 }
 
 void Updater::download_and_install(std::string version, DownloadListener on_event,
-                                   ReplyCallback reply) {
+                                   UpdaterReply reply) {
     std::optional<UpdateOffer> offer;
     {
         std::lock_guard lock(m_mutex);

@@ -84,6 +84,9 @@ CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSet
                                 std::string_view current_version,
                                 const std::optional<std::string>& target);
 
+// How the updater answers a call: with its result or its own text, which has no kind.
+using UpdaterReply = std::function<void(CommandOutcome)>;
+
 class Updater {
 public:
     explicit Updater(UpdaterSettings settings, std::string current_version);
@@ -91,13 +94,13 @@ public:
     Updater(const Updater&) = delete;
     Updater& operator=(const Updater&) = delete;
 
-    void check(std::optional<std::string> target, ReplyCallback reply);
+    void check(std::optional<std::string> target, UpdaterReply reply);
 
     // Installs the update the last successful check offered, which must be
     // `version`; answers "null" once the package is installed. Refused while
     // another install runs, and when no check offered that version.
     // `on_event` is called on the install's thread.
-    void download_and_install(std::string version, DownloadListener on_event, ReplyCallback reply);
+    void download_and_install(std::string version, DownloadListener on_event, UpdaterReply reply);
 
 private:
     void start(std::function<void(std::stop_token)> job);

@@ -23,7 +23,8 @@ using tolvane::testing::TempDir;
 
 struct Reply {
     bool ok = false;
-    std::string text;  // the JSON text, or the rejection message
+    std::string text;               // the JSON text, or the rejection message
+    std::optional<ErrorKind> kind;  // the rejection's kind, when it has one
     int count = 0;
 };
 
@@ -32,15 +33,18 @@ public:
     explicit RecordingChannel(std::shared_ptr<Reply> reply, std::shared_ptr<std::mutex> mutex,
                               std::shared_ptr<std::condition_variable> ready)
         : m_reply(std::move(reply)), m_mutex(std::move(mutex)), m_ready(std::move(ready)) {}
-    void resolve(std::string json_text) override { record(true, std::move(json_text)); }
-    void reject(std::string message) override { record(false, std::move(message)); }
+    void resolve(std::string json_text) override { record(true, std::move(json_text), {}); }
+    void reject(Rejection rejection) override {
+        record(false, std::move(rejection.message), rejection.kind);
+    }
 
 private:
-    void record(bool ok, std::string text) {
+    void record(bool ok, std::string text, std::optional<ErrorKind> kind) {
         {
             std::lock_guard lock(*m_mutex);
             m_reply->ok = ok;
             m_reply->text = std::move(text);
+            m_reply->kind = kind;
             ++m_reply->count;
         }
         m_ready->notify_all();

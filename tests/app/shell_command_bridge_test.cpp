@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 class Answers {
 public:
     shell::ReplyCallback callback() {
-        return [this, alive = m_alive](shell::CommandOutcome outcome) {
+        return [this, alive = m_alive](shell::CommandReply outcome) {
             {
                 std::lock_guard lock(m_mutex);
                 m_outcomes.push_back(std::move(outcome));
@@ -29,12 +29,12 @@ public:
             m_ready.notify_all();
         };
     }
-    std::vector<shell::CommandOutcome> wait_for_one() {
+    std::vector<shell::CommandReply> wait_for_one() {
         std::unique_lock lock(m_mutex);
         m_ready.wait_for(lock, 5s, [&] { return !m_outcomes.empty(); });
         return m_outcomes;
     }
-    std::vector<shell::CommandOutcome> now() {
+    std::vector<shell::CommandReply> now() {
         std::lock_guard lock(m_mutex);
         return m_outcomes;
     }
@@ -46,7 +46,7 @@ private:
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::vector<shell::CommandOutcome> m_outcomes;
+    std::vector<shell::CommandReply> m_outcomes;
 };
 
 class ShellCommandBridgeTest : public ::testing::Test {

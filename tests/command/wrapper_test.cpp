@@ -94,23 +94,28 @@ struct RoadCase {
     std::string_view arguments;
     bool ok;
     std::string_view text;
+    std::optional<ErrorKind> kind;  // an AppError's kind travels on either road; own text has none
 };
 
 TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
     const RoadCase cases[] = {
-        {&DISPLAY_TEXT, R"({"fail":true})", false, "Not found: Project 'p' not found"},
-        {&USER_SENTENCE, R"({"fail":true})", false, "The requested item could not be found."},
-        {&OWN_TEXT, R"({"fail":true})", false, "Invalid name 'x/y'"},
-        {&INVALID_INPUT, R"({"fail":true})", false, "a pair split must be positive"},
-        {&DISPLAY_TEXT, R"({"fail":false})", true, "7"},
-        {&USER_SENTENCE, R"({"fail":false})", true, "7"},
-        {&OWN_TEXT, R"({"fail":false})", true, "7"},
-        {&INVALID_INPUT, R"({"fail":false})", true, "null"},
+        {&DISPLAY_TEXT, R"({"fail":true})", false, "Not found: Project 'p' not found",
+         ErrorKind::NotFound},
+        {&USER_SENTENCE, R"({"fail":true})", false, "The requested item could not be found.",
+         ErrorKind::NotFound},
+        {&OWN_TEXT, R"({"fail":true})", false, "Invalid name 'x/y'", std::nullopt},
+        {&INVALID_INPUT, R"({"fail":true})", false, "a pair split must be positive",
+         ErrorKind::InvalidInput},
+        {&DISPLAY_TEXT, R"({"fail":false})", true, "7", std::nullopt},
+        {&USER_SENTENCE, R"({"fail":false})", true, "7", std::nullopt},
+        {&OWN_TEXT, R"({"fail":false})", true, "7", std::nullopt},
+        {&INVALID_INPUT, R"({"fail":false})", true, "null", std::nullopt},
     };
     for (const RoadCase& c : cases) {
         CommandReply reply = call_command(*c.declared, std::string(c.arguments));
         EXPECT_EQ(reply.ok, c.ok) << c.declared->name << " " << c.arguments;
         EXPECT_EQ(reply.text, c.text) << c.declared->name << " " << c.arguments;
+        EXPECT_EQ(reply.kind, c.kind) << c.declared->name << " " << c.arguments;
         EXPECT_EQ(reply.count, 1);
     }
 }

@@ -46,7 +46,8 @@ export async function signInNewUser(session) {
 }
 
 // Starts the program through the driver and waits for its interface. `run` executes an
-// asynchronous script, `invoke` calls a command from the page, and the rest acts on the page
+// asynchronous script, `invoke` calls a command from the page (answering {ok}, {err, plain}
+// for a plain error text, or {err, kind} for an error with a kind), and the rest acts on the page
 // as a person does: read its text, type into and click elements found by CSS selector, and
 // keep a screenshot in `artefacts`. `contextClick` presses the secondary button, as a right click does.
 export async function openSession(call, binary, artefacts) {
@@ -63,7 +64,8 @@ export async function openSession(call, binary, artefacts) {
     run(
       `const done = arguments[arguments.length - 1];
        window.__TOLVANE_IPC__.invoke(arguments[0], arguments[1]).then(
-         (value) => done({ ok: value }), (error) => done({ err: error, plain: typeof error === "string" }));`,
+         (value) => done({ ok: value }),
+         (error) => done(typeof error === "string" ? { err: error, plain: true } : { err: error.message, kind: error.kind, plain: false }));`,
       [name, args ?? {}],
     );
   await until("the interface", () =>

@@ -99,7 +99,7 @@ TEST_P(EachStarter, MakesATaskThatRendersOnlyWhenRunAndNamesTheRowItInserted) {
     EXPECT_EQ(image_requests(), 0U);
 
     const auto outcome = task();
-    ASSERT_TRUE(outcome.has_value()) << outcome.error().text;
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().error.display();
     EXPECT_EQ(status_of(GetParam()), "rendered");
     EXPECT_EQ(image_requests(), 1U);
     EXPECT_EQ(announced, std::vector{*outcome});
@@ -133,7 +133,7 @@ TEST_P(FailedTask, EndsWithTheCommandsTextAndItsCause) {
                           : asset_reference_starter(m_env.services())(asset_request, {});
     const auto outcome = task();
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().text, GetParam().text);
+    EXPECT_EQ(outcome.error().error.display(), GetParam().text);
     EXPECT_EQ(outcome.error().no_route, GetParam().no_route);
 }
 

@@ -12,6 +12,7 @@ struct ErrorCase {
     AppError error;
     const char* display;
     const char* sentence;
+    const char* kind;  // the kind's name as the page receives it
 };
 
 class AppErrorRoads : public ::testing::TestWithParam<ErrorCase> {};
@@ -20,6 +21,7 @@ TEST_P(AppErrorRoads, DisplayAndSentence) {
     const ErrorCase& c = GetParam();
     EXPECT_EQ(c.error.display(), c.display);
     EXPECT_EQ(c.error.user_message(), c.sentence);
+    EXPECT_EQ(error_kind_name(error_kind_of(c.error.kind())), c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -27,31 +29,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"io", IoError::from_os(ENOENT),
                   "I/O error: No such file or directory (os error 2)",
-                  "A file operation failed. Please try again."},
+                  "A file operation failed. Please try again.", "io"},
         ErrorCase{"not_found", AppError::not_found("Project 'x' not found"),
-                  "Not found: Project 'x' not found", "The requested item could not be found."},
+                  "Not found: Project 'x' not found", "The requested item could not be found.",
+                  "not_found"},
         ErrorCase{"json", JsonError{"expected value", 1, 1},
                   "Serialization error: expected value at line 1 column 1",
-                  "Something went wrong processing your data."},
+                  "Something went wrong processing your data.", "serialization"},
         ErrorCase{"json_without_position", JsonError{"missing field `id`"},
                   "Serialization error: missing field `id`",
-                  "Something went wrong processing your data."},
-        ErrorCase{"invalid_input_empty", AppError::invalid_input(""), "Invalid input: ", ""},
+                  "Something went wrong processing your data.", "serialization"},
+        ErrorCase{"invalid_input_empty", AppError::invalid_input(""), "Invalid input: ", "",
+                  "invalid_input"},
         ErrorCase{"invalid_input", AppError::invalid_input("Name is required"),
-                  "Invalid input: Name is required", "Name is required"},
+                  "Invalid input: Name is required", "Name is required", "invalid_input"},
         ErrorCase{"walk", WalkError::io("/p/x", IoError::from_os(ENOENT)),
                   "Directory traversal error: IO error for operation on /p/x: No such file or "
                   "directory (os error 2)",
-                  "A file operation failed."},
+                  "A file operation failed.", "walk_dir"},
         ErrorCase{"walk_loop", WalkError::loop("/p/a/l", "/p"),
                   "Directory traversal error: File system loop found: /p/a/l points to an "
                   "ancestor /p",
-                  "A file operation failed."},
+                  "A file operation failed.", "walk_dir"},
         ErrorCase{"database", AppError::database("no such table: nope"),
                   "Database error: no such table: nope",
-                  "Something went wrong saving your data. Please try again."},
+                  "Something went wrong saving your data. Please try again.", "database"},
         ErrorCase{"internal", AppError::internal("boom"), "Internal error: boom",
-                  "An unexpected error occurred. Please try again."}),
+                  "An unexpected error occurred. Please try again.", "internal"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(AppError, DebugFormQuotesThePayload) {

@@ -87,6 +87,31 @@ TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
     EXPECT_EQ(bridge_error_from_app_error(AppError::internal("trace")).code, "studio_error");
 }
 
+// Told by the kind, each error answers as its display text did.
+TEST(AppErrorMapping, TheDisplayRoadAnswersAsTheDisplayText) {
+    const AppError errors[] = {
+        IoError::from_os(ENOENT),
+        AppError::not_found("Project 'x' not found"),
+        AppError::invalid_input("name is required"),
+        AppError::database("no such column: x"),
+        AppError::database("query returned no rows"),
+        AppError::database("database is locked"),
+        AppError::internal("trace"),
+        AppError::internal("  "),
+        JsonError{"expected value", 1, 1},
+        WalkError::loop("/p/a/l", "/p"),
+    };
+    for (const AppError& error : errors) {
+        const BridgeError by_kind = bridge_error_from_display(error);
+        const BridgeError by_text = bridge_error_from_message(error.display());
+        EXPECT_EQ(by_kind.status, by_text.status) << error.display();
+        EXPECT_EQ(by_kind.code, by_text.code) << error.display();
+        EXPECT_EQ(by_kind.message, by_text.message) << error.display();
+    }
+    EXPECT_EQ(bridge_error_from_display(AppError::not_found("Project 'x' not found")).message,
+              "Not found: Project 'x' not found.");
+}
+
 TEST(ErrorBodyTest, KeysComeInOrderAndDataOnlyWhenPresent) {
     EXPECT_EQ(BridgeError::not_found("not_found", "Gone.").into_response().body,
               R"({"error":"not_found","error_code":"not_found","message":"Gone."})");

@@ -108,7 +108,7 @@ TEST_F(ImageRouteTest, AnAcceptedRenderNamesItsOwnRowAndBecomesTheChosenStill) {
 }
 
 TEST_F(ImageRouteTest, AFailedRenderIsReportedThroughTheRunEntryAndNotifies) {
-    m_failure = BridgeRunFailure{.text = "Invalid input: prompt is empty"};
+    m_failure = BridgeRunFailure{.error = AppError::invalid_input("prompt is empty")};
     const auto reply = render({});
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(Json::parse(reply.body)["generation_id"], "gen-1");
@@ -207,24 +207,29 @@ struct FailureCase {
     std::string message_start;
 };
 
-TEST(ImageRunFailures, AreClassifiedByCauseThenByTheInvalidInputPrefix) {
+// A text that only reads like a complaint, inside another kind, is none.
+TEST(ImageRunFailures, AreClassifiedByCauseThenByTheInvalidInputKind) {
     const FailureCase cases[] = {
-        {{"Invalid input: dimensions are off", true},
+        {{AppError::invalid_input("dimensions are off"), true},
          "imagegen_unconfigured",
          "Tolvane Studio has no"},
-        {{"Invalid input: the ComfyUI prompt is empty", false},
+        {{AppError::invalid_input("the ComfyUI prompt is empty"), false},
          "invalid_input",
          "The ComfyUI prompt is empty."},
-        {{"Invalid input: why?", false}, "invalid_input", "Why?"},
-        {{"Invalid input:    ", false}, "studio_error", "Tolvane Studio could not generate"},
-        {{"invalid input: lower", false}, "studio_error", "Tolvane Studio could not generate"},
-        {{"Internal error: render failed", false},
+        {{AppError::invalid_input("why?"), false}, "invalid_input", "Why?"},
+        {{AppError::invalid_input("   "), false},
+         "studio_error",
+         "Tolvane Studio could not generate"},
+        {{AppError::internal("Invalid input: lower"), false},
+         "studio_error",
+         "Tolvane Studio could not generate"},
+        {{AppError::internal("render failed"), false},
          "studio_error",
          "Tolvane Studio could not generate"},
     };
     for (const auto& c : cases) {
         const RunFailed failed = classify_generation_failure(c.failure);
-        EXPECT_EQ(failed.error_code, c.code) << c.failure.text;
+        EXPECT_EQ(failed.error_code, c.code) << c.failure.error.display();
         EXPECT_TRUE(failed.message.starts_with(c.message_start)) << failed.message;
     }
 }

@@ -13,9 +13,9 @@ namespace {
 
 struct Deliveries {
     std::mutex mutex;
-    std::vector<CommandOutcome> outcomes;
+    std::vector<CommandReply> outcomes;
     ReplyOnce::Deliver sink() {
-        return [this](CommandOutcome outcome) {
+        return [this](CommandReply outcome) {
             std::lock_guard lock(mutex);
             outcomes.push_back(std::move(outcome));
         };
@@ -32,7 +32,7 @@ TEST(ReplyOnce, TheFirstAnswerWins) {
     reply.reset();
     callback = nullptr;
     ASSERT_EQ(delivered.outcomes.size(), 1u);
-    EXPECT_EQ(delivered.outcomes[0], CommandOutcome(std::string("1")));
+    EXPECT_EQ(delivered.outcomes[0], CommandReply(std::string("1")));
 }
 
 TEST(ReplyOnce, ADroppedReplyIsAnsweredWithItsText) {
@@ -44,7 +44,7 @@ TEST(ReplyOnce, ADroppedReplyIsAnsweredWithItsText) {
     }
     ASSERT_EQ(delivered.outcomes.size(), 1u);
     EXPECT_EQ(delivered.outcomes[0],
-              CommandOutcome(std::unexpected(std::string("command x ended without an answer"))));
+              CommandReply(std::unexpected(std::string("command x ended without an answer"))));
 }
 
 TEST(ReplyOnce, ADroppedCallIsAnsweredWithItsCommandsName) {
@@ -53,8 +53,8 @@ TEST(ReplyOnce, ADroppedCallIsAnsweredWithItsCommandsName) {
     ReplyOnce::for_command(delivered.sink(), "echo")->answer(std::string("null"));
     ASSERT_EQ(delivered.outcomes.size(), 2u);
     EXPECT_EQ(delivered.outcomes[0],
-              CommandOutcome(std::unexpected(std::string("command drop ended without an answer"))));
-    EXPECT_EQ(delivered.outcomes[1], CommandOutcome(std::string("null")));
+              CommandReply(std::unexpected(std::string("command drop ended without an answer"))));
+    EXPECT_EQ(delivered.outcomes[1], CommandReply(std::string("null")));
 }
 
 TEST(ReplyOnce, RacingAnswersFromManyThreadsDeliverOnce) {

@@ -318,17 +318,17 @@ TEST_F(UpdateInstallTest, UpdaterInstallsOnlyWhatItOfferedAndOneAtATime) {
     std::promise<CommandOutcome> first;
     {
         Updater updater(settings(), "1.3.1");
-        const auto install_now = [&updater](ReplyCallback reply) {
+        const auto install_now = [&updater](UpdaterReply reply) {
             updater.download_and_install(
                 "1.4.0", [](const DownloadEvent&) {}, std::move(reply));
         };
         EXPECT_EQ(answer_of(install_now).error(),
                   "update 1.4.0 is not on offer; check for updates again");
 
-        ASSERT_TRUE(answer_of([&updater](ReplyCallback reply) {
+        ASSERT_TRUE(answer_of([&updater](UpdaterReply reply) {
             updater.check(std::string(TARGET), std::move(reply));
         }));
-        EXPECT_EQ(answer_of([&updater](ReplyCallback reply) {
+        EXPECT_EQ(answer_of([&updater](UpdaterReply reply) {
                       updater.download_and_install(
                           "1.5.0", [](const DownloadEvent&) {}, std::move(reply));
                   }).error(),

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,20 +22,24 @@ namespace tolvane::testing {
 
 struct CommandReply {
     bool ok = false;
-    std::string text;  // the JSON text, or the rejection message
-    int count = 0;     // answers received; exactly one is right
+    std::string text;               // the JSON text, or the rejection message
+    std::optional<ErrorKind> kind;  // the rejection's kind, when it has one
+    int count = 0;                  // answers received; exactly one is right
 };
 
 class CapturingChannel final : public command::ReplyChannel {
 public:
     explicit CapturingChannel(CommandReply& reply) : m_reply(reply) {}
-    void resolve(std::string json_text) override { record(true, std::move(json_text)); }
-    void reject(std::string message) override { record(false, std::move(message)); }
+    void resolve(std::string json_text) override { record(true, std::move(json_text), {}); }
+    void reject(Rejection rejection) override {
+        record(false, std::move(rejection.message), rejection.kind);
+    }
 
 private:
-    void record(bool ok, std::string text) {
+    void record(bool ok, std::string text, std::optional<ErrorKind> kind) {
         m_reply.ok = ok;
         m_reply.text = std::move(text);
+        m_reply.kind = kind;
         ++m_reply.count;
     }
     CommandReply& m_reply;
@@ -47,9 +52,11 @@ public:
     public:
         explicit Channel(std::shared_ptr<LaterReply> owner) : m_owner(std::move(owner)) {}
         void resolve(std::string json_text) override {
-            m_owner->record(true, std::move(json_text));
+            m_owner->record(true, std::move(json_text), {});
         }
-        void reject(std::string message) override { m_owner->record(false, std::move(message)); }
+        void reject(Rejection rejection) override {
+            m_owner->record(false, std::move(rejection.message), rejection.kind);
+        }
 
     private:
         std::shared_ptr<LaterReply> m_owner;
@@ -63,11 +70,12 @@ public:
     }
 
 private:
-    void record(bool ok, std::string text) {
+    void record(bool ok, std::string text, std::optional<ErrorKind> kind) {
         {
             std::lock_guard lock(m_mutex);
             m_reply.ok = ok;
             m_reply.text = std::move(text);
+            m_reply.kind = kind;
             ++m_reply.count;
         }
         m_ready.notify_all();

@@ -120,10 +120,29 @@ import type {
   WritingStats,
 } from "./types";
 
-/** The outcome of a command that can fail: its value, or the native error text. */
-export type Result<T> = { status: "ok"; data: T } | { status: "error"; error: string };
+/** The kind a native error carries beside its text. */
+export type ErrorKind = "io" | "not_found" | "serialization" | "invalid_input" | "walk_dir" | "database" | "internal";
 
-/** The shell's command channel: resolves with the JSON reply, rejects with a string. */
+/** A rejection that carries its kind; its message is the native error text, unchanged. */
+export class CommandError extends Error {
+  readonly kind: ErrorKind;
+
+  constructor(message: string, kind: ErrorKind) {
+    super(message);
+    this.name = "CommandError";
+    this.kind = kind;
+  }
+
+  /** The native error text, so that String(error) reads as the text itself did. */
+  override toString(): string {
+    return this.message;
+  }
+}
+
+/** The outcome of a command that can fail: its value, or the native error text (and its kind when it has one). */
+export type Result<T> = { status: "ok"; data: T } | { status: "error"; error: string; kind?: ErrorKind };
+
+/** The shell's command channel: resolves with the JSON reply, rejects with the error text, or with a CommandError when the error has a kind. */
 export type Invoke = (name: string, args: Record<string, unknown>) => Promise<unknown>;
 
 let transport: Invoke | null = null;
@@ -146,6 +165,7 @@ async function invokeFallible<T>(name: string, args: Record<string, unknown>): P
   try {
     return { status: "ok", data: (await channel()(name, args)) as T };
   } catch (error) {
+    if (error instanceof CommandError) return { status: "error", error: error.message, kind: error.kind };
     return { status: "error", error: typeof error === "string" ? error : String(error) };
   }
 }

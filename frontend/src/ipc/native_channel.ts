@@ -1,7 +1,7 @@
 // The one module that talks to the desktop shell's command channel. The shell injects
 // window.__TOLVANE_IPC__ at document start; the generated bindings and every event
 // subscription go through here, so nothing else names the channel.
-import { setInvoke } from "../bindings/commands";
+import { CommandError, type ErrorKind, setInvoke } from "../bindings/commands";
 import type { EventName, EventPayloads } from "../bindings/events";
 import { IPC_INSTRUMENTED, ipcTelemetry, payloadBytes } from "./ipc_telemetry";
 import { wellFormedValue } from "./well_formed";
@@ -15,7 +15,10 @@ export interface NativeEvent<T> {
 
 export type Unlisten = () => void;
 
-/** The object the shell injects; invoke rejects with a plain string. */
+/**
+ * The object the shell injects; invoke rejects with the plain error text or, for an
+ * error that has a kind, with an Error carrying the text as its message and a `kind`.
+ */
 export interface NativeChannel {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
   listen(name: string, handler: (event: NativeEvent<unknown>) => void): Promise<Unlisten>;
@@ -44,17 +47,27 @@ function channel(): NativeChannel | null {
   return typeof window !== "undefined" ? (window.__TOLVANE_IPC__ ?? null) : null;
 }
 
+/** A rejection the shell gave a kind becomes a CommandError with the same message; any other stays as it is. */
+function withKind(reason: unknown): unknown {
+  if (!(reason instanceof Error) || !("kind" in reason) || typeof reason.kind !== "string") return reason;
+  return new CommandError(reason.message, reason.kind as ErrorKind);
+}
+
 /**
- * Sends one command. Resolves with the JSON result; rejects with the native error text,
- * or with CHANNEL_MISSING_TEXT when the page runs outside the desktop shell (a page in
- * a plain browser still renders its frame and shows commands as failing). Lone
- * surrogates in the arguments are sent as U+FFFD (see well_formed.ts).
+ * Sends one command. Resolves with the JSON result; rejects with the native error text
+ * (a CommandError with that message when the error has a kind), or with
+ * CHANNEL_MISSING_TEXT when the page runs outside the desktop shell (a page in a plain
+ * browser still renders its frame and shows commands as failing). Lone surrogates in
+ * the arguments are sent as U+FFFD (see well_formed.ts).
  */
 export function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const native = channel();
   if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
   const sent = wellFormedValue(args);
-  if (!IPC_INSTRUMENTED) return native.invoke(name, sent);
+  const rejectWithKind = (reason: unknown) => {
+    throw withKind(reason);
+  };
+  if (!IPC_INSTRUMENTED) return native.invoke(name, sent).catch(rejectWithKind);
   const started = performance.now();
   const bytesIn = payloadBytes(sent);
   return native.invoke(name, sent).then(
@@ -63,8 +76,10 @@ export function invoke(name: string, args: Record<string, unknown> = {}): Promis
       return result;
     },
     (error: unknown) => {
-      ipcTelemetry.recordCall(name, performance.now() - started, bytesIn, payloadBytes(error), true);
-      throw error;
+      // The error's size is its text's, with a kind or without.
+      const text = error instanceof Error ? error.message : error;
+      ipcTelemetry.recordCall(name, performance.now() - started, bytesIn, payloadBytes(text), true);
+      rejectWithKind(error);
     },
   );
 }

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { createAsset, getPlatform, listProjects, updateFileContent } from "../../src/bindings/commands";
+import { CommandError, createAsset, getPlatform, listProjects, updateFileContent } from "../../src/bindings/commands";
 import { emit, listen, setNativeChannel } from "../../src/ipc/native_channel";
-import { installFakeIpc } from "../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind } from "../support/fake_ipc";
 
 afterEach(() => setNativeChannel(undefined));
 
@@ -11,6 +11,22 @@ describe("generated commands through the layer", () => {
       throw "Database error: locked";
     });
     expect(await listProjects()).toEqual({ status: "error", error: "Database error: locked" });
+  });
+
+  it("keeps a native error's kind beside its unchanged text", async () => {
+    const text = "Not found: Project 'p1' not found";
+    installFakeIpc()
+      .answer("list_projects", () => {
+        throw rejectionWithKind(text, "not_found");
+      })
+      .answer("get_platform", () => {
+        throw rejectionWithKind(text, "not_found");
+      });
+    expect(await listProjects()).toStrictEqual({ status: "error", error: text, kind: "not_found" });
+    const thrown: unknown = await getPlatform().catch((error: unknown) => error);
+    expect(thrown).toBeInstanceOf(CommandError);
+    expect(thrown).toMatchObject({ message: text, kind: "not_found" });
+    expect(String(thrown)).toBe(text);
   });
 
   it("resolves a success with its data and sends the camelCase arguments", async () => {

@@ -4,6 +4,9 @@ import { setNativeChannel, type NativeChannel, type NativeEvent } from "../../sr
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
+/** What the shell's script rejects with for a native error that has a kind. */
+export const rejectionWithKind = (text: string, kind: string): Error => Object.assign(new Error(text), { kind });
+
 export class FakeIpc implements NativeChannel {
   readonly calls: Array<{ name: string; args: Record<string, unknown> }> = [];
   readonly #answers = new Map<string, Answer>();

@@ -28,7 +28,7 @@ export function ReferenceAudioField({ path, clipName, savedClips, onChange }: Re
     setValidating(true);
     const result = await validateRefAudio(picked);
     setValidating(false);
-    if (result.status === "error") setError(userMessage(result.error));
+    if (result.status === "error") setError(userMessage(result.error, result.kind));
     else onChange(picked, clipNameOf(picked));
   };
 

@@ -150,7 +150,7 @@ export class ChatService {
     const result = await settled(listConversations(projectId));
     if (result.status === "error") {
       console.error("Failed to load conversations:", result.error);
-      this.#update(project, { loading: false, error: userMessage(result.error) });
+      this.#update(project, { loading: false, error: userMessage(result.error, result.kind) });
       return;
     }
     this.#update(project, { loading: false, conversations: result.data });
@@ -222,7 +222,7 @@ export class ChatService {
     const result = await settled(deleteConversationCommand(projectId, conversation.id));
     if (result.status === "error") {
       console.error("Failed to delete conversation:", result.error);
-      this.#update(project, { error: userMessage(result.error) });
+      this.#update(project, { error: userMessage(result.error, result.kind) });
       return result.error;
     }
     const changes: Partial<ChatState> = { conversations: project.state.conversations.filter((entry) => entry.id !== conversation.id) };
@@ -278,7 +278,7 @@ export class ChatService {
         return { status: "sent" };
       }
       console.error("Failed to send message:", result.error);
-      this.#endStream(project, { error: userMessage(result.error) });
+      this.#endStream(project, { error: userMessage(result.error, result.kind) });
       const retry = await this.#afterRefusal(project, tempId, options);
       if (retry === null) return { status: "failed", error: result.error };
       this.#removeMessage(project, tempId);
@@ -362,7 +362,7 @@ export class ChatService {
       this.#update(project, { messages: result.data });
     } else {
       console.error("Failed to load messages:", result.error);
-      this.#update(project, { error: userMessage(result.error) });
+      this.#update(project, { error: userMessage(result.error, result.kind) });
     }
   }
 

@@ -45,7 +45,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
         if (!live) return;
         if (result.status === "error") {
           console.error("Failed to load file content:", result.error);
-          return setLoad({ state: "error", message: userMessage(result.error) });
+          return setLoad({ state: "error", message: userMessage(result.error, result.kind) });
         }
         current.current = lastSaved.current = result.data.content;
         setText(result.data.content);

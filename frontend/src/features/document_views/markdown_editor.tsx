@@ -64,7 +64,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
         if (!live) return console.log(`[MarkdownEditor] Load discarded (stale): path=${filePath} loadId=${loadId}`);
         if (result.status === "error") {
           console.error(`[MarkdownEditor] Load failed: path=${filePath} loadId=${loadId}`);
-          return setLoad({ state: "error", message: userMessage(result.error) });
+          return setLoad({ state: "error", message: userMessage(result.error, result.kind) });
         }
         console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${result.data.has_json}`);
         const file = richTextFile(projectId, filePath, result.data);

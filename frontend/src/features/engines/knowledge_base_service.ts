@@ -133,7 +133,7 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
   async loadStats(projectId: string): Promise<KnowledgeStats | null> {
     const result = await settle(knowledgeStats(projectId));
     if (result.status === "error") {
-      this.#error = userMessage(result.error);
+      this.#error = userMessage(result.error, result.kind);
       this.changed();
       return null;
     }
@@ -152,7 +152,7 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
     try {
       const result = await settle(indexProject(projectId));
       if (result.status === "error") {
-        this.#error = userMessage(result.error);
+        this.#error = userMessage(result.error, result.kind);
         return 0;
       }
       await this.loadStats(projectId);
@@ -196,7 +196,7 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
   async reset(projectId: string): Promise<void> {
     const result = await settle(knowledgeReset(projectId));
     if (result.status === "error") {
-      this.#error = userMessage(result.error);
+      this.#error = userMessage(result.error, result.kind);
     } else {
       this.#stats = null;
       this.#error = null;

@@ -41,7 +41,7 @@ export function ExportAudioDialog({ projectId, onClose }: { projectId: string; o
       if (!live) return;
       if (answer.status === "error") {
         console.error("[ExportAudioDialog] get_export_audio_manifest failed:", answer.error);
-        setManifest({ state: "failed", sentence: sentenceFor(answer.error) });
+        setManifest({ state: "failed", sentence: sentenceFor(answer.error, answer.kind) });
       } else {
         setManifest({ state: "ready", files: answer.data });
       }
@@ -75,7 +75,7 @@ export function ExportAudioDialog({ projectId, onClose }: { projectId: string; o
     setBusy(false);
     if (answer.status === "error") {
       console.error("[ExportAudioDialog] export_audio failed:", answer.error);
-      setError(sentenceFor(answer.error));
+      setError(sentenceFor(answer.error, answer.kind));
       return;
     }
     setResult(answer.data);

@@ -62,7 +62,7 @@ export function FileExportDialog({ kind, projectId, projectName, onClose }: { ki
       if (!live) return;
       if (result.status === "error") {
         console.error(`[${kind.tag}] get_pdf_export_manifest failed:`, result.error);
-        setManifest({ state: "failed", sentence: sentenceFor(result.error) });
+        setManifest({ state: "failed", sentence: sentenceFor(result.error, result.kind) });
         return;
       }
       setManifest({ state: "ready", files: result.data });
@@ -99,7 +99,7 @@ export function FileExportDialog({ kind, projectId, projectName, onClose }: { ki
     setBusy(false);
     if (result.status === "error") {
       console.error(`[${kind.tag}] export failed:`, result.error);
-      setError(sentenceFor(result.error));
+      setError(sentenceFor(result.error, result.kind));
       return;
     }
     setOutcome(result.data);

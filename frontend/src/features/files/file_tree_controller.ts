@@ -110,7 +110,7 @@ export class FileTreeController {
     this.#loading = false;
     if (result.status === "error") {
       console.error("Failed to load tree:", result.error);
-      this.#error = userMessage(result.error);
+      this.#error = userMessage(result.error, result.kind);
       this.#changed(false);
       return false;
     }

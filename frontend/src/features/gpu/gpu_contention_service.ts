@@ -86,7 +86,7 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
   async cancelRender(): Promise<boolean> {
     const result = await comfyInterrupt();
     if (result.status === "ok") return true;
-    ToastService.show(`Couldn't cancel the render. ${userMessage(result.error)}`);
+    ToastService.show(`Couldn't cancel the render. ${userMessage(result.error, result.kind)}`);
     return false;
   }
 

@@ -28,7 +28,7 @@ export interface ParagraphAudioState {
 async function outcome<T>(call: () => Promise<Result<T>>): Promise<{ ok: true; data: T } | { ok: false; sentence: string }> {
   try {
     const result = await call();
-    return result.status === "ok" ? { ok: true, data: result.data } : { ok: false, sentence: userMessage(result.error) };
+    return result.status === "ok" ? { ok: true, data: result.data } : { ok: false, sentence: userMessage(result.error, result.kind) };
   } catch (error) {
     return { ok: false, sentence: userMessage(error) };
   }

@@ -23,12 +23,12 @@ export async function loadScratchPaper(projectId: string): Promise<ScratchLoad> 
   if (read.status === "ok") return { state: "ready", file: richTextFile(projectId, SCRATCH_PATH, read.data) };
   if (!isMissing(read.error)) {
     console.error("Failed to load scratch paper:", read.error);
-    return { state: "error", message: userMessage(read.error) };
+    return { state: "error", message: userMessage(read.error, read.kind) };
   }
   const created = await saveFileWithDualFormat(projectId, SCRATCH_PATH, EMPTY_SCRATCH_JSON, "");
   if (created.status === "error") {
     console.error("Failed to create scratch paper:", created.error);
-    return { state: "error", message: userMessage(created.error) };
+    return { state: "error", message: userMessage(created.error, created.kind) };
   }
   return { state: "ready", file: { projectId, filePath: SCRATCH_PATH, content: "", jsonContent: EMPTY_SCRATCH_JSON } };
 }

@@ -16,7 +16,7 @@ import "./screenplay.css";
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: FileContentWithJsonResponse };
 
 function answer(result: Result<FileContentWithJsonResponse>): Load {
-  return result.status === "ok" ? { state: "ready", file: result.data } : { state: "error", message: userMessage(result.error) };
+  return result.status === "ok" ? { state: "ready", file: result.data } : { state: "error", message: userMessage(result.error, result.kind) };
 }
 
 export function ScriptEditor({ projectId, filePath, fileName }: FileViewerProps) {

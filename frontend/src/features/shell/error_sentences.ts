@@ -1,6 +1,8 @@
-// The one table that turns a native error text (or any thrown value) into the sentence
-// a user sees. The raw text is only logged: paths, model files and SQL never reach
-// the screen.
+// The one table that turns a native error (or any thrown value) into the sentence a
+// user sees, by the error's kind when the native side sent one and otherwise by its
+// text. The raw text is only logged: paths, model files and SQL never reach the screen.
+import { CommandError, type ErrorKind } from "../../bindings/commands";
+
 const GENERIC = "Something went wrong. Please try again.";
 const INVALID_INPUT = "Invalid input: ";
 // This platform has no PDF renderer: a retry cannot help, so the writer is told why.
@@ -20,7 +22,27 @@ const NATIVE_KIND_SENTENCES = new Set([SAVING_FAILED, FILE_FAILED, ITEM_NOT_FOUN
 const RENDER_INTERRUPTED = "the render was interrupted: the application ended before it finished";
 
 // A sentence is fixed, or made from the message (which a rule may quote only in part).
-type Rule = { matches: (message: string, lower: string) => boolean; sentence: string | ((message: string) => string) | null };
+type Rule = {
+  matches: (message: string, lower: string, kind: ErrorKind | undefined) => boolean;
+  sentence: string | ((message: string) => string) | null;
+};
+
+// How the display text of each native error kind begins. Only a text that came without
+// its kind is read for it: the bodies that answer with their own text write some of
+// these themselves, and a page's own thrown value has no kind.
+const KIND_PREFIXES: Record<ErrorKind, string> = {
+  io: "I/O error:",
+  not_found: "Not found:",
+  serialization: "Serialization error:",
+  invalid_input: INVALID_INPUT,
+  walk_dir: "Directory traversal error:",
+  database: "Database error:",
+  internal: "Internal error:",
+};
+
+/** Whether an error is of a native kind: by the kind it came with, else by how its text begins. */
+export const ofKind = (wanted: ErrorKind, message: string, kind: ErrorKind | undefined): boolean =>
+  kind === undefined ? message.startsWith(KIND_PREFIXES[wanted]) : kind === wanted;
 
 const containsAny = (lower: string, needles: string[]) => needles.some((n) => lower.includes(n.toLowerCase()));
 const startsWithAny = (lower: string, prefixes: string[]) =>
@@ -34,7 +56,7 @@ const UNREACHABLE = /Could not reach (\S+?)(?:: |\.?$)/;
 
 // A null sentence means the message itself (minus a leading "Invalid input: ") is shown.
 const RULES: Rule[] = [
-  { matches: (m) => m.startsWith(INVALID_INPUT), sentence: null },
+  { matches: (m, _l, kind) => ofKind("invalid_input", m, kind), sentence: null },
   {
     matches: (_m, l) =>
       containsAny(l, [
@@ -77,36 +99,41 @@ const RULES: Rule[] = [
     sentence: GENERIC,
   },
   {
-    matches: (_m, l) =>
-      l.startsWith("database error:") ||
+    matches: (_m, l, kind) =>
+      (kind === undefined ? l.startsWith(KIND_PREFIXES.database.toLowerCase()) : kind === "database") ||
       containsAny(l, ["UNIQUE constraint", "FOREIGN KEY", "no such table", "no such column", "NOT NULL constraint"]),
     sentence: SAVING_FAILED,
   },
-  { matches: (m) => m.startsWith("I/O error:"), sentence: FILE_FAILED },
-  { matches: (m) => m.startsWith("Not found:"), sentence: ITEM_NOT_FOUND },
-  { matches: (m) => m.startsWith("Serialization error:"), sentence: PROCESSING_FAILED },
-  { matches: (m) => m.startsWith("Directory traversal error:"), sentence: WALK_FAILED },
+  { matches: (m, _l, kind) => ofKind("io", m, kind), sentence: FILE_FAILED },
+  { matches: (m, _l, kind) => ofKind("not_found", m, kind), sentence: ITEM_NOT_FOUND },
+  { matches: (m, _l, kind) => ofKind("serialization", m, kind), sentence: PROCESSING_FAILED },
+  { matches: (m, _l, kind) => ofKind("walk_dir", m, kind), sentence: WALK_FAILED },
   { matches: (m) => m === `Internal error: ${NO_PDF_RENDERER}`, sentence: NO_PDF_RENDERER },
   // A failed exchange with the cloud often reaches here as an internal error: the
   // network rules come first, so the user is told to check the connection.
   { matches: (_m, l) => containsAny(l, ["server error", "request failed", "fetch failed", "network"]), sentence: NETWORK_FAILED },
   { matches: (_m, l) => containsAny(l, ["Request timeout after", "Cloud image gen timed out"]), sentence: NETWORK_FAILED },
-  { matches: (m) => m.startsWith("Internal error:"), sentence: UNEXPECTED },
+  { matches: (m, _l, kind) => ofKind("internal", m, kind), sentence: UNEXPECTED },
   { matches: (_m, l) => containsAny(l, ["cipher", "encrypt", "decrypt"]), sentence: "A security operation failed. Please try again." },
 ];
 
-/** The message of a thrown value: an Error's message, a string itself, else its text form. */
+/** The message of a thrown value: an Error's message (a CommandError's native text), a string itself, else its text form. */
 export function errorText(error: unknown): string {
   if (error instanceof Error) return error.message;
   if (typeof error === "string") return error;
   return String(error);
 }
 
-/** The sentence shown for a message, by the first rule that matches. */
-export function sentenceFor(message: string): string {
+/** The kind a thrown value carries: a CommandError's, else none. */
+export function errorKind(error: unknown): ErrorKind | undefined {
+  return error instanceof CommandError ? error.kind : undefined;
+}
+
+/** The sentence shown for a message and the kind it came with, by the first rule that matches. */
+export function sentenceFor(message: string, kind?: ErrorKind): string {
   const lower = message.toLowerCase();
   for (const rule of RULES) {
-    if (rule.matches(message, lower)) {
+    if (rule.matches(message, lower, kind)) {
       if (typeof rule.sentence === "function") return rule.sentence(message);
       return rule.sentence ?? message.replace(/^Invalid input: */, "");
     }
@@ -114,9 +141,9 @@ export function sentenceFor(message: string): string {
   return GENERIC;
 }
 
-/** Logs the raw error and returns the sentence for the user. */
-export function userMessage(error: unknown): string {
+/** Logs the raw error and returns the sentence for the user; `kind` is a failed Result's, else the error's own. */
+export function userMessage(error: unknown, kind: ErrorKind | undefined = errorKind(error)): string {
   const message = errorText(error);
   console.error("[error]", message);
-  return sentenceFor(message);
+  return sentenceFor(message, kind);
 }

@@ -100,7 +100,7 @@ export class AnchorPickerService extends SnapshotStore<AnchorPickerState> {
     const result = await this.#read(projectId, filePath);
     if (load !== this.#load) return;
     if (result.status === "error") {
-      this.#set({ ...this.state, loading: false, error: result.error === NO_EDITOR_JSON ? result.error : userMessage(result.error) });
+      this.#set({ ...this.state, loading: false, error: result.error === NO_EDITOR_JSON ? result.error : userMessage(result.error, result.kind) });
       return;
     }
     const initial = options.initialSelection;

@@ -19,6 +19,7 @@ import {
   updateStoryboardShot,
   updateStoryboardShotAnchor,
   updateStoryboardShotItem,
+  type ErrorKind,
   type Result,
 } from "../../bindings/commands";
 import type {
@@ -36,7 +37,7 @@ import type {
 import { assetUrl } from "../../ipc/asset_url";
 import { SnapshotStore } from "../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../ipc/native_channel";
-import { userMessage } from "../shell/error_sentences";
+import { ofKind, userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import {
   bySortOrder,
@@ -62,8 +63,8 @@ export type ShotLookup = { status: "found"; shot: StoryboardShot } | { status: "
  * Whether get_storyboard_shot's error says the shot is not there: the project's database
  * is gone, or it holds no such shot. Any other error is a failure to read it.
  */
-function saysShotMissing(error: string, shotId: string): boolean {
-  return error.startsWith("Not found: ") || error === `Database error: shot ${shotId} not found`;
+function saysShotMissing(error: string, kind: ErrorKind | undefined, shotId: string): boolean {
+  return ofKind("not_found", error, kind) || error === `Database error: shot ${shotId} not found`;
 }
 
 /** What a shot's view says when reading the shot failed. */
@@ -228,7 +229,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     if (projectId === null) return null;
     const result = await setShotChosenVideoGeneration(projectId, shotId, generationId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the clip. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't set the clip. ${userMessage(result.error, result.kind)}`);
       return null;
     }
     return this.reloadShot(shotId);
@@ -240,7 +241,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     if (projectId === null) return null;
     const result = await this.#applied(await setShotPairSplit(projectId, shotId, splitSecs), projectId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the split. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't set the split. ${userMessage(result.error, result.kind)}`);
       return null;
     }
     return result.data;
@@ -256,7 +257,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     const result = await this.#applied(await getStoryboardShot(projectId, shotId), projectId);
     if (result.status === "ok") return { status: "found", shot: result.data };
     console.error(`${TAG} loadShot failed:`, result.error);
-    return saysShotMissing(result.error, shotId) ? { status: "missing" } : { status: "unreadable" };
+    return saysShotMissing(result.error, result.kind, shotId) ? { status: "missing" } : { status: "unreadable" };
   }
 
   async reloadShot(shotId: string): Promise<StoryboardShot | null> {

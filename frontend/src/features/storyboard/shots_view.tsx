@@ -83,7 +83,7 @@ export function ShotsView({ projectId, openShot }: SurfaceViewProps) {
             ids,
           )
           .then((result) => {
-            if (result.status === "error") ToastService.show(`Couldn't create shot. ${userMessage(result.error)}`);
+            if (result.status === "error") ToastService.show(`Couldn't create shot. ${userMessage(result.error, result.kind)}`);
             else expand(chapter.filePath);
           });
       },

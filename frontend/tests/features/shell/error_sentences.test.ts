@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { CommandError, type ErrorKind } from "../../../src/bindings/commands";
 import { errorText, sentenceFor, userMessage } from "../../../src/features/shell/error_sentences";
 
 const GENERIC = "Something went wrong. Please try again.";
@@ -96,5 +97,53 @@ describe("userMessage", () => {
     expect(userMessage(thrown)).toBe(sentence);
     expect(log).toHaveBeenCalledWith("[error]", errorText(thrown));
     log.mockRestore();
+  });
+});
+
+// Each native error kind on both of its roads (the display text, and the user sentence
+// the native side answers in its place), as the native side sends it with its kind: the
+// sentence is the one its text alone has always given.
+describe("errors that carry their kind", () => {
+  const FILE_FAILED = "A file operation failed. Please try again.";
+  const ITEM_NOT_FOUND = "The requested item could not be found.";
+  const PROCESSING_FAILED = "Something went wrong processing your data.";
+  const WALK_FAILED = "A file operation failed.";
+  const SAVING_FAILED = "Something went wrong saving your data. Please try again.";
+  const UNEXPECTED = "An unexpected error occurred. Please try again.";
+  const DISK_FULL = "The disk is full. Free up some space on it, then try again.";
+
+  it.each<[ErrorKind, string, string]>([
+    ["io", "I/O error: No such file or directory (os error 2)", FILE_FAILED],
+    ["io", "I/O error: No space left on device (os error 28)", DISK_FULL],
+    ["io", "I/O error: /home/u/x: denied", GENERIC],
+    ["io", FILE_FAILED, FILE_FAILED],
+    ["not_found", "Not found: Project 'x' not found", ITEM_NOT_FOUND],
+    ["not_found", ITEM_NOT_FOUND, ITEM_NOT_FOUND],
+    ["serialization", "Serialization error: expected value at line 1 column 1", PROCESSING_FAILED],
+    ["serialization", PROCESSING_FAILED, PROCESSING_FAILED],
+    ["invalid_input", "Invalid input: Name is required", "Name is required"],
+    ["invalid_input", "Invalid input: ", ""],
+    ["walk_dir", "Directory traversal error: File system loop found: /p/a/l points to an ancestor /p", WALK_FAILED],
+    ["walk_dir", WALK_FAILED, WALK_FAILED],
+    ["database", "Database error: no such table: nope", SAVING_FAILED],
+    ["database", "Database error: database or disk is full", DISK_FULL],
+    ["database", SAVING_FAILED, SAVING_FAILED],
+    ["internal", "Internal error: boom", UNEXPECTED],
+    ["internal", "Internal error: PDF export is only supported on macOS and iOS", "PDF export is only supported on macOS and iOS"],
+    ["internal", "Internal error: Network error: Could not resolve host: api.tolvane.test", "A network request failed. Please check your connection and try again."],
+    ["internal", UNEXPECTED, UNEXPECTED],
+  ])("%s %j is shown as %j", (kind, native, sentence) => {
+    expect(sentenceFor(native)).toBe(sentence);
+    expect(sentenceFor(native, kind)).toBe(sentence);
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(userMessage(new CommandError(native, kind))).toBe(sentence);
+    expect(log).toHaveBeenCalledWith("[error]", native);
+    log.mockRestore();
+  });
+
+  it("decides by the kind, not by a prefix the text happens to start with", () => {
+    expect(sentenceFor("Not found: a shot", "io")).toBe(FILE_FAILED);
+    expect(sentenceFor("Name is required", "invalid_input")).toBe("Name is required");
+    expect(userMessage("I/O error: x", "not_found")).toBe(ITEM_NOT_FOUND);
   });
 });

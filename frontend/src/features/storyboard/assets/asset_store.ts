@@ -389,7 +389,7 @@ export class StoryboardAssetStore extends SnapshotStore<AssetStoreState> {
     if (generation !== this.#generation) return false;
     if (result.status === "ok") return true;
     console.error(`${TAG} ${operation} failed:`, result.error);
-    ToastService.show(`${operation} failed. ${userMessage(result.error)}`);
+    ToastService.show(`${operation} failed. ${userMessage(result.error, result.kind)}`);
     return false;
   }
 

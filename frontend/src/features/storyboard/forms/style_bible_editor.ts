@@ -86,7 +86,7 @@ export class StyleBibleEditor extends SnapshotStore<StyleBibleState> {
     const result = await promptkitSaveStyleBible(this.#projectId, style);
     if (result.status === "error") {
       console.error("[StyleBibleEditor] promptkit_save_style_bible failed:", result.error);
-      ToastService.show(`Couldn't save the style bible. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't save the style bible. ${userMessage(result.error, result.kind)}`);
       this.#set({ saving: false });
       this.#checkIfDue();
       return false;

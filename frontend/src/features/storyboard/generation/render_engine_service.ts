@@ -74,12 +74,12 @@ export class RenderEngineService extends SnapshotStore<RenderEngineState> {
     const sequence = ++this.#sequence;
     const fresh = await comfyGetSettings();
     if (fresh.status === "error") {
-      ToastService.show(`Couldn't switch the render engine. ${userMessage(fresh.error)}`);
+      ToastService.show(`Couldn't switch the render engine. ${userMessage(fresh.error, fresh.kind)}`);
       return;
     }
     const saved = await comfySaveSettings({ ...fresh.data, enabled: backend === "comfyui" });
     if (saved.status === "error") {
-      ToastService.show(`Couldn't switch the render engine. ${userMessage(saved.error)}`);
+      ToastService.show(`Couldn't switch the render engine. ${userMessage(saved.error, saved.kind)}`);
       return;
     }
     if (this.#stale(sequence)) return;

@@ -90,7 +90,7 @@ export class ShotGenerations extends SnapshotStore<ShotGenerationsState> {
     const result = await listShotGenerations(this.projectId, this.shotId);
     if (this.#disposed || sequence !== this.#loadSequence) return;
     if (result.status === "error") {
-      ToastService.show(`Couldn't load generations. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't load generations. ${userMessage(result.error, result.kind)}`);
       this.#set({ isLoading: false });
       return;
     }
@@ -152,7 +152,7 @@ export class ShotGenerations extends SnapshotStore<ShotGenerationsState> {
     const result = await deleteShotGeneration(this.projectId, generationId);
     if (this.#disposed) return false;
     if (result.status === "error") {
-      ToastService.show(`Couldn't delete generation. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't delete generation. ${userMessage(result.error, result.kind)}`);
       return false;
     }
     this.#drop(generationId);

@@ -24,7 +24,7 @@ export function useCompilePreview(projectId: string, shotJson: string, quality: 
       void promptkitCompileShotPreview(projectId, shotJson, quality).then((result) => {
         if (asked !== sequence.current) return;
         if (result.status === "ok") setState({ preview: result.data, compiling: false, error: null });
-        else setState((previous) => ({ ...previous, compiling: false, error: `Couldn’t compile this shot. ${userMessage(result.error)}` }));
+        else setState((previous) => ({ ...previous, compiling: false, error: `Couldn’t compile this shot. ${userMessage(result.error, result.kind)}` }));
       });
     }, COMPILE_DELAY_MS);
     return () => clearTimeout(timer);

@@ -21,13 +21,13 @@ export async function deleteShot(shot: Pick<StoryboardShot, "id" | "filePath">, 
   const confirmed = await ConfirmService.confirm({ title: "Delete shot", message: "Delete this shot? This cannot be undone.", confirmLabel: "Delete", confirmVariant: "danger" });
   if (!confirmed) return;
   const result = await storyboardShots.delete(shot.filePath, shot.id);
-  if (result.status === "error") ToastService.show(`Couldn't delete shot. ${userMessage(result.error)}`);
+  if (result.status === "error") ToastService.show(`Couldn't delete shot. ${userMessage(result.error, result.kind)}`);
   else back();
 }
 
 export async function chooseShotImage(shotId: string, generationId: string): Promise<void> {
   const result = await storyboardShots.setChosenGeneration(shotId, generationId);
-  if (result.status === "error") ToastService.show(`Couldn't set the shot image. ${userMessage(result.error)}`);
+  if (result.status === "error") ToastService.show(`Couldn't set the shot image. ${userMessage(result.error, result.kind)}`);
 }
 
 export function openReanchor(projectId: string, shot: StoryboardShot, editor: ShotEditorService): void {

@@ -220,7 +220,7 @@ export class VideoComposerService extends SnapshotStore<VideoComposerState> {
     const result = await deleteShotVideoGeneration(this.projectId, clipId);
     if (!this.#scope.isCurrent(activation)) return;
     if (result.status === "error") {
-      ToastService.show(`Couldn't delete the clip. ${userMessage(result.error)}`);
+      ToastService.show(`Couldn't delete the clip. ${userMessage(result.error, result.kind)}`);
       return;
     }
     this.#setLane(half, withoutClip(this.state.lanes[half], clipId));

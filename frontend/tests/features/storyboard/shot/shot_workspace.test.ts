@@ -5,7 +5,7 @@ import type { StoryboardShot, StoryboardShotGeneration } from "../../../../src/b
 import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
 import { anchorPicker } from "../../../../src/features/storyboard/anchor_picker_service";
 import { shotTranscriptBridge } from "../../../../src/features/storyboard/generation/rail_bridges";
-import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { MemoryStorage, rejectionWithKind, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { recordToasts } from "../../../support/toasts";
 import { click as clickOn, typeInto } from "../../../support/user_actions";
@@ -67,6 +67,9 @@ describe("the shot workspace", () => {
     ["gone with its project", "Not found: Project database not found for 'p1'", GONE, UNREADABLE],
     ["not in the project", "Database error: shot gone not found", GONE, UNREADABLE],
     ["unreadable", "Database error: disk I/O error", UNREADABLE, GONE],
+    // With its kind, the error is told by the kind.
+    ["gone, said by its kind", rejectionWithKind("Not found: Project database not found for 'p1'", "not_found"), GONE, UNREADABLE],
+    ["unreadable, said by its kind", rejectionWithKind("Database error: disk I/O error", "database"), UNREADABLE, GONE],
   ])("says so when the shot is %s", async (_name, failure, shown, notShown) => {
     fake.answer("list_storyboard_shots", () => []).answer("get_storyboard_shot", () => {
       throw failure;

@@ -1,0 +1,25 @@
+#include "infra/rejection.hpp"
+
+namespace tolvane {
+
+std::string_view error_kind_name(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::Io:
+            return "io";
+        case ErrorKind::NotFound:
+            return "not_found";
+        case ErrorKind::Serialization:
+            return "serialization";
+        case ErrorKind::InvalidInput:
+            return "invalid_input";
+        case ErrorKind::WalkDir:
+            return "walk_dir";
+        case ErrorKind::Database:
+            return "database";
+        case ErrorKind::Internal:
+            return "internal";
+    }
+    return "internal";
+}
+
+}  // namespace tolvane
