@@ -3,7 +3,9 @@
 // The handle closes the library when it dies; symbols taken from it must not
 // outlive it. Any thread may open a library; one handle may be read by several.
 
+#include <expected>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "infra/result.hpp"
@@ -57,5 +59,21 @@ private:
     void* m_handle;
     std::filesystem::path m_path;
 };
+
+// Opens `library` for the rest of the process and fills a table of its
+// functions with `bind(library)` (a Result<Table>, made of bind() calls): for
+// a library opened when first used rather than when the program starts. The
+// loader's words when the library or one of its functions cannot be found.
+template <class Table, class Bind>
+std::expected<Table, std::string> open_function_table(const std::filesystem::path& library,
+                                                      Bind bind) {
+    auto opened = DynamicLibrary::open(library);
+    if (!opened) return std::unexpected(opened.error().message());
+    Result<Table> table = bind(*opened);
+    if (!table) return std::unexpected(table.error().message());
+    // The functions are called for as long as the process runs.
+    std::move(*opened).keep_loaded();
+    return *table;
+}
 
 }  // namespace tolvane::infra

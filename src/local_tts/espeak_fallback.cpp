@@ -26,14 +26,11 @@ struct EspeakFunctions {
 // Set once by init_espeak before the ready flag, read only after it.
 EspeakFunctions g_espeak{};
 
-Result<EspeakFunctions> open_espeak() {
-    infra::DynamicLibrary library = TRY(infra::DynamicLibrary::open(TOLVANE_ESPEAK_LIBRARY));
+Result<EspeakFunctions> bind_all(const infra::DynamicLibrary& library) {
     EspeakFunctions functions{};
     TRY(library.bind(functions.initialize, "espeak_Initialize"));
     TRY(library.bind(functions.set_voice_by_name, "espeak_SetVoiceByName"));
     TRY(library.bind(functions.text_to_phonemes, "espeak_TextToPhonemes"));
-    // Its process-wide state lives as long as the process.
-    std::move(library).keep_loaded();
     return functions;
 }
 
@@ -56,10 +53,9 @@ TextResult<void> init_espeak(const std::filesystem::path& data_dir, std::ostream
         return std::unexpected(fmt::format(
             "invalid espeak data path: nul byte found in provided data at position: {}", nul));
     }
-    auto opened = open_espeak();
+    auto opened = infra::open_function_table<EspeakFunctions>(TOLVANE_ESPEAK_LIBRARY, bind_all);
     if (!opened) {
-        return std::unexpected(
-            fmt::format("libespeak-ng could not be opened: {}", opened.error().message()));
+        return std::unexpected(fmt::format("libespeak-ng could not be opened: {}", opened.error()));
     }
     g_espeak = *opened;
     const int sample_rate = g_espeak.initialize(OUTPUT_SYNCHRONOUS, 0, path.c_str(), INIT_OPTIONS);

@@ -1,7 +1,5 @@
 #include "vips_image/vips_library.hpp"
 
-#include <utility>
-
 #include "infra/dynamic_library.hpp"
 #include "infra/result.hpp"
 
@@ -45,12 +43,8 @@ Result<VipsFunctions> bind_all(const infra::DynamicLibrary& library) {
 }
 
 std::expected<VipsFunctions, std::string> open_and_start() {
-    auto library = infra::DynamicLibrary::open(TOLVANE_VIPS_LIBRARY);
-    if (!library) return std::unexpected(library.error().message());
-    auto functions = bind_all(*library);
-    if (!functions) return std::unexpected(functions.error().message());
-    // Images and the objects libvips keeps for them outlive any one call.
-    std::move(*library).keep_loaded();
+    auto functions = infra::open_function_table<VipsFunctions>(TOLVANE_VIPS_LIBRARY, bind_all);
+    if (!functions) return functions;
     if (functions->init("tolvane") != 0) return std::unexpected(take_error_message(*functions));
     // The operation cache stays off: a render re-written under the same name
     // must never be answered from the cache.

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <utility>
-
 #include "infra/dynamic_library.hpp"
 #include "infra/result.hpp"
 
@@ -40,12 +38,8 @@ Result<CurlFunctions> bind_all(const infra::DynamicLibrary& library) {
 }
 
 std::expected<CurlFunctions, std::string> open_and_initialise() {
-    auto library = infra::DynamicLibrary::open(TOLVANE_CURL_LIBRARY);
-    if (!library) return std::unexpected(library.error().message());
-    auto functions = bind_all(*library);
-    if (!functions) return std::unexpected(functions.error().message());
-    // Handles made by any client live until their owners end them.
-    std::move(*library).keep_loaded();
+    auto functions = infra::open_function_table<CurlFunctions>(TOLVANE_CURL_LIBRARY, bind_all);
+    if (!functions) return functions;
     if (const CURLcode code = functions->global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
         return std::unexpected(
             fmt::format("libcurl could not be initialised: {}", functions->easy_strerror(code)));
