@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/setup_steps.hpp"
+#include "infra/ascii.hpp"
 #include "infra/environment.hpp"
 #include "infra/log.hpp"
 #include "infra/managed_state.hpp"
@@ -15,15 +16,6 @@ namespace {
 
 constexpr std::string_view TARGET = "studio_lib";
 
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool is_hyprland(const std::optional<std::string>& instance_signature,
@@ -33,7 +25,7 @@ bool is_hyprland(const std::optional<std::string>& instance_signature,
     std::string_view rest = *current_desktop;
     for (;;) {
         const std::size_t colon = rest.find(':');
-        if (equals_ascii_case_insensitive(rest.substr(0, colon), "hyprland")) return true;
+        if (ascii_equal_ignoring_case(rest.substr(0, colon), "hyprland")) return true;
         if (colon == std::string_view::npos) return false;
         rest.remove_prefix(colon + 1);
     }

@@ -5,10 +5,9 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
+#include "infra/ascii.hpp"
 #include "infra/utf8.hpp"
 
 namespace tolvane::auth {
@@ -18,11 +17,6 @@ struct ConverterDeleter {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterDeleter>;
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -69,7 +63,7 @@ std::optional<std::string> charset_of(std::string_view content_type) {
         semicolon = next == std::string_view::npos ? next : semicolon + 1 + next;
         const std::size_t equals = parameter.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!equal_ignoring_case(trim(parameter.substr(0, equals)), "charset")) continue;
+        if (!ascii_equal_ignoring_case(trim(parameter.substr(0, equals)), "charset")) continue;
         std::string_view value = trim(parameter.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
@@ -80,7 +74,8 @@ std::optional<std::string> charset_of(std::string_view content_type) {
 }
 
 std::string decode_body(std::string_view body, const std::optional<std::string>& charset) {
-    if (!charset || equal_ignoring_case(*charset, "utf-8") || equal_ignoring_case(*charset, "utf8"))
+    if (!charset || ascii_equal_ignoring_case(*charset, "utf-8") ||
+        ascii_equal_ignoring_case(*charset, "utf8"))
         return utf8::to_lossy(body);
     UErrorCode error = U_ZERO_ERROR;
     Converter converter(ucnv_open(charset->c_str(), &error));

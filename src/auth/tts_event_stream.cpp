@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "infra/ascii.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/utf8.hpp"
 
@@ -14,15 +15,6 @@ std::string_view trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(WHITE_SPACE);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(WHITE_SPACE) - first + 1);
-}
-
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 std::string decode(std::string_view bytes, StreamCharset charset) {
@@ -78,7 +70,7 @@ StreamCharset stream_charset(std::optional<std::string_view> content_type) {
             semicolon == std::string_view::npos ? std::string_view{} : rest.substr(semicolon + 1);
         const std::size_t equals = parameter.find('=');
         if (equals == std::string_view::npos ||
-            !equals_ascii_case_insensitive(trim(parameter.substr(0, equals)), "charset")) {
+            !ascii_equal_ignoring_case(trim(parameter.substr(0, equals)), "charset")) {
             continue;
         }
         std::string_view name = trim(parameter.substr(equals + 1));
@@ -86,7 +78,7 @@ StreamCharset stream_charset(std::optional<std::string_view> content_type) {
             name = name.substr(1, name.size() - 2);
         }
         for (std::string_view latin : {"iso-8859-1", "latin1", "us-ascii"}) {
-            if (equals_ascii_case_insensitive(name, latin)) return StreamCharset::Latin1;
+            if (ascii_equal_ignoring_case(name, latin)) return StreamCharset::Latin1;
         }
         return StreamCharset::Utf8;
     }

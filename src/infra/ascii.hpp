@@ -17,6 +17,9 @@ char ascii_lower(char c);
 // `text` with A–Z lowered; every other byte (UTF-8 included) as it is.
 std::string ascii_lower(std::string_view text);
 
+// Whether `a` and `b` are equal once A–Z are lowered in both.
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+
 // The ASCII letters A–Z and a–z, the digits 0–9, and both together; every
 // other byte, UTF-8 included, is none of them. Inline: parsers call them on
 // every byte.

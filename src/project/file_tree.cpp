@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "infra/ascii.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/paths.hpp"
 #include "infra/time_format.hpp"
@@ -56,15 +57,6 @@ std::string join_components(const std::vector<std::string_view>& parts, std::siz
 std::string join_relative(std::string_view folder, std::string_view entry) {
     if (folder.empty()) return std::string(entry);
     return fmt::format("{}/{}", folder, entry);
-}
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 TreeNode fresh_node(std::string_view project_id, std::string node_type, std::string name,
@@ -341,7 +333,7 @@ TextResult<void> delete_tree_node(std::string_view project_id, std::string_view 
     }
     const auto parts = named_components(node_path);
     for (const std::string_view part : parts) {
-        if (iequals_ascii(part, paths::STUDIO_DIR_NAME)) {
+        if (ascii_equal_ignoring_case(part, paths::STUDIO_DIR_NAME)) {
             return std::unexpected(std::string("Cannot delete .studio directory"));
         }
     }
