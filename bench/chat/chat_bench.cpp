@@ -169,7 +169,7 @@ void first_token_through_the_pipeline(benchmark::State& state) {
         const auto started = Clock::now();
         auto sent = chat::send_chat_message(s.services(), s.input());
         if (!sent || !s.first_token) {
-            state.SkipWithError(sent ? "no token" : sent.error().c_str());
+            state.SkipWithError(sent ? "no token" : sent.error().message.c_str());
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*s.first_token - started).count());

@@ -40,7 +40,7 @@ TextResult<std::string> read_wav_source(const fs::path& source) {
     const auto layout = wav::read_wav_layout(*bytes);
     if (!layout) return std::unexpected("not a WAV file (" + layout.error() + ")");
     if (auto checked = check_ref_audio_layout(*layout, bytes->size()); !checked)
-        return std::unexpected(std::move(checked.error()));
+        return std::unexpected(std::move(checked.error().message));
     return std::move(*bytes);
 }
 

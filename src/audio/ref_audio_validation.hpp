@@ -4,8 +4,8 @@
 // seconds. Only the header is parsed; no sample is decoded.
 //
 // Errors, the first failing check's sentence: "File not found." (nothing can
-// be read at the path), "File is too large ({:.1} MB). Maximum is 50 MB.",
-// "Not a valid WAV file. Please select a .wav audio file.", "Unsupported format
+// be read at the path; no kind), and, of the kind InvalidInput, "File is too large ({:.1} MB).
+// Maximum is 50 MB.", "Not a valid WAV file. Please select a .wav audio file.", "Unsupported format
 // ({bits}-bit Int|Float). Please use 16-bit PCM or 32-bit float WAV.", "Audio
 // is too short ({:.1}s). Minimum is 5 seconds.", "Audio is too long ({:.1}s).
 // Maximum is 15 seconds."
@@ -22,12 +22,12 @@ namespace tolvane::audio {
 
 inline constexpr std::uint64_t REF_AUDIO_MAX_BYTES = 52'428'800;
 
-TextResult<RefAudioValidation> validate_ref_audio(std::string_view path);
+KindedResult<RefAudioValidation> validate_ref_audio(std::string_view path);
 
 // The checks after the header has been read (sample format, then duration),
 // with the same sentences; import_ref_audio runs them too, so that nothing
 // validate_ref_audio refuses is ever stored.
-TextResult<RefAudioValidation> check_ref_audio_layout(const wav::WavLayout& layout,
-                                                      std::uint64_t file_size);
+KindedResult<RefAudioValidation> check_ref_audio_layout(const wav::WavLayout& layout,
+                                                        std::uint64_t file_size);
 
 }  // namespace tolvane::audio

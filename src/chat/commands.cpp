@@ -65,7 +65,8 @@ Result<void> delete_message(std::string_view project_id, std::string_view messag
 }
 
 // The interface passes only the input; the services are the application's.
-TextResult<SendChatMessageResult> send_message(SendChatMessageInput input, ChatServices& services) {
+KindedResult<SendChatMessageResult> send_message(SendChatMessageInput input,
+                                                 ChatServices& services) {
     return send_chat_message(services, input);
 }
 

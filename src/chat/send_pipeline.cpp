@@ -61,7 +61,8 @@ TextResult<Route> choose_route(const ChatServices& services, const SendChatMessa
 using RouteGuard =
     std::variant<std::monostate, memory::HeavyServiceGuard, gpu_coordination::ChatAdmission>;
 
-TextResult<RouteGuard> prepare_route(const ChatServices& services, const Route& route) {
+// A refusal by GPU coordination keeps its kind and record.
+KindedResult<RouteGuard> prepare_route(const ChatServices& services, const Route& route) {
     if (std::holds_alternative<LocalRoute>(route)) {
         auto heavy = services.memory.acquire_heavy(memory::ServiceId::Llm);
         if (!heavy) return std::unexpected(memory::display_text(heavy.error()));
@@ -112,8 +113,8 @@ bool is_remembered(const SendChatMessageInput& input) {
 
 }  // namespace
 
-TextResult<SendChatMessageResult> send_chat_message(const ChatServices& services,
-                                                    const SendChatMessageInput& input) {
+KindedResult<SendChatMessageResult> send_chat_message(const ChatServices& services,
+                                                      const SendChatMessageInput& input) {
     const Route route = TRY(choose_route(services, input));
     const RouteGuard held = TRY(prepare_route(services, route));
     log::write(log::Level::Info, TARGET, "send_chat_message", {{"route", route_name(route)}});

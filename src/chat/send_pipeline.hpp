@@ -9,8 +9,9 @@
 //
 // Errors (texts): "Could not look up the selected model provider: {}", "The
 // selected model provider is unavailable or was removed. Pick a different
-// model in the chat settings.", the heavy slot's or the admission's refusal,
-// a store failure's display text ("Database error: ..."), the backend's.
+// model in the chat settings.", the heavy slot's or the admission's refusal
+// (the admission's of the kind Refused, with its record), a store failure's
+// display text ("Database error: ..."), the backend's.
 // Threads: blocks; any but the main thread and a thread of the blocking pool.
 
 #include <cstdint>
@@ -64,7 +65,7 @@ struct ChatServices {
     std::uint64_t total_ram_gb = 0;
 };
 
-TextResult<SendChatMessageResult> send_chat_message(const ChatServices& services,
-                                                    const SendChatMessageInput& input);
+KindedResult<SendChatMessageResult> send_chat_message(const ChatServices& services,
+                                                      const SendChatMessageInput& input);
 
 }  // namespace tolvane::chat

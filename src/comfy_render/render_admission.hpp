@@ -63,6 +63,9 @@ struct RenderRefusal {
     std::string message;
     // The refusal's reason and figures as JSON text, for the log.
     std::string detail;
+    // The refusal's record as JSON text, which the render's failure carries
+    // to the command that answers it.
+    std::string record;
 };
 
 class RenderAdmission {

@@ -264,21 +264,22 @@ AdmissionRequest admission_request(const ComfyRenderRequest& request) {
             .video = request.video};
 }
 
-TextResult<std::string> report_refusal(const ProgressRelay& relay,
-                                       const ComfyRenderRequest& request, RenderRefusal refusal) {
+KindedResult<std::string> report_refusal(const ProgressRelay& relay,
+                                         const ComfyRenderRequest& request, RenderRefusal refusal) {
     relay("error", {.message = refusal.message});
     log::write(log::Level::Warn, TARGET, "ComfyUI generation refused by GPU coordination",
                {{"generation_id", request.generation_id}, {"refusal", refusal.detail}});
-    return std::unexpected(std::move(refusal.message));
+    return std::unexpected(
+        Rejection::refused(std::move(refusal.message), std::move(refusal.record)));
 }
 
 // Admission, the run under its guard, and the "error" event of a refusal or a failure.
-TextResult<std::string> admitted_run(const ManagedState& app, const ComfyRenderRequest& request,
-                                     const RenderOptions& options) {
+KindedResult<std::string> admitted_run(const ManagedState& app, const ComfyRenderRequest& request,
+                                       const RenderOptions& options) {
     const ProgressRelay relay = progress_relay(progress_target(request));
     // Declared first, so it is dropped last: after the "error" event, on every road.
     AdmissionGuard guard;
-    TextResult<std::string> result;
+    KindedResult<std::string> result;
     try {
         // Checked before admission too, so that the address GPU coordination sees holds none.
         if (auto base = render_base(request); !base) {
@@ -294,9 +295,9 @@ TextResult<std::string> admitted_run(const ManagedState& app, const ComfyRenderR
                                              exception_text(std::current_exception())));
     }
     if (!result) {
-        relay("error", {.message = result.error()});
+        relay("error", {.message = result.error().message});
         log::write(log::Level::Error, TARGET, "ComfyUI generation failed",
-                   {{"generation_id", request.generation_id}, {"error", result.error()}});
+                   {{"generation_id", request.generation_id}, {"error", result.error().message}});
     }
     return result;
 }
@@ -309,9 +310,9 @@ TextResult<std::string> run_prompt(const ComfyRenderRequest& request,
     return RenderRun(request, std::move(base), options).run();
 }
 
-Task<TextResult<std::string>> run_with_admission(Executor& executor, const ManagedState& app,
-                                                 ComfyRenderRequest request,
-                                                 RenderOptions options) {
+Task<KindedResult<std::string>> run_with_admission(Executor& executor, const ManagedState& app,
+                                                   ComfyRenderRequest request,
+                                                   RenderOptions options) {
     return post_task(executor, [&app, request = std::move(request), options] {
         return admitted_run(app, request, options);
     });

@@ -12,8 +12,8 @@
 // Errors: one sentence, the first failure met (the sentences of the steps'
 // own headers, and "The workflow's output node produced a video file, not a
 // still. …" for an animated output of a still render); a refusal by
-// admission is its sentence. run_with_admission has sent that sentence as the
-// "error" event before it answers. An exception escaping a step ends the
+// admission is its sentence, of the kind Refused with the refusal's record. run_with_admission has
+// sent that sentence as the "error" event before it answers. An exception escaping a step ends the
 // render like a failure: "The ComfyUI render stopped on an internal error:
 // {what}".
 //
@@ -67,8 +67,8 @@ TextResult<std::string> run_prompt(const ComfyRenderRequest& request,
 // the task itself fails only when the executor drops it unrun. `app` (the
 // application's managed state, where GPU coordination registers its
 // admission) must outlive the task.
-Task<TextResult<std::string>> run_with_admission(Executor& executor, const ManagedState& app,
-                                                 ComfyRenderRequest request,
-                                                 RenderOptions options = {});
+Task<KindedResult<std::string>> run_with_admission(Executor& executor, const ManagedState& app,
+                                                   ComfyRenderRequest request,
+                                                   RenderOptions options = {});
 
 }  // namespace tolvane::imagegen::comfy

@@ -5,6 +5,16 @@
 
 namespace tolvane::command::detail {
 
+Rejection rejection_of(AppError error, ErrorRoad road) {
+    std::optional<std::string> record = error.refusal_record();
+    const ErrorKind kind = record ? ErrorKind::Refused : error_kind_of(error.kind());
+    Rejection rejection(
+        road == ErrorRoad::DisplayText ? error.display() : app_error_to_ipc(std::move(error)),
+        kind);
+    rejection.record = std::move(record);
+    return rejection;
+}
+
 void reject_escaped(Responder& responder, std::string_view command, std::exception_ptr error) {
     // The exception's own text may quote user data, so it goes to the log
     // only, never into the reply.

@@ -7,9 +7,11 @@
 //
 // Error roads:
 // - TextResult<T>: the body's own text is the rejection, unchanged;
+// - KindedResult<T>: the body's Rejection, its kind and record included;
 // - Result<T>: the declared road, the AppError's display text or, through
 //   app_error_to_ipc, the kind's user sentence (the display text is logged),
-//   either beside the error's kind;
+//   either beside the error's kind (or, when a refusal caused the error,
+//   beside "refused" and the refusal's record);
 // - a plain T or void: the command cannot fail.
 // Decoding refusals name the key and the expected type, never the value; a key
 // given twice, among the arguments or inside one, is refused with the reader's
@@ -125,18 +127,19 @@ void resolve_value(Responder& responder, const T& value) {
     }
 }
 
+// An AppError as the command answers it on `road`, with its kind, or as a
+// refusal with its record when one caused it.
+Rejection rejection_of(AppError error, ErrorRoad road);
+
 template <class R, class Call>
 void run_and_reply(Responder& responder, ErrorRoad road, Call&& call) {
     if constexpr (IsExpected<R>::value) {
         R outcome = call();
         if (!outcome) {
             if constexpr (std::same_as<typename IsExpected<R>::Failure, AppError>) {
-                AppError error = std::move(outcome).error();
-                const ErrorKind kind = error_kind_of(error.kind());
-                responder.reject(Rejection(road == ErrorRoad::DisplayText
-                                               ? error.display()
-                                               : app_error_to_ipc(std::move(error)),
-                                           kind));
+                responder.reject(rejection_of(std::move(outcome).error(), road));
+            } else if constexpr (std::same_as<typename IsExpected<R>::Failure, Rejection>) {
+                responder.reject(std::move(outcome).error());
             } else {
                 responder.reject(std::string(std::move(outcome).error()));
             }

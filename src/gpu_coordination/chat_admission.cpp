@@ -8,6 +8,7 @@
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/provider_pool.hpp"
 #include "gpu_coordination/refusals.hpp"
+#include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 
 namespace tolvane::gpu_coordination {
@@ -40,7 +41,7 @@ public:
     ChatDecision(PoolAccess& pools, const chat::ModelProvider& provider, std::string host)
         : m_pools(pools), m_provider(provider), m_host(std::move(host)), m_key(m_host) {}
 
-    std::expected<std::optional<BusyGuard>, std::string> run(std::chrono::milliseconds budget) {
+    KindedResult<std::optional<BusyGuard>> run(std::chrono::milliseconds budget) {
         auto acquired =
             m_pools.acquire_decision_slot_until(m_key, m_pools.clock().monotonic_now() + budget);
         std::optional<SlotPermit> permit;
@@ -107,12 +108,12 @@ private:
         }
     }
 
-    std::unexpected<std::string> refuse() {
+    std::unexpected<Rejection> refuse() {
         ChatRefusalInfo info = chat_refusal_info(m_provider.id, m_host);
-        std::string message = info.message;
+        Rejection refusal = Rejection::refused(info.message, json::to_text(info));
         m_pools.coordination()->chat_refusal().record(std::move(info),
                                                       m_pools.clock().monotonic_now());
-        return std::unexpected(std::move(message));
+        return std::unexpected(std::move(refusal));
     }
 
     PoolAccess& m_pools;
@@ -164,9 +165,9 @@ std::optional<std::uint64_t> chat_wake_need(const GpuCoordinationState& state,
     return std::nullopt;
 }
 
-std::expected<ChatAdmission, std::string> admit_chat_send(const std::shared_ptr<PoolAccess>& pools,
-                                                          const chat::ModelProvider& provider,
-                                                          std::chrono::milliseconds slot_budget) {
+KindedResult<ChatAdmission> admit_chat_send(const std::shared_ptr<PoolAccess>& pools,
+                                            const chat::ModelProvider& provider,
+                                            std::chrono::milliseconds slot_budget) {
     if (!pools) return ChatAdmission{};
     ChatAdmission admission{.stream = begin_chat_stream(pools->coordination(), provider.id)};
     if (!is_coordinated(provider) ||

@@ -28,6 +28,7 @@
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/host_pool.hpp"
 #include "gpu_coordination/pool_access.hpp"
+#include "infra/rejection.hpp"
 
 namespace tolvane::gpu_coordination {
 
@@ -73,9 +74,9 @@ struct ChatAdmission {
 };
 
 // `pools` null: the application has no memory manager and nothing happens.
-// Errors: the refusal's sentence; the ChatRefusalInfo is already in the
-// chat-refusal slot.
-std::expected<ChatAdmission, std::string> admit_chat_send(
+// Errors: the refusal's sentence, of the kind Refused with the ChatRefusalInfo
+// as its record; the same record is already in the chat-refusal slot.
+KindedResult<ChatAdmission> admit_chat_send(
     const std::shared_ptr<PoolAccess>& pools, const chat::ModelProvider& provider,
     std::chrono::milliseconds slot_budget = CHAT_SLOT_BUDGET);
 

@@ -1,6 +1,9 @@
 #include "gpu_coordination/coordinated_render_admission.hpp"
 
+#include <string>
 #include <utility>
+
+#include "infra/json/codec.hpp"
 
 namespace tolvane::gpu_coordination {
 namespace {
@@ -26,11 +29,14 @@ CoordinatedRenderAdmission::admit_render(const imagegen::comfy::AdmissionRequest
     const RenderRefusal& refusal = admitted.error();
     RenderRefusalInfo info = render_refusal_info(refusal, routing_of(request));
     if (request.video) info.kind = "video";
+    std::string record = json::to_text(info);
     // Only an admission with pools can refuse, so the inbox is there.
     m_context.pools->coordination()->render_refusals().record(
         std::move(info), m_context.pools->clock().monotonic_now());
-    return std::unexpected(imagegen::comfy::RenderRefusal{
-        .message = render_refusal_message(refusal), .detail = describe(refusal)});
+    return std::unexpected(
+        imagegen::comfy::RenderRefusal{.message = render_refusal_message(refusal),
+                                       .detail = describe(refusal),
+                                       .record = std::move(record)});
 }
 
 }  // namespace tolvane::gpu_coordination

@@ -235,7 +235,7 @@ RenderAttempt cloud_attempt(GenerationServices& services, const GenerateAssetRef
 
 RenderAttempt comfy_attempt(GenerationServices& services, const GenerateAssetReferenceInput& input,
                             const PreparedReference& prepared) {
-    return [&services, &input, &prepared](std::uint64_t seed) -> TextResult<std::string> {
+    return [&services, &input, &prepared](std::uint64_t seed) -> KindedResult<std::string> {
         const comfy::SelectedWorkflow& selected = *prepared.workflow;
         const comfy::RenderSize size{comfy_side(prepared.params.width),
                                      comfy_side(prepared.params.height)};
@@ -276,10 +276,10 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateAssetRef
 
 // The attempt loop of a compiled sheet on ComfyUI; its seed updates open their own
 // connection, since none is held across a render.
-TextResult<std::string> render_through_gate(GenerationServices& services,
-                                            const GenerateAssetReferenceInput& input,
-                                            const PreparedReference& prepared,
-                                            const RenderAttempt& render) {
+KindedResult<std::string> render_through_gate(GenerationServices& services,
+                                              const GenerateAssetReferenceInput& input,
+                                              const PreparedReference& prepared,
+                                              const RenderAttempt& render) {
     const fs::path& app_dir = services.places.app_dir;
     const GateRun run{
         .project_id = input.project_id,
@@ -351,7 +351,7 @@ RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetRefer
     auto picture = prepared.workflow && prepared.sheet
                        ? render_through_gate(services, input, prepared, render)
                        : render(static_cast<std::uint64_t>(prepared.seed));
-    if (!picture) return failed(picture.error(), AppError::internal(picture.error()));
+    if (!picture) return failed(picture.error().message, failed_render(picture.error()));
     if (auto stored = store_picture(services, input.project_id, prepared, *picture); !stored) {
         std::string message = stored.error().message();
         return failed(std::move(message), std::move(stored).error());

@@ -103,8 +103,8 @@ figcount::CountContext count_context(GenerationServices& services) {
 
 }  // namespace
 
-TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateRun& run,
-                                       std::uint64_t first_seed, const RenderAttempt& render) {
+KindedResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateRun& run,
+                                         std::uint64_t first_seed, const RenderAttempt& render) {
     const std::filesystem::path models = figcount::models_dir(services.places.app_dir);
     const figcount::CountContext context = count_context(services);
     return gate_and_reroll(run, first_seed, render,
@@ -114,21 +114,22 @@ TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateR
                            });
 }
 
-TextResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_seed,
-                                       const RenderAttempt& render,
-                                       const CountStoredRender& count) {
+KindedResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_seed,
+                                         const RenderAttempt& render,
+                                         const CountStoredRender& count) {
     std::uint32_t attempt = 1;
     std::uint64_t seed = first_seed;
     std::optional<KeptRender> previous;
     std::vector<std::uint64_t> mismatch_counts;
     for (;;) {
-        TextResult<std::string> rendered = render(seed);
+        KindedResult<std::string> rendered = render(seed);
         if (!rendered) {
             if (!previous) return std::unexpected(std::move(rendered).error());
             GateAttemptLog record = attempt_record(run, attempt);
             record.verdict = GateVerdict::Error;
-            record.reason = fmt::format(
-                "re-rolled render failed ({}); keeping the previous attempt", rendered.error());
+            record.reason =
+                fmt::format("re-rolled render failed ({}); keeping the previous attempt",
+                            rendered.error().message);
             log_gate_attempt(record);
             run.store_seed(previous->seed);
             return std::move(*previous);

@@ -34,8 +34,9 @@ struct GenerationServices;
 
 inline constexpr std::uint32_t MAX_REROLLS = 2;
 
-// One render with the given seed: the image bytes or the error text.
-using RenderAttempt = std::function<TextResult<std::string>(std::uint64_t seed)>;
+// One render with the given seed: the image bytes or the failure (a refusal
+// keeps its kind and record).
+using RenderAttempt = std::function<KindedResult<std::string>(std::uint64_t seed)>;
 
 struct GateRun {
     std::string project_id;
@@ -57,17 +58,18 @@ struct KeptRender {
 
 // The attempt loop on the services' figure gate, the detector models of the
 // application directory and the services' clock and blocking pool. Error:
-// only attempt 1's render failure, with its text (nothing is logged then).
-TextResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateRun& run,
-                                       std::uint64_t first_seed, const RenderAttempt& render);
+// only attempt 1's render failure, as it came (nothing is logged then).
+KindedResult<KeptRender> gate_and_reroll(GenerationServices& services, const GateRun& run,
+                                         std::uint64_t first_seed, const RenderAttempt& render);
 
 // Judges the stored render against the plan; never fails.
 using CountStoredRender = std::function<figcount::GateOutcome(const std::filesystem::path& image,
                                                               const figcount::GatePlan& plan)>;
 
 // The same loop over any count (the one above passes count_with_timeout).
-TextResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_seed,
-                                       const RenderAttempt& render, const CountStoredRender& count);
+KindedResult<KeptRender> gate_and_reroll(const GateRun& run, std::uint64_t first_seed,
+                                         const RenderAttempt& render,
+                                         const CountStoredRender& count);
 
 // The advisory count after a kept shot still, on the services' figure gate in
 // the background; its outcome goes to log_gate_advisory. A Skip plan starts

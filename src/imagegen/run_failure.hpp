@@ -35,6 +35,12 @@ struct RunFailure {
 template <class T>
 using RunResult = std::expected<T, RunFailure>;
 
+// A render that did not deliver, as a run's error: its text as an internal
+// error, and a refusal's record riding along to the command's answer.
+inline AppError failed_render(Rejection failure) {
+    return AppError::internal(std::move(failure.message)).with_refusal(std::move(failure.record));
+}
+
 // The result as a command answers it: the AppError, its cause dropped.
 template <class T>
 Result<T> without_cause(RunResult<T> result) {

@@ -204,7 +204,7 @@ RenderAttempt comfy_attempt(GenerationServices& services, const GenerateShotImag
                                                 request, services.render)
                           .get();
         if (!answer)
-            return TextResult<std::string>(
+            return KindedResult<std::string>(
                 std::unexpected("the ComfyUI render did not finish: " + answer.error().text()));
         return std::move(*answer);
     };
@@ -294,11 +294,11 @@ Result<void> mark_rendered(sqlite::Connection& db, const NewRow& row, const fs::
 
 Result<storyboard::StoryboardShotGeneration> finish(
     GenerationServices& services, const GenerateShotImageInput& input, const NewRow& row,
-    TextResult<std::string> rendered, std::optional<figcount::AdvisoryRequest> advisory) {
+    KindedResult<std::string> rendered, std::optional<figcount::AdvisoryRequest> advisory) {
     auto db = TRY(project::open_project_db(input.project_id));
     if (!rendered) {
-        mark_error(db, row.id, rendered.error());
-        return std::unexpected(AppError::internal(rendered.error()));
+        mark_error(db, row.id, rendered.error().message);
+        return std::unexpected(failed_render(std::move(rendered).error()));
     }
     const fs::path& still = row.still;
     if (auto stored = store_still(still, *rendered); !stored) {
@@ -332,8 +332,8 @@ RunResult<storyboard::StoryboardShotGeneration> generate_shot_image(
     if (!plan.compiled) return finish(services, input, row, attempt(plan.seed), {});
     ShotGate gate = shot_gate(services, input, *plan.compiled, row);
     auto kept = gate_and_reroll(services, gate.run, plan.seed, attempt);
-    TextResult<std::string> rendered = kept ? TextResult<std::string>(std::move(kept->bytes))
-                                            : std::unexpected(std::move(kept).error());
+    KindedResult<std::string> rendered = kept ? KindedResult<std::string>(std::move(kept->bytes))
+                                              : std::unexpected(std::move(kept).error());
     return finish(services, input, row, std::move(rendered), std::move(gate.advisory));
 }
 

@@ -14,6 +14,7 @@
 #include "imagegen/interrupted_renders.hpp"
 #include "imagegen/poster_frame.hpp"
 #include "imagegen/prompt_log.hpp"
+#include "imagegen/run_failure.hpp"
 #include "imagegen/shot_video_plan.hpp"
 #include "imagegen/video_frames.hpp"
 #include "infra/atomic_write.hpp"
@@ -203,12 +204,12 @@ Result<void> store_clip(sqlite::Connection& db, const GenerateShotVideoInput& in
 // After the render: the row finished one way or the other, then re-read.
 Result<StoryboardShotVideoGeneration> finish_clip(const GenerateShotVideoInput& input,
                                                   std::string_view clip_id,
-                                                  const TextResult<std::string>& rendered,
+                                                  const KindedResult<std::string>& rendered,
                                                   const Clock& clock) {
     auto db = TRY(project::open_project_db(input.project_id));
     if (!rendered) {
-        mark_error(db, clip_id, rendered.error());
-        return std::unexpected(AppError::internal(rendered.error()));
+        mark_error(db, clip_id, rendered.error().message);
+        return std::unexpected(failed_render(rendered.error()));
     }
     if (auto stored = store_clip(db, input, clip_id, *rendered, clock); !stored) {
         mark_error(db, clip_id, stored.error().message());
@@ -234,7 +235,7 @@ Result<StoryboardShotVideoGeneration> generate_shot_video(const GenerateShotVide
     auto outcome = comfy::run_with_admission(services.runtime.waiting_executor(), services.app,
                                              render_request(input, clip), services.render)
                        .get();
-    TextResult<std::string> rendered =
+    KindedResult<std::string> rendered =
         outcome ? std::move(*outcome) : std::unexpected(outcome.error().display());
 
     auto finished = services.runtime

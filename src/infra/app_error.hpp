@@ -4,6 +4,7 @@
 // display text (prefix + detail) or, through app_error_to_ipc, as the fixed
 // user sentence of its kind after the full text has been logged.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -54,6 +55,14 @@ public:
 
     AppErrorKind kind() const { return m_kind; }
 
+    // The same error caused by a refusal whose record (JSON text) the
+    // command's answer carries, with the kind "refused"; the texts are unchanged.
+    AppError with_refusal(std::optional<std::string> record) && {
+        m_refusal_record = std::move(record);
+        return std::move(*this);
+    }
+    const std::optional<std::string>& refusal_record() const { return m_refusal_record; }
+
     // "Not found: Project 'x' not found" and the like.
     std::string display() const;
     // The display text without its kind's prefix: "Project 'x' not found".
@@ -74,6 +83,7 @@ private:
 
     AppErrorKind m_kind;
     std::variant<std::string, IoError, JsonError, WalkError> m_payload;
+    std::optional<std::string> m_refusal_record;
 };
 
 std::string_view app_error_kind_name(AppErrorKind kind);

@@ -18,6 +18,8 @@ std::string_view error_kind_name(ErrorKind kind) {
             return "database";
         case ErrorKind::Internal:
             return "internal";
+        case ErrorKind::Refused:
+            return "refused";
     }
     return "internal";
 }

@@ -2,17 +2,22 @@
 // Rejection: how a failed interface call answers the page: the text it shows
 // or logs, unchanged, and, when the failure has one, its kind. The page and
 // the tool bridge decide by the kind; the text stays what the failure wrote.
+// A refusal also carries its record, so that the caller learns the cause from
+// the answer itself. Work whose failure must reach the page with its kind
+// answers a Rejection all the way up (KindedResult).
 //
 // Never fails; any thread.
 
 #include <array>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tolvane {
 
-// The kinds a failure can carry to the page, one for each kind of AppError.
+// The kinds a failure can carry to the page: one for each kind of AppError,
+// and the refusal of work that the GPU could not take (with its record).
 enum class ErrorKind {
     Io,
     NotFound,
@@ -21,15 +26,16 @@ enum class ErrorKind {
     WalkDir,
     Database,
     Internal,
+    Refused,
 };
 
 inline constexpr std::array ALL_ERROR_KINDS = {
     ErrorKind::Io,      ErrorKind::NotFound, ErrorKind::Serialization, ErrorKind::InvalidInput,
-    ErrorKind::WalkDir, ErrorKind::Database, ErrorKind::Internal,
+    ErrorKind::WalkDir, ErrorKind::Database, ErrorKind::Internal,      ErrorKind::Refused,
 };
 
 // The kind's name on the wire: "io", "not_found", "serialization",
-// "invalid_input", "walk_dir", "database", "internal".
+// "invalid_input", "walk_dir", "database", "internal", "refused".
 std::string_view error_kind_name(ErrorKind kind);
 
 struct Rejection {
@@ -38,10 +44,24 @@ struct Rejection {
     Rejection(const char* text) : message(text) {}
     Rejection(std::string text, ErrorKind of_kind) : message(std::move(text)), kind(of_kind) {}
 
+    // A refusal: its sentence and its record as JSON text.
+    static Rejection refused(std::string text, std::string record_json) {
+        Rejection made(std::move(text), ErrorKind::Refused);
+        made.record = std::move(record_json);
+        return made;
+    }
+
     bool operator==(const Rejection&) const = default;
 
     std::string message;
     std::optional<ErrorKind> kind;
+    // A refusal's record as JSON text; none for every other kind.
+    std::optional<std::string> record;
 };
+
+// A fallible step whose failure keeps its kind (and a refusal its record) on
+// the way to the command that answers it. A plain text converts to it.
+template <class T>
+using KindedResult = std::expected<T, Rejection>;
 
 }  // namespace tolvane

@@ -23,11 +23,16 @@ std::string not_found_message(std::string_view command) {
 }
 
 // The text the shim reads: {"ok": <result>}, {"err": "<message>"} or, for an
-// error with a kind, {"err": "<message>", "kind": "<kind>"}.
+// error with a kind, {"err": "<message>", "kind": "<kind>"}, and a refusal's
+// "record" beside them.
 std::string envelope(const CommandReply& outcome) {
     if (!outcome) {
-        nlohmann::json rejection{{"err", outcome.error().message}};
-        if (outcome.error().kind) rejection["kind"] = error_kind_name(*outcome.error().kind);
+        const Rejection& error = outcome.error();
+        nlohmann::json rejection{{"err", error.message}};
+        if (error.kind) rejection["kind"] = error_kind_name(*error.kind);
+        if (error.record) {
+            rejection["record"] = nlohmann::json::parse(*error.record, nullptr, false);
+        }
         return rejection.dump(-1, ' ', false, LOSSY);
     }
     if (!nlohmann::json::accept(*outcome)) {

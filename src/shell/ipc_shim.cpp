@@ -8,11 +8,13 @@ std::string_view ipc_shim_source() {
   const channel = window.webkit.messageHandlers.tolvane;
   const asText = (reason) => (typeof reason === "string" ? reason : String(reason?.message ?? reason));
   // An error with a kind rejects as an Error whose message is the error text and
-  // whose kind is the native kind's name; one without rejects with the text itself.
+  // whose kind is the native kind's name (and a refusal's record beside it); one
+  // without rejects with the text itself.
   const rejection = (answer) => {
     if (typeof answer.kind !== "string") return answer.err;
     const error = new Error(answer.err);
     error.kind = answer.kind;
+    if (answer.record !== undefined) error.record = answer.record;
     return error;
   };
 

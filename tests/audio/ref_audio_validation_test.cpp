@@ -1,4 +1,5 @@
-// The checks a reference recording must pass, each with its exact sentence.
+// The checks a reference recording must pass, each with its exact sentence and,
+// for a recording the user can change, the kind InvalidInput.
 
 #include "audio/ref_audio_validation.hpp"
 
@@ -25,6 +26,7 @@ struct ValidationCase {
     std::optional<std::string> contents;  // none: nothing at the path
     std::string error;                    // empty: passes
     RefAudioValidation passed{};
+    std::optional<ErrorKind> kind = ErrorKind::InvalidInput;  // the refusal's
 
     friend void PrintTo(const ValidationCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -39,10 +41,11 @@ TEST_P(Validation, GivesThePropertiesOrTheFirstFailingCheck) {
     const auto result = validate_ref_audio(path.string());
     if (!c.error.empty()) {
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(result.error().message, c.error);
+        EXPECT_EQ(result.error().kind, c.kind);
         return;
     }
-    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_DOUBLE_EQ(result->duration_secs, c.passed.duration_secs);
     EXPECT_EQ(result->file_size_bytes, c.contents->size());
     EXPECT_EQ(result->sample_rate, c.passed.sample_rate);
@@ -88,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
             {.duration_secs = 5.0, .sample_rate = 384'000, .channels = 1, .bits_per_sample = 16}},
         ValidationCase{"TextNamedWav", std::string("just some notes"),
                        "Not a valid WAV file. Please select a .wav audio file."},
-        ValidationCase{"Missing", std::nullopt, "File not found."}),
+        ValidationCase{"Missing", std::nullopt, "File not found.", {}, std::nullopt}),
     [](const auto& test_case) { return test_case.param.name; });
 
 TEST(ValidationSize, ALargeFileIsRefusedBeforeItsContentIsRead) {
@@ -98,10 +101,11 @@ TEST(ValidationSize, ALargeFileIsRefusedBeforeItsContentIsRead) {
     // Sparse and all zeros: read, it would not even be a WAV file.
     fs::resize_file(path, 60ull * 1024 * 1024);
     EXPECT_EQ(validate_ref_audio(path.string()).error(),
-              "File is too large (60.0 MB). Maximum is 50 MB.");
+              Rejection("File is too large (60.0 MB). Maximum is 50 MB.", ErrorKind::InvalidInput));
     fs::resize_file(path, REF_AUDIO_MAX_BYTES);
     EXPECT_EQ(validate_ref_audio(path.string()).error(),
-              "Not a valid WAV file. Please select a .wav audio file.");
+              Rejection("Not a valid WAV file. Please select a .wav audio file.",
+                        ErrorKind::InvalidInput));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ protected:
 
 TEST_F(SendPipeline, ANewConversationGetsBothMessagesAndTheStreamedReply) {
     auto sent = send_chat_message(services(), message("Where is the key?"));
-    ASSERT_TRUE(sent) << sent.error();
+    ASSERT_TRUE(sent) << sent.error().message;
     ASSERT_TRUE(sent->conversation);
     EXPECT_EQ(sent->conversation->title, "New Chat");
     EXPECT_EQ(sent->conversation->writing_style, "creative");
@@ -208,7 +208,7 @@ TEST_F(SendPipeline, ProjectSourcesTravelWithTheReplyAndTheExchangeIsRemembered)
     in.rag_files = true;
     in.conversation_title = "Keys";
     auto sent = send_chat_message(services(), in);
-    ASSERT_TRUE(sent) << sent.error();
+    ASSERT_TRUE(sent) << sent.error().message;
     ASSERT_TRUE(sent->assistant_message.rag_sources);
     ASSERT_EQ(sent->assistant_message.rag_sources->size(), 1u);
     EXPECT_EQ((*sent->assistant_message.rag_sources)[0].source_id, "draft.md");

@@ -161,7 +161,8 @@ protected:
                 .cfg = 3.5};
     }
 
-    TextResult<std::string> render(const ComfyRenderRequest& request, RenderOptions options = {}) {
+    KindedResult<std::string> render(const ComfyRenderRequest& request,
+                                     RenderOptions options = {}) {
         auto outcome =
             run_with_admission(m_runtime.async_executor(), m_app, request, options).get();
         EXPECT_TRUE(outcome.has_value()) << outcome.error().display();
@@ -233,7 +234,7 @@ TEST_F(RenderRunTest, AStillWithThreeReferencesIsUploadedQueuedFollowedAndDownlo
     ComfyRenderRequest request = still({"subject", "location", "item:1"});
     request.references = {{"subject", png(1)}, {"location", png(2)}, {"prop", png(3)}};
     const auto bytes = render(request);
-    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
 
     EXPECT_EQ(*bytes, saved_output());
     EXPECT_EQ(bytes->substr(1, 3), "PNG");
@@ -280,7 +281,7 @@ TEST_F(RenderRunTest, AClipWithOneOfTwoKeyframesPrunesTheOtherAndKeepsItsVideo) 
     request.video = true;
     request.video_slots = true;
     const auto bytes = render(request);
-    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
 
     EXPECT_EQ(*bytes, saved_output());
     const json graph = queued_graph();
@@ -304,7 +305,7 @@ TEST_F(RenderRunTest, ACompiledChainIsUploadedUnderItsOwnNamesAndSpliced) {
     request.chain_references = {{"pk_hero.png", png(5), "hero"}, {"pk_room.png", png(6), "room"}};
     request.guidance = 2.5F;
     const auto bytes = render(request);
-    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
 
     Strings loaded;
     const json graph = queued_graph();
@@ -335,7 +336,7 @@ TEST_F(RenderRunTest, WithoutASocketTheRunPollsAndATrailingSlashAddsNoSecondOne)
     ComfyRenderRequest request = still();
     request.base_url += "//";
     const auto bytes = render(request, {.follow = {.poll_interval = 5ms}});
-    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
     // Nothing to upload: the first event is "queued", and without the socket
     // nothing comes between it and the download.
     EXPECT_EQ(stage_outline(), (Strings{"queued", "downloading", "done"}));
@@ -372,7 +373,7 @@ TEST_P(RenderRunOverTlsTest, AnHttpsInstanceIsFollowedOverItsSecureSocketOrByPol
         render(request, {.server_trust = trusted,
                          .socket_trust = secure.socket_trusts_it ? trusted : tls::ClientTrust{},
                          .follow = {.poll_interval = 5ms}});
-    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
 
     EXPECT_EQ(*bytes, saved_output());
     EXPECT_EQ(stage_outline(), secure.outline);
@@ -405,7 +406,7 @@ TEST_F(RenderRunTest, WithNoAdmissionRegisteredEveryRenderIsAdmitted) {
     const ManagedState bare;
     const auto outcome = run_with_admission(m_runtime.async_executor(), bare, still(), {}).get();
     ASSERT_TRUE(outcome.has_value());
-    ASSERT_TRUE(outcome->has_value()) << outcome->error();
+    ASSERT_TRUE(outcome->has_value()) << outcome->error().message;
     EXPECT_TRUE(m_admission->asked().empty());
 }
 
@@ -425,13 +426,16 @@ TEST_P(RenderRefused, SendsOneErrorAndNeverContactsTheInstance) {
     const std::string sentence =
         "A chat reply is still streaming on gpu-box. The render wasn't sent after waiting 90s "
         "— try again once the reply finishes.";
-    m_admission->refuse_with(
-        {.message = sentence, .detail = R"({"reason":"waiting_on_chat","waitedS":90})"});
+    const std::string record = R"({"poolHost":"gpu-box","retryable":true})";
+    m_admission->refuse_with({.message = sentence,
+                              .detail = R"({"reason":"waiting_on_chat","waitedS":90})",
+                              .record = record});
     ComfyRenderRequest request = still();
     request.video = GetParam().video;
     const auto bytes = render(request);
     ASSERT_FALSE(bytes.has_value());
-    EXPECT_EQ(bytes.error(), sentence);
+    // The refusal keeps its kind and record on the way to the command's answer.
+    EXPECT_EQ(bytes.error(), Rejection::refused(sentence, record));
 
     ASSERT_EQ(events().size(), 1U);
     EXPECT_EQ(events()[0].stage, "error");
@@ -481,22 +485,22 @@ TEST_P(RenderFailure, EndsWithOneErrorEventAndReleasesTheGuard) {
     if (GetParam().whole) {
         EXPECT_EQ(bytes.error(), GetParam().error);
     } else {
-        EXPECT_TRUE(bytes.error().starts_with(GetParam().error)) << bytes.error();
+        EXPECT_TRUE(bytes.error().message.starts_with(GetParam().error)) << bytes.error().message;
     }
 
     const auto sent = events();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().stage, "error");
-    EXPECT_EQ(sent.back().message, bytes.error());
+    EXPECT_EQ(sent.back().message, bytes.error().message);
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
                             [](const ComfyProgress& event) {
                                 return event.stage == "error" || event.stage == "done";
                             }),
               1);
     EXPECT_EQ(requests("POST", "/prompt"), GetParam().queued ? 1U : 0U);
-    EXPECT_NE(
-        m_log.text().find("ComfyUI generation failed generation_id=gen-1 error=" + bytes.error()),
-        std::string::npos);
+    EXPECT_NE(m_log.text().find("ComfyUI generation failed generation_id=gen-1 error=" +
+                                bytes.error().message),
+              std::string::npos);
     EXPECT_EQ(m_admission->in_flight(), 0);
 }
 

@@ -81,6 +81,20 @@ Result<void> fail_or_nothing(bool fail) {
     return {};
 }
 
+// A failure that a refusal caused, as an AppError and as a kinded text.
+constexpr std::string_view REFUSAL_RECORD = R"({"poolHost":"gpu-box","retryable":true})";
+Result<int> fail_refused(bool fail) {
+    if (fail) {
+        return std::unexpected(AppError::internal("the render did not finish: GPU busy")
+                                   .with_refusal(std::string(REFUSAL_RECORD)));
+    }
+    return 7;
+}
+KindedResult<int> fail_kinded(bool fail) {
+    if (fail) return std::unexpected(Rejection::refused("GPU busy", std::string(REFUSAL_RECORD)));
+    return 7;
+}
+
 constexpr Command DISPLAY_TEXT =
     routed<&fail_with_app_error>(0, "display", Mode::Sync, "", {"fail"}, ErrorRoad::DisplayText);
 constexpr Command USER_SENTENCE =
@@ -88,6 +102,11 @@ constexpr Command USER_SENTENCE =
 constexpr Command OWN_TEXT = routed<&fail_with_text>(0, "text", Mode::Sync, "", {"fail"});
 constexpr Command INVALID_INPUT =
     routed<&fail_or_nothing>(0, "input", Mode::Sync, "", {"fail"}, ErrorRoad::UserSentence);
+constexpr Command REFUSED_DISPLAY =
+    routed<&fail_refused>(0, "refused", Mode::Sync, "", {"fail"}, ErrorRoad::DisplayText);
+constexpr Command REFUSED_SENTENCE =
+    routed<&fail_refused>(0, "refused", Mode::Sync, "", {"fail"}, ErrorRoad::UserSentence);
+constexpr Command KINDED = routed<&fail_kinded>(0, "kinded", Mode::Sync, "", {"fail"});
 
 struct RoadCase {
     const Command* declared;
@@ -95,6 +114,7 @@ struct RoadCase {
     bool ok;
     std::string_view text;
     std::optional<ErrorKind> kind;  // an AppError's kind travels on either road; own text has none
+    std::optional<std::string_view> record = std::nullopt;  // a refusal's, on every road
 };
 
 TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
@@ -106,6 +126,12 @@ TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
         {&OWN_TEXT, R"({"fail":true})", false, "Invalid name 'x/y'", std::nullopt},
         {&INVALID_INPUT, R"({"fail":true})", false, "a pair split must be positive",
          ErrorKind::InvalidInput},
+        {&REFUSED_DISPLAY, R"({"fail":true})", false,
+         "Internal error: the render did not finish: GPU busy", ErrorKind::Refused, REFUSAL_RECORD},
+        {&REFUSED_SENTENCE, R"({"fail":true})", false,
+         "An unexpected error occurred. Please try again.", ErrorKind::Refused, REFUSAL_RECORD},
+        {&KINDED, R"({"fail":true})", false, "GPU busy", ErrorKind::Refused, REFUSAL_RECORD},
+        {&KINDED, R"({"fail":false})", true, "7", std::nullopt},
         {&DISPLAY_TEXT, R"({"fail":false})", true, "7", std::nullopt},
         {&USER_SENTENCE, R"({"fail":false})", true, "7", std::nullopt},
         {&OWN_TEXT, R"({"fail":false})", true, "7", std::nullopt},
@@ -116,6 +142,7 @@ TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
         EXPECT_EQ(reply.ok, c.ok) << c.declared->name << " " << c.arguments;
         EXPECT_EQ(reply.text, c.text) << c.declared->name << " " << c.arguments;
         EXPECT_EQ(reply.kind, c.kind) << c.declared->name << " " << c.arguments;
+        EXPECT_EQ(reply.record, c.record) << c.declared->name << " " << c.arguments;
         EXPECT_EQ(reply.count, 1);
     }
 }

@@ -1,8 +1,9 @@
 // The desktop program with a command handler made to probe the command
 // channel from the end-to-end suite: answers from worker threads, events from
-// worker threads, bodies that throw, drop or answer twice, a close request
-// on the main window as the window manager's close button makes it, and
-// an answer given just before the main loop's next iteration is held.
+// worker threads, bodies that throw, drop, answer twice or refuse with a
+// record, a close request on the main window as the window manager's close
+// button makes it, and an answer given just before the main loop's next
+// iteration is held.
 
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,10 @@ public:
             throw std::runtime_error("the body threw");
         } else if (name == "drop") {
             // The reply goes out of scope unanswered.
+        } else if (name == "refuse") {
+            reply(std::unexpected(
+                tolvane::Rejection::refused("A chat reply is still streaming on gpu-box.",
+                                            R"({"poolHost":"gpu-box","retryable":true})")));
         } else if (name == "answer_twice") {
             reply(std::string("\"first\""));
             reply(std::string("\"second\""));

@@ -402,6 +402,13 @@ async function main() {
     assert.deepEqual(await invoke("throw"), { err: "the body threw", plain: true });
     assert.deepEqual(await invoke("drop"), { err: "command drop ended without an answer", plain: true });
     assert.deepEqual(await invoke("answer_twice"), { ok: "first" });
+    // A refusal reaches the page with its kind and its record, in the one answer.
+    assert.deepEqual(await invoke("refuse"), {
+      err: "A chat reply is still streaming on gpu-box.",
+      kind: "refused",
+      record: { poolHost: "gpu-box", retryable: true },
+      plain: false,
+    });
 
     // A page that listens is asked instead of the window closing.
     const asked = await run(`

@@ -65,7 +65,12 @@ export async function openSession(call, binary, artefacts) {
       `const done = arguments[arguments.length - 1];
        window.__TOLVANE_IPC__.invoke(arguments[0], arguments[1]).then(
          (value) => done({ ok: value }),
-         (error) => done(typeof error === "string" ? { err: error, plain: true } : { err: error.message, kind: error.kind, plain: false }));`,
+         (error) =>
+           done(
+             typeof error === "string"
+               ? { err: error, plain: true }
+               : { err: error.message, kind: error.kind, ...(error.record === undefined ? {} : { record: error.record }), plain: false },
+           ));`,
       [name, args ?? {}],
     );
   await until("the interface", () =>

@@ -298,6 +298,8 @@ TEST_F(AdmissionTest, AShortRenderWaitsForTheChatReplyOnItsHost) {
     EXPECT_TRUE(record->retryable);
     EXPECT_EQ(record->shot_id, "shot-1");
     EXPECT_EQ(record->generation_id, "gen-1");
+    // The render's failure carries the same record to the command that answers it.
+    EXPECT_EQ(refused.error().record, json::to_text(*record));
     EXPECT_EQ(m_manager->busy_kind(m_key).render, 0u);
 }
 
@@ -374,7 +376,8 @@ TEST_P(ChatAdmissionTable, DecidesOnTheSharedPool) {
         const auto record =
             m_manager->coordination()->chat_refusal().take("gpu-box", m_clock.monotonic_now());
         ASSERT_TRUE(record.has_value());
-        EXPECT_EQ(record->message, admitted.error());
+        // The refused send carries the same record, so its caller needs no second call.
+        EXPECT_EQ(admitted.error(), Rejection::refused(record->message, json::to_text(*record)));
     }
 }
 
@@ -414,11 +417,12 @@ TEST_F(AdmissionTest, AChatSendGivesUpOnAHeldSlotAfterFifteenSeconds) {
                                        .model = "writer:8b",
                                        .coordination_enabled = true};
     const Clock::Instant start = m_clock.monotonic_now();
-    auto refused = gpu_coordination::testing::drive<std::expected<ChatAdmission, std::string>>(
+    auto refused = gpu_coordination::testing::drive<KindedResult<ChatAdmission>>(
         m_clock, [&] { return admit_chat_send(m_pools, provider); });
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(m_clock.monotonic_now() - start, 15s);
-    EXPECT_EQ(refused.error(), chat_refusal_message(*m_key));
+    EXPECT_EQ(refused.error().message, chat_refusal_message(*m_key));
+    EXPECT_EQ(refused.error().kind, ErrorKind::Refused);
     EXPECT_EQ(m_manager->coordination()->chat_streams().active("gpu-box"), 0u);
 }
 

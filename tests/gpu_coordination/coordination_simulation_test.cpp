@@ -334,7 +334,7 @@ private:
             host.provider.id,
             {.kind = BackendKind::OllamaDialect, .probed_at = m_clock.monotonic_now()});
         publish(host);
-        auto admitted = gpu_coordination::testing::drive<std::expected<ChatAdmission, std::string>>(
+        auto admitted = gpu_coordination::testing::drive<KindedResult<ChatAdmission>>(
             m_clock, [&] { return admit_chat_send(m_pools, host.provider); });
         if (admitted) {
             ++m_counts.chats["sent"];

@@ -21,6 +21,7 @@
 #include "imagegen/figcount/gate_switch.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "reference_images_fixture.hpp"
+#include "refusing_admission.hpp"
 #include "services_fixture.hpp"
 #include "support/captured_log.hpp"
 #include "vips_image/image_decode.hpp"
@@ -322,6 +323,16 @@ TEST_F(AssetReferenceRun, AFailedComfyUiRenderEndsTheRowInError) {
     EXPECT_EQ(scalar("SELECT status FROM asset_reference_images"), "error");
     EXPECT_EQ("Internal error: " + scalar("SELECT error_message FROM asset_reference_images"),
               image.error().display());
+}
+
+TEST_F(AssetReferenceRun, ARefusedComfyUiRenderCarriesTheRefusalsRecord) {
+    use_comfy();
+    m_env.app().manage<comfy::RenderAdmission>(std::make_shared<RefusingAdmission>());
+    auto image = generate(input_for(version_with_prompt()));
+    ASSERT_FALSE(image.has_value());
+    EXPECT_EQ(image.error().display(), "Internal error: " + std::string(REFUSAL_SENTENCE));
+    EXPECT_EQ(image.error().refusal_record(), REFUSAL_RECORD);
+    EXPECT_EQ(scalar("SELECT status FROM asset_reference_images"), "error");
 }
 
 TEST_F(AssetReferenceRun, TwoFirstRendersOfOneVersionAtOnceStarExactlyOne) {

@@ -83,10 +83,10 @@ protected:
     }
 
     // Runs the loop with the "prompts" lines captured.
-    TextResult<KeptRender> run_loop(const GateRun& run, const RenderAttempt& render,
-                                    const CountStoredRender& count) {
+    KindedResult<KeptRender> run_loop(const GateRun& run, const RenderAttempt& render,
+                                      const CountStoredRender& count) {
         const testing::CapturedLog log("off,prompts=info");
-        TextResult<KeptRender> kept = gate_and_reroll(run, FIRST_SEED, render, count);
+        KindedResult<KeptRender> kept = gate_and_reroll(run, FIRST_SEED, render, count);
         m_lines = prompt_lines(log.text());
         return kept;
     }
@@ -142,7 +142,7 @@ TEST_P(Attempts, KeepTheRightImageAndLogEveryAttempt) {
     ASSERT_EQ(m_seeds.size(), c.renders.size()) << "every scripted render is dispatched";
     EXPECT_EQ(m_seeds.front(), FIRST_SEED);
     if (c.kept) {
-        ASSERT_TRUE(kept) << kept.error();
+        ASSERT_TRUE(kept) << kept.error().message;
         EXPECT_EQ(kept->bytes, *c.renders.at(*c.kept));
         EXPECT_EQ(kept->seed, m_seeds.at(*c.kept));
         if (!c.unwritable) {

@@ -13,6 +13,7 @@
 #include "comfyui/comfy_standin.hpp"
 #include "imagegen/shot_image_run.hpp"
 #include "imagegen_fixture.hpp"
+#include "refusing_admission.hpp"
 #include "services_fixture.hpp"
 #include "support/captured_log.hpp"
 #include "vips_image/image_decode.hpp"
@@ -109,6 +110,16 @@ TEST_F(ShotImageComfy, SendsTheAlignedCanvasAndRecordsTheWrittenStill) {
                   std::string::npos)
             << m_log.text();
     }
+}
+
+TEST_F(ShotImageComfy, ARefusedRenderCarriesTheRefusalsRecord) {
+    m_env.app().manage<comfy::RenderAdmission>(std::make_shared<RefusingAdmission>());
+    const auto outcome = without_cause(generate_shot_image(
+        {.project_id = id, .shot_id = shot, .prompt = "a lighthouse"}, m_env.services()));
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().display(), "Internal error: " + std::string(REFUSAL_SENTENCE));
+    EXPECT_EQ(outcome.error().refusal_record(), REFUSAL_RECORD);
+    EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_generations"), "error");
 }
 
 TEST_F(ShotImageComfy, AServerThatCannotBeReachedMarksTheRowError) {

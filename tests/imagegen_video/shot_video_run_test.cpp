@@ -20,6 +20,7 @@
 #include "comfyui/comfy_standin.hpp"
 #include "imagegen/ffmpeg_sidecar.hpp"
 #include "imagegen/imagegen_fixture.hpp"
+#include "imagegen/refusing_admission.hpp"
 #include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
 #include "infra/waitable_clock.hpp"
@@ -45,14 +46,6 @@ std::string png(std::uint32_t width, std::uint32_t height) {
         {width, height, std::string(std::size_t{width} * height * 3, '\x40')},
         standins::PngCompression::Best);
 }
-
-class RefusingAdmission final : public comfy::RenderAdmission {
-public:
-    std::expected<comfy::AdmissionGuard, comfy::RenderRefusal> admit_render(
-        const comfy::AdmissionRequest&) override {
-        return std::unexpected(comfy::RenderRefusal{"The GPU is busy with a chat reply.", "{}"});
-    }
-};
 
 class ShotVideoRun : public ImagegenTest {
 public:
@@ -455,6 +448,17 @@ TEST_P(ShotVideoLateFailure, MarksTheRowErrorWithItsText) {
     EXPECT_FALSE(stored.empty());
     EXPECT_TRUE(error.ends_with(stored)) << error << " / " << stored;
     EXPECT_EQ(scalar("SELECT video_path FROM storyboard_shot_video_generations"), "");
+}
+
+// The refusal's record rides the run's error to the command's answer.
+TEST_F(ShotVideoRun, ARefusedRenderCarriesTheRefusalsRecord) {
+    m_app.manage<comfy::RenderAdmission>(std::make_shared<RefusingAdmission>());
+    GenerateShotVideoInput request = input();
+    request.text_only = true;
+    const auto outcome = run(request);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().display(), "Internal error: The GPU is busy with a chat reply.");
+    EXPECT_EQ(outcome.error().refusal_record(), REFUSAL_RECORD);
 }
 
 INSTANTIATE_TEST_SUITE_P(

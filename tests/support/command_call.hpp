@@ -22,26 +22,32 @@ namespace tolvane::testing {
 
 struct CommandReply {
     bool ok = false;
-    std::string text;               // the JSON text, or the rejection message
-    std::optional<ErrorKind> kind;  // the rejection's kind, when it has one
-    int count = 0;                  // answers received; exactly one is right
+    std::string text;                   // the JSON text, or the rejection message
+    std::optional<ErrorKind> kind;      // the rejection's kind, when it has one
+    std::optional<std::string> record;  // a refusal's record
+    int count = 0;                      // answers received; exactly one is right
+
+    void answered(std::string json_text) {
+        ok = true;
+        text = std::move(json_text);
+        ++count;
+    }
+    void rejected(Rejection rejection) {
+        ok = false;
+        text = std::move(rejection.message);
+        kind = rejection.kind;
+        record = std::move(rejection.record);
+        ++count;
+    }
 };
 
 class CapturingChannel final : public command::ReplyChannel {
 public:
     explicit CapturingChannel(CommandReply& reply) : m_reply(reply) {}
-    void resolve(std::string json_text) override { record(true, std::move(json_text), {}); }
-    void reject(Rejection rejection) override {
-        record(false, std::move(rejection.message), rejection.kind);
-    }
+    void resolve(std::string json_text) override { m_reply.answered(std::move(json_text)); }
+    void reject(Rejection rejection) override { m_reply.rejected(std::move(rejection)); }
 
 private:
-    void record(bool ok, std::string text, std::optional<ErrorKind> kind) {
-        m_reply.ok = ok;
-        m_reply.text = std::move(text);
-        m_reply.kind = kind;
-        ++m_reply.count;
-    }
     CommandReply& m_reply;
 };
 
@@ -52,10 +58,10 @@ public:
     public:
         explicit Channel(std::shared_ptr<LaterReply> owner) : m_owner(std::move(owner)) {}
         void resolve(std::string json_text) override {
-            m_owner->record(true, std::move(json_text), {});
+            m_owner->record([&](CommandReply& reply) { reply.answered(std::move(json_text)); });
         }
         void reject(Rejection rejection) override {
-            m_owner->record(false, std::move(rejection.message), rejection.kind);
+            m_owner->record([&](CommandReply& reply) { reply.rejected(std::move(rejection)); });
         }
 
     private:
@@ -70,13 +76,11 @@ public:
     }
 
 private:
-    void record(bool ok, std::string text, std::optional<ErrorKind> kind) {
+    template <class Fill>
+    void record(Fill fill) {
         {
             std::lock_guard lock(m_mutex);
-            m_reply.ok = ok;
-            m_reply.text = std::move(text);
-            m_reply.kind = kind;
-            ++m_reply.count;
+            fill(m_reply);
         }
         m_ready.notify_all();
     }

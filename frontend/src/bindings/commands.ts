@@ -121,16 +121,19 @@ import type {
 } from "./types";
 
 /** The kind a native error carries beside its text. */
-export type ErrorKind = "io" | "not_found" | "serialization" | "invalid_input" | "walk_dir" | "database" | "internal";
+export type ErrorKind = "io" | "not_found" | "serialization" | "invalid_input" | "walk_dir" | "database" | "internal" | "refused";
 
 /** A rejection that carries its kind; its message is the native error text, unchanged. */
 export class CommandError extends Error {
   readonly kind: ErrorKind;
+  /** A refusal's record (the kind "refused"); undefined for every other kind. */
+  readonly record: unknown;
 
-  constructor(message: string, kind: ErrorKind) {
+  constructor(message: string, kind: ErrorKind, record?: unknown) {
     super(message);
     this.name = "CommandError";
     this.kind = kind;
+    this.record = record;
   }
 
   /** The native error text, so that String(error) reads as the text itself did. */
@@ -139,8 +142,8 @@ export class CommandError extends Error {
   }
 }
 
-/** The outcome of a command that can fail: its value, or the native error text (and its kind when it has one). */
-export type Result<T> = { status: "ok"; data: T } | { status: "error"; error: string; kind?: ErrorKind };
+/** The outcome of a command that can fail: its value, or the native error text (and its kind when it has one, and a refusal's record). */
+export type Result<T> = { status: "ok"; data: T } | { status: "error"; error: string; kind?: ErrorKind; record?: unknown };
 
 /** The shell's command channel: resolves with the JSON reply, rejects with the error text, or with a CommandError when the error has a kind. */
 export type Invoke = (name: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -165,7 +168,10 @@ async function invokeFallible<T>(name: string, args: Record<string, unknown>): P
   try {
     return { status: "ok", data: (await channel()(name, args)) as T };
   } catch (error) {
-    if (error instanceof CommandError) return { status: "error", error: error.message, kind: error.kind };
+    if (error instanceof CommandError) {
+      const failed = { status: "error" as const, error: error.message, kind: error.kind };
+      return error.record === undefined ? failed : { ...failed, record: error.record };
+    }
     return { status: "error", error: typeof error === "string" ? error : String(error) };
   }
 }

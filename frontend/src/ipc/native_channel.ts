@@ -47,10 +47,14 @@ function channel(): NativeChannel | null {
   return typeof window !== "undefined" ? (window.__TOLVANE_IPC__ ?? null) : null;
 }
 
-/** A rejection the shell gave a kind becomes a CommandError with the same message; any other stays as it is. */
+/**
+ * A rejection the shell gave a kind becomes a CommandError with the same message (and a
+ * refusal's record); any other stays as it is.
+ */
 function withKind(reason: unknown): unknown {
   if (!(reason instanceof Error) || !("kind" in reason) || typeof reason.kind !== "string") return reason;
-  return new CommandError(reason.message, reason.kind as ErrorKind);
+  const record = "record" in reason ? reason.record : undefined;
+  return new CommandError(reason.message, reason.kind as ErrorKind, record);
 }
 
 /**

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { CommandError, createAsset, getPlatform, listProjects, updateFileContent } from "../../src/bindings/commands";
 import { emit, listen, setNativeChannel } from "../../src/ipc/native_channel";
-import { installFakeIpc, rejectionWithKind } from "../support/fake_ipc";
+import { installFakeIpc, refusalRejection, rejectionWithKind } from "../support/fake_ipc";
 
 afterEach(() => setNativeChannel(undefined));
 
@@ -27,6 +27,22 @@ describe("generated commands through the layer", () => {
     expect(thrown).toBeInstanceOf(CommandError);
     expect(thrown).toMatchObject({ message: text, kind: "not_found" });
     expect(String(thrown)).toBe(text);
+  });
+
+  it("keeps a refusal's record beside its kind, in the one answer", async () => {
+    const text = "A chat reply is still streaming on gpu-box.";
+    const record = { poolHost: "gpu-box", retryable: true };
+    installFakeIpc()
+      .answer("list_projects", () => {
+        throw refusalRejection(text, record);
+      })
+      .answer("get_platform", () => {
+        throw refusalRejection(text, record);
+      });
+    expect(await listProjects()).toStrictEqual({ status: "error", error: text, kind: "refused", record });
+    const thrown: unknown = await getPlatform().catch((error: unknown) => error);
+    expect(thrown).toBeInstanceOf(CommandError);
+    expect(thrown).toMatchObject({ message: text, kind: "refused", record });
   });
 
   it("resolves a success with its data and sends the camelCase arguments", async () => {

@@ -7,6 +7,9 @@ type Answer = (args: Record<string, unknown>) => unknown;
 /** What the shell's script rejects with for a native error that has a kind. */
 export const rejectionWithKind = (text: string, kind: string): Error => Object.assign(new Error(text), { kind });
 
+/** What it rejects with for work the GPU refused: the kind "refused" and the refusal's record. */
+export const refusalRejection = (text: string, record: unknown): Error => Object.assign(new Error(text), { kind: "refused", record });
+
 export class FakeIpc implements NativeChannel {
   readonly calls: Array<{ name: string; args: Record<string, unknown> }> = [];
   readonly #answers = new Map<string, Answer>();

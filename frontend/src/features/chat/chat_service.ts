@@ -8,12 +8,12 @@ import {
   listConversations,
   sendChatMessage,
 } from "../../bindings/commands";
-import type { ChatMessage, ChatThinking, ChatToken, ContextFilePayload, Conversation, RagSource, RagSources, SendChatMessageResult } from "../../bindings/types";
+import type { ChatMessage, ChatRefusalInfo, ChatThinking, ChatToken, ContextFilePayload, Conversation, RagSource, RagSources, SendChatMessageResult } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { ask } from "../../ipc/facilities";
 import { listen, type Unlisten } from "../../ipc/native_channel";
 import { settled } from "../../ipc/settled";
-import { gpuContentionService, type GpuContentionService } from "../gpu/gpu_contention_service";
+import { gpuContentionService, refusalOf, type CommandFailure, type GpuContentionService } from "../gpu/gpu_contention_service";
 import { memoryService } from "../gpu/memory_service";
 import type { SendProvider } from "../gpu/send_gate";
 import { userMessage } from "../shell/error_sentences";
@@ -49,7 +49,7 @@ const WAIT_ENDINGS: Record<AbandonReason, (host: string) => string> = {
   "timed-out": (host) => `Your message wasn't sent — the GPU on ${host} was still busy when the wait ran out.`,
 };
 
-export type GpuContention = Pick<GpuContentionService, "takeChatRefusal" | "askAboutRefusedSend" | "waitForRender" | "cancelWait" | "cancelRender">;
+export type GpuContention = Pick<GpuContentionService, "askAboutRefusedSend" | "waitForRender" | "cancelWait" | "cancelRender">;
 
 export interface ChatServiceDeps {
   /** Runs once on the next frame; the answer cancels it. */
@@ -279,7 +279,7 @@ export class ChatService {
       }
       console.error("Failed to send message:", result.error);
       this.#endStream(project, { error: userMessage(result.error, result.kind) });
-      const retry = await this.#afterRefusal(project, tempId, options);
+      const retry = await this.#afterRefusal(project, tempId, options, result);
       if (retry === null) return { status: "failed", error: result.error };
       this.#removeMessage(project, tempId);
       return { retry, error: result.error };
@@ -310,13 +310,14 @@ export class ChatService {
     this.#update(project, { ...changes, streamingContent: null, thinking: false, pendingSources: null });
   }
 
-  // A refusal by the GPU host of a registered provider may be cured by waiting, by the
-  // cloud or by stopping the render; the local model and the cloud never wait here.
-  async #afterRefusal(project: ProjectChat, tempId: string, options: SendOptions): Promise<SendOptions | null> {
+  // A refusal by the GPU host of a registered provider, which the failed send carries, may
+  // be cured by waiting, by the cloud or by stopping the render; the local model and the
+  // cloud never wait here.
+  async #afterRefusal(project: ProjectChat, tempId: string, options: SendOptions, failure: CommandFailure): Promise<SendOptions | null> {
     const providerId = options.chatProvider;
     if (providerId === ON_DEVICE || providerId === CLOUD) return null;
     const contention = this.#deps.contention;
-    const refusal = await contention.takeChatRefusal(providerId);
+    const refusal = refusalOf<ChatRefusalInfo>(failure);
     if (refusal === null) return null;
     switch (await contention.askAboutRefusedSend(refusal)) {
       case "wait":

@@ -1,14 +1,7 @@
 // Jobs parked behind another job on the same GPU host, and the choices offered when a
 // chat send or a render was refused because of one.
 import { useMemo, useSyncExternalStore } from "react";
-import {
-  comfyInterrupt,
-  gpuCancelWait,
-  gpuTakeChatRefusal,
-  gpuTakeRenderRefusal,
-  gpuWaitForRender,
-  type Result,
-} from "../../bindings/commands";
+import { comfyInterrupt, gpuCancelWait, gpuWaitForRender, type ErrorKind, type Result } from "../../bindings/commands";
 import type { ChatRefusalInfo, GpuWaitOutcome, GpuWaiting, RenderRefusalInfo, WaitingKind } from "../../bindings/types";
 import { EventEmitter } from "../../ipc/event_emitter";
 import { listen, type Unlisten } from "../../ipc/native_channel";
@@ -31,8 +24,17 @@ interface GpuContentionEvents {
 /** What a render surface does after its render failed. */
 export type RenderFailureOutcome = "retry" | "stop" | "not-a-refusal";
 
-/** The clip renders have their own refusal slot; stills use null. */
-export type RenderKind = "video" | null;
+/** A failed command's answer as far as a refusal goes: its kind and the record it carried. */
+export interface CommandFailure {
+  kind?: ErrorKind;
+  record?: unknown;
+}
+
+/** The refusal record a failed send or render carries; null when the failure was no refusal. */
+export function refusalOf<T extends ChatRefusalInfo | RenderRefusalInfo>(failure: CommandFailure): T | null {
+  // The native side sends the kind "refused" only with the refusal's record.
+  return failure.kind === "refused" && typeof failure.record === "object" && failure.record !== null ? (failure.record as T) : null;
+}
 
 const TAG = "[gpu-contention]";
 const REFUSAL_TOAST_MS = 9000;
@@ -63,11 +65,6 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
   /** The parked jobs, one per pool host; the same array until the next change. */
   getWaiting = (): GpuWaiting[] => this.#list;
 
-  /** The last refused chat send to this provider, or null (also when the read failed). */
-  async takeChatRefusal(providerId: string): Promise<ChatRefusalInfo | null> {
-    return dataOrNull(await gpuTakeChatRefusal(providerId), "taking the chat refusal");
-  }
-
   async askAboutRefusedSend(refusal: ChatRefusalInfo): Promise<RefusedSendChoice> {
     return refusedSendChoice(await ConfirmService.ask(refusedSendDialog(refusal)));
   }
@@ -90,16 +87,12 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
     return false;
   }
 
-  async takeRenderRefusal(kind: RenderKind): Promise<RenderRefusalInfo | null> {
-    return dataOrNull(await gpuTakeRenderRefusal(kind), "taking the render refusal");
-  }
-
   /**
    * After a failed render: a refusal that waiting can cure asks whether to keep waiting,
    * any other refusal is explained in a toast, and a plain failure is left to the caller.
    */
-  async resolveRenderFailure(kind: RenderKind): Promise<RenderFailureOutcome> {
-    const refusal = await this.takeRenderRefusal(kind);
+  async resolveRenderFailure(failure: CommandFailure): Promise<RenderFailureOutcome> {
+    const refusal = refusalOf<RenderRefusalInfo>(failure);
     if (refusal === null) return "not-a-refusal";
     const title = renderRefusalTitle(refusal);
     const message = renderRefusalMessage(refusal);

@@ -27,10 +27,13 @@ type Rule = {
   sentence: string | ((message: string) => string) | null;
 };
 
+// The kinds of the native side's AppError; a refusal is decided by its record instead.
+type AppErrorKind = Exclude<ErrorKind, "refused">;
+
 // How the display text of each native error kind begins. Only a text that came without
 // its kind is read for it: the bodies that answer with their own text write some of
 // these themselves, and a page's own thrown value has no kind.
-const KIND_PREFIXES: Record<ErrorKind, string> = {
+const KIND_PREFIXES: Record<AppErrorKind, string> = {
   io: "I/O error:",
   not_found: "Not found:",
   serialization: "Serialization error:",
@@ -41,12 +44,10 @@ const KIND_PREFIXES: Record<ErrorKind, string> = {
 };
 
 /** Whether an error is of a native kind: by the kind it came with, else by how its text begins. */
-export const ofKind = (wanted: ErrorKind, message: string, kind: ErrorKind | undefined): boolean =>
+export const ofKind = (wanted: AppErrorKind, message: string, kind: ErrorKind | undefined): boolean =>
   kind === undefined ? message.startsWith(KIND_PREFIXES[wanted]) : kind === wanted;
 
 const containsAny = (lower: string, needles: string[]) => needles.some((n) => lower.includes(n.toLowerCase()));
-const startsWithAny = (lower: string, prefixes: string[]) =>
-  prefixes.some((p) => lower.startsWith(p.toLowerCase()));
 
 // The native side's own sentences for a server that did not answer in time
 // ("No response from {address} within {n}s.") and the start of the one for a server it
@@ -67,11 +68,6 @@ const RULES: Rule[] = [
       ]),
     sentence:
       "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again.",
-  },
-  {
-    matches: (_m, l) =>
-      startsWithAny(l, ["Audio is too short", "Audio is too long", "Unsupported format", "Not a valid WAV file", "File is too large"]),
-    sentence: null,
   },
   // Sentences the native side wrote for the user are shown as they are.
   { matches: (m) => NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || NO_RESPONSE.test(m), sentence: null },

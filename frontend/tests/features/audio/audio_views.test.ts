@@ -14,7 +14,7 @@ import { ConfirmService } from "../../../src/features/shell/confirm_service";
 import { ToastService } from "../../../src/features/shell/toast_service";
 import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { enterValue } from "../../support/user_actions";
 import { service, snapshot } from "../gpu/fixtures";
@@ -341,7 +341,7 @@ describe("SpeakerForm", () => {
 
   it("checks a chosen WAV file and takes it named after the file, or shows why not", async () => {
     let verdict: () => unknown = () => {
-      throw "Audio is too short (2.1s). Minimum is 5 seconds.";
+      throw rejectionWithKind("Audio is too short (2.1s). Minimum is 5 seconds.", "invalid_input");
     };
     fake.answer("plugin:dialog|open", () => "/home/u/clips/Deep Voice.wav").answer("validate_ref_audio", () => verdict());
     await openPanel();

@@ -3,7 +3,7 @@ import type { ChatRefusalInfo, GpuWaitOutcome, SendChatMessageInput, SendChatMes
 import { ChatService, type GpuContention, type SendOptions } from "../../../src/features/chat/chat_service";
 import type { RefusedSendChoice } from "../../../src/features/gpu/contention_messages";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, MemoryStorage, refusalRejection, settle, type FakeIpc } from "../../support/fake_ipc";
 import { conversation, deferred, message, sendResult, source } from "./fixtures";
 
 let fake: FakeIpc;
@@ -39,7 +39,6 @@ function harness(): Harness {
   let frames: Array<{ run: () => void; cancelled: boolean }> = [];
   const gate = { allow: true };
   const contention = {
-    takeChatRefusal: vi.fn(async (): Promise<ChatRefusalInfo | null> => null),
     askAboutRefusedSend: vi.fn(async (): Promise<RefusedSendChoice> => "dismiss"),
     waitForRender: vi.fn(async (): Promise<GpuWaitOutcome | null> => null),
     cancelWait: vi.fn(async () => {}),
@@ -68,7 +67,7 @@ function harness(): Harness {
 }
 
 /** Answers send_chat_message with promises the test resolves, one per call. */
-function pendingSends(): { inputs: SendChatMessageInput[]; answer: (index: number, result: SendChatMessageResult) => Promise<void>; fail: (index: number, error: string) => Promise<void> } {
+function pendingSends(): { inputs: SendChatMessageInput[]; answer: (index: number, result: SendChatMessageResult) => Promise<void>; fail: (index: number, error: unknown) => Promise<void> } {
   const inputs: SendChatMessageInput[] = [];
   const waits: Array<ReturnType<typeof deferred<SendChatMessageResult>>> = [];
   fake.answer("send_chat_message", (args) => {
@@ -387,6 +386,7 @@ describe("loading and deleting", () => {
 
 describe("a send the GPU host refused", () => {
   const refusal: ChatRefusalInfo = { providerId: "prov-1", poolHost: "gpu:8000", reason: "gpu_busy_rendering", message: "An image is rendering." };
+  const refused = () => refusalRejection("gpu busy", refusal);
   const outcome = (fields: Partial<GpuWaitOutcome>): GpuWaitOutcome => ({ poolHost: "gpu:8000", resolved: true, cancelled: false, waitedMs: 2000, ...fields });
 
   it.each<[string, RefusedSendChoice, GpuWaitOutcome | null, boolean, Partial<SendChatMessageInput>]>([
@@ -397,14 +397,14 @@ describe("a send the GPU host refused", () => {
   ])("%s", async (_case, choice, waited, retried, retryInput) => {
     const { service, contention } = harness();
     const sends = pendingSends();
-    contention.takeChatRefusal.mockResolvedValueOnce(refusal);
     contention.askAboutRefusedSend.mockResolvedValueOnce(choice);
     contention.waitForRender.mockResolvedValueOnce(waited);
     const sent = service.sendMessage("p1", "Hi", VLLM);
     await settle();
-    await sends.fail(0, "gpu busy");
+    await sends.fail(0, refused());
     await settle();
-    expect(contention.takeChatRefusal).toHaveBeenCalledWith("prov-1");
+    expect(contention.askAboutRefusedSend).toHaveBeenCalledWith(refusal);
+    expect(fake.calls.map((call) => call.name)).not.toContain("gpu_take_chat_refusal");
     expect(sends.inputs).toHaveLength(retried ? 2 : 1);
     if (retried) {
       expect(sends.inputs[1]).toMatchObject(retryInput);
@@ -420,12 +420,11 @@ describe("a send the GPU host refused", () => {
   it("a failed render cancel does not retry", async () => {
     const { service, contention } = harness();
     const sends = pendingSends();
-    contention.takeChatRefusal.mockResolvedValueOnce(refusal);
     contention.askAboutRefusedSend.mockResolvedValueOnce("cancel_render");
     contention.cancelRender.mockResolvedValueOnce(false);
     const sent = service.sendMessage("p1", "Hi", VLLM);
     await settle();
-    await sends.fail(0, "gpu busy");
+    await sends.fail(0, refused());
     expect(await sent).toEqual({ status: "failed", error: "gpu busy" });
     expect(sends.inputs).toHaveLength(1);
   });
@@ -441,12 +440,11 @@ describe("a send the GPU host refused", () => {
     const sends = pendingSends();
     fake.answer("get_messages", () => []);
     const waited = deferred<GpuWaitOutcome | null>();
-    contention.takeChatRefusal.mockResolvedValueOnce(refusal);
     contention.askAboutRefusedSend.mockResolvedValueOnce("wait");
     contention.waitForRender.mockReturnValueOnce(waited.promise);
     const sent = service.sendMessage("p1", "Hi", VLLM);
     await settle();
-    await sends.fail(0, "gpu busy");
+    await sends.fail(0, refused());
     await settle();
     expect(service.getState("p1").gpuWait).toEqual({ host: "gpu:8000", providerId: "prov-1", conversationId: null });
     if (ending === "cancel") service.cancelGpuWait("p1");
@@ -469,18 +467,27 @@ describe("a send the GPU host refused", () => {
     for (const options of [LOCAL, { ...LOCAL, chatProvider: "cloud", useCloud: true }]) {
       const sent = service.sendMessage("p1", "Hi", options);
       await settle();
-      await sends.fail(sends.inputs.length - 1, "gpu busy");
+      await sends.fail(sends.inputs.length - 1, refused());
       await sent;
     }
-    expect(contention.takeChatRefusal).not.toHaveBeenCalled();
+    expect(contention.askAboutRefusedSend).not.toHaveBeenCalled();
+  });
+
+  it("does not ask about a failure that carries no refusal", async () => {
+    const { service, contention } = harness();
+    const sends = pendingSends();
+    const sent = service.sendMessage("p1", "Hi", VLLM);
+    await settle();
+    await sends.fail(0, "Network error: connection refused");
+    expect(await sent).toEqual({ status: "failed", error: "Network error: connection refused" });
+    expect(contention.askAboutRefusedSend).not.toHaveBeenCalled();
   });
 
   it("stops after five attempts", async () => {
     const { service, contention } = harness();
     fake.answer("send_chat_message", () => {
-      throw "gpu busy";
+      throw refused();
     });
-    contention.takeChatRefusal.mockResolvedValue(refusal);
     contention.askAboutRefusedSend.mockResolvedValue("cancel_render");
     expect(await service.sendMessage("p1", "Hi", VLLM)).toEqual({ status: "failed", error: "gpu busy" });
     expect(fake.callsOf("send_chat_message")).toBe(5);

@@ -1,7 +1,7 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChatRefusalInfo, GpuWaiting, RenderRefusalInfo } from "../../../src/bindings/types";
-import { GpuContentionService } from "../../../src/features/gpu/gpu_contention_service";
+import { GpuContentionService, refusalOf, type CommandFailure } from "../../../src/features/gpu/gpu_contention_service";
 import { ConfirmService, type ConfirmRequest } from "../../../src/features/shell/confirm_service";
 import { ToastService, type Toast } from "../../../src/features/shell/toast_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
@@ -125,15 +125,13 @@ describe("refused chat send", () => {
     expect(await answer).toBe("dismiss");
   });
 
-  it.each<[string, () => unknown, ChatRefusalInfo | null]>([
-    ["a waiting refusal", () => refusal, refusal],
-    ["no refusal", () => null, null],
-    ["a failed read", () => Promise.reject("command `gpu_take_chat_refusal` failed unexpectedly"), null],
-  ])("takes %s", async (_case, answer, expected) => {
-    fake.answer("gpu_take_chat_refusal", answer);
-    expect(await new GpuContentionService().takeChatRefusal("p1")).toEqual(expected);
-    expect(fake.calls.at(-1)?.args).toEqual({ providerId: "p1" });
-    expect(toasts).toEqual([]);
+  it.each<[string, CommandFailure, ChatRefusalInfo | null]>([
+    ["a refusal with its record", { kind: "refused", record: refusal }, refusal],
+    ["a refusal without a record", { kind: "refused" }, null],
+    ["another kind", { kind: "internal", record: refusal }, null],
+    ["a failure without a kind", {}, null],
+  ])("reads the record of %s from the failed send itself", (_case, failure, expected) => {
+    expect(refusalOf<ChatRefusalInfo>(failure)).toEqual(expected);
   });
 
   it("gives the park's outcome or null, and cancels a park without complaint", async () => {
@@ -162,17 +160,14 @@ describe("cancelling a render", () => {
 });
 
 describe("render failure", () => {
-  const answerRefusal = (refusal: RenderRefusalInfo | null) => fake.answer("gpu_take_render_refusal", () => refusal);
+  const refused = (record: RenderRefusalInfo): CommandFailure => ({ kind: "refused", record });
 
-  it("is no refusal when nothing waits in the slot of that kind", async () => {
-    answerRefusal(null);
-    expect(await new GpuContentionService().resolveRenderFailure("video")).toBe("not-a-refusal");
-    expect(fake.calls.at(-1)).toEqual({ name: "gpu_take_render_refusal", args: { kind: "video" } });
-  });
-
-  it("is no refusal when the slot cannot be read", async () => {
-    fake.answer("gpu_take_render_refusal", () => Promise.reject("command `gpu_take_render_refusal` failed unexpectedly"));
-    expect(await new GpuContentionService().resolveRenderFailure(null)).toBe("not-a-refusal");
+  it.each<[string, CommandFailure]>([
+    ["an internal error", { kind: "internal" }],
+    ["a text without a kind", {}],
+  ])("is no refusal for %s, and asks the native side nothing more", async (_case, failure) => {
+    expect(await new GpuContentionService().resolveRenderFailure(failure)).toBe("not-a-refusal");
+    expect(fake.calls).toEqual([]);
     expect(toasts).toEqual([]);
   });
 
@@ -180,8 +175,7 @@ describe("render failure", () => {
     ["keeps waiting", "keep_waiting", "retry"],
     ["cancels", "cancel", "stop"],
   ])("asks about a retryable refusal and the user %s", async (_case, action, outcome) => {
-    answerRefusal(renderRefusal({ reason: "waiting_on_chat", waitedS: 45 }));
-    const result = new GpuContentionService().resolveRenderFailure(null);
+    const result = new GpuContentionService().resolveRenderFailure(refused(renderRefusal({ reason: "waiting_on_chat", waitedS: 45 })));
     const request = await dialog();
     expect(request.title).toBe("A chat reply is still streaming on 10.0.0.5:8188");
     expect(request.message).toContain("It waited 45s.");
@@ -195,15 +189,13 @@ describe("render failure", () => {
   });
 
   it("stops when the retry question is dismissed", async () => {
-    answerRefusal(renderRefusal({ reason: "waiting_on_chat", waitedS: 45 }));
-    const result = new GpuContentionService().resolveRenderFailure(null);
+    const result = new GpuContentionService().resolveRenderFailure(refused(renderRefusal({ reason: "waiting_on_chat", waitedS: 45 })));
     ConfirmService.dismiss((await dialog()).id);
     expect(await result).toBe("stop");
   });
 
   it("explains a refusal that waiting cannot cure in a long toast and stops", async () => {
-    answerRefusal(renderRefusal({ reason: "keep_warm", remainingS: 214 }));
-    expect(await new GpuContentionService().resolveRenderFailure(null)).toBe("stop");
+    expect(await new GpuContentionService().resolveRenderFailure(refused(renderRefusal({ reason: "keep_warm", remainingS: 214 })))).toBe("stop");
     expect(ConfirmService.current()).toBeNull();
     expect(toasts).toEqual([
       expect.objectContaining({

@@ -11,8 +11,6 @@ describe("sentenceFor", () => {
     ["invalid input: lower case is not rule 1", GENERIC],
     ["TTS failed: No reference audio configured", "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again."],
     ["Failed to load reference audio at x", "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again."],
-    ["Audio is too short (0.4 s)", "Audio is too short (0.4 s)"],
-    ["not a valid wav file", "not a valid wav file"],
     ["Model file missing", "The model could not be found. Please re-download it."],
     ["the MODEL weights were NOT FOUND", "The model could not be found. Please re-download it."],
     ["missing model", GENERIC],
@@ -139,6 +137,17 @@ describe("errors that carry their kind", () => {
     expect(userMessage(new CommandError(native, kind))).toBe(sentence);
     expect(log).toHaveBeenCalledWith("[error]", native);
     log.mockRestore();
+  });
+
+  // The reference recording's checks answer their sentences as invalid input.
+  it.each([
+    "File is too large (51.2 MB). Maximum is 50 MB.",
+    "Not a valid WAV file. Please select a .wav audio file.",
+    "Unsupported format (24-bit Int). Please use 16-bit PCM or 32-bit float WAV.",
+    "Audio is too short (2.1s). Minimum is 5 seconds.",
+    "Audio is too long (16.0s). Maximum is 15 seconds.",
+  ])("shows the reference recording's check %j as it is", (native) => {
+    expect(sentenceFor(native, "invalid_input")).toBe(native);
   });
 
   it("decides by the kind, not by a prefix the text happens to start with", () => {

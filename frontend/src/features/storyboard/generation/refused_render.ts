@@ -2,7 +2,7 @@
 // only when the user chose to keep waiting, and at most 20 times in a row. Each caller says
 // in its own words what a failure shows.
 import type { Result } from "../../../bindings/commands";
-import type { RenderFailureOutcome } from "../../gpu/gpu_contention_service";
+import type { CommandFailure, RenderFailureOutcome } from "../../gpu/gpu_contention_service";
 
 export const MAX_RENDER_ATTEMPTS = 20;
 export const GAVE_UP = "The render was refused 20 times in a row — the GPU never came free.";
@@ -19,7 +19,8 @@ export type RenderOutcome<T> =
 
 export interface RenderLoop<T> {
   render: () => Promise<Result<T>>;
-  resolveRenderFailure: () => Promise<RenderFailureOutcome>;
+  /** Decides by the failed render's answer, which carries the refusal's record when it was refused. */
+  resolveRenderFailure: (failure: CommandFailure) => Promise<RenderFailureOutcome>;
   isStale: () => boolean;
 }
 
@@ -29,7 +30,7 @@ export async function renderUntilAccepted<T>({ render, resolveRenderFailure, isS
     const result = await render();
     if (isStale()) return { kind: "stale" };
     if (result.status === "ok") return { kind: "rendered", row: result.data };
-    const outcome = await resolveRenderFailure();
+    const outcome = await resolveRenderFailure(result);
     if (isStale()) return { kind: "stale" };
     if (outcome === "retry") continue;
     return outcome === "not-a-refusal" ? { kind: "failed", error: result.error } : { kind: "stopped", error: result.error };

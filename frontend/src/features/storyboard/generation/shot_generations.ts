@@ -9,7 +9,7 @@ import { followAgentChanges } from "../../../ipc/agent_changes";
 import { CoalescedRefresh } from "../../../ipc/coalesced_refresh";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
-import { gpuContentionService, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
+import { gpuContentionService, type CommandFailure, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
 import { errorText, userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardShots } from "../shots_service";
@@ -36,14 +36,14 @@ export interface ShotGenerationsState {
 
 export interface ShotGenerationsDeps {
   now: () => number;
-  resolveRenderFailure: () => Promise<RenderFailureOutcome>;
+  resolveRenderFailure: (failure: CommandFailure) => Promise<RenderFailureOutcome>;
   /** The full-image address of a rendered row. */
   imageSrc: (generation: StoryboardShotGeneration) => Promise<string | null>;
 }
 
 const DEFAULT_DEPS: ShotGenerationsDeps = {
   now: () => Date.now(),
-  resolveRenderFailure: () => gpuContentionService.resolveRenderFailure(null),
+  resolveRenderFailure: (failure) => gpuContentionService.resolveRenderFailure(failure),
   imageSrc: (generation) => storyboardShots.getGenerationImageSrc(generation),
 };
 
@@ -125,7 +125,7 @@ export class ShotGenerations extends SnapshotStore<ShotGenerationsState> {
     try {
       const outcome = await renderUntilAccepted({
         render: () => generateShotImage({ projectId: this.projectId, shotId: this.shotId, ...params }),
-        resolveRenderFailure: () => this.#deps.resolveRenderFailure(),
+        resolveRenderFailure: (failure) => this.#deps.resolveRenderFailure(failure),
         isStale: () => this.#disposed,
       });
       if (outcome.kind === "stale") return null;

@@ -5,7 +5,7 @@ import { deleteShotVideoGeneration, generateShotVideo, listParagraphAudio, listS
 import type { ComfyProgress, ComfyQuality, StoryboardShot, StoryboardShotVideoGeneration } from "../../../bindings/types";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { ask } from "../../../ipc/facilities";
-import { gpuContentionService, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
+import { gpuContentionService, type CommandFailure, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
 import { errorText, userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { readDocumentParagraphs } from "../document_paragraphs";
@@ -30,7 +30,7 @@ const TAG = "[VideoComposerService]";
 
 export interface ComposerDeps {
   now: () => number;
-  resolveRenderFailure: () => Promise<RenderFailureOutcome>;
+  resolveRenderFailure: (failure: CommandFailure) => Promise<RenderFailureOutcome>;
   confirmDelete: () => Promise<boolean>;
   setInterval: (run: () => void, ms: number) => unknown;
   clearInterval: (handle: unknown) => void;
@@ -38,7 +38,7 @@ export interface ComposerDeps {
 
 const DEFAULT_DEPS: ComposerDeps = {
   now: () => Date.now(),
-  resolveRenderFailure: () => gpuContentionService.resolveRenderFailure("video"),
+  resolveRenderFailure: (failure) => gpuContentionService.resolveRenderFailure(failure),
   confirmDelete: () => ask("Delete this clip? This can't be undone.", { title: "Delete clip", kind: "warning" }),
   setInterval: (run, ms) => setInterval(run, ms),
   clearInterval: (handle) => clearInterval(handle as ReturnType<typeof setInterval>),
@@ -247,7 +247,7 @@ export class VideoComposerService extends SnapshotStore<VideoComposerState> {
     try {
       const outcome = await renderUntilAccepted({
         render: () => generateShotVideo(input),
-        resolveRenderFailure: () => this.#deps.resolveRenderFailure(),
+        resolveRenderFailure: (failure) => this.#deps.resolveRenderFailure(failure),
         isStale: () => !this.#scope.isCurrent(activation),
       });
       if (outcome.kind === "rendered") this.#setLane(half, renderedLane(this.state.lanes[half], placeholder.id, outcome.row));

@@ -12,7 +12,7 @@ import { generationFacts } from "../../../../src/features/storyboard/generation/
 import { clipRailBridge, shotTranscriptBridge, type ClipRail, type ShotTranscript } from "../../../../src/features/storyboard/generation/rail_bridges";
 import { SeedControl } from "../../../../src/features/storyboard/generation/seed_control";
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
-import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { installFakeIpc, refusalRejection, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { clipGeneration, shotGeneration } from "../fixtures";
 
@@ -144,17 +144,15 @@ describe("the GPU surfaces", () => {
   it("retries a refused still only after the user chose to keep waiting", async () => {
     vi.spyOn(ToastService, "show").mockImplementation(() => "t");
     let attempts = 0;
+    const record = { poolHost: "10.0.0.5:8188", detail: { reason: "waiting_on_chat", waitedS: 30 }, message: "busy", retryable: true, shotId: "s1", assetVersionId: null, generationId: null, kind: null };
     fake
       .answer("list_shot_generations", () => [])
-      .answer("gpu_take_render_refusal", () =>
-        attempts === 1 ? { poolHost: "10.0.0.5:8188", detail: { reason: "waiting_on_chat", waitedS: 30 }, message: "busy", retryable: true, shotId: "s1", assetVersionId: null, generationId: null, kind: null } : null,
-      )
       .answer("generate_shot_image", () => {
         attempts += 1;
-        if (attempts === 1) throw "Render refused";
+        if (attempts === 1) throw refusalRejection("Render refused", record);
         return generation("ok", "2026-01-01T00:00:00Z");
       });
-    const service = new ShotGenerations("p1", "s1", { resolveRenderFailure: () => gpuContentionService.resolveRenderFailure(null) });
+    const service = new ShotGenerations("p1", "s1", { resolveRenderFailure: (failure) => gpuContentionService.resolveRenderFailure(failure) });
     service.start();
     const pending = service.generate({ prompt: "p" });
     await settle();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Result } from "../../../../src/bindings/commands";
-import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
+import type { CommandFailure, RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
 import { MAX_RENDER_ATTEMPTS, renderUntilAccepted, type RenderOutcome } from "../../../../src/features/storyboard/generation/refused_render";
 
 const refused: Result<string> = { status: "error", error: "GPU busy" };
@@ -24,6 +24,21 @@ describe("the refused-render loop", () => {
     });
     expect(outcome).toEqual(expected);
     expect(calls).toBe(renders);
+  });
+
+  it("hands each failed answer, with the refusal's record it carries, to the GPU question", async () => {
+    const record = { poolHost: "10.0.0.5:8188", retryable: true };
+    const answers: Result<string>[] = [{ status: "error", error: "GPU busy", kind: "refused", record }, { status: "ok", data: "row" }];
+    const failures: CommandFailure[] = [];
+    await renderUntilAccepted({
+      render: async () => answers.shift() ?? refused,
+      resolveRenderFailure: async (failure) => {
+        failures.push(failure);
+        return "retry";
+      },
+      isStale: () => false,
+    });
+    expect(failures).toEqual([{ status: "error", error: "GPU busy", kind: "refused", record }]);
   });
 
   it.each([

@@ -47,7 +47,6 @@ beforeEach(() => {
     .answer("get_storyboard_shot", () => stored)
     .answer("list_shot_generations", () => rows)
     .answer("comfy_get_settings", () => ({ enabled: false, baseUrl: "", defaultWorkflowId: null, defaultVideoWorkflowId: null, minFreeBeforeRenderMb: null, configured: false }))
-    .answer("gpu_take_render_refusal", () => null)
     .answer("plugin:dialog|ask", () => answersToAsk.shift() ?? false)
     .answer("update_storyboard_shot", (args) => (stored = { ...stored, ...(args.input as Partial<StoryboardShot>) }));
 });

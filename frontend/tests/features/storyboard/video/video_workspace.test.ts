@@ -51,8 +51,7 @@ beforeEach(() => {
   fake = installSurfaceIpc({ files: [textFile("one.md")], shots: () => stored, paragraphs: [para("p1", "One."), para("p2", "Two."), para("p3", "Three.")] })
     .answer("list_paragraph_audio", () => narration)
     .answer("list_shot_generations", (args) => (args.shotId === "s1" ? [still("g1", "s1")] : args.shotId === "s2" ? [still("g2", "s2")] : []))
-    .answer("list_shot_video_generations", () => [])
-    .answer("gpu_take_render_refusal", () => null);
+    .answer("list_shot_video_generations", () => []);
 });
 
 afterEach(() => {
