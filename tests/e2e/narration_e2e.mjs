@@ -1,11 +1,12 @@
 // A document narrated in the real window: the standard speech engine's files (generated
 // stand-ins) lie in the application folder before the start, the writer creates a speaker
-// with a built-in voice in the audio panel, narrates both paragraphs from the audio editor,
+// with a built-in voice in the audio panel (a recording too short to clone from is refused
+// as the writer's input, in its sentence), narrates both paragraphs from the audio editor,
 // plays them through the play-all player (the system players are scripts of the run that
 // record what they were asked to play), gives a paragraph a spoken text of its own (the clip
 // stays current) and then changes the paragraph in the text editor, which leaves its clip stale.
 //   node narration_e2e.mjs <program> <artefact folder> <python> <generators folder>
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { basename, join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -15,6 +16,25 @@ import { inOneWindow } from "./window_session.mjs";
 
 const [program, artefacts, python, generators] = process.argv.slice(2);
 const harness = new Harness("tolvane-narr-");
+
+// A 16-bit mono WAV file of silence.
+function silentWav(rate, seconds) {
+  const data = rate * seconds * 2;
+  const wav = Buffer.alloc(44 + data);
+  wav.write("RIFF", 0);
+  wav.writeUInt32LE(36 + data, 4);
+  wav.write("WAVEfmt ", 8);
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(1, 22);
+  wav.writeUInt32LE(rate, 24);
+  wav.writeUInt32LE(rate * 2, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write("data", 36);
+  wav.writeUInt32LE(data, 40);
+  return wav;
+}
 
 const DOCUMENT = "Chapter 1.md";
 const PARAGRAPHS = [
@@ -119,6 +139,15 @@ async function journey(session, played) {
   assert.equal(speaker.name, "Narrator");
   assert.equal(speaker.voice, "af_heart");
   assert.equal(speaker.fxTrimSilence, false);
+
+  // A recording too short to clone a voice from is refused as the user's own input, in its sentence.
+  const shortTake = join(harness.sandbox, "short take.wav");
+  writeFileSync(shortTake, silentWav(8000, 1));
+  assert.deepEqual(await invoke("validate_ref_audio", { path: shortTake }), {
+    err: "Audio is too short (1.0s). Minimum is 5 seconds.",
+    kind: "invalid_input",
+    plain: false,
+  });
 
   // Both paragraphs narrated from their cards with the new speaker.
   await until("the cards' generate buttons", async () =>
