@@ -87,7 +87,7 @@ Result<Conversation> get_conversation(std::string_view project_id,
                        "conversations WHERE id = ?1"));
     TRY(select.bind(1, conversation_id));
     if (TRY(select.step()) != sqlite::Step::Row) {
-        return std::unexpected(AppError::database("Query returned no rows"));
+        return std::unexpected(AppError::no_rows("Query returned no rows"));
     }
     return read_conversation(select);
 }
@@ -119,7 +119,7 @@ Result<void> delete_conversation(std::string_view project_id, std::string_view c
     TRY(db.execute("DELETE FROM messages WHERE conversation_id = ?1", conversation_id));
     TRY(db.execute("DELETE FROM conversations WHERE id = ?1", conversation_id));
     if (db.changes() == 0) {
-        return std::unexpected(AppError::database(
+        return std::unexpected(AppError::no_rows(
             "Conversation delete failed: no rows affected for id " + std::string(conversation_id)));
     }
     summaries::delete_summary(project_id, conversation_id);

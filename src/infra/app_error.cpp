@@ -1,8 +1,16 @@
 #include "infra/app_error.hpp"
 
+#include <sqlite3.h>
+
 #include "infra/log.hpp"
 
 namespace tolvane {
+
+AppError::AppError(const SqliteError& error)
+    : m_kind(AppErrorKind::DatabaseError), m_payload(error.message) {
+    const int code = error.primary_code();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) m_database_cause = DatabaseCause::Busy;
+}
 
 std::string_view app_error_kind_name(AppErrorKind kind) {
     switch (kind) {

@@ -27,6 +27,15 @@ enum class AppErrorKind {
     InternalError,
 };
 
+// What a database failure was, where a caller answers it apart: a read that
+// found no row, or a database another connection holds. Told by SQLite's result
+// code, or by the store that found no row; never by the message.
+enum class DatabaseCause {
+    Other,
+    NoRows,
+    Busy,
+};
+
 class AppError {
 public:
     // Lower errors convert implicitly so that TRY can propagate them as they are.
@@ -34,9 +43,9 @@ public:
     AppError(JsonError error)
         : m_kind(AppErrorKind::SerializationError), m_payload(std::move(error)) {}
     AppError(WalkError error) : m_kind(AppErrorKind::WalkDirError), m_payload(std::move(error)) {}
-    // Keeps SQLite's message as it read when the failure was converted.
-    AppError(const SqliteError& error)
-        : m_kind(AppErrorKind::DatabaseError), m_payload(error.message) {}
+    // Keeps SQLite's message as it read when the failure was converted, and
+    // whether its result code says the database was busy.
+    AppError(const SqliteError& error);
 
     static AppError not_found(std::string text) {
         return {AppErrorKind::NotFound, std::move(text)};
@@ -47,6 +56,12 @@ public:
     // SQLite's message as it read when the failure was converted.
     static AppError database(std::string text) {
         return {AppErrorKind::DatabaseError, std::move(text)};
+    }
+    // A read or change that had to find a row and found none.
+    static AppError no_rows(std::string text) {
+        AppError made{AppErrorKind::DatabaseError, std::move(text)};
+        made.m_database_cause = DatabaseCause::NoRows;
+        return made;
     }
     static AppError internal(std::string text) {
         return {AppErrorKind::InternalError, std::move(text)};
@@ -62,6 +77,8 @@ public:
         return std::move(*this);
     }
     const std::optional<std::string>& refusal_record() const { return m_refusal_record; }
+    // Other for every kind but DatabaseError.
+    DatabaseCause database_cause() const { return m_database_cause; }
 
     // "Not found: Project 'x' not found" and the like.
     std::string display() const;
@@ -84,6 +101,7 @@ private:
     AppErrorKind m_kind;
     std::variant<std::string, IoError, JsonError, WalkError> m_payload;
     std::optional<std::string> m_refusal_record;
+    DatabaseCause m_database_cause = DatabaseCause::Other;
 };
 
 std::string_view app_error_kind_name(AppErrorKind kind);

@@ -26,6 +26,20 @@ BridgeError busy() {
     return BridgeError::conflict("busy", BUSY_MESSAGE);
 }
 
+// A missing row and a busy database are the agent's to act on; any other
+// database failure is the generic one.
+BridgeError database_error(DatabaseCause cause) {
+    switch (cause) {
+        case DatabaseCause::NoRows:
+            return not_found();
+        case DatabaseCause::Busy:
+            return busy();
+        case DatabaseCause::Other:
+            break;
+    }
+    return BridgeError::generic_failure();
+}
+
 }  // namespace
 
 std::string sentence_case(std::string_view text) {
@@ -72,9 +86,7 @@ BridgeError bridge_error_from_app_error(const AppError& error) {
                 "invalid_input",
                 "Tolvane Studio rejected the request: " + sentence_case(error.text()));
         case AppErrorKind::DatabaseError:
-            if (is_no_rows_message(error.text())) return not_found();
-            if (is_busy_message(error.text())) return busy();
-            return BridgeError::generic_failure();
+            return database_error(error.database_cause());
         case AppErrorKind::SerializationError:
         case AppErrorKind::WalkDirError:
         case AppErrorKind::InternalError:
@@ -105,10 +117,10 @@ BridgeError bridge_error_from_message(std::string_view text) {
 }
 
 BridgeError bridge_error_from_display(const AppError& error) {
+    if (error.kind() == AppErrorKind::DatabaseError) return database_error(error.database_cause());
     const std::string display = error.display();
-    return studio_error_unless_detailed(
-        trim_unicode_space(display),
-        error.kind() == AppErrorKind::DatabaseError || error.kind() == AppErrorKind::InternalError);
+    return studio_error_unless_detailed(trim_unicode_space(display),
+                                        error.kind() == AppErrorKind::InternalError);
 }
 
 bool is_project_database_message(std::string_view text) {
@@ -125,9 +137,9 @@ bool is_not_found_error(const AppError& error) {
     const std::string message = error.message();
     if (is_project_database_message(message)) return false;
     if (error.kind() == AppErrorKind::NotFound) return true;
-    return error.kind() == AppErrorKind::DatabaseError &&
-           contains_any(message, {"not found", "not in project", "does not belong",
-                                  "queryreturnednorows", "no rows"});
+    if (error.kind() != AppErrorKind::DatabaseError) return false;
+    return error.database_cause() == DatabaseCause::NoRows ||
+           contains_any(message, {"not found", "not in project", "does not belong"});
 }
 
 namespace {

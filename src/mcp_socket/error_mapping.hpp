@@ -22,20 +22,23 @@ bool is_no_rows_message(std::string_view text);
 // ASCII-lowered text contains "database is locked", "table is locked" or "databasebusy".
 bool is_busy_message(std::string_view text);
 
+// A database error by its cause: no rows 404 not_found, busy 409 busy, any
+// other the generic failure.
 BridgeError bridge_error_from_app_error(const AppError& error);
 BridgeError bridge_error_from_message(std::string_view text);
 // What bridge_error_from_message answers for the error's display text, with
-// the database and internal errors told by their kind: a missing row or a busy
-// database by the message, those two kinds the generic failure, any other 500
-// studio_error with the display text sentence-cased.
+// the database and internal errors told by their kind: a database error by its
+// cause as above; an internal one a missing row or a busy database by the
+// message, else the generic failure; any other 500 studio_error with the
+// display text sentence-cased.
 BridgeError bridge_error_from_display(const AppError& error);
 
 // After leading Unicode white space, the ASCII-lowered text begins with
 // "project database": the failure is the database's as a whole, not a row's.
 bool is_project_database_message(std::string_view text);
-// NotFound, or a DatabaseError that speaks of a row that is not there ("not
-// found", "not in project", "does not belong", no rows); never one about the
-// project database.
+// NotFound, or a DatabaseError that found no rows or speaks of a row that is
+// not there ("not found", "not in project", "does not belong"); never one
+// about the project database.
 bool is_not_found_error(const AppError& error);
 
 // A failed store call on a named shot: the project database failing is the

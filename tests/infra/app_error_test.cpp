@@ -1,8 +1,12 @@
 #include "infra/app_error.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cerrno>
+
+#include "infra/sqlite.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tolvane {
 namespace {
@@ -62,6 +66,37 @@ TEST(AppError, DebugFormQuotesThePayload) {
     EXPECT_EQ(AppError::not_found("a \"b\"").debug(), R"(NotFound("a \"b\""))");
     EXPECT_EQ(AppError(IoError::from_os(EACCES)).debug(),
               R"(IoError(Os { code: 13, kind: PermissionDenied, message: "Permission denied" }))");
+}
+
+// A busy database is told by SQLite's result code, as the connection that
+// meets another's write lock gets it; never by a message that reads alike.
+TEST(AppError, ADatabaseFailureKeepsItsCause) {
+    testing::TempDir folder;
+    const auto path = folder / "held.db";
+    auto holder = sqlite::Connection::open(path).value();
+    auto other = sqlite::Connection::open(path).value();
+    ASSERT_TRUE(holder.exec("CREATE TABLE t (x); BEGIN IMMEDIATE; INSERT INTO t VALUES (1);"));
+    auto refused = other.exec("INSERT INTO t VALUES (2)");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(AppError(refused.error()).database_cause(), DatabaseCause::Busy);
+
+    const struct {
+        AppError error;
+        DatabaseCause cause;
+    } cases[] = {
+        {SqliteError{.code = SQLITE_LOCKED, .message = "database table is locked"},
+         DatabaseCause::Busy},
+        {SqliteError{.code = SQLITE_BUSY_SNAPSHOT, .message = "database is locked"},
+         DatabaseCause::Busy},
+        {SqliteError{.code = SQLITE_CONSTRAINT, .message = "UNIQUE constraint failed: t.x"},
+         DatabaseCause::Other},
+        {AppError::database("database is locked"), DatabaseCause::Other},
+        {AppError::no_rows("Query returned no rows"), DatabaseCause::NoRows},
+        {AppError::not_found("no rows"), DatabaseCause::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.error.database_cause(), c.cause) << c.error.display();
+    EXPECT_EQ(AppError::no_rows("Query returned no rows").display(),
+              "Database error: Query returned no rows");
 }
 
 TEST(AppError, SentenceRoadReturnsOnlyTheSentence) {

@@ -4,6 +4,7 @@
 #include "mcp_socket/error_mapping.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         Mapped{"internal error: boom", 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
         Mapped{"  failed to read file: gone ", 500, "studio_error", "Failed to read file: gone."}));
 
+// What SQLite answers a connection that meets another's write lock.
+const AppError BUSY = SqliteError{.code = SQLITE_BUSY, .message = "database is locked"};
+
 TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
     const BridgeError io = bridge_error_from_app_error(IoError::from_os(ENOENT));
     EXPECT_EQ(io.status, 500);
@@ -77,9 +81,13 @@ TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
 
     EXPECT_EQ(bridge_error_from_app_error(AppError::not_found("Project 'x'")).message,
               NOT_FOUND_MESSAGE);
-    EXPECT_EQ(bridge_error_from_app_error(AppError::database("QUERY RETURNED NO ROWS")).status,
-              404);
-    EXPECT_EQ(bridge_error_from_app_error(AppError::database("database is locked")).code, "busy");
+    EXPECT_EQ(bridge_error_from_app_error(AppError::no_rows("Query returned no rows")).status, 404);
+    EXPECT_EQ(bridge_error_from_app_error(BUSY).code, "busy");
+    // Told by the cause, not by words that read alike.
+    EXPECT_EQ(bridge_error_from_app_error(AppError::database("database is locked")).code,
+              "studio_error");
+    EXPECT_EQ(bridge_error_from_app_error(AppError::database("query returned no rows")).status,
+              500);
     // A helpful database text still never reaches the agent.
     const BridgeError other = bridge_error_from_app_error(AppError::database("no such column: x"));
     EXPECT_EQ(other.status, 500);
@@ -94,8 +102,8 @@ TEST(AppErrorMapping, TheDisplayRoadAnswersAsTheDisplayText) {
         AppError::not_found("Project 'x' not found"),
         AppError::invalid_input("name is required"),
         AppError::database("no such column: x"),
-        AppError::database("query returned no rows"),
-        AppError::database("database is locked"),
+        AppError::no_rows("Query returned no rows"),
+        BUSY,
         AppError::internal("trace"),
         AppError::internal("  "),
         JsonError{"expected value", 1, 1},
