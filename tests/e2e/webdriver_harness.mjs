@@ -137,6 +137,8 @@ export class Harness {
     const watchdog = setTimeout(() => {
       console.error(`${name} took too long`);
       printChildren();
+      // Nothing the run started may outlive it: a program left behind holds its display and ports.
+      for (const child of this.children) if (child.exitCode === null) child.kill("SIGKILL");
       process.exit(1);
     }, timeoutMs);
     return main()

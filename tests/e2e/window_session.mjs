@@ -3,7 +3,8 @@
 // stand-in, a check for a still running application, the answering of the system's dialogs,
 // and one window journey from start to end.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 
 import { until } from "./webdriver_harness.mjs";
@@ -45,17 +46,45 @@ export async function signInNewUser(session) {
   return user;
 }
 
+// Two drivers that start their programs at the same moment can give both the same inspector
+// port; the second program cannot listen on it, and both sessions then drive the first. So the
+// journeys of one machine start their programs in turn: a lock file held from the launch until
+// the session stands (one left by a run that died is taken after two minutes).
+const LAUNCH_LOCK = join(tmpdir(), "tolvane-e2e-launch.lock");
+const STALE_LAUNCH_LOCK_MS = 120000;
+
+async function launchingAlone(launch) {
+  for (;;) {
+    try {
+      closeSync(openSync(LAUNCH_LOCK, "wx"));
+      break;
+    } catch (error) {
+      if (error.code !== "EEXIST") throw error;
+      const held = statSync(LAUNCH_LOCK, { throwIfNoEntry: false });
+      if (held !== undefined && Date.now() - held.mtimeMs > STALE_LAUNCH_LOCK_MS) rmSync(LAUNCH_LOCK, { force: true });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+  try {
+    return await launch();
+  } finally {
+    rmSync(LAUNCH_LOCK, { force: true });
+  }
+}
+
 // Starts the program through the driver and waits for its interface. `run` executes an
 // asynchronous script, `invoke` calls a command from the page (answering {ok}, {err, plain}
 // for a plain error text, or {err, kind} for an error with a kind), and the rest acts on the page
 // as a person does: read its text, type into and click elements found by CSS selector, and
 // keep a screenshot in `artefacts`. `contextClick` presses the secondary button, as a right click does.
 export async function openSession(call, binary, artefacts) {
-  const session = await call("POST", "/session", {
-    capabilities: {
-      alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
-    },
-  });
+  const session = await launchingAlone(() =>
+    call("POST", "/session", {
+      capabilities: {
+        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation"] } },
+      },
+    }),
+  );
   const id = session.sessionId;
   // A script may wait on the native side, which is slow on a machine busy with other suites.
   await call("POST", `/session/${id}/timeouts`, { script: 120000 });
