@@ -11,7 +11,7 @@ Result<std::string> get_speaker_name(std::string_view project_id, std::string_vi
     sqlite::Statement statement = TRY(db.prepare("SELECT name FROM speakers WHERE id = ?1"));
     TRY(statement.bind(1, speaker_id));
     if (TRY(statement.step()) != sqlite::Step::Row) {
-        return std::unexpected(AppError::no_rows("Query returned no rows"));
+        return std::unexpected(AppError::no_rows());
     }
     return sqlite::RowReader(statement, sqlite::RefusalWording::ByIndex).text();
 }

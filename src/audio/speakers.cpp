@@ -95,7 +95,7 @@ Result<Speaker> save_speaker(const SaveSpeakerInput& input, const Clock& clock) 
     sqlite::Statement row = TRY(db.prepare(std::string(SPEAKER_COLUMNS) + "WHERE id = ?1"));
     TRY(row.bind(1, id));
     if (TRY(row.step()) != sqlite::Step::Row) {
-        return std::unexpected(AppError::no_rows("Query returned no rows"));
+        return std::unexpected(AppError::no_rows());
     }
     return speaker_from_row(row);
 }

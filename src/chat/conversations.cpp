@@ -87,7 +87,7 @@ Result<Conversation> get_conversation(std::string_view project_id,
                        "conversations WHERE id = ?1"));
     TRY(select.bind(1, conversation_id));
     if (TRY(select.step()) != sqlite::Step::Row) {
-        return std::unexpected(AppError::no_rows("Query returned no rows"));
+        return std::unexpected(AppError::no_rows());
     }
     return read_conversation(select);
 }

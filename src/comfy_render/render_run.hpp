@@ -12,10 +12,10 @@
 // Errors: one sentence, the first failure met (the sentences of the steps'
 // own headers, and "The workflow's output node produced a video file, not a
 // still. …" for an animated output of a still render); a refusal by
-// admission is its sentence, of the kind Refused with the refusal's record. run_with_admission has
-// sent that sentence as the "error" event before it answers. An exception escaping a step ends the
-// render like a failure: "The ComfyUI render stopped on an internal error:
-// {what}".
+// admission is its sentence, of the kind Refused with the refusal's record.
+// run_with_admission has sent that sentence as the "error" event before it
+// answers. An exception escaping a step ends the render like a failure: "The
+// ComfyUI render stopped on an internal error: {what}".
 //
 // Threads: run_prompt blocks the calling thread for the whole render; every
 // wait, poll and time limit reads `RenderOptions::clock`.

@@ -57,8 +57,9 @@ public:
     static AppError database(std::string text) {
         return {AppErrorKind::DatabaseError, std::move(text)};
     }
-    // A read or change that had to find a row and found none.
-    static AppError no_rows(std::string text) {
+    // A read or change that had to find a row and found none; SQLite's own
+    // words for it unless the store says more.
+    static AppError no_rows(std::string text = "Query returned no rows") {
         AppError made{AppErrorKind::DatabaseError, std::move(text)};
         made.m_database_cause = DatabaseCause::NoRows;
         return made;

@@ -216,7 +216,7 @@ Result<TemplateWithFields> get_template_with_fields(std::string_view project_id,
             TRY(db.prepare(std::string(TEMPLATE_COLUMNS) + "WHERE id = ?1 AND project_id = ?2"));
         TRY(select.bind_all(template_id, project_id));
         if (TRY(select.step()) == sqlite::Step::Done) {
-            return std::unexpected(AppError::no_rows("Query returned no rows"));
+            return std::unexpected(AppError::no_rows());
         }
         found = template_from_row(select);
     }

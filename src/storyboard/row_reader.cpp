@@ -15,7 +15,7 @@ std::string column_list(std::span<const std::string_view> columns, std::string_v
 }
 
 AppError no_rows_error() {
-    return AppError::no_rows("Query returned no rows");
+    return AppError::no_rows();
 }
 
 Result<void> first_row(sqlite::Statement& statement) {

@@ -95,8 +95,7 @@ TEST(AppError, ADatabaseFailureKeepsItsCause) {
         {AppError::not_found("no rows"), DatabaseCause::Other},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error.database_cause(), c.cause) << c.error.display();
-    EXPECT_EQ(AppError::no_rows("Query returned no rows").display(),
-              "Database error: Query returned no rows");
+    EXPECT_EQ(AppError::no_rows().display(), "Database error: Query returned no rows");
 }
 
 TEST(AppError, SentenceRoadReturnsOnlyTheSentence) {
