@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
                                 "Bench", true, places))
         return std::fprintf(stderr, "could not sign in\n"), 1;
     auto project = project::create_project("Bench", "user-1");
-    if (!project) return std::fprintf(stderr, "project: %s\n", project.error().c_str()), 1;
+    if (!project) return std::fprintf(stderr, "project: %s\n", project.error().message.c_str()), 1;
     auto shot = storyboard::create_shot({.project_id = project->id,
                                          .file_path = "chapter.md",
                                          .start_paragraph_id = "p1",

@@ -259,27 +259,27 @@ Result<std::vector<ParagraphAudio>> query_paragraph_audio(std::string_view proje
     }
 }
 
-TextResult<std::vector<ParagraphAudio>> sync_paragraph_audio(
+KindedResult<std::vector<ParagraphAudio>> sync_paragraph_audio(
     std::string_view project_id, std::string_view file_path,
     std::span<const ParagraphSyncEntry> entries, const Clock& clock) {
     {
         auto db = project::open_project_db(project_id);
-        if (!db) return std::unexpected(db.error().display());
+        if (!db) return std::unexpected(display_rejection(db.error()));
         const std::string now = now_text(clock);
         auto transaction = sqlite::Transaction::begin_immediate(*db);
-        if (!transaction) return std::unexpected(transaction.error().message);
+        if (!transaction) return std::unexpected(Rejection::sqlite_words(transaction.error()));
         std::vector<std::string> orphaned;
         if (auto applied = apply_sync(*db, project_id, file_path, entries, now, orphaned);
             !applied) {
-            return std::unexpected(applied.error().message);
+            return std::unexpected(Rejection::sqlite_words(applied.error()));
         }
         if (auto committed = transaction->commit(); !committed) {
-            return std::unexpected(committed.error().message);
+            return std::unexpected(Rejection::sqlite_words(committed.error()));
         }
         for (const std::string& name : orphaned) remove_narration_files(project_id, name, {});
     }
     auto rows = query_paragraph_audio(project_id, file_path);
-    if (!rows) return std::unexpected(rows.error().display());
+    if (!rows) return std::unexpected(display_rejection(rows.error()));
     return std::move(*rows);
 }
 

@@ -47,9 +47,10 @@ Result<std::vector<ParagraphAudio>> query_paragraph_audio(std::string_view proje
 // an unchanged hash goes back to "pending" or "stale", every row takes its
 // entry's position; rows of paragraphs gone from the document are deleted,
 // and after the commit so are their files (unless another row names them).
-// Errors: the open's display text; the database's message for the statements
-// (nothing of the sync stays applied); the final read's display text.
-TextResult<std::vector<ParagraphAudio>> sync_paragraph_audio(
+// Errors: the open's display text with its kind; SQLite's own words for the
+// statements (nothing of the sync stays applied); the final read's display
+// text with its kind.
+KindedResult<std::vector<ParagraphAudio>> sync_paragraph_audio(
     std::string_view project_id, std::string_view file_path,
     std::span<const ParagraphSyncEntry> entries, const Clock& clock);
 

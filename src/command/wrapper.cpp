@@ -6,12 +6,8 @@
 namespace tolvane::command::detail {
 
 Rejection rejection_of(AppError error, ErrorRoad road) {
-    std::optional<std::string> record = error.refusal_record();
-    const ErrorKind kind = record ? ErrorKind::Refused : error_kind_of(error.kind());
-    Rejection rejection(
-        road == ErrorRoad::DisplayText ? error.display() : app_error_to_ipc(std::move(error)),
-        kind);
-    rejection.record = std::move(record);
+    Rejection rejection = display_rejection(error);
+    if (road == ErrorRoad::UserSentence) rejection.message = app_error_to_ipc(std::move(error));
     return rejection;
 }
 

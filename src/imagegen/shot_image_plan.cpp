@@ -65,7 +65,7 @@ RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
     const storyboard::ShotBindings bindings =
         TRY(storyboard::load_shot_bindings(db, input.shot_id));
     if (bindings.project_id != input.project_id)
-        return std::unexpected(AppError::database("shot does not belong to this project"));
+        return std::unexpected(AppError::not_in_project("shot does not belong to this project"));
     if (compiled_mode) {
         plan.compiled = TRY(compile_payload(db, input));
         plan.prompt = plan.compiled->compiled.prompt;

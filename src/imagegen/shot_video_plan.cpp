@@ -116,7 +116,7 @@ Result<VideoRenderPlan> prepare_shot_video(sqlite::Connection& db,
     const storyboard::ShotBindings bindings =
         TRY(storyboard::load_shot_bindings(db, input.shot_id));
     if (bindings.project_id != input.project_id)
-        return std::unexpected(AppError::database("shot does not belong to this project"));
+        return std::unexpected(AppError::not_in_project("shot does not belong to this project"));
 
     if (!input.text_only.value_or(false)) {
         std::optional<std::string> first_id = input.first_frame_generation_id;

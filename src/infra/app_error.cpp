@@ -1,15 +1,20 @@
 #include "infra/app_error.hpp"
 
-#include <sqlite3.h>
-
 #include "infra/log.hpp"
 
 namespace tolvane {
 
 AppError::AppError(const SqliteError& error)
-    : m_kind(AppErrorKind::DatabaseError), m_payload(error.message) {
-    const int code = error.primary_code();
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) m_database_cause = DatabaseCause::Busy;
+    : m_kind(AppErrorKind::DatabaseError),
+      m_payload(error.message),
+      m_database_cause(error.cause()) {}
+
+Rejection display_rejection(const AppError& error) {
+    const std::optional<std::string>& record = error.refusal_record();
+    Rejection rejection(error.display(), record ? ErrorKind::Refused : error_kind_of(error.kind()));
+    rejection.record = record;
+    rejection.database_cause = error.database_cause();
+    return rejection;
 }
 
 std::string_view app_error_kind_name(AppErrorKind kind) {

@@ -27,15 +27,6 @@ enum class AppErrorKind {
     InternalError,
 };
 
-// What a database failure was, where a caller answers it apart: a read that
-// found no row, or a database another connection holds. Told by SQLite's result
-// code, or by the store that found no row; never by the message.
-enum class DatabaseCause {
-    Other,
-    NoRows,
-    Busy,
-};
-
 class AppError {
 public:
     // Lower errors convert implicitly so that TRY can propagate them as they are.
@@ -64,6 +55,19 @@ public:
         made.m_database_cause = DatabaseCause::NoRows;
         return made;
     }
+    // A shot, item, asset or version the caller named that the project (or
+    // the asset) does not hold.
+    static AppError not_in_project(std::string text) {
+        AppError made{AppErrorKind::DatabaseError, std::move(text)};
+        made.m_database_cause = DatabaseCause::NotInProject;
+        return made;
+    }
+    // The project's folder or database is not there.
+    static AppError no_project_database(std::string text) {
+        AppError made{AppErrorKind::NotFound, std::move(text)};
+        made.m_database_cause = DatabaseCause::NoDatabase;
+        return made;
+    }
     static AppError internal(std::string text) {
         return {AppErrorKind::InternalError, std::move(text)};
     }
@@ -78,7 +82,7 @@ public:
         return std::move(*this);
     }
     const std::optional<std::string>& refusal_record() const { return m_refusal_record; }
-    // Other for every kind but DatabaseError.
+    // Other for every kind but DatabaseError and a missing project database.
     DatabaseCause database_cause() const { return m_database_cause; }
 
     // "Not found: Project 'x' not found" and the like.
@@ -104,6 +108,10 @@ private:
     std::optional<std::string> m_refusal_record;
     DatabaseCause m_database_cause = DatabaseCause::Other;
 };
+
+// The error as the display road answers it: its display text, its kind
+// (refused, with the record, when a refusal caused it) and its database cause.
+Rejection display_rejection(const AppError& error);
 
 std::string_view app_error_kind_name(AppErrorKind kind);
 std::string_view app_error_prefix(AppErrorKind kind);

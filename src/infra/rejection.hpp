@@ -3,8 +3,9 @@
 // or logs, unchanged, and, when the failure has one, its kind. The page and
 // the tool bridge decide by the kind; the text stays what the failure wrote.
 // A refusal also carries its record, so that the caller learns the cause from
-// the answer itself. Work whose failure must reach the page with its kind
-// answers a Rejection all the way up (KindedResult).
+// the answer itself, and a database failure its cause. Work whose failure
+// must reach the page with its kind answers a Rejection all the way up
+// (KindedResult).
 //
 // Never fails; any thread.
 
@@ -13,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "infra/database_cause.hpp"
+#include "infra/sqlite_error.hpp"
 
 namespace tolvane {
 
@@ -44,6 +48,14 @@ struct Rejection {
     Rejection(const char* text) : message(text) {}
     Rejection(std::string text, ErrorKind of_kind) : message(std::move(text)), kind(of_kind) {}
 
+    // SQLite's own words for a failure, with no kind (the page reads them as
+    // a text of its own) and the cause its result code gives.
+    static Rejection sqlite_words(const SqliteError& error) {
+        Rejection made(error.message);
+        made.database_cause = error.cause();
+        return made;
+    }
+
     // A refusal: its sentence and its record as JSON text.
     static Rejection refused(std::string text, std::string record_json) {
         Rejection made(std::move(text), ErrorKind::Refused);
@@ -57,6 +69,8 @@ struct Rejection {
     std::optional<ErrorKind> kind;
     // A refusal's record as JSON text; none for every other kind.
     std::optional<std::string> record;
+    // What a database failure was, for the tool bridge; the page is never sent it.
+    DatabaseCause database_cause = DatabaseCause::Other;
 };
 
 // A fallible step whose failure keeps its kind (and a refusal its record) on

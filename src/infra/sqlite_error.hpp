@@ -1,8 +1,11 @@
 #pragma once
 // A failed SQLite call: the (extended) result code and the connection's message
-// at the moment of failure. Converts to AppError::database with the message.
+// at the moment of failure. Converts to AppError::database with the message
+// and the cause.
 
 #include <string>
+
+#include "infra/database_cause.hpp"
 
 namespace tolvane {
 
@@ -11,6 +14,9 @@ struct SqliteError {
     std::string message;
 
     int primary_code() const { return code & 0xff; }
+    // Busy when the code says another connection holds the database
+    // (SQLITE_BUSY, SQLITE_LOCKED, extended codes included), else Other.
+    DatabaseCause cause() const;
 };
 
 }  // namespace tolvane

@@ -2,21 +2,10 @@
 
 #include <unicode/unistr.h>
 
-#include <array>
-
-#include "infra/ascii.hpp"
 #include "infra/unicode_space.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
-
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> needles) {
-    const std::string lowered = ascii_lower(text);
-    for (std::string_view needle : needles) {
-        if (lowered.find(needle) != std::string::npos) return true;
-    }
-    return false;
-}
 
 BridgeError not_found() {
     return BridgeError::not_found("not_found", NOT_FOUND_MESSAGE);
@@ -34,6 +23,8 @@ BridgeError database_error(DatabaseCause cause) {
             return not_found();
         case DatabaseCause::Busy:
             return busy();
+        case DatabaseCause::NotInProject:
+        case DatabaseCause::NoDatabase:
         case DatabaseCause::Other:
             break;
     }
@@ -58,14 +49,6 @@ std::string sentence_case(std::string_view text) {
     const char last = out.back();
     if (last != '.' && last != '!' && last != '?') out.push_back('.');
     return out;
-}
-
-bool is_no_rows_message(std::string_view text) {
-    return contains_any(text, {"queryreturnednorows", "no rows", "query returned no rows"});
-}
-
-bool is_busy_message(std::string_view text) {
-    return contains_any(text, {"database is locked", "table is locked", "databasebusy"});
 }
 
 BridgeError bridge_error_from_app_error(const AppError& error) {
@@ -95,61 +78,41 @@ BridgeError bridge_error_from_app_error(const AppError& error) {
     return BridgeError::generic_failure();
 }
 
-namespace {
-
-// A missing row or a busy database by the text; then a detail the agent never
-// reads as the generic failure, and any other text as it reads.
-BridgeError studio_error_unless_detailed(std::string_view trimmed, bool detailed) {
-    if (is_no_rows_message(trimmed)) return not_found();
-    if (is_busy_message(trimmed)) return busy();
-    if (detailed) return BridgeError::generic_failure();
-    return BridgeError::with_status(500, "studio_error", sentence_case(trimmed));
-}
-
-}  // namespace
-
-BridgeError bridge_error_from_message(std::string_view text) {
-    const std::string_view trimmed = trim_unicode_space(text);
-    if (trimmed.empty()) return BridgeError::generic_failure();
-    const std::string lowered = ascii_lower(trimmed);
-    return studio_error_unless_detailed(
-        trimmed, lowered.starts_with("database error") || lowered.starts_with("internal error"));
+BridgeError bridge_error_from_rejection(const Rejection& rejection) {
+    const DatabaseCause cause = rejection.database_cause;
+    if (cause == DatabaseCause::NoRows || cause == DatabaseCause::Busy)
+        return database_error(cause);
+    if (rejection.kind == ErrorKind::Database || rejection.kind == ErrorKind::Internal) {
+        return BridgeError::generic_failure();
+    }
+    std::string text = sentence_case(rejection.message);
+    if (text.empty()) return BridgeError::generic_failure();
+    return BridgeError::with_status(500, "studio_error", std::move(text));
 }
 
 BridgeError bridge_error_from_display(const AppError& error) {
-    if (error.kind() == AppErrorKind::DatabaseError) return database_error(error.database_cause());
-    const std::string display = error.display();
-    return studio_error_unless_detailed(trim_unicode_space(display),
-                                        error.kind() == AppErrorKind::InternalError);
-}
-
-bool is_project_database_message(std::string_view text) {
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t space = space_length_at(rest, 0, SpaceSet::WhiteSpace);
-        if (space == 0) break;
-        rest.remove_prefix(space);
-    }
-    return ascii_lower(rest).starts_with("project database");
+    return bridge_error_from_rejection(display_rejection(error));
 }
 
 bool is_not_found_error(const AppError& error) {
-    const std::string message = error.message();
-    if (is_project_database_message(message)) return false;
-    if (error.kind() == AppErrorKind::NotFound) return true;
-    if (error.kind() != AppErrorKind::DatabaseError) return false;
-    return error.database_cause() == DatabaseCause::NoRows ||
-           contains_any(message, {"not found", "not in project", "does not belong"});
+    switch (error.database_cause()) {
+        case DatabaseCause::NoRows:
+        case DatabaseCause::NotInProject:
+            return true;
+        case DatabaseCause::NoDatabase:
+            return false;
+        case DatabaseCause::Busy:
+        case DatabaseCause::Other:
+            break;
+    }
+    return error.kind() == AppErrorKind::NotFound;
 }
 
 namespace {
 
 BridgeError bridge_error_for_row(const AppError& error, std::string_view message,
                                  std::string_view key, std::string_view id) {
-    const bool database_wide =
-        (error.kind() == AppErrorKind::NotFound || error.kind() == AppErrorKind::DatabaseError) &&
-        is_project_database_message(error.message());
-    if (database_wide) return BridgeError::generic_failure();
+    if (error.database_cause() == DatabaseCause::NoDatabase) return BridgeError::generic_failure();
     if (!is_not_found_error(error)) return bridge_error_from_app_error(error);
     return BridgeError::not_found("not_found", message)
         .with_data({{std::string(key), std::string(id)}});

@@ -1,6 +1,7 @@
 #pragma once
 // How failures of the shared store operations become bridge errors: one
-// mapper for AppError, one for the plain texts of command-style operations.
+// mapper for AppError, one for the rejections of command-style operations,
+// each deciding by the kind and cause, never by the text.
 // Detailed database, serialisation and internal texts never reach the agent.
 //
 // Never fails; any thread.
@@ -17,28 +18,20 @@ namespace tolvane::mcp_socket {
 // mapping), "." appended unless it ends in ".", "!" or "?"; empty stays empty.
 std::string sentence_case(std::string_view text);
 
-// ASCII-lowered text contains "queryreturnednorows", "no rows" or "query returned no rows".
-bool is_no_rows_message(std::string_view text);
-// ASCII-lowered text contains "database is locked", "table is locked" or "databasebusy".
-bool is_busy_message(std::string_view text);
-
 // A database error by its cause: no rows 404 not_found, busy 409 busy, any
 // other the generic failure.
 BridgeError bridge_error_from_app_error(const AppError& error);
-BridgeError bridge_error_from_message(std::string_view text);
-// What bridge_error_from_message answers for the error's display text, with
-// the database and internal errors told by their kind: a database error by its
-// cause as above; an internal one a missing row or a busy database by the
-// message, else the generic failure; any other 500 studio_error with the
-// display text sentence-cased.
+// How a command-style operation's failure answers, by its kind and cause: a
+// missing row or a busy database as above (also SQLite's own words without a
+// kind), any other database or internal error the generic failure, any other
+// (a text of its own included) 500 studio_error with the text sentence-cased;
+// a blank text is the generic failure.
+BridgeError bridge_error_from_rejection(const Rejection& rejection);
+// bridge_error_from_rejection of the error's display text and kind.
 BridgeError bridge_error_from_display(const AppError& error);
 
-// After leading Unicode white space, the ASCII-lowered text begins with
-// "project database": the failure is the database's as a whole, not a row's.
-bool is_project_database_message(std::string_view text);
-// NotFound, or a DatabaseError that found no rows or speaks of a row that is
-// not there ("not found", "not in project", "does not belong"); never one
-// about the project database.
+// NotFound, or a database error that found no rows or a row the project does
+// not hold; never the project's database missing as a whole.
 bool is_not_found_error(const AppError& error);
 
 // A failed store call on a named shot: the project database failing is the

@@ -68,13 +68,19 @@ TextResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
     return to_paragraphs(conversion.paragraphs);
 }
 
+// The entry itself is there: a link counts, wherever it leads.
+bool entry_exists(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return !error && fs::exists(status);
+}
+
 std::optional<BridgeError> delete_entry(std::string_view project_id, const ResolvedPath& path) {
     auto deleted = project::files::delete_tree_node(project_id, path.relative);
     if (deleted) return std::nullopt;
-    if (deleted.error().starts_with("Path does not exist")) {
-        return file_not_found_error("path", path.relative);
-    }
-    return bridge_error_from_message(deleted.error());
+    // Gone since the caller looked: the studio removed it first.
+    if (!entry_exists(path.absolute)) return file_not_found_error("path", path.relative);
+    return bridge_error_from_rejection(deleted.error());
 }
 
 }  // namespace
@@ -89,7 +95,7 @@ ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, co
     TRY(resolve_project(query->project_id));
     const ResolvedPath path = TRY(resolve_bridge_file(query->project_id, query->file_path));
     auto content = project::files::get_file_content(query->project_id, path.relative);
-    if (!content) return std::unexpected(bridge_error_from_message(content.error()));
+    if (!content) return std::unexpected(bridge_error_from_rejection(content.error()));
     if (!with_paragraphs) return success(ReadFileResult{std::move(content->content), std::nullopt});
 
     if (project::tiptap::sidecar_missing(query->project_id, path.relative)) {
@@ -107,7 +113,7 @@ ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, co
         }
     }
     auto ensured = project::tiptap::ensure_sidecar_paragraphs(query->project_id, path.relative);
-    if (!ensured) return std::unexpected(bridge_error_from_message(ensured.error()));
+    if (!ensured) return std::unexpected(bridge_error_from_rejection(ensured.error()));
     return success(ReadFileResult{std::move(content->content), to_paragraphs(ensured->paragraphs)});
 }
 
@@ -125,17 +131,17 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
     WriteFileResult result{path.relative, {}};
     if (project::tiptap::is_markdown_path(path.relative)) {
         auto paragraphs = save_markdown(state, body->project_id, path.relative, body->content);
-        if (!paragraphs) return std::unexpected(bridge_error_from_message(paragraphs.error()));
+        if (!paragraphs) return std::unexpected(bridge_error_from_rejection(paragraphs.error()));
         result.paragraphs = std::move(*paragraphs);
     } else {
         if (auto written =
                 project::files::update_file_content(body->project_id, path.relative, body->content);
             !written) {
-            return std::unexpected(bridge_error_from_message(written.error()));
+            return std::unexpected(bridge_error_from_rejection(written.error()));
         }
         if (auto removed = project::files::delete_file_json(body->project_id, path.relative);
             !removed) {
-            return std::unexpected(bridge_error_from_message(removed.error()));
+            return std::unexpected(bridge_error_from_rejection(removed.error()));
         }
     }
     notify_files_changed(state, body->project_id);

@@ -326,7 +326,7 @@ ToolOutcome narrate_file(const BridgeState& state, const BridgeRequest& request,
                             {"stranded_paragraph_ids", std::move(stranded)}}));
     }
     auto ensured = project::tiptap::ensure_sidecar_paragraphs(body->project_id, path.relative);
-    if (!ensured) return std::unexpected(bridge_error_from_message(ensured.error()));
+    if (!ensured) return std::unexpected(bridge_error_from_rejection(ensured.error()));
     const std::vector<SidecarParagraph>& paragraphs = ensured->paragraphs;
     if (body->paragraph_ids) {
         auto unknown = unknown_ids(*body->paragraph_ids, [&](const std::string& id) {
@@ -349,7 +349,7 @@ ToolOutcome narrate_file(const BridgeState& state, const BridgeRequest& request,
     }
     const Clock& clock = narration_clock(state);
     auto synced = audio::sync_paragraph_audio(body->project_id, path.relative, entries, clock);
-    if (!synced) return std::unexpected(bridge_error_from_message(synced.error()));
+    if (!synced) return std::unexpected(bridge_error_from_rejection(synced.error()));
     const NarrationQueue queue = pick_narration_queue(*synced, in_progress, body->paragraph_ids,
                                                       body->force ? Renarrate::Yes : Renarrate::No);
     if (queue.paragraph_ids.empty()) return success(nothing_to_do(state, key, queue));

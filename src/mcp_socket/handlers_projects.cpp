@@ -84,7 +84,7 @@ ToolOutcome list_projects(const BridgeState&, const BridgeRequest& request, cons
     if (!query) return std::unexpected(BridgeError::bad_request("invalid_input", LIST_USAGE));
     if (!query->project_id || query->project_id->empty()) {
         auto projects = project::list_projects();
-        if (!projects) return std::unexpected(bridge_error_from_message(projects.error()));
+        if (!projects) return std::unexpected(bridge_error_from_rejection(projects.error()));
         ProjectsResult result;
         for (const auto& project : *projects) result.projects.push_back(summary_of(project));
         return success(result);
@@ -110,7 +110,7 @@ ToolOutcome create_project(const BridgeState& state, const BridgeRequest& reques
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), CREATE_USAGE));
     if (blank(body->name)) return std::unexpected(name_required());
     auto project = project::create_project(body->name, call.user_id, *state.clock);
-    if (!project) return std::unexpected(bridge_error_from_message(project.error()));
+    if (!project) return std::unexpected(bridge_error_from_rejection(project.error()));
     notify_data_changed(*state.host, project->id, McpDataDomain::Project);
     return success(summary_of(*project));
 }
@@ -152,7 +152,7 @@ ToolOutcome delete_project(const BridgeState& state, const BridgeRequest& reques
         }
     }
     if (auto deleted = project::delete_project(body->project_id); !deleted) {
-        return std::unexpected(bridge_error_from_message(deleted.error()));
+        return std::unexpected(bridge_error_from_rejection(deleted.error()));
     }
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Project);
     return success(DeletedResult{.deleted = true});

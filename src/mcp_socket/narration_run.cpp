@@ -92,8 +92,9 @@ void reconcile(const RunShares& shares, const NarrationRunRequest& request) {
     auto synced =
         audio::sync_paragraph_audio(request.project_id, request.file_path, entries, *shares.clock);
     if (!synced) {
-        log::write(log::Level::Warn, "mcp", "could not reconcile paragraph rows after the run",
-                   {{"event", "MCP_NARRATION_RECONCILE_FAILED"}, {"error", synced.error()}});
+        log::write(
+            log::Level::Warn, "mcp", "could not reconcile paragraph rows after the run",
+            {{"event", "MCP_NARRATION_RECONCILE_FAILED"}, {"error", synced.error().message}});
     }
 }
 

@@ -41,7 +41,7 @@ using std::optional;
 using std::string;
 using std::string_view;
 
-TextResult<Project> create_project(string_view name, string_view user_id) {
+KindedResult<Project> create_project(string_view name, string_view user_id) {
     return project::create_project(name, user_id);
 }
 Result<Project> update_project(string_view project_id, const optional<string>& name) {

@@ -230,8 +230,8 @@ Result<void> init_project_db(std::string_view project_id) {
 
 Result<sqlite::Connection> open_project_db(std::string_view project_id) {
     const auto missing = [&] {
-        return std::unexpected(
-            AppError::not_found(fmt::format("Project database not found for '{}'", project_id)));
+        return std::unexpected(AppError::no_project_database(
+            fmt::format("Project database not found for '{}'", project_id)));
     };
     if (!existing_project_dir(project_id)) return missing();
     const fs::path path = paths::project_db_path(project_id);

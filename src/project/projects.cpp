@@ -98,13 +98,13 @@ Result<Project> change_project_metadata(std::string_view project_id,
     return project;
 }
 
-TextResult<Project> create_project(std::string_view name, std::string_view user_id,
-                                   const Clock& clock) {
+KindedResult<Project> create_project(std::string_view name, std::string_view user_id,
+                                     const Clock& clock) {
     log::write(log::Level::Info, LOG_TARGET, "create_project",
                {{"name", std::string(name)}, {"user_id", std::string(user_id)}});
     if (auto base = paths::ensure_base_dirs(); !base) {
         log_error("create_project: ensure_base_dirs failed", base.error());
-        return std::unexpected(base.error().display());
+        return std::unexpected(display_rejection(base.error()));
     }
     const std::string now = rfc3339_utc(clock.now());
     Project project{uuid_v4(), std::string(user_id), std::string(name), now, now};
@@ -120,23 +120,23 @@ TextResult<Project> create_project(std::string_view name, std::string_view user_
     }
     if (auto saved = save_project_metadata(project); !saved) {
         log_error("create_project: save metadata failed", saved.error());
-        return std::unexpected(saved.error().display());
+        return std::unexpected(display_rejection(saved.error()));
     }
     if (auto db = init_project_db(project.id); !db) {
         log_error("create_project: init database failed", db.error());
-        return std::unexpected(db.error().display());
+        return std::unexpected(display_rejection(db.error()));
     }
     if (auto seeded = seed_default_templates(project.id); !seeded) {
         log_error("create_project: seed templates failed", seeded.error());
-        return std::unexpected(seeded.error().display());
+        return std::unexpected(display_rejection(seeded.error()));
     }
     log::write(log::Level::Info, LOG_TARGET, "project created", {{"project_id", project.id}});
     return project;
 }
 
-TextResult<std::vector<Project>> list_projects() {
+KindedResult<std::vector<Project>> list_projects() {
     if (auto base = paths::ensure_base_dirs(); !base)
-        return std::unexpected(base.error().display());
+        return std::unexpected(display_rejection(base.error()));
     const fs::path folder = paths::projects_dir();
     std::vector<Project> projects;
     if (!can_examine(folder)) return projects;

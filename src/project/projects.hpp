@@ -57,15 +57,17 @@ Result<void> save_project_metadata(const Project& project);
 Result<Project> change_project_metadata(std::string_view project_id,
                                         const std::function<void(Project&)>& change);
 
-// The commands.
+// The commands. A failure that an AppError caused answers its display text
+// with its kind and database cause (display_rejection); the others answer a
+// text of their own.
 
 // A new project with a random id, its folder, project.json, database and the
 // default metadata templates. A failure after the folder exists leaves what
 // was written.
-TextResult<Project> create_project(std::string_view name, std::string_view user_id,
-                                   const Clock& clock = system_clock());
+KindedResult<Project> create_project(std::string_view name, std::string_view user_id,
+                                     const Clock& clock = system_clock());
 // Every readable project, most recently updated first (stable on equal times).
-TextResult<std::vector<Project>> list_projects();
+KindedResult<std::vector<Project>> list_projects();
 // The interface opens a project with it, so it first sweeps the temporaries
 // that interrupted saves left in the project (project/stale_temporaries.hpp).
 // The errors of read_project_metadata, then of build_file_tree.

@@ -16,7 +16,7 @@ Result<std::optional<std::string>> find_asset_project(sqlite::Connection& db,
 }
 
 AppError asset_of_other_project() {
-    return AppError::database("asset does not belong to this project");
+    return AppError::not_in_project("asset does not belong to this project");
 }
 
 }  // namespace tolvane::storyboard

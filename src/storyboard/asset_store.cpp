@@ -212,7 +212,7 @@ Result<void> write_asset_current_version(Connection& db, const UpdateAssetInput&
         TRY(db.prepare("SELECT COUNT(*) FROM asset_versions WHERE id = ?1 AND asset_id = ?2"));
     TRY(member.bind_all(*input.current_version_id, input.asset_id));
     if (TRY(single_integer(member)) == 0) {
-        return std::unexpected(AppError::database("version does not belong to this asset"));
+        return std::unexpected(AppError::not_in_project("version does not belong to this asset"));
     }
     TRY(db.execute("UPDATE assets SET current_version_id = ?1, updated_at = ?2 WHERE id = ?3",
                    *input.current_version_id, rfc3339_utc(clock.now()), input.asset_id));

@@ -92,7 +92,7 @@ AppError not_current() {
 }
 
 AppError version_of_other_project() {
-    return AppError::database("version does not belong to this project");
+    return AppError::not_in_project("version does not belong to this project");
 }
 
 // Every content field of the version, and the asset's updated_at.
@@ -145,7 +145,8 @@ Result<AssetVersion> update_asset_version(const UpdateAssetVersionInput& input,
     auto transaction = TRY(Transaction::begin_immediate(db));
     const VersionOwner owner = TRY(version_owner(db, input.version_id));
     if (owner.project_id != input.project_id || owner.asset_id != input.asset_id) {
-        return std::unexpected(AppError::database("version does not belong to this project/asset"));
+        return std::unexpected(
+            AppError::not_in_project("version does not belong to this project/asset"));
     }
     if (!owner.is_current(input.version_id)) return std::unexpected(not_current());
     TRY(write_version_content(db, input, now));

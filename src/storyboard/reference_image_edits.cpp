@@ -39,7 +39,7 @@ Result<std::string> image_version(sqlite::Connection& db,
     }();
     if (!found) {
         return std::unexpected(
-            AppError::database("reference image not found: " + found.error().text()));
+            AppError::not_in_project("reference image not found: " + found.error().text()));
     }
     return found;
 }

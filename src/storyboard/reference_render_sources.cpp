@@ -30,7 +30,8 @@ Result<VersionReferencePrompt> load_version_reference_prompt(sqlite::Connection&
     RowReader read(select, VERSION_COLUMNS);
     const std::string owner = TRY(read.text());
     if (owner != project_id)
-        return std::unexpected(AppError::database("asset_version does not belong to this project"));
+        return std::unexpected(
+            AppError::not_in_project("asset_version does not belong to this project"));
     VersionReferencePrompt version;
     version.visual_reference_prompt = TRY(read.text());
     version.lora_binding = TRY(read.optional_text());

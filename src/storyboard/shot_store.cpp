@@ -60,11 +60,11 @@ constexpr std::array<std::string_view, 10> SHOT_ITEM_COLUMN_NAMES = {
 };
 
 AppError shot_not_found(std::string_view shot_id) {
-    return AppError::database(fmt::format("shot {} not found", shot_id));
+    return AppError::not_in_project(fmt::format("shot {} not found", shot_id));
 }
 
 AppError item_not_found(std::string_view item_id) {
-    return AppError::database(fmt::format("item {} not found", item_id));
+    return AppError::not_in_project(fmt::format("item {} not found", item_id));
 }
 
 std::string now_text(const Clock& clock) {
@@ -248,7 +248,7 @@ Result<std::string> insert_shot_item(Connection& db, const AddStoryboardShotItem
     TRY(exists.bind_all(input.shot_id, input.project_id));
     if (TRY(single_integer(exists)) == 0) {
         return std::unexpected(
-            AppError::database(fmt::format("shot {} not in project", input.shot_id)));
+            AppError::not_in_project(fmt::format("shot {} not in project", input.shot_id)));
     }
     const std::string now = now_text(clock);
     std::string id = uuid_v4();

@@ -148,7 +148,7 @@ Result<void> set_shot_chosen_video_generation(std::string_view project_id, std::
                    "WHERE id = ?3 AND project_id = ?4",
                    clip_id, rfc3339_utc(clock.now()), shot_id, project_id));
     if (db.changes() == 0) {
-        return std::unexpected(AppError::database(fmt::format("shot {} not found", shot_id)));
+        return std::unexpected(AppError::not_in_project(fmt::format("shot {} not found", shot_id)));
     }
     return {};
 }

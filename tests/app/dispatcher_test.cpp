@@ -67,7 +67,9 @@ TEST(Dispatcher, ThrowingBodyStillAnswersOnce) {
 
 // A command waiting for a peer holds no worker of the async pool: with twice
 // as many of them waiting as the pool has threads (the harness has two), all
-// of them reach the peer and a trivial command still answers at once.
+// of them reach the peer and a trivial command still answers. A held pool
+// would keep it behind the stalled peer for minutes; the two seconds allowed
+// leave room for a loaded machine under the sanitizers.
 TEST(Dispatcher, CommandsWaitingForAPeerLeaveThePoolFree) {
     using namespace std::chrono_literals;
     DispatchHarness harness;
@@ -85,11 +87,11 @@ TEST(Dispatcher, CommandsWaitingForAPeerLeaveThePoolFree) {
     EXPECT_EQ(stalled->requests().size(), waiting.size());
 
     const auto sent = std::chrono::steady_clock::now();
-    std::optional<Reply> trivial = harness.start("system_total_ram_gb", "{}").wait_for(50ms);
+    std::optional<Reply> trivial = harness.start("system_total_ram_gb", "{}").wait_for(2s);
     const auto took = std::chrono::steady_clock::now() - sent;
-    ASSERT_TRUE(trivial.has_value()) << "no answer within 50 ms";
+    ASSERT_TRUE(trivial.has_value()) << "no answer within 2 s";
     EXPECT_TRUE(trivial->ok) << trivial->text;
-    EXPECT_LT(took, 50ms) << std::chrono::duration<double, std::milli>(took).count() << " ms";
+    EXPECT_LT(took, 2s) << std::chrono::duration<double, std::milli>(took).count() << " ms";
 
     stalled.reset();
     for (const PendingReply& pending : waiting) EXPECT_EQ(pending.wait().count, 1);

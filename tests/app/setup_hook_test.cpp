@@ -298,7 +298,7 @@ TEST(SetupHook, GivesTheProjectStoreItsSteps) {
     (void)run_setup_hook(host, std::move(*registry));
 
     auto made = project::create_project("Novel", "u1");
-    ASSERT_TRUE(made) << made.error();
+    ASSERT_TRUE(made) << made.error().message;
     ASSERT_TRUE(project::save_project_settings({.project_id = made->id}));
     EXPECT_TRUE(
         std::filesystem::exists(paths::project_studio_dir(made->id) / "llm_chat_context.md"));

@@ -115,7 +115,7 @@ TEST_F(ExitHandling, OnlyTheExitEventActs) {
 TEST_F(ExitHandling, FlushesThePendingProjectTimestamps) {
     ManualClock clock;
     auto project = project::create_project("Film", "user", clock);
-    ASSERT_TRUE(project.has_value()) << project.error();
+    ASSERT_TRUE(project.has_value()) << project.error().message;
     auto dirty = std::make_shared<project::DirtyTimestamps>(clock);
     dirty->mark_dirty(project->id);
     clock.advance(10s);
@@ -142,7 +142,7 @@ int open_when_read(const std::filesystem::path& fifo) {
 
 TEST_F(ExitHandling, AFlushThatBlocksCannotHoldTheExit) {
     auto project = project::create_project("Film", "user");
-    ASSERT_TRUE(project.has_value()) << project.error();
+    ASSERT_TRUE(project.has_value()) << project.error().message;
     auto dirty = std::make_shared<project::DirtyTimestamps>();
     dirty->mark_dirty(project->id);
     // A FIFO in place of project.json: reading it blocks until someone writes.

@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE(rows) << rows.error().display();
         return rows ? *rows : std::vector<ParagraphAudio>{};
     }
-    TextResult<std::vector<ParagraphAudio>> sync(std::vector<ParagraphSyncEntry> entries) {
+    KindedResult<std::vector<ParagraphAudio>> sync(std::vector<ParagraphSyncEntry> entries) {
         return sync_paragraph_audio(m_id, "doc.md", entries, m_clock);
     }
     fs::path audio(std::string_view name) const { return paths::project_audio_dir(m_id) / name; }
@@ -93,7 +93,7 @@ class SyncTransition : public ParagraphStore, public ::testing::WithParamInterfa
 TEST_P(SyncTransition, MovesTheRowAsItsTextAndFilesSay) {
     add(GetParam().before);
     auto rows = sync({{GetParam().before.paragraph_id, GetParam().new_hash}});
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().message;
     ASSERT_EQ(rows->size(), 1u);
     const ParagraphAudio& row = rows->front();
     EXPECT_EQ(row.status, GetParam().status);
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SyncTransition, ::testing::ValuesIn(SYNC_CASES),
 
 TEST_F(ParagraphStore, SyncOfNewParagraphsCreatesPendingRowsInDocumentOrder) {
     auto rows = sync({{"c", "hc"}, {"a", "ha"}, {"b", "hb"}});
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().message;
     ASSERT_EQ(rows->size(), 3u);
     for (int i = 0; i < 3; ++i) {
         const ParagraphAudio& row = (*rows)[i];
@@ -183,7 +183,7 @@ TEST_F(ParagraphStore, SyncThatOnlyReordersLeavesUpdatedAtAlone) {
     add({.paragraph_id = "a", .status = "rendered", .sort_order = 0});
     add({.paragraph_id = "b", .status = "rendered", .sort_order = 1});
     auto rows = sync({{"b", "h0"}, {"a", "h0"}});
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().message;
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[0].paragraph_id, "b");
     EXPECT_EQ((*rows)[0].sort_order, 0);
@@ -207,7 +207,7 @@ TEST_F(ParagraphStore, SyncDeletesDroppedRowsWithTheirFilesButNotFilesOthersName
     }
 
     auto rows = sync({{"keep", "h0"}});
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().message;
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ(rows->front().paragraph_id, "keep");
     EXPECT_TRUE(fs::exists(audio("keep.wav")));
@@ -221,7 +221,7 @@ TEST_F(ParagraphStore, SyncWithNoParagraphsEmptiesTheDocument) {
     add({.paragraph_id = "a"});
     add({.paragraph_id = "b", .file_path = "other.md"});
     auto rows = sync({});
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().message;
     EXPECT_TRUE(rows->empty());
     EXPECT_EQ(list("other.md").size(), 1u);
 }
@@ -233,8 +233,11 @@ TEST_F(ParagraphStore, FailedSyncAppliesNothing) {
 
     auto rows = sync({{"kept", "changed"}, {"new", "h"}, {"new", "h"}});
     ASSERT_FALSE(rows);
-    EXPECT_NE(rows.error().find("UNIQUE constraint failed"), std::string::npos) << rows.error();
-    EXPECT_EQ(rows.error().find("Database error"), std::string::npos);
+    // SQLite's own words, without a kind.
+    const std::string& words = rows.error().message;
+    EXPECT_NE(words.find("UNIQUE constraint failed"), std::string::npos) << words;
+    EXPECT_EQ(words.find("Database error"), std::string::npos);
+    EXPECT_FALSE(rows.error().kind.has_value());
 
     const auto after = list();
     ASSERT_EQ(after.size(), 2u);
@@ -275,9 +278,11 @@ TEST_F(ParagraphStore, ProjectWithoutDatabaseIsNotFound) {
     fs::remove(paths::project_db_path(m_id));
     auto rows = sync({{"a", "h"}});
     ASSERT_FALSE(rows);
-    EXPECT_EQ(rows.error(), "Not found: Project database not found for 'p1'");
-    EXPECT_EQ(update_pause_after(m_id, "doc.md", "a", 1.0, m_clock).error(), rows.error());
-    EXPECT_EQ(reset_paragraph_audio(m_id, "a", "doc.md", m_clock).error().display(), rows.error());
+    EXPECT_EQ(rows.error().message, "Not found: Project database not found for 'p1'");
+    EXPECT_EQ(rows.error().kind, ErrorKind::NotFound);
+    EXPECT_EQ(update_pause_after(m_id, "doc.md", "a", 1.0, m_clock).error(), rows.error().message);
+    EXPECT_EQ(reset_paragraph_audio(m_id, "a", "doc.md", m_clock).error().display(),
+              rows.error().message);
     EXPECT_FALSE(fs::exists(paths::project_db_path(m_id)));
 }
 

@@ -50,7 +50,7 @@ protected:
     std::string project_with(std::vector<std::string> handles,
                              std::optional<std::vector<std::string>> chunks) {
         auto project = project::create_project("Novel", "user-1");
-        EXPECT_TRUE(project) << project.error();
+        EXPECT_TRUE(project) << project.error().message;
         for (std::size_t i = 0; i < handles.size(); ++i) {
             auto saved = project::save_file_handle(project->id, "doc" + std::to_string(i) + ".md",
                                                    handles[i]);

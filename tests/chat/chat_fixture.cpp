@@ -16,7 +16,7 @@ void ChatStoreTest::SetUpTestSuite() {
 
 void ChatStoreTest::SetUp() {
     auto made = project::create_project("Film", "user-1");
-    ASSERT_TRUE(made) << made.error();
+    ASSERT_TRUE(made) << made.error().message;
     project = made->id;
 }
 

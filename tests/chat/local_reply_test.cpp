@@ -22,7 +22,7 @@ class LocalReply : public ::testing::Test {
 protected:
     LocalReply() {
         auto project = project::create_project("Novel", "user-1");
-        EXPECT_TRUE(project) << project.error();
+        EXPECT_TRUE(project) << project.error().message;
         m_input.project_id = project->id;
         m_input.content = "hello";
         set_chat_event_sender([this](std::string_view name, std::string json) -> TextResult<void> {

@@ -42,7 +42,7 @@ class SendPipeline : public KnowledgeTest {
 protected:
     SendPipeline() {
         auto project = project::create_project("Novel", "user-1");
-        EXPECT_TRUE(project) << project.error();
+        EXPECT_TRUE(project) << project.error().message;
         m_project = project->id;
         m_engine.model->model = std::make_unique<testing::DistanceEmbedder>();
         m_engine.status->set(status::Ready{}, Announce::No);

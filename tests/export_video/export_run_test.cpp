@@ -84,7 +84,7 @@ class VideoExport : public ::testing::Test {
 protected:
     void SetUp() override {
         auto made = project::create_project("Film", "user-1");
-        ASSERT_TRUE(made) << made.error();
+        ASSERT_TRUE(made) << made.error().message;
         m_project = made->id;
         set_progress_emitter([this](const VideoExportProgress& progress) -> TextResult<void> {
             const std::lock_guard lock(m_mutex);

@@ -93,6 +93,11 @@ TEST(AppError, ADatabaseFailureKeepsItsCause) {
         {AppError::database("database is locked"), DatabaseCause::Other},
         {AppError::no_rows("Query returned no rows"), DatabaseCause::NoRows},
         {AppError::not_found("no rows"), DatabaseCause::Other},
+        {AppError::not_in_project("shot x not found"), DatabaseCause::NotInProject},
+        {AppError::database("shot x not found"), DatabaseCause::Other},
+        {AppError::no_project_database("Project database not found for 'p'"),
+         DatabaseCause::NoDatabase},
+        {AppError::not_found("Project database not found for 'p'"), DatabaseCause::Other},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error.database_cause(), c.cause) << c.error.display();
     EXPECT_EQ(AppError::no_rows().display(), "Database error: Query returned no rows");

@@ -145,7 +145,7 @@ TEST_P(GenerateSuggestion, FromTheTemplateWithinTheBudgetAndTheContext) {
     SuggestionRequest request{.passage = c.passage, .data_dir = m_data.path()};
     if (c.in_project) {
         auto made = project::create_project("Novel", "u1");
-        ASSERT_TRUE(made) << made.error();
+        ASSERT_TRUE(made) << made.error().message;
         ASSERT_TRUE(llm_context::save_llm_context(made->id, llm_context::ContextType::Inline,
                                                   c.template_text));
         request.project_id = made->id;
@@ -256,7 +256,7 @@ TEST_P(SuggestionStyle, ComesFromTheArgumentThenTheProjectThenTheDefault) {
         .passage = "c", .writing_style = c.writing_style, .data_dir = m_data.path()};
     if (c.ai_style) {
         auto made = project::create_project("Novel", "u1");
-        ASSERT_TRUE(made) << made.error();
+        ASSERT_TRUE(made) << made.error().message;
         if (!c.ai_style->empty()) {
             ASSERT_TRUE(
                 project::save_project_settings({.project_id = made->id, .ai_style = *c.ai_style}));

@@ -32,17 +32,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, SentenceCaseTest,
                                            SentenceCase{"\u00dfig", "SSig."},
                                            SentenceCase{"\u00e9t\u00e9 ", "\u00c9t\u00e9."}));
 
+// What SQLite answers a connection that meets another's write lock.
+const SqliteError LOCKED{.code = SQLITE_BUSY, .message = "database is locked"};
+
 struct Mapped {
-    std::string text;
+    Rejection rejection;
     int status;
     std::string code;
     std::string message;
 };
 
-class MessageMappingTest : public ::testing::TestWithParam<Mapped> {};
+class RejectionMappingTest : public ::testing::TestWithParam<Mapped> {};
 
-TEST_P(MessageMappingTest, ClassifiesTheText) {
-    const BridgeError error = bridge_error_from_message(GetParam().text);
+TEST_P(RejectionMappingTest, AnswersByKindAndCause) {
+    const BridgeError error = bridge_error_from_rejection(GetParam().rejection);
     EXPECT_EQ(error.status, GetParam().status);
     EXPECT_EQ(error.code, GetParam().code);
     EXPECT_EQ(error.message, GetParam().message);
@@ -50,18 +53,32 @@ TEST_P(MessageMappingTest, ClassifiesTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, MessageMappingTest,
+    Rejections, RejectionMappingTest,
     ::testing::Values(
         Mapped{"   ", 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
-        Mapped{"Query Returned No Rows", 404, "not_found", std::string(NOT_FOUND_MESSAGE)},
-        Mapped{"x: database is LOCKED", 409, "busy", std::string(BUSY_MESSAGE)},
-        Mapped{"DATABASE ERROR: disk I/O", 500, "studio_error",
+        Mapped{"  failed to read file: gone ", 500, "studio_error", "Failed to read file: gone."},
+        Mapped{display_rejection(AppError::no_rows()), 404, "not_found",
+               std::string(NOT_FOUND_MESSAGE)},
+        Mapped{display_rejection(LOCKED), 409, "busy", std::string(BUSY_MESSAGE)},
+        // SQLite's own words carry no kind, only the cause.
+        Mapped{Rejection::sqlite_words(LOCKED), 409, "busy", std::string(BUSY_MESSAGE)},
+        Mapped{Rejection::sqlite_words({.code = SQLITE_CONSTRAINT, .message = "UNIQUE failed"}),
+               500, "studio_error", "UNIQUE failed."},
+        Mapped{display_rejection(AppError::database("disk I/O")), 500, "studio_error",
                std::string(GENERIC_FAILURE_MESSAGE)},
-        Mapped{"internal error: boom", 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
-        Mapped{"  failed to read file: gone ", 500, "studio_error", "Failed to read file: gone."}));
+        Mapped{display_rejection(AppError::internal("boom")), 500, "studio_error",
+               std::string(GENERIC_FAILURE_MESSAGE)},
+        // A missing project database reads as its text, as any other not-found does.
+        Mapped{display_rejection(AppError::no_project_database("Project database not found")), 500,
+               "studio_error", "Not found: Project database not found."},
+        Mapped{display_rejection(AppError::not_in_project("shot s not found")), 500, "studio_error",
+               std::string(GENERIC_FAILURE_MESSAGE)},
+        // Told by the kind and cause, not by words that read alike.
+        Mapped{"Query Returned No Rows", 500, "studio_error", "Query Returned No Rows."},
+        Mapped{"x: database is LOCKED", 500, "studio_error", "X: database is LOCKED."},
+        Mapped{"Database error: disk I/O", 500, "studio_error", "Database error: disk I/O."}));
 
-// What SQLite answers a connection that meets another's write lock.
-const AppError BUSY = SqliteError{.code = SQLITE_BUSY, .message = "database is locked"};
+const AppError BUSY = LOCKED;
 
 TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
     const BridgeError io = bridge_error_from_app_error(IoError::from_os(ENOENT));
@@ -95,29 +112,74 @@ TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
     EXPECT_EQ(bridge_error_from_app_error(AppError::internal("trace")).code, "studio_error");
 }
 
-// Told by the kind, each error answers as its display text did.
-TEST(AppErrorMapping, TheDisplayRoadAnswersAsTheDisplayText) {
-    const AppError errors[] = {
-        IoError::from_os(ENOENT),
-        AppError::not_found("Project 'x' not found"),
-        AppError::invalid_input("name is required"),
-        AppError::database("no such column: x"),
-        AppError::no_rows("Query returned no rows"),
-        BUSY,
-        AppError::internal("trace"),
-        AppError::internal("  "),
-        JsonError{"expected value", 1, 1},
-        WalkError::loop("/p/a/l", "/p"),
+// Each error answers by its kind; a text the agent may act on is its display
+// text, sentence-cased.
+TEST(AppErrorMapping, TheDisplayRoadAnswersByKind) {
+    const struct {
+        AppError error;
+        int status;
+        std::string code;
+        std::string message;
+    } cases[] = {
+        {IoError::from_os(ENOENT), 500, "studio_error",
+         "I/O error: No such file or directory (os error 2)."},
+        {AppError::not_found("Project 'x' not found"), 500, "studio_error",
+         "Not found: Project 'x' not found."},
+        {AppError::invalid_input("name is required"), 500, "studio_error",
+         "Invalid input: name is required."},
+        {AppError::database("no such column: x"), 500, "studio_error",
+         std::string(GENERIC_FAILURE_MESSAGE)},
+        {AppError::no_rows(), 404, "not_found", std::string(NOT_FOUND_MESSAGE)},
+        {BUSY, 409, "busy", std::string(BUSY_MESSAGE)},
+        {AppError::internal("trace"), 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
+        {AppError::internal("query returned no rows"), 500, "studio_error",
+         std::string(GENERIC_FAILURE_MESSAGE)},
+        {JsonError{"expected value", 1, 1}, 500, "studio_error", ""},
+        {WalkError::loop("/p/a/l", "/p"), 500, "studio_error", ""},
     };
-    for (const AppError& error : errors) {
-        const BridgeError by_kind = bridge_error_from_display(error);
-        const BridgeError by_text = bridge_error_from_message(error.display());
-        EXPECT_EQ(by_kind.status, by_text.status) << error.display();
-        EXPECT_EQ(by_kind.code, by_text.code) << error.display();
-        EXPECT_EQ(by_kind.message, by_text.message) << error.display();
+    for (const auto& c : cases) {
+        const BridgeError error = bridge_error_from_display(c.error);
+        EXPECT_EQ(error.status, c.status) << c.error.display();
+        EXPECT_EQ(error.code, c.code) << c.error.display();
+        // An empty expectation: the display text, sentence-cased.
+        EXPECT_EQ(error.message, c.message.empty() ? sentence_case(c.error.display()) : c.message)
+            << c.error.display();
     }
-    EXPECT_EQ(bridge_error_from_display(AppError::not_found("Project 'x' not found")).message,
-              "Not found: Project 'x' not found.");
+}
+
+// A failed call on a named shot: a row the project does not hold is the
+// missing shot, the project's database missing is the generic failure; both
+// told by the cause the store gave, whatever the words.
+TEST(RowErrorMapping, AMissingShotIsToldByItsCause) {
+    const struct {
+        AppError error;
+        int status;
+        std::string code;
+    } cases[] = {
+        {AppError::not_in_project("shot s1 not found"), 404, "not_found"},
+        {AppError::not_in_project("version does not belong to this asset"), 404, "not_found"},
+        {AppError::no_rows(), 404, "not_found"},
+        {AppError::not_found("Project 'p' not found"), 404, "not_found"},
+        {AppError::no_project_database("Project database not found for 'p'"), 500, "studio_error"},
+        {AppError::database("shot s1 not found"), 500, "studio_error"},
+        {BUSY, 409, "busy"},
+        {AppError::invalid_input("bad shot"), 400, "invalid_input"},
+    };
+    for (const auto& c : cases) {
+        const BridgeError error = bridge_error_for_shot(c.error, "s1");
+        EXPECT_EQ(error.status, c.status) << c.error.display();
+        EXPECT_EQ(error.code, c.code) << c.error.display();
+        EXPECT_EQ(error.data.has_value(), c.status == 404) << c.error.display();
+    }
+    const BridgeError missing = bridge_error_for_asset(AppError::not_in_project("x"), "a1");
+    EXPECT_EQ(missing.message,
+              "No asset with that id exists in this Tolvane Studio project. Call list_assets to "
+              "see the project's assets and their ids.");
+    ASSERT_TRUE(missing.data.has_value());
+    EXPECT_EQ(*missing.data, nlohmann::json({{"asset_id", "a1"}}));
+    // Everywhere else a row the project does not hold stays the generic failure.
+    EXPECT_EQ(bridge_error_from_app_error(AppError::not_in_project("shot s1 not found")).message,
+              GENERIC_FAILURE_MESSAGE);
 }
 
 TEST(ErrorBodyTest, KeysComeInOrderAndDataOnlyWhenPresent) {

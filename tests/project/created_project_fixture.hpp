@@ -30,7 +30,7 @@ class CreatedProjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto project = create_project("Novel", "user-1", clock);
-        ASSERT_TRUE(project) << project.error();
+        ASSERT_TRUE(project) << project.error().message;
         id = project->id;
     }
 

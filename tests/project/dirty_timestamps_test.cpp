@@ -29,7 +29,7 @@ protected:
 
     std::string create() {
         auto project = create_project("Novel", "user-1", m_clock);
-        EXPECT_TRUE(project) << project.error();
+        EXPECT_TRUE(project) << project.error().message;
         return project ? project->id : std::string();
     }
     std::string updated_at(const std::string& id) {

@@ -36,7 +36,7 @@ class Projects : public ::testing::Test {
 protected:
     Project create(std::string_view name = "Novel", std::string_view user = "user-1") {
         auto project = create_project(name, user, m_clock);
-        EXPECT_TRUE(project) << project.error();
+        EXPECT_TRUE(project) << project.error().message;
         return project.value_or(Project{});
     }
     // A project folder whose project.json is the given text.
@@ -142,7 +142,7 @@ TEST_P(BadRecord, FailsReadingAndIsLeftOutOfTheList) {
     EXPECT_EQ(project.error().display(), GetParam().error);
 
     auto listed = list_projects();
-    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_TRUE(listed) << listed.error().message;
     EXPECT_TRUE(listed->empty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(Projects, ListIsNewestFirstAndSkipsWhatIsNotAProject) {
     plant("alias", json_of(Project{"real-id", "u", "aliased", "c", "2000-01-01T00:00:00+00:00"}));
 
     auto listed = list_projects();
-    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_TRUE(listed) << listed.error().message;
     std::vector<std::string> ids;
     for (const Project& p : *listed) ids.push_back(p.id);
     EXPECT_EQ(ids, (std::vector<std::string>{newer.id, older.id, "real-id"}));
@@ -224,7 +224,7 @@ TEST_F(Projects, ListKeepsTheFolderOrderOfEqualTimes) {
         folder_order.push_back(entry.path().filename().string());
     }
     auto listed = list_projects();
-    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_TRUE(listed) << listed.error().message;
     std::vector<std::string> ids;
     for (const Project& p : *listed) ids.push_back(p.id);
     EXPECT_EQ(ids, folder_order);
@@ -232,7 +232,7 @@ TEST_F(Projects, ListKeepsTheFolderOrderOfEqualTimes) {
 
 TEST_F(Projects, ListWithoutProjectsFolderCreatesIt) {
     auto listed = list_projects();
-    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_TRUE(listed) << listed.error().message;
     EXPECT_TRUE(listed->empty());
     EXPECT_TRUE(fs::is_directory(paths::projects_dir()));
 }

@@ -24,7 +24,7 @@ class PromptkitProject {
 public:
     PromptkitProject() {
         auto made = project::create_project("Film", "user-1");
-        if (!made) throw std::runtime_error(made.error());
+        if (!made) throw std::runtime_error(made.error().message);
         id = made->id;
     }
     sqlite::Connection db() const {

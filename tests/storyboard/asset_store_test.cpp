@@ -65,10 +65,12 @@ TEST_F(AssetStore, GetChecksTheProject) {
     EXPECT_EQ(error_of(get_asset(id, "nope")), "Database error: Query returned no rows");
     EXPECT_EQ(error_of(get_asset(other, asset.id)), "Database error: Query returned no rows");
     exec("UPDATE assets SET project_id = 'elsewhere'");
-    EXPECT_EQ(error_of(get_asset(id, asset.id)),
-              "Database error: asset does not belong to this project");
-    EXPECT_EQ(error_of(get_asset("ghost", asset.id)),
-              "Not found: Project database not found for 'ghost'");
+    const auto elsewhere = get_asset(id, asset.id);
+    EXPECT_EQ(error_of(elsewhere), "Database error: asset does not belong to this project");
+    EXPECT_EQ(elsewhere.error().database_cause(), DatabaseCause::NotInProject);
+    const auto ghost = get_asset("ghost", asset.id);
+    EXPECT_EQ(error_of(ghost), "Not found: Project database not found for 'ghost'");
+    EXPECT_EQ(ghost.error().database_cause(), DatabaseCause::NoDatabase);
 }
 
 TEST_F(AssetStore, ListOrdersByCurrentNameBytewiseNewestFirstAmongEquals) {

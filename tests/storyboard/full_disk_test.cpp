@@ -25,7 +25,7 @@ TEST(FullDisk, ShotsAreReadAndOnlyWritesFail) {
     testing::ScopedEnv data{"TOLVANE_DATA_DIR", disk->path().string()};
     ManualClock clock;
     auto project = project::create_project("Film", "user-1");
-    ASSERT_TRUE(project) << project.error();
+    ASSERT_TRUE(project) << project.error().message;
     const StoryboardShot shot = value_of(create_shot({.project_id = project->id,
                                                       .file_path = "ch1.md",
                                                       .start_paragraph_id = "p_a",

@@ -210,17 +210,33 @@ TEST_F(ShotStore, PairSplitRefusesBadSecondsBeforeTheDatabase) {
               "Database error: shot nope not found");
 }
 
+// A missing shot names its id, and says by its cause (not its words) that the
+// project does not hold it; a missing project is its database missing.
 TEST_F(ShotStore, MissingShotsAreDatabaseErrorsNamingTheId) {
     make();
-    EXPECT_EQ(error_of(load_shot(id, "x1")), "Database error: shot x1 not found");
-    EXPECT_EQ(error_of(update_shot({.project_id = id, .shot_id = "x2"}, clock)),
-              "Database error: shot x2 not found");
-    EXPECT_EQ(error_of(update_shot_anchor({.project_id = id, .shot_id = "x3"}, clock)),
-              "Database error: shot x3 not found");
-    EXPECT_EQ(error_of(add_shot_item({.project_id = id, .shot_id = "x4"}, clock)),
-              "Database error: shot x4 not in project");
-    EXPECT_EQ(error_of(load_shot("ghost", "x")),
-              "Not found: Project database not found for 'ghost'");
+    const auto failure = [](const auto& result) {
+        return result ? AppError::internal("succeeded") : result.error();
+    };
+    const struct {
+        AppError failed;
+        std::string text;
+        DatabaseCause cause;
+    } cases[] = {
+        {failure(load_shot(id, "x1")), "Database error: shot x1 not found",
+         DatabaseCause::NotInProject},
+        {failure(update_shot({.project_id = id, .shot_id = "x2"}, clock)),
+         "Database error: shot x2 not found", DatabaseCause::NotInProject},
+        {failure(update_shot_anchor({.project_id = id, .shot_id = "x3"}, clock)),
+         "Database error: shot x3 not found", DatabaseCause::NotInProject},
+        {failure(add_shot_item({.project_id = id, .shot_id = "x4"}, clock)),
+         "Database error: shot x4 not in project", DatabaseCause::NotInProject},
+        {failure(load_shot("ghost", "x")), "Not found: Project database not found for 'ghost'",
+         DatabaseCause::NoDatabase},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.failed.display(), c.text);
+        EXPECT_EQ(c.failed.database_cause(), c.cause) << c.text;
+    }
 }
 
 TEST_F(ShotStore, ShotOfAnotherProjectIsNotFoundAndKeepsItsItems) {

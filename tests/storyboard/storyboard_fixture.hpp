@@ -25,10 +25,10 @@ class StoryboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto made = project::create_project("Film", "user-1");
-        ASSERT_TRUE(made) << made.error();
+        ASSERT_TRUE(made) << made.error().message;
         id = made->id;
         auto other_made = project::create_project("Other", "user-1");
-        ASSERT_TRUE(other_made) << other_made.error();
+        ASSERT_TRUE(other_made) << other_made.error().message;
         other = other_made->id;
     }
 

@@ -52,7 +52,7 @@ TextResult<void> update_paragraph_text_command(string_view project_id, string_vi
                                  system_clock());
 }
 
-TextResult<std::vector<ParagraphAudio>> sync_paragraph_audio_command(
+KindedResult<std::vector<ParagraphAudio>> sync_paragraph_audio_command(
     string_view project_id, string_view file_path,
     const std::vector<ParagraphSyncEntry>& paragraphs) {
     return sync_paragraph_audio(project_id, file_path, paragraphs, system_clock());
