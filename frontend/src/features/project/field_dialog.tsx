@@ -2,6 +2,7 @@
 import { useState, type FormEvent } from "react";
 import { saveMetadataField } from "../../bindings/commands";
 import type { FieldType, HandleInfo } from "../../bindings/types";
+import { settled } from "../../ipc/settled";
 import { Button } from "../../ui/button";
 import { Select, TextInput } from "../../ui/field";
 import { Modal } from "../../ui/modal";
@@ -33,9 +34,9 @@ export function FieldDialog({ projectId, filePath, handles, editing, onClose, on
     if (value.type === "list" && value.handles.length === 0) return setError("Please select at least one handle");
     setBusy(true);
     const values = fieldSaveValues(value);
-    const result = await saveMetadataField(projectId, filePath, editing?.name ?? name.trim(), values.fieldType, values.valueText, values.valueNumber, values.valueJson).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    const result = await settled(saveMetadataField(projectId, filePath, editing?.name ?? name.trim(), values.fieldType, values.valueText, values.valueNumber, values.valueJson));
     setBusy(false);
-    if (result.status === "error") return setError(userMessage(result.error));
+    if (result.status === "error") return setError(userMessage(result.error, result.kind));
     onSaved();
     onClose();
   };

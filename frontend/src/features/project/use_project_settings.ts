@@ -7,6 +7,7 @@ import { deleteProject, getProject, getProjectSettings, saveProjectSettings } fr
 import type { Project, ProjectSettings } from "../../bindings/types";
 import { useAgentChanges } from "../../ipc/agent_changes";
 import { CoalescedRefresh } from "../../ipc/coalesced_refresh";
+import { settled } from "../../ipc/settled";
 import { keptDraftMessage, rebaseDraft } from "../shell/agent_rebase";
 import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
@@ -72,7 +73,7 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
   /** Saves `from` as the row: true once saved, false after showing why it was not. */
   const save = async (from: SettingsDraft): Promise<boolean> => {
     latest.current.saving = true;
-    const result = await saveProjectSettings(saveInputFrom(projectId, from)).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    const result = await settled(saveProjectSettings(saveInputFrom(projectId, from)));
     latest.current.saving = false;
     if (result.status === "ok") latest.current = { ...latest.current, settings: result.data, draft: result.data };
     if (latest.current.due) {
@@ -81,7 +82,7 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
     }
     if (result.status === "error") {
       console.error("Failed to save project settings:", result.error);
-      setError(userMessage(result.error));
+      setError(userMessage(result.error, result.kind));
       return false;
     }
     setError(null);
@@ -94,10 +95,10 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
 
   /** Deletes the project, already confirmed: true once gone, false after showing why not. */
   const remove = async (): Promise<boolean> => {
-    const result = await deleteProject(projectId).catch((failure: unknown) => ({ status: "error" as const, error: String(failure) }));
+    const result = await settled(deleteProject(projectId));
     if (result.status === "error") {
       console.error("Failed to delete project:", result.error);
-      setError(userMessage(result.error));
+      setError(userMessage(result.error, result.kind));
       return false;
     }
     return true;

@@ -1,9 +1,9 @@
 // Creating the wizard's project: the project, its starter folders and files, its settings.
 // Each finished step is recorded in the draft before the next starts, so trying again
 // after a failure carries on with the project already made instead of making another.
-import { createProject, createTreeNode, saveProjectSettings, updateProject, type Result } from "../../bindings/commands";
+import { CommandError, createProject, createTreeNode, saveProjectSettings, updateProject, type Result } from "../../bindings/commands";
 import type { SaveProjectSettingsInput } from "../../bindings/types";
-import { errorText, sentenceFor } from "../shell/error_sentences";
+import { errorKind, errorText, sentenceFor } from "../shell/error_sentences";
 import { BLANK_TEMPLATE, creationSteps } from "./project_templates";
 import type { PendingCreation, WizardState } from "./wizard_draft";
 
@@ -16,9 +16,10 @@ function settled<T>(call: Promise<Result<T>>): Promise<Result<T>> {
   return call.catch((error: unknown) => ({ status: "error", error: errorText(error) }));
 }
 
+// A failure keeps its kind, so the sentence is chosen by it.
 function check<T>(answer: Result<T>): T {
-  if (answer.status === "error") throw new Error(answer.error);
-  return answer.data;
+  if (answer.status === "ok") return answer.data;
+  throw answer.kind === undefined ? new Error(answer.error) : new CommandError(answer.error, answer.kind, answer.record);
 }
 
 export function settingsInput(projectId: string, state: WizardState): SaveProjectSettingsInput {
@@ -91,6 +92,6 @@ export async function createFromWizard(
     console.error("Failed to create project:", error);
     // The box shows the user sentence of the native text, never the text itself.
     const raw = errorText(error);
-    return { ok: false, message: raw === "" ? CREATE_FAILED_TEXT : sentenceFor(raw) };
+    return { ok: false, message: raw === "" ? CREATE_FAILED_TEXT : sentenceFor(raw, errorKind(error)) };
   }
 }

@@ -7,7 +7,7 @@ import type { Project, ProjectSettings } from "../../../src/bindings/types";
 import { PROJECT_DELETED_TEXT, useProjectFollow } from "../../../src/features/project/project_follow";
 import { useProjectSettings } from "../../../src/features/project/use_project_settings";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, MemoryStorage, rejectionWithKind, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { recordToasts } from "../../support/toasts";
 
@@ -103,6 +103,23 @@ describe("the project settings while an agent changes them", () => {
     expect(fake.callsOf("get_project_settings")).toBe(2);
     expect(held.draft).toMatchObject({ genre: "western", description: "Mine." });
     expect(toasts).toEqual([]);
+  });
+
+  // Told by the kind each failure came with, not by how its text begins.
+  it.each([
+    ["saving", "save_project_settings", () => held.save(held.draft)],
+    ["deleting", "delete_project", () => held.remove()],
+  ])("shows the sentence of a failed %s by its kind", async (_name, command, run) => {
+    fake.answer(command, () => {
+      throw rejectionWithKind("disk full", "database");
+    });
+    await open();
+    let done!: boolean;
+    await act(async () => {
+      done = await run();
+    });
+    expect(done).toBe(false);
+    expect(held.error).toBe("Something went wrong saving your data. Please try again.");
   });
 });
 

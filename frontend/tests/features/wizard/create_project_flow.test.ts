@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CREATE_FAILED_TEXT, createFromWizard } from "../../../src/features/wizard/create_project_flow";
 import { defaultWizardState, type PendingCreation, type WizardState } from "../../../src/features/wizard/wizard_draft";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind, type FakeIpc } from "../../support/fake_ipc";
 
 let fake: FakeIpc;
 let projects: number;
@@ -70,6 +70,8 @@ describe("creating a project", () => {
   it.each<[string, () => never, string]>([
     ["a native text", () => { throw "Database error: disk full"; }, "Something went wrong saving your data. Please try again."],
     ["an empty text", () => { throw ""; }, CREATE_FAILED_TEXT],
+    // Told by the kind it came with, not by how its text begins.
+    ["a kind", () => { throw rejectionWithKind("disk full", "database"); }, "Something went wrong saving your data. Please try again."],
   ])("shows the sentence for %s", async (_name, fail, message) => {
     fake.answer("save_project_settings", fail);
     const { outcome } = await attempt(wizard({ template: "blank" }));
