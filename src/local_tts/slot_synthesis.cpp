@@ -9,12 +9,17 @@
 
 namespace tolvane::local_tts {
 
-TextResult<TtsSamples> synthesize_in_slot(EngineSlot& slot, std::string_view text,
-                                          std::string_view voice, float mix_ratio, float speed,
-                                          std::optional<std::string_view> mix_voice) {
+std::expected<TtsSamples, SlotSynthesisFailure> synthesize_in_slot(
+    EngineSlot& slot, std::string_view text, std::string_view voice, float mix_ratio, float speed,
+    std::optional<std::string_view> mix_voice) {
     const std::lock_guard lock(slot.mutex);
-    if (!slot.engine) return std::unexpected(std::string(ENGINE_NOT_LOADED));
-    return synthesize_long_text(*slot.engine, text, voice, mix_ratio, speed, mix_voice);
+    if (!slot.engine) {
+        return std::unexpected(
+            SlotSynthesisFailure{.text = std::string(ENGINE_NOT_LOADED), .engine_missing = true});
+    }
+    auto samples = synthesize_long_text(*slot.engine, text, voice, mix_ratio, speed, mix_voice);
+    if (!samples) return std::unexpected(SlotSynthesisFailure{.text = std::move(samples.error())});
+    return std::move(*samples);
 }
 
 }  // namespace tolvane::local_tts

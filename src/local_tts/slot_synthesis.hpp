@@ -3,10 +3,13 @@
 // for the whole run, so syntheses never overlap and a long text keeps the
 // engine for all its chunks.
 //
-// Errors: "TTS engine not loaded" when the slot is empty; the engine's text.
+// Errors: "TTS engine not loaded" when the slot is empty (engine_missing);
+// the engine's text.
 // Threads: blocks; call it on the blocking pool.
 
+#include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "infra/result.hpp"
@@ -18,8 +21,14 @@ struct EngineSlot;
 
 inline constexpr std::string_view ENGINE_NOT_LOADED = "TTS engine not loaded";
 
-TextResult<TtsSamples> synthesize_in_slot(EngineSlot& slot, std::string_view text,
-                                          std::string_view voice, float mix_ratio, float speed,
-                                          std::optional<std::string_view> mix_voice);
+struct SlotSynthesisFailure {
+    std::string text;
+    // The slot had no engine, rather than the engine failing.
+    bool engine_missing = false;
+};
+
+std::expected<TtsSamples, SlotSynthesisFailure> synthesize_in_slot(
+    EngineSlot& slot, std::string_view text, std::string_view voice, float mix_ratio, float speed,
+    std::optional<std::string_view> mix_voice);
 
 }  // namespace tolvane::local_tts

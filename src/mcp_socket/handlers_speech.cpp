@@ -151,7 +151,7 @@ struct SynthesisJob {
 // On the blocking pool: the engine, the WAV, the file.
 void run_synthesis(SynthesisJob& job) {
     SynthesisCall& call = *job.call;
-    TextResult<std::string> wav = std::unexpected(std::string());
+    audio::NarrationResult<std::string> wav = std::unexpected(std::string());
     try {
         wav = job.narration->services.engines.zarozav_job(
             {.text = job.request.text,
@@ -160,7 +160,7 @@ void run_synthesis(SynthesisJob& job) {
     } catch (...) {
         wav = std::unexpected("synthesis panic: " + exception_text(std::current_exception()));
     }
-    if (!wav) return call.fail(500, "synthesize_failed", "engine: " + wav.error());
+    if (!wav) return call.fail(500, "synthesize_failed", "engine: " + wav.error().text);
     if (wav->size() <= WAV_HEADER_BYTES) {
         return call.fail(500, "synthesize_failed", "engine: empty audio");
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/narration/narration_failure.hpp"
 #include "mcp_socket/bridge_error.hpp"
 #include "mcp_socket/bridge_path.hpp"
 
@@ -33,9 +34,9 @@ struct ClassifiedFailure {
     std::string message;
 };
 
-// The failed paragraph's text, ASCII-lowered, tested for the known causes in
-// order: engine_unavailable, invalid_input (no usable voice),
-// speaker_not_found, else studio_error; each with its fixed sentence.
-ClassifiedFailure classify_paragraph_error(std::string_view error_text);
+// The failed paragraph's cause as the agent is told it: engine_unavailable,
+// invalid_input (no usable voice), speaker_not_found, else studio_error; each
+// with its fixed sentence.
+ClassifiedFailure classify_paragraph_error(audio::NarrationCause cause);
 
 }  // namespace tolvane::mcp_socket

@@ -50,9 +50,12 @@ bool still_has_row(const NarrationRunRequest& request, const NarrationWorkItem& 
     });
 }
 
-TextResult<void> narrate(const RunShares& shares, const NarrationRunRequest& request,
-                         const NarrationWorkItem& item) {
-    if (!shares.narration) return std::unexpected(std::string(local_tts::ENGINE_NOT_LOADED));
+audio::NarrationResult<void> narrate(const RunShares& shares, const NarrationRunRequest& request,
+                                     const NarrationWorkItem& item) {
+    if (!shares.narration) {
+        return std::unexpected(audio::NarrationFailure(std::string(local_tts::ENGINE_NOT_LOADED),
+                                                       audio::NarrationCause::EngineUnavailable));
+    }
     const audio::GenerateParagraphTtsInput input{.project_id = request.project_id,
                                                  .file_path = request.file_path,
                                                  .paragraph_id = item.paragraph_id,
@@ -63,8 +66,8 @@ TextResult<void> narrate(const RunShares& shares, const NarrationRunRequest& req
         TRY(audio::generate_paragraph_tts_inner(input, shares.narration->services,
                                                 shares.narration->locks));
     } catch (...) {
-        return std::unexpected("TTS generation panicked: " +
-                               exception_text(std::current_exception()));
+        return std::unexpected(audio::NarrationFailure("TTS generation panicked: " +
+                                                       exception_text(std::current_exception())));
     }
     return {};
 }
@@ -117,12 +120,12 @@ void run_narration_job(const RunShares& shares, RunGuard guard,
             continue;
         }
         ++tally.failures;
-        ClassifiedFailure failure = classify_paragraph_error(narrated.error());
+        ClassifiedFailure failure = classify_paragraph_error(narrated.error().cause);
         log::write(log::Level::Warn, "mcp", "paragraph narration failed; continuing",
                    {{"event", "MCP_NARRATION_PARAGRAPH_FAILED"},
                     {"paragraph_id", item.paragraph_id},
                     {"error_code", failure.error_code},
-                    {"error", narrated.error()}});
+                    {"error", narrated.error().text}});
         audio::record_paragraph_failure(request.project_id, request.file_path, item.paragraph_id,
                                         failure.message, *shares.clock);
         if (!tally.first_failure) tally.first_failure = std::move(failure);

@@ -68,7 +68,7 @@ TEST(CodecNarrationJob, LoadsOnceAndSpeaksUnderTheEngineSlot) {
     local_tts_codec::CodecTtsState state;
     const auto services = services_for(script, state);
     auto first = codec_narration_job(state, services, "/voices/ann.wav", "Hello.");
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().text;
     EXPECT_EQ(*first, wav::encode_wav_pcm16(CodecSamples(240, 0.2F), 24000));
     ASSERT_TRUE(codec_narration_job(state, services, "/voices/ann.wav", "Again."));
     EXPECT_EQ(script.loads, 1);
@@ -81,6 +81,7 @@ struct JobFailure {
     const char* name;
     ScriptedCodec script;
     std::string error;
+    NarrationCause cause = NarrationCause::Other;
 };
 
 class CodecNarrationJobFailure : public ::testing::TestWithParam<JobFailure> {};
@@ -90,11 +91,15 @@ TEST_P(CodecNarrationJobFailure, NamesTheStepThatFailed) {
     local_tts_codec::CodecTtsState state;
     auto spoken = codec_narration_job(state, services_for(script, state), "/voices/a.wav", "Hi.");
     ASSERT_FALSE(spoken);
-    EXPECT_EQ(spoken.error(), GetParam().error);
+    EXPECT_EQ(spoken.error().text, GetParam().error);
+    EXPECT_EQ(spoken.error().cause, GetParam().cause);
 }
 
 const JobFailure JOB_FAILURES[] = {
-    {"Load", {.load_error = "no such model"}, "failed to load Codec engine: no such model"},
+    {"Load",
+     {.load_error = "no such model"},
+     "failed to load Codec engine: no such model",
+     NarrationCause::EngineUnavailable},
     {"Reference",
      {.reference_error = "not a WAV file"},
      "failed to load ref audio: not a WAV file"},

@@ -111,7 +111,7 @@ GenerateParagraphTtsInput NarrationTest::input(const std::string& paragraph_id,
             .speaker_id = "s1"};
 }
 
-TextResult<ParagraphAudio> NarrationTest::narrate(const GenerateParagraphTtsInput& request) {
+NarrationResult<ParagraphAudio> NarrationTest::narrate(const GenerateParagraphTtsInput& request) {
     return generate_paragraph_tts_inner(request, m_services, m_locks);
 }
 

@@ -55,7 +55,7 @@ public:
                                       const std::string& file_path = "doc.md");
     GenerateParagraphTtsInput input(const std::string& paragraph_id = "p_1",
                                     const std::string& file_path = "doc.md");
-    TextResult<ParagraphAudio> narrate(const GenerateParagraphTtsInput& request);
+    NarrationResult<ParagraphAudio> narrate(const GenerateParagraphTtsInput& request);
     std::filesystem::path audio_dir() const;
     std::vector<std::string> audio_files() const;
 

@@ -28,7 +28,7 @@ std::string read(const fs::path& path) {
 TEST_F(NarrationTest, ZarozavVoiceRendersTheRowWithRawAndFinalFiles) {
     testing::CapturedLog log("off,tts=info");
     auto narrated = narrate(input());
-    ASSERT_TRUE(narrated) << narrated.error();
+    ASSERT_TRUE(narrated) << narrated.error().text;
 
     ASSERT_EQ(m_zarozav_requests.size(), 1u);
     EXPECT_EQ(m_zarozav_requests[0].text, "Hello there.");
@@ -93,7 +93,7 @@ TEST_F(NarrationTest, CloneVoiceSpeaksWithTheReferenceUnderTheHeavySlot) {
         return TextResult<std::string>(m_codec_wav);
     };
     auto narrated = narrate(input());
-    ASSERT_TRUE(narrated) << narrated.error();
+    ASSERT_TRUE(narrated) << narrated.error().text;
     EXPECT_EQ(m_references, std::vector<fs::path>{paths::voices_dir() / "ann.wav"});
     EXPECT_EQ(m_slot_requests, 1);
     EXPECT_EQ(*m_slots_held, 0);
@@ -105,7 +105,7 @@ TEST_F(NarrationTest, CloneVoiceSpeaksWithTheReferenceUnderTheHeavySlot) {
 TEST_F(NarrationTest, EnhancementOffUsesThePlainConversion) {
     switch_enhancement_off();
     auto narrated = narrate(input());
-    ASSERT_TRUE(narrated) << narrated.error();
+    ASSERT_TRUE(narrated) << narrated.error().text;
     EXPECT_TRUE(m_effects_configs.empty());
     EXPECT_EQ(m_normalize_calls, 1);
     EXPECT_EQ(narrated->duration_secs, 0.5);
@@ -147,7 +147,7 @@ TEST_P(FinalPassFallback, RowIsRenderedAndSaysWhatFellBack) {
     }
     testing::CapturedLog log("off,tts=warn");
     auto narrated = narrate(input());
-    ASSERT_TRUE(narrated) << narrated.error();
+    ASSERT_TRUE(narrated) << narrated.error().text;
     EXPECT_EQ(narrated->status, "rendered");
     EXPECT_EQ(narrated->error_message, c.note);
     const std::string expected = c.final_bytes == "raw"       ? m_zarozav_wav
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Passes, FinalPassFallback, ::testing::ValuesIn(FALLBACK
 
 TEST_F(NarrationTest, FailedFinalPassLeavesThePreviousFinalFileWhole) {
     auto first = narrate(input());
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().text;
     const std::string before = read(audio_dir() / (first->id + ".wav"));
 
     m_services.effects.apply_effects = [](const fs::path&, const fs::path& output,
@@ -205,21 +205,22 @@ TEST_F(NarrationTest, FailedFinalPassLeavesThePreviousFinalFileWhole) {
     };
     auto second = narrate(input());
     ASSERT_FALSE(second);
-    EXPECT_TRUE(second.error().starts_with("Failed to copy raw audio: ")) << second.error();
+    EXPECT_TRUE(second.error().text.starts_with("Failed to copy raw audio: "))
+        << second.error().text;
     EXPECT_EQ(read(audio_dir() / (first->id + ".wav")), before);
     EXPECT_EQ(audio_files(),
               (std::vector<std::string>{first->id + ".raw.wav", first->id + ".wav"}));
     EXPECT_EQ(row("p_1")->status, "error");
-    EXPECT_EQ(row("p_1")->error_message, second.error());
+    EXPECT_EQ(row("p_1")->error_message, second.error().text);
 }
 
 TEST_F(NarrationTest, DuplicatedDocumentsNeverShareAFile) {
     auto original = narrate(input("p_1", "doc.md"));
-    ASSERT_TRUE(original) << original.error();
+    ASSERT_TRUE(original) << original.error().text;
     const std::string original_bytes = read(*original->audio_file_path);
     m_zarozav_wav = wav_of(1200, 24000);
     auto copy = narrate(input("p_1", "doc copy.md"));
-    ASSERT_TRUE(copy) << copy.error();
+    ASSERT_TRUE(copy) << copy.error().text;
 
     EXPECT_NE(copy->audio_file_path, original->audio_file_path);
     EXPECT_EQ(read(*original->audio_file_path), original_bytes);
@@ -255,7 +256,7 @@ TEST_F(NarrationTest, NarrationKeepsAnOverrideTextAndClearsAnOldError) {
         return TextResult<std::string>(m_zarozav_wav);
     };
     auto narrated = narrate(input());
-    ASSERT_TRUE(narrated) << narrated.error();
+    ASSERT_TRUE(narrated) << narrated.error().text;
     ASSERT_TRUE(during);
     EXPECT_EQ(during->status, "rendering");
     EXPECT_EQ(during->error_message, std::nullopt);
@@ -274,11 +275,12 @@ struct FailureCase {
     std::string error;     // "{voices}" stands for the voices folder
     std::string recorded;  // empty: the error itself
     int slot_requests;
+    NarrationCause cause = NarrationCause::Other;
 };
 
-class NarrationFailure : public NarrationTest, public ::testing::WithParamInterface<FailureCase> {};
+class FailedNarration : public NarrationTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(NarrationFailure, ReturnsItsTextAndRecordsItOnTheRow) {
+TEST_P(FailedNarration, ReturnsItsTextAndCauseAndRecordsItOnTheRow) {
     const FailureCase& c = GetParam();
     c.arrange(*this);
     auto narrated = narrate(input());
@@ -287,7 +289,8 @@ TEST_P(NarrationFailure, ReturnsItsTextAndRecordsItOnTheRow) {
     if (const auto at = expected.find("{voices}"); at != std::string::npos) {
         expected.replace(at, 8, paths::voices_dir().string());
     }
-    EXPECT_EQ(narrated.error(), expected);
+    EXPECT_EQ(narrated.error().text, expected);
+    EXPECT_EQ(narrated.error().cause, c.cause);
     const auto stored = row("p_1");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, "error");
@@ -303,27 +306,31 @@ void clone_with(NarrationTest& test, std::optional<std::string> reference) {
 
 const FailureCase FAILURE_CASES[] = {
     {"UnknownSpeaker", [](NarrationTest& t) { t.sql("DELETE FROM speakers"); },
-     "Speaker not found: no rows returned", "", 0},
+     "Speaker not found: no rows returned", "", 0, NarrationCause::SpeakerGone},
     {"CloneWithoutReference", [](NarrationTest& t) { clone_with(t, std::nullopt); },
-     "Clone voice selected but no reference audio configured for this speaker", "", 0},
+     "Clone voice selected but no reference audio configured for this speaker", "", 0,
+     NarrationCause::VoiceUnusable},
     {"CloneReferenceMissing", [](NarrationTest& t) { clone_with(t, "gone.wav"); },
-     "Reference audio not found: {voices}/gone.wav", "", 0},
+     "Reference audio not found: {voices}/gone.wav", "", 0, NarrationCause::VoiceUnusable},
     {"CloneReferenceOutsideTheVoicesFolder",
      [](NarrationTest& t) { clone_with(t, "../projects/p1/.studio/project.json"); },
      "Reference audio must lie in the voices folder: {voices}/../projects/p1/.studio/project.json",
-     "", 0},
+     "", 0, NarrationCause::VoiceUnusable},
     {"ZarozavNotReady",
      [](NarrationTest& t) { t.m_services.engines.zarozav_ready = [] { return false; }; },
-     "TTS engine not loaded — download models in Settings > Models", "", 0},
+     "TTS engine not loaded — download models in Settings > Models", "", 0,
+     NarrationCause::EngineUnavailable},
     {"NoVoice", [](NarrationTest& t) { t.add_speaker({.voice = std::nullopt}); },
-     "No voice configured for this speaker", "", 0},
+     "No voice configured for this speaker", "", 0, NarrationCause::VoiceUnusable},
     {"ZarozavEngineAbsent",
      [](NarrationTest& t) {
-         t.m_services.engines.zarozav_job = [](const ZarozavRequest&) -> TextResult<std::string> {
-             return std::unexpected("TTS engine not loaded");
+         t.m_services.engines.zarozav_job =
+             [](const ZarozavRequest&) -> NarrationResult<std::string> {
+             return std::unexpected(
+                 NarrationFailure("TTS engine not loaded", NarrationCause::EngineUnavailable));
          };
      },
-     "TTS generation failed: TTS engine not loaded", "", 0},
+     "TTS generation failed: TTS engine not loaded", "", 0, NarrationCause::EngineUnavailable},
     {"ZarozavJobThrows",
      [](NarrationTest& t) {
          t.m_services.engines.zarozav_job = [](const ZarozavRequest&) -> TextResult<std::string> {
@@ -344,7 +351,8 @@ const FailureCase FAILURE_CASES[] = {
      },
      "failed to acquire heavy service semaphore", "", 1},
     {"FineTunedVoice", [](NarrationTest& t) { t.add_speaker({.voice = "ft:ann"}); },
-     "Fine-tuned voices require MLX (not available on this platform)", "", 1},
+     "Fine-tuned voices require MLX (not available on this platform)", "", 1,
+     NarrationCause::VoiceUnusable},
     {"CodecJobFails",
      [](NarrationTest& t) {
          clone_with(t, "ann.wav");
@@ -355,6 +363,17 @@ const FailureCase FAILURE_CASES[] = {
          };
      },
      "failed to load ref audio: not a WAV file", "", 1},
+    {"CodecEngineFailsToLoad",
+     [](NarrationTest& t) {
+         clone_with(t, "ann.wav");
+         testing::write_file(paths::voices_dir() / "ann.wav", "RIFF");
+         t.m_services.engines.codec_job = [](const fs::path&,
+                                             std::string_view) -> NarrationResult<std::string> {
+             return std::unexpected(NarrationFailure("failed to load Codec engine: no weights",
+                                                     NarrationCause::EngineUnavailable));
+         };
+     },
+     "failed to load Codec engine: no weights", "", 1, NarrationCause::EngineUnavailable},
     {"CodecJobThrows",
      [](NarrationTest& t) {
          clone_with(t, "ann.wav");
@@ -373,7 +392,7 @@ const FailureCase FAILURE_CASES[] = {
      },
      "No audio data received from TTS server", "Empty audio data received", 1},
 };
-INSTANTIATE_TEST_SUITE_P(Roads, NarrationFailure, ::testing::ValuesIn(FAILURE_CASES),
+INSTANTIATE_TEST_SUITE_P(Roads, FailedNarration, ::testing::ValuesIn(FAILURE_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(NarrationTest, ProjectWithoutDatabaseFailsBeforeAnythingIsWritten) {
@@ -381,7 +400,7 @@ TEST_F(NarrationTest, ProjectWithoutDatabaseFailsBeforeAnythingIsWritten) {
     request.project_id = "nope";
     auto narrated = narrate(request);
     ASSERT_FALSE(narrated);
-    EXPECT_EQ(narrated.error(), "Not found: Project database not found for 'nope'");
+    EXPECT_EQ(narrated.error().text, "Not found: Project database not found for 'nope'");
     EXPECT_FALSE(fs::exists(paths::project_dir("nope")));
 }
 

@@ -42,7 +42,7 @@ TextResult<void> write_bytes(const std::filesystem::path& path, const std::strin
 
 std::shared_ptr<audio::NarrationState> scripted_narration(
     Executor& blocking, std::atomic<bool>& ready,
-    std::function<TextResult<std::string>(const audio::ZarozavRequest&)>& speak) {
+    std::function<audio::NarrationResult<std::string>(const audio::ZarozavRequest&)>& speak) {
     auto narration = std::make_shared<audio::NarrationState>();
     audio::NarrationServices& services = narration->services;
     services.voices_dir = paths::voices_dir();

@@ -85,7 +85,7 @@ protected:
     Runtime m_runtime{{.async_threads = 1, .blocking_threads = 4}};
     std::atomic<bool> m_engine_ready{true};
     // What the zarozav engine answers; by default a tenth of a second of audio.
-    std::function<TextResult<std::string>(const audio::ZarozavRequest&)> m_speak;
+    std::function<audio::NarrationResult<std::string>(const audio::ZarozavRequest&)> m_speak;
     std::shared_ptr<audio::NarrationState> m_narration;
     std::shared_ptr<PermitPool> m_synthesis_permits = PermitPool::create(SYNTHESIS_PERMITS);
     std::filesystem::path m_cache = m_root / "cache";

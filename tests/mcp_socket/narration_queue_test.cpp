@@ -80,27 +80,28 @@ TEST(BuildNarrationJobs, SpeaksTheOverrideButHashesTheParagraph) {
     EXPECT_EQ(items[1].text_hash, project::tiptap::paragraph_text_hash("Third."));
 }
 
-TEST(ClassifyParagraphError, TestsTheCausesInOrder) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"TTS engine not loaded — download models in Settings > Models", "engine_unavailable"},
-        {"No valid TTS route for voice", "engine_unavailable"},
-        {"Failed to load codec engine: x", "engine_unavailable"},
-        {"missing MODELS DIR", "engine_unavailable"},
-        {"No voice configured for this speaker", "invalid_input"},
-        {"Reference audio not found: a.wav", "invalid_input"},
-        {"Fine-tuned voices require MLX (not available on this platform)", "invalid_input"},
-        {"Speaker not found: s1", "speaker_not_found"},
-        // The first cause that matches wins.
-        {"speaker not found; engine not loaded", "engine_unavailable"},
-        {"TTS generation failed: boom", "studio_error"},
-        {"", "studio_error"},
+// What the agent is told of a failed paragraph, by its cause alone: a text
+// that reads like another cause does not change it.
+TEST(ClassifyParagraphError, TellsTheAgentByTheCause) {
+    using audio::NarrationCause;
+    const struct {
+        NarrationCause cause;
+        std::string code;
+        std::string opening;
+    } cases[] = {
+        {NarrationCause::EngineUnavailable, "engine_unavailable",
+         "Tolvane Studio's text-to-speech engine is not loaded"},
+        {NarrationCause::VoiceUnusable, "invalid_input", "That speaker has no usable voice"},
+        {NarrationCause::SpeakerGone, "speaker_not_found", "The speaker was removed"},
+        {NarrationCause::Other, "studio_error",
+         "Tolvane Studio could not complete the request. Try again, and restart Tolvane Studio "
+         "if the problem persists."},
     };
-    for (const auto& [text, code] : cases) {
-        EXPECT_EQ(classify_paragraph_error(text).error_code, code) << text;
+    for (const auto& c : cases) {
+        const ClassifiedFailure failure = classify_paragraph_error(c.cause);
+        EXPECT_EQ(failure.error_code, c.code);
+        EXPECT_TRUE(failure.message.starts_with(c.opening)) << failure.message;
     }
-    EXPECT_EQ(classify_paragraph_error("boom").message,
-              "Tolvane Studio could not complete the request. Try again, and restart Tolvane "
-              "Studio if the problem persists.");
 }
 
 }  // namespace

@@ -265,8 +265,11 @@ TEST_F(NarrationRoutesTest, ARunRendersEveryParagraphAndLaterStartsFindNothingTo
 }
 
 TEST_F(NarrationRoutesTest, AFailedParagraphFailsTheRunButNotTheOthers) {
-    m_speak = [](const audio::ZarozavRequest& request) -> TextResult<std::string> {
-        if (request.text == "Two.") return std::unexpected(std::string("TTS engine not loaded"));
+    m_speak = [](const audio::ZarozavRequest& request) -> audio::NarrationResult<std::string> {
+        if (request.text == "Two.") {
+            return std::unexpected(audio::NarrationFailure(
+                "TTS engine not loaded", audio::NarrationCause::EngineUnavailable));
+        }
         if (request.text == "Three.") return std::unexpected(std::string("disk on fire"));
         return speech_wav(2400);
     };

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/narration/narration_failure.hpp"
 #include "infra/clock.hpp"
 #include "infra/executor.hpp"
 #include "infra/result.hpp"
@@ -31,16 +32,18 @@ struct ZarozavRequest {
 struct NarrationEngines {
     // Whether the zarozav engine's status reads ready (a look at the status only).
     std::function<bool()> zarozav_ready;
-    // Speaks under the zarozav engine lock; "TTS engine not loaded" without an engine.
-    std::function<TextResult<std::string>(const ZarozavRequest& request)> zarozav_job;
+    // Speaks under the zarozav engine lock; "TTS engine not loaded" without an
+    // engine, with the cause EngineUnavailable.
+    std::function<NarrationResult<std::string>(const ZarozavRequest& request)> zarozav_job;
     // Waits for the memory manager's heavy-service slot of the codec engine;
     // the slot is given back when the returned holder goes. Errors are the
     // manager's texts.
     std::function<TextResult<std::shared_ptr<void>>()> acquire_codec_slot;
     // Speaks in the voice of the reference recording under the codec engine
-    // lock, loading the engine first when its slot is empty.
-    std::function<TextResult<std::string>(const std::filesystem::path& reference,
-                                          std::string_view text)>
+    // lock, loading the engine first when its slot is empty (a failed load has
+    // the cause EngineUnavailable).
+    std::function<NarrationResult<std::string>(const std::filesystem::path& reference,
+                                               std::string_view text)>
         codec_job;
 };
 

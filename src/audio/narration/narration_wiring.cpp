@@ -41,14 +41,20 @@ std::shared_ptr<NarrationState> application_narration_state(const NarrationWirin
         return std::holds_alternative<status::Ready>(zarozav->status->get());
     };
     services.engines.zarozav_job =
-        [zarozav = wiring.zarozav_state](const ZarozavRequest& request) -> TextResult<std::string> {
+        [zarozav =
+             wiring.zarozav_state](const ZarozavRequest& request) -> NarrationResult<std::string> {
         std::optional<std::string_view> mix_voice;
         if (request.mix_voice) mix_voice = *request.mix_voice;
-        const auto samples =
-            TRY(local_tts::synthesize_in_slot(*zarozav->engine, request.text, request.voice,
-                                              request.mix_ratio, request.speed, mix_voice));
-        if (samples.empty()) return std::string();
-        return wav::encode_wav_pcm16(samples, local_tts::WAV_SAMPLE_RATE);
+        auto samples = local_tts::synthesize_in_slot(*zarozav->engine, request.text, request.voice,
+                                                     request.mix_ratio, request.speed, mix_voice);
+        if (!samples) {
+            return std::unexpected(NarrationFailure(std::move(samples.error().text),
+                                                    samples.error().engine_missing
+                                                        ? NarrationCause::EngineUnavailable
+                                                        : NarrationCause::Other));
+        }
+        if (samples->empty()) return std::string();
+        return wav::encode_wav_pcm16(*samples, local_tts::WAV_SAMPLE_RATE);
     };
     services.engines.acquire_codec_slot = codec_heavy_slot(wiring.memory);
     services.engines.codec_job = [codec = wiring.codec_state,

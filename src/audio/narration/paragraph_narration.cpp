@@ -35,13 +35,14 @@ constexpr std::string_view LOG_TARGET = "tts";
 struct Failure {
     std::string text;
     bool recorded = false;
+    NarrationCause cause = NarrationCause::Other;
 };
 
 template <class T>
 using Step = std::expected<T, Failure>;
 
-std::unexpected<Failure> fail(std::string text) {
-    return std::unexpected(Failure{std::move(text)});
+std::unexpected<Failure> fail(std::string text, NarrationCause cause = NarrationCause::Other) {
+    return std::unexpected(Failure{.text = std::move(text), .cause = cause});
 }
 
 std::string now_text(const Clock& clock) {
@@ -107,7 +108,7 @@ Step<SpeakerNarrationSettings> speaker_of(const GenerateParagraphTtsInput& input
     auto db = open_db(input.project_id);
     if (!db) return std::unexpected(db.error());
     auto settings = read_speaker_settings(*db, input.speaker_id);
-    if (!settings) return fail(settings.error());
+    if (!settings) return fail(settings.error(), NarrationCause::SpeakerGone);
     return std::move(*settings);
 }
 
@@ -115,17 +116,19 @@ Step<SpeakerNarrationSettings> speaker_of(const GenerateParagraphTtsInput& input
 // whatever the stored text says.
 Step<fs::path> reference_path(const SpeakerNarrationSettings& speaker, const fs::path& voices) {
     if (!speaker.ref_audio_path) {
-        return fail("Clone voice selected but no reference audio configured for this speaker");
+        return fail("Clone voice selected but no reference audio configured for this speaker",
+                    NarrationCause::VoiceUnusable);
     }
     const fs::path path = voices / *speaker.ref_audio_path;
     const fs::path inside = path.lexically_normal().lexically_relative(voices.lexically_normal());
     if (inside.empty() || *inside.begin() == "..") {
-        return fail(
-            fmt::format("Reference audio must lie in the voices folder: {}", path.string()));
+        return fail(fmt::format("Reference audio must lie in the voices folder: {}", path.string()),
+                    NarrationCause::VoiceUnusable);
     }
     std::error_code error;
     if (!fs::exists(path, error)) {
-        return fail(fmt::format("Reference audio not found: {}", path.string()));
+        return fail(fmt::format("Reference audio not found: {}", path.string()),
+                    NarrationCause::VoiceUnusable);
     }
     return path;
 }
@@ -142,7 +145,10 @@ template <class Job>
 Step<std::string> run_blocking(const NarrationServices& services, Job job, JobTexts texts) {
     auto outcome = post_task(*services.blocking, std::move(job)).get();
     if (!outcome) return fail(fmt::format("{}{}", texts.panicked, outcome.error().message()));
-    if (!*outcome) return fail(fmt::format("{}{}", texts.failed, outcome->error()));
+    if (!*outcome) {
+        const NarrationFailure& failed = outcome->error();
+        return fail(fmt::format("{}{}", texts.failed, failed.text), failed.cause);
+    }
     return std::move(**outcome);
 }
 
@@ -150,9 +156,12 @@ Step<std::string> speak_zarozav(const GenerateParagraphTtsInput& input,
                                 const SpeakerNarrationSettings& speaker,
                                 const NarrationServices& services) {
     if (!services.engines.zarozav_ready()) {
-        return fail("TTS engine not loaded — download models in Settings > Models");
+        return fail("TTS engine not loaded — download models in Settings > Models",
+                    NarrationCause::EngineUnavailable);
     }
-    if (!speaker.voice) return fail("No voice configured for this speaker");
+    if (!speaker.voice) {
+        return fail("No voice configured for this speaker", NarrationCause::VoiceUnusable);
+    }
     const ZarozavRequest request{
         .text = input.text,
         .voice = *speaker.voice,
@@ -176,7 +185,8 @@ Step<std::string> speak_codec(const GenerateParagraphTtsInput& input,
     if (!slot) return fail(std::move(slot.error()));
     if (!reference) {
         slot->reset();
-        return fail("Fine-tuned voices require MLX (not available on this platform)");
+        return fail("Fine-tuned voices require MLX (not available on this platform)",
+                    NarrationCause::VoiceUnusable);
     }
     auto wav =
         run_blocking(services, [&] { return services.engines.codec_job(*reference, input.text); },
@@ -370,7 +380,8 @@ Step<ParagraphAudio> narrate_claimed(const GenerateParagraphTtsInput& input,
     if (wav->empty()) {
         record_paragraph_failure(input.project_id, input.file_path, input.paragraph_id,
                                  "Empty audio data received", *services.clock);
-        return std::unexpected(Failure{"No audio data received from TTS server", true});
+        return std::unexpected(
+            Failure{.text = "No audio data received from TTS server", .recorded = true});
     }
     auto final = file_audio(input, claimed.id, *wav, *speaker, services);
     if (!final) return std::unexpected(final.error());
@@ -386,19 +397,20 @@ Step<ParagraphAudio> narrate_claimed(const GenerateParagraphTtsInput& input,
 
 }  // namespace
 
-TextResult<ParagraphAudio> generate_paragraph_tts_inner(const GenerateParagraphTtsInput& input,
-                                                        const NarrationServices& services,
-                                                        ParagraphLocks& locks) {
+NarrationResult<ParagraphAudio> generate_paragraph_tts_inner(const GenerateParagraphTtsInput& input,
+                                                             const NarrationServices& services,
+                                                             ParagraphLocks& locks) {
     const auto held = locks.lock(input.project_id, input.file_path, input.paragraph_id);
     auto claimed = claim_row(input, *services.clock);
-    if (!claimed) return std::unexpected(std::move(claimed.error().text));
+    if (!claimed) return std::unexpected(NarrationFailure(std::move(claimed.error().text)));
     auto narrated = narrate_claimed(input, *claimed, services);
     if (narrated) return std::move(*narrated);
     if (!narrated.error().recorded) {
         record_paragraph_failure(input.project_id, input.file_path, input.paragraph_id,
                                  narrated.error().text, *services.clock);
     }
-    return std::unexpected(std::move(narrated.error().text));
+    return std::unexpected(
+        NarrationFailure(std::move(narrated.error().text), narrated.error().cause));
 }
 
 }  // namespace tolvane::audio

@@ -16,16 +16,18 @@
 //
 // Errors (texts): the AppError display text when the project database cannot
 // be opened; the database's message for the row statements; "Speaker not
-// found: {}"; "Clone voice selected but no reference audio configured for
-// this speaker"; "Reference audio must lie in the voices folder: {}";
-// "Reference audio not found: {}"; "TTS engine not loaded — download models
-// in Settings > Models"; "No voice configured for this speaker"; "TTS
-// generation failed: {}"; "TTS generation panicked: {}"; "TTS engine
-// produced empty audio"; the memory manager's refusal; "Fine-tuned voices
-// require MLX (not available on this platform)"; the codec job's text;
-// "Codec panicked: {}"; "No audio data received from TTS server"; "Failed to
-// create audio dir: {}"; "Failed to write raw audio file: {}"; "Failed to
-// copy raw audio: {}"; "Failed to read final audio: {}".
+// found: {}" (SpeakerGone); "Clone voice selected but no reference audio
+// configured for this speaker", "Reference audio must lie in the voices
+// folder: {}", "Reference audio not found: {}" (VoiceUnusable); "TTS engine
+// not loaded — download models in Settings > Models" (EngineUnavailable); "No
+// voice configured for this speaker" (VoiceUnusable); "TTS generation failed:
+// {}" with the engine job's text and cause; "TTS generation panicked: {}";
+// "TTS engine produced empty audio"; the memory manager's refusal;
+// "Fine-tuned voices require MLX (not available on this platform)"
+// (VoiceUnusable); the codec job's text and cause; "Codec panicked: {}"; "No
+// audio data received from TTS server"; "Failed to create audio dir: {}";
+// "Failed to write raw audio file: {}"; "Failed to copy raw audio: {}";
+// "Failed to read final audio: {}". Any other failure has the cause Other.
 // Log events: target "tts".
 // Threads: a waiting command's own thread; the engine jobs run on the blocking pool.
 
@@ -36,8 +38,8 @@
 
 namespace tolvane::audio {
 
-TextResult<ParagraphAudio> generate_paragraph_tts_inner(const GenerateParagraphTtsInput& input,
-                                                        const NarrationServices& services,
-                                                        ParagraphLocks& locks);
+NarrationResult<ParagraphAudio> generate_paragraph_tts_inner(const GenerateParagraphTtsInput& input,
+                                                             const NarrationServices& services,
+                                                             ParagraphLocks& locks);
 
 }  // namespace tolvane::audio

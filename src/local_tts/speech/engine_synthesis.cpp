@@ -14,8 +14,10 @@ LongTextSynthesis long_text_synthesis(std::shared_ptr<EngineSlot> slot) {
     return [slot = std::move(slot)](const VoiceRequest& request) -> TextResult<TtsSamples> {
         std::optional<std::string_view> mix_voice;
         if (request.mix_voice) mix_voice = *request.mix_voice;
-        return synthesize_in_slot(*slot, request.text, request.voice, request.mix_ratio,
-                                  request.speed, mix_voice);
+        auto samples = synthesize_in_slot(*slot, request.text, request.voice, request.mix_ratio,
+                                          request.speed, mix_voice);
+        if (!samples) return std::unexpected(std::move(samples.error().text));
+        return std::move(*samples);
     };
 }
 

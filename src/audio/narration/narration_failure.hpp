@@ -1,0 +1,38 @@
+#pragma once
+// NarrationFailure: why a paragraph's narration failed, in its text and, where
+// a caller answers it apart, its cause. The text is what the row records and
+// the interface shows.
+//
+// Never fails; any thread.
+
+#include <expected>
+#include <string>
+#include <utility>
+
+namespace tolvane::audio {
+
+enum class NarrationCause {
+    Other,
+    // The engine the voice needs is not loaded, or could not be loaded.
+    EngineUnavailable,
+    // The speaker's voice cannot be used: none is set, its reference recording
+    // is not configured, not in the voices folder or not there, or the voice
+    // needs an engine this platform lacks.
+    VoiceUnusable,
+    // The speaker could not be read: it is gone from the project.
+    SpeakerGone,
+};
+
+struct NarrationFailure {
+    // A text of its own has no cause.
+    NarrationFailure(std::string failure_text, NarrationCause of_cause = NarrationCause::Other)
+        : text(std::move(failure_text)), cause(of_cause) {}
+
+    std::string text;
+    NarrationCause cause;
+};
+
+template <class T>
+using NarrationResult = std::expected<T, NarrationFailure>;
+
+}  // namespace tolvane::audio
