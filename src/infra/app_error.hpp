@@ -51,22 +51,16 @@ public:
     // A read or change that had to find a row and found none; SQLite's own
     // words for it unless the store says more.
     static AppError no_rows(std::string text = "Query returned no rows") {
-        AppError made{AppErrorKind::DatabaseError, std::move(text)};
-        made.m_database_cause = DatabaseCause::NoRows;
-        return made;
+        return {AppErrorKind::DatabaseError, std::move(text), DatabaseCause::NoRows};
     }
     // A shot, item, asset or version the caller named that the project (or
     // the asset) does not hold.
     static AppError not_in_project(std::string text) {
-        AppError made{AppErrorKind::DatabaseError, std::move(text)};
-        made.m_database_cause = DatabaseCause::NotInProject;
-        return made;
+        return {AppErrorKind::DatabaseError, std::move(text), DatabaseCause::NotInProject};
     }
     // The project's folder or database is not there.
     static AppError no_project_database(std::string text) {
-        AppError made{AppErrorKind::NotFound, std::move(text)};
-        made.m_database_cause = DatabaseCause::NoDatabase;
-        return made;
+        return {AppErrorKind::NotFound, std::move(text), DatabaseCause::NoDatabase};
     }
     static AppError internal(std::string text) {
         return {AppErrorKind::InternalError, std::move(text)};
@@ -101,7 +95,8 @@ public:
     const WalkError* walk_error() const { return std::get_if<WalkError>(&m_payload); }
 
 private:
-    AppError(AppErrorKind kind, std::string text) : m_kind(kind), m_payload(std::move(text)) {}
+    AppError(AppErrorKind kind, std::string text, DatabaseCause cause = DatabaseCause::Other)
+        : m_kind(kind), m_payload(std::move(text)), m_database_cause(cause) {}
 
     AppErrorKind m_kind;
     std::variant<std::string, IoError, JsonError, WalkError> m_payload;

@@ -1,11 +1,10 @@
 #pragma once
 // DatabaseCause: what a database failure was, where a caller answers it apart.
+// Told by SQLite's result code, or by the store that found what was missing;
+// never by the message.
 
 namespace tolvane {
 
-// What a database failure was, where a caller answers it apart. Told by
-// SQLite's result code, or by the store that found what was missing; never by
-// the message.
 enum class DatabaseCause {
     Other,
     // A read or change that had to find a row found none.

@@ -33,16 +33,15 @@ constexpr std::string_view LOG_TARGET = "tts";
 
 // A narration's failure; `recorded` once its row already says so.
 struct Failure {
-    std::string text;
+    NarrationFailure failure;
     bool recorded = false;
-    NarrationCause cause = NarrationCause::Other;
 };
 
 template <class T>
 using Step = std::expected<T, Failure>;
 
 std::unexpected<Failure> fail(std::string text, NarrationCause cause = NarrationCause::Other) {
-    return std::unexpected(Failure{.text = std::move(text), .cause = cause});
+    return std::unexpected(Failure{.failure = {std::move(text), cause}});
 }
 
 std::string now_text(const Clock& clock) {
@@ -381,7 +380,7 @@ Step<ParagraphAudio> narrate_claimed(const GenerateParagraphTtsInput& input,
         record_paragraph_failure(input.project_id, input.file_path, input.paragraph_id,
                                  "Empty audio data received", *services.clock);
         return std::unexpected(
-            Failure{.text = "No audio data received from TTS server", .recorded = true});
+            Failure{.failure = {"No audio data received from TTS server"}, .recorded = true});
     }
     auto final = file_audio(input, claimed.id, *wav, *speaker, services);
     if (!final) return std::unexpected(final.error());
@@ -402,15 +401,14 @@ NarrationResult<ParagraphAudio> generate_paragraph_tts_inner(const GenerateParag
                                                              ParagraphLocks& locks) {
     const auto held = locks.lock(input.project_id, input.file_path, input.paragraph_id);
     auto claimed = claim_row(input, *services.clock);
-    if (!claimed) return std::unexpected(NarrationFailure(std::move(claimed.error().text)));
+    if (!claimed) return std::unexpected(std::move(claimed.error().failure));
     auto narrated = narrate_claimed(input, *claimed, services);
     if (narrated) return std::move(*narrated);
     if (!narrated.error().recorded) {
         record_paragraph_failure(input.project_id, input.file_path, input.paragraph_id,
-                                 narrated.error().text, *services.clock);
+                                 narrated.error().failure.text, *services.clock);
     }
-    return std::unexpected(
-        NarrationFailure(std::move(narrated.error().text), narrated.error().cause));
+    return std::unexpected(std::move(narrated.error().failure));
 }
 
 }  // namespace tolvane::audio
