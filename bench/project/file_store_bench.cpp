@@ -146,7 +146,7 @@ void save_file_with_dual_format(benchmark::State& state) {
         const std::string json = sidecar_of(extra_words);
         state.ResumeTiming();
         auto saved = files::save_file_with_dual_format(large.ID, path, json, markdown, activity);
-        if (!saved) state.SkipWithError(saved.error().c_str());
+        if (!saved) state.SkipWithError(saved.error().message.c_str());
     }
 }
 BENCHMARK(save_file_with_dual_format)

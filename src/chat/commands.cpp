@@ -39,9 +39,9 @@ Result<Conversation> get_conversation(std::string_view project_id,
     return ops::get_conversation(project_id, conversation_id);
 }
 
-TextResult<void> update_conversation_writing_style(std::string_view project_id,
-                                                   std::string_view conversation_id,
-                                                   std::string_view writing_style) {
+KindedResult<void> update_conversation_writing_style(std::string_view project_id,
+                                                     std::string_view conversation_id,
+                                                     std::string_view writing_style) {
     return ops::update_writing_style(project_id, conversation_id, writing_style);
 }
 

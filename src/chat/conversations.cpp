@@ -92,18 +92,19 @@ Result<Conversation> get_conversation(std::string_view project_id,
     return read_conversation(select);
 }
 
-TextResult<void> update_writing_style(std::string_view project_id, std::string_view conversation_id,
-                                      std::string_view writing_style, const Clock& clock) {
+KindedResult<void> update_writing_style(std::string_view project_id,
+                                        std::string_view conversation_id,
+                                        std::string_view writing_style, const Clock& clock) {
     if (!is_writing_style(writing_style)) {
         return std::unexpected("Invalid writing style: " + std::string(writing_style));
     }
     auto db = project::open_project_db(project_id);
-    if (!db) return std::unexpected(db.error().display());
+    if (!db) return std::unexpected(display_rejection(db.error()));
     auto updated = db->execute(
         "UPDATE conversations SET writing_style = ?1, updated_at = ?2 WHERE id = ?3 AND "
         "project_id = ?4",
         writing_style, rfc3339_utc(clock.now()), conversation_id, project_id);
-    if (!updated) return std::unexpected(std::move(updated.error().message));
+    if (!updated) return std::unexpected(Rejection::sqlite_words(updated.error()));
     return {};
 }
 

@@ -15,6 +15,7 @@
 
 #include "chat/records/records.hpp"
 #include "infra/clock.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::chat::ops {
@@ -42,12 +43,13 @@ Result<Conversation> get_conversation(std::string_view project_id,
 
 // Sets the style and advances updated_at; an id without a conversation in the
 // project changes nothing and is no error.
-// Errors (text): "Invalid writing style: {style}" for a style outside the
-// four, checked before the database is opened; the display text of
-// open_project_db's failure; SQLite's message alone when the update fails.
-TextResult<void> update_writing_style(std::string_view project_id, std::string_view conversation_id,
-                                      std::string_view writing_style,
-                                      const Clock& clock = system_clock());
+// Errors: the text "Invalid writing style: {style}" for a style outside the
+// four, checked before the database is opened; open_project_db's failure as
+// its display text and kind; SQLite's words alone when the update fails.
+KindedResult<void> update_writing_style(std::string_view project_id,
+                                        std::string_view conversation_id,
+                                        std::string_view writing_style,
+                                        const Clock& clock = system_clock());
 
 // Removes the conversation's messages and row, then its summary file and its
 // chat entries in the knowledge base; those two clean-ups never fail it.

@@ -128,13 +128,13 @@ KindedResult<SendChatMessageResult> send_chat_message(const ChatServices& servic
         log::write(log::Level::Info, "llm", "creating conversation with writing style",
                    {{"writing_style", style}, {"title", title}});
         auto created = ops::insert_conversation(input.project_id, title, style);
-        if (!created) return std::unexpected(created.error().display());
+        if (!created) return std::unexpected(display_rejection(created.error()));
         result.conversation_id = created->id;
         result.conversation = std::move(*created);
     }
     auto user_message =
         ops::insert_message(input.project_id, result.conversation_id, "user", input.content, {});
-    if (!user_message) return std::unexpected(user_message.error().display());
+    if (!user_message) return std::unexpected(display_rejection(user_message.error()));
     result.user_message = std::move(*user_message);
 
     const ReferenceSources sources{.embedding = services.embedding,
@@ -160,7 +160,7 @@ KindedResult<SendChatMessageResult> send_chat_message(const ChatServices& servic
     // No sources are stored as none.
     auto assistant_message = ops::insert_message(input.project_id, result.conversation_id,
                                                  "assistant", reply, prompt.sources);
-    if (!assistant_message) return std::unexpected(assistant_message.error().display());
+    if (!assistant_message) return std::unexpected(display_rejection(assistant_message.error()));
     result.assistant_message = std::move(*assistant_message);
 
     if (is_remembered(input)) {

@@ -34,7 +34,7 @@ Result<void> logit_delete(LlmState& state, Runtime& runtime) {
 
 // A download already under way is refused, one that already ended succeeds
 // at once; otherwise the whole download runs while the command waits.
-TextResult<void> logit_download(LlmState& state, auth::AuthState& auth, Runtime& runtime) {
+KindedResult<void> logit_download(LlmState& state, auth::AuthState& auth, Runtime& runtime) {
     const LlmStatus now = state.status->get();
     if (std::holds_alternative<status::Downloading>(now) ||
         std::holds_alternative<status::Loading>(now))
@@ -43,7 +43,7 @@ TextResult<void> logit_download(LlmState& state, auth::AuthState& auth, Runtime&
         std::holds_alternative<status::Ready>(now))
         return {};
     if (auto done = download_models_into_state(state, auth, runtime.blocking_executor()); !done)
-        return std::unexpected(done.error().display());
+        return std::unexpected(display_rejection(done.error()));
     return {};
 }
 

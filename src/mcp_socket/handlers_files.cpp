@@ -53,10 +53,10 @@ void notify_files_changed(const BridgeState& state, std::string_view project_id)
 }
 
 // The markdown path: ids of unchanged paragraphs carried over from the current sidecar.
-TextResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
-                                                 std::string_view project_id,
-                                                 std::string_view file_path,
-                                                 std::string_view content) {
+KindedResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
+                                                   std::string_view project_id,
+                                                   std::string_view file_path,
+                                                   std::string_view content) {
     const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
     auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
     project::DirtyTimestamps* activity = state.host->dirty_timestamps();

@@ -12,15 +12,15 @@ namespace tolvane::project {
 
 namespace {
 
-TextResult<sqlite::Connection> open_for_text(std::string_view project_id) {
+KindedResult<sqlite::Connection> open_for_text(std::string_view project_id) {
     auto db = open_project_db(project_id);
-    if (!db) return std::unexpected(db.error().display());
+    if (!db) return std::unexpected(display_rejection(db.error()));
     return std::move(*db);
 }
 
 // SQLite's message alone: these commands report a statement's failure unprefixed.
-TextResult<void> unprefixed(const sqlite::SqlResult<void>& result) {
-    if (!result) return std::unexpected(result.error().message);
+KindedResult<void> unprefixed(const sqlite::SqlResult<void>& result) {
+    if (!result) return std::unexpected(Rejection::sqlite_words(result.error()));
     return {};
 }
 
@@ -51,19 +51,20 @@ std::string default_chapter_name(std::string_view file_path) {
     return stem.empty() ? std::string(file_path) : stem;
 }
 
-TextResult<void> reorder_chapters(std::string_view project_id,
-                                  const std::vector<std::string>& file_paths, const Clock& clock) {
+KindedResult<void> reorder_chapters(std::string_view project_id,
+                                    const std::vector<std::string>& file_paths,
+                                    const Clock& clock) {
     sqlite::Connection db = TRY(open_for_text(project_id));
     const std::string now = rfc3339_utc(clock.now());
     auto transaction = sqlite::Transaction::begin_immediate(db);
-    if (!transaction) return std::unexpected(transaction.error().message);
+    if (!transaction) return std::unexpected(Rejection::sqlite_words(transaction.error()));
     // Leaving without a commit rolls the whole list back.
     TRY(unprefixed(apply_order(db, project_id, file_paths, now)));
     return unprefixed(transaction->commit());
 }
 
-TextResult<void> update_chapter_name(std::string_view project_id, std::string_view file_path,
-                                     std::string_view chapter_name, const Clock& clock) {
+KindedResult<void> update_chapter_name(std::string_view project_id, std::string_view file_path,
+                                       std::string_view chapter_name, const Clock& clock) {
     sqlite::Connection db = TRY(open_for_text(project_id));
     const std::string now = rfc3339_utc(clock.now());
     TRY(unprefixed(ensure_file_metadata_row(db, project_id, file_path, now)));

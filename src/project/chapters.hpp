@@ -5,7 +5,8 @@
 //
 // Commands on the text road: a database that cannot be opened gives the
 // AppError's display text ("Not found: Project database not found for
-// '{id}'"); a failing statement gives SQLite's own message, unprefixed. Both
+// '{id}'") and kind; a failing statement gives SQLite's own message,
+// unprefixed and with no kind. Both
 // keep the row's template, created_at and fields, and set updated_at.
 // Threads: any; each call opens its own connection.
 
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "infra/clock.hpp"
-#include "infra/result.hpp"
+#include "infra/rejection.hpp"
 
 namespace tolvane::project {
 
@@ -26,15 +27,15 @@ std::string default_chapter_name(std::string_view file_path);
 // Gives each path its 0-based position in the list as chapter_order, creating
 // missing rows; all in one transaction, so a failure changes nothing. A path
 // listed twice keeps its last position; documents not listed keep theirs.
-TextResult<void> reorder_chapters(std::string_view project_id,
-                                  const std::vector<std::string>& file_paths,
-                                  const Clock& clock = system_clock());
+KindedResult<void> reorder_chapters(std::string_view project_id,
+                                    const std::vector<std::string>& file_paths,
+                                    const Clock& clock = system_clock());
 
 // Stores the name exactly as given (an empty text stays empty), creating the
 // row when missing. Statements commit on their own: a failed update leaves a
 // row created for it.
-TextResult<void> update_chapter_name(std::string_view project_id, std::string_view file_path,
-                                     std::string_view chapter_name,
-                                     const Clock& clock = system_clock());
+KindedResult<void> update_chapter_name(std::string_view project_id, std::string_view file_path,
+                                       std::string_view chapter_name,
+                                       const Clock& clock = system_clock());
 
 }  // namespace tolvane::project

@@ -47,23 +47,23 @@ KindedResult<Project> create_project(string_view name, string_view user_id) {
 Result<Project> update_project(string_view project_id, const optional<string>& name) {
     return project::update_project(project_id, name);
 }
-TextResult<TreeNode> create_tree_node(string_view project_id, optional<string_view> parent_path,
-                                      string_view name, string_view node_type) {
+KindedResult<TreeNode> create_tree_node(string_view project_id, optional<string_view> parent_path,
+                                        string_view name, string_view node_type) {
     return files::create_tree_node(project_id, parent_path, name, node_type);
 }
-TextResult<TreeNode> update_tree_node(string_view project_id, string_view old_path,
-                                      string_view new_name) {
+KindedResult<TreeNode> update_tree_node(string_view project_id, string_view old_path,
+                                        string_view new_name) {
     return files::update_tree_node(project_id, old_path, new_name);
 }
 // The listing itself cannot fail; the interface treats the command as one that can.
 TextResult<std::vector<files::ProjectFile>> list_project_files(string_view project_id) {
     return files::list_project_files(project_id);
 }
-TextResult<files::FileContentResponse> save_file_with_dual_format(string_view project_id,
-                                                                  string_view file_path,
-                                                                  string_view json_content,
-                                                                  string_view markdown_content,
-                                                                  DirtyTimestamps& dirty) {
+KindedResult<files::FileContentResponse> save_file_with_dual_format(string_view project_id,
+                                                                    string_view file_path,
+                                                                    string_view json_content,
+                                                                    string_view markdown_content,
+                                                                    DirtyTimestamps& dirty) {
     return files::save_file_with_dual_format(project_id, file_path, json_content, markdown_content,
                                              dirty);
 }
@@ -129,11 +129,11 @@ Result<std::vector<ParsedReference>> scan_file_references(string_view project_id
 Result<void> save_file_handle(string_view project_id, string_view file_path, string_view handle) {
     return project::save_file_handle(project_id, file_path, handle);
 }
-TextResult<void> reorder_chapters(string_view project_id, const std::vector<string>& file_paths) {
+KindedResult<void> reorder_chapters(string_view project_id, const std::vector<string>& file_paths) {
     return project::reorder_chapters(project_id, file_paths);
 }
-TextResult<void> update_chapter_name(string_view project_id, string_view file_path,
-                                     string_view chapter_name) {
+KindedResult<void> update_chapter_name(string_view project_id, string_view file_path,
+                                       string_view chapter_name) {
     return project::update_chapter_name(project_id, file_path, chapter_name);
 }
 

@@ -31,9 +31,9 @@ constexpr std::string_view LOG_TARGET = "studio_lib::project::files";
 // The file a write goes to. A document that is a link is written through it,
 // as an in-place write would be; the guard has kept the link's target inside
 // the project, and the target may not be in the project's private store.
-TextResult<fs::path> write_target(std::string_view project_id, std::string_view file_path) {
+KindedResult<fs::path> write_target(std::string_view project_id, std::string_view file_path) {
     auto base = existing_project_dir(project_id);
-    if (!base) return std::unexpected(base.error().display());
+    if (!base) return std::unexpected(display_rejection(base.error()));
     const fs::path full = TRY(paths::resolve_project_path(*base, file_path));
     std::error_code link_error;
     std::error_code base_error;
@@ -79,9 +79,9 @@ TextResult<FileContentResponse> get_file_content(std::string_view project_id,
     return answer(TRY(read_document(project_id, file_path)).text);
 }
 
-TextResult<FileContentResponse> update_file_content(std::string_view project_id,
-                                                    std::string_view file_path,
-                                                    std::string_view content) {
+KindedResult<FileContentResponse> update_file_content(std::string_view project_id,
+                                                      std::string_view file_path,
+                                                      std::string_view content) {
     const fs::path target = TRY(write_target(project_id, file_path));
     TRY(create_parent(target));
     if (auto written = write_file_atomically(target, content); !written) {
@@ -90,7 +90,7 @@ TextResult<FileContentResponse> update_file_content(std::string_view project_id,
     return answer(std::string(content));
 }
 
-TextResult<FileContentResponse> save_markdown_and_sidecar(
+KindedResult<FileContentResponse> save_markdown_and_sidecar(
     std::string_view project_id, std::string_view file_path, std::string_view json_content,
     std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
     const Clock& clock) {
@@ -160,7 +160,7 @@ TextResult<FileContentResponse> save_markdown_and_sidecar(
     return answer(std::string(markdown_content));
 }
 
-TextResult<FileContentResponse> save_file_with_dual_format(
+KindedResult<FileContentResponse> save_file_with_dual_format(
     std::string_view project_id, std::string_view file_path, std::string_view json_content,
     std::string_view markdown_content, DirtyTimestamps& activity, const Clock& clock) {
     return save_markdown_and_sidecar(project_id, file_path, json_content, markdown_content,

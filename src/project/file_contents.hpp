@@ -11,8 +11,8 @@
 // text; the path guard's refusals pass through unchanged. Writes go through
 // the atomic-write helper, so a failure never leaves a half-written file. A
 // project id that names no existing project (no project.json) is refused
-// ("Not found: Project '{id}' not found") by the writes, which then create
-// nothing.
+// ("Not found: Project '{id}' not found", with its kind) by the writes, which
+// then create nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +23,7 @@
 #include <boost/describe/class.hpp>
 
 #include "infra/clock.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::project {
@@ -66,9 +67,9 @@ TextResult<FileContentResponse> get_file_content(std::string_view project_id,
                                                  std::string_view file_path);
 
 // Writes the text alone (missing folders created); the sidecar is not touched.
-TextResult<FileContentResponse> update_file_content(std::string_view project_id,
-                                                    std::string_view file_path,
-                                                    std::string_view content);
+KindedResult<FileContentResponse> update_file_content(std::string_view project_id,
+                                                      std::string_view file_path,
+                                                      std::string_view content);
 
 // Writes the sidecar (with the markdown's digest recorded) and the markdown:
 // both are staged first and replaced only when both could be written, so a
@@ -78,18 +79,18 @@ TextResult<FileContentResponse> update_file_content(std::string_view project_id,
 // RecordWords::Yes the words gained over the previous text are recorded (a
 // failure is logged, the save stands); `activity`, when given, marks the
 // project active.
-TextResult<FileContentResponse> save_markdown_and_sidecar(
+KindedResult<FileContentResponse> save_markdown_and_sidecar(
     std::string_view project_id, std::string_view file_path, std::string_view json_content,
     std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
     const Clock& clock = system_clock());
 
 // The editor's save: save_markdown_and_sidecar with words recorded.
-TextResult<FileContentResponse> save_file_with_dual_format(std::string_view project_id,
-                                                           std::string_view file_path,
-                                                           std::string_view json_content,
-                                                           std::string_view markdown_content,
-                                                           DirtyTimestamps& activity,
-                                                           const Clock& clock = system_clock());
+KindedResult<FileContentResponse> save_file_with_dual_format(std::string_view project_id,
+                                                             std::string_view file_path,
+                                                             std::string_view json_content,
+                                                             std::string_view markdown_content,
+                                                             DirtyTimestamps& activity,
+                                                             const Clock& clock = system_clock());
 
 // Deletes the document's sidecar; none there is success. The file path is not
 // guarded: the sidecar's name is a hash inside the content folder.

@@ -161,14 +161,14 @@ void delete_rows(std::string_view project_id, std::string_view path) {
     }
 }
 
-TextResult<fs::path> project_base(std::string_view project_id) {
+KindedResult<fs::path> project_base(std::string_view project_id) {
     auto base = existing_project_dir(project_id);
-    if (!base) return std::unexpected(base.error().display());
+    if (!base) return std::unexpected(display_rejection(base.error()));
     return std::move(*base);
 }
 
-TextResult<fs::path> guarded_path(std::string_view project_id, std::string_view relative,
-                                  paths::AllowStudio allow_studio) {
+KindedResult<fs::path> guarded_path(std::string_view project_id, std::string_view relative,
+                                    paths::AllowStudio allow_studio) {
     const fs::path base = TRY(project_base(project_id));
     return paths::resolve_project_path(base, relative, allow_studio);
 }
@@ -231,10 +231,10 @@ Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id) {
     return nodes;
 }
 
-TextResult<TreeNode> create_tree_node(std::string_view project_id,
-                                      std::optional<std::string_view> parent_path,
-                                      std::string_view name, std::string_view node_type,
-                                      const Clock& clock) {
+KindedResult<TreeNode> create_tree_node(std::string_view project_id,
+                                        std::optional<std::string_view> parent_path,
+                                        std::string_view name, std::string_view node_type,
+                                        const Clock& clock) {
     const std::string relative =
         parent_path ? fmt::format("{}/{}", *parent_path, name) : std::string(name);
     const fs::path full = TRY(guarded_path(project_id, relative, paths::AllowStudio::No));
@@ -261,8 +261,8 @@ TextResult<TreeNode> create_tree_node(std::string_view project_id,
     return fresh_node(project_id, std::string(node_type), std::string(name), now);
 }
 
-TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_view old_path,
-                                      std::string_view new_name, const Clock& clock) {
+KindedResult<TreeNode> update_tree_node(std::string_view project_id, std::string_view old_path,
+                                        std::string_view new_name, const Clock& clock) {
     if (new_name.find('/') != std::string_view::npos ||
         new_name.find('\\') != std::string_view::npos || new_name == "." || new_name == "..") {
         return std::unexpected(fmt::format("Invalid name '{}'", new_name));
@@ -316,7 +316,7 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
                       rfc3339_utc(clock.now()));
 }
 
-TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path) {
+KindedResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path) {
     const fs::path base = TRY(project_base(project_id));
     // A link is the entry itself, also where the path ends in "/".
     std::optional<fs::path> link = link_in_project(base, node_path);

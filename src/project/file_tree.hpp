@@ -9,13 +9,15 @@
 // Errors: build_file_tree returns AppError; the changing operations return the
 // command's error text (the path guard's refusals pass through unchanged).
 // A project id that names no existing project (no project.json) is refused
-// with "Not found: Project '{id}' not found" by the changing operations.
+// with "Not found: Project '{id}' not found" and its kind by the changing
+// operations.
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "infra/clock.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 #include "project/tree_node.hpp"
 
@@ -32,17 +34,17 @@ Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id);
 // node_type is "folder", else an empty file, never replacing an existing one
 // ("Failed to create file: File exists (os error 17)"). A "file" also gets a
 // file_metadata row with its chapter name, best effort.
-TextResult<TreeNode> create_tree_node(std::string_view project_id,
-                                      std::optional<std::string_view> parent_path,
-                                      std::string_view name, std::string_view node_type,
-                                      const Clock& clock = system_clock());
+KindedResult<TreeNode> create_tree_node(std::string_view project_id,
+                                        std::optional<std::string_view> parent_path,
+                                        std::string_view name, std::string_view node_type,
+                                        const Clock& clock = system_clock());
 
 // Renames an entry within its folder, never onto an existing name. The
 // sidecars of the moved documents (a folder's included) follow to the names of
 // their new paths; a sidecar that cannot follow is reported on stderr only.
-TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_view old_path,
-                                      std::string_view new_name,
-                                      const Clock& clock = system_clock());
+KindedResult<TreeNode> update_tree_node(std::string_view project_id, std::string_view old_path,
+                                        std::string_view new_name,
+                                        const Clock& clock = system_clock());
 
 // Deletes a file or a folder with its contents, then the sidecars of every
 // regular file it held, then runs the steps registered for removed documents
@@ -51,6 +53,6 @@ TextResult<TreeNode> update_tree_node(std::string_view project_id, std::string_v
 // one that leads out of the project, into .studio or nowhere. Refuses .studio
 // in any letter case, an entry that a link on the way puts in .studio, and the
 // project folder itself.
-TextResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
+KindedResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
 
 }  // namespace tolvane::project::files

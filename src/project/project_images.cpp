@@ -35,12 +35,12 @@ bool exists_following_links(const fs::path& path) {
 
 // The images folder, made with its parents; a refusal of the guard comes back
 // unchanged, a failure to create the folder after `failure_prefix`.
-TextResult<fs::path> create_images_folder(std::string_view project_id,
-                                          std::string_view failure_prefix) {
+KindedResult<fs::path> create_images_folder(std::string_view project_id,
+                                            std::string_view failure_prefix) {
     // Only an existing project gets an images folder; nothing is made for an
     // id that names none.
     auto project = existing_project_dir(project_id);
-    if (!project) return std::unexpected(project.error().display());
+    if (!project) return std::unexpected(display_rejection(project.error()));
     const fs::path folder = TRY(paths::resolve_project_path(*project, IMAGES_FOLDER));
     std::error_code error;
     fs::create_directories(folder, error);
@@ -50,14 +50,14 @@ TextResult<fs::path> create_images_folder(std::string_view project_id,
 
 }  // namespace
 
-TextResult<std::string> ensure_assets_folder(std::string_view project_id) {
+KindedResult<std::string> ensure_assets_folder(std::string_view project_id) {
     const fs::path folder =
         TRY(create_images_folder(project_id, "Failed to create assets folder: "));
     return utf8::to_lossy(folder.native());
 }
 
-TextResult<std::string> copy_image_to_project(std::string_view project_id,
-                                              std::string_view source_path) {
+KindedResult<std::string> copy_image_to_project(std::string_view project_id,
+                                                std::string_view source_path) {
     const fs::path source{std::string(source_path)};
     struct stat info {};
     if (::stat(source.c_str(), &info) != 0) {

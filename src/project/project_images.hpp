@@ -4,23 +4,23 @@
 // its path relative to the project folder, "assets/images/{name}".
 //
 // Both are bodies of synchronous commands and answer with plain message texts
-// (not AppError), exactly as the interface shows them. A project id that is
-// not one plain path component is refused with "Invalid project id '{id}'"
-// and nothing is created; a well-formed id of a project without a folder gets
-// the folders all the same. Paths go through the path guard, so an "assets"
-// link that leads out of the project is refused with the guard's text.
+// (not AppError), exactly as the interface shows them. A project id that names
+// no existing project (no project.json) is refused with "Not found: Project
+// '{id}' not found" and its kind, and nothing is created. Paths go through the
+// path guard, so an "assets" link that leads out of the project is refused
+// with the guard's text.
 // Threads: the caller's thread.
 
 #include <string>
 #include <string_view>
 
-#include "infra/result.hpp"
+#include "infra/rejection.hpp"
 
 namespace tolvane::project {
 
 // Creates the images folder with its missing parents and returns its path as
 // text (invalid bytes replaced). Failure: "Failed to create assets folder: {}".
-TextResult<std::string> ensure_assets_folder(std::string_view project_id);
+KindedResult<std::string> ensure_assets_folder(std::string_view project_id);
 
 // Copies a PNG, JPG, JPEG, GIF, WEBP, SVG, HEIC or HEIF file (extension in any
 // case, links followed) into the images folder and returns
@@ -36,7 +36,7 @@ TextResult<std::string> ensure_assets_folder(std::string_view project_id);
 //   "Failed to create assets/images folder: {}"
 //   "Too many filename conflicts"
 //   "Failed to copy image: {}"
-TextResult<std::string> copy_image_to_project(std::string_view project_id,
-                                              std::string_view source_path);
+KindedResult<std::string> copy_image_to_project(std::string_view project_id,
+                                                std::string_view source_path);
 
 }  // namespace tolvane::project

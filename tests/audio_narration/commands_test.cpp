@@ -48,6 +48,7 @@ TEST_F(ParagraphCommands, ListingStartsThePrewarmEvenWhenTheReadFails) {
     auto missing = call("list_paragraph_audio", R"({"projectId":"nope","filePath":"doc.md"})");
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.text, "Not found: Project database not found for 'nope'");
+    EXPECT_EQ(missing.kind, ErrorKind::NotFound);
     EXPECT_EQ(m_prewarms, 2);
 }
 
@@ -66,6 +67,7 @@ TEST_F(ParagraphCommands, SyncThenDeleteThroughTheInterface) {
                         R"({"projectId":"nope","paragraphId":"p_a","filePath":"doc.md"})");
     EXPECT_FALSE(deleted.ok);
     EXPECT_EQ(deleted.text, "Not found: Project database not found for 'nope'");
+    EXPECT_EQ(deleted.kind, ErrorKind::NotFound);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Every command of the store refuses a project without a database with the
-// project store's not-found text, and creates nothing on the way.
+// project store's not-found text and kind, and creates nothing on the way.
 
 #include <filesystem>
 #include <string>
@@ -22,15 +22,18 @@ struct CommandCase {
 
 class MissingProject : public ChatStoreTest, public ::testing::WithParamInterface<CommandCase> {
 protected:
-    std::string refused_for(const std::string& project_id) const {
+    void expect_not_found(const std::string& project_id) const {
         json arguments = GetParam().arguments;
         arguments["projectId"] = project_id;
-        return refused(GetParam().command, arguments.dump());
+        const tolvane::testing::CommandReply reply = call(GetParam().command, arguments.dump());
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.text, "Not found: Project database not found for '" + project_id + "'");
+        EXPECT_EQ(reply.kind, ErrorKind::NotFound);
     }
 };
 
 TEST_P(MissingProject, IsNotFoundWithoutAProjectFolder) {
-    EXPECT_EQ(refused_for("missing"), "Not found: Project database not found for 'missing'");
+    expect_not_found("missing");
     EXPECT_FALSE(fs::exists(paths::project_dir("missing")));
 }
 
@@ -39,7 +42,7 @@ TEST_P(MissingProject, IsNotFoundWhenOnlyTheDatabaseIsGone) {
     for (const char* name : {"project.db", "project.db-wal", "project.db-shm"}) {
         fs::remove(studio / name);
     }
-    EXPECT_EQ(refused_for(project), "Not found: Project database not found for '" + project + "'");
+    expect_not_found(project);
     EXPECT_FALSE(fs::exists(studio / "project.db"));
     EXPECT_FALSE(fs::exists(studio / "knowledge.db"));
     EXPECT_FALSE(fs::exists(studio / "chat_summaries"));

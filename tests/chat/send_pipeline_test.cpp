@@ -180,7 +180,8 @@ TEST_F(SendPipeline, AConversationThatDoesNotExistEndsAtTheUsersMessage) {
     in.conversation_id = "no-such-conversation";
     auto sent = send_chat_message(services(), in);
     ASSERT_FALSE(sent);
-    EXPECT_EQ(sent.error(), "Database error: FOREIGN KEY constraint failed");
+    EXPECT_EQ(sent.error(),
+              Rejection("Database error: FOREIGN KEY constraint failed", ErrorKind::Database));
     EXPECT_TRUE(ops::list_conversations(m_project)->empty());
     EXPECT_TRUE(m_endpoint.requests().empty());
 }

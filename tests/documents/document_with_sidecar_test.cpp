@@ -47,7 +47,7 @@ protected:
     void save_in_editor(std::string_view path, std::string_view json, std::string_view text) {
         auto saved = files::save_markdown_and_sidecar(PROJECT, path, json, text, nullptr,
                                                       files::RecordWords::No);
-        ASSERT_TRUE(saved) << saved.error();
+        ASSERT_TRUE(saved) << saved.error().message;
     }
     files::FileContentWithJsonResponse open(std::string_view path) {
         auto read = get_file_content_with_json(PROJECT, path);

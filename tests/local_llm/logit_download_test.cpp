@@ -90,10 +90,11 @@ TEST_F(LogitDownload, AnErrorWithAModelOnDiskBecomesDownloadedWithoutATransfer) 
     EXPECT_EQ(m_events, std::vector<std::string>{R"({"status":"downloaded"})"});
 }
 
-TEST_F(LogitDownload, AFailedTransferAnswersTheDisplayTextAndStoresTheError) {
+TEST_F(LogitDownload, AFailedTransferAnswersTheDisplayTextAndKindAndStoresTheError) {
     const testing::CommandReply reply = download();
     ASSERT_FALSE(reply.ok);
     EXPECT_EQ(reply.text.rfind("Internal error: ", 0), 0U) << reply.text;
+    EXPECT_EQ(reply.kind, ErrorKind::Internal);
     EXPECT_EQ(stored().rfind(R"({"status":"error")", 0), 0U) << stored();
 }
 

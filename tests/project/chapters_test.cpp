@@ -36,7 +36,7 @@ protected:
     }
     void reorder(const std::vector<std::string>& paths) {
         auto done = reorder_chapters(id, paths, clock);
-        ASSERT_TRUE(done) << done.error();
+        ASSERT_TRUE(done) << done.error().message;
     }
 };
 
@@ -117,11 +117,14 @@ TEST_F(Chapters, NamingADocumentWithoutRowCreatesItAtOrderZero) {
     EXPECT_EQ(name_of("new.md"), "Prologue");
 }
 
-TEST_F(Chapters, MissingDatabaseGivesTheNotFoundTextAndCreatesNothing) {
+TEST_F(Chapters, MissingDatabaseGivesTheNotFoundTextAndKindAndCreatesNothing) {
     remove_database();
     const std::string expected = "Not found: Project database not found for '" + id + "'";
-    EXPECT_EQ(reorder_chapters(id, {"a.md"}, clock).error(), expected);
-    EXPECT_EQ(update_chapter_name(id, "a.md", "A", clock).error(), expected);
+    for (const Rejection& refused : {reorder_chapters(id, {"a.md"}, clock).error(),
+                                     update_chapter_name(id, "a.md", "A", clock).error()}) {
+        EXPECT_EQ(refused.message, expected);
+        EXPECT_EQ(refused.kind, ErrorKind::NotFound);
+    }
     EXPECT_FALSE(std::filesystem::exists(paths::project_db_path(id)));
 }
 

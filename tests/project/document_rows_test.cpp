@@ -31,7 +31,7 @@ protected:
                 : std::optional<std::string_view>(std::string_view(path).substr(0, slash));
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         auto created = files::create_tree_node(id, parent, name, "file", clock);
-        ASSERT_TRUE(created) << created.error();
+        ASSERT_TRUE(created) << created.error().message;
         ASSERT_TRUE(save_metadata_field(id, path, "age", FieldType::Number, std::nullopt, 7.0,
                                         std::nullopt, clock));
         ASSERT_TRUE(save_file_handle(id, path, handle, clock));
@@ -56,7 +56,7 @@ TEST_F(DocumentRows, ARenamedDocumentKeepsItsRowsInPlace) {
     clock.advance(1s);
 
     auto renamed = files::update_tree_node(id, "draft.md", "final.md", clock);
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().message;
     EXPECT_EQ(rows_of("draft.md"), 0);
     EXPECT_EQ(rows_of("final.md"), ALL_ROWS);
 
@@ -87,7 +87,7 @@ TEST_F(DocumentRows, AMovedFolderTakesOnlyTheRowsBelowIt) {
     document("a%/six.md", "six");
 
     auto renamed = files::update_tree_node(id, "a_", "b", clock);
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().message;
     EXPECT_EQ(rows_of("b/one.md"), ALL_ROWS);
     EXPECT_EQ(rows_of("b/deep/two.md"), ALL_ROWS);
     EXPECT_EQ(rows_of("a_/one.md"), 0);
@@ -105,7 +105,7 @@ TEST_F(DocumentRows, RowsLeftAtTheNewPathByAVanishedDocumentGiveWay) {
     ASSERT_TRUE(save_file_reference(id, "final.md", "old-target", "link", std::nullopt, clock));
 
     auto renamed = files::update_tree_node(id, "draft.md", "final.md", clock);
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().message;
     EXPECT_EQ(rows_of("final.md"), ALL_ROWS);
     EXPECT_EQ(count("SELECT COUNT(*) FROM metadata_fields WHERE field_name = 'stale'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM file_references WHERE target_file = 'old-target'"), 0);

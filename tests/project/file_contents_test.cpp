@@ -17,6 +17,7 @@
 #include "project/sidecar_path.hpp"
 #include "project/sidecar_source.hpp"
 #include "project/writing_sessions.hpp"
+#include "support/failure_text.hpp"
 
 namespace tolvane::project::files {
 namespace {
@@ -55,7 +56,7 @@ protected:
         return rows;
     }
 
-    TextResult<FileContentResponse> save(std::string_view file_path, std::string_view markdown) {
+    KindedResult<FileContentResponse> save(std::string_view file_path, std::string_view markdown) {
         return save_file_with_dual_format(id, file_path, DOC_JSON, markdown, m_activity, m_clock);
     }
 
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileContents, DualSaveOfANewDocumentCreatesEverythingAndRecordsItsWords) {
     auto saved = save("act1/scenes/opening.md", "## Act one\n\nIt begins.");
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().message;
     EXPECT_EQ(saved->content, "## Act one\n\nIt begins.");
     EXPECT_EQ(saved->version, 1);
     EXPECT_EQ(read("act1/scenes/opening.md"), "## Act one\n\nIt begins.");
@@ -179,7 +180,7 @@ TEST_F(FileContents, OnlyWordGainsAreRecordedAndADaySumsThem) {
 TEST_F(FileContents, SaveWithoutRecordingWritesBothFormsAndNoRow) {
     auto saved = save_markdown_and_sidecar(id, "agent.md", DOC_JSON, "words from an agent", nullptr,
                                            RecordWords::No);
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().message;
     EXPECT_EQ(read("agent.md"), "words from an agent");
     EXPECT_EQ(testing::read_file(sidecar_json_path(id, "agent.md")),
               tiptap::with_recorded_digest(DOC_JSON, "words from an agent"));
@@ -297,7 +298,7 @@ TEST_F(FileContents, UpdateWritesTheTextAloneAndCreatesFolders) {
     const fs::path sidecar = sidecar_json_path(id, "scenes/new.txt");
     testing::write_file(sidecar, "{\"kept\":true}");
     auto updated = update_file_content(id, "scenes/new.txt", "plain text");
-    ASSERT_TRUE(updated) << updated.error();
+    ASSERT_TRUE(updated) << updated.error().message;
     EXPECT_EQ(updated->content, "plain text");
     EXPECT_EQ(read("scenes/new.txt"), "plain text");
     EXPECT_EQ(testing::read_file(sidecar), "{\"kept\":true}");
@@ -324,7 +325,8 @@ TEST_F(FileContents, ALinkIntoTheStoreIsNoDocument) {
 TEST_F(FileContents, WritesForAMissingProjectCreateNothing) {
     const fs::path projects = paths::projects_dir();
     for (const std::string ghost : {"ghost", "..", ""}) {
-        const std::string expected = fmt::format("Not found: Project '{}' not found", ghost);
+        const Rejection expected(fmt::format("Not found: Project '{}' not found", ghost),
+                                 ErrorKind::NotFound);
         auto updated = update_file_content(ghost, "a.md", "x");
         ASSERT_FALSE(updated);
         EXPECT_EQ(updated.error(), expected);
@@ -343,9 +345,9 @@ TEST_F(FileContents, WritesForAMissingProjectCreateNothing) {
 using FileOperation =
     std::function<std::optional<std::string>(std::string_view project, std::string_view path)>;
 
-template <class T>
-std::optional<std::string> error_of(const TextResult<T>& result) {
-    return result ? std::nullopt : std::optional(result.error());
+template <class T, class E>
+std::optional<std::string> error_of(const std::expected<T, E>& result) {
+    return result ? std::nullopt : std::optional(testing::failure_text(result.error()));
 }
 
 struct GuardCase {

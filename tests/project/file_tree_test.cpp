@@ -167,7 +167,7 @@ TEST_P(FileTreeUnfollowableLink, IsAFileEntryThatCanBeDeleted) {
     EXPECT_EQ(opened->tree.size(), 3u);
 
     auto deleted = delete_tree_node(id, "notes/broken");
-    ASSERT_TRUE(deleted) << deleted.error();
+    ASSERT_TRUE(deleted) << deleted.error().message;
     EXPECT_EQ(sorted_paths(), (std::vector<std::string>{"notes", "notes/a.md"}));
     EXPECT_EQ(read("notes/a.md"), "a");
 }
@@ -200,7 +200,7 @@ TEST_F(FileTree, NothingInTheStoreIsDeletedThroughALink) {
     // The link is the project's own entry, so it can go; the store stays.
     for (const char* link : {"self", "lnk/"}) {
         auto deleted = delete_tree_node(id, link);
-        ASSERT_TRUE(deleted) << deleted.error();
+        ASSERT_TRUE(deleted) << deleted.error().message;
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(at("self"))));
     EXPECT_FALSE(fs::exists(fs::symlink_status(at("lnk"))));
@@ -210,7 +210,7 @@ TEST_F(FileTree, NothingInTheStoreIsDeletedThroughALink) {
 
 TEST_F(FileTree, CreateFileMakesItsFoldersAndMetadataRow) {
     auto created = create_tree_node(id, "scenes/act1", "Chapter 1.md", "file");
-    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(created) << created.error().message;
     EXPECT_TRUE(fs::is_regular_file(at("scenes/act1/Chapter 1.md")));
     EXPECT_EQ(created->name, "Chapter 1.md");
     EXPECT_EQ(created->node_type, "file");
@@ -250,12 +250,12 @@ TEST_F(FileTree, CreateNeverReplacesAnExistingFileOrItsRow) {
 TEST_F(FileTree, CreateFolderAndOtherNodeTypes) {
     write("existing/keep.md", "x");
     auto folder = create_tree_node(id, std::nullopt, "existing", "folder");
-    ASSERT_TRUE(folder) << folder.error();
+    ASSERT_TRUE(folder) << folder.error().message;
     EXPECT_EQ(folder->node_type, "folder");
     EXPECT_EQ(read("existing/keep.md"), "x");
 
     auto other = create_tree_node(id, "existing", "image.png", "asset");
-    ASSERT_TRUE(other) << other.error();
+    ASSERT_TRUE(other) << other.error().message;
     EXPECT_EQ(other->node_type, "asset");
     EXPECT_TRUE(fs::is_regular_file(at("existing/image.png")));
     EXPECT_FALSE(chapter_name("existing/image.png")) << "only a \"file\" gets a metadata row";
@@ -288,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileTree, ChangesForAMissingProjectCreateNothing) {
     for (const std::string ghost : {"ghost", ".."}) {
-        const std::string expected = fmt::format("Not found: Project '{}' not found", ghost);
+        const Rejection expected(fmt::format("Not found: Project '{}' not found", ghost),
+                                 ErrorKind::NotFound);
         EXPECT_EQ(create_tree_node(ghost, std::nullopt, "a.md", "file").error(), expected);
         EXPECT_EQ(create_tree_node(ghost, std::nullopt, "dir", "folder").error(), expected);
         EXPECT_EQ(update_tree_node(ghost, "a.md", "b.md").error(), expected);
@@ -303,7 +304,7 @@ TEST_F(FileTree, RenameMovesTheFileAndItsSidecar) {
     write("scenes/old.md", "text");
     write_sidecar("scenes/old.md", "{\"moved\":1}");
     auto renamed = update_tree_node(id, "scenes/old.md", "Notes.md");
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().message;
     EXPECT_EQ(renamed->name, "Notes.md");
     EXPECT_EQ(renamed->node_type, "file");
     EXPECT_FALSE(renamed->parent_id);
@@ -317,7 +318,7 @@ TEST_F(FileTree, RenameToTheSameNameChangesNothing) {
     write("same.md", "x");
     write_sidecar("same.md", "kept");
     auto renamed = update_tree_node(id, "same.md", "same.md");
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().message;
     EXPECT_EQ(renamed->node_type, "file");
     EXPECT_EQ(read("same.md"), "x");
     EXPECT_EQ(testing::read_file(sidecar_json_path(id, "same.md")), "kept");
@@ -336,7 +337,7 @@ TEST_F(FileTree, RenamingAFolderTakesItsDocumentsSidecarsAlong) {
     write_sidecar("act1/one.md", "one");
     write_sidecar("act1/deep/two.md", "two");
     auto renamed = update_tree_node(id, "act1", "Act I");
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().message;
     EXPECT_EQ(renamed->node_type, "folder");
     EXPECT_EQ(testing::read_file(sidecar_json_path(id, "Act I/one.md")), "one");
     EXPECT_EQ(testing::read_file(sidecar_json_path(id, "Act I/deep/two.md")), "two");
@@ -467,7 +468,7 @@ TEST_P(FileTreeLinkDeletion, RemovesTheLinkAndNeverWhatItLeadsTo) {
     }
 
     auto deleted = delete_tree_node(id, GetParam().path);
-    ASSERT_TRUE(deleted) << deleted.error();
+    ASSERT_TRUE(deleted) << deleted.error().message;
     EXPECT_FALSE(fs::exists(fs::symlink_status(at("link"))));
     EXPECT_EQ(testing::read_file(m_outside / "secret.txt"), "outside");
     EXPECT_EQ(testing::read_file(m_outside / "folder/inner.md"), "outside");
@@ -525,7 +526,8 @@ TEST_P(FileTreeDeleteRefusal, LeavesTheProjectAlone) {
     fs::create_directories(paths::project_content_dir(id));
     auto deleted = delete_tree_node(id, GetParam().path);
     ASSERT_FALSE(deleted);
-    EXPECT_TRUE(deleted.error().starts_with(GetParam().error_prefix)) << deleted.error();
+    EXPECT_TRUE(deleted.error().message.starts_with(GetParam().error_prefix))
+        << deleted.error().message;
     EXPECT_EQ(read("doc.md"), "x");
     EXPECT_TRUE(fs::exists(paths::project_db_path(id)));
 }

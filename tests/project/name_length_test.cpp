@@ -26,7 +26,7 @@ constexpr std::string_view DOC_JSON = R"({"type":"doc","content":[]})";
 class NameLength : public FileStoreTest,
                    public ::testing::WithParamInterface<testing::NamedLength> {
 protected:
-    TextResult<FileContentResponse> save(std::string_view file_path, std::string_view markdown) {
+    KindedResult<FileContentResponse> save(std::string_view file_path, std::string_view markdown) {
         return save_file_with_dual_format(id, file_path, DOC_JSON, markdown, m_activity);
     }
     void expect_saved(std::string_view file_path, std::string_view markdown) {
@@ -41,21 +41,21 @@ protected:
 TEST_P(NameLength, ADocumentIsCreatedAndSavedInBothForms) {
     const std::string& name = GetParam().name;
     auto created = create_tree_node(id, "chapters", name, "file");
-    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(created) << created.error().message;
     EXPECT_EQ(read("chapters/" + name), "");
 
     auto saved = save("chapters/" + name, "First words.");
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().message;
     expect_saved("chapters/" + name, "First words.");
 }
 
 TEST_P(NameLength, ADocumentRenamedToTheNameIsSavedInBothForms) {
     ASSERT_TRUE(save("draft.md", "Before the rename."));
     auto renamed = update_tree_node(id, "draft.md", GetParam().name);
-    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(renamed) << renamed.error().message;
 
     auto saved = save(GetParam().name, "After the rename.");
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().message;
     expect_saved(GetParam().name, "After the rename.");
 }
 
@@ -71,7 +71,7 @@ TEST_P(ImageNameLength, AnImageIsCopiedUnderTheName) {
     testing::write_file(source, "image bytes");
 
     auto copied = copy_image_to_project(id, source.string());
-    ASSERT_TRUE(copied) << copied.error();
+    ASSERT_TRUE(copied) << copied.error().message;
     EXPECT_EQ(*copied, "assets/images/" + GetParam().name);
     EXPECT_EQ(read(*copied), "image bytes");
 }

@@ -50,17 +50,18 @@ private:
 
 TEST_F(ProjectImagesTest, EnsureAssetsFolderCreatesItOnceAndNamesIt) {
     const auto first = ensure_assets_folder(id);
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().message;
     EXPECT_EQ(*first, images().string());
     EXPECT_TRUE(fs::path(*first).is_absolute());
     const auto second = ensure_assets_folder(id);
-    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(second) << second.error().message;
     EXPECT_EQ(*second, *first);
     EXPECT_TRUE(fs::is_directory(images()));
     // An id that names no project gets nothing made for it.
     const auto missing = ensure_assets_folder("new-project");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "Not found: Project 'new-project' not found");
+    EXPECT_EQ(missing.error(),
+              Rejection("Not found: Project 'new-project' not found", ErrorKind::NotFound));
     EXPECT_FALSE(fs::exists(paths::project_dir("new-project")));
 }
 
@@ -79,7 +80,7 @@ class CopyImageNaming : public ProjectImagesTest, public ::testing::WithParamInt
 TEST_P(CopyImageNaming, PicksTheFirstFreeName) {
     for (const auto& name : GetParam().existing) testing::write_file(images() / name, "kept");
     const auto copied = copy_image_to_project(id, source(GetParam().source, "new bytes"));
-    ASSERT_TRUE(copied) << copied.error();
+    ASSERT_TRUE(copied) << copied.error().message;
     EXPECT_EQ(*copied, GetParam().expected);
     EXPECT_EQ(testing::read_file(paths::project_dir(id) / *copied), "new bytes");
     for (const auto& name : GetParam().existing)
@@ -107,7 +108,7 @@ TEST_F(ProjectImagesTest, CopiesTheBytesBehindALink) {
     const fs::path link = m_sources.path() / "shortcut.png";
     fs::create_symlink(target, link);
     const auto copied = copy_image_to_project(id, link.string());
-    ASSERT_TRUE(copied) << copied.error();
+    ASSERT_TRUE(copied) << copied.error().message;
     EXPECT_EQ(*copied, "assets/images/shortcut.png");
     EXPECT_FALSE(fs::is_symlink(images() / "shortcut.png"));
     EXPECT_EQ(testing::read_file(images() / "shortcut.png"), testing::read_file(target));
@@ -118,7 +119,7 @@ TEST_F(ProjectImagesTest, NeverWritesThroughADanglingLink) {
     const fs::path outside = m_sources.path() / "victim.png";
     fs::create_symlink(outside, images() / "pic.png");
     const auto copied = copy_image_to_project(id, source("pic.png"));
-    ASSERT_TRUE(copied) << copied.error();
+    ASSERT_TRUE(copied) << copied.error().message;
     EXPECT_EQ(*copied, "assets/images/pic-1.png");
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_TRUE(fs::is_symlink(images() / "pic.png"));
@@ -129,7 +130,7 @@ TEST_F(ProjectImagesTest, TakesALinkToAFileOutsideAsATakenName) {
     const std::string outside = source("elsewhere.png", "outside");
     fs::create_symlink(outside, images() / "pic.png");
     const auto copied = copy_image_to_project(id, source("pic.png"));
-    ASSERT_TRUE(copied) << copied.error();
+    ASSERT_TRUE(copied) << copied.error().message;
     EXPECT_EQ(*copied, "assets/images/pic-1.png");
     EXPECT_EQ(testing::read_file(outside), "outside");
 }
@@ -160,6 +161,7 @@ struct RefusalCase {
     enum class Make { File, Folder, Nothing } make = Make::File;
     std::string project_id = "p1";
     std::string expected;  // "{source}" stands for the source path
+    std::optional<ErrorKind> kind;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) {
@@ -179,7 +181,8 @@ TEST_P(CopyImageRefusal, FailsAndCreatesNothing) {
     std::string expected = c.expected;
     if (const auto at = expected.find("{source}"); at != std::string::npos)
         expected.replace(at, 8, path);
-    EXPECT_EQ(copied.error(), expected);
+    EXPECT_EQ(copied.error().message, expected);
+    EXPECT_EQ(copied.error().kind, c.kind);
     EXPECT_FALSE(fs::exists(paths::project_dir(id) / "assets"));
 }
 
@@ -202,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(UNSUPPORTED)},
         RefusalCase{"NotUtf8", "bad\xff.png", RefusalCase::Make::File, "p1", "Invalid filename"},
         RefusalCase{"ProjectIdThatIsAPath", "pic.png", RefusalCase::Make::File, "..",
-                    "Not found: Project '..' not found"},
+                    "Not found: Project '..' not found", ErrorKind::NotFound},
         RefusalCase{"ProjectIdWithSlash", "pic.png", RefusalCase::Make::File, "p1/assets",
-                    "Not found: Project 'p1/assets' not found"}),
+                    "Not found: Project 'p1/assets' not found", ErrorKind::NotFound}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
 #include "project/project_images.hpp"
+#include "support/failure_text.hpp"
 
 namespace tolvane::project::files {
 namespace {
@@ -25,9 +26,9 @@ struct StoreCall {
     const char* error;
 };
 
-template <typename T>
-std::string error_of(const TextResult<T>& result) {
-    return result ? std::string() : result.error();
+template <typename T, typename E>
+std::string error_of(const std::expected<T, E>& result) {
+    return result ? std::string() : testing::failure_text(result.error());
 }
 
 class StoreThroughLink : public FileStoreTest, public ::testing::WithParamInterface<StoreCall> {};

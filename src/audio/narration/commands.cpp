@@ -22,19 +22,19 @@ using command::Mode;
 using command::routed;
 using std::string_view;
 
-TextResult<std::vector<ParagraphAudio>> list_paragraph_audio(string_view project_id,
-                                                             string_view file_path,
-                                                             NarrationState& narration) {
+KindedResult<std::vector<ParagraphAudio>> list_paragraph_audio(string_view project_id,
+                                                               string_view file_path,
+                                                               NarrationState& narration) {
     if (narration.start_codec_prewarm) narration.start_codec_prewarm();
     auto rows = query_paragraph_audio(project_id, file_path);
-    if (!rows) return std::unexpected(rows.error().display());
+    if (!rows) return std::unexpected(display_rejection(rows.error()));
     return std::move(*rows);
 }
 
-TextResult<void> delete_paragraph_audio(string_view project_id, string_view paragraph_id,
-                                        string_view file_path) {
+KindedResult<void> delete_paragraph_audio(string_view project_id, string_view paragraph_id,
+                                          string_view file_path) {
     auto reset = reset_paragraph_audio(project_id, paragraph_id, file_path, system_clock());
-    if (!reset) return std::unexpected(reset.error().display());
+    if (!reset) return std::unexpected(display_rejection(reset.error()));
     return {};
 }
 
