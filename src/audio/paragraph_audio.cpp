@@ -194,18 +194,18 @@ sqlite::SqlResult<void> apply_sync(sqlite::Connection& db, std::string_view proj
 }
 
 template <class Value>
-TextResult<void> update_column(std::string_view column, std::string_view project_id,
-                               std::string_view file_path, std::string_view paragraph_id,
-                               const Value& value, const Clock& clock) {
+KindedResult<void> update_column(std::string_view column, std::string_view project_id,
+                                 std::string_view file_path, std::string_view paragraph_id,
+                                 const Value& value, const Clock& clock) {
     auto db = project::open_project_db(project_id);
-    if (!db) return std::unexpected(db.error().display());
+    if (!db) return std::unexpected(display_rejection(db.error()));
     if (auto updated = db->execute(
             fmt::format("UPDATE paragraph_audio SET {} = ?4, updated_at = ?5 WHERE project_id = "
                         "?1 AND file_path = ?2 AND paragraph_id = ?3",
                         column),
             project_id, file_path, paragraph_id, value, now_text(clock));
         !updated) {
-        return std::unexpected(updated.error().message);
+        return std::unexpected(Rejection::sqlite_words(updated.error()));
     }
     return {};
 }
@@ -283,16 +283,16 @@ KindedResult<std::vector<ParagraphAudio>> sync_paragraph_audio(
     return std::move(*rows);
 }
 
-TextResult<void> update_pause_after(std::string_view project_id, std::string_view file_path,
-                                    std::string_view paragraph_id, std::optional<double> seconds,
-                                    const Clock& clock) {
+KindedResult<void> update_pause_after(std::string_view project_id, std::string_view file_path,
+                                      std::string_view paragraph_id, std::optional<double> seconds,
+                                      const Clock& clock) {
     return update_column("pause_after_secs", project_id, file_path, paragraph_id, seconds, clock);
 }
 
-TextResult<void> update_paragraph_text(std::string_view project_id, std::string_view file_path,
-                                       std::string_view paragraph_id,
-                                       const std::optional<std::string>& override_text,
-                                       const Clock& clock) {
+KindedResult<void> update_paragraph_text(std::string_view project_id, std::string_view file_path,
+                                         std::string_view paragraph_id,
+                                         const std::optional<std::string>& override_text,
+                                         const Clock& clock) {
     return update_column("override_text", project_id, file_path, paragraph_id, override_text,
                          clock);
 }

@@ -55,14 +55,15 @@ KindedResult<std::vector<ParagraphAudio>> sync_paragraph_audio(
     std::span<const ParagraphSyncEntry> entries, const Clock& clock);
 
 // Stores the value unchanged (null clears it); a missing row is no error.
-// Errors: the open's display text, the update's database message.
-TextResult<void> update_pause_after(std::string_view project_id, std::string_view file_path,
-                                    std::string_view paragraph_id, std::optional<double> seconds,
-                                    const Clock& clock);
-TextResult<void> update_paragraph_text(std::string_view project_id, std::string_view file_path,
-                                       std::string_view paragraph_id,
-                                       const std::optional<std::string>& override_text,
-                                       const Clock& clock);
+// Errors: the open's display text with its kind; SQLite's words for the update,
+// with no kind.
+KindedResult<void> update_pause_after(std::string_view project_id, std::string_view file_path,
+                                      std::string_view paragraph_id, std::optional<double> seconds,
+                                      const Clock& clock);
+KindedResult<void> update_paragraph_text(std::string_view project_id, std::string_view file_path,
+                                         std::string_view paragraph_id,
+                                         const std::optional<std::string>& override_text,
+                                         const Clock& clock);
 
 // Deletes the paragraph's files (not those another row still names) and
 // sets the row back to "pending" without file data; hash, speaker, override

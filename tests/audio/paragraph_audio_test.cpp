@@ -280,7 +280,8 @@ TEST_F(ParagraphStore, ProjectWithoutDatabaseIsNotFound) {
     ASSERT_FALSE(rows);
     EXPECT_EQ(rows.error().message, "Not found: Project database not found for 'p1'");
     EXPECT_EQ(rows.error().kind, ErrorKind::NotFound);
-    EXPECT_EQ(update_pause_after(m_id, "doc.md", "a", 1.0, m_clock).error(), rows.error().message);
+    EXPECT_EQ(update_pause_after(m_id, "doc.md", "a", 1.0, m_clock).error(), rows.error());
+    EXPECT_EQ(update_paragraph_text(m_id, "doc.md", "a", "x", m_clock).error(), rows.error());
     EXPECT_EQ(reset_paragraph_audio(m_id, "a", "doc.md", m_clock).error().display(),
               rows.error().message);
     EXPECT_FALSE(fs::exists(paths::project_db_path(m_id)));

@@ -38,16 +38,16 @@ KindedResult<void> delete_paragraph_audio(string_view project_id, string_view pa
     return {};
 }
 
-TextResult<void> update_pause_after_command(string_view project_id, string_view file_path,
-                                            string_view paragraph_id,
-                                            std::optional<double> pause_after_secs) {
+KindedResult<void> update_pause_after_command(string_view project_id, string_view file_path,
+                                              string_view paragraph_id,
+                                              std::optional<double> pause_after_secs) {
     return update_pause_after(project_id, file_path, paragraph_id, pause_after_secs,
                               system_clock());
 }
 
-TextResult<void> update_paragraph_text_command(string_view project_id, string_view file_path,
-                                               string_view paragraph_id,
-                                               const std::optional<std::string>& override_text) {
+KindedResult<void> update_paragraph_text_command(string_view project_id, string_view file_path,
+                                                 string_view paragraph_id,
+                                                 const std::optional<std::string>& override_text) {
     return update_paragraph_text(project_id, file_path, paragraph_id, override_text,
                                  system_clock());
 }
