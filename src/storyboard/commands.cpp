@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/routed.hpp"
+#include "infra/rejection.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
@@ -63,8 +64,16 @@ Result<std::vector<StoryboardShot>> list_storyboard_shots(
     string_view project_id, const std::optional<std::string>& file_path) {
     return list_shots(project_id, file_path);
 }
-Result<StoryboardShot> get_storyboard_shot(string_view project_id, string_view shot_id) {
-    return load_shot(project_id, shot_id);
+// A shot the project does not hold is not found, as a project without a
+// database is: the shot's view tells it from a failed read by the kind.
+KindedResult<StoryboardShot> get_storyboard_shot(string_view project_id, string_view shot_id) {
+    auto shot = load_shot(project_id, shot_id);
+    if (shot) return std::move(*shot);
+    Rejection rejection = display_rejection(shot.error());
+    if (shot.error().database_cause() == DatabaseCause::NotInProject) {
+        rejection.kind = ErrorKind::NotFound;
+    }
+    return std::unexpected(std::move(rejection));
 }
 Result<StoryboardShot> create_storyboard_shot(const CreateStoryboardShotInput& input) {
     return create_shot(input);
@@ -138,7 +147,7 @@ constexpr command::Command COMMANDS[] = {
     routed<&list_storyboard_shots>(108, "list_storyboard_shots", Mode::Sync, "",
                                    {"project_id", "file_path"}, ErrorRoad::DisplayText),
     routed<&get_storyboard_shot>(109, "get_storyboard_shot", Mode::Sync, "",
-                                 {"project_id", "shot_id"}, ErrorRoad::DisplayText),
+                                 {"project_id", "shot_id"}),
     routed<&create_storyboard_shot>(110, "create_storyboard_shot", Mode::Sync, "", {"input"},
                                     ErrorRoad::DisplayText),
     routed<&update_storyboard_shot>(111, "update_storyboard_shot", Mode::Sync, "", {"input"},

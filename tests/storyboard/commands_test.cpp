@@ -51,6 +51,21 @@ TEST_F(Commands, ErrorsArriveAsDisplayText) {
               "Database error: item i9 not found");
 }
 
+// The shot's view tells a shot that is not there from one it failed to read by
+// the kind alone: both ways of not being there answer not_found.
+TEST_F(Commands, AShotThatIsNotThereIsNotFoundByItsKind) {
+    for (const auto& [project, text] :
+         {std::pair<std::string, std::string>{"ghost",
+                                              "Not found: Project database not found for 'ghost'"},
+          {id, "Database error: shot s9 not found"}}) {
+        const testing::CommandReply reply =
+            call("get_storyboard_shot", {{"projectId", project}, {"shotId", "s9"}});
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.text, text);
+        EXPECT_EQ(reply.kind, ErrorKind::NotFound) << text;
+    }
+}
+
 TEST_F(Commands, RoundTripThroughTheCommands) {
     json shot = ok("create_storyboard_shot", {{"input",
                                                {{"projectId", id},

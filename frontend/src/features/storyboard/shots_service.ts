@@ -61,10 +61,11 @@ export type ShotLookup = { status: "found"; shot: StoryboardShot } | { status: "
 
 /**
  * Whether get_storyboard_shot's error says the shot is not there: the project's database
- * is gone, or it holds no such shot. Any other error is a failure to read it.
+ * is gone, or it holds no such shot; the native side sends both as not found. Any other
+ * error is a failure to read it.
  */
-function saysShotMissing(error: string, kind: ErrorKind | undefined, shotId: string): boolean {
-  return ofKind("not_found", error, kind) || error === `Database error: shot ${shotId} not found`;
+function saysShotMissing(error: string, kind: ErrorKind | undefined): boolean {
+  return ofKind("not_found", error, kind);
 }
 
 /** What a shot's view says when reading the shot failed. */
@@ -257,7 +258,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     const result = await this.#applied(await getStoryboardShot(projectId, shotId), projectId);
     if (result.status === "ok") return { status: "found", shot: result.data };
     console.error(`${TAG} loadShot failed:`, result.error);
-    return saysShotMissing(result.error, result.kind, shotId) ? { status: "missing" } : { status: "unreadable" };
+    return saysShotMissing(result.error, result.kind) ? { status: "missing" } : { status: "unreadable" };
   }
 
   async reloadShot(shotId: string): Promise<StoryboardShot | null> {

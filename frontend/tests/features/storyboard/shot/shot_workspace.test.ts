@@ -64,10 +64,10 @@ describe("the shot workspace", () => {
   const UNREADABLE = ["Shot could not be read", "Reading it from the project failed. That does not mean it was deleted: try opening it again."];
   it.each([
     ["gone with its project", "Not found: Project database not found for 'p1'", GONE, UNREADABLE],
-    ["not in the project", "Database error: shot gone not found", GONE, UNREADABLE],
     ["unreadable", "Database error: disk I/O error", UNREADABLE, GONE],
     // With its kind, the error is told by the kind.
     ["gone, said by its kind", rejectionWithKind("Not found: Project database not found for 'p1'", "not_found"), GONE, UNREADABLE],
+    ["not in the project", rejectionWithKind("Database error: shot gone not found", "not_found"), GONE, UNREADABLE],
     ["unreadable, said by its kind", rejectionWithKind("Database error: disk I/O error", "database"), UNREADABLE, GONE],
   ])("says so when the shot is %s", async (_name, failure, shown, notShown) => {
     fake.answer("list_storyboard_shots", () => []).answer("get_storyboard_shot", () => {
