@@ -37,7 +37,7 @@ std::string_view empty_reply_sentence(ChatStopReason reason, bool stop_requested
 }
 
 // Idle and downloaded load the model; ready goes on; the rest refuses.
-TextResult<void> make_ready(const LocalReplyRequest& request) {
+KindedResult<void> make_ready(const LocalReplyRequest& request) {
     const local_llm::LlmStatus now = request.llm.status->get();
     if (std::holds_alternative<status::Ready>(now)) return {};
     if (const auto* failed = std::get_if<status::Error>(&now)) {
@@ -50,13 +50,13 @@ TextResult<void> make_ready(const LocalReplyRequest& request) {
     log::info("llm", "model was unloaded, auto-reloading for chat");
     auto loaded = local_llm::load_models_on_request(request.llm, request.backend, request.auth,
                                                     request.blocking);
-    if (!loaded) return std::unexpected(loaded.error().display());
+    if (!loaded) return std::unexpected(display_rejection(loaded.error()));
     return {};
 }
 
 }  // namespace
 
-TextResult<std::string> local_reply(const LocalReplyRequest& request) {
+KindedResult<std::string> local_reply(const LocalReplyRequest& request) {
     TRY(make_ready(request));
     const bool has_context = request.prompt.has_context;
     std::optional<std::string> summary =

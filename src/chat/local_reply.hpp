@@ -7,10 +7,10 @@
 // written before the reply is returned; an empty reply becomes the sentence
 // of its stop.
 //
-// Errors (texts): "Local LLM is still loading. Please wait a moment and try
-// again.", "Local LLM unavailable: {}", a failed load's display text, "Local
-// LLM pipeline not loaded", "Local LLM inference failed: {}", "Local LLM task
-// panicked: {}".
+// Errors: the texts "Local LLM is still loading. Please wait a moment and try
+// again.", "Local LLM unavailable: {}", "Local LLM pipeline not loaded",
+// "Local LLM inference failed: {}" and "Local LLM task panicked: {}", with no
+// kind; a failed load's display text with its kind.
 // Threads: blocks; any but the main thread and a thread of `blocking`.
 
 #include <string>
@@ -20,7 +20,7 @@
 #include "chat/prepared_prompt.hpp"
 #include "chat/records/send_records.hpp"
 #include "infra/executor.hpp"
-#include "infra/result.hpp"
+#include "infra/rejection.hpp"
 
 namespace tolvane::auth {
 struct AuthState;
@@ -43,6 +43,6 @@ struct LocalReplyRequest {
     const SendEvents& events;
 };
 
-TextResult<std::string> local_reply(const LocalReplyRequest& request);
+KindedResult<std::string> local_reply(const LocalReplyRequest& request);
 
 }  // namespace tolvane::chat

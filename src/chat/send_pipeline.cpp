@@ -76,10 +76,10 @@ KindedResult<RouteGuard> prepare_route(const ChatServices& services, const Route
     return RouteGuard{};
 }
 
-TextResult<std::string> reply_from(const ChatServices& services, const Route& route,
-                                   const SendChatMessageInput& input,
-                                   std::string_view conversation_id, const PreparedPrompt& prompt,
-                                   const SendEvents& events) {
+KindedResult<std::string> reply_from(const ChatServices& services, const Route& route,
+                                     const SendChatMessageInput& input,
+                                     std::string_view conversation_id, const PreparedPrompt& prompt,
+                                     const SendEvents& events) {
     if (std::holds_alternative<LocalRoute>(route)) {
         return local_reply({.input = input,
                             .conversation_id = conversation_id,

@@ -33,7 +33,7 @@ protected:
     }
     ~LocalReply() override { set_chat_event_sender({}); }
 
-    TextResult<std::string> reply() {
+    KindedResult<std::string> reply() {
         return local_reply({.input = m_input,
                             .conversation_id = "c1",
                             .prompt = m_prompt,
@@ -80,13 +80,24 @@ TEST_F(LocalReply, AModelThatIsNotReadyRefusesBeforeAnythingIsAsked) {
     EXPECT_EQ(events().size(), 1u);
 }
 
+// No model on disk and no cloud to fetch one from: the load's failure reaches
+// the chat with its kind, so the page words it by the kind.
+TEST_F(LocalReply, AFailedLoadAnswersItsDisplayTextWithItsKind) {
+    auto refused = reply();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              "Internal error: Not authenticated \u2014 cannot download model");
+    EXPECT_EQ(refused.error().kind, ErrorKind::Internal);
+    EXPECT_TRUE(events().empty());
+}
+
 TEST_F(LocalReply, TheReplyStreamsItsPiecesAndKeepsTheSummary) {
     m_llm.main_slot->pipeline.emplace(
         local_llm::testing::load_chain_pipeline({1024, 8, -1, local_llm::ModelTier::Small}));
     m_llm.status->set(status::Ready{}, Announce::No);
     summaries::write_summary(m_input.project_id, "c1", "Earlier, they met.");
     auto answered = reply();
-    ASSERT_TRUE(answered) << answered.error();
+    ASSERT_TRUE(answered) << answered.error().message;
     std::string streamed;
     for (const std::string& event : events()) {
         if (event.starts_with("chat:token ")) {

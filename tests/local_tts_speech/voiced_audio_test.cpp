@@ -46,8 +46,8 @@ protected:
                 .out = m_out};
     }
 
-    TextResult<audio::AudioFile> generate(const GenerateRequest& request,
-                                          const TtsStatus& status = status::Ready{}) {
+    KindedResult<audio::AudioFile> generate(const GenerateRequest& request,
+                                            const TtsStatus& status = status::Ready{}) {
         return generate_speaker_audio(status, request, services());
     }
 
@@ -155,7 +155,7 @@ TEST_F(GeneratedAudio, FilesTheWavUnderTheSpeakerWithTheRatioAsGiven) {
                                      .mix_voice = std::nullopt,
                                      .mix_ratio = std::nullopt,
                                      .speed = 1.5F});
-    ASSERT_TRUE(generated) << generated.error();
+    ASSERT_TRUE(generated) << generated.error().message;
     EXPECT_EQ(generated->speaker_name, "Nora");
     EXPECT_EQ(generated->file_size, static_cast<std::int64_t>(44 + 2 * SAMPLES));
     EXPECT_EQ(fs::file_size(generated->file_path), 44 + 2 * SAMPLES);
@@ -179,7 +179,7 @@ TEST_F(GeneratedAudio, PassesTheMixAndLogsItsDebugForm) {
                                      .mix_voice = "bm_lewis",
                                      .mix_ratio = 0.5F,
                                      .speed = 1.0F});
-    ASSERT_TRUE(generated) << generated.error();
+    ASSERT_TRUE(generated) << generated.error().message;
     EXPECT_EQ(generated->mix_voice, "bm_lewis");
     EXPECT_EQ(generated->mix_ratio, 0.5);
     ASSERT_EQ(m_requests.size(), 1U);
@@ -191,10 +191,11 @@ TEST_F(GeneratedAudio, PassesTheMixAndLogsItsDebugForm) {
         << m_out.str();
 }
 
-TEST_F(GeneratedAudio, AnUnknownSpeakerIsNamedUnknownAndRefusedByTheDatabase) {
+TEST_F(GeneratedAudio, AnUnknownSpeakerIsNamedUnknownAndRefusedByTheDatabaseWithItsKind) {
     const auto generated = generate({.project_id = PROJECT, .speaker_id = "ghost", .text = "x"});
     ASSERT_FALSE(generated);
-    EXPECT_EQ(generated.error(), "Database error: FOREIGN KEY constraint failed");
+    EXPECT_EQ(generated.error().message, "Database error: FOREIGN KEY constraint failed");
+    EXPECT_EQ(generated.error().kind, ErrorKind::Database);
 }
 
 TEST_F(VoicedAudio, PreviewAppliesTheEffectsAndRemovesTheRawFile) {

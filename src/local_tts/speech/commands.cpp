@@ -66,11 +66,11 @@ TextResult<std::string> zarozav_preview(std::string text, std::string voice,
                          });
 }
 
-TextResult<audio::AudioFile> zarozav_generate(std::string project_id, std::string speaker_id,
-                                              std::string text, std::string voice,
-                                              std::optional<std::string> mix_voice,
-                                              std::optional<float> mix_ratio, float speed,
-                                              TtsState& state, Runtime& runtime) {
+KindedResult<audio::AudioFile> zarozav_generate(std::string project_id, std::string speaker_id,
+                                                std::string text, std::string voice,
+                                                std::optional<std::string> mix_voice,
+                                                std::optional<float> mix_ratio, float speed,
+                                                TtsState& state, Runtime& runtime) {
     const GenerateRequest request{.project_id = std::move(project_id),
                                   .speaker_id = std::move(speaker_id),
                                   .text = std::move(text),

@@ -32,9 +32,9 @@ std::optional<double> widened(const std::optional<float>& number) {
 
 }  // namespace
 
-TextResult<audio::AudioFile> generate_speaker_audio(const TtsStatus& status,
-                                                    const GenerateRequest& request,
-                                                    const SynthesisServices& services) {
+KindedResult<audio::AudioFile> generate_speaker_audio(const TtsStatus& status,
+                                                      const GenerateRequest& request,
+                                                      const SynthesisServices& services) {
     services.out << fmt::format(
         "[local_tts] generate_tts_local called - text_len={}, voice={}, mix_voice={}, "
         "mix_ratio={}, speed={}\n",
@@ -67,7 +67,7 @@ TextResult<audio::AudioFile> generate_speaker_audio(const TtsStatus& status,
                                    .mix_ratio = widened(request.mix_ratio),
                                    .speed = static_cast<double>(request.speed)};
     Result<audio::AudioFile> filed = audio::insert_audio_file(file, *wav, services.clock);
-    if (!filed) return std::unexpected(filed.error().display());
+    if (!filed) return std::unexpected(display_rejection(filed.error()));
     return std::move(*filed);
 }
 

@@ -7,15 +7,15 @@
 //
 // Errors: "Local TTS engine not ready"; the synthesis job's errors (see
 // voiced_wav.hpp) with "TTS generation panicked: {e}" for a job that died;
-// the AppError display text when the file cannot be filed ("Database error:
-// ..." for a refused row).
+// the AppError display text, with its kind, when the file cannot be filed
+// ("Database error: ..." for a refused row).
 // Threads: blocks the calling thread (a waiting command's own).
 
 #include <optional>
 #include <string>
 
 #include "audio/records.hpp"
-#include "infra/result.hpp"
+#include "infra/rejection.hpp"
 #include "local_tts/records.hpp"
 #include "local_tts/speech/synthesis_services.hpp"
 
@@ -32,8 +32,8 @@ struct GenerateRequest {
 };
 
 // `status` is the engine's status as just read.
-TextResult<audio::AudioFile> generate_speaker_audio(const TtsStatus& status,
-                                                    const GenerateRequest& request,
-                                                    const SynthesisServices& services);
+KindedResult<audio::AudioFile> generate_speaker_audio(const TtsStatus& status,
+                                                      const GenerateRequest& request,
+                                                      const SynthesisServices& services);
 
 }  // namespace tolvane::local_tts::speech
