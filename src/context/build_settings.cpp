@@ -1,5 +1,7 @@
 #include "context/build_settings.hpp"
 
+#include <fmt/format.h>
+
 namespace tolvane::context {
 namespace {
 
@@ -9,8 +11,11 @@ constexpr std::string_view FRONTEND_DIST = "../dist";
 }  // namespace
 
 Result<BuildSettings> build_settings() {
-    Url dev_url = TRY(parse_url(DEV_URL));
-    return BuildSettings{.dev_url = std::move(dev_url),
+    auto dev_url = http::parse_server_url(DEV_URL);
+    if (!dev_url) {
+        return std::unexpected(AppError::invalid_input(fmt::format("`{}` is not a URL", DEV_URL)));
+    }
+    return BuildSettings{.dev_url = std::move(*dev_url),
                          .frontend_dist = std::string(FRONTEND_DIST)};
 }
 

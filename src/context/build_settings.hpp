@@ -6,16 +6,18 @@
 
 #include <string>
 
-#include "context/url.hpp"
+#include "infra/http/server_url.hpp"
+#include "infra/result.hpp"
 
 namespace tolvane::context {
 
 struct BuildSettings {
-    Url dev_url;
+    http::ServerUrl dev_url;
     std::string frontend_dist;
 };
 
-// Errors: InvalidInput when the compiled-in development URL does not parse.
+// Errors: InvalidInput "`{url}` is not a URL" when the compiled-in
+// development URL does not parse.
 Result<BuildSettings> build_settings();
 
 }  // namespace tolvane::context

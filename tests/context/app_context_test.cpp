@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "context/url.hpp"
+#include "infra/http/server_url.hpp"
 #include "infra/paths.hpp"
 
 namespace tolvane::context {
@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                          false, false, false, false, false, false, false}},
         SettingCase{"dev_url",
                     [](auto& c) {
-                        const Url& url = c.configuration.build.dev_url;
-                        return json{url.scheme, url.host, url.port.value_or(0), url.path};
+                        const http::ServerUrl& url = c.configuration.build.dev_url;
+                        return json{url.scheme, url.host, url.port.value_or(0), url.serialize()};
                     },
-                    json{"http", "localhost", 1420, "/"}},
+                    json{"http", "localhost", 1420, "http://localhost:1420/"}},
         SettingCase{"frontend_dist", [](auto& c) { return json(c.configuration.build.frontend_dist); },
                     "../dist"},
         SettingCase{"icons", [](auto& c) { return json(c.configuration.bundle.icons); },
@@ -153,8 +153,8 @@ TEST(PluginSettings, UpdaterHasOneHttpsEndpointAndTheKey) {
     const std::string endpoint = updater["endpoints"][0].get<std::string>();
     EXPECT_TRUE(endpoint.starts_with("https://")) << endpoint;
     EXPECT_TRUE(endpoint.ends_with("/updates/linux-cuda/latest.json")) << endpoint;
-    const auto url = parse_url(endpoint);
-    ASSERT_TRUE(url.has_value()) << endpoint;
+    const auto url = http::parse_server_url(endpoint);
+    ASSERT_TRUE(url.has_value()) << url.error().reason;
     EXPECT_FALSE(url->host.empty());
     // Empty in a build without a release signer; otherwise a minisign public key file.
     ASSERT_TRUE(updater["pubkey"].is_string());
@@ -181,10 +181,11 @@ TEST(PluginSettings, DeepLinksAreForMobileOnly) {
 
 TEST(PluginSettings, AnAppSchemeLinkIsTheSecondEntry) {
     const json& entry = built_context().configuration.plugins.at("deep-link")["mobile"][1];
-    const auto link = parse_url("tolvane-studio://app/project/42");
-    ASSERT_TRUE(link.has_value());
-    EXPECT_EQ(entry["scheme"], json{link->scheme});
-    EXPECT_EQ(entry["host"], link->host);
+    const std::string link = "tolvane-studio://app/project/42";
+    ASSERT_EQ(entry["scheme"].size(), 1u);
+    const std::string prefix =
+        entry["scheme"][0].get<std::string>() + "://" + entry["host"].get<std::string>() + "/";
+    EXPECT_TRUE(link.starts_with(prefix)) << prefix;
 }
 
 TEST(PluginSettings, DecodeBackIntoTheirRecords) {

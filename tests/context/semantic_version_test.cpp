@@ -1,4 +1,4 @@
-// The two parses the context makes when it is built.
+// The version the package description carries, parsed as semantic versions are.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "context/semantic_version.hpp"
-#include "context/url.hpp"
 
 namespace tolvane::context {
 namespace {
@@ -59,29 +58,6 @@ TEST(SemanticVersion, ParsesSemverAndRefusesTheRest) {
             EXPECT_EQ(c.expected->to_string(), c.text);
         }
     }
-}
-
-TEST(Url, SplitsAbsoluteUrlsAndRefusesMalformedOnes) {
-    const std::vector<ParseCase<Url>> cases = {
-        {"http://localhost:1420/", Url{"http", "localhost", 1420, "/"}},
-        {"HTTPS://Releases.Example.org/updates/latest.json",
-         Url{"https", "releases.example.org", std::nullopt, "/updates/latest.json"}},
-        {"tolvane-studio://app/project/42",
-         Url{"tolvane-studio", "app", std::nullopt, "/project/42"}},
-        {"http://localhost", Url{"http", "localhost", std::nullopt, "/"}},
-        {"http://localhost?x=1", Url{"http", "localhost", std::nullopt, "/?x=1"}},
-        {"localhost:1420", std::nullopt},
-        {"://localhost/", std::nullopt},
-        {"1http://localhost/", std::nullopt},
-        {"http:///path", std::nullopt},
-        {"http://user@evil/", std::nullopt},
-        {"http://local host/", std::nullopt},
-        {"http://localhost:0/", std::nullopt},
-        {"http://localhost:65536/", std::nullopt},
-        {"http://localhost:/", std::nullopt},
-        {"http://localhost:12a/", std::nullopt},
-    };
-    expect_parses(cases, parse_url, "is not a URL");
 }
 
 }  // namespace
