@@ -32,8 +32,8 @@ TextResult<AudioFile> generate_tts(const auth::GenerateTtsInput& input, auth::Au
     return generate_cloud_speech(state, input, {paths::app_data_dir(), system_clock()});
 }
 
-TextResult<void> play_audio_native(std::string_view file_path, std::optional<bool> skip_cleanup,
-                                   AudioPlaybackState& state, Runtime& runtime) {
+KindedResult<void> play_audio_native(std::string_view file_path, std::optional<bool> skip_cleanup,
+                                     AudioPlaybackState& state, Runtime& runtime) {
     return audio::play_audio_native(
         state, system_audio(runtime.blocking_executor()), file_path,
         skip_cleanup.value_or(false) ? PreviewCleanup::Skip : PreviewCleanup::Clean);

@@ -67,8 +67,8 @@ TextResult<void> follow_playback(AudioPlaybackState& state, const SystemAudio& a
 }
 
 // Runs on the blocking pool.
-TextResult<void> play_now(AudioPlaybackState& state, const SystemAudio& audio,
-                          std::string_view file_path, PreviewCleanup cleanup) {
+KindedResult<void> play_now(AudioPlaybackState& state, const SystemAudio& audio,
+                            std::string_view file_path, PreviewCleanup cleanup) {
     std::uint64_t owner = 0;
     {
         const std::lock_guard lock(state.lock);
@@ -91,8 +91,8 @@ TextResult<void> play_now(AudioPlaybackState& state, const SystemAudio& audio,
 
 }  // namespace
 
-TextResult<void> play_audio_native(AudioPlaybackState& state, const SystemAudio& audio,
-                                   std::string_view file_path, PreviewCleanup cleanup) {
+KindedResult<void> play_audio_native(AudioPlaybackState& state, const SystemAudio& audio,
+                                     std::string_view file_path, PreviewCleanup cleanup) {
     const fs::path path(file_path);
     const std::string scrubbed = infra::telemetry::scrub_path(path);
     log::write(log::Level::Debug, TARGET, "play_audio_native called", {{"path", scrubbed}});

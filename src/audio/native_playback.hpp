@@ -11,7 +11,8 @@
 // unless the caller keeps it.
 //
 // Errors (exact texts): play_audio_native "Audio file not found: {path as
-// passed}" (the slot untouched), "No audio player found (tried ...)",
+// passed}" (the slot untouched), "No audio player found (tried ...)" (the
+// kind unavailable, with what is missing),
 // "Failed to wait on audio player: {e}", "Audio player exited with status
 // {status}", "Audio player did not finish within {n} seconds and was
 // stopped" (the player killed once the playback limit has passed); a playback
@@ -25,6 +26,7 @@
 
 #include "audio/playback_state.hpp"
 #include "audio/system_programs.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::audio {
@@ -33,8 +35,8 @@ inline constexpr std::chrono::milliseconds PLAYBACK_POLL{50};
 
 enum class PreviewCleanup { Clean, Skip };
 
-TextResult<void> play_audio_native(AudioPlaybackState& state, const SystemAudio& audio,
-                                   std::string_view file_path, PreviewCleanup cleanup);
+KindedResult<void> play_audio_native(AudioPlaybackState& state, const SystemAudio& audio,
+                                     std::string_view file_path, PreviewCleanup cleanup);
 TextResult<void> stop_audio_native(AudioPlaybackState& state);
 
 }  // namespace tolvane::audio

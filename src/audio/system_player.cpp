@@ -19,8 +19,8 @@ constexpr CandidateWords PLAYER_WORDS = {.target = "audio",
 
 }  // namespace
 
-TextResult<ChildHandle> play_with_system_player(const SystemAudio& audio,
-                                                std::string_view file_path) {
+KindedResult<ChildHandle> play_with_system_player(const SystemAudio& audio,
+                                                  std::string_view file_path) {
     std::vector<std::vector<std::string>> candidates;
     std::vector<std::string> tried;
     for (std::string_view player : PLAYERS) {
@@ -29,7 +29,8 @@ TextResult<ChildHandle> play_with_system_player(const SystemAudio& audio,
         tried.push_back(path);
     }
     if (auto started = spawn_first_present(candidates, PLAYER_WORDS)) return std::move(*started);
-    return std::unexpected(fmt::format("No audio player found (tried {})", fmt::join(tried, ", ")));
+    return std::unexpected(Rejection::unavailable(
+        fmt::format("No audio player found (tried {})", fmt::join(tried, ", ")), "audio_player"));
 }
 
 }  // namespace tolvane::audio

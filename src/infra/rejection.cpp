@@ -1,5 +1,7 @@
 #include "infra/rejection.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace tolvane {
 
 std::string_view error_kind_name(ErrorKind kind) {
@@ -20,8 +22,16 @@ std::string_view error_kind_name(ErrorKind kind) {
             return "internal";
         case ErrorKind::Refused:
             return "refused";
+        case ErrorKind::Unavailable:
+            return "unavailable";
     }
     return "internal";
+}
+
+Rejection Rejection::unavailable(std::string text, std::string_view what) {
+    Rejection made(std::move(text), ErrorKind::Unavailable);
+    made.record = nlohmann::json{{"what", what}}.dump();
+    return made;
 }
 
 }  // namespace tolvane

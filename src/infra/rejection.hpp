@@ -3,7 +3,8 @@
 // or logs, unchanged, and, when the failure has one, its kind. The page and
 // the tool bridge decide by the kind; the text stays what the failure wrote.
 // A refusal also carries its record, so that the caller learns the cause from
-// the answer itself, and a database failure its cause. Work whose failure
+// the answer itself, work that lacks a program names what it lacks, and a
+// database failure carries its cause. Work whose failure
 // must reach the page with its kind answers a Rejection all the way up
 // (KindedResult).
 //
@@ -21,7 +22,8 @@
 namespace tolvane {
 
 // The kinds a failure can carry to the page: one for each kind of AppError,
-// and the refusal of work that the GPU could not take (with its record).
+// the refusal of work that the GPU could not take (with its record), and
+// work that needs a program this machine does not have (with what it lacks).
 enum class ErrorKind {
     Io,
     NotFound,
@@ -31,15 +33,18 @@ enum class ErrorKind {
     Database,
     Internal,
     Refused,
+    Unavailable,
 };
 
 inline constexpr std::array ALL_ERROR_KINDS = {
-    ErrorKind::Io,      ErrorKind::NotFound, ErrorKind::Serialization, ErrorKind::InvalidInput,
-    ErrorKind::WalkDir, ErrorKind::Database, ErrorKind::Internal,      ErrorKind::Refused,
+    ErrorKind::Io,           ErrorKind::NotFound, ErrorKind::Serialization,
+    ErrorKind::InvalidInput, ErrorKind::WalkDir,  ErrorKind::Database,
+    ErrorKind::Internal,     ErrorKind::Refused,  ErrorKind::Unavailable,
 };
 
 // The kind's name on the wire: "io", "not_found", "serialization",
-// "invalid_input", "walk_dir", "database", "internal", "refused".
+// "invalid_input", "walk_dir", "database", "internal", "refused",
+// "unavailable".
 std::string_view error_kind_name(ErrorKind kind);
 
 struct Rejection {
@@ -63,11 +68,16 @@ struct Rejection {
         return made;
     }
 
+    // Work that needs a program this machine does not have: its sentence and
+    // the record {"what": `what`}, `what` a fixed name such as "audio_player".
+    static Rejection unavailable(std::string text, std::string_view what);
+
     bool operator==(const Rejection&) const = default;
 
     std::string message;
     std::optional<ErrorKind> kind;
-    // A refusal's record as JSON text; none for every other kind.
+    // A refusal's or an unavailable program's record as JSON text; none for
+    // every other kind.
     std::optional<std::string> record;
     // What a database failure was, for the tool bridge; the page is never sent it.
     DatabaseCause database_cause = DatabaseCause::Other;

@@ -23,8 +23,8 @@ std::string not_found_message(std::string_view command) {
 }
 
 // The text the shim reads: {"ok": <result>}, {"err": "<message>"} or, for an
-// error with a kind, {"err": "<message>", "kind": "<kind>"}, and a refusal's
-// "record" beside them.
+// error with a kind, {"err": "<message>", "kind": "<kind>"}, and the record of
+// a refusal or an unavailable work ("record") beside them.
 std::string envelope(const CommandReply& outcome) {
     if (!outcome) {
         const Rejection& error = outcome.error();

@@ -8,7 +8,7 @@ std::string_view ipc_shim_source() {
   const channel = window.webkit.messageHandlers.tolvane;
   const asText = (reason) => (typeof reason === "string" ? reason : String(reason?.message ?? reason));
   // An error with a kind rejects as an Error whose message is the error text and
-  // whose kind is the native kind's name (and a refusal's record beside it); one
+  // whose kind is the native kind's name (and its record beside it); one
   // without rejects with the text itself.
   const rejection = (answer) => {
     if (typeof answer.kind !== "string") return answer.err;

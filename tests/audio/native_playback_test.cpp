@@ -125,7 +125,7 @@ TEST_P(PlaybackEnd, ReturnsWhenThePlayerEndsAndCleansOnlyAfterSuccess) {
         EXPECT_EQ(played.error(), *c.error);
         EXPECT_THAT(log.text(), HasSubstr(*c.error));
     } else {
-        EXPECT_TRUE(played.has_value()) << played.error();
+        EXPECT_TRUE(played.has_value()) << played.error().message;
     }
     EXPECT_FALSE(m_state.child.has_value());
     EXPECT_EQ(preview_entries(), c.previews_after);
@@ -152,7 +152,9 @@ TEST_F(NativePlayback, PlayersAreTriedInOrder) {
     auto none = play_with_system_player(audio(), m_clip.string());
     ASSERT_FALSE(none.has_value());
     EXPECT_EQ(none.error(),
-              "No audio player found (tried " + d + "/pw-play, " + d + "/aplay, " + d + "/paplay)");
+              Rejection::unavailable("No audio player found (tried " + d + "/pw-play, " + d +
+                                         "/aplay, " + d + "/paplay)",
+                                     "audio_player"));
 
     m_programs.install("paplay", "exit 0");
     auto last = play_with_system_player(audio(), m_clip.string());
@@ -191,7 +193,9 @@ TEST_F(NativePlayback, NoPlayerKillsThePreviousChildAndFails) {
     ::unlink((m_programs.dir() / "aplay").c_str());
     auto played = play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Clean);
     ASSERT_FALSE(played.has_value());
-    EXPECT_THAT(played.error(), ::testing::StartsWith("No audio player found (tried "));
+    EXPECT_THAT(played.error().message, ::testing::StartsWith("No audio player found (tried "));
+    EXPECT_EQ(played.error().kind, ErrorKind::Unavailable);
+    EXPECT_EQ(played.error().record, R"({"what":"audio_player"})");
     EXPECT_FALSE(m_state.child.has_value());
     EXPECT_TRUE(::kill(previous, 0) != 0 && errno == ESRCH);
 }
@@ -211,7 +215,7 @@ TEST_F(NativePlayback, AStopEndsThePlaybackWithoutCleaning) {
     ASSERT_TRUE(stop_audio_native(m_state).has_value());
     ASSERT_EQ(playing.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     auto played = playing.get();
-    EXPECT_TRUE(played.has_value()) << played.error();
+    EXPECT_TRUE(played.has_value()) << played.error().message;
     EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
     EXPECT_TRUE(::kill(player, 0) != 0 && errno == ESRCH);
     EXPECT_THAT(log.text(), HasSubstr("playback was stopped"));
@@ -229,10 +233,10 @@ TEST_F(NativePlayback, ANewPlaybackReplacesThePreviousOne) {
     wait_until_the_slot_holds_a_player();
     m_programs.install("aplay", "exit 0");
     auto second = play_audio_native(m_state, audio(), m_clip.string(), PreviewCleanup::Skip);
-    EXPECT_TRUE(second.has_value()) << second.error();
+    EXPECT_TRUE(second.has_value()) << second.error().message;
     ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     auto ended = first.get();
-    EXPECT_TRUE(ended.has_value()) << ended.error();
+    EXPECT_TRUE(ended.has_value()) << ended.error().message;
     EXPECT_TRUE(::kill(first_player, 0) != 0 && errno == ESRCH);
     EXPECT_FALSE(m_state.child.has_value());
 }
@@ -252,7 +256,7 @@ TEST_F(NativePlayback, ASpeechStartedDuringPlaybackEndsItAsStopped) {
     ASSERT_TRUE(speak_text(m_state, audio(clock), "hello").has_value());
     auto played = playing.get();
     // The speech's failure is not the playback's: that one was stopped.
-    EXPECT_TRUE(played.has_value()) << played.error();
+    EXPECT_TRUE(played.has_value()) << played.error().message;
     EXPECT_THAT(log.text(), HasSubstr("playback was stopped"));
     EXPECT_TRUE(::kill(player, 0) != 0 && errno == ESRCH);
     EXPECT_EQ(preview_entries(), ALL_PREVIEWS);
@@ -273,7 +277,7 @@ TEST_F(NativePlayback, APlayerPastTheLimitIsStoppedWithAnError) {
     auto played = play_audio_native(m_state, limited, m_clip.string(), PreviewCleanup::Clean);
     ASSERT_FALSE(played.has_value());
     EXPECT_EQ(played.error(), "Audio player did not finish within 5 seconds and was stopped");
-    EXPECT_THAT(log.text(), HasSubstr(played.error()));
+    EXPECT_THAT(log.text(), HasSubstr(played.error().message));
     EXPECT_GE(clock.monotonic_now() - before, std::chrono::seconds(5));
     EXPECT_FALSE(m_state.child.has_value());
     EXPECT_EQ(preview_entries(), ALL_PREVIEWS);

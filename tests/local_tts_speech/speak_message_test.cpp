@@ -58,7 +58,7 @@ struct PlayerScript {
     int running_polls = 0;            // polls answered "running" before "exited"
     bool stop_on_first_poll = false;  // the stop command arrives while it plays
     std::optional<std::string> poll_error;
-    std::optional<std::string> start_error;
+    std::optional<Rejection> start_error;
 };
 
 struct PlayedChunk {
@@ -107,10 +107,10 @@ protected:
         int m_polls = 0;
     };
 
-    TextResult<void> speak(std::string_view text) { return speak(text, m_cache.path()); }
+    KindedResult<void> speak(std::string_view text) { return speak(text, m_cache.path()); }
 
-    TextResult<void> speak(std::string_view text, const TextResult<fs::path>& cache_dir,
-                           const TtsStatus& status = status::Ready{}) {
+    KindedResult<void> speak(std::string_view text, const TextResult<fs::path>& cache_dir,
+                             const TtsStatus& status = status::Ready{}) {
         const MessageServices services{
             .waiting = m_runtime.waiting_executor(),
             .blocking = m_runtime.blocking_executor(),
@@ -129,7 +129,7 @@ protected:
                              cache_dir, services);
     }
 
-    TextResult<std::unique_ptr<PlayingChunk>> start(const fs::path& file) {
+    KindedResult<std::unique_ptr<PlayingChunk>> start(const fs::path& file) {
         const std::size_t order = m_played.size();
         const PlayerScript script = order < m_scripts.size() ? m_scripts[order] : PlayerScript{};
         auto& played = *m_played.emplace_back(std::make_unique<PlayedChunk>());
@@ -319,10 +319,15 @@ INSTANTIATE_TEST_SUITE_P(
 struct PlayerFailureCase {
     const char* name;
     PlayerScript script;
-    const char* error;
+    Rejection error;
 
     friend void PrintTo(const PlayerFailureCase& c, std::ostream* out) { *out << c.name; }
 };
+
+// The player's own refusal passes on with its kind and record.
+const Rejection NO_PLAYER = Rejection::unavailable(
+    "No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)",
+    "audio_player");
 
 class FailingPlayer : public SpokenMessage,
                       public ::testing::WithParamInterface<PlayerFailureCase> {};
@@ -346,15 +351,10 @@ TEST_P(FailingPlayer, EndsTheMessageWithThePlayersError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingPlayer,
-    ::testing::Values(
-        PlayerFailureCase{"none_installed",
-                          {.start_error = "No audio player found (tried /usr/bin/pw-play, "
-                                          "/usr/bin/aplay, /usr/bin/paplay)"},
-                          "No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, "
-                          "/usr/bin/paplay)"},
-        PlayerFailureCase{"state_unreadable",
-                          {.poll_error = "No child processes (os error 10)"},
-                          "Audio player error: No child processes (os error 10)"}),
+    ::testing::Values(PlayerFailureCase{"none_installed", {.start_error = NO_PLAYER}, NO_PLAYER},
+                      PlayerFailureCase{"state_unreadable",
+                                        {.poll_error = "No child processes (os error 10)"},
+                                        "Audio player error: No child processes (os error 10)"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class NotReady : public SpokenMessage, public ::testing::WithParamInterface<TtsStatus> {};
@@ -383,8 +383,9 @@ TEST_F(SpokenMessage, FolderFailuresEndTheMessageAfterItsFirstEvent) {
     testing::write_file(m_cache / "not_a_folder", "x");
     const auto blocked = speak("Hello there.", m_cache / "not_a_folder");
     ASSERT_FALSE(blocked);
-    EXPECT_TRUE(blocked.error().starts_with("failed to create message dir: Not a directory"))
-        << blocked.error();
+    EXPECT_TRUE(
+        blocked.error().message.starts_with("failed to create message dir: Not a directory"))
+        << blocked.error().message;
 
     EXPECT_EQ(events(), (std::vector<std::string>{generating(0, 1), generating(0, 1)}));
     EXPECT_EQ(m_synth_calls.load(), 0);

@@ -54,14 +54,16 @@ TEST_F(SystemChunkPlayer, NoPlayerPresentIsThePlayersError) {
     const auto started = m_start(m_file);
     ASSERT_FALSE(started);
     const std::string dir = m_programs.path().string();
-    EXPECT_EQ(started.error(), "No audio player found (tried " + dir + "/pw-play, " + dir +
-                                   "/aplay, " + dir + "/paplay)");
+    EXPECT_EQ(started.error(),
+              Rejection::unavailable("No audio player found (tried " + dir + "/pw-play, " + dir +
+                                         "/aplay, " + dir + "/paplay)",
+                                     "audio_player"));
 }
 
 TEST_F(SystemChunkPlayer, AnErrorExitStillCountsAsTheChunksEnd) {
     install("aplay", "exit 3");
     auto started = m_start(m_file);
-    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(started) << started.error().message;
     EXPECT_TRUE(exits_within_seconds(**started, 10));
     EXPECT_EQ(testing::read_file(m_programs / "args.txt"), "[--][/tmp/msg_chunk_0.wav]");
 }
@@ -69,7 +71,7 @@ TEST_F(SystemChunkPlayer, AnErrorExitStillCountsAsTheChunksEnd) {
 TEST_F(SystemChunkPlayer, StopEndsARunningPlayer) {
     install("pw-play", "exec sleep 30");
     auto started = m_start(m_file);
-    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(started) << started.error().message;
     auto running = (*started)->has_exited();
     ASSERT_TRUE(running);
     EXPECT_FALSE(*running);

@@ -121,12 +121,12 @@ import type {
 } from "./types";
 
 /** The kind a native error carries beside its text. */
-export type ErrorKind = "io" | "not_found" | "serialization" | "invalid_input" | "walk_dir" | "database" | "internal" | "refused";
+export type ErrorKind = "io" | "not_found" | "serialization" | "invalid_input" | "walk_dir" | "database" | "internal" | "refused" | "unavailable";
 
 /** A rejection that carries its kind; its message is the native error text, unchanged. */
 export class CommandError extends Error {
   readonly kind: ErrorKind;
-  /** A refusal's record (the kind "refused"); undefined for every other kind. */
+  /** A refusal's record (the kind "refused") or what an unavailable work lacks ({ what }); undefined for every other kind. */
   readonly record: unknown;
 
   constructor(message: string, kind: ErrorKind, record?: unknown) {
@@ -142,7 +142,7 @@ export class CommandError extends Error {
   }
 }
 
-/** The outcome of a command that can fail: its value, or the native error text (and its kind when it has one, and a refusal's record). */
+/** The outcome of a command that can fail: its value, or the native error text (and its kind when it has one, and its record). */
 export type Result<T> = { status: "ok"; data: T } | { status: "error"; error: string; kind?: ErrorKind; record?: unknown };
 
 /** The shell's command channel: resolves with the JSON reply, rejects with the error text, or with a CommandError when the error has a kind. */

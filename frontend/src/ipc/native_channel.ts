@@ -49,7 +49,7 @@ function channel(): NativeChannel | null {
 
 /**
  * A rejection the shell gave a kind becomes a CommandError with the same message (and a
- * refusal's record); any other stays as it is.
+ * record the kind comes with); any other stays as it is.
  */
 function withKind(reason: unknown): unknown {
   if (!(reason instanceof Error) || !("kind" in reason) || typeof reason.kind !== "string") return reason;

@@ -4,8 +4,9 @@ import { setNativeChannel, type NativeChannel, type NativeEvent } from "../../sr
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
-/** What the shell's script rejects with for a native error that has a kind. */
-export const rejectionWithKind = (text: string, kind: string): Error => Object.assign(new Error(text), { kind });
+/** What the shell's script rejects with for a native error that has a kind (and, for some kinds, a record). */
+export const rejectionWithKind = (text: string, kind: string, record?: unknown): Error =>
+  Object.assign(new Error(text), record === undefined ? { kind } : { kind, record });
 
 /** What it rejects with for work the GPU refused: the kind "refused" and the refusal's record. */
 export const refusalRejection = (text: string, record: unknown): Error => Object.assign(new Error(text), { kind: "refused", record });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::local_tts::speech {
@@ -24,8 +25,8 @@ public:
     virtual void stop() = 0;
 };
 
-// Starts playing a WAV file, or answers the player's error text.
+// Starts playing a WAV file, or answers the player's error with its kind.
 using StartChunkPlayer =
-    std::function<TextResult<std::unique_ptr<PlayingChunk>>(const std::filesystem::path& file)>;
+    std::function<KindedResult<std::unique_ptr<PlayingChunk>>(const std::filesystem::path& file)>;
 
 }  // namespace tolvane::local_tts::speech

@@ -81,8 +81,8 @@ KindedResult<audio::AudioFile> zarozav_generate(std::string project_id, std::str
     return generate_speaker_audio(state.status->get(), request, synthesis_services(state, runtime));
 }
 
-TextResult<void> zarozav_speak_message(std::string_view text, std::string_view voice, float speed,
-                                       TtsState& state, Runtime& runtime) {
+KindedResult<void> zarozav_speak_message(std::string_view text, std::string_view voice, float speed,
+                                         TtsState& state, Runtime& runtime) {
     const MessageServices services{
         .waiting = runtime.waiting_executor(),
         .blocking = runtime.blocking_executor(),

@@ -93,9 +93,9 @@ enum class ChunkEnd { Next, Leave };
 // Plays one handed-over chunk to its end or to a stop; the file is removed
 // either way. A failure is kept in `failure` and leaves the loop.
 ChunkEnd play_chunk(const fs::path& file, const std::atomic<bool>& stop_flag,
-                    const MessageServices& services, std::optional<std::string>& failure) {
+                    const MessageServices& services, std::optional<Rejection>& failure) {
     services.send_status(Playing{});
-    TextResult<std::unique_ptr<PlayingChunk>> started = services.start_player(file);
+    KindedResult<std::unique_ptr<PlayingChunk>> started = services.start_player(file);
     if (!started) {
         remove_quietly(file);
         failure = std::move(started.error());
@@ -122,9 +122,10 @@ ChunkEnd play_chunk(const fs::path& file, const std::atomic<bool>& stop_flag,
 
 }  // namespace
 
-TextResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& status,
-                               const SpokenMessage& message, const TextResult<fs::path>& cache_dir,
-                               const MessageServices& services) {
+KindedResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& status,
+                                 const SpokenMessage& message,
+                                 const TextResult<fs::path>& cache_dir,
+                                 const MessageServices& services) {
     if (auto ready = require_ready(status); !ready) return ready;
     stop_flag.exchange(false);
 
@@ -152,7 +153,7 @@ TextResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& st
             generate_chunks(run, mine.queue());
         });
 
-    std::optional<std::string> failure;
+    std::optional<Rejection> failure;
     while (std::optional<fs::path> file = queue.receive()) {
         if (stop_flag.load()) {
             remove_quietly(*file);

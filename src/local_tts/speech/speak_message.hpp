@@ -16,7 +16,7 @@
 //
 // Errors: "Local TTS engine not ready" (nothing else happens); "failed to get
 // cache dir: {e}" and "failed to create message dir: {e}" (after generating
-// 0/N); the player's error text when none could be started and
+// 0/N); the player's error (with its kind) when none could be started and
 // "Audio player error: {e}" when its state could not be read (both after the
 // last event). A chunk that cannot be voiced ends the generation with a line
 // on `errors` and no error: the chunks before it are still played.
@@ -33,6 +33,7 @@
 
 #include "infra/clock.hpp"
 #include "infra/executor.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 #include "local_tts/records.hpp"
 #include "local_tts/samples.hpp"
@@ -68,9 +69,9 @@ struct SpokenMessage {
 
 // `status` is the engine's status as just read; `cache_dir` the
 // application's cache folder or the reason there is none.
-TextResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& status,
-                               const SpokenMessage& message,
-                               const TextResult<std::filesystem::path>& cache_dir,
-                               const MessageServices& services);
+KindedResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& status,
+                                 const SpokenMessage& message,
+                                 const TextResult<std::filesystem::path>& cache_dir,
+                                 const MessageServices& services);
 
 }  // namespace tolvane::local_tts::speech

@@ -26,8 +26,9 @@ private:
 }  // namespace
 
 StartChunkPlayer system_chunk_player(const audio::SystemAudio& audio) {
-    return [audio](const std::filesystem::path& file) -> TextResult<std::unique_ptr<PlayingChunk>> {
-        TextResult<ChildHandle> started = audio::play_with_system_player(audio, file.string());
+    return [audio](
+               const std::filesystem::path& file) -> KindedResult<std::unique_ptr<PlayingChunk>> {
+        KindedResult<ChildHandle> started = audio::play_with_system_player(audio, file.string());
         if (!started) return std::unexpected(std::move(started.error()));
         return std::make_unique<SystemPlayingChunk>(std::move(*started));
     };

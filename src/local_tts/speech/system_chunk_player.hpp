@@ -3,7 +3,8 @@
 // paplay, the first present). A player that exits with an error status has
 // exited all the same: the message goes on with its next chunk.
 //
-// Errors: the player start's text ("No audio player found (tried ...)");
+// Errors: the player start's ("No audio player found (tried ...)", the kind
+// unavailable with what is missing);
 // has_exited answers the wait's IoError message.
 // Threads: as StartChunkPlayer.
 

@@ -1,5 +1,6 @@
 // Plays audio files through the native player, one at a time.
 import { playAudioNative, stopAudioNative } from "../../bindings/commands";
+import { thrownFailure } from "../shell/error_sentences";
 
 export interface PlayOnceOptions {
   /** Keeps the preview folder after playback; without it the native side empties it. */
@@ -7,10 +8,10 @@ export interface PlayOnceOptions {
 }
 
 export class AudioPlayer {
-  /** Resolves when playback ends, also when `stop` ended it early; rejects with the native text on failure. */
+  /** Resolves when playback ends, also when `stop` ended it early; rejects with the native text (and its kind) on failure. */
   async playOnce(path: string, options: PlayOnceOptions): Promise<void> {
     const result = await playAudioNative(path, options.skipCleanup);
-    if (result.status === "error") throw new Error(result.error);
+    if (result.status === "error") throw thrownFailure(result);
   }
 
   /** Ends whatever is playing; there is nothing to report when nothing was. */

@@ -75,7 +75,7 @@ export class ReadAloud extends SnapshotStore<ReadAloudState> {
 
     try {
       const result = await zarozavSpeakMessage(text, readChatTtsVoice(), 1);
-      if (result.status === "error" && latest()) this.#fail(userMessage(result.error, result.kind));
+      if (result.status === "error" && latest()) this.#fail(userMessage(result.error, result.kind, result.record));
     } catch (error) {
       if (!latest()) return;
       console.error("[read-aloud] playback failed:", error);

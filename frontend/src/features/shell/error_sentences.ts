@@ -1,7 +1,7 @@
 // The one table that turns a native error (or any thrown value) into the sentence a
 // user sees, by the error's kind when the native side sent one and otherwise by its
 // text. The raw text is only logged: paths, model files and SQL never reach the screen.
-import { CommandError, type ErrorKind } from "../../bindings/commands";
+import { CommandError, type ErrorKind, type Result } from "../../bindings/commands";
 
 const GENERIC = "Something went wrong. Please try again.";
 const INVALID_INPUT = "Invalid input: ";
@@ -23,12 +23,13 @@ const RENDER_INTERRUPTED = "the render was interrupted: the application ended be
 
 // A sentence is fixed, or made from the message (which a rule may quote only in part).
 type Rule = {
-  matches: (message: string, lower: string, kind: ErrorKind | undefined) => boolean;
+  matches: (message: string, lower: string, kind: ErrorKind | undefined, record: unknown) => boolean;
   sentence: string | ((message: string) => string) | null;
 };
 
-// The kinds of the native side's AppError; a refusal is decided by its record instead.
-type AppErrorKind = Exclude<ErrorKind, "refused">;
+// The kinds of the native side's AppError; a refusal and an unavailable work are decided
+// by their records instead.
+type AppErrorKind = Exclude<ErrorKind, "refused" | "unavailable">;
 
 // How the display text of each native error kind begins. Only a text that came without
 // its kind is read for it: the bodies that answer with their own text write some of
@@ -48,6 +49,10 @@ export const ofKind = (wanted: AppErrorKind, message: string, kind: ErrorKind | 
   kind === undefined ? message.startsWith(KIND_PREFIXES[wanted]) : kind === wanted;
 
 const containsAny = (lower: string, needles: string[]) => needles.some((n) => lower.includes(n.toLowerCase()));
+
+/** What an unavailable work lacks, as its record names it ({ what }); undefined for any other error. */
+const lacking = (kind: ErrorKind | undefined, record: unknown): unknown =>
+  kind === "unavailable" && typeof record === "object" && record !== null && "what" in record ? record.what : undefined;
 
 // The native side's own sentences for a server that did not answer in time
 // ("No response from {address} within {n}s.") and the start of the one for a server it
@@ -80,7 +85,7 @@ const RULES: Rule[] = [
   // A native kind's sentence followed by the cause the native side wrote for the user.
   { matches: (m) => [...NATIVE_KIND_SENTENCES].some((kind) => m.startsWith(`${kind} `)), sentence: null },
   {
-    matches: (m) => m.startsWith("No audio player found"),
+    matches: (_m, _l, kind, record) => lacking(kind, record) === "audio_player",
     sentence: "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.",
   },
   {
@@ -125,11 +130,21 @@ export function errorKind(error: unknown): ErrorKind | undefined {
   return error instanceof CommandError ? error.kind : undefined;
 }
 
-/** The sentence shown for a message and the kind it came with, by the first rule that matches. */
-export function sentenceFor(message: string, kind?: ErrorKind): string {
+/** The record a thrown value carries: a CommandError's, else none. */
+export function errorRecord(error: unknown): unknown {
+  return error instanceof CommandError ? error.record : undefined;
+}
+
+/** A failed Result as the value to throw: a CommandError when it has a kind, so that the sentence is still chosen by it. */
+export function thrownFailure(failed: Extract<Result<unknown>, { status: "error" }>): Error {
+  return failed.kind === undefined ? new Error(failed.error) : new CommandError(failed.error, failed.kind, failed.record);
+}
+
+/** The sentence shown for a message and the kind (and record) it came with, by the first rule that matches. */
+export function sentenceFor(message: string, kind?: ErrorKind, record?: unknown): string {
   const lower = message.toLowerCase();
   for (const rule of RULES) {
-    if (rule.matches(message, lower, kind)) {
+    if (rule.matches(message, lower, kind, record)) {
       if (typeof rule.sentence === "function") return rule.sentence(message);
       return rule.sentence ?? message.replace(/^Invalid input: */, "");
     }
@@ -137,9 +152,9 @@ export function sentenceFor(message: string, kind?: ErrorKind): string {
   return GENERIC;
 }
 
-/** Logs the raw error and returns the sentence for the user; `kind` is a failed Result's, else the error's own. */
-export function userMessage(error: unknown, kind: ErrorKind | undefined = errorKind(error)): string {
+/** Logs the raw error and returns the sentence for the user; `kind` and `record` are a failed Result's, else the error's own. */
+export function userMessage(error: unknown, kind: ErrorKind | undefined = errorKind(error), record: unknown = errorRecord(error)): string {
   const message = errorText(error);
   console.error("[error]", message);
-  return sentenceFor(message, kind);
+  return sentenceFor(message, kind, record);
 }

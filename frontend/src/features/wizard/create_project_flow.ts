@@ -1,9 +1,9 @@
 // Creating the wizard's project: the project, its starter folders and files, its settings.
 // Each finished step is recorded in the draft before the next starts, so trying again
 // after a failure carries on with the project already made instead of making another.
-import { CommandError, createProject, createTreeNode, saveProjectSettings, updateProject, type Result } from "../../bindings/commands";
+import { createProject, createTreeNode, saveProjectSettings, updateProject, type Result } from "../../bindings/commands";
 import type { SaveProjectSettingsInput } from "../../bindings/types";
-import { errorKind, errorText, sentenceFor } from "../shell/error_sentences";
+import { errorKind, errorText, sentenceFor, thrownFailure } from "../shell/error_sentences";
 import { BLANK_TEMPLATE, creationSteps } from "./project_templates";
 import type { PendingCreation, WizardState } from "./wizard_draft";
 
@@ -19,7 +19,7 @@ function settled<T>(call: Promise<Result<T>>): Promise<Result<T>> {
 // A failure keeps its kind, so the sentence is chosen by it.
 function check<T>(answer: Result<T>): T {
   if (answer.status === "ok") return answer.data;
-  throw answer.kind === undefined ? new Error(answer.error) : new CommandError(answer.error, answer.kind, answer.record);
+  throw thrownFailure(answer);
 }
 
 export function settingsInput(projectId: string, state: WizardState): SaveProjectSettingsInput {

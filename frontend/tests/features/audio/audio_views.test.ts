@@ -295,14 +295,25 @@ describe("SpeakerForm", () => {
     expect(button("Test voice").disabled).toBe(false);
   });
 
-  it("shows a failed preview as a toast", async () => {
-    fake.answer("zarozav_preview", () => {
-      throw "Voice not found";
+  const NO_PLAYER = rejectionWithKind("No audio player found (tried /home/u/.local/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", "unavailable", {
+    what: "audio_player",
+  });
+  it.each<[string, string, unknown, string]>([
+    ["the voice", "zarozav_preview", "Voice not found", "Voice preview failed: Something went wrong. Please try again."],
+    [
+      "the player",
+      "play_audio_native",
+      NO_PLAYER,
+      "Voice preview failed: No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.",
+    ],
+  ])("shows a preview that failed on %s as a toast", async (_case, command, failure, toast) => {
+    fake.answer("zarozav_preview", () => "/tmp/preview/p.wav").answer(command, () => {
+      throw failure;
     });
     await openPanel();
     await change("Voice", "af_heart");
     await click("Test voice");
-    expect(toasts).toEqual(["Voice preview failed: Something went wrong. Please try again."]);
+    expect(toasts).toEqual([toast]);
   });
 
   it("previews a cloned voice from a saved clip through the cloning engine and the effects", async () => {

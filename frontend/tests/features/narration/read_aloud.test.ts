@@ -3,7 +3,7 @@ import type { TtsStatus } from "../../../src/bindings/types";
 import { ERROR_SHOWN_MS, FIRST_POLL_MS, POLL_MS, ReadAloud, type ReadAloudState } from "../../../src/features/narration/read_aloud";
 import { sentenceFor } from "../../../src/features/shell/error_sentences";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, MemoryStorage, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { deferred } from "./fixtures";
 
 let fake: FakeIpc;
@@ -125,6 +125,16 @@ describe("ReadAloud with the speech engine", () => {
     expect(reader.getSnapshot().error).toBe(sentence);
     vi.advanceTimersByTime(1);
     expect(reader.getSnapshot().error).toBeNull();
+  });
+
+  it("names a missing system player by what the engine lacked", async () => {
+    fake.answer("zarozav_speak_message", () => {
+      throw rejectionWithKind("No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", "unavailable", { what: "audio_player" });
+    });
+    await reader.speak("m1", "Hi.");
+    expect(reader.getSnapshot().error).toBe(
+      "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.",
+    );
   });
 
   it("clears a shown error at the next request", async () => {

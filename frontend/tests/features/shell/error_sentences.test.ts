@@ -38,8 +38,6 @@ describe("sentenceFor", () => {
 // What the native side answers, as its sources write it, and the sentence the user reads.
 describe("native errors the user meets", () => {
   const DISK_FULL = "The disk is full. Free up some space on it, then try again.";
-  const NO_PLAYER =
-    "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.";
   const COMFY_DOWN =
     "Could not reach http://127.0.0.1:8188. Make sure the server at that address is running and that the address in Settings is right, then try again.";
   const NETWORK = "A network request failed. Please check your connection and try again.";
@@ -51,9 +49,6 @@ describe("native errors the user meets", () => {
     ["Database error: database or disk is full", DISK_FULL],
     ["Failed to store the workflow: No space left on device (os error 28)", DISK_FULL],
     ["Internal error: AAC encoding failed. Error writing trailer of /home/u/Exports/book.m4a: No space left on device", DISK_FULL],
-    // No system player to play a preview or a paragraph.
-    ["No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", NO_PLAYER],
-    ["No audio player found (tried /home/u/.local/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", NO_PLAYER],
     // ComfyUI down: its own sentence, and a render that ended on it.
     ["Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
     ["Internal error: Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
@@ -148,6 +143,21 @@ describe("errors that carry their kind", () => {
     "Audio is too long (16.0s). Maximum is 15 seconds.",
   ])("shows the reference recording's check %j as it is", (native) => {
     expect(sentenceFor(native, "invalid_input")).toBe(native);
+  });
+
+  // No system player to play a preview, a paragraph or a chat message: the player's
+  // text names the paths it tried, which the sentence never shows.
+  it.each([
+    "No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)",
+    "No audio player found (tried /home/u/.local/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)",
+  ])("shows the missing player of %j by what the work lacks", (native) => {
+    const record = { what: "audio_player" };
+    const sentence = "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.";
+    expect(sentenceFor(native, "unavailable", record)).toBe(sentence);
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(userMessage(new CommandError(native, "unavailable", record))).toBe(sentence);
+    log.mockRestore();
+    expect(sentenceFor(native, "unavailable", { what: "something_else" })).toBe(GENERIC);
   });
 
   it("decides by the kind, not by a prefix the text happens to start with", () => {
