@@ -38,10 +38,10 @@ TextResult<void> codec_delete_models(CodecTtsState& state, CodecServices& servic
     return delete_codec_models(state, services);
 }
 
-TextResult<std::string> codec_generate(std::string_view text, std::string_view ref_audio_path,
-                                       std::string_view output_path,
-                                       std::optional<SizeValue> max_tokens, CodecTtsState& state,
-                                       CodecServices& services) {
+KindedResult<std::string> codec_generate(std::string_view text, std::string_view ref_audio_path,
+                                         std::string_view output_path,
+                                         std::optional<SizeValue> max_tokens, CodecTtsState& state,
+                                         CodecServices& services) {
     return generate_speech(state, services, system_clock(),
                            {.text = text,
                             .ref_audio_path = ref_audio_path,

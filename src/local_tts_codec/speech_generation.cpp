@@ -54,8 +54,8 @@ TextResult<void> voice(EngineSlot& slot, const CodecServices& services, const Cl
 
 }  // namespace
 
-TextResult<std::string> generate_speech(CodecTtsState& state, const CodecServices& services,
-                                        const Clock& clock, const SpeechRequest& request) {
+KindedResult<std::string> generate_speech(CodecTtsState& state, const CodecServices& services,
+                                          const Clock& clock, const SpeechRequest& request) {
     const fs::path reference_path =
         TRY(resolve_reference_path(services.audio, request.ref_audio_path));
     Voicing job{.text = std::string(request.text),
@@ -74,7 +74,8 @@ TextResult<std::string> generate_speech(CodecTtsState& state, const CodecService
     auto reference = services.engine.read_reference(reference_path);
     if (!reference) {
         status.set(status::Error{reference.error()}, Announce::Yes);
-        return std::unexpected("failed to load reference audio: " + reference.error());
+        return std::unexpected(Rejection::unavailable(
+            "failed to load reference audio: " + reference.error(), "reference_audio"));
     }
     job.reference = std::move(*reference);
 

@@ -12,7 +12,8 @@
 //
 // Errors (texts): the path refusals; the memory manager's refusal; "codec
 // models not downloaded. Call codec_download_models first."; "failed to
-// load reference audio: {}"; "failed to load codec engine: {}"; "generation
+// load reference audio: {}" (unavailable, lacking the reference audio);
+// "failed to load codec engine: {}"; "generation
 // failed: {}"; "codec generated empty audio"; "failed to write output WAV:
 // {}"; "generation panicked: {}".
 // Plain lines: "[codec_tts] codec_generate called - text_len={}, ref={}",
@@ -25,6 +26,7 @@
 #include <string_view>
 
 #include "infra/clock.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 #include "local_tts_codec/codec_services.hpp"
 #include "local_tts_codec/codec_state.hpp"
@@ -40,7 +42,7 @@ struct SpeechRequest {
     std::size_t max_tokens = DEFAULT_MAX_TOKENS;
 };
 
-TextResult<std::string> generate_speech(CodecTtsState& state, const CodecServices& services,
-                                        const Clock& clock, const SpeechRequest& request);
+KindedResult<std::string> generate_speech(CodecTtsState& state, const CodecServices& services,
+                                          const Clock& clock, const SpeechRequest& request);
 
 }  // namespace tolvane::local_tts_codec

@@ -276,6 +276,8 @@ struct FailureCase {
     std::string recorded;  // empty: the error itself
     int slot_requests;
     NarrationCause cause = NarrationCause::Other;
+    // What the interface is told the work lacked; none: a text of its own.
+    std::optional<std::string_view> lacking = std::nullopt;
 };
 
 class FailedNarration : public NarrationTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -291,6 +293,8 @@ TEST_P(FailedNarration, ReturnsItsTextAndCauseAndRecordsItOnTheRow) {
     }
     EXPECT_EQ(narrated.error().text, expected);
     EXPECT_EQ(narrated.error().cause, c.cause);
+    EXPECT_EQ(narrated.error().rejection(),
+              c.lacking ? Rejection::unavailable(expected, *c.lacking) : Rejection(expected));
     const auto stored = row("p_1");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, "error");
@@ -309,9 +313,10 @@ const FailureCase FAILURE_CASES[] = {
      "Speaker not found: no rows returned", "", 0, NarrationCause::SpeakerGone},
     {"CloneWithoutReference", [](NarrationTest& t) { clone_with(t, std::nullopt); },
      "Clone voice selected but no reference audio configured for this speaker", "", 0,
-     NarrationCause::VoiceUnusable},
+     NarrationCause::VoiceUnusable, "reference_audio"},
     {"CloneReferenceMissing", [](NarrationTest& t) { clone_with(t, "gone.wav"); },
-     "Reference audio not found: {voices}/gone.wav", "", 0, NarrationCause::VoiceUnusable},
+     "Reference audio not found: {voices}/gone.wav", "", 0, NarrationCause::VoiceUnusable,
+     "reference_audio"},
     {"CloneReferenceOutsideTheVoicesFolder",
      [](NarrationTest& t) { clone_with(t, "../projects/p1/.studio/project.json"); },
      "Reference audio must lie in the voices folder: {voices}/../projects/p1/.studio/project.json",

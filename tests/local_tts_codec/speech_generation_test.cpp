@@ -33,9 +33,9 @@ protected:
         m_fixture.store_models();
         write_file(m_fixture.voice("anna.wav"), "RIFF");
     }
-    TextResult<std::string> generate(std::optional<std::string> reference = std::nullopt,
-                                     std::optional<std::string> output = std::nullopt,
-                                     std::size_t max_tokens = DEFAULT_MAX_TOKENS) {
+    KindedResult<std::string> generate(std::optional<std::string> reference = std::nullopt,
+                                       std::optional<std::string> output = std::nullopt,
+                                       std::size_t max_tokens = DEFAULT_MAX_TOKENS) {
         m_reference = reference.value_or(m_fixture.voice("anna.wav").string());
         m_output = output.value_or(m_fixture.project_audio("take.wav").string());
         return generate_speech(m_fixture.state, m_fixture.services, m_clock,
@@ -54,7 +54,7 @@ protected:
 TEST_F(SpeechGeneration, WritesTheWavAndLoadsTheEngineOnce) {
     m_fixture.engine.inside = [this] { m_clock.advance(std::chrono::milliseconds(1300)); };
     auto first = generate();
-    ASSERT_TRUE(first.has_value()) << first.error();
+    ASSERT_TRUE(first.has_value()) << first.error().message;
     EXPECT_EQ(*first, m_output);
     EXPECT_EQ(read_file(m_output), "WAV 480");
     ASSERT_TRUE(generate(std::nullopt, std::nullopt, 77).has_value());
@@ -78,7 +78,7 @@ TEST_F(SpeechGeneration, WritesTheWavAndLoadsTheEngineOnce) {
 struct FailureCase {
     const char* name;
     std::function<void(CodecFixture&)> arrange;
-    std::string error;
+    Rejection error;
     // The error the status carries; none: no event at all.
     std::optional<std::string> status_message;
 };
@@ -107,9 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ModelsMissing",
                     [](CodecFixture& f) { fs::remove(f.model_dir() / "tokenizer.json"); },
                     "codec models not downloaded. Call codec_download_models first.", std::nullopt},
-        FailureCase{"ReferenceUnreadable", [](CodecFixture& f) { fs::remove(f.voice("anna.wav")); },
-                    "failed to load reference audio: failed to open WAV file: gone",
-                    "failed to open WAV file: gone"},
+        FailureCase{
+            "ReferenceUnreadable", [](CodecFixture& f) { fs::remove(f.voice("anna.wav")); },
+            Rejection::unavailable("failed to load reference audio: failed to open WAV file: gone",
+                                   "reference_audio"),
+            "failed to open WAV file: gone"},
         FailureCase{"LoadFails", [](CodecFixture& f) { f.engine.load_error = "no session"; },
                     "failed to load codec engine: no session",
                     "failed to load codec engine: no session"},
@@ -147,8 +149,10 @@ TEST_F(SpeechGeneration, PathsOutsideTheAudioFoldersAreRefusedFirst) {
     auto output = generate(std::nullopt, outside);
     ASSERT_FALSE(reference.has_value());
     ASSERT_FALSE(output.has_value());
-    EXPECT_TRUE(reference.error().starts_with("reference audio must be in the voices folder"));
-    EXPECT_TRUE(output.error().starts_with("output path must be in a project's audio folder"));
+    EXPECT_TRUE(
+        reference.error().message.starts_with("reference audio must be in the voices folder"));
+    EXPECT_TRUE(
+        output.error().message.starts_with("output path must be in a project's audio folder"));
     EXPECT_EQ(read_file(outside), "RIFF");
     EXPECT_TRUE(m_fixture.journal.entries().empty());
 }
@@ -178,7 +182,7 @@ TEST_F(SpeechGeneration, WaitsForTheHeavySlotBeforeAnything) {
 
     { auto released = std::move(*held); }
     auto result = waiting.get();
-    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_EQ(m_fixture.journal.events().back(), R"({"status":"ready"})");
 }
 

@@ -58,11 +58,12 @@ KindedResult<std::vector<ParagraphAudio>> sync_paragraph_audio_command(
     return sync_paragraph_audio(project_id, file_path, paragraphs, system_clock());
 }
 
-// The interface is answered the failure's text; the cause is the tool bridge's.
-TextResult<ParagraphAudio> generate_paragraph_tts(const GenerateParagraphTtsInput& input,
-                                                  NarrationState& narration) {
+// The interface is answered the failure's text, and what the work lacked;
+// the cause is the tool bridge's.
+KindedResult<ParagraphAudio> generate_paragraph_tts(const GenerateParagraphTtsInput& input,
+                                                    NarrationState& narration) {
     auto narrated = generate_paragraph_tts_inner(input, narration.services, narration.locks);
-    if (!narrated) return std::unexpected(std::move(narrated.error().text));
+    if (!narrated) return std::unexpected(narrated.error().rejection());
     return std::move(*narrated);
 }
 

@@ -40,8 +40,12 @@ struct Failure {
 template <class T>
 using Step = std::expected<T, Failure>;
 
+std::unexpected<Failure> fail(NarrationFailure failure) {
+    return std::unexpected(Failure{.failure = std::move(failure)});
+}
+
 std::unexpected<Failure> fail(std::string text, NarrationCause cause = NarrationCause::Other) {
-    return std::unexpected(Failure{.failure = {std::move(text), cause}});
+    return fail(NarrationFailure(std::move(text), cause));
 }
 
 std::string now_text(const Clock& clock) {
@@ -115,8 +119,8 @@ Step<SpeakerNarrationSettings> speaker_of(const GenerateParagraphTtsInput& input
 // whatever the stored text says.
 Step<fs::path> reference_path(const SpeakerNarrationSettings& speaker, const fs::path& voices) {
     if (!speaker.ref_audio_path) {
-        return fail("Clone voice selected but no reference audio configured for this speaker",
-                    NarrationCause::VoiceUnusable);
+        return fail(NarrationFailure::missing_reference(
+            "Clone voice selected but no reference audio configured for this speaker"));
     }
     const fs::path path = voices / *speaker.ref_audio_path;
     const fs::path inside = path.lexically_normal().lexically_relative(voices.lexically_normal());
@@ -126,8 +130,8 @@ Step<fs::path> reference_path(const SpeakerNarrationSettings& speaker, const fs:
     }
     std::error_code error;
     if (!fs::exists(path, error)) {
-        return fail(fmt::format("Reference audio not found: {}", path.string()),
-                    NarrationCause::VoiceUnusable);
+        return fail(NarrationFailure::missing_reference(
+            fmt::format("Reference audio not found: {}", path.string())));
     }
     return path;
 }

@@ -17,8 +17,9 @@
 // Errors (texts): the AppError display text when the project database cannot
 // be opened; the database's message for the row statements; "Speaker not
 // found: {}" (SpeakerGone); "Clone voice selected but no reference audio
-// configured for this speaker", "Reference audio must lie in the voices
-// folder: {}", "Reference audio not found: {}" (VoiceUnusable); "TTS engine
+// configured for this speaker" and "Reference audio not found: {}"
+// (VoiceUnusable, lacking the reference audio), "Reference audio must lie in
+// the voices folder: {}" (VoiceUnusable); "TTS engine
 // not loaded — download models in Settings > Models" (EngineUnavailable); "No
 // voice configured for this speaker" (VoiceUnusable); "TTS generation failed:
 // {}" with the engine job's text and cause; "TTS generation panicked: {}";

@@ -4,7 +4,7 @@ import { validateRefAudio } from "../../bindings/commands";
 import type { RefAudioInfo } from "../../bindings/types";
 import { openDialog } from "../../ipc/facilities";
 import { Button } from "../../ui/button";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { clipNameOf } from "./speaker_form_rules";
 
 export interface ReferenceAudioFieldProps {
@@ -28,7 +28,7 @@ export function ReferenceAudioField({ path, clipName, savedClips, onChange }: Re
     setValidating(true);
     const result = await validateRefAudio(picked);
     setValidating(false);
-    if (result.status === "error") setError(userMessage(result.error, result.kind));
+    if (result.status === "error") setError(failureMessage(result));
     else onChange(picked, clipNameOf(picked));
   };
 

@@ -1,8 +1,8 @@
 // "Test voice": a random passage read with the form's voice and effects, played once.
-import { applyAudioEffects, getAudioPreviewDir, resolveRefAudioPath, zarozavPreview } from "../../bindings/commands";
+import { applyAudioEffects, getAudioPreviewDir, resolveRefAudioPath, zarozavPreview, type Result } from "../../bindings/commands";
 import { localTtsService, FINE_TUNED_NEEDS_MLX } from "../engines/local_tts_service";
 import { memoryService } from "../gpu/memory_service";
-import { userMessage } from "../shell/error_sentences";
+import { thrownFailure, userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { playAllPlayer } from "./play_all_player";
 import { clonePreviewEffects, isBareFileName, previewEffects, type SpeakerFormValues, type VoiceKind } from "./speaker_form_rules";
@@ -16,8 +16,8 @@ function failed(error: unknown): void {
   ToastService.show(`Voice preview failed: ${sentence}`);
 }
 
-function unwrap<T>(result: { status: "ok"; data: T } | { status: "error"; error: string }): T {
-  if (result.status === "error") throw new Error(result.error);
+function unwrap<T>(result: Result<T>): T {
+  if (result.status === "error") throw thrownFailure(result);
   return result.data;
 }
 
@@ -46,7 +46,7 @@ export async function previewVoice(values: SpeakerFormValues, kind: VoiceKind, d
       });
       const output = `${dir}/codec_preview_fx_${stamp}.wav`;
       const effects = await applyAudioEffects(raw, output, clonePreviewEffects(values));
-      if (effects.status === "error") return failed(effects.error);
+      if (effects.status === "error") return failed(thrownFailure(effects));
       await playAllPlayer.playOnce(output, { skipCleanup: false });
       return;
     }
@@ -58,7 +58,7 @@ export async function previewVoice(values: SpeakerFormValues, kind: VoiceKind, d
       values.speed,
       previewEffects(values),
     );
-    if (preview.status === "error") return failed(preview.error);
+    if (preview.status === "error") return failed(thrownFailure(preview));
     await playAllPlayer.playOnce(preview.data, { skipCleanup: false });
   } catch (error) {
     failed(error);

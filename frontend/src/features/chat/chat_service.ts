@@ -16,7 +16,7 @@ import { settled } from "../../ipc/settled";
 import { gpuContentionService, refusalOf, type CommandFailure, type GpuContentionService } from "../gpu/gpu_contention_service";
 import { memoryService } from "../gpu/memory_service";
 import type { SendProvider } from "../gpu/send_gate";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { CLOUD, ON_DEVICE, readSelectedConversation, writeSelectedConversation } from "./chat_prefs";
 import {
   INITIAL_CHAT_STATE,
@@ -150,7 +150,7 @@ export class ChatService {
     const result = await settled(listConversations(projectId));
     if (result.status === "error") {
       console.error("Failed to load conversations:", result.error);
-      this.#update(project, { loading: false, error: userMessage(result.error, result.kind) });
+      this.#update(project, { loading: false, error: failureMessage(result) });
       return;
     }
     this.#update(project, { loading: false, conversations: result.data });
@@ -222,7 +222,7 @@ export class ChatService {
     const result = await settled(deleteConversationCommand(projectId, conversation.id));
     if (result.status === "error") {
       console.error("Failed to delete conversation:", result.error);
-      this.#update(project, { error: userMessage(result.error, result.kind) });
+      this.#update(project, { error: failureMessage(result) });
       return result.error;
     }
     const changes: Partial<ChatState> = { conversations: project.state.conversations.filter((entry) => entry.id !== conversation.id) };
@@ -278,7 +278,7 @@ export class ChatService {
         return { status: "sent" };
       }
       console.error("Failed to send message:", result.error);
-      this.#endStream(project, { error: userMessage(result.error, result.kind) });
+      this.#endStream(project, { error: failureMessage(result) });
       const retry = await this.#afterRefusal(project, tempId, options, result);
       if (retry === null) return { status: "failed", error: result.error };
       this.#removeMessage(project, tempId);
@@ -363,7 +363,7 @@ export class ChatService {
       this.#update(project, { messages: result.data });
     } else {
       console.error("Failed to load messages:", result.error);
-      this.#update(project, { error: userMessage(result.error, result.kind) });
+      this.#update(project, { error: failureMessage(result) });
     }
   }
 

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 import { getFileContent, updateFileContent } from "../../bindings/commands";
 import type { FileViewerProps } from "./file_viewer_props";
-import { errorText, sentenceFor, userMessage } from "../shell/error_sentences";
+import { errorText, failureMessage, sentenceFor, userMessage } from "../shell/error_sentences";
 import { closedSaveToast, SaveController, type SaveStatus } from "../editor/save_controller";
 import { indexAtByteOffset } from "../editor/source_offsets";
 import { useCaretRequest } from "./route_caret";
@@ -45,7 +45,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
         if (!live) return;
         if (result.status === "error") {
           console.error("Failed to load file content:", result.error);
-          return setLoad({ state: "error", message: userMessage(result.error, result.kind) });
+          return setLoad({ state: "error", message: failureMessage(result) });
         }
         current.current = lastSaved.current = result.data.content;
         setText(result.data.content);

@@ -5,7 +5,7 @@ import type { Editor } from "@tiptap/core";
 import { getFileContentWithJson } from "../../bindings/commands";
 import { useEditorMode } from "../frame/editor_mode_context";
 import type { FileViewerProps } from "./file_viewer_props";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage, userMessage } from "../shell/error_sentences";
 import { RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
 import { insertParagraphAfter, splitParagraph } from "./paragraph_edits";
 import { useCaretRequest } from "./route_caret";
@@ -64,7 +64,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
         if (!live) return console.log(`[MarkdownEditor] Load discarded (stale): path=${filePath} loadId=${loadId}`);
         if (result.status === "error") {
           console.error(`[MarkdownEditor] Load failed: path=${filePath} loadId=${loadId}`);
-          return setLoad({ state: "error", message: userMessage(result.error, result.kind) });
+          return setLoad({ state: "error", message: failureMessage(result) });
         }
         console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${result.data.has_json}`);
         const file = richTextFile(projectId, filePath, result.data);

@@ -9,7 +9,7 @@ import {
 } from "../../bindings/commands";
 import type { KnowledgeStats, SearchResult } from "../../bindings/types";
 import { listen } from "../../ipc/native_channel";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { SnapshotService } from "../../ipc/snapshot_service";
 
@@ -133,7 +133,7 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
   async loadStats(projectId: string): Promise<KnowledgeStats | null> {
     const result = await settle(knowledgeStats(projectId));
     if (result.status === "error") {
-      this.#error = userMessage(result.error, result.kind);
+      this.#error = failureMessage(result);
       this.changed();
       return null;
     }
@@ -152,7 +152,7 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
     try {
       const result = await settle(indexProject(projectId));
       if (result.status === "error") {
-        this.#error = userMessage(result.error, result.kind);
+        this.#error = failureMessage(result);
         return 0;
       }
       await this.loadStats(projectId);
@@ -196,7 +196,7 @@ export class KnowledgeBaseService extends SnapshotService<KnowledgeBaseSnapshot>
   async reset(projectId: string): Promise<void> {
     const result = await settle(knowledgeReset(projectId));
     if (result.status === "error") {
-      this.#error = userMessage(result.error, result.kind);
+      this.#error = failureMessage(result);
     } else {
       this.#stats = null;
       this.#error = null;

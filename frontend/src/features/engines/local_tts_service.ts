@@ -8,6 +8,7 @@ import {
   zarozavStatus,
 } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
+import { thrownFailure } from "../shell/error_sentences";
 import { parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "../../ipc/snapshot_service";
 
@@ -140,7 +141,7 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
       throw new Error("Voice cloning requires reference audio on this platform.");
     }
     const result = await codecGenerate(request.text, request.refAudioPath, request.outputPath, request.maxTokens ?? null);
-    if (result.status === "error") throw new Error(result.error);
+    if (result.status === "error") throw thrownFailure(result);
     return result.data;
   }
 

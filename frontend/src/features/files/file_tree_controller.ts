@@ -9,7 +9,7 @@ import { EventEmitter } from "../../ipc/event_emitter";
 import { listen } from "../../ipc/native_channel";
 import { settled } from "../../ipc/settled";
 import { renameWithOpenDocuments } from "../editor/document_moves";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { openFileStore } from "./open_file";
 import { buildTreeIndex, childPath, parentPathOf, type ItemType, type TreeIndex, type TreeItem } from "./tree_items";
 
@@ -110,7 +110,7 @@ export class FileTreeController {
     this.#loading = false;
     if (result.status === "error") {
       console.error("Failed to load tree:", result.error);
-      this.#error = userMessage(result.error, result.kind);
+      this.#error = failureMessage(result);
       this.#changed(false);
       return false;
     }

@@ -6,7 +6,7 @@ import type { ChatRefusalInfo, GpuWaitOutcome, GpuWaiting, RenderRefusalInfo, Wa
 import { EventEmitter } from "../../ipc/event_emitter";
 import { listen, type Unlisten } from "../../ipc/native_channel";
 import { ConfirmService } from "../shell/confirm_service";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import {
   refusedSendChoice,
@@ -83,7 +83,7 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
   async cancelRender(): Promise<boolean> {
     const result = await comfyInterrupt();
     if (result.status === "ok") return true;
-    ToastService.show(`Couldn't cancel the render. ${userMessage(result.error, result.kind)}`);
+    ToastService.show(`Couldn't cancel the render. ${failureMessage(result)}`);
     return false;
   }
 

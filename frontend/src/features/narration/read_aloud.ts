@@ -5,7 +5,7 @@ import { isSpeaking, speakText, stopSpeaking, zarozavSpeakMessage, zarozavStatus
 import type { MessageStatus } from "../../bindings/types";
 import { SnapshotStore } from "../../ipc/snapshot_store";
 import { readChatTtsVoice } from "./chat_tts_voice";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import type { Platform } from "../shell/platform";
 
 export interface ReadAloudState {
@@ -75,7 +75,7 @@ export class ReadAloud extends SnapshotStore<ReadAloudState> {
 
     try {
       const result = await zarozavSpeakMessage(text, readChatTtsVoice(), 1);
-      if (result.status === "error" && latest()) this.#fail(userMessage(result.error, result.kind, result.record));
+      if (result.status === "error" && latest()) this.#fail(failureMessage(result));
     } catch (error) {
       if (!latest()) return;
       console.error("[read-aloud] playback failed:", error);

@@ -10,7 +10,7 @@ import {
   type Result,
 } from "../../bindings/commands";
 import type { ParagraphAudio, ParagraphSyncEntry } from "../../bindings/types";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage, userMessage } from "../shell/error_sentences";
 import { acceptGenerated, clearClip, entriesById, markFailed, markRendering, setOverrideText, setPauseAfter, type NarrationMap } from "./narration_entries";
 
 export interface ParagraphAudioState {
@@ -28,7 +28,7 @@ export interface ParagraphAudioState {
 async function outcome<T>(call: () => Promise<Result<T>>): Promise<{ ok: true; data: T } | { ok: false; sentence: string }> {
   try {
     const result = await call();
-    return result.status === "ok" ? { ok: true, data: result.data } : { ok: false, sentence: userMessage(result.error, result.kind) };
+    return result.status === "ok" ? { ok: true, data: result.data } : { ok: false, sentence: failureMessage(result) };
   } catch (error) {
     return { ok: false, sentence: userMessage(error) };
   }

@@ -6,7 +6,7 @@ import { settled } from "../../ipc/settled";
 import { Button } from "../../ui/button";
 import { Select, TextInput } from "../../ui/field";
 import { Modal } from "../../ui/modal";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { fieldNameError, fieldSaveValues, type FieldValue } from "./metadata_rules";
 
 const TYPE_LABELS: Record<FieldType, string> = { string: "Text (String)", number: "Number", list: "List (Handles)" };
@@ -36,7 +36,7 @@ export function FieldDialog({ projectId, filePath, handles, editing, onClose, on
     const values = fieldSaveValues(value);
     const result = await settled(saveMetadataField(projectId, filePath, editing?.name ?? name.trim(), values.fieldType, values.valueText, values.valueNumber, values.valueJson));
     setBusy(false);
-    if (result.status === "error") return setError(userMessage(result.error, result.kind));
+    if (result.status === "error") return setError(failureMessage(result));
     onSaved();
     onClose();
   };

@@ -4,7 +4,7 @@ import type { HandleInfo } from "../../bindings/types";
 import type { HandleItem } from "../editor/aids/handle_query";
 import { fileNameOf } from "../shell/path_names";
 import { fileRouteByPath } from "../files/tree_items";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { richTextFile, type RichTextFile } from "../document_views/rich_text_slot";
 
 export const SCRATCH_PATH = ".scratch.md";
@@ -23,12 +23,12 @@ export async function loadScratchPaper(projectId: string): Promise<ScratchLoad> 
   if (read.status === "ok") return { state: "ready", file: richTextFile(projectId, SCRATCH_PATH, read.data) };
   if (!isMissing(read.error)) {
     console.error("Failed to load scratch paper:", read.error);
-    return { state: "error", message: userMessage(read.error, read.kind) };
+    return { state: "error", message: failureMessage(read) };
   }
   const created = await saveFileWithDualFormat(projectId, SCRATCH_PATH, EMPTY_SCRATCH_JSON, "");
   if (created.status === "error") {
     console.error("Failed to create scratch paper:", created.error);
-    return { state: "error", message: userMessage(created.error, created.kind) };
+    return { state: "error", message: failureMessage(created) };
   }
   return { state: "ready", file: { projectId, filePath: SCRATCH_PATH, content: "", jsonContent: EMPTY_SCRATCH_JSON } };
 }

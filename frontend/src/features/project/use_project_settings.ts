@@ -9,7 +9,7 @@ import { useAgentChanges } from "../../ipc/agent_changes";
 import { CoalescedRefresh } from "../../ipc/coalesced_refresh";
 import { settled } from "../../ipc/settled";
 import { keptDraftMessage, rebaseDraft } from "../shell/agent_rebase";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage, userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { announceSettings } from "../document_views/settings_events";
 import { saveInputFrom, type SettingsDraft } from "./settings_input";
@@ -82,7 +82,7 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
     }
     if (result.status === "error") {
       console.error("Failed to save project settings:", result.error);
-      setError(userMessage(result.error, result.kind));
+      setError(failureMessage(result));
       return false;
     }
     setError(null);
@@ -98,7 +98,7 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
     const result = await settled(deleteProject(projectId));
     if (result.status === "error") {
       console.error("Failed to delete project:", result.error);
-      setError(userMessage(result.error, result.kind));
+      setError(failureMessage(result));
       return false;
     }
     return true;

@@ -7,7 +7,7 @@ import { ViewError, ViewLoading } from "../../ui/view_states";
 import { NOT_SAVED, SaveStatusLine } from "../document_views/view_states";
 import type { TextCounts } from "../document_views/text_counts";
 import type { FileViewerProps } from "../document_views/file_viewer_props";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage, userMessage } from "../shell/error_sentences";
 import { useEditorAgentEdits, type EditorSaver } from "../document_views/use_agent_edits";
 import { ScriptTiptapEditor } from "./script_tiptap_editor";
 import "../../theme/courier_prime.css";
@@ -16,7 +16,7 @@ import "./screenplay.css";
 type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: FileContentWithJsonResponse };
 
 function answer(result: Result<FileContentWithJsonResponse>): Load {
-  return result.status === "ok" ? { state: "ready", file: result.data } : { state: "error", message: userMessage(result.error, result.kind) };
+  return result.status === "ok" ? { state: "ready", file: result.data } : { state: "error", message: failureMessage(result) };
 }
 
 export function ScriptEditor({ projectId, filePath, fileName }: FileViewerProps) {

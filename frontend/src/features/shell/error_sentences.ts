@@ -64,13 +64,7 @@ const UNREACHABLE = /Could not reach (\S+?)(?:: |\.?$)/;
 const RULES: Rule[] = [
   { matches: (m, _l, kind) => ofKind("invalid_input", m, kind), sentence: null },
   {
-    matches: (_m, l) =>
-      containsAny(l, [
-        "no reference audio configured",
-        "reference audio not found",
-        "reference audio is missing",
-        "failed to load reference audio",
-      ]),
+    matches: (_m, _l, kind, record) => lacking(kind, record) === "reference_audio",
     sentence:
       "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again.",
   },
@@ -157,4 +151,9 @@ export function userMessage(error: unknown, kind: ErrorKind | undefined = errorK
   const message = errorText(error);
   console.error("[error]", message);
   return sentenceFor(message, kind, record);
+}
+
+/** userMessage of a failed Result: its text, chosen by its kind and record. */
+export function failureMessage(failed: { error: string; kind?: ErrorKind; record?: unknown }): string {
+  return userMessage(failed.error, failed.kind, failed.record);
 }

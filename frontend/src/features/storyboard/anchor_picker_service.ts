@@ -3,7 +3,7 @@
 // the picker was closed or opened again.
 import type { StoryboardShot } from "../../bindings/types";
 import { SnapshotStore } from "../../ipc/snapshot_store";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { anchorLayout, selectedIds, selectedPairRange, selectionIssue, selectRow, selectSpan, type AnchorLayout, type PairTarget, type Selection, type SelectionIssue } from "./anchor_selection";
 import { NO_EDITOR_JSON, readDocumentParagraphs, type ParagraphEntry } from "./document_paragraphs";
 import { anchorPosition, type AnchorPosition, type ParagraphRange, type RangesByPosition } from "./shot_ranges";
@@ -100,7 +100,7 @@ export class AnchorPickerService extends SnapshotStore<AnchorPickerState> {
     const result = await this.#read(projectId, filePath);
     if (load !== this.#load) return;
     if (result.status === "error") {
-      this.#set({ ...this.state, loading: false, error: result.error === NO_EDITOR_JSON ? result.error : userMessage(result.error, result.kind) });
+      this.#set({ ...this.state, loading: false, error: result.error === NO_EDITOR_JSON ? result.error : failureMessage(result) });
       return;
     }
     const initial = options.initialSelection;

@@ -37,7 +37,7 @@ import type {
 import { assetUrl } from "../../ipc/asset_url";
 import { SnapshotStore } from "../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../ipc/native_channel";
-import { ofKind, userMessage } from "../shell/error_sentences";
+import { failureMessage, ofKind } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import {
   bySortOrder,
@@ -230,7 +230,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     if (projectId === null) return null;
     const result = await setShotChosenVideoGeneration(projectId, shotId, generationId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the clip. ${userMessage(result.error, result.kind)}`);
+      ToastService.show(`Couldn't set the clip. ${failureMessage(result)}`);
       return null;
     }
     return this.reloadShot(shotId);
@@ -242,7 +242,7 @@ export class StoryboardShotsService extends SnapshotStore<ShotsState> {
     if (projectId === null) return null;
     const result = await this.#applied(await setShotPairSplit(projectId, shotId, splitSecs), projectId);
     if (result.status === "error") {
-      ToastService.show(`Couldn't set the split. ${userMessage(result.error, result.kind)}`);
+      ToastService.show(`Couldn't set the split. ${failureMessage(result)}`);
       return null;
     }
     return result.data;

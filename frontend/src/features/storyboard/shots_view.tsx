@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 
 import { listProjectFiles } from "../../bindings/commands";
 import type { ProjectFile } from "../../bindings/types";
 import { ask } from "../../ipc/facilities";
-import { userMessage } from "../shell/error_sentences";
+import { failureMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { AddChapterPopup } from "./add_chapter_popup";
 import { anchorPicker } from "./anchor_picker_service";
@@ -83,7 +83,7 @@ export function ShotsView({ projectId, openShot }: SurfaceViewProps) {
             ids,
           )
           .then((result) => {
-            if (result.status === "error") ToastService.show(`Couldn't create shot. ${userMessage(result.error, result.kind)}`);
+            if (result.status === "error") ToastService.show(`Couldn't create shot. ${failureMessage(result)}`);
             else expand(chapter.filePath);
           });
       },

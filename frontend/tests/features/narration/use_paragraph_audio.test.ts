@@ -5,7 +5,7 @@ import type { ParagraphAudio } from "../../../src/bindings/types";
 import { useParagraphAudio, type ParagraphAudioState } from "../../../src/features/narration/use_paragraph_audio";
 import { sentenceFor } from "../../../src/features/shell/error_sentences";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { deferred, entry, rendered } from "./fixtures";
 
@@ -129,6 +129,18 @@ describe("useParagraphAudio", () => {
     await run(() => hook.generateAudio("p9", "Nine.", "bb", "gone"));
     expect(hook.paragraphAudio).toEqual(before);
     expect(hook.paragraphAudio).not.toHaveProperty("p9");
+  });
+
+  it("tells a cloned voice's missing recording by what the narration lacked", async () => {
+    await mount();
+    await withEntries(rendered("p1"));
+    fake.answer("generate_paragraph_tts", () => {
+      throw rejectionWithKind("Reference audio not found: /home/u/voices/gone.wav", "unavailable", { what: "reference_audio" });
+    });
+    await run(() => hook.generateAudio("p1", "One.", "aa", "s1"));
+    const sentence = "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again.";
+    expect(hook.error).toBe(sentence);
+    expect(hook.paragraphAudio.p1).toMatchObject({ status: "error", errorMessage: sentence });
   });
 
   it.each([

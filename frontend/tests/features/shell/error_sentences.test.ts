@@ -9,8 +9,6 @@ describe("sentenceFor", () => {
     ["Invalid input: Name is required", "Name is required"],
     ["Invalid input:    padded", "padded"],
     ["invalid input: lower case is not rule 1", GENERIC],
-    ["TTS failed: No reference audio configured", "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again."],
-    ["Failed to load reference audio at x", "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again."],
     ["Model file missing", "The model could not be found. Please re-download it."],
     ["the MODEL weights were NOT FOUND", "The model could not be found. Please re-download it."],
     ["missing model", GENERIC],
@@ -145,14 +143,20 @@ describe("errors that carry their kind", () => {
     expect(sentenceFor(native, "invalid_input")).toBe(native);
   });
 
-  // No system player to play a preview, a paragraph or a chat message: the player's
-  // text names the paths it tried, which the sentence never shows.
-  it.each([
-    "No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)",
-    "No audio player found (tried /home/u/.local/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)",
-  ])("shows the missing player of %j by what the work lacks", (native) => {
-    const record = { what: "audio_player" };
-    const sentence = "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.";
+  // Work that lacked something names it in its record; the native texts name paths,
+  // which the sentence never shows.
+  const NO_PLAYER = "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.";
+  const NO_REFERENCE = "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again.";
+  it.each<[string, string, string]>([
+    // No system player to play a preview, a paragraph or a chat message.
+    ["audio_player", "No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", NO_PLAYER],
+    ["audio_player", "No audio player found (tried /home/u/.local/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", NO_PLAYER],
+    // A cloned voice whose recording is not set, gone, or unreadable.
+    ["reference_audio", "Clone voice selected but no reference audio configured for this speaker", NO_REFERENCE],
+    ["reference_audio", "Reference audio not found: /home/u/.local/share/tolvane-studio/voices/gone.wav", NO_REFERENCE],
+    ["reference_audio", "failed to load reference audio: failed to open WAV file: gone", NO_REFERENCE],
+  ])("names the missing %s of %j by the record", (what, native, sentence) => {
+    const record = { what };
     expect(sentenceFor(native, "unavailable", record)).toBe(sentence);
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
     expect(userMessage(new CommandError(native, "unavailable", record))).toBe(sentence);

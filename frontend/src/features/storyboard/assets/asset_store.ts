@@ -34,7 +34,7 @@ import type {
 import { assetUrl } from "../../../ipc/asset_url";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
-import { userMessage } from "../../shell/error_sentences";
+import { failureMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { stillSuffix } from "../shot_media";
 import { CoalescedRefresh } from "../../../ipc/coalesced_refresh";
@@ -389,7 +389,7 @@ export class StoryboardAssetStore extends SnapshotStore<AssetStoreState> {
     if (generation !== this.#generation) return false;
     if (result.status === "ok") return true;
     console.error(`${TAG} ${operation} failed:`, result.error);
-    ToastService.show(`${operation} failed. ${userMessage(result.error, result.kind)}`);
+    ToastService.show(`${operation} failed. ${failureMessage(result)}`);
     return false;
   }
 

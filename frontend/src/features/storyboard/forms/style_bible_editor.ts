@@ -8,7 +8,7 @@ import { followAgentChanges } from "../../../ipc/agent_changes";
 import { CoalescedRefresh } from "../../../ipc/coalesced_refresh";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { keptDraftMessage, rebaseDraft } from "../../shell/agent_rebase";
-import { userMessage } from "../../shell/error_sentences";
+import { failureMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { BUILT_IN_STYLES, type BuiltInStyle } from "../assets/built_in_styles";
 
@@ -86,7 +86,7 @@ export class StyleBibleEditor extends SnapshotStore<StyleBibleState> {
     const result = await promptkitSaveStyleBible(this.#projectId, style);
     if (result.status === "error") {
       console.error("[StyleBibleEditor] promptkit_save_style_bible failed:", result.error);
-      ToastService.show(`Couldn't save the style bible. ${userMessage(result.error, result.kind)}`);
+      ToastService.show(`Couldn't save the style bible. ${failureMessage(result)}`);
       this.#set({ saving: false });
       this.#checkIfDue();
       return false;

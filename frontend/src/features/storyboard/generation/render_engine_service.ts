@@ -6,7 +6,7 @@ import { comfyGetSettings, comfyListWorkflows, comfySaveSettings, comfyWorkflowS
 import type { ComfySettings, ComfyWorkflowInfo } from "../../../bindings/types";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { onComfySettingsChanged } from "../../comfy/comfy_settings_events";
-import { userMessage } from "../../shell/error_sentences";
+import { failureMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import {
   backendOf,
@@ -74,12 +74,12 @@ export class RenderEngineService extends SnapshotStore<RenderEngineState> {
     const sequence = ++this.#sequence;
     const fresh = await comfyGetSettings();
     if (fresh.status === "error") {
-      ToastService.show(`Couldn't switch the render engine. ${userMessage(fresh.error, fresh.kind)}`);
+      ToastService.show(`Couldn't switch the render engine. ${failureMessage(fresh)}`);
       return;
     }
     const saved = await comfySaveSettings({ ...fresh.data, enabled: backend === "comfyui" });
     if (saved.status === "error") {
-      ToastService.show(`Couldn't switch the render engine. ${userMessage(saved.error, saved.kind)}`);
+      ToastService.show(`Couldn't switch the render engine. ${failureMessage(saved)}`);
       return;
     }
     if (this.#stale(sequence)) return;

@@ -10,7 +10,7 @@ import { CoalescedRefresh } from "../../../ipc/coalesced_refresh";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
 import { gpuContentionService, type CommandFailure, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
-import { errorText, userMessage } from "../../shell/error_sentences";
+import { errorText, failureMessage, userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardShots } from "../shots_service";
 import { GAVE_UP, renderUntilAccepted } from "./refused_render";
@@ -90,7 +90,7 @@ export class ShotGenerations extends SnapshotStore<ShotGenerationsState> {
     const result = await listShotGenerations(this.projectId, this.shotId);
     if (this.#disposed || sequence !== this.#loadSequence) return;
     if (result.status === "error") {
-      ToastService.show(`Couldn't load generations. ${userMessage(result.error, result.kind)}`);
+      ToastService.show(`Couldn't load generations. ${failureMessage(result)}`);
       this.#set({ isLoading: false });
       return;
     }
@@ -152,7 +152,7 @@ export class ShotGenerations extends SnapshotStore<ShotGenerationsState> {
     const result = await deleteShotGeneration(this.projectId, generationId);
     if (this.#disposed) return false;
     if (result.status === "error") {
-      ToastService.show(`Couldn't delete generation. ${userMessage(result.error, result.kind)}`);
+      ToastService.show(`Couldn't delete generation. ${failureMessage(result)}`);
       return false;
     }
     this.#drop(generationId);

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { promptkitCompileShotPreview } from "../../../bindings/commands";
 import type { ComfyQuality, PkPreview } from "../../../bindings/types";
-import { userMessage } from "../../shell/error_sentences";
+import { failureMessage } from "../../shell/error_sentences";
 
 export const COMPILE_DELAY_MS = 300;
 
@@ -24,7 +24,7 @@ export function useCompilePreview(projectId: string, shotJson: string, quality: 
       void promptkitCompileShotPreview(projectId, shotJson, quality).then((result) => {
         if (asked !== sequence.current) return;
         if (result.status === "ok") setState({ preview: result.data, compiling: false, error: null });
-        else setState((previous) => ({ ...previous, compiling: false, error: `Couldn’t compile this shot. ${userMessage(result.error, result.kind)}` }));
+        else setState((previous) => ({ ...previous, compiling: false, error: `Couldn’t compile this shot. ${failureMessage(result)}` }));
       });
     }, COMPILE_DELAY_MS);
     return () => clearTimeout(timer);

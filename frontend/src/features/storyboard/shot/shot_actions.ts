@@ -3,7 +3,7 @@
 import type { StoryboardShot } from "../../../bindings/types";
 import { ask } from "../../../ipc/facilities";
 import { ConfirmService } from "../../shell/confirm_service";
-import { userMessage } from "../../shell/error_sentences";
+import { failureMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { anchorPicker } from "../anchor_picker_service";
 import { anchorPosition } from "../shot_ranges";
@@ -21,13 +21,13 @@ export async function deleteShot(shot: Pick<StoryboardShot, "id" | "filePath">, 
   const confirmed = await ConfirmService.confirm({ title: "Delete shot", message: "Delete this shot? This cannot be undone.", confirmLabel: "Delete", confirmVariant: "danger" });
   if (!confirmed) return;
   const result = await storyboardShots.delete(shot.filePath, shot.id);
-  if (result.status === "error") ToastService.show(`Couldn't delete shot. ${userMessage(result.error, result.kind)}`);
+  if (result.status === "error") ToastService.show(`Couldn't delete shot. ${failureMessage(result)}`);
   else back();
 }
 
 export async function chooseShotImage(shotId: string, generationId: string): Promise<void> {
   const result = await storyboardShots.setChosenGeneration(shotId, generationId);
-  if (result.status === "error") ToastService.show(`Couldn't set the shot image. ${userMessage(result.error, result.kind)}`);
+  if (result.status === "error") ToastService.show(`Couldn't set the shot image. ${failureMessage(result)}`);
 }
 
 export function openReanchor(projectId: string, shot: StoryboardShot, editor: ShotEditorService): void {

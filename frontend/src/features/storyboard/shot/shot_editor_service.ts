@@ -4,7 +4,7 @@
 import { promptkitSetShot } from "../../../bindings/commands";
 import type { Asset, StoryboardShot, StoryboardShotItem } from "../../../bindings/types";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
-import { userMessage } from "../../shell/error_sentences";
+import { failureMessage, userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardAssets } from "../assets/asset_store";
 import type { FailedAttempt } from "../generation/rail_bridges";
@@ -152,7 +152,7 @@ export class ShotEditorService extends SnapshotStore<ShotEditorState> {
     if (this.#disposed) return;
     if (result.status === "error") {
       this.edit(before);
-      ToastService.show(`Couldn't switch this shot's mode. ${userMessage(result.error, result.kind)}`);
+      ToastService.show(`Couldn't switch this shot's mode. ${failureMessage(result)}`);
       return;
     }
     const reloaded = await this.#deps.shots.reloadShot(this.shotId);
@@ -167,7 +167,7 @@ export class ShotEditorService extends SnapshotStore<ShotEditorState> {
 
   async reanchor(choice: AnchorChoice): Promise<void> {
     const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: choice.startParagraphId, endParagraphId: choice.endParagraphId, anchorPosition: choice.position });
-    if (result.status === "error") ToastService.show(`Couldn't re-anchor shot. ${userMessage(result.error, result.kind)}`);
+    if (result.status === "error") ToastService.show(`Couldn't re-anchor shot. ${failureMessage(result)}`);
   }
 
   /** Only the position changes; a position another shot holds on the same range is refused. */
@@ -180,7 +180,7 @@ export class ShotEditorService extends SnapshotStore<ShotEditorState> {
       return;
     }
     const result = await this.#deps.shots.updateAnchor({ projectId: this.projectId, shotId: this.shotId, startParagraphId: shot.startParagraphId, endParagraphId: shot.endParagraphId, anchorPosition: position });
-    if (result.status === "error") ToastService.show(`Couldn't change the anchor position. ${userMessage(result.error, result.kind)}`);
+    if (result.status === "error") ToastService.show(`Couldn't change the anchor position. ${failureMessage(result)}`);
   }
 
   // ---- bindings
@@ -224,7 +224,7 @@ export class ShotEditorService extends SnapshotStore<ShotEditorState> {
       return;
     }
     const result = await this.#deps.shots.addItem({ projectId: this.projectId, shotId: this.shotId, assetId, assetVersionId, role });
-    if (result.status === "error") ToastService.show(`Couldn't add item. ${userMessage(result.error, result.kind)}`);
+    if (result.status === "error") ToastService.show(`Couldn't add item. ${failureMessage(result)}`);
   }
 
   setItemVersion(itemId: string, assetVersionId: string): Promise<boolean> {
@@ -243,7 +243,7 @@ export class ShotEditorService extends SnapshotStore<ShotEditorState> {
 
   async removeItem(itemId: string): Promise<void> {
     const result = await this.#deps.shots.removeItem(this.shotId, itemId);
-    if (result.status === "error") ToastService.show(`Couldn't remove item. ${userMessage(result.error, result.kind)}`);
+    if (result.status === "error") ToastService.show(`Couldn't remove item. ${failureMessage(result)}`);
   }
 
   /** Places the subject or a further character; taking the centre hands its holder the mover's old spot. */

@@ -6,7 +6,7 @@ import type { ComfyProgress, ComfyQuality, StoryboardShot, StoryboardShotVideoGe
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { ask } from "../../../ipc/facilities";
 import { gpuContentionService, type CommandFailure, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
-import { errorText, userMessage } from "../../shell/error_sentences";
+import { errorText, failureMessage, userMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { readDocumentParagraphs } from "../document_paragraphs";
 import { GAVE_UP, renderUntilAccepted } from "../generation/refused_render";
@@ -220,7 +220,7 @@ export class VideoComposerService extends SnapshotStore<VideoComposerState> {
     const result = await deleteShotVideoGeneration(this.projectId, clipId);
     if (!this.#scope.isCurrent(activation)) return;
     if (result.status === "error") {
-      ToastService.show(`Couldn't delete the clip. ${userMessage(result.error, result.kind)}`);
+      ToastService.show(`Couldn't delete the clip. ${failureMessage(result)}`);
       return;
     }
     this.#setLane(half, withoutClip(this.state.lanes[half], clipId));
