@@ -2,28 +2,10 @@
 
 #include <array>
 
-#include "infra/ascii.hpp"
 #include "infra/log.hpp"
+#include "infra/percent_decode.hpp"
 
 namespace tolvane::context {
-std::string percent_decode(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex_value(text[i + 1]);
-            int low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
-}
-
 std::optional<ResolvedAsset> resolve_asset(const FrontendAssets& assets,
                                            const SecurityPolicy& policy,
                                            std::string_view request_path) {

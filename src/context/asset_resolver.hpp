@@ -23,8 +23,6 @@ struct ResolvedAsset {
     std::optional<std::string> content_security_policy;  // HTML documents only
 };
 
-std::string percent_decode(std::string_view text);
-
 std::optional<ResolvedAsset> resolve_asset(const FrontendAssets& assets,
                                            const SecurityPolicy& policy,
                                            std::string_view request_path);

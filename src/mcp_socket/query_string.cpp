@@ -1,28 +1,13 @@
 #include "mcp_socket/query_string.hpp"
 
-#include "infra/ascii.hpp"
+#include "infra/percent_decode.hpp"
 #include "infra/utf8.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
 
 std::string form_decode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            bytes.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            bytes.push_back(
-                static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-            i += 2;
-        } else {
-            bytes.push_back(c);
-        }
-    }
-    return utf8::to_lossy(bytes);
+    return utf8::to_lossy(percent_decode(text, PlusSign::Space));
 }
 
 }  // namespace

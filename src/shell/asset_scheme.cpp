@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "context/asset_resolver.hpp"
 #include "infra/log.hpp"
+#include "infra/percent_decode.hpp"
 #include "infra/uuid.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/glib_handles.hpp"
@@ -177,7 +177,7 @@ RangeRequest parse_range_header(std::string_view header, std::uint64_t size) {
 
 std::expected<fs::path, AssetPathError> resolve_asset_path(const fs::path& scope_root,
                                                            std::string_view request_path) {
-    const std::string decoded = context::percent_decode(request_path);
+    const std::string decoded = percent_decode(request_path);
     const fs::path requested(decoded);
     for (const fs::path& component : requested) {
         if (component == "..") {

@@ -103,13 +103,6 @@ TEST(ResolveAsset, FailsOnlyWithoutAnEntryDocument) {
         resolve_asset(FrontendAssets({none, {}}), security_policy(), "/anything").has_value());
 }
 
-TEST(PercentDecode, DecodesEscapesAndKeepsMalformedOnes) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a%20b", "a b"}, {"%2Fx", "/x"}, {"%zz", "%zz"},
-        {"100%", "100%"}, {"%4", "%4"},   {"%c3%a9", "\xc3\xa9"}};
-    for (const auto& [text, decoded] : cases) EXPECT_EQ(percent_decode(text), decoded) << text;
-}
-
 TEST(ContentType, SniffsFontsAndFallsBackOnTheExtension) {
     EXPECT_EQ(content_type_for("/a.woff", "wOFFxxxx"), "application/font-woff");
     EXPECT_EQ(content_type_for("/a.bin", "wOF2xxxx"), "application/font-woff");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "infra/ascii.hpp"
+#include "infra/percent_decode.hpp"
 
 namespace tolvane::http {
 namespace {
@@ -34,20 +35,6 @@ std::optional<std::string> scheme_of(std::string_view text) {
         scheme += ascii_lower(c);
     }
     return std::nullopt;
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-            hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // ---- IPv4 -----------------------------------------------------------------
