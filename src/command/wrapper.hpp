@@ -11,7 +11,8 @@
 // - Result<T>: the declared road, the AppError's display text or, through
 //   app_error_to_ipc, the kind's user sentence (the display text is logged),
 //   either beside the error's kind (or, when a refusal caused the error,
-//   beside "refused" and the refusal's record);
+//   beside "refused" and the refusal's record; when the work lacked
+//   something, beside "unavailable" and what it lacked);
 // - a plain T or void: the command cannot fail.
 // Decoding refusals name the key and the expected type, never the value; a key
 // given twice, among the arguments or inside one, is refused with the reader's

@@ -11,8 +11,11 @@ AppError::AppError(const SqliteError& error)
 
 Rejection display_rejection(const AppError& error) {
     const std::optional<std::string>& record = error.refusal_record();
-    Rejection rejection(error.display(), record ? ErrorKind::Refused : error_kind_of(error.kind()));
-    rejection.record = record;
+    Rejection rejection =
+        error.lacked()
+            ? Rejection::unavailable(error.display(), *error.lacked())
+            : Rejection(error.display(), record ? ErrorKind::Refused : error_kind_of(error.kind()));
+    if (record) rejection.record = record;
     rejection.database_cause = error.database_cause();
     return rejection;
 }

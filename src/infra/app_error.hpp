@@ -76,6 +76,14 @@ public:
         return std::move(*this);
     }
     const std::optional<std::string>& refusal_record() const { return m_refusal_record; }
+    // The same error where the work lacked something this machine does not
+    // have, which the answer names (the kind "unavailable", with {"what"});
+    // `what` is a fixed name such as "pdf_renderer". The texts are unchanged.
+    AppError lacking(std::string_view what) && {
+        m_lacking = what;
+        return std::move(*this);
+    }
+    std::optional<std::string_view> lacked() const { return m_lacking; }
     // Other for every kind but DatabaseError and a missing project database.
     DatabaseCause database_cause() const { return m_database_cause; }
 
@@ -101,11 +109,13 @@ private:
     AppErrorKind m_kind;
     std::variant<std::string, IoError, JsonError, WalkError> m_payload;
     std::optional<std::string> m_refusal_record;
+    std::optional<std::string_view> m_lacking;
     DatabaseCause m_database_cause = DatabaseCause::Other;
 };
 
 // The error as the display road answers it: its display text, its kind
-// (refused, with the record, when a refusal caused it) and its database cause.
+// (refused, with the record, when a refusal caused it; unavailable, naming
+// what it lacked, when the work lacked something) and its database cause.
 Rejection display_rejection(const AppError& error);
 
 std::string_view app_error_kind_name(AppErrorKind kind);

@@ -198,9 +198,10 @@ async function exportPdf(session, ui, project) {
   assert.equal(await alert(), "PDF export is only supported on macOS and iOS");
   await shoot("export-pdf-refused.png");
   await ui.closeDialog();
-  const { err, kind } = await invoke("export_pdf", { input: { projectId: project.id, filePaths: ["Chapter 1.md"], outputPath: join(OUT(), "again.pdf"), title: null } });
+  const { err, kind, record } = await invoke("export_pdf", { input: { projectId: project.id, filePaths: ["Chapter 1.md"], outputPath: join(OUT(), "again.pdf"), title: null } });
   assert.equal(err, "Internal error: PDF export is only supported on macOS and iOS");
-  assert.equal(kind, "internal");
+  assert.equal(kind, "unavailable");
+  assert.deepEqual(record, { what: "pdf_renderer" });
   assert.equal(existsSync(join(OUT(), "harbour.pdf")), false, "no PDF is written on this platform");
 }
 

@@ -22,6 +22,8 @@ struct ReplyCase {
     std::string arguments;
     bool ok;
     std::string reply;
+    // What the export lacked, as the answer names it; none: no record.
+    std::optional<std::string> record = std::nullopt;
 };
 
 void PrintTo(const ReplyCase& row, std::ostream* out) {
@@ -45,7 +47,13 @@ TEST_P(PdfCommands, AnswerAsDeclared) {
     EXPECT_EQ(reply.count, 1);
     EXPECT_EQ(reply.ok, GetParam().ok);
     EXPECT_EQ(reply.text, GetParam().reply);
+    EXPECT_EQ(reply.record, GetParam().record);
+    if (GetParam().record) {
+        EXPECT_EQ(reply.kind, ErrorKind::Unavailable);
+    }
 }
+
+constexpr const char* NO_RENDERER = R"({"what":"pdf_renderer"})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PdfCommands,
@@ -57,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The requested item could not be found. This project no longer exists."},
         ReplyCase{"TheBatchExport", "export_pdf",
                   R"({"input":{"projectId":"p1","filePaths":["a.md"],"outputPath":"OUT"}})", false,
-                  "Internal error: PDF export is only supported on macOS and iOS"},
+                  "Internal error: PDF export is only supported on macOS and iOS", NO_RENDERER},
         ReplyCase{"TheBatchExportOfNothing", "export_pdf",
                   R"({"input":{"projectId":"p1","filePaths":[],"outputPath":"OUT","title":null}})",
                   false, "Invalid input: No files selected for export"},
@@ -66,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                   false, "Not found: Project not found: nope"},
         ReplyCase{"AScreenplayOfProse", "export_screenplay_pdf",
                   R"({"projectId":"p1","filePath":"a.md","outputPath":"OUT"})", false,
-                  "Internal error: PDF export is only supported on macOS and iOS"},
+                  "Internal error: PDF export is only supported on macOS and iOS", NO_RENDERER},
         ReplyCase{"AScreenplayThatDoesNotExist", "export_screenplay_pdf",
                   R"({"projectId":"p1","filePath":"gone.fountain","outputPath":"OUT"})", false,
-                  "Internal error: PDF export is only supported on macOS and iOS"},
+                  "Internal error: PDF export is only supported on macOS and iOS", NO_RENDERER},
         ReplyCase{"AScreenplayOfAMissingProject", "export_screenplay_pdf",
                   R"({"projectId":"nope","filePath":"a.fountain","outputPath":"OUT"})", false,
                   "Not found: Project not found: nope"}),

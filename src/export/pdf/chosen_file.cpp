@@ -26,7 +26,8 @@ Result<std::optional<ChosenFile>> read_chosen_file(const fs::path& project,
 
 Result<ExportPdfResult> end_without_renderer(std::string_view output_path) {
     TRY(create_output_folder(fs::path(output_path)));
-    return std::unexpected(AppError::internal("PDF export is only supported on macOS and iOS"));
+    return std::unexpected(AppError::internal("PDF export is only supported on macOS and iOS")
+                               .lacking("pdf_renderer"));
 }
 
 }  // namespace tolvane::export_::pdf

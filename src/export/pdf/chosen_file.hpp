@@ -26,8 +26,8 @@ Result<std::optional<ChosenFile>> read_chosen_file(const std::filesystem::path& 
                                                    std::string_view relative);
 
 // Creates the output's folder (an IoError when that fails), then refuses with
-// InternalError "PDF export is only supported on macOS and iOS": there is no
-// page renderer for the manifest here.
+// InternalError "PDF export is only supported on macOS and iOS", lacking the
+// "pdf_renderer": there is no page renderer for the manifest here.
 Result<ExportPdfResult> end_without_renderer(std::string_view output_path);
 
 }  // namespace tolvane::export_::pdf

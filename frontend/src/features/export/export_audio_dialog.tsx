@@ -10,7 +10,7 @@ import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
 import { Spinner } from "../../ui/spinner";
 import { chosenPath } from "../files/pdf_import";
-import { sentenceFor } from "../shell/error_sentences";
+import { failureSentence } from "../shell/error_sentences";
 import { AudioDetailsStep } from "./audio_details_step";
 import { audiobookMetadata, audioFormat, DEFAULT_AUDIO_FORMAT, EMPTY_DETAILS, selectedInChapterOrder, takesDetails, withChapterOrder, type AudioFormatId } from "./audio_export_rules";
 import { AudioFormatStep } from "./audio_format_step";
@@ -41,7 +41,7 @@ export function ExportAudioDialog({ projectId, onClose }: { projectId: string; o
       if (!live) return;
       if (answer.status === "error") {
         console.error("[ExportAudioDialog] get_export_audio_manifest failed:", answer.error);
-        setManifest({ state: "failed", sentence: sentenceFor(answer.error, answer.kind) });
+        setManifest({ state: "failed", sentence: failureSentence(answer) });
       } else {
         setManifest({ state: "ready", files: answer.data });
       }
@@ -75,7 +75,7 @@ export function ExportAudioDialog({ projectId, onClose }: { projectId: string; o
     setBusy(false);
     if (answer.status === "error") {
       console.error("[ExportAudioDialog] export_audio failed:", answer.error);
-      setError(sentenceFor(answer.error, answer.kind));
+      setError(failureSentence(answer));
       return;
     }
     setResult(answer.data);

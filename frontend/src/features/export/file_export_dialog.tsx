@@ -9,7 +9,7 @@ import { Button } from "../../ui/button";
 import { Modal } from "../../ui/modal";
 import { Spinner } from "../../ui/spinner";
 import { chosenPath } from "../files/pdf_import";
-import { sentenceFor } from "../shell/error_sentences";
+import { failureSentence } from "../shell/error_sentences";
 import { formatCount, formatSize } from "./export_numbers";
 import {
   allOfTabSelected,
@@ -62,7 +62,7 @@ export function FileExportDialog({ kind, projectId, projectName, onClose }: { ki
       if (!live) return;
       if (result.status === "error") {
         console.error(`[${kind.tag}] get_pdf_export_manifest failed:`, result.error);
-        setManifest({ state: "failed", sentence: sentenceFor(result.error, result.kind) });
+        setManifest({ state: "failed", sentence: failureSentence(result) });
         return;
       }
       setManifest({ state: "ready", files: result.data });
@@ -99,7 +99,7 @@ export function FileExportDialog({ kind, projectId, projectName, onClose }: { ki
     setBusy(false);
     if (result.status === "error") {
       console.error(`[${kind.tag}] export failed:`, result.error);
-      setError(sentenceFor(result.error, result.kind));
+      setError(failureSentence(result));
       return;
     }
     setOutcome(result.data);

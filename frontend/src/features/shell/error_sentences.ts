@@ -103,7 +103,7 @@ const RULES: Rule[] = [
   { matches: (m, _l, kind) => ofKind("not_found", m, kind), sentence: ITEM_NOT_FOUND },
   { matches: (m, _l, kind) => ofKind("serialization", m, kind), sentence: PROCESSING_FAILED },
   { matches: (m, _l, kind) => ofKind("walk_dir", m, kind), sentence: WALK_FAILED },
-  { matches: (m) => m === `Internal error: ${NO_PDF_RENDERER}`, sentence: NO_PDF_RENDERER },
+  { matches: (_m, _l, kind, record) => lacking(kind, record) === "pdf_renderer", sentence: NO_PDF_RENDERER },
   // A failed exchange with the cloud often reaches here as an internal error: the
   // network rules come first, so the user is told to check the connection.
   { matches: (_m, l) => containsAny(l, ["server error", "request failed", "fetch failed", "network"]), sentence: NETWORK_FAILED },
@@ -151,6 +151,11 @@ export function userMessage(error: unknown, kind: ErrorKind | undefined = errorK
   const message = errorText(error);
   console.error("[error]", message);
   return sentenceFor(message, kind, record);
+}
+
+/** sentenceFor of a failed Result: its text, its kind and its record. */
+export function failureSentence(failed: { error: string; kind?: ErrorKind; record?: unknown }): string {
+  return sentenceFor(failed.error, failed.kind, failed.record);
 }
 
 /** userMessage of a failed Result: its text, chosen by its kind and record. */

@@ -10,7 +10,7 @@ import { ExportPdfDialog } from "../../../src/features/export/export_pdf_dialog"
 import { ProjectHeader } from "../../../src/features/project/project_header";
 import { AppEvents } from "../../../src/ipc/app_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { enterValue } from "../../support/user_actions";
 import { documentReply, para } from "../storyboard/fixtures";
@@ -431,7 +431,7 @@ describe("ExportPdfDialog and ExportFilesDialog", () => {
 
   it("PDF: exports to the chosen path with the project's name, and shows the platform's refusal as a sentence", async () => {
     fake.answer("plugin:dialog|save", () => "/out/The Long Road.pdf").answer("export_pdf", () => {
-      throw "Internal error: PDF export is only supported on macOS and iOS";
+      throw rejectionWithKind("Internal error: PDF export is only supported on macOS and iOS", "unavailable", { what: "pdf_renderer" });
     });
     await open(ExportPdfDialog, "The Long Road");
     await tick("a.md");

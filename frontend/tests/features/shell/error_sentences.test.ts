@@ -22,7 +22,6 @@ describe("sentenceFor", () => {
     ["Serialization error: bad JSON", "Something went wrong processing your data."],
     ["Directory traversal error: loop", "A file operation failed."],
     ["Internal error: poisoned", "An unexpected error occurred. Please try again."],
-    ["Internal error: PDF export is only supported on macOS and iOS", "PDF export is only supported on macOS and iOS"],
     ["Cloud request failed with 502", "A network request failed. Please check your connection and try again."],
     ["Network unreachable", "A network request failed. Please check your connection and try again."],
     ["Decrypt of store failed", "A security operation failed. Please try again."],
@@ -120,7 +119,6 @@ describe("errors that carry their kind", () => {
     ["database", "Database error: database or disk is full", DISK_FULL],
     ["database", SAVING_FAILED, SAVING_FAILED],
     ["internal", "Internal error: boom", UNEXPECTED],
-    ["internal", "Internal error: PDF export is only supported on macOS and iOS", "PDF export is only supported on macOS and iOS"],
     ["internal", "Internal error: Network error: Could not resolve host: api.tolvane.test", "A network request failed. Please check your connection and try again."],
     ["internal", UNEXPECTED, UNEXPECTED],
   ])("%s %j is shown as %j", (kind, native, sentence) => {
@@ -155,6 +153,8 @@ describe("errors that carry their kind", () => {
     ["reference_audio", "Clone voice selected but no reference audio configured for this speaker", NO_REFERENCE],
     ["reference_audio", "Reference audio not found: /home/u/.local/share/tolvane-studio/voices/gone.wav", NO_REFERENCE],
     ["reference_audio", "failed to load reference audio: failed to open WAV file: gone", NO_REFERENCE],
+    // This platform has no PDF renderer: a retry cannot help, so the writer is told why.
+    ["pdf_renderer", "Internal error: PDF export is only supported on macOS and iOS", "PDF export is only supported on macOS and iOS"],
   ])("names the missing %s of %j by the record", (what, native, sentence) => {
     const record = { what };
     expect(sentenceFor(native, "unavailable", record)).toBe(sentence);
