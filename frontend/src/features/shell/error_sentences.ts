@@ -129,8 +129,11 @@ export function errorRecord(error: unknown): unknown {
   return error instanceof CommandError ? error.record : undefined;
 }
 
+/** What a failed Result carries: the native text, and its kind and record when it has them. */
+type Failure = Pick<Extract<Result<unknown>, { status: "error" }>, "error" | "kind" | "record">;
+
 /** A failed Result as the value to throw: a CommandError when it has a kind, so that the sentence is still chosen by it. */
-export function thrownFailure(failed: Extract<Result<unknown>, { status: "error" }>): Error {
+export function thrownFailure(failed: Failure): Error {
   return failed.kind === undefined ? new Error(failed.error) : new CommandError(failed.error, failed.kind, failed.record);
 }
 
@@ -154,11 +157,11 @@ export function userMessage(error: unknown, kind: ErrorKind | undefined = errorK
 }
 
 /** sentenceFor of a failed Result: its text, its kind and its record. */
-export function failureSentence(failed: { error: string; kind?: ErrorKind; record?: unknown }): string {
+export function failureSentence(failed: Failure): string {
   return sentenceFor(failed.error, failed.kind, failed.record);
 }
 
 /** userMessage of a failed Result: its text, chosen by its kind and record. */
-export function failureMessage(failed: { error: string; kind?: ErrorKind; record?: unknown }): string {
+export function failureMessage(failed: Failure): string {
   return userMessage(failed.error, failed.kind, failed.record);
 }
