@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         auto picture = imagegen::request_cloud_image(
             services, "a lighthouse at dusk " + std::to_string(i), 1024, 1024, {}, project->id);
         if (!picture)
-            return std::fprintf(stderr, "exchange failed: %s\n", picture.error().c_str()), 1;
+            return std::fprintf(stderr, "exchange failed: %s\n", picture.error().message.c_str()),
+                   1;
         exchange_millis.push_back(since(exchange_start));
         const auto start = std::chrono::steady_clock::now();
         auto row =

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                                        auth::SecretText("bench-password"), "Bench", true,
                                        {app_dir, system_clock()});
     if (!user) {
-        std::fprintf(stderr, "sign-up failed: %s\n", user.error().c_str());
+        std::fprintf(stderr, "sign-up failed: %s\n", user.error().message.c_str());
         return 1;
     }
     model_download::DownloadContext context{state, {app_dir, system_clock()}};

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "auth/cloud_request.hpp"
 #include "auth/response_text.hpp"
 
 namespace tolvane::auth {
@@ -83,11 +84,11 @@ std::expected<ApiResponse, ApiExchangeFailure> exchange_api_request(const http::
         .body = decode_body(received, content_type ? charset_of(*content_type) : std::nullopt)};
 }
 
-TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
-                                            const AuthConfig& config, std::string_view method,
-                                            const std::string& url,
-                                            const std::optional<SecretText>& access_token,
-                                            const std::optional<std::string>& body) {
+KindedResult<ApiResponse> execute_api_request(const http::HttpClient& client,
+                                              const AuthConfig& config, std::string_view method,
+                                              const std::string& url,
+                                              const std::optional<SecretText>& access_token,
+                                              const std::optional<std::string>& body) {
     const std::uint64_t limit_ms = time_limit_ms(config, method);
     const auto known = std::ranges::find(METHODS, method, &MethodName::text);
     if (known == METHODS.end())
@@ -107,11 +108,12 @@ TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
         case ApiFailureStage::Body:
             return std::unexpected("Failed to read response body: " + answer.error().message);
         case ApiFailureStage::TimedOut:
-            return std::unexpected(fmt::format("Request timeout after {}ms", limit_ms));
+            return std::unexpected(
+                cloud_unreachable(fmt::format("Request timeout after {}ms", limit_ms)));
         case ApiFailureStage::Network:
             break;
     }
-    return std::unexpected("Network error: " + answer.error().message);
+    return std::unexpected(cloud_unreachable("Network error: " + answer.error().message));
 }
 
 }  // namespace tolvane::auth

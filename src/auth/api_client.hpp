@@ -12,7 +12,8 @@
 // Errors (texts): "Unsupported HTTP method: {}" for a method text other than
 // the five (exact, upper case); "Request timeout after {}ms" with the limit
 // when it ran out before the body began; "Network error: {}" for any other
-// failure before the body began; "Failed to read response body: {}" when the
+// failure before the body began (these two of the kind unavailable, naming
+// the cloud service); "Failed to read response body: {}" when the
 // exchange failed once the body had begun, a timeout included. The
 // placeholders hold the HTTP client's description.
 // Threads: any; blocks for the whole exchange (blocking pool).
@@ -26,6 +27,7 @@
 #include "auth/records.hpp"
 #include "auth/secret_text.hpp"
 #include "infra/http/http_client.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
@@ -48,10 +50,10 @@ struct ApiExchangeFailure {
 std::expected<ApiResponse, ApiExchangeFailure> exchange_api_request(const http::HttpClient& client,
                                                                     http::Request request);
 
-TextResult<ApiResponse> execute_api_request(const http::HttpClient& client,
-                                            const AuthConfig& config, std::string_view method,
-                                            const std::string& url,
-                                            const std::optional<SecretText>& access_token,
-                                            const std::optional<std::string>& body);
+KindedResult<ApiResponse> execute_api_request(const http::HttpClient& client,
+                                              const AuthConfig& config, std::string_view method,
+                                              const std::string& url,
+                                              const std::optional<SecretText>& access_token,
+                                              const std::optional<std::string>& body);
 
 }  // namespace tolvane::auth

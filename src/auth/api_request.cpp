@@ -26,8 +26,9 @@ bool leads_to_retry(const RefreshOutcome& outcome) {
 
 }  // namespace
 
-TextResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
-                                           std::string_view endpoint, const CloudAttempt& attempt) {
+KindedResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
+                                             std::string_view endpoint,
+                                             const CloudAttempt& attempt) {
     const std::optional<SecretText> token = stored_access_token(places);
     ApiResponse first = TRY(attempt(token));
     if (first.status != UNAUTHORIZED || !token) return first;
@@ -39,10 +40,10 @@ TextResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces
     return attempt(stored_access_token(places));
 }
 
-TextResult<ApiResponse> request_cloud_api(AuthState& state, std::string_view endpoint,
-                                          std::string_view method,
-                                          const std::optional<std::string>& body,
-                                          const AccountPlaces& places) {
+KindedResult<ApiResponse> request_cloud_api(AuthState& state, std::string_view endpoint,
+                                            std::string_view method,
+                                            const std::optional<std::string>& body,
+                                            const AccountPlaces& places) {
     TRY(check_api_endpoint(endpoint));
     const std::string url = TRY(cloud_url(state.config, endpoint));
     return with_token_refresh(state, places, endpoint, [&](const std::optional<SecretText>& token) {

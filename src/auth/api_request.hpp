@@ -28,25 +28,27 @@
 #include "auth/auth_state.hpp"
 #include "auth/records.hpp"
 #include "auth/secret_text.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
 
 // One exchange with the token given (none when signed out).
 using CloudAttempt =
-    std::function<TextResult<ApiResponse>(const std::optional<SecretText>& access_token)>;
+    std::function<KindedResult<ApiResponse>(const std::optional<SecretText>& access_token)>;
 
 // The token and retry rule above around any exchange with the cloud (the
 // image client brings its own time limit and failure texts): the stored
 // token, and after a 401 to an attempt that carried one, one refresh and one
 // more attempt. `endpoint` only names the request in the retry's log line.
 // Errors: the attempt's texts and the error text of refresh_tokens.
-TextResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
-                                           std::string_view endpoint, const CloudAttempt& attempt);
+KindedResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
+                                             std::string_view endpoint,
+                                             const CloudAttempt& attempt);
 
-TextResult<ApiResponse> request_cloud_api(AuthState& state, std::string_view endpoint,
-                                          std::string_view method,
-                                          const std::optional<std::string>& body,
-                                          const AccountPlaces& places);
+KindedResult<ApiResponse> request_cloud_api(AuthState& state, std::string_view endpoint,
+                                            std::string_view method,
+                                            const std::optional<std::string>& body,
+                                            const AccountPlaces& places);
 
 }  // namespace tolvane::auth

@@ -77,10 +77,14 @@ std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpCli
         .cause = std::move(response.error())});
 }
 
-TextResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
-                                          std::string json_body, std::uint64_t timeout_ms) {
+Rejection cloud_unreachable(std::string text) {
+    return Rejection::unavailable(std::move(text), "cloud_service");
+}
+
+KindedResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
+                                            std::string json_body, std::uint64_t timeout_ms) {
     auto response = post_json_attempt(client, url, std::move(json_body), timeout_ms);
-    if (!response) return std::unexpected(std::move(response.error().text));
+    if (!response) return std::unexpected(cloud_unreachable(std::move(response.error().text)));
     return std::move(*response);
 }
 

@@ -17,7 +17,8 @@
 //   query string or fragment";
 // - post_json_request: "Request timeout after {}ms" with the time limit when it ran
 //   out, "Network error: {}" with the HTTP client's text for any other
-//   transport failure. Any status the service answers is a Response.
+//   transport failure, both of the kind unavailable naming the cloud service
+//   (cloud_unreachable). Any status the service answers is a Response.
 // Threads: any; the calls block for the whole exchange (blocking pool).
 
 #include <cstdint>
@@ -29,11 +30,16 @@
 #include "auth/secret_text.hpp"
 #include "infra/http/http_client.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
 
 TextResult<std::string> cloud_url(const AuthConfig& config, std::string_view path);
+
+// A request that got no answer from the cloud service, with its text: the
+// kind unavailable and the record {"what": "cloud_service"}.
+Rejection cloud_unreachable(std::string text);
 
 // A POST that got no whole answer: its text as post_json_request words it,
 // whether the request provably never reached the service (no connection, or
@@ -52,12 +58,13 @@ std::expected<http::Response, SendFailure> post_json_attempt(const http::HttpCli
 
 // One POST of `json_body` (content type application/json), the whole exchange
 // limited to `timeout_ms`.
-TextResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
-                                          std::string json_body, std::uint64_t timeout_ms);
+KindedResult<http::Response> post_json_text(const http::HttpClient& client, const std::string& url,
+                                            std::string json_body, std::uint64_t timeout_ms);
 
 template <class Body>
-TextResult<http::Response> post_json_request(const http::HttpClient& client, const std::string& url,
-                                             const Body& body, std::uint64_t timeout_ms) {
+KindedResult<http::Response> post_json_request(const http::HttpClient& client,
+                                               const std::string& url, const Body& body,
+                                               std::uint64_t timeout_ms) {
     return post_json_text(client, url, json::to_text(body), timeout_ms);
 }
 

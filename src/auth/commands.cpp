@@ -35,11 +35,13 @@ TextResult<bool> check_has_valid_tokens() {
     return token_commands::check_has_valid_tokens(paths::app_data_dir(), system_clock());
 }
 
-TextResult<User> auth_login(std::string_view email, const SecretText& password, AuthState& state) {
+KindedResult<User> auth_login(std::string_view email, const SecretText& password,
+                              AuthState& state) {
     return sign_in(state, email, password, application_places());
 }
-TextResult<User> auth_register(std::string_view email, const SecretText& password,
-                               std::string_view name, bool agreements_accepted, AuthState& state) {
+KindedResult<User> auth_register(std::string_view email, const SecretText& password,
+                                 std::string_view name, bool agreements_accepted,
+                                 AuthState& state) {
     return register_account(state, email, password, name, agreements_accepted,
                             application_places());
 }
@@ -54,8 +56,8 @@ TextResult<std::optional<User>> auth_initialize(AuthState& state) {
     return restore_session(state, application_places());
 }
 
-TextResult<ApiResponse> api_request(std::string_view endpoint, std::string_view method,
-                                    const std::optional<std::string>& body, AuthState& state) {
+KindedResult<ApiResponse> api_request(std::string_view endpoint, std::string_view method,
+                                      const std::optional<std::string>& body, AuthState& state) {
     return request_cloud_api(state, endpoint, method, body,
                              {paths::app_data_dir(), system_clock()});
 }

@@ -56,7 +56,7 @@ std::unexpected<std::string> refused(Flow flow, std::string_view email,
     return std::unexpected(std::move(message));
 }
 
-TextResult<http::Response> post(AuthState& state, Flow flow, const auto& body) {
+KindedResult<http::Response> post(AuthState& state, Flow flow, const auto& body) {
     auto url = cloud_url(state.config, words_of(flow).path);
     if (!url) return std::unexpected(std::move(url.error()));
     return post_json_request(state.http_client, *url, body, state.config.long_timeout_ms);
@@ -88,8 +88,8 @@ TextResult<User> keep_account(AuthState& state, Flow flow, SignedInAccount accou
     return std::move(user);
 }
 
-TextResult<User> sign_in_exchange(AuthState& state, std::string_view email,
-                                  const SecretText& password, const AccountPlaces& places) {
+KindedResult<User> sign_in_exchange(AuthState& state, std::string_view email,
+                                    const SecretText& password, const AccountPlaces& places) {
     auto response = TRY(post(state, Flow::SignIn, LoginBody{std::string(email), password}));
     if (!response.is_success()) return refused(Flow::SignIn, email, response);
     auto answer = read_auth_response(response.body);
@@ -101,8 +101,8 @@ TextResult<User> sign_in_exchange(AuthState& state, std::string_view email,
     return keep_account(state, Flow::SignIn, std::move(account), places);
 }
 
-TextResult<User> register_exchange(AuthState& state, const SignupBody& body,
-                                   const AccountPlaces& places) {
+KindedResult<User> register_exchange(AuthState& state, const SignupBody& body,
+                                     const AccountPlaces& places) {
     auto response = TRY(post(state, Flow::Registration, body));
     if (!response.is_success()) return refused(Flow::Registration, body.email, response);
     auto answer = TRY(read_registration_answer(response.body));
@@ -117,25 +117,25 @@ TextResult<User> register_exchange(AuthState& state, const SignupBody& body,
 
 // Runs `exchange` between AuthLoadingStart and AuthLoadingEnd.
 template <class Exchange>
-TextResult<User> with_loading_events(Exchange&& exchange) {
+KindedResult<User> with_loading_events(Exchange&& exchange) {
     emit_auth_event(AuthLoadingStart{});
-    TextResult<User> result = exchange();
+    KindedResult<User> result = exchange();
     emit_auth_event(AuthLoadingEnd{});
     return result;
 }
 
 }  // namespace
 
-TextResult<User> sign_in(AuthState& state, std::string_view email, const SecretText& password,
-                         const AccountPlaces& places) {
+KindedResult<User> sign_in(AuthState& state, std::string_view email, const SecretText& password,
+                           const AccountPlaces& places) {
     auto held = TRY(enter(state));
     auth_log("INFO", "LOGIN_ATTEMPT", "email=" + mask_email(email));
     return with_loading_events([&] { return sign_in_exchange(state, email, password, places); });
 }
 
-TextResult<User> register_account(AuthState& state, std::string_view email,
-                                  const SecretText& password, std::string_view name,
-                                  bool agreements_accepted, const AccountPlaces& places) {
+KindedResult<User> register_account(AuthState& state, std::string_view email,
+                                    const SecretText& password, std::string_view name,
+                                    bool agreements_accepted, const AccountPlaces& places) {
     auto held = TRY(enter(state));
     auth_log("INFO", "REGISTER_ATTEMPT", "email=" + mask_email(email));
     const SignupBody body{agreements_accepted, std::string(email), std::string(name), password};

@@ -14,9 +14,10 @@
 //   initialization to complete" (session restore runs; nothing emitted);
 // - a refused request: the error body's message, else "Login failed" /
 //   "Registration failed"; the registration's sessionless creation message;
-// - the transport and address texts of cloud_request.hpp; "Failed to parse
-//   login response: {}" and the registration answer's texts of
-//   cloud_messages.hpp; the expiry texts of account_conversion.hpp;
+// - the transport texts of cloud_request.hpp (of the kind unavailable) and
+//   its address texts; "Failed to parse login response: {}" and the
+//   registration answer's texts of cloud_messages.hpp; the expiry texts of
+//   account_conversion.hpp;
 // - "Failed to save authentication tokens" (the store's own text is logged).
 // Threads: any but the main thread; blocks for the whole exchange.
 
@@ -26,15 +27,16 @@
 #include "auth/auth_state.hpp"
 #include "auth/records.hpp"
 #include "auth/secret_text.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::auth {
 
-TextResult<User> sign_in(AuthState& state, std::string_view email, const SecretText& password,
-                         const AccountPlaces& places);
+KindedResult<User> sign_in(AuthState& state, std::string_view email, const SecretText& password,
+                           const AccountPlaces& places);
 
-TextResult<User> register_account(AuthState& state, std::string_view email,
-                                  const SecretText& password, std::string_view name,
-                                  bool agreements_accepted, const AccountPlaces& places);
+KindedResult<User> register_account(AuthState& state, std::string_view email,
+                                    const SecretText& password, std::string_view name,
+                                    bool agreements_accepted, const AccountPlaces& places);
 
 }  // namespace tolvane::auth

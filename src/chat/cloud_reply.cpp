@@ -28,8 +28,9 @@ nlohmann::json optional_text(const std::optional<std::string>& text) {
 
 }  // namespace
 
-TextResult<std::string> cloud_reply(const SendChatMessageInput& input, const PreparedPrompt& prompt,
-                                    auth::AuthState& auth, const auth::AccountPlaces& places) {
+KindedResult<std::string> cloud_reply(const SendChatMessageInput& input,
+                                      const PreparedPrompt& prompt, auth::AuthState& auth,
+                                      const auth::AccountPlaces& places) {
     // An unreadable token store reads as signed out.
     const auto stored = auth::read_stored_tokens(places.app_dir);
     const bool signed_in = stored && *stored;

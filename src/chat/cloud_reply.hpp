@@ -6,7 +6,8 @@
 // refresh and one more attempt, whose answer is final.
 //
 // Errors (texts): "Failed to serialize chat request: {}"; the request's own
-// ("Request timeout after 60000ms", "Network error: {}", the cloud address's);
+// ("Request timeout after 60000ms" and "Network error: {}", of the kind
+// unavailable naming the cloud service; the cloud address's);
 // the refresh's; "Authentication failed" (a 401 that the refresh did not
 // mend); "Failed to get response: HTTP {status} - {body}".
 // Threads: blocks; any but the main thread.
@@ -17,6 +18,7 @@
 #include "auth/auth_state.hpp"
 #include "chat/prepared_prompt.hpp"
 #include "chat/records/send_records.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::chat {
@@ -24,7 +26,8 @@ namespace tolvane::chat {
 inline constexpr std::string_view CLOUD_CHAT_MODEL = "gpt-5.6-luna";
 inline constexpr std::string_view CLOUD_CHAT_PATH = "/v1/chat/completions";
 
-TextResult<std::string> cloud_reply(const SendChatMessageInput& input, const PreparedPrompt& prompt,
-                                    auth::AuthState& auth, const auth::AccountPlaces& places);
+KindedResult<std::string> cloud_reply(const SendChatMessageInput& input,
+                                      const PreparedPrompt& prompt, auth::AuthState& auth,
+                                      const auth::AccountPlaces& places);
 
 }  // namespace tolvane::chat

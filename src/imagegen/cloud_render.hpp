@@ -7,8 +7,9 @@
 // test command sends its size as given); cloud_request_task starts the same
 // request without waiting, and cloud_answer words its end as the wait does.
 //
-// Answers the picture's bytes, or one error text: generate_image's own, or
-// "the cloud render did not finish: {}" when the runtime dropped the task.
+// Answers the picture's bytes, or one failure: generate_image's own, its
+// kind kept, or "the cloud render did not finish: {}" when the runtime
+// dropped the task.
 // Threads: send_cloud_request and request_cloud_image on any that may wait,
 // never a worker of the runtime's pools; cloud_request_task on any.
 
@@ -24,16 +25,16 @@
 
 namespace tolvane::imagegen {
 
-Task<TextResult<std::string>> cloud_request_task(GenerationServices& services,
-                                                 cloud::CloudImageRequest request);
-TextResult<std::string> cloud_answer(Result<TextResult<std::string>> answer);
+Task<KindedResult<std::string>> cloud_request_task(GenerationServices& services,
+                                                   cloud::CloudImageRequest request);
+KindedResult<std::string> cloud_answer(Result<KindedResult<std::string>> answer);
 
-TextResult<std::string> send_cloud_request(GenerationServices& services,
-                                           cloud::CloudImageRequest request);
+KindedResult<std::string> send_cloud_request(GenerationServices& services,
+                                             cloud::CloudImageRequest request);
 
-TextResult<std::string> request_cloud_image(GenerationServices& services, std::string prompt,
-                                            std::uint32_t width, std::uint32_t height,
-                                            std::vector<std::string> references,
-                                            std::optional<std::string> project_id);
+KindedResult<std::string> request_cloud_image(GenerationServices& services, std::string prompt,
+                                              std::uint32_t width, std::uint32_t height,
+                                              std::vector<std::string> references,
+                                              std::optional<std::string> project_id);
 
 }  // namespace tolvane::imagegen

@@ -95,15 +95,15 @@ Result<storyboard::StoryboardShotGeneration> generate_shot_image(
 }  // namespace bodies
 
 // The cloud endpoint on its own, with the size text as given and no project.
-command::Deferred<TextResult<std::vector<std::uint8_t>>> cloud_imagegen_test(
+command::Deferred<KindedResult<std::vector<std::uint8_t>>> cloud_imagegen_test(
     const std::string& prompt, const std::optional<std::string>& size,
     const std::vector<std::vector<std::uint8_t>>& references, GenerationServices& services) {
     cloud::CloudImageRequest request{prompt, size, {}, std::nullopt};
     for (const auto& reference : references)
         request.references.emplace_back(reference.begin(), reference.end());
-    return command::Deferred<TextResult<std::vector<std::uint8_t>>>::after(
+    return command::Deferred<KindedResult<std::vector<std::uint8_t>>>::after(
         cloud_request_task(services, std::move(request)),
-        [](Result<TextResult<std::string>> answer) -> TextResult<std::vector<std::uint8_t>> {
+        [](Result<KindedResult<std::string>> answer) -> KindedResult<std::vector<std::uint8_t>> {
             const std::string picture = TRY(cloud_answer(std::move(answer)));
             return std::vector<std::uint8_t>(picture.begin(), picture.end());
         });

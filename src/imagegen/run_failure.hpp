@@ -7,6 +7,8 @@
 
 #include <concepts>
 #include <expected>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "infra/app_error.hpp"
@@ -36,9 +38,13 @@ template <class T>
 using RunResult = std::expected<T, RunFailure>;
 
 // A render that did not deliver, as a run's error: its text as an internal
-// error, and a refusal's record riding along to the command's answer.
+// error, and a refusal's record or what an unavailable render lacked riding
+// along to the command's answer.
 inline AppError failed_render(Rejection failure) {
-    return AppError::internal(std::move(failure.message)).with_refusal(std::move(failure.record));
+    std::optional<std::string> lacked = failure.lacked();
+    AppError error = AppError::internal(std::move(failure.message));
+    if (lacked) return std::move(error).lacking(std::move(*lacked));
+    return std::move(error).with_refusal(std::move(failure.record));
 }
 
 // The result as a command answers it: the AppError, its cause dropped.

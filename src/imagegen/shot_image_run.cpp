@@ -152,9 +152,9 @@ std::vector<std::string> reference_bytes(const ShotImagePlan& plan) {
     return bytes;
 }
 
-TextResult<std::string> render_on_cloud(GenerationServices& services,
-                                        const GenerateShotImageInput& input,
-                                        const ShotImagePlan& plan) {
+KindedResult<std::string> render_on_cloud(GenerationServices& services,
+                                          const GenerateShotImageInput& input,
+                                          const ShotImagePlan& plan) {
     log::write(log::Level::Info, LOG_TARGET,
                fmt::format("[shot] generate width={} height={} -> openai_size={} steps={} "
                            "cfg={:.2f} mode={} refs={} seed={} prompt=\"{}\"",

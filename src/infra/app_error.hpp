@@ -77,13 +77,14 @@ public:
     }
     const std::optional<std::string>& refusal_record() const { return m_refusal_record; }
     // The same error where the work lacked something this machine does not
-    // have, which the answer names (the kind "unavailable", with {"what"});
-    // `what` is a fixed name such as "pdf_renderer". The texts are unchanged.
-    AppError lacking(std::string_view what) && {
-        m_lacking = what;
+    // have or could not reach, which the answer names (the kind
+    // "unavailable", with {"what"}); `what` is a fixed name such as
+    // "pdf_renderer". The texts are unchanged.
+    AppError lacking(std::string what) && {
+        m_lacking = std::move(what);
         return std::move(*this);
     }
-    std::optional<std::string_view> lacked() const { return m_lacking; }
+    const std::optional<std::string>& lacked() const { return m_lacking; }
     // Other for every kind but DatabaseError and a missing project database.
     DatabaseCause database_cause() const { return m_database_cause; }
 
@@ -109,7 +110,7 @@ private:
     AppErrorKind m_kind;
     std::variant<std::string, IoError, JsonError, WalkError> m_payload;
     std::optional<std::string> m_refusal_record;
-    std::optional<std::string_view> m_lacking;
+    std::optional<std::string> m_lacking;
     DatabaseCause m_database_cause = DatabaseCause::Other;
 };
 

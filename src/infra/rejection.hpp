@@ -3,8 +3,8 @@
 // or logs, unchanged, and, when the failure has one, its kind. The page and
 // the tool bridge decide by the kind; the text stays what the failure wrote.
 // A refusal also carries its record, so that the caller learns the cause from
-// the answer itself, work that lacks a program names what it lacks, and a
-// database failure carries its cause. Work whose failure
+// the answer itself, work that lacks a program or a service names what it
+// lacks, and a database failure carries its cause. Work whose failure
 // must reach the page with its kind answers a Rejection all the way up
 // (KindedResult).
 //
@@ -23,7 +23,8 @@ namespace tolvane {
 
 // The kinds a failure can carry to the page: one for each kind of AppError,
 // the refusal of work that the GPU could not take (with its record), and
-// work that needs a program this machine does not have (with what it lacks).
+// work that needs a program this machine does not have or a service it
+// cannot reach (with what it lacks).
 enum class ErrorKind {
     Io,
     NotFound,
@@ -68,15 +69,20 @@ struct Rejection {
         return made;
     }
 
-    // Work that needs a program this machine does not have: its sentence and
-    // the record {"what": `what`}, `what` a fixed name such as "audio_player".
+    // Work that needs a program this machine does not have or a service it
+    // cannot reach: its sentence and the record {"what": `what`}, `what` a
+    // fixed name such as "audio_player".
     static Rejection unavailable(std::string text, std::string_view what);
+
+    // What an unavailable failure lacks, as its record names it; none for
+    // every other kind.
+    std::optional<std::string> lacked() const;
 
     bool operator==(const Rejection&) const = default;
 
     std::string message;
     std::optional<ErrorKind> kind;
-    // A refusal's or an unavailable program's record as JSON text; none for
+    // A refusal's or an unavailable work's record as JSON text; none for
     // every other kind.
     std::optional<std::string> record;
     // What a database failure was, for the tool bridge; the page is never sent it.

@@ -144,5 +144,15 @@ TEST_F(CloudImagegenTest, AnswersTheServicesRefusal) {
               R"(Cloud image generation failed (HTTP 503): {"error":{"message":"busy"}})");
 }
 
+TEST_F(CloudImagegenTest, AnswersACloudThatGaveNoAnswerAsUnavailable) {
+    m_cloud.cloud().faults().set("POST", "/v1/images/generate",
+                                 {.break_answer = standins::BreakAnswer::DropConnection});
+    const Reply reply = call();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.count, 1);
+    EXPECT_TRUE(reply.text.starts_with("Network error: ")) << reply.text;
+    EXPECT_EQ(reply.kind, ErrorKind::Unavailable);
+}
+
 }  // namespace
 }  // namespace tolvane::app

@@ -54,7 +54,7 @@ protected:
         m_state = std::make_unique<auth::AuthState>(auth::make_auth_config(m_cloud->url("")));
         auto user = auth::register_account(*m_state, "ann@example.org",
                                            auth::SecretText("pw-12345678"), "Ann", true, places());
-        ASSERT_TRUE(user.has_value()) << user.error();
+        ASSERT_TRUE(user.has_value()) << user.error().message;
         m_cloud->request_log().clear();
     }
 

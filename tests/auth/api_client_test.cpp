@@ -12,6 +12,7 @@
 
 #include "auth/api_client.hpp"
 #include "auth/response_text.hpp"
+#include "support/lacking.hpp"
 #include "support/loopback_http_server.hpp"
 
 namespace tolvane::auth {
@@ -35,10 +36,10 @@ AuthConfig short_limits() {
     return config;
 }
 
-TextResult<ApiResponse> send(const std::string& url, std::string_view method,
-                             const std::optional<std::string>& token = std::nullopt,
-                             const std::optional<std::string>& body = std::nullopt,
-                             const AuthConfig& config = short_limits()) {
+KindedResult<ApiResponse> send(const std::string& url, std::string_view method,
+                               const std::optional<std::string>& token = std::nullopt,
+                               const std::optional<std::string>& body = std::nullopt,
+                               const AuthConfig& config = short_limits()) {
     std::optional<SecretText> secret;
     if (token) secret = SecretText(*token);
     return execute_api_request(http::HttpClient(), config, method, url, secret, body);
@@ -59,7 +60,7 @@ TEST_P(ApiMethods, OnlyTheFiveExactNamesAreSent) {
         EXPECT_EQ(server.requests()[0].method, GetParam().outcome);
         EXPECT_EQ(server.requests()[0].target, "/v1/items");
     } else {
-        EXPECT_EQ(response.error(), GetParam().outcome);
+        EXPECT_EQ(response.error().message, GetParam().outcome);
         EXPECT_TRUE(server.requests().empty());
     }
 }
@@ -89,7 +90,10 @@ TEST_P(ApiTimeLimits, FollowTheMethod) {
         return reply;
     });
     auto response = send(server.url("/slow"), GetParam().method);
-    EXPECT_EQ(response ? response->body : response.error(), GetParam().outcome);
+    EXPECT_EQ(response ? response->body : response.error().message, GetParam().outcome);
+    if (!response) {
+        EXPECT_TRUE(testing::lacks(response.error(), "cloud_service"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ApiTimeLimits,
@@ -139,7 +143,7 @@ TEST(ApiResponseHeaders, KeepTheLastTextValueOfEachLowerCaseName) {
                              .body = "{}"};
     });
     auto response = send(server.url("/"), "GET");
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().message;
     const auto& headers = response->headers;
     EXPECT_EQ(headers.at("x-request-id"), "second");
     EXPECT_EQ(headers.at("x-tabbed"), "a\tb");
@@ -159,7 +163,7 @@ TEST(ApiResponseStatus, AnyStatusIsAnAnswerWithItsBody) {
             .status = 500, .headers = {{"Content-Type", "application/json"}}, .body = error_body};
     });
     auto response = send(server.url("/v1/fail"), "POST", "at_x", "{}");
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().message;
     EXPECT_EQ(response->status, 500);
     EXPECT_EQ(response->body, error_body);
 }
@@ -170,7 +174,7 @@ TEST(ApiResponseStatus, RedirectIsReturnedNotFollowed) {
         return LoopbackReply{.status = 302, .headers = {{"Location", elsewhere.url("/steal")}}};
     });
     auto response = send(server.url("/v1/me"), "GET", "at_secret");
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().message;
     EXPECT_EQ(response->status, 302);
     EXPECT_EQ(response->headers.at("location"), elsewhere.url("/steal"));
     EXPECT_TRUE(elsewhere.requests().empty()) << "the token went to another host";
@@ -193,7 +197,7 @@ TEST_P(ApiResponseBody, IsDecodedByItsCharsetWithReplacements) {
         return reply;
     });
     auto response = send(server.url("/"), "GET");
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().message;
     EXPECT_EQ(response->body, c.text);
 }
 
@@ -234,7 +238,9 @@ TEST(ApiFailures, RefusedConnectionIsANetworkError) {
         "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::unused_port()) + "/";
     auto response = send(url, "GET", "at_x");
     ASSERT_FALSE(response);
-    EXPECT_TRUE(response.error().starts_with("Network error: ")) << response.error();
+    EXPECT_TRUE(response.error().message.starts_with("Network error: "))
+        << response.error().message;
+    EXPECT_TRUE(testing::lacks(response.error(), "cloud_service"));
 }
 
 TEST(ApiFailures, ABodyCutShortIsUnreadable) {
@@ -243,7 +249,8 @@ TEST(ApiFailures, ABodyCutShortIsUnreadable) {
     });
     auto response = send(server.url("/"), "GET");
     ASSERT_FALSE(response);
-    EXPECT_TRUE(response.error().starts_with("Failed to read response body: ")) << response.error();
+    EXPECT_TRUE(response.error().message.starts_with("Failed to read response body: "))
+        << response.error().message;
 }
 
 TEST(ApiFailures, TheLimitRunningOutInTheBodyMakesItUnreadable) {
@@ -255,7 +262,8 @@ TEST(ApiFailures, TheLimitRunningOutInTheBodyMakesItUnreadable) {
     config.request_timeout_ms = 450;
     auto response = send(server.url("/"), "GET", std::nullopt, std::nullopt, config);
     ASSERT_FALSE(response);
-    EXPECT_TRUE(response.error().starts_with("Failed to read response body: ")) << response.error();
+    EXPECT_TRUE(response.error().message.starts_with("Failed to read response body: "))
+        << response.error().message;
 }
 
 }  // namespace

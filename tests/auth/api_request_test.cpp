@@ -37,8 +37,8 @@ const std::string EXPIRED_BEARER = R"({"error":{"message":"Invalid or expired ac
 
 class ApiRequest : public testing::CloudAccountTest {
 public:
-    TextResult<ApiResponse> call(std::string_view endpoint, std::string_view method = "GET",
-                                 const std::optional<std::string>& body = std::nullopt) {
+    KindedResult<ApiResponse> call(std::string_view endpoint, std::string_view method = "GET",
+                                   const std::optional<std::string>& body = std::nullopt) {
         return request_cloud_api(*m_state, endpoint, method, body, places());
     }
     std::vector<standins::LoggedRequest> requests_to(std::string_view path) const {
@@ -84,9 +84,9 @@ TEST_P(ApiRetries, RetryOnceAfterARefreshThatLeftAToken) {
     auto response = call(ME);
     if (c.status == 0) {
         ASSERT_FALSE(response.has_value());
-        EXPECT_TRUE(response.error().starts_with(c.outcome)) << response.error();
+        EXPECT_TRUE(response.error().message.starts_with(c.outcome)) << response.error().message;
     } else {
-        ASSERT_TRUE(response.has_value()) << response.error();
+        ASSERT_TRUE(response.has_value()) << response.error().message;
         EXPECT_EQ(response->status, c.status);
         // A 401's body is compared whole; a 200 holds the user, whose id varies.
         EXPECT_TRUE(c.status == 401 ? response->body == c.outcome
@@ -170,7 +170,7 @@ TEST_F(ApiRequest, TheTokenGoesOnlyWhenOneIsStored) {
 
 TEST_F(ApiRequest, TheBodyGoesWithItsMethodAndAnyStatusComesBack) {
     auto response = call("/v1/notes/7", "PATCH", R"({"title":"Act I"})");
-    ASSERT_TRUE(response.has_value()) << response.error();
+    ASSERT_TRUE(response.has_value()) << response.error().message;
     EXPECT_EQ(response->status, 404);
     EXPECT_EQ(response->headers.at("content-type"), "application/json");
     auto seen = m_cloud->request_log().entries();
@@ -183,7 +183,7 @@ TEST_F(ApiRequest, TheBodyGoesWithItsMethodAndAnyStatusComesBack) {
 
 TEST_F(ApiRequest, TheEmptyEndpointIsTheBaseAddress) {
     auto response = call("");
-    ASSERT_TRUE(response.has_value()) << response.error();
+    ASSERT_TRUE(response.has_value()) << response.error().message;
     EXPECT_EQ(response->status, 200);
     auto seen = m_cloud->request_log().entries();
     ASSERT_EQ(seen.size(), 1U);
@@ -193,11 +193,11 @@ TEST_F(ApiRequest, TheEmptyEndpointIsTheBaseAddress) {
 TEST_F(ApiRequest, ARefusedEndpointOrBaseSendsNothing) {
     auto endpoint = call(".evil.example/steal");
     ASSERT_FALSE(endpoint.has_value());
-    EXPECT_EQ(endpoint.error(), "Invalid endpoint: .evil.example/steal");
+    EXPECT_EQ(endpoint.error().message, "Invalid endpoint: .evil.example/steal");
     m_state = std::make_unique<AuthState>(make_auth_config("http://api.example.com"));
     auto base = call(ME);
     ASSERT_FALSE(base.has_value());
-    EXPECT_EQ(base.error(), "Cloud service address must use https: http://api.example.com");
+    EXPECT_EQ(base.error().message, "Cloud service address must use https: http://api.example.com");
     EXPECT_TRUE(m_cloud->request_log().entries().empty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(ApiRequest, AForgottenSessionSignsOutWithTheRefusalEvents) {
     forget_sessions();
 
     auto response = call(ME);
-    ASSERT_TRUE(response.has_value()) << response.error();
+    ASSERT_TRUE(response.has_value()) << response.error().message;
     EXPECT_EQ(response->status, 401);
     EXPECT_EQ(events,
               (std::vector<std::string>{

@@ -47,7 +47,7 @@ void CloudAccountTest::SetUp() {
     m_state = std::make_unique<AuthState>(make_auth_config(m_cloud->url("")));
     auto user = register_account(*m_state, "ann@example.org", SecretText("pw-12345678"), "Ann",
                                  true, places());
-    ASSERT_TRUE(user.has_value()) << user.error();
+    ASSERT_TRUE(user.has_value()) << user.error().message;
     m_user_id = user->id;
     m_cloud->request_log().clear();
 }

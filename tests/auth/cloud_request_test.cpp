@@ -9,6 +9,7 @@
 #include "auth/cloud_messages.hpp"
 #include "auth/cloud_request.hpp"
 #include "shared/standin_server.hpp"
+#include "support/lacking.hpp"
 
 namespace tolvane::auth {
 namespace {
@@ -97,7 +98,7 @@ protected:
 TEST_F(PostJsonRequest, SendsCompactJsonAndHandsBackAnyStatus) {
     auto response = post_json_request(m_client, m_server->url("/echo"),
                                       LoginBody{"ann@x.io", SecretText("pw")}, 10'000);
-    ASSERT_TRUE(response.has_value()) << response.error();
+    ASSERT_TRUE(response.has_value()) << response.error().message;
     EXPECT_EQ(response->status, 500);
     EXPECT_EQ(response->body,
               R"({"type":"application/json","body":{"email":"ann@x.io","password":"pw"}})");
@@ -108,7 +109,8 @@ TEST_F(PostJsonRequest, NamesItsTimeLimitWhenItRunsOut) {
     m_server->faults().set("POST", "/echo", standins::Fault{.delay = 30s});
     auto response = post_json_request(m_client, m_server->url("/echo"), RefreshBody{}, 150);
     ASSERT_FALSE(response.has_value());
-    EXPECT_EQ(response.error(), "Request timeout after 150ms");
+    EXPECT_EQ(response.error().message, "Request timeout after 150ms");
+    EXPECT_TRUE(testing::lacks(response.error(), "cloud_service"));
 }
 
 TEST_F(PostJsonRequest, CallsEveryOtherFailureANetworkError) {
@@ -116,7 +118,9 @@ TEST_F(PostJsonRequest, CallsEveryOtherFailureANetworkError) {
     m_server->stop();
     auto response = post_json_request(m_client, url, RefreshBody{}, 10'000);
     ASSERT_FALSE(response.has_value());
-    EXPECT_TRUE(response.error().starts_with("Network error: ")) << response.error();
+    EXPECT_TRUE(response.error().message.starts_with("Network error: "))
+        << response.error().message;
+    EXPECT_TRUE(testing::lacks(response.error(), "cloud_service"));
 }
 
 }  // namespace

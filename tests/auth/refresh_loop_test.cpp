@@ -92,17 +92,17 @@ struct RefreshLoopTest : ::testing::Test {
     // Without one: the flow starts no loop.
     AccountPlaces quiet_places() const { return {app.path(), clock}; }
 
-    TextResult<User> signup(const AccountPlaces& where) {
+    KindedResult<User> signup(const AccountPlaces& where) {
         return register_account(*state, EMAIL, SecretText(std::string(PASSWORD)), "Ann", true,
                                 where);
     }
-    TextResult<User> login() {
+    KindedResult<User> login() {
         return sign_in(*state, EMAIL, SecretText(std::string(PASSWORD)), places());
     }
     // Registers without a loop and returns the stored pair.
     AuthTokens signed_up_quietly() {
         auto user = signup(quiet_places());
-        EXPECT_TRUE(user.has_value()) << user.error();
+        EXPECT_TRUE(user.has_value()) << user.error().message;
         auto stored = read_stored_tokens(app.path());
         EXPECT_TRUE(stored.has_value() && stored->has_value());
         return stored.value_or(std::nullopt).value_or(AuthTokens{});
@@ -164,7 +164,7 @@ struct RefreshLoopTest : ::testing::Test {
 
 TEST_F(RefreshLoopTest, SleepsUntilTheLeadBeforeExpiryThenRefreshes) {
     auto user = signup(places());
-    ASSERT_TRUE(user.has_value()) << user.error();
+    ASSERT_TRUE(user.has_value()) << user.error().message;
     const std::string scheduled = SCHEDULED + " user_id=" + user->id + " sleep_seconds=3540";
     ASSERT_TRUE(logged_times(scheduled, 1)) << log_stream.text();
 

@@ -60,7 +60,7 @@ struct SessionRestoreTest : ::testing::Test {
         AuthState earlier(make_auth_config(cloud->url("")));
         auto user = register_account(earlier, "ann@example.org", SecretText("pw-12345678"), "Ann",
                                      true, places());
-        ASSERT_TRUE(user.has_value()) << user.error();
+        ASSERT_TRUE(user.has_value()) << user.error().message;
         registered = *user;
         set_crash_report_user(std::nullopt);
         state = std::make_unique<AuthState>(make_auth_config(cloud->url("")));
@@ -306,7 +306,7 @@ TEST_F(SessionRestoreTest, AnUnreadablePairIsAnErrorAndTheNextCallTriesAgain) {
 
 TEST_F(SessionRestoreTest, WhileARestoreRunsOthersAndSignInsAreTurnedAway) {
     TextResult<std::optional<User>> second;
-    TextResult<User> sign_in_meanwhile;
+    KindedResult<User> sign_in_meanwhile;
     std::vector<std::string> heard_meanwhile;
     // The current-user answer is held back while the test tries the others.
     script_me({.delay = 1ms, .count = 1});
@@ -323,7 +323,7 @@ TEST_F(SessionRestoreTest, WhileARestoreRunsOthersAndSignInsAreTurnedAway) {
     EXPECT_FALSE(second->has_value());
     EXPECT_EQ(log_count("[WARN] [auth] already in progress event=INITIALIZE"), 1U);
     ASSERT_FALSE(sign_in_meanwhile.has_value());
-    EXPECT_EQ(sign_in_meanwhile.error(), "Please wait for initialization to complete");
+    EXPECT_EQ(sign_in_meanwhile.error().message, "Please wait for initialization to complete");
     EXPECT_EQ(heard_meanwhile, (std::vector{START}));
     // Neither the second call nor the refused sign-in said anything.
     EXPECT_EQ(take_events().size(), 3U);
@@ -333,7 +333,7 @@ TEST_F(SessionRestoreTest, AfterARestoreWithoutASessionTheSignedInUserIsAnswered
     ASSERT_TRUE(remove_stored_tokens(app.path()).has_value());
     ASSERT_FALSE(restore().value().has_value());
     auto user = sign_in(*state, "ann@example.org", SecretText("pw-12345678"), places());
-    ASSERT_TRUE(user.has_value()) << user.error();
+    ASSERT_TRUE(user.has_value()) << user.error().message;
     EXPECT_EQ(crash_report_user(), user->id);
     cloud->request_log().clear();
     EXPECT_EQ(text_of(restore().value()), text_of(*user));

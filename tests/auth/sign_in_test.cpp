@@ -19,6 +19,7 @@
 #include "cloud/cloud_standin.hpp"
 #include "infra/json/codec.hpp"
 #include "support/captured_log.hpp"
+#include "support/lacking.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::auth {
@@ -56,10 +57,10 @@ protected:
     }
     void TearDown() override { set_auth_event_emitter(nullptr); }
 
-    TextResult<User> login(std::string_view password = PASSWORD) {
+    KindedResult<User> login(std::string_view password = PASSWORD) {
         return sign_in(*m_state, EMAIL, SecretText(std::string(password)), places());
     }
-    TextResult<User> signup() {
+    KindedResult<User> signup() {
         return register_account(*m_state, EMAIL, SecretText(std::string(PASSWORD)), "Ann", true,
                                 places());
     }
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(AccountFlows, RegisterSignOutSignInKeepsTheSessionAndNoSecretInTheLog) {
     auto registered = signup();
-    ASSERT_TRUE(registered.has_value()) << registered.error();
+    ASSERT_TRUE(registered.has_value()) << registered.error().message;
     EXPECT_EQ(registered->name, "Ann");
     EXPECT_EQ(take_events(), (std::vector{START, logged_in(registered->id), SIGNED_IN, END}));
     EXPECT_EQ(crash_report_user(), registered->id);
@@ -97,7 +98,7 @@ TEST_F(AccountFlows, RegisterSignOutSignInKeepsTheSessionAndNoSecretInTheLog) {
     EXPECT_EQ(crash_report_user(), std::nullopt);
 
     auto signed_in = login();
-    ASSERT_TRUE(signed_in.has_value()) << signed_in.error();
+    ASSERT_TRUE(signed_in.has_value()) << signed_in.error().message;
     EXPECT_EQ(signed_in->id, registered->id);
     EXPECT_EQ(take_events(), (std::vector{START, logged_in(registered->id), SIGNED_IN, END}));
     EXPECT_EQ(m_state->current_user.get()->id, registered->id);
@@ -148,7 +149,9 @@ TEST_P(Refusals, ReturnTheCloudsTextAndStoreNothing) {
     }
     auto user = c.registers ? signup() : login("wrong-password");
     ASSERT_FALSE(user.has_value());
-    EXPECT_EQ(user.error(), c.error);
+    EXPECT_EQ(user.error().message, c.error);
+    // The cloud's own words: its refusal is no transport failure.
+    EXPECT_EQ(user.error().kind, std::nullopt);
     EXPECT_EQ(take_events(), (std::vector{START, auth_error(c.error), END}));
     EXPECT_FALSE(std::filesystem::exists(m_app.path() / TOKEN_FILE_NAME));
     EXPECT_NE(m_log.text().find(c.log_line), std::string::npos) << m_log.text();
@@ -178,7 +181,8 @@ TEST_F(AccountFlows, AnUnreachableCloudIsANetworkError) {
     m_cloud->stop();
     auto user = login();
     ASSERT_FALSE(user.has_value());
-    EXPECT_TRUE(user.error().starts_with("Network error: ")) << user.error();
+    EXPECT_TRUE(user.error().message.starts_with("Network error: ")) << user.error().message;
+    EXPECT_TRUE(testing::lacks(user.error(), "cloud_service"));
     EXPECT_EQ(take_events(), (std::vector{START, END}));
 }
 
@@ -187,7 +191,7 @@ TEST_F(AccountFlows, ASessionlessRegistrationSignsNobodyIn) {
                           standins::Fault{.status = 200, .body = R"({"success":true})"});
     auto user = signup();
     ASSERT_FALSE(user.has_value());
-    EXPECT_EQ(user.error(), "Registration successful. Please log in.");
+    EXPECT_EQ(user.error().message, "Registration successful. Please log in.");
     EXPECT_EQ(take_events(),
               (std::vector{START, auth_error("Registration successful. Please log in."), END}));
     EXPECT_EQ(m_state->current_user.get(), std::nullopt);
@@ -203,7 +207,7 @@ TEST_F(AccountFlows, AnAccountPendingDeletionSignsInWithoutTheEvent) {
                     R"(,"user":{"id":"u9","email":null,"name":null},)"
                     R"("deletion":{"pending":true,"purgeAfter":"2030-01-01T00:00:00Z"}})"});
     auto user = login();
-    ASSERT_TRUE(user.has_value()) << user.error();
+    ASSERT_TRUE(user.has_value()) << user.error().message;
     EXPECT_EQ(user->name, "ann");
     EXPECT_EQ(user->pending_deletion, "2030-01-01T00:00:00Z");
     EXPECT_EQ(take_events(), (std::vector{START, SIGNED_IN, END}));
@@ -216,12 +220,12 @@ TEST_F(AccountFlows, EntryGuardsRefuseWithoutAWord) {
         const std::lock_guard busy(m_state->operation_lock);
         auto user = login();
         ASSERT_FALSE(user.has_value());
-        EXPECT_EQ(user.error(), "Authentication operation already in progress");
+        EXPECT_EQ(user.error().message, "Authentication operation already in progress");
     }
     m_state->initializing.exchange(true);
     auto waiting = signup();
     ASSERT_FALSE(waiting.has_value());
-    EXPECT_EQ(waiting.error(), "Please wait for initialization to complete");
+    EXPECT_EQ(waiting.error().message, "Please wait for initialization to complete");
     EXPECT_TRUE(take_events().empty());
     m_state->initializing.exchange(false);
     // The lock was given back: the next attempt runs.

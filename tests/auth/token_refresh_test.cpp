@@ -96,7 +96,7 @@ protected:
         m_state = std::make_unique<AuthState>(make_auth_config(base));
         auto user = register_account(*m_state, "ann@example.org", SecretText("pw-12345678"), "Ann",
                                      true, places());
-        ASSERT_TRUE(user.has_value()) << user.error();
+        ASSERT_TRUE(user.has_value()) << user.error().message;
         if (!scheme_override.empty()) {
             base.replace(0, base.find(':'), scheme_override);
             m_state = std::make_unique<AuthState>(make_auth_config(base));

@@ -149,7 +149,7 @@ std::unique_ptr<CloudImages> start_cloud_images(const fs::path& app_dir) {
         auth::register_account(*images->auth, "host@example.org", auth::SecretText("pw-12345678"),
                                "Host", true, {app_dir, system_clock()});
     if (!user) {
-        std::fprintf(stderr, "tolvane-bridge-host: %s\n", user.error().c_str());
+        std::fprintf(stderr, "tolvane-bridge-host: %s\n", user.error().message.c_str());
         return nullptr;
     }
     images->services = std::make_unique<imagegen::GenerationServices>(

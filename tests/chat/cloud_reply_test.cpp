@@ -19,6 +19,7 @@
 #include "chat/reply_text.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "support/captured_log.hpp"
+#include "support/lacking.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::chat {
@@ -43,10 +44,11 @@ protected:
     static std::unique_ptr<auth::AuthState> state_with(auth::AuthConfig config) {
         return std::make_unique<auth::AuthState>(std::move(config));
     }
-    TextResult<std::string> reply(const SendChatMessageInput& input, const PreparedPrompt& prompt) {
+    KindedResult<std::string> reply(const SendChatMessageInput& input,
+                                    const PreparedPrompt& prompt) {
         return cloud_reply(input, prompt, *m_state, places());
     }
-    TextResult<std::string> reply(std::string text = "Where is Ann?") {
+    KindedResult<std::string> reply(std::string text = "Where is Ann?") {
         return reply({.project_id = "p-1", .content = text}, {.text = text});
     }
     std::size_t requests_to(std::string_view path) const {
@@ -155,7 +157,7 @@ TEST_P(CloudReplyForms, ReadsEveryAnswerForm) {
     const TextCase& c = GetParam();
     chat().answer_with({c.form, c.text ? std::optional<std::string>(c.text) : std::nullopt});
     auto text = reply(c.prompt);
-    ASSERT_TRUE(text.has_value()) << text.error();
+    ASSERT_TRUE(text.has_value()) << text.error().message;
     EXPECT_EQ(*text, c.reply);
 }
 
@@ -177,8 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
     std::string name;
     std::function<void(CloudReply&)> arrange;
-    // The reply text, or the error text (its beginning when `prefix`).
-    std::expected<std::string, std::string> outcome;
+    // The reply text, or the failure: its text (the beginning when `prefix`)
+    // and its kind and record.
+    std::expected<std::string, Rejection> outcome;
     std::size_t attempts;   // requests to the chat route
     std::size_t refreshes;  // requests to the refresh route
     bool prefix = false;
@@ -197,15 +200,18 @@ TEST_P(CloudReplyFailure, ReadsAsTheSendsError) {
 
     auto text = reply();
     if (c.outcome) {
-        ASSERT_TRUE(text.has_value()) << text.error();
+        ASSERT_TRUE(text.has_value()) << text.error().message;
         EXPECT_EQ(*text, *c.outcome);
     } else {
         ASSERT_FALSE(text.has_value()) << *text;
+        const Rejection& expected = c.outcome.error();
         if (c.prefix) {
-            EXPECT_TRUE(text.error().starts_with(c.outcome.error())) << text.error();
+            EXPECT_TRUE(text.error().message.starts_with(expected.message)) << text.error().message;
         } else {
-            EXPECT_EQ(text.error(), c.outcome.error());
+            EXPECT_EQ(text.error().message, expected.message);
         }
+        EXPECT_EQ(text.error().kind, expected.kind);
+        EXPECT_EQ(text.error().record, expected.record);
     }
     EXPECT_EQ(requests_to(CLOUD_CHAT_PATH), c.attempts);
     EXPECT_EQ(requests_to(REFRESH), c.refreshes);
@@ -256,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& test) {
                         test.fault_chat({.break_answer = standins::BreakAnswer::DropConnection});
                     },
-                    std::unexpected("Network error: "), 1, 0, true}),
+                    std::unexpected(Rejection::unavailable("Network error: ", "cloud_service")), 1,
+                    0, true}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(CloudReply, APostThatRunsOutOfTimeEndsWithTheLimit) {
@@ -267,7 +274,8 @@ TEST_F(CloudReply, APostThatRunsOutOfTimeEndsWithTheLimit) {
 
     auto text = reply();
     ASSERT_FALSE(text.has_value()) << *text;
-    EXPECT_EQ(text.error(), "Request timeout after 100ms");
+    EXPECT_EQ(text.error().message, "Request timeout after 100ms");
+    EXPECT_TRUE(testing::lacks(text.error(), "cloud_service"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
     void SetUp() override { m_env.start(); }
     void TearDown() override { m_env.stop(); }
 
-    TextResult<std::string> request(std::uint32_t width, std::uint32_t height) {
+    KindedResult<std::string> request(std::uint32_t width, std::uint32_t height) {
         return request_cloud_image(m_env.services(), "a red door", width, height, {"\x89PNG-ref"},
                                    "p1");
     }
@@ -40,7 +40,7 @@ TEST_F(CloudRender, TheCanvasPicksOneOfTheThreeSizes) {
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         auto picture = request(c.width, c.height);
-        ASSERT_TRUE(picture.has_value()) << picture.error();
+        ASSERT_TRUE(picture.has_value()) << picture.error().message;
         EXPECT_EQ(*picture, standins::cloud::prompt_png("a red door", c.sent_width, c.sent_height));
     }
 }
@@ -50,7 +50,8 @@ TEST_F(CloudRender, AFailedExchangeAnswersItsText) {
                                {.status = 500, .body = R"({"error":"down"})"});
     auto picture = request(1024, 1024);
     ASSERT_FALSE(picture.has_value());
-    EXPECT_EQ(picture.error(), R"(Cloud image generation failed (HTTP 500): {"error":"down"})");
+    EXPECT_EQ(picture.error().message,
+              R"(Cloud image generation failed (HTTP 500): {"error":"down"})");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
         auto user =
             auth::register_account(*m_auth, "ann@example.org", auth::SecretText("pw-12345678"),
                                    "Ann", true, {m_app_dir.path(), system_clock()});
-        ASSERT_TRUE(user.has_value()) << user.error();
+        ASSERT_TRUE(user.has_value()) << user.error().message;
         m_services = std::make_unique<GenerationServices>(
             GenerationServices{.runtime = m_runtime,
                                .app = m_app,

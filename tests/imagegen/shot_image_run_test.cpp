@@ -19,6 +19,7 @@
 #include "services_fixture.hpp"
 #include "storyboard/shot_prompt_payload.hpp"
 #include "support/captured_log.hpp"
+#include "support/lacking.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -174,6 +175,17 @@ TEST_F(ShotImageRun, AFailedRenderMarksTheRowErrorWithItsText) {
     EXPECT_EQ(error_of(run(input())),
               R"(Internal error: Cloud image generation failed (HTTP 503): "busy")");
     EXPECT_EQ(status_and_error(), R"(error | Cloud image generation failed (HTTP 503): "busy")");
+}
+
+TEST_F(ShotImageRun, ACloudThatGivesNoAnswerIsUnavailableAndTheRowKeepsItsText) {
+    m_env.cloud().faults().set("POST", "/v1/images/generate",
+                               {.break_answer = standins::BreakAnswer::DropConnection});
+    auto ran = run(input());
+    ASSERT_FALSE(ran.has_value());
+    const Rejection answered = display_rejection(ran.error());
+    EXPECT_EQ(answered.message.rfind("Internal error: Network error: ", 0), 0U) << answered.message;
+    EXPECT_TRUE(testing::lacks(answered, "cloud_service"));
+    EXPECT_EQ(status_and_error().rfind("error | Network error: ", 0), 0U) << status_and_error();
 }
 
 TEST_F(ShotImageRun, AnAnswerThatIsNoPictureMarksTheRowError) {

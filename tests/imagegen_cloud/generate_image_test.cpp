@@ -19,6 +19,7 @@
 #include "cloud/prompt_picture.hpp"
 #include "imagegen/cloud/generate_image.hpp"
 #include "support/captured_log.hpp"
+#include "support/lacking.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::imagegen::cloud {
@@ -50,14 +51,14 @@ protected:
         m_state = std::make_unique<auth::AuthState>(auth::make_auth_config(m_cloud->url("")));
         auto user = auth::register_account(*m_state, "ann@example.org",
                                            auth::SecretText("pw-12345678"), "Ann", true, places());
-        ASSERT_TRUE(user.has_value()) << user.error();
+        ASSERT_TRUE(user.has_value()) << user.error().message;
         m_cloud->request_log().clear();
     }
     void TearDown() override { auth::set_auth_event_emitter(nullptr); }
 
     auth::AccountPlaces places() const { return {m_app.path(), m_clock}; }
-    TextResult<std::string> generate(const CloudImageRequest& request,
-                                     std::chrono::milliseconds limit = IMAGE_REQUEST_LIMIT) {
+    KindedResult<std::string> generate(const CloudImageRequest& request,
+                                       std::chrono::milliseconds limit = IMAGE_REQUEST_LIMIT) {
         return generate_image(*m_state, places(), request, limit);
     }
     std::vector<standins::LoggedRequest> requests_to(const std::string& path) const {
@@ -92,7 +93,7 @@ const CloudImageRequest SMALL{"two figures at dusk", "64x48", {"\x89PNG-a", "\x8
 
 TEST_F(GenerateImage, AnswersThePictureOfThePromptAndLogsTheRequest) {
     auto picture = generate(SMALL);
-    ASSERT_TRUE(picture.has_value()) << picture.error();
+    ASSERT_TRUE(picture.has_value()) << picture.error().message;
     EXPECT_EQ(*picture, standins::cloud::prompt_png(SMALL.prompt, 64, 48));
     ASSERT_EQ(requests_to(GENERATE).size(), 1u);
     EXPECT_TRUE(carries_token(requests_to(GENERATE)[0]));
@@ -107,7 +108,7 @@ TEST_F(GenerateImage, AnswersThePictureOfThePromptAndLogsTheRequest) {
 
 TEST_F(GenerateImage, NoSizeAndNoReferencesAskForTheServiceDefault) {
     auto picture = generate({"x", std::nullopt, {}, std::nullopt});
-    ASSERT_TRUE(picture.has_value()) << picture.error();
+    ASSERT_TRUE(picture.has_value()) << picture.error().message;
     EXPECT_EQ(*picture, standins::cloud::prompt_png("x", 1024, 1024));
     EXPECT_NE(log_text().find("refs=0 ref_byte_sizes=[] size=default"), std::string::npos)
         << log_text();
@@ -129,11 +130,11 @@ TEST_P(GenerateImageAuth, RefreshesOnceAfterA401ThatCarriedAToken) {
     c.arrange(*this);
     auto picture = generate(SMALL);
     if (c.error.empty()) {
-        ASSERT_TRUE(picture.has_value()) << picture.error();
+        ASSERT_TRUE(picture.has_value()) << picture.error().message;
         EXPECT_EQ(*picture, standins::cloud::prompt_png(SMALL.prompt, 64, 48));
     } else {
         ASSERT_FALSE(picture.has_value());
-        EXPECT_EQ(picture.error(), c.error);
+        EXPECT_EQ(picture.error().message, c.error);
     }
     const auto sent = requests_to(GENERATE);
     ASSERT_EQ(sent.size(), c.attempts);
@@ -175,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct FaultCase {
     std::string name;
     standins::Fault fault;
-    std::string error;  // the error text's beginning
+    std::string error;       // the error text's beginning
+    bool unreached = false;  // the cloud service gave no answer at all
 };
 
 class GenerateImageFault : public GenerateImage, public ::testing::WithParamInterface<FaultCase> {};
@@ -184,7 +186,12 @@ TEST_P(GenerateImageFault, EndsInItsOwnSentence) {
     faults().set("POST", GENERATE, GetParam().fault);
     auto picture = generate(SMALL, 1s);
     ASSERT_FALSE(picture.has_value());
-    EXPECT_TRUE(picture.error().starts_with(GetParam().error)) << picture.error();
+    EXPECT_TRUE(picture.error().message.starts_with(GetParam().error)) << picture.error().message;
+    if (GetParam().unreached) {
+        EXPECT_TRUE(testing::lacks(picture.error(), "cloud_service"));
+    } else {
+        EXPECT_EQ(picture.error().kind, std::nullopt);
+    }
 }
 
 const std::string PAGE = "<html><body>upstream broke</body></html>";
@@ -204,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Failed to decode image bytes: "},
         FaultCase{"never_answers",
                   {.break_answer = standins::BreakAnswer::NeverAnswer},
-                  "Cloud image gen timed out after 1s"},
+                  "Cloud image gen timed out after 1s",
+                  true},
         FaultCase{"body_stalls",
                   {.break_answer = standins::BreakAnswer::StallBody},
                   "Failed to read image-gen response body: "},
@@ -213,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Failed to read image-gen response body: "},
         FaultCase{"connection_dropped",
                   {.break_answer = standins::BreakAnswer::DropConnection},
-                  "Network error: "}),
+                  "Network error: ",
+                  true}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST_F(GenerateImage, AFailedAnswerIsLoggedWhole) {
@@ -230,7 +239,7 @@ TEST(GenerateImageAddress, NoConfiguredAddressSendsNothing) {
     auth::AuthState state(auth::make_auth_config(std::nullopt));
     auto picture = generate_image(state, {app.path(), clock}, SMALL);
     ASSERT_FALSE(picture.has_value());
-    EXPECT_EQ(picture.error(), "Cloud service address is not configured");
+    EXPECT_EQ(picture.error().message, "Cloud service address is not configured");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ ModelStore::ModelStore() {
     m_state = std::make_shared<auth::AuthState>(auth::make_auth_config(m_cloud->url("")));
     auto user = auth::register_account(*m_state, "ann@example.org", auth::SecretText("pw-12345678"),
                                        "Ann", true, {m_app.path(), m_clock});
-    EXPECT_TRUE(user.has_value()) << user.error();
+    EXPECT_TRUE(user.has_value()) << user.error().message;
     std::filesystem::create_directories(ckpt_dir(m_app.path()));
     m_cloud->request_log().clear();
 }

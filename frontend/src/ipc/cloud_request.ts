@@ -2,6 +2,7 @@
 // never reaches the interface.
 import { apiRequest as apiRequestCommand } from "../bindings/commands";
 import type { ApiResponse } from "../bindings/types";
+import { thrownFailure } from "./command_failure";
 
 const STATUS_TEXTS: Record<number, string> = {
   200: "OK",
@@ -44,10 +45,10 @@ export function toCloudResponse(response: ApiResponse): CloudResponse {
   };
 }
 
-/** Sends one request; rejects with the native error text when the request could not be made. */
+/** Sends one request; rejects with the native failure, its kind kept, when the request could not be made. */
 export async function apiRequest(endpoint: string, options: { method?: string; body?: string | null } = {}): Promise<CloudResponse> {
   const result = await apiRequestCommand(endpoint, options.method ?? "GET", options.body ?? null);
-  if (result.status === "error") throw new Error(result.error);
+  if (result.status === "error") throw thrownFailure(result);
   return toCloudResponse(result.data);
 }
 

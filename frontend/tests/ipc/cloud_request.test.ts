@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { apiPost, statusText } from "../../src/ipc/cloud_request";
 import { setNativeChannel } from "../../src/ipc/native_channel";
-import { installFakeIpc } from "../support/fake_ipc";
+import { errorKind, errorRecord } from "../../src/features/shell/error_sentences";
+import { installFakeIpc, rejectionWithKind } from "../support/fake_ipc";
 
 afterEach(() => setNativeChannel(undefined));
 
@@ -27,5 +28,17 @@ describe("apiPost", () => {
       { name: "api_request", args: { endpoint: "/v1/account/cancel-deletion", method: "POST", body: '{"reason":"x"}' } },
     ]);
     expect([response.ok, response.status, response.statusText, response.json()]).toEqual([true, 201, "Created", { id: 7 }]);
+  });
+
+  it("rejects with the native failure's kind and record when the request could not be made", async () => {
+    installFakeIpc().answer("api_request", () => {
+      throw rejectionWithKind("Network error: Could not resolve host", "unavailable", { what: "cloud_service" });
+    });
+    const failure = await apiPost("/v1/account/delete", {}).catch((error: unknown) => error);
+    expect([String(failure), errorKind(failure), errorRecord(failure)]).toEqual([
+      "Network error: Could not resolve host",
+      "unavailable",
+      { what: "cloud_service" },
+    ]);
   });
 });

@@ -33,9 +33,9 @@ void log_sending(const CloudImageRequest& request, bool has_token,
 
 }  // namespace
 
-TextResult<std::string> generate_image(auth::AuthState& state, const auth::AccountPlaces& places,
-                                       const CloudImageRequest& request,
-                                       std::chrono::milliseconds time_limit) {
+KindedResult<std::string> generate_image(auth::AuthState& state, const auth::AccountPlaces& places,
+                                         const CloudImageRequest& request,
+                                         std::chrono::milliseconds time_limit) {
     std::vector<std::string> encoded;
     encoded.reserve(request.references.size());
     for (const std::string& reference : request.references) {

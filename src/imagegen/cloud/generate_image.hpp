@@ -12,7 +12,8 @@
 // (status, body) for an answer outside 200–299.
 //
 // Errors (texts): cloud_url's texts (no address configured, not https);
-// build_request_body's; send_image_request's; the refresh's own error text;
+// build_request_body's; send_image_request's (its transport failures of
+// the kind unavailable); the refresh's own error text;
 // "Cloud image generation failed (HTTP {}): {}" with the status number and
 // the whole answer text (after the retry, if any); parse_image_response's.
 // Nothing is written anywhere.
@@ -39,8 +40,8 @@ struct CloudImageRequest {
     std::optional<std::string> project_id;
 };
 
-TextResult<std::string> generate_image(auth::AuthState& state, const auth::AccountPlaces& places,
-                                       const CloudImageRequest& request,
-                                       std::chrono::milliseconds time_limit = IMAGE_REQUEST_LIMIT);
+KindedResult<std::string> generate_image(
+    auth::AuthState& state, const auth::AccountPlaces& places, const CloudImageRequest& request,
+    std::chrono::milliseconds time_limit = IMAGE_REQUEST_LIMIT);
 
 }  // namespace tolvane::imagegen::cloud

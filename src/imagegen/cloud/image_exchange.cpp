@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include "auth/api_client.hpp"
+#include "auth/cloud_request.hpp"
 
 namespace tolvane::imagegen::cloud {
 
-TextResult<auth::ApiResponse> send_image_request(
+KindedResult<auth::ApiResponse> send_image_request(
     const http::HttpClient& client, const std::string& url, std::string body,
     const std::optional<auth::SecretText>& access_token, std::chrono::milliseconds time_limit) {
     http::Request request{.method = http::Method::Post, .url = url};
@@ -22,15 +23,15 @@ TextResult<auth::ApiResponse> send_image_request(
     const std::string& message = answer.error().message;
     switch (answer.error().stage) {
         case auth::ApiFailureStage::TimedOut:
-            return std::unexpected(
+            return std::unexpected(auth::cloud_unreachable(
                 fmt::format("Cloud image gen timed out after {}s",
-                            std::chrono::duration_cast<std::chrono::seconds>(time_limit).count()));
+                            std::chrono::duration_cast<std::chrono::seconds>(time_limit).count())));
         case auth::ApiFailureStage::Body:
             return std::unexpected("Failed to read image-gen response body: " + message);
         case auth::ApiFailureStage::Network:
             break;
     }
-    return std::unexpected("Network error: " + message);
+    return std::unexpected(auth::cloud_unreachable("Network error: " + message));
 }
 
 }  // namespace tolvane::imagegen::cloud

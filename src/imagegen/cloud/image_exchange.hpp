@@ -7,7 +7,8 @@
 //
 // Errors (texts): "Cloud image gen timed out after {}s" (the limit in
 // seconds) when it ran out before the body began; "Network error: {}" for
-// any other failure before that; "Failed to read image-gen response body:
+// any other failure before that (these two of the kind unavailable, naming
+// the cloud service); "Failed to read image-gen response body:
 // {}" for a failure while reading the body, its time limit included. The
 // placeholders hold the HTTP client's description.
 // Threads: any; blocks for the whole exchange (blocking pool).
@@ -19,13 +20,14 @@
 #include "auth/records.hpp"
 #include "auth/secret_text.hpp"
 #include "infra/http/http_client.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::imagegen::cloud {
 
 inline constexpr std::chrono::seconds IMAGE_REQUEST_LIMIT{240};
 
-TextResult<auth::ApiResponse> send_image_request(
+KindedResult<auth::ApiResponse> send_image_request(
     const http::HttpClient& client, const std::string& url, std::string body,
     const std::optional<auth::SecretText>& access_token,
     std::chrono::milliseconds time_limit = IMAGE_REQUEST_LIMIT);

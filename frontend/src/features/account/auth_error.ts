@@ -1,9 +1,13 @@
-// What went wrong with a sign-in, decided from the native error text, and the line the
-// sign-in screen shows for it.
+// What went wrong with a sign-in, and the line the sign-in screen shows for it: a cloud
+// service that could not be reached is told by the failure's kind, a refusal by the
+// cloud's own words.
+import type { ErrorKind } from "../../bindings/commands";
+import { errorKind, errorRecord, errorText, lacking } from "../shell/error_sentences";
+
 export type AuthErrorKind = "network" | "rate-limited" | "invalid-credentials" | "server";
 
-const KIND_RULES: Array<{ kind: AuthErrorKind; matches: (lower: string) => boolean }> = [
-  { kind: "network", matches: (l) => l.startsWith("network error") || l.startsWith("request timeout") },
+// The words of the cloud's refusals.
+const REFUSAL_RULES: Array<{ kind: AuthErrorKind; matches: (lower: string) => boolean }> = [
   { kind: "rate-limited", matches: (l) => l.includes("rate limit") || l.includes("too many requests") },
   {
     kind: "invalid-credentials",
@@ -12,19 +16,21 @@ const KIND_RULES: Array<{ kind: AuthErrorKind; matches: (lower: string) => boole
   },
 ];
 
-/** The first kind whose rule matches, ignoring letter case; "server" when none does. */
-export function classifyAuthError(message: string): AuthErrorKind {
+/** "network" when the cloud service was not reached, else the first refusal rule that matches, ignoring letter case; "server" when none does. */
+export function classifyAuthError(message: string, kind?: ErrorKind, record?: unknown): AuthErrorKind {
+  if (lacking(kind, record) === "cloud_service") return "network";
   const lower = message.toLowerCase();
-  return KIND_RULES.find((rule) => rule.matches(lower))?.kind ?? "server";
+  return REFUSAL_RULES.find((rule) => rule.matches(lower))?.kind ?? "server";
 }
 
 export class AuthError extends Error {
   readonly kind: AuthErrorKind;
 
-  constructor(message: string) {
+  /** `kind` and `record` are those the native failure came with. */
+  constructor(message: string, kind?: ErrorKind, record?: unknown) {
     super(message);
     this.name = "AuthError";
-    this.kind = classifyAuthError(message);
+    this.kind = classifyAuthError(message, kind, record);
   }
 }
 
@@ -39,8 +45,8 @@ export function loginErrorLine(error: AuthError): string {
   return error.kind === "server" ? `Something went wrong: ${error.message}` : LOGIN_SENTENCES[error.kind];
 }
 
-/** A sign-in failure as an AuthError, whatever was thrown. */
+/** A sign-in failure as an AuthError, whatever was thrown, keeping a native failure's kind. */
 export function toAuthError(error: unknown): AuthError {
   if (error instanceof AuthError) return error;
-  return new AuthError(error instanceof Error ? error.message : String(error));
+  return new AuthError(errorText(error), errorKind(error), errorRecord(error));
 }

@@ -5,6 +5,7 @@
 // deletion does not yet count as signed in for the route guards.
 import { authInitialize, authLogin, authLogout, authRegister } from "../../bindings/commands";
 import { EventEmitter, type Handler } from "../../ipc/event_emitter";
+import { thrownFailure } from "../../ipc/command_failure";
 import { listen, type Unlisten } from "../../ipc/native_channel";
 import { toAccountUser, type AccountUser } from "./account_user";
 import { AuthError } from "./auth_error";
@@ -72,7 +73,7 @@ export class AuthService {
    */
   login = async (email: string, password: string): Promise<AccountUser> => {
     const result = await authLogin(email, password);
-    if (result.status === "error") throw new AuthError(result.error);
+    if (result.status === "error") throw new AuthError(result.error, result.kind, result.record);
     const user = toAccountUser(result.data);
     this.#user = user;
     if (user.pending_deletion === null) this.#announce({ event: "user:logged-in", payload: { user } });
@@ -84,10 +85,10 @@ export class AuthService {
     if (this.#user !== null) this.#announce({ event: "user:logged-in", payload: { user: this.#user } });
   };
 
-  /** Creates the account and signs in; rejects with the native error text. */
+  /** Creates the account and signs in; rejects with the native failure, its kind kept. */
   register = async (email: string, password: string, name: string): Promise<AccountUser> => {
     const result = await authRegister(email, password, name, true);
-    if (result.status === "error") throw new Error(result.error);
+    if (result.status === "error") throw thrownFailure(result);
     const user = toAccountUser(result.data);
     this.#user = user;
     this.#announce({ event: "user:logged-in", payload: { user } });

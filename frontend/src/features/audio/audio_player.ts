@@ -1,6 +1,6 @@
 // Plays audio files through the native player, one at a time.
 import { playAudioNative, stopAudioNative } from "../../bindings/commands";
-import { thrownFailure } from "../shell/error_sentences";
+import { thrownFailure } from "../../ipc/command_failure";
 
 export interface PlayOnceOptions {
   /** Keeps the preview folder after playback; without it the native side empties it. */

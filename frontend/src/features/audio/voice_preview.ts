@@ -2,7 +2,8 @@
 import { applyAudioEffects, getAudioPreviewDir, resolveRefAudioPath, zarozavPreview, type Result } from "../../bindings/commands";
 import { localTtsService, FINE_TUNED_NEEDS_MLX } from "../engines/local_tts_service";
 import { memoryService } from "../gpu/memory_service";
-import { thrownFailure, userMessage } from "../shell/error_sentences";
+import { thrownFailure } from "../../ipc/command_failure";
+import { userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { playAllPlayer } from "./play_all_player";
 import { clonePreviewEffects, isBareFileName, previewEffects, type SpeakerFormValues, type VoiceKind } from "./speaker_form_rules";

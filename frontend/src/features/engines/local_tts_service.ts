@@ -7,8 +7,8 @@ import {
   zarozavDownload,
   zarozavStatus,
 } from "../../bindings/commands";
+import { thrownFailure } from "../../ipc/command_failure";
 import { listen } from "../../ipc/native_channel";
-import { thrownFailure } from "../shell/error_sentences";
 import { parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "../../ipc/snapshot_service";
 

@@ -1,7 +1,8 @@
 // The one table that turns a native error (or any thrown value) into the sentence a
 // user sees, by the error's kind when the native side sent one and otherwise by its
 // text. The raw text is only logged: paths, model files and SQL never reach the screen.
-import { CommandError, type ErrorKind, type Result } from "../../bindings/commands";
+import { CommandError, type ErrorKind } from "../../bindings/commands";
+import type { Failure } from "../../ipc/command_failure";
 
 const GENERIC = "Something went wrong. Please try again.";
 const INVALID_INPUT = "Invalid input: ";
@@ -51,7 +52,7 @@ export const ofKind = (wanted: AppErrorKind, message: string, kind: ErrorKind | 
 const containsAny = (lower: string, needles: string[]) => needles.some((n) => lower.includes(n.toLowerCase()));
 
 /** What an unavailable work lacks, as its record names it ({ what }); undefined for any other error. */
-const lacking = (kind: ErrorKind | undefined, record: unknown): unknown =>
+export const lacking = (kind: ErrorKind | undefined, record: unknown): unknown =>
   kind === "unavailable" && typeof record === "object" && record !== null && "what" in record ? record.what : undefined;
 
 // The native side's own sentences for a server that did not answer in time
@@ -104,10 +105,12 @@ const RULES: Rule[] = [
   { matches: (m, _l, kind) => ofKind("serialization", m, kind), sentence: PROCESSING_FAILED },
   { matches: (m, _l, kind) => ofKind("walk_dir", m, kind), sentence: WALK_FAILED },
   { matches: (_m, _l, kind, record) => lacking(kind, record) === "pdf_renderer", sentence: NO_PDF_RENDERER },
+  { matches: (_m, _l, kind, record) => lacking(kind, record) === "cloud_service", sentence: NETWORK_FAILED },
   // A failed exchange with the cloud often reaches here as an internal error: the
   // network rules come first, so the user is told to check the connection.
   { matches: (_m, l) => containsAny(l, ["server error", "request failed", "fetch failed", "network"]), sentence: NETWORK_FAILED },
-  { matches: (_m, l) => containsAny(l, ["Request timeout after", "Cloud image gen timed out"]), sentence: NETWORK_FAILED },
+  // A cloud still's row keeps the text its render ended with, without the kind.
+  { matches: (_m, l) => l.includes("cloud image gen timed out"), sentence: NETWORK_FAILED },
   { matches: (m, _l, kind) => ofKind("internal", m, kind), sentence: UNEXPECTED },
   { matches: (_m, l) => containsAny(l, ["cipher", "encrypt", "decrypt"]), sentence: "A security operation failed. Please try again." },
 ];
@@ -127,14 +130,6 @@ export function errorKind(error: unknown): ErrorKind | undefined {
 /** The record a thrown value carries: a CommandError's, else none. */
 export function errorRecord(error: unknown): unknown {
   return error instanceof CommandError ? error.record : undefined;
-}
-
-/** What a failed Result carries: the native text, and its kind and record when it has them. */
-type Failure = Pick<Extract<Result<unknown>, { status: "error" }>, "error" | "kind" | "record">;
-
-/** A failed Result as the value to throw: a CommandError when it has a kind, so that the sentence is still chosen by it. */
-export function thrownFailure(failed: Failure): Error {
-  return failed.kind === undefined ? new Error(failed.error) : new CommandError(failed.error, failed.kind, failed.record);
 }
 
 /** The sentence shown for a message and the kind (and record) it came with, by the first rule that matches. */

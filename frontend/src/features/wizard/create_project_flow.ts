@@ -3,7 +3,8 @@
 // after a failure carries on with the project already made instead of making another.
 import { createProject, createTreeNode, saveProjectSettings, updateProject, type Result } from "../../bindings/commands";
 import type { SaveProjectSettingsInput } from "../../bindings/types";
-import { errorKind, errorText, sentenceFor, thrownFailure } from "../shell/error_sentences";
+import { thrownFailure } from "../../ipc/command_failure";
+import { errorKind, errorText, sentenceFor } from "../shell/error_sentences";
 import { BLANK_TEMPLATE, creationSteps } from "./project_templates";
 import type { PendingCreation, WizardState } from "./wizard_draft";
 

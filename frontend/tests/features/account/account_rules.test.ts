@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { CommandError, type ErrorKind } from "../../../src/bindings/commands";
 import type { User } from "../../../src/bindings/types";
 import { toAccountUser } from "../../../src/features/account/account_user";
 import { AuthError, classifyAuthError, loginErrorLine, toAuthError, type AuthErrorKind } from "../../../src/features/account/auth_error";
@@ -19,38 +20,42 @@ describe("toAccountUser", () => {
 });
 
 describe("classifyAuthError", () => {
-  it.each<[string, AuthErrorKind]>([
-    ["Network error: connection refused", "network"],
-    ["REQUEST TIMEOUT after 30s", "network"],
-    ["login failed: network error", "server"],
-    ["Rate limit exceeded", "rate-limited"],
-    ["server said: Too Many Requests", "rate-limited"],
-    ["Invalid login credentials", "invalid-credentials"],
-    ["invalid credentials", "invalid-credentials"],
-    ["Authentication required", "invalid-credentials"],
-    // The first matching rule wins.
-    ["Network error: too many requests", "network"],
-    ["command `auth_login` failed unexpectedly", "server"],
-    ["", "server"],
-  ])("%j is %s", (message, kind) => {
-    expect(classifyAuthError(message)).toBe(kind);
-    expect(new AuthError(message)).toMatchObject({ message, kind });
+  const UNREACHED: [ErrorKind, unknown] = ["unavailable", { what: "cloud_service" }];
+  it.each<[string, [ErrorKind, unknown] | [], AuthErrorKind]>([
+    // The cloud service not reached, told by the failure's kind.
+    ["Network error: connection refused", UNREACHED, "network"],
+    ["Request timeout after 30000ms", UNREACHED, "network"],
+    ["Network error: too many requests", UNREACHED, "network"],
+    ["Network error: connection refused", ["unavailable", { what: "audio_player" }], "server"],
+    // The cloud's refusals, told by its words.
+    ["Rate limit exceeded", [], "rate-limited"],
+    ["server said: Too Many Requests", [], "rate-limited"],
+    ["Invalid login credentials", [], "invalid-credentials"],
+    ["invalid credentials", [], "invalid-credentials"],
+    ["Authentication required", [], "invalid-credentials"],
+    ["Maintenance", [], "server"],
+    ["command `auth_login` failed unexpectedly", [], "server"],
+    ["", [], "server"],
+  ])("%j with %j is %s", (message, [errorKind, record], kind) => {
+    expect(classifyAuthError(message, errorKind, record)).toBe(kind);
+    expect(new AuthError(message, errorKind, record)).toMatchObject({ message, kind });
   });
 });
 
 describe("loginErrorLine", () => {
-  it.each<[string, string]>([
-    ["Invalid login credentials", "Incorrect email or password. Please try again."],
-    ["Network error: dns", "Can't reach the server. Please check your internet connection and try again."],
-    ["429 Too Many Requests", "Too many login attempts. Please wait a moment and try again."],
-    ["command `auth_login` failed unexpectedly", "Something went wrong: command `auth_login` failed unexpectedly"],
-  ])("%j shows %j", (message, line) => {
-    expect(loginErrorLine(new AuthError(message))).toBe(line);
+  it.each<[AuthError, string]>([
+    [new AuthError("Invalid login credentials"), "Incorrect email or password. Please try again."],
+    [new AuthError("Network error: dns", "unavailable", { what: "cloud_service" }), "Can't reach the server. Please check your internet connection and try again."],
+    [new AuthError("429 Too Many Requests"), "Too many login attempts. Please wait a moment and try again."],
+    [new AuthError("command `auth_login` failed unexpectedly"), "Something went wrong: command `auth_login` failed unexpectedly"],
+  ])("%j shows %j", (error, line) => {
+    expect(loginErrorLine(error)).toBe(line);
   });
 
   it.each<[string, unknown, string]>([
     ["an AuthError as it is", new AuthError("Rate limit"), "rate-limited"],
-    ["an Error by its message", new Error("Network error: down"), "network"],
+    ["a native failure by its kind", new CommandError("Network error: down", "unavailable", { what: "cloud_service" }), "network"],
+    ["an Error by its message", new Error("Too many requests"), "rate-limited"],
     ["a thrown string", "invalid credentials", "invalid-credentials"],
   ])("takes %s", (_case, thrown, kind) => {
     expect(toAuthError(thrown).kind).toBe(kind);

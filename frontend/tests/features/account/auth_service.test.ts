@@ -4,8 +4,9 @@ import { AuthError } from "../../../src/features/account/auth_error";
 import { applyAuthEvent } from "../../../src/features/account/auth_events";
 import { AuthService } from "../../../src/features/account/auth_service";
 import { cancelDeletion } from "../../../src/features/account/cancel_deletion";
+import { userMessage } from "../../../src/features/shell/error_sentences";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 
 const ADA: User = { id: "u1", email: "ada@example.com", name: null, pending_deletion: null };
 const ADA_USER = { id: "u1", email: "ada@example.com", name: "ada", pending_deletion: null };
@@ -116,12 +117,14 @@ describe("AuthService sign-in", () => {
     expect(service.getSnapshot()).toMatchObject({ isAuthenticated: true, user: { id: "u2" } });
   });
 
-  it.each<[string, string]>([
-    ["Invalid login credentials", "invalid-credentials"],
-    ["command `auth_login` failed unexpectedly", "server"],
-  ])("turns %j into an AuthError of kind %s", async (text, kind) => {
+  it.each<[string, unknown, string]>([
+    ["Invalid login credentials", "Invalid login credentials", "invalid-credentials"],
+    ["command `auth_login` failed unexpectedly", "command `auth_login` failed unexpectedly", "server"],
+    // The cloud service not reached: told by the kind the failure came with.
+    ["Network error: connection refused", rejectionWithKind("Network error: connection refused", "unavailable", { what: "cloud_service" }), "network"],
+  ])("turns %j into an AuthError of kind %s", async (text, thrown, kind) => {
     fake.answer("auth_login", () => {
-      throw text;
+      throw thrown;
     });
     const { service, heard } = await started();
     const failure = await service.login("a@b.c", "pw").catch((error: unknown) => error);
@@ -156,6 +159,17 @@ describe("AuthService registration and sign-out", () => {
     const { service } = await started();
     await expect(service.register("a@b.c", "Abcdefg1!", "A")).rejects.toThrow("Email already registered");
     expect(service.isAuthenticated()).toBe(false);
+  });
+
+  it("re-raises a registration that did not reach the cloud with its kind", async () => {
+    const text = "Request timeout after 30000ms";
+    fake.answer("auth_register", () => {
+      throw rejectionWithKind(text, "unavailable", { what: "cloud_service" });
+    });
+    const { service } = await started();
+    const failure = await service.register("a@b.c", "Abcdefg1!", "A").catch((error: unknown) => error);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(userMessage(failure)).toBe("A network request failed. Please check your connection and try again.");
   });
 
   it("signs out, and keeps the user when signing out fails", async () => {

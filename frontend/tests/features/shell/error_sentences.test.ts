@@ -50,11 +50,9 @@ describe("native errors the user meets", () => {
     ["Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
     ["Internal error: Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
     ["No response from http://127.0.0.1:8188 within 30s.", "No response from http://127.0.0.1:8188 within 30s."],
-    // The cloud down or silent.
+    // The cloud down or silent, as a cloud still's row keeps it.
     ["Network error: Failed to connect to api.tolvane.test port 443 after 3 ms: Couldn't connect to server", NETWORK],
-    ["Internal error: Network error: Could not resolve host: api.tolvane.test", NETWORK],
-    ["Request timeout after 30000ms", NETWORK],
-    ["Internal error: Cloud image gen timed out after 120s", NETWORK],
+    ["Cloud image gen timed out after 120s", NETWORK],
     // The fixed sentences of the native error kinds are already written for the user.
     ["A file operation failed. Please try again.", "A file operation failed. Please try again."],
     ["A file operation failed.", "A file operation failed."],
@@ -162,6 +160,21 @@ describe("errors that carry their kind", () => {
     expect(userMessage(new CommandError(native, "unavailable", record))).toBe(sentence);
     log.mockRestore();
     expect(sentenceFor(native, "unavailable", { what: "something_else" })).toBe(GENERIC);
+  });
+
+  // The cloud service not reached: the sign-in, a cloud request, the chat's reply, a cloud still.
+  const NETWORK = "A network request failed. Please check your connection and try again.";
+  it.each([
+    "Network error: Failed to connect to api.tolvane.test port 443 after 3 ms: Couldn't connect to server",
+    "Request timeout after 30000ms",
+    "Internal error: Network error: Could not resolve host: api.tolvane.test",
+    "Internal error: Cloud image gen timed out after 120s",
+  ])("tells the cloud service not reached in %j by the record", (native) => {
+    const record = { what: "cloud_service" };
+    expect(sentenceFor(native, "unavailable", record)).toBe(NETWORK);
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(userMessage(new CommandError(native, "unavailable", record))).toBe(NETWORK);
+    log.mockRestore();
   });
 
   it("decides by the kind, not by a prefix the text happens to start with", () => {
