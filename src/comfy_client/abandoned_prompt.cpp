@@ -11,7 +11,7 @@
 namespace tolvane::imagegen::comfy {
 namespace {
 
-TextResult<void> delete_pending(const ComfyServer& server, std::string_view prompt_id) {
+KindedResult<void> delete_pending(const ComfyServer& server, std::string_view prompt_id) {
     const nlohmann::json body = {{"delete", nlohmann::json::array({std::string(prompt_id)})}};
     const http::Response response =
         TRY(server.send({.method = http::Method::Post,
@@ -29,14 +29,14 @@ TextResult<void> delete_pending(const ComfyServer& server, std::string_view prom
 void cancel_placed(const ComfyServer& server, std::string_view prompt_id,
                    QueuePlacement placement) {
     const bool running = placement == QueuePlacement::Running;
-    const TextResult<void> cancelled =
+    const KindedResult<void> cancelled =
         running ? interrupt_instance(server) : delete_pending(server, prompt_id);
     if (cancelled) {
         log::write(log::Level::Info, "comfy", "cancelled the abandoned ComfyUI prompt",
                    {{"prompt_id", prompt_id}, {"slot", running ? "running" : "pending"}});
     } else {
         log::write(log::Level::Warn, "comfy", "could not cancel the abandoned ComfyUI prompt",
-                   {{"prompt_id", prompt_id}, {"error", cancelled.error()}});
+                   {{"prompt_id", prompt_id}, {"error", cancelled.error().message}});
     }
 }
 

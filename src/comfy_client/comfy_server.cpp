@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace tolvane::imagegen::comfy {
@@ -26,15 +27,15 @@ std::chrono::milliseconds ComfyServer::limit_of(Limit limit) const {
     return m_timeouts.request;
 }
 
-TextResult<http::Response> ComfyServer::send(http::Request request, Limit limit) const {
+KindedResult<http::Response> ComfyServer::send(http::Request request, Limit limit) const {
     request.url = m_base_url + request.url;
     request.timeout = limit_of(limit);
     request.trust = m_trust;
     return finish(m_client.send(request), limit);
 }
 
-TextResult<http::Response> ComfyServer::send_streaming(http::Request request, Limit limit,
-                                                       const http::ChunkHandler& on_chunk) const {
+KindedResult<http::Response> ComfyServer::send_streaming(http::Request request, Limit limit,
+                                                         const http::ChunkHandler& on_chunk) const {
     return finish(stream(std::move(request), limit, on_chunk), limit);
 }
 
@@ -53,18 +54,37 @@ http::HttpResult<http::Response> ComfyServer::send_to_address(http::Request requ
     return m_client.send(request);
 }
 
-std::string ComfyServer::transport_sentence(const http::HttpError& error, Limit limit) const {
+Rejection ComfyServer::transport_failure(const http::HttpError& error, Limit limit) const {
     if (error.kind == http::HttpErrorKind::Timeout) {
         const std::chrono::duration<double> seconds = limit_of(limit);
-        return fmt::format("No response from {} within {}s.", m_base_url, seconds.count());
+        return unavailable(
+            fmt::format("No response from {} within {}s.", m_base_url, seconds.count()),
+            seconds.count());
     }
-    return fmt::format("Could not reach {}: {}", m_base_url, error.message);
+    return unreachable(fmt::format("Could not reach {}: {}", m_base_url, error.message));
 }
 
-TextResult<http::Response> ComfyServer::finish(http::HttpResult<http::Response> sent,
-                                               Limit limit) const {
+Rejection ComfyServer::unreachable(std::string text) const {
+    return unavailable(std::move(text), std::nullopt);
+}
+
+Rejection ComfyServer::unavailable(std::string text, std::optional<double> limit_s) const {
+    nlohmann::json record = {{"what", "comfyui"}, {"address", m_base_url}};
+    if (limit_s) record["limit_s"] = *limit_s;
+    Rejection failure(std::move(text), ErrorKind::Unavailable);
+    failure.record = record.dump();
+    return failure;
+}
+
+KindedResult<http::Response> ComfyServer::finish(http::HttpResult<http::Response> sent,
+                                                 Limit limit) const {
     if (sent) return std::move(*sent);
-    return std::unexpected(transport_sentence(sent.error(), limit));
+    return std::unexpected(transport_failure(sent.error(), limit));
+}
+
+Rejection prefixed(std::string_view prefix, Rejection failure) {
+    failure.message.insert(0, prefix);
+    return failure;
 }
 
 std::string quoted_body(std::string_view body) {

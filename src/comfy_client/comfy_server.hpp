@@ -3,17 +3,21 @@
 // the base address followed by the path, every request has a time limit, and
 // a transport failure becomes the user's sentence:
 // "No response from {base} within {N}s." when the limit ran out, otherwise
-// "Could not reach {base}: {error}". Any status the server answers with is a
-// response; success is 200 to 299. No request is retried.
+// "Could not reach {base}: {error}", of the kind unavailable with the record
+// {"what": "comfyui", "address": base}, and "limit_s": N when the limit ran
+// out. Any status the server answers with is a response; success is 200 to
+// 299. No request is retried.
 //
 // Threads: the object is immutable; calls may run side by side from any
 // thread and block for the whole exchange (run them off the main thread).
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "infra/http/http_client.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 #include "infra/tls/client_trust.hpp"
 
@@ -43,11 +47,11 @@ public:
     const tls::ClientTrust& trust() const { return m_trust; }
 
     // `request.url` is the path ("/queue"); the base address is put in front
-    // and the limit set. Errors: the two transport sentences above.
-    TextResult<http::Response> send(http::Request request, Limit limit) const;
+    // and the limit set. Errors: the two transport failures above.
+    KindedResult<http::Response> send(http::Request request, Limit limit) const;
     // The same, with the body handed to `on_chunk` as it arrives (downloads).
-    TextResult<http::Response> send_streaming(http::Request request, Limit limit,
-                                              const http::ChunkHandler& on_chunk) const;
+    KindedResult<http::Response> send_streaming(http::Request request, Limit limit,
+                                                const http::ChunkHandler& on_chunk) const;
     // send_streaming with its failure kept as the client gave it, so that a
     // body that broke off after the answer can be told apart from no answer.
     http::HttpResult<http::Response> stream(http::Request request, Limit limit,
@@ -56,11 +60,15 @@ public:
     // it), its failure kept as the client gave it: a body that broke after the
     // server had answered (`answered_status`) is told apart from no answer.
     http::HttpResult<http::Response> send_to_address(http::Request request, Limit limit) const;
-    // The transport sentence of a failed exchange under `limit`.
-    std::string transport_sentence(const http::HttpError& error, Limit limit) const;
+    // The transport failure of an exchange that got no answer under `limit`.
+    Rejection transport_failure(const http::HttpError& error, Limit limit) const;
+    // `text`, a step's own words for getting no answer from this server, as a
+    // failure of the kind unavailable with the record of a failed connection.
+    Rejection unreachable(std::string text) const;
 
 private:
-    TextResult<http::Response> finish(http::HttpResult<http::Response> sent, Limit limit) const;
+    KindedResult<http::Response> finish(http::HttpResult<http::Response> sent, Limit limit) const;
+    Rejection unavailable(std::string text, std::optional<double> limit_s) const;
     std::chrono::milliseconds limit_of(Limit limit) const;
 
     std::string m_base_url;
@@ -68,6 +76,10 @@ private:
     tls::ClientTrust m_trust;
     http::HttpClient m_client;
 };
+
+// A failure that a step words in its own sentence: `prefix` put before its
+// text, its kind and record kept.
+Rejection prefixed(std::string_view prefix, Rejection failure);
 
 // A server's answer quoted in a message, cut after 4 KiB (at a character
 // boundary) with a sentence saying so, so that an error page cannot flood

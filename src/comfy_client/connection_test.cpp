@@ -11,7 +11,7 @@ ComfyConnectionInfo test_connection(std::string_view typed, ServerTimeouts timeo
     const auto base_url = normalize_base_url(typed);
     if (!base_url) return {.ok = false, .error = base_url.error()};
     const auto stats = fetch_system_stats(ComfyServer(*base_url, timeouts));
-    if (!stats) return {.ok = false, .error = stats.error()};
+    if (!stats) return {.ok = false, .error = stats.error().message};
     return parse_system_stats(*stats);
 }
 

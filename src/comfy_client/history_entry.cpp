@@ -58,12 +58,12 @@ HistoryEntryState parse_history_entry(const nlohmann::json& entry) {
     return HistoryNotFinished{};
 }
 
-TextResult<HistoryEntryState> fetch_history_entry(const ComfyServer& server,
-                                                  std::string_view prompt_id) {
+KindedResult<HistoryEntryState> fetch_history_entry(const ComfyServer& server,
+                                                    std::string_view prompt_id) {
     const auto response =
         server.send({.url = "/history/" + std::string(prompt_id)}, Limit::Request);
     if (!response) {
-        return std::unexpected("ComfyUI history request failed: " + response.error());
+        return std::unexpected(prefixed("ComfyUI history request failed: ", response.error()));
     }
     if (!response->is_success()) return HistoryNotFinished{};
     const auto answer = json::parse(response->body);

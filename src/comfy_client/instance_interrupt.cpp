@@ -2,7 +2,7 @@
 
 namespace tolvane::imagegen::comfy {
 
-TextResult<void> interrupt_instance(const ComfyServer& server) {
+KindedResult<void> interrupt_instance(const ComfyServer& server) {
     const http::Response response =
         TRY(server.send({.method = http::Method::Post, .url = "/interrupt"}, Limit::Request));
     if (!response.is_success()) {

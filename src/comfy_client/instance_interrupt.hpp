@@ -2,7 +2,7 @@
 // Stopping what the instance is rendering right now, whoever queued it
 // (POST /interrupt without a body).
 //
-// Errors: the server's transport sentences ("Could not reach {base}: {error}",
+// Errors: the server's transport failures ("Could not reach {base}: {error}",
 // or "No response from {base} within {N}s."), and "ComfyUI /interrupt
 // answered {status}" for a status outside 200 to 299.
 // Threads: any; blocking, within the server's request limit.
@@ -11,6 +11,6 @@
 
 namespace tolvane::imagegen::comfy {
 
-TextResult<void> interrupt_instance(const ComfyServer& server);
+KindedResult<void> interrupt_instance(const ComfyServer& server);
 
 }  // namespace tolvane::imagegen::comfy

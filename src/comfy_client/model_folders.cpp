@@ -23,8 +23,8 @@ std::vector<std::string> model_names_from_listing(const nlohmann::json& listing)
     return names;
 }
 
-TextResult<std::vector<std::string>> list_models_in_folder(const ComfyServer& server,
-                                                           std::string_view folder) {
+KindedResult<std::vector<std::string>> list_models_in_folder(const ComfyServer& server,
+                                                             std::string_view folder) {
     const auto response = server.send({.url = fmt::format("/models/{}", folder)}, Limit::Quick);
     if (!response) return std::unexpected(response.error());
     if (response->status == 404) return std::vector<std::string>{};
@@ -41,7 +41,7 @@ TextResult<std::vector<std::string>> list_models_in_folder(const ComfyServer& se
 }
 
 FolderListings fetch_model_folders(const ComfyServer& server, Executor& listings) {
-    std::vector<Task<TextResult<std::vector<std::string>>>> pending;
+    std::vector<Task<KindedResult<std::vector<std::string>>>> pending;
     pending.reserve(MODEL_FOLDERS.size());
     for (std::string_view folder : MODEL_FOLDERS) {
         pending.push_back(post_task(

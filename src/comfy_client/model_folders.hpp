@@ -30,14 +30,14 @@ namespace tolvane::imagegen::comfy {
 // space, empty ones dropped. Anything but an array lists nothing.
 std::vector<std::string> model_names_from_listing(const nlohmann::json& listing);
 
-TextResult<std::vector<std::string>> list_models_in_folder(const ComfyServer& server,
-                                                           std::string_view folder);
+KindedResult<std::vector<std::string>> list_models_in_folder(const ComfyServer& server,
+                                                             std::string_view folder);
 
 // The folders asked for, in the order of their answers below.
 inline constexpr std::array<std::string_view, 5> MODEL_FOLDERS = {"checkpoints", "diffusion_models",
                                                                   "text_encoders", "vae", "loras"};
 
-using FolderListings = std::array<TextResult<std::vector<std::string>>, MODEL_FOLDERS.size()>;
+using FolderListings = std::array<KindedResult<std::vector<std::string>>, MODEL_FOLDERS.size()>;
 
 // The five folders listed at the same time on `server`, each posted to
 // `listings`; returns once all five have answered.

@@ -12,8 +12,8 @@ std::string object_info_path(std::string_view class_type) {
     return "/object_info/" + http::percent_encode_segment(class_type);
 }
 
-TextResult<nlohmann::json> fetch_node_schema(const ComfyServer& server,
-                                             std::string_view class_type) {
+KindedResult<nlohmann::json> fetch_node_schema(const ComfyServer& server,
+                                               std::string_view class_type) {
     const auto response = server.send({.url = object_info_path(class_type)}, Limit::Quick);
     if (!response) return std::unexpected(response.error());
     if (!response->is_success()) {
@@ -39,7 +39,7 @@ ClassPresence object_info_has_class(const ComfyServer& server, std::string_view 
     const auto response = server.send({.url = object_info_path(class_type)}, Limit::Quick);
     if (!response) {
         log::write(log::Level::Warn, "comfy", "could not ask ComfyUI about a node class",
-                   {{"class", class_type}, {"error", response.error()}});
+                   {{"class", class_type}, {"error", response.error().message}});
         return ClassPresence::CouldNotTell;
     }
     if (!response->is_success()) {

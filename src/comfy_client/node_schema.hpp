@@ -30,8 +30,8 @@ namespace tolvane::imagegen::comfy {
 // "/object_info/" followed by the encoded class.
 std::string object_info_path(std::string_view class_type);
 
-TextResult<nlohmann::json> fetch_node_schema(const ComfyServer& server,
-                                             std::string_view class_type);
+KindedResult<nlohmann::json> fetch_node_schema(const ComfyServer& server,
+                                               std::string_view class_type);
 
 // Present: an object with at least one member. Missing: an empty object.
 // NotAnObject: any other JSON. CouldNotTell, with a WARN: no answer ("could

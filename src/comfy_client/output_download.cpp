@@ -58,15 +58,15 @@ std::expected<std::string, OutputFailure> fetch_output(const ComfyServer& server
     return bytes;
 }
 
-TextResult<std::string> download_output(const ComfyServer& server, const OutputFile& file,
-                                        OutputKind kind, OutputCaps caps) {
+KindedResult<std::string> download_output(const ComfyServer& server, const OutputFile& file,
+                                          OutputKind kind, OutputCaps caps) {
     auto bytes = fetch_output(server, file, kind, caps);
     if (bytes) return std::move(*bytes);
     return std::unexpected(std::visit(
-        [&](const auto& failure) -> std::string {
+        [&](const auto& failure) -> Rejection {
             using Failure = std::decay_t<decltype(failure)>;
             if constexpr (std::is_same_v<Failure, http::HttpError>) {
-                return server.transport_sentence(failure, Limit::Transfer);
+                return server.transport_failure(failure, Limit::Transfer);
             } else if constexpr (std::is_same_v<Failure, OutputRefused>) {
                 return fmt::format("ComfyUI /view answered {} for '{}'",
                                    http::status_text(failure.status), file.filename);
@@ -77,8 +77,8 @@ TextResult<std::string> download_output(const ComfyServer& server, const OutputF
         bytes.error()));
 }
 
-TextResult<std::string> download_render_output(const ComfyServer& server, const OutputFile& file,
-                                               OutputKind kind, OutputCaps caps) {
+KindedResult<std::string> download_render_output(const ComfyServer& server, const OutputFile& file,
+                                                 OutputKind kind, OutputCaps caps) {
     auto bytes = fetch_output(server, file, kind, caps);
     if (bytes) return std::move(*bytes);
     const auto refused = [&](int status) {
@@ -86,11 +86,11 @@ TextResult<std::string> download_render_output(const ComfyServer& server, const 
                            http::status_text(status));
     };
     return std::unexpected(std::visit(
-        [&](const auto& failure) -> std::string {
+        [&](const auto& failure) -> Rejection {
             using Failure = std::decay_t<decltype(failure)>;
             if constexpr (std::is_same_v<Failure, http::HttpError>) {
                 if (failure.answered_status == 0) {
-                    return "ComfyUI image download failed: " + failure.message;
+                    return server.unreachable("ComfyUI image download failed: " + failure.message);
                 }
                 // The server answered; an error page that broke off is still a refusal.
                 if (failure.answered_status < 200 || failure.answered_status > 299) {

@@ -3,13 +3,14 @@
 // subfolder and type), refused once it grows past the cap of its kind so a
 // runaway output cannot fill memory: 256 MiB for a still, 1 GiB for a clip.
 //
-// download_output errors: the server's transport sentences; "ComfyUI /view
+// download_output errors: the server's transport failures; "ComfyUI /view
 // answered {status} for '{filename}'"; "ComfyUI's output '{filename}' is
 // larger than {cap}, the most Tolvane downloads for a {still|clip}, so it was
 // not downloaded."
 //
 // download_render_output, the render's own wording: "ComfyUI image download
-// failed: {error}" when no answer came, "ComfyUI image download failed for
+// failed: {error}" when no answer came (of the kind unavailable, with the
+// server's record), "ComfyUI image download failed for
 // {filename} ({status})" for a status outside 200 to 299, "ComfyUI image
 // download was truncated: {error}" when the body broke off, and the cap
 // sentence above.
@@ -53,11 +54,11 @@ std::expected<std::string, OutputFailure> fetch_output(const ComfyServer& server
                                                        const OutputFile& file, OutputKind kind,
                                                        OutputCaps caps = {});
 
-TextResult<std::string> download_output(const ComfyServer& server, const OutputFile& file,
-                                        OutputKind kind, OutputCaps caps = {});
+KindedResult<std::string> download_output(const ComfyServer& server, const OutputFile& file,
+                                          OutputKind kind, OutputCaps caps = {});
 
-TextResult<std::string> download_render_output(const ComfyServer& server, const OutputFile& file,
-                                               OutputKind kind, OutputCaps caps = {});
+KindedResult<std::string> download_render_output(const ComfyServer& server, const OutputFile& file,
+                                                 OutputKind kind, OutputCaps caps = {});
 
 // "256 MiB", "1 GiB", "4 KiB" or "{n} bytes": the largest binary unit that
 // divides the size.

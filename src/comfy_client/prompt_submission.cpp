@@ -21,8 +21,8 @@ std::string unreadable(std::string_view reason) {
 
 }  // namespace
 
-TextResult<std::string> submit_prompt(const ComfyServer& server, const nlohmann::json& graph,
-                                      std::string_view client_id) {
+KindedResult<std::string> submit_prompt(const ComfyServer& server, const nlohmann::json& graph,
+                                        std::string_view client_id) {
     const nlohmann::json body = {{"prompt", graph}, {"client_id", client_id}};
     const auto answer = server.send_to_address({.method = http::Method::Post,
                                                 .url = server.base_url() + "/prompt",
@@ -32,8 +32,8 @@ TextResult<std::string> submit_prompt(const ComfyServer& server, const nlohmann:
     if (!answer) {
         const http::HttpError& error = answer.error();
         if (error.answered_status == 0) {
-            return std::unexpected(
-                fmt::format("ComfyUI is unreachable at {}: {}", server.base_url(), error.message));
+            return std::unexpected(server.unreachable(
+                fmt::format("ComfyUI is unreachable at {}: {}", server.base_url(), error.message)));
         }
         if (error.answered_status < 200 || error.answered_status > 299) {
             return std::unexpected(rejected(error.answered_status, ""));

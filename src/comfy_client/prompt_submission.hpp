@@ -3,7 +3,8 @@
 // id}, so that the instance reports the job on that client's progress socket.
 //
 // Errors: "ComfyUI is unreachable at {base}: {error}" when the request cannot
-// be sent or gets no answer; "ComfyUI rejected the workflow ({status}):
+// be sent or gets no answer (of the kind unavailable, with the server's
+// record); "ComfyUI rejected the workflow ({status}):
 // {body}" for a status outside 200 to 299 (an unreadable body counts as
 // empty; the body is quoted up to 4 KiB); "ComfyUI returned an unreadable
 // /prompt response: {reason}" for an answer that is not JSON or broke off;
@@ -19,7 +20,7 @@
 namespace tolvane::imagegen::comfy {
 
 // The prompt id the instance gave the job.
-TextResult<std::string> submit_prompt(const ComfyServer& server, const nlohmann::json& graph,
-                                      std::string_view client_id);
+KindedResult<std::string> submit_prompt(const ComfyServer& server, const nlohmann::json& graph,
+                                        std::string_view client_id);
 
 }  // namespace tolvane::imagegen::comfy

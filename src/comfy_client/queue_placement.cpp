@@ -45,7 +45,7 @@ QueuePlacement read_queue_placement(const ComfyServer& server, std::string_view 
     const auto response = server.send({.url = "/queue"}, Limit::Request);
     if (!response) {
         log::write(log::Level::Warn, "comfy", "could not read the ComfyUI queue",
-                   {{"error", response.error()}});
+                   {{"error", response.error().message}});
         return QueuePlacement::Unknown;
     }
     if (!response->is_success()) {

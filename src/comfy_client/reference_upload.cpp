@@ -31,13 +31,13 @@ std::string form_encode(std::string_view text) {
     return out;
 }
 
-TextResult<std::string> upload_reference(const ComfyServer& server, std::string_view name,
-                                         std::string_view png_bytes) {
+KindedResult<std::string> upload_reference(const ComfyServer& server, std::string_view name,
+                                           std::string_view png_bytes) {
     const std::string probe = "/view?filename=" + form_encode(name) + "&type=input";
     const auto held = server.send({.url = probe}, Limit::Request);
     if (!held) {
         log::write(log::Level::Debug, "comfy", "input-image probe failed — uploading anyway",
-                   {{"error", held.error()}});
+                   {{"error", held.error().message}});
     } else if (held->is_success()) {
         log::write(log::Level::Debug, "comfy", "reference already uploaded — skipping",
                    {{"filename", name}});
@@ -50,7 +50,9 @@ TextResult<std::string> upload_reference(const ComfyServer& server, std::string_
         http::FormPart::field("overwrite", "true"),
     };
     const auto answer = server.send(std::move(upload), Limit::Transfer);
-    if (!answer) return std::unexpected("Reference upload to ComfyUI failed: " + answer.error());
+    if (!answer) {
+        return std::unexpected(prefixed("Reference upload to ComfyUI failed: ", answer.error()));
+    }
     if (!answer->is_success()) {
         return std::unexpected(fmt::format("ComfyUI rejected the reference upload ({}): {}",
                                            answer->status_text(), quoted_body(answer->body)));

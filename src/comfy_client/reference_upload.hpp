@@ -4,7 +4,8 @@
 // holds is found by name (GET /view probe) and not sent again.
 //
 // upload_reference errors: "Reference upload to ComfyUI failed: {error}"
-// (transport, the 180-second upload limit included), "ComfyUI rejected the
+// (transport, the 180-second upload limit included; the kind and record of
+// the server's transport failure), "ComfyUI rejected the
 // reference upload ({status}): {body}" with the body quoted up to 4 KiB,
 // "ComfyUI returned an unreadable upload response: {reason}". A failed probe
 // only leads to the upload. Threads: any; blocking.
@@ -21,8 +22,8 @@ std::string reference_upload_name(std::string_view png_bytes);
 
 // The name the server stores the picture under: its answer's "name" when
 // that is a string, else `name`.
-TextResult<std::string> upload_reference(const ComfyServer& server, std::string_view name,
-                                         std::string_view png_bytes);
+KindedResult<std::string> upload_reference(const ComfyServer& server, std::string_view name,
+                                           std::string_view png_bytes);
 
 // `text` form-encoded for a query: letters, digits and "*-._" kept, a blank
 // as "+", every other byte as %XX.

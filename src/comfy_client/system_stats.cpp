@@ -36,7 +36,7 @@ ComfyDeviceInfo device_info(const nlohmann::json& device) {
 
 }  // namespace
 
-TextResult<nlohmann::json> fetch_system_stats(const ComfyServer& server) {
+KindedResult<nlohmann::json> fetch_system_stats(const ComfyServer& server) {
     const http::Response response = TRY(server.send({.url = "/system_stats"}, Limit::Quick));
     if (!response.is_success()) {
         return std::unexpected(fmt::format("{} answered {} — is that a ComfyUI instance?",

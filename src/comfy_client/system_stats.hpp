@@ -15,7 +15,7 @@
 
 namespace tolvane::imagegen::comfy {
 
-TextResult<nlohmann::json> fetch_system_stats(const ComfyServer& server);
+KindedResult<nlohmann::json> fetch_system_stats(const ComfyServer& server);
 
 // `ok` true; the first device's figures repeated in the flat fields; byte
 // counts in whole MB, and anything but a non-negative integer is null.

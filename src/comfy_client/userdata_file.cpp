@@ -16,15 +16,15 @@ bool is_success(int status) {
 
 }  // namespace
 
-TextResult<std::optional<std::string>> fetch_userdata_file(const ComfyServer& server,
-                                                           std::string_view path) {
+KindedResult<std::optional<std::string>> fetch_userdata_file(const ComfyServer& server,
+                                                             std::string_view path) {
     const std::string address = TRY(userdata_url(server.base_url(), path));
     auto sent = server.send_to_address({.url = address}, Limit::Quick);
     // A body that broke after the head still tells the status: a missing
     // file stays missing, and a refusal is reported as one.
     const int status = sent ? sent->status : sent.error().answered_status;
     if (!sent && status == 0) {
-        return std::unexpected(server.transport_sentence(sent.error(), Limit::Quick));
+        return std::unexpected(server.transport_failure(sent.error(), Limit::Quick));
     }
     if (status == NOT_FOUND) return std::nullopt;
     if (!is_success(status)) {

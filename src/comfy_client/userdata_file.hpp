@@ -19,7 +19,7 @@
 namespace tolvane::imagegen::comfy {
 
 // `path` is relative to the user-data area ("workflows/tolvane/a-1a2b3c4d.json").
-TextResult<std::optional<std::string>> fetch_userdata_file(const ComfyServer& server,
-                                                           std::string_view path);
+KindedResult<std::optional<std::string>> fetch_userdata_file(const ComfyServer& server,
+                                                             std::string_view path);
 
 }  // namespace tolvane::imagegen::comfy

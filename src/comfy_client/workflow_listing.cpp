@@ -29,14 +29,14 @@ std::string unreadable_listing(const ComfyServer& server, std::string_view error
 
 }  // namespace
 
-TextResult<std::set<std::string>> fetch_workflow_listing(const ComfyServer& server) {
+KindedResult<std::set<std::string>> fetch_workflow_listing(const ComfyServer& server) {
     std::string address = TRY(userdata_url(server.base_url()));
     address += address.find('?') == std::string::npos ? '?' : '&';
     address += "dir=workflows&recurse=true";
     auto sent = server.send_to_address({.url = address}, Limit::Quick);
     const int status = sent ? sent->status : sent.error().answered_status;
     if (!sent && status == 0) {
-        return std::unexpected(server.transport_sentence(sent.error(), Limit::Quick));
+        return std::unexpected(server.transport_failure(sent.error(), Limit::Quick));
     }
     if (status == 404) {
         return std::unexpected(

@@ -18,6 +18,6 @@
 
 namespace tolvane::imagegen::comfy {
 
-TextResult<std::set<std::string>> fetch_workflow_listing(const ComfyServer& server);
+KindedResult<std::set<std::string>> fetch_workflow_listing(const ComfyServer& server);
 
 }  // namespace tolvane::imagegen::comfy

@@ -20,7 +20,7 @@ using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
 // What one step of following decided: go on, or end with outputs or an error.
-using Verdict = std::optional<TextResult<HistoryOutputs>>;
+using Verdict = std::optional<KindedResult<HistoryOutputs>>;
 
 const char* slot_name(QueuePlacement placement) {
     return placement == QueuePlacement::Running ? "running" : "queued";
@@ -30,7 +30,7 @@ class Follower {
 public:
     explicit Follower(const PromptFollowing& following) : m_f(following) {}
 
-    TextResult<HistoryOutputs> run(std::optional<ProgressReceiver> events) {
+    KindedResult<HistoryOutputs> run(std::optional<ProgressReceiver> events) {
         if (events) {
             Verdict verdict = socket_phase(*events);
             events.reset();
@@ -45,7 +45,7 @@ private:
         return std::max(nanoseconds::zero(), nanoseconds(m_f.limits.time_limit) - elapsed);
     }
 
-    TextResult<HistoryOutputs> abandon() const {
+    KindedResult<HistoryOutputs> abandon() const {
         return std::unexpected(cancel_abandoned_prompt(
             m_f.server, m_f.prompt_id,
             fmt::format("The ComfyUI job ran past the {}-minute limit and was abandoned.",
@@ -57,7 +57,7 @@ private:
     }
 
     // A finished entry ends following; a failed one or a failed request ends it too.
-    static Verdict judge(TextResult<HistoryEntryState> entry) {
+    static Verdict judge(KindedResult<HistoryEntryState> entry) {
         if (!entry) return std::unexpected(std::move(entry.error()));
         if (auto* finished = std::get_if<HistoryFinished>(&*entry)) {
             return std::move(finished->outputs);
@@ -69,7 +69,7 @@ private:
     }
 
     // A poll bounded by the remaining time as well as by the request limit.
-    TextResult<HistoryEntryState> poll() const {
+    KindedResult<HistoryEntryState> poll() const {
         ServerTimeouts timeouts = m_f.server.timeouts();
         timeouts.request = std::min(timeouts.request, duration_cast<milliseconds>(remaining()));
         return fetch_history_entry(ComfyServer(m_f.server.base_url(), timeouts, m_f.server.trust()),
@@ -79,13 +79,13 @@ private:
     // `read` until it answers, sent again after a failure up to the retries,
     // a poll interval apart, within the time limit.
     template <class Read>
-    TextResult<HistoryEntryState> with_retries(Read read) const {
-        TextResult<HistoryEntryState> entry = read();
+    KindedResult<HistoryEntryState> with_retries(Read read) const {
+        KindedResult<HistoryEntryState> entry = read();
         for (std::uint32_t retry = 0; !entry && retry < m_f.limits.history_retries; ++retry) {
             const nanoseconds left = remaining();
             if (left == nanoseconds::zero()) break;
             log::write(log::Level::Info, "comfy", "ComfyUI history request failed — asking again",
-                       {{"prompt_id", m_f.prompt_id}, {"error", entry.error()}});
+                       {{"prompt_id", m_f.prompt_id}, {"error", entry.error().message}});
             m_f.clock.sleep_for(std::min(left, nanoseconds(m_f.limits.poll_interval)));
             entry = read();
         }
@@ -171,12 +171,12 @@ private:
         return SocketStep::Failed;
     }
 
-    TextResult<HistoryOutputs> history_phase() {
+    KindedResult<HistoryOutputs> history_phase() {
         Clock::Instant window_start = m_f.clock.monotonic_now();
         std::uint64_t polls = 0;
         for (;;) {
             if (remaining() == nanoseconds::zero()) return abandon();
-            TextResult<HistoryEntryState> entry = with_retries([this] { return poll(); });
+            KindedResult<HistoryEntryState> entry = with_retries([this] { return poll(); });
             if (!entry && remaining() == nanoseconds::zero()) return abandon();
             if (Verdict verdict = judge(std::move(entry))) return std::move(*verdict);
             if (m_f.clock.monotonic_now() - window_start >= m_f.limits.stall_window) {
@@ -207,8 +207,8 @@ private:
 
 }  // namespace
 
-TextResult<HistoryOutputs> follow_prompt(const PromptFollowing& following,
-                                         std::optional<ProgressReceiver> events) {
+KindedResult<HistoryOutputs> follow_prompt(const PromptFollowing& following,
+                                           std::optional<ProgressReceiver> events) {
     return Follower(following).run(std::move(events));
 }
 

@@ -63,7 +63,7 @@ struct PromptFollowing {
 
 // The finished entry's outputs. `events` is the open socket's receiver, or
 // none; it is dropped as soon as the socket phase ends, which ends its reader.
-TextResult<HistoryOutputs> follow_prompt(const PromptFollowing& following,
-                                         std::optional<ProgressReceiver> events);
+KindedResult<HistoryOutputs> follow_prompt(const PromptFollowing& following,
+                                           std::optional<ProgressReceiver> events);
 
 }  // namespace tolvane::imagegen::comfy

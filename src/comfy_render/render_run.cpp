@@ -72,7 +72,7 @@ public:
           m_relay(progress_relay(progress_target(request))),
           m_server(std::move(base), options.timeouts, options.server_trust) {}
 
-    TextResult<std::string> run() {
+    KindedResult<std::string> run() {
         ParsedWorkflow workflow = TRY(parse_api_workflow(m_request.workflow_json));
         const std::optional<std::string> output_id = output_node_id(workflow.graph);
         const std::vector<SlotReference> resolved = TRY(resolve(workflow.bindings.ref_slots));
@@ -119,7 +119,7 @@ private:
         return resolved;
     }
 
-    TextResult<Uploads> upload(const std::vector<SlotReference>& resolved) {
+    KindedResult<Uploads> upload(const std::vector<SlotReference>& resolved) {
         const std::size_t count =
             resolved.size() + m_request.keyframes.size() + m_request.chain_references.size();
         if (count > 0) {
@@ -222,8 +222,8 @@ private:
                     {"ws", socket_open}});
     }
 
-    TextResult<std::string> download(const std::string& prompt_id, const HistoryOutputs& outputs,
-                                     const std::optional<std::string>& output_id) const {
+    KindedResult<std::string> download(const std::string& prompt_id, const HistoryOutputs& outputs,
+                                       const std::optional<std::string>& output_id) const {
         const HistoryImage file = TRY(pick_output_file(outputs, output_id));
         const bool animated = is_animated_output(outputs, file);
         if (animated && !m_request.video) {
@@ -304,8 +304,8 @@ KindedResult<std::string> admitted_run(const ManagedState& app, const ComfyRende
 
 }  // namespace
 
-TextResult<std::string> run_prompt(const ComfyRenderRequest& request,
-                                   const RenderOptions& options) {
+KindedResult<std::string> run_prompt(const ComfyRenderRequest& request,
+                                     const RenderOptions& options) {
     std::string base = TRY(render_base(request));
     return RenderRun(request, std::move(base), options).run();
 }

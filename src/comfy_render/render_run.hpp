@@ -60,8 +60,8 @@ struct RenderOptions {
 // The limit when the request sets none.
 inline constexpr std::chrono::seconds DEFAULT_RENDER_TIME_LIMIT{1800};
 
-TextResult<std::string> run_prompt(const ComfyRenderRequest& request,
-                                   const RenderOptions& options = {});
+KindedResult<std::string> run_prompt(const ComfyRenderRequest& request,
+                                     const RenderOptions& options = {});
 
 // The whole render as one task on `executor`. Its value is the run's answer;
 // the task itself fails only when the executor drops it unrun. `app` (the

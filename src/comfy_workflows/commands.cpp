@@ -42,7 +42,7 @@ TextResult<ComfyConnectionInfo> comfy_test_connection(std::string_view base_url)
 
 // Interrupts whatever the instance renders, whoever queued it; the enabled
 // switch is not consulted, only whether an address is stored.
-TextResult<void> comfy_interrupt() {
+KindedResult<void> comfy_interrupt() {
     const ComfySettings settings = load_settings(paths::app_data_dir());
     if (settings.base_url.empty()) return std::unexpected("No ComfyUI instance is configured.");
     return interrupt_instance(ComfyServer(settings.base_url));
@@ -63,7 +63,7 @@ TextResult<ComfyPushStatus> comfy_workflow_push_status() {
 }
 
 // The schema requests get threads of their own for the same reason.
-TextResult<ComfyPushResult> comfy_push_workflow(std::string_view workflow_id) {
+KindedResult<ComfyPushResult> comfy_push_workflow(std::string_view workflow_id) {
     return push_workflow(paths::app_data_dir(), workflow_id, own_thread_executor());
 }
 

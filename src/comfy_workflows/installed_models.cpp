@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view VIDEO_NODE_CLASS = "MiniMaxH3ImageToVideo";
 
-std::vector<std::string> listed_or_empty(TextResult<std::vector<std::string>>& listing) {
+std::vector<std::string> listed_or_empty(KindedResult<std::vector<std::string>>& listing) {
     return listing ? std::move(*listing) : std::vector<std::string>{};
 }
 
@@ -25,7 +25,7 @@ ComfyInstalledModels list_installed_models(const std::filesystem::path& app_dir,
     const ComfyServer server{std::move(*base), timeouts};
     FolderListings folders = fetch_model_folders(server, listings);
     if (std::ranges::none_of(folders, [](const auto& listing) { return listing.has_value(); })) {
-        return {.ok = false, .error = folders.front().error()};
+        return {.ok = false, .error = folders.front().error().message};
     }
     ComfyInstalledModels installed{
         .ok = true,

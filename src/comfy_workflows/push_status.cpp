@@ -16,7 +16,7 @@
 namespace tolvane::imagegen::comfy {
 namespace {
 
-using ReadBack = TextResult<std::optional<std::string>>;
+using ReadBack = KindedResult<std::optional<std::string>>;
 
 ComfyPushStatus failed(std::string reason) {
     return {.ok = false, .error = std::move(reason), .entries = {}};
@@ -27,7 +27,7 @@ ComfyRemoteWorkflowState read_back_state(const std::filesystem::path& app_dir,
     if (!read_back) {
         log::write(log::Level::Warn, "comfy",
                    "could not read a pushed workflow back — treating it as out of date",
-                   {{"id", id}, {"error", read_back.error()}});
+                   {{"id", id}, {"error", read_back.error().message}});
         return ComfyRemoteWorkflowState::Stale;
     }
     if (!read_back->has_value()) return ComfyRemoteWorkflowState::Absent;
@@ -48,7 +48,7 @@ ComfyPushStatus workflow_push_status(const std::filesystem::path& app_dir, Execu
     if (!workflows) return failed(workflows.error());
     const ComfyServer server(*base, timeouts);
     const auto listed = fetch_workflow_listing(server);
-    if (!listed) return failed(listed.error());
+    if (!listed) return failed(listed.error().message);
 
     ComfyPushStatus status{.ok = true, .error = std::nullopt, .entries = {}};
     std::vector<std::optional<Task<ReadBack>>> pending;

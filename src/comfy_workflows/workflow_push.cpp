@@ -34,16 +34,16 @@ constexpr std::string_view VIDEO_REFUSAL =
 
 // The schema of every class, requested together; the first failure in class
 // order is the answer, so the sentence does not depend on which came back first.
-TextResult<json> fetch_schemas(const ComfyServer& server, const std::set<std::string>& classes,
-                               Executor& requests) {
-    std::vector<Task<TextResult<json>>> pending;
+KindedResult<json> fetch_schemas(const ComfyServer& server, const std::set<std::string>& classes,
+                                 Executor& requests) {
+    std::vector<Task<KindedResult<json>>> pending;
     for (const std::string& class_name : classes) {
         pending.push_back(post_task(
             requests, [&server, &class_name] { return fetch_node_schema(server, class_name); }));
     }
-    std::vector<TextResult<json>> answers;
+    std::vector<KindedResult<json>> answers;
     for (auto& task : pending) {
-        Result<TextResult<json>> finished = task.get();
+        Result<KindedResult<json>> finished = task.get();
         answers.push_back(finished ? std::move(*finished)
                                    : std::unexpected(finished.error().display()));
     }
@@ -56,8 +56,8 @@ TextResult<json> fetch_schemas(const ComfyServer& server, const std::set<std::st
     return schemas;
 }
 
-TextResult<void> write_document(const ComfyServer& server, std::string_view store_path,
-                                std::string text) {
+KindedResult<void> write_document(const ComfyServer& server, std::string_view store_path,
+                                  std::string text) {
     const std::string address = TRY(userdata_url(server.base_url(), store_path));
     // No overwrite option: the instance replaces what is there, which is how a
     // stale copy is brought up to date.
@@ -68,8 +68,8 @@ TextResult<void> write_document(const ComfyServer& server, std::string_view stor
                                        Limit::Request);
     const int status = sent ? sent->status : sent.error().answered_status;
     if (!sent && status == 0) {
-        return std::unexpected(
-            fmt::format("Could not reach {}: {}", server.base_url(), sent.error().message));
+        return std::unexpected(server.unreachable(
+            fmt::format("Could not reach {}: {}", server.base_url(), sent.error().message)));
     }
     if (status >= 200 && status <= 299) return {};
     // A refusal whose body broke off counts as one without a body.
@@ -80,9 +80,9 @@ TextResult<void> write_document(const ComfyServer& server, std::string_view stor
 
 }  // namespace
 
-TextResult<ComfyPushResult> push_workflow(const std::filesystem::path& app_dir,
-                                          std::string_view workflow_id, Executor& requests,
-                                          ServerTimeouts timeouts) {
+KindedResult<ComfyPushResult> push_workflow(const std::filesystem::path& app_dir,
+                                            std::string_view workflow_id, Executor& requests,
+                                            ServerTimeouts timeouts) {
     const std::string base = TRY(instance_base(app_dir));
     const LibraryWorkflow workflow = TRY(read_workflow(app_dir, workflow_id));
     if (workflow.info.bindings.output_kind == "video") {

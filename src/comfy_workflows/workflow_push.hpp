@@ -29,8 +29,8 @@ class Executor;
 
 namespace tolvane::imagegen::comfy {
 
-TextResult<ComfyPushResult> push_workflow(const std::filesystem::path& app_dir,
-                                          std::string_view workflow_id, Executor& requests,
-                                          ServerTimeouts timeouts = {});
+KindedResult<ComfyPushResult> push_workflow(const std::filesystem::path& app_dir,
+                                            std::string_view workflow_id, Executor& requests,
+                                            ServerTimeouts timeouts = {});
 
 }  // namespace tolvane::imagegen::comfy

@@ -30,7 +30,7 @@ FreeResult queue_unknown(std::string error) {
 // Refuses unless the instance's queue reads idle.
 std::optional<FreeResult> queue_guard(const ComfyServer& server) {
     const auto answer = server.send({.url = "/queue"}, Limit::Quick);
-    if (!answer) return queue_unknown(answer.error());
+    if (!answer) return queue_unknown(answer.error().message);
     if (!answer->is_success()) {
         return queue_unknown(fmt::format("ComfyUI /queue answered {}", answer->status_text()));
     }
@@ -63,7 +63,7 @@ std::optional<std::string> post_free(const ComfyServer& server) {
                                      .headers = {{"Content-Type", "application/json"}},
                                      .body = R"({"unload_models":true})"},
                                     Limit::Request);
-    if (!answer) return answer.error();
+    if (!answer) return answer.error().message;
     if (!answer->is_success()) {
         return fmt::format("ComfyUI /free answered {}", answer->status_text());
     }

@@ -56,7 +56,7 @@ ComfyGpuInfo comfy_gpu_status(const std::filesystem::path& app_dir,
     auto stats = imagegen::comfy::fetch_system_stats(
         imagegen::comfy::ComfyServer(settings.base_url, timeouts));
     if (!stats) {
-        info.error = std::move(stats).error();
+        info.error = std::move(stats).error().message;
         return info;
     }
     imagegen::comfy::ComfyConnectionInfo parsed = imagegen::comfy::parse_system_stats(*stats);

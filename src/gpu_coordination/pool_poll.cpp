@@ -24,7 +24,7 @@ ComfyReading read_comfy(const imagegen::comfy::ComfyServer& server) {
                               .base_url = server.base_url()};
     auto stats = imagegen::comfy::fetch_system_stats(server);
     if (!stats) {
-        backend.status = status::Error{.message = std::move(stats.error())};
+        backend.status = status::Error{.message = std::move(stats.error().message)};
         backend.tier = CapabilityTier::Unknown;
         return {.backend = std::move(backend), .vram_total_mb = {}, .vram_free_mb = {}};
     }

@@ -7,8 +7,6 @@
 
 #include <concepts>
 #include <expected>
-#include <optional>
-#include <string>
 #include <utility>
 
 #include "infra/app_error.hpp"
@@ -40,11 +38,8 @@ using RunResult = std::expected<T, RunFailure>;
 // A render that did not deliver, as a run's error: its text as an internal
 // error, and a refusal's record or what an unavailable render lacked riding
 // along to the command's answer.
-inline AppError failed_render(Rejection failure) {
-    std::optional<std::string> lacked = failure.lacked();
-    AppError error = AppError::internal(std::move(failure.message));
-    if (lacked) return std::move(error).lacking(std::move(*lacked));
-    return std::move(error).with_refusal(std::move(failure.record));
+inline AppError failed_render(const Rejection& failure) {
+    return AppError::internal(failure.message).caused_by(failure);
 }
 
 // The result as a command answers it: the AppError, its cause dropped.

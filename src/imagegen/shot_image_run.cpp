@@ -298,7 +298,7 @@ Result<storyboard::StoryboardShotGeneration> finish(
     auto db = TRY(project::open_project_db(input.project_id));
     if (!rendered) {
         mark_error(db, row.id, rendered.error().message);
-        return std::unexpected(failed_render(std::move(rendered).error()));
+        return std::unexpected(failed_render(rendered.error()));
     }
     const fs::path& still = row.still;
     if (auto stored = store_still(still, *rendered); !stored) {

@@ -9,13 +9,23 @@ AppError::AppError(const SqliteError& error)
       m_payload(error.message),
       m_database_cause(error.cause()) {}
 
+AppError AppError::lacking(std::string_view what) && {
+    m_cause = Cause{ErrorKind::Unavailable, *Rejection::unavailable({}, what).record};
+    return std::move(*this);
+}
+
+AppError AppError::caused_by(const Rejection& cause) && {
+    const bool carried = cause.kind == ErrorKind::Refused || cause.kind == ErrorKind::Unavailable;
+    if (carried && cause.record) m_cause = Cause{*cause.kind, *cause.record};
+    return std::move(*this);
+}
+
 Rejection display_rejection(const AppError& error) {
-    const std::optional<std::string>& record = error.refusal_record();
-    Rejection rejection =
-        error.lacked()
-            ? Rejection::unavailable(error.display(), *error.lacked())
-            : Rejection(error.display(), record ? ErrorKind::Refused : error_kind_of(error.kind()));
-    if (record) rejection.record = record;
+    Rejection rejection(error.display(), error_kind_of(error.kind()));
+    if (error.m_cause) {
+        rejection.kind = error.m_cause->kind;
+        rejection.record = error.m_cause->record;
+    }
     rejection.database_cause = error.database_cause();
     return rejection;
 }

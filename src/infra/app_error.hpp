@@ -69,22 +69,15 @@ public:
 
     AppErrorKind kind() const { return m_kind; }
 
-    // The same error caused by a refusal whose record (JSON text) the
-    // command's answer carries, with the kind "refused"; the texts are unchanged.
-    AppError with_refusal(std::optional<std::string> record) && {
-        m_refusal_record = std::move(record);
-        return std::move(*this);
-    }
-    const std::optional<std::string>& refusal_record() const { return m_refusal_record; }
     // The same error where the work lacked something this machine does not
     // have or could not reach, which the answer names (the kind
     // "unavailable", with {"what"}); `what` is a fixed name such as
     // "pdf_renderer". The texts are unchanged.
-    AppError lacking(std::string what) && {
-        m_lacking = std::move(what);
-        return std::move(*this);
-    }
-    const std::optional<std::string>& lacked() const { return m_lacking; }
+    AppError lacking(std::string_view what) &&;
+    // The same error, answered with the kind and record of the failure that
+    // caused it when that is a refusal or an unavailable work (the texts are
+    // unchanged); any other cause leaves it as it is.
+    AppError caused_by(const Rejection& cause) &&;
     // Other for every kind but DatabaseError and a missing project database.
     DatabaseCause database_cause() const { return m_database_cause; }
 
@@ -104,13 +97,20 @@ public:
     const WalkError* walk_error() const { return std::get_if<WalkError>(&m_payload); }
 
 private:
+    friend Rejection display_rejection(const AppError& error);
+
     AppError(AppErrorKind kind, std::string text, DatabaseCause cause = DatabaseCause::Other)
         : m_kind(kind), m_payload(std::move(text)), m_database_cause(cause) {}
 
     AppErrorKind m_kind;
     std::variant<std::string, IoError, JsonError, WalkError> m_payload;
-    std::optional<std::string> m_refusal_record;
-    std::optional<std::string> m_lacking;
+    // The kind (refused or unavailable) and record the answer carries in
+    // place of the error's own kind.
+    struct Cause {
+        ErrorKind kind;
+        std::string record;
+    };
+    std::optional<Cause> m_cause;
     DatabaseCause m_database_cause = DatabaseCause::Other;
 };
 

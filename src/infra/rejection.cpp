@@ -34,13 +34,4 @@ Rejection Rejection::unavailable(std::string text, std::string_view what) {
     return made;
 }
 
-std::optional<std::string> Rejection::lacked() const {
-    if (kind != ErrorKind::Unavailable || !record) return std::nullopt;
-    const nlohmann::json parsed = nlohmann::json::parse(*record, nullptr, false);
-    if (!parsed.is_object() || !parsed.contains("what") || !parsed["what"].is_string()) {
-        return std::nullopt;
-    }
-    return parsed["what"].get<std::string>();
-}
-
 }  // namespace tolvane

@@ -74,10 +74,6 @@ struct Rejection {
     // fixed name such as "audio_player".
     static Rejection unavailable(std::string text, std::string_view what);
 
-    // What an unavailable failure lacks, as its record names it; none for
-    // every other kind.
-    std::optional<std::string> lacked() const;
-
     bool operator==(const Rejection&) const = default;
 
     std::string message;

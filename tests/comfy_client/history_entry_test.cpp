@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FetchHistoryEntry : public ::testing::Test {
 protected:
-    TextResult<HistoryEntryState> fetch(LoopbackReply reply) {
+    KindedResult<HistoryEntryState> fetch(LoopbackReply reply) {
         LoopbackHttpServer fake([&](const LoopbackRequest& request) {
             m_path = request.target;
             return reply;
@@ -94,7 +94,7 @@ TEST_F(FetchHistoryEntry, AMissingEntryIsNotFinishedNotAnError) {
     for (const LoopbackReply& reply :
          {LoopbackReply{.status = 404, .body = "no"}, LoopbackReply{.body = R"({"p2":{}})"}}) {
         const auto entry = fetch(reply);
-        ASSERT_TRUE(entry.has_value()) << entry.error();
+        ASSERT_TRUE(entry.has_value()) << entry.error().message;
         EXPECT_EQ(describe(*entry), "not finished");
     }
     EXPECT_EQ(m_path, "/history/p1");
@@ -103,7 +103,7 @@ TEST_F(FetchHistoryEntry, AMissingEntryIsNotFinishedNotAnError) {
 TEST_F(FetchHistoryEntry, ReadsTheEntryUnderThePromptId) {
     const auto entry = fetch({.body = R"({"p1":{"status":{"completed":true},)"
                                       R"("outputs":{"4":{"images":[{"filename":"x.png"}]}}}})"});
-    ASSERT_TRUE(entry.has_value()) << entry.error();
+    ASSERT_TRUE(entry.has_value()) << entry.error().message;
     EXPECT_EQ(describe(*entry), "finished:4/x.png;");
 }
 
@@ -111,13 +111,19 @@ TEST_F(FetchHistoryEntry, UnreadableAnswersAndTransportFailuresAreErrors) {
     for (const std::string body : {"<html>", "[]"}) {
         const auto entry = fetch({.body = body});
         ASSERT_FALSE(entry.has_value()) << body;
-        EXPECT_TRUE(entry.error().starts_with("ComfyUI returned an unreadable /history response: "))
-            << entry.error();
+        EXPECT_TRUE(
+            entry.error().message.starts_with("ComfyUI returned an unreadable /history response: "))
+            << entry.error().message;
     }
     const auto stalled = fetch({.body = "{}", .stall = 2s});
     ASSERT_FALSE(stalled.has_value());
-    EXPECT_TRUE(stalled.error().starts_with("ComfyUI history request failed: No response from "))
-        << stalled.error();
+    EXPECT_TRUE(
+        stalled.error().message.starts_with("ComfyUI history request failed: No response from "))
+        << stalled.error().message;
+    // The step's own words around it; the server's kind and record kept.
+    EXPECT_EQ(stalled.error().kind, ErrorKind::Unavailable);
+    EXPECT_NE(stalled.error().record.value_or("").find(R"("limit_s":0.3)"), std::string::npos)
+        << stalled.error().record.value_or("");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(NodeSchemaTest, AKnownClassAnswersItsSchema) {
     const auto schema = fetch_node_schema(server(), "KSampler");
-    ASSERT_TRUE(schema.has_value()) << schema.error();
+    ASSERT_TRUE(schema.has_value()) << schema.error().message;
     EXPECT_TRUE(schema->contains("input"));
     EXPECT_EQ(m_standin->server().request_log().entries().at(0).path, "/object_info/KSampler");
 }
@@ -57,7 +57,7 @@ TEST_F(NodeSchemaTest, TheClassTravelsAsOnePathSegment) {
     EXPECT_EQ(m_standin->server().request_log().entries().at(0).path,
               "/object_info/Pack%2FNode%20v2%3F%25");
     // The stand-in decoded the one segment back to the class and did not know it.
-    EXPECT_EQ(schema.error(),
+    EXPECT_EQ(schema.error().message,
               "This ComfyUI has no node class 'Pack/Node v2?%', so Tolvane can't build an "
               "openable workflow from it. Install the node pack it comes from, then try again.");
 }
@@ -69,7 +69,7 @@ TEST_P(FetchNodeSchemaFailure, SaysWhatWentWrong) {
     script("KSampler", GetParam().fault);
     const auto schema = fetch_node_schema(server(), "KSampler");
     ASSERT_FALSE(schema.has_value());
-    expect_sentence(schema.error(), GetParam().expected, base());
+    expect_sentence(schema.error().message, GetParam().expected, base());
 }
 
 const std::string NO_KSAMPLER =

@@ -51,11 +51,11 @@ TEST_P(SystemStatsFailure, SaysWhatWentWrong) {
     ASSERT_FALSE(stats.has_value());
     const std::string& expected = GetParam().expected_after_base;
     if (expected.starts_with("No response")) {
-        EXPECT_EQ(stats.error(), expected + " " + base_of(fake) + " within 0.2s.");
+        EXPECT_EQ(stats.error().message, expected + " " + base_of(fake) + " within 0.2s.");
     } else {
-        EXPECT_EQ(stats.error().substr(0, base_of(fake).size()), base_of(fake));
-        EXPECT_TRUE(stats.error().substr(base_of(fake).size()).starts_with(expected))
-            << stats.error();
+        EXPECT_EQ(stats.error().message.substr(0, base_of(fake).size()), base_of(fake));
+        EXPECT_TRUE(stats.error().message.substr(base_of(fake).size()).starts_with(expected))
+            << stats.error().message;
     }
 }
 
@@ -77,7 +77,10 @@ TEST(SystemStats, NothingListeningCannotBeReached) {
         "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::unused_port());
     const auto stats = fetch_system_stats(ComfyServer(base, SHORT));
     ASSERT_FALSE(stats.has_value());
-    EXPECT_TRUE(stats.error().starts_with("Could not reach " + base + ": ")) << stats.error();
+    EXPECT_TRUE(stats.error().message.starts_with("Could not reach " + base + ": "))
+        << stats.error().message;
+    EXPECT_EQ(stats.error().kind, ErrorKind::Unavailable);
+    EXPECT_EQ(stats.error().record, R"({"address":")" + base + R"(","what":"comfyui"})");
 }
 
 // The real quick limit, once: five seconds of silence and the sentence says 5s.
@@ -86,7 +89,10 @@ TEST(SystemStats, TheDefaultQuickLimitIsFiveSeconds) {
         [](const LoopbackRequest&) { return LoopbackReply{.body = "{}", .stall = 8s}; });
     const auto stats = fetch_system_stats(ComfyServer(base_of(fake)));
     ASSERT_FALSE(stats.has_value());
-    EXPECT_EQ(stats.error(), "No response from " + base_of(fake) + " within 5s.");
+    EXPECT_EQ(stats.error().message, "No response from " + base_of(fake) + " within 5s.");
+    EXPECT_EQ(stats.error().kind, ErrorKind::Unavailable);
+    EXPECT_EQ(stats.error().record,
+              R"({"address":")" + base_of(fake) + R"(","limit_s":5.0,"what":"comfyui"})");
 }
 
 struct StatsCase {
@@ -238,11 +244,12 @@ TEST_P(UploadReference, ProbesThenUploads) {
     const auto stored =
         upload_reference(ComfyServer(base_of(fake), SHORT), "tol_0123456789abcdef.png", "PNG");
     if (GetParam().ok) {
-        ASSERT_TRUE(stored.has_value()) << stored.error();
+        ASSERT_TRUE(stored.has_value()) << stored.error().message;
         EXPECT_EQ(*stored, GetParam().expected);
     } else {
         ASSERT_FALSE(stored.has_value());
-        EXPECT_EQ(stored.error().substr(0, GetParam().expected.size()), GetParam().expected);
+        EXPECT_EQ(stored.error().message.substr(0, GetParam().expected.size()),
+                  GetParam().expected);
     }
     const auto requests = fake.requests();
     EXPECT_EQ(requests.at(0).target, "/view?filename=tol_0123456789abcdef.png&type=input");
@@ -332,11 +339,11 @@ TEST_P(DownloadOutput, BoundsTheOutput) {
     EXPECT_EQ(fake.requests().at(0).target,
               "/view?filename=out+1.png&subfolder=shots%2Fa&type=output");
     if (GetParam().ok) {
-        ASSERT_TRUE(bytes.has_value()) << bytes.error();
+        ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
         EXPECT_EQ(*bytes, GetParam().expected);
     } else {
         ASSERT_FALSE(bytes.has_value());
-        EXPECT_EQ(bytes.error(), GetParam().expected);
+        EXPECT_EQ(bytes.error().message, GetParam().expected);
     }
 }
 

@@ -105,7 +105,7 @@ TEST_P(ReadBack, AnswersTextNothingOrASentence) {
     m_standin->user_data().write(std::string(STORED), "{\"stored\":true}", true);
     if (GetParam().fault) fault(std::string(STORED_ROUTE), *GetParam().fault);
     const auto read = fetch_userdata_file(server(), STORED);
-    const std::string got = !read ? read.error() : *read ? **read : "<no file>";
+    const std::string got = !read ? read.error().message : *read ? **read : "<no file>";
     expect_sentence(got, GetParam().expected, base());
 }
 
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UserdataStandin, AFileNeverWrittenIsNoFile) {
     const auto read = fetch_userdata_file(server(), "workflows/tolvane/never.json");
-    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_TRUE(read.has_value()) << read.error().message;
     EXPECT_FALSE(read->has_value());
 }
 
@@ -138,13 +138,14 @@ TEST(UserdataRead, NothingListeningCannotBeReached) {
         "http://127.0.0.1:" + std::to_string(tolvane::testing::LoopbackHttpServer::unused_port());
     const auto read = fetch_userdata_file(ComfyServer(base, SHORT), STORED);
     ASSERT_FALSE(read.has_value());
-    EXPECT_TRUE(read.error().starts_with("Could not reach " + base + ": ")) << read.error();
+    EXPECT_TRUE(read.error().message.starts_with("Could not reach " + base + ": "))
+        << read.error().message;
 }
 
 TEST(UserdataRead, AnAddressThatDoesNotParseSendsNothing) {
     const auto read = fetch_userdata_file(ComfyServer("mailto:x", SHORT), STORED);
     ASSERT_FALSE(read.has_value());
-    EXPECT_EQ(read.error(), "'mailto:x' is not a valid ComfyUI address.");
+    EXPECT_EQ(read.error().message, "'mailto:x' is not a valid ComfyUI address.");
 }
 
 TEST_F(UserdataStandin, ListingNamesTheStoreRecursively) {
@@ -152,7 +153,7 @@ TEST_F(UserdataStandin, ListingNamesTheStoreRecursively) {
     m_standin->user_data().write("workflows/mine.json", "{}", true);
     m_standin->user_data().write("other/b.json", "{}", true);
     const auto names = fetch_workflow_listing(server());
-    ASSERT_TRUE(names.has_value()) << names.error();
+    ASSERT_TRUE(names.has_value()) << names.error().message;
     EXPECT_EQ(*names, (std::set<std::string>{"mine.json", "tolvane/a.json"}));
     const auto logged = m_standin->server().request_log().entries();
     ASSERT_EQ(logged.size(), 1u);
@@ -176,7 +177,7 @@ TEST_P(Listing, ReadsTheAnswerOrSaysWhy) {
     const auto names = fetch_workflow_listing(server());
     std::string got;
     if (!names) {
-        got = names.error();
+        got = names.error().message;
     } else {
         for (const std::string& name : *names) got += (got.empty() ? "" : "|") + name;
     }

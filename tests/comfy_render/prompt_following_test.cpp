@@ -50,9 +50,9 @@ protected:
         return std::move(socket->events);
     }
 
-    TextResult<HistoryOutputs> follow(const std::string& prompt_id,
-                                      std::optional<ProgressReceiver> events,
-                                      FollowLimits limits = {}) {
+    KindedResult<HistoryOutputs> follow(const std::string& prompt_id,
+                                        std::optional<ProgressReceiver> events,
+                                        FollowLimits limits = {}) {
         const ComfyServer server(m_standin->base_url());
         const PromptFollowing following{
             .server = server,
@@ -90,7 +90,7 @@ TEST_F(PromptFollowingTest, TheSocketRelaysEveryStageAndTheHistoryGivesTheOutput
     auto events = open("client-a");
     const std::string prompt_id = queue("client-a", tiny_graph(3));
     const auto outputs = follow(prompt_id, std::move(events));
-    ASSERT_TRUE(outputs.has_value()) << outputs.error();
+    ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
     EXPECT_EQ(m_relayed, (Strings{"queued @1", "running", "running", "running 1/3", "running 2/3",
                                   "running 3/3", "running", "running", "running @0"}));
     EXPECT_EQ(occurrences(m_log.text(), "ComfyUI served this prompt from cache"), 1U);
@@ -104,7 +104,7 @@ TEST_F(PromptFollowingTest, AnotherPromptsEndDoesNotEndTheSocketPhase) {
     queue("client-a", tiny_graph(2));
     const std::string second = queue("client-a", tiny_graph(5));
     const auto outputs = follow(second, std::move(events));
-    ASSERT_TRUE(outputs.has_value()) << outputs.error();
+    ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
     // Step counts carry no prompt id: both jobs' steps are this render's.
     EXPECT_EQ(std::count_if(m_relayed.begin(), m_relayed.end(),
                             [](const std::string& said) { return said.find('/') != said.npos; }),
@@ -129,7 +129,7 @@ TEST_P(SocketEnding, FailsWithWhatTheSocketSaid) {
     auto events = open("client-a");
     const auto outputs = follow(queue("client-a"), std::move(events));
     ASSERT_FALSE(outputs.has_value());
-    EXPECT_EQ(outputs.error(), GetParam().expected);
+    EXPECT_EQ(outputs.error().message, GetParam().expected);
     EXPECT_EQ(requests("GET", "/queue"), 0U);
 }
 
@@ -151,12 +151,12 @@ TEST_F(PromptFollowingTest, AnInterruptFromTheInterfaceEndsTheRender) {
     const auto outputs = follow(prompt_id, std::move(events));
     interrupter.join();
     ASSERT_FALSE(outputs.has_value());
-    EXPECT_EQ(outputs.error(), "The ComfyUI job was interrupted.");
+    EXPECT_EQ(outputs.error().message, "The ComfyUI job was interrupted.");
 
     m_standin->server().faults().set("POST", "/interrupt", {.status = 500, .count = 1});
     const auto refused = interrupt_instance(ComfyServer(m_standin->base_url()));
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), "ComfyUI /interrupt answered 500 Internal Server Error");
+    EXPECT_EQ(refused.error().message, "ComfyUI /interrupt answered 500 Internal Server Error");
 }
 
 TEST_F(PromptFollowingTest, ASilentSocketOverAFinishedPromptEndsInItsOutputs) {
@@ -164,7 +164,7 @@ TEST_F(PromptFollowingTest, ASilentSocketOverAFinishedPromptEndsInItsOutputs) {
     m_standin->jobs().script_next({.silent = true});
     auto events = open("client-a");
     const auto outputs = follow(queue("client-a"), std::move(events));
-    ASSERT_TRUE(outputs.has_value()) << outputs.error();
+    ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
     EXPECT_TRUE(pick_output_file(*outputs, "4").has_value());
     EXPECT_GE(m_elapsed, 600s);
     EXPECT_EQ(requests("GET", "/queue"), 1U);
@@ -178,7 +178,7 @@ TEST_F(PromptFollowingTest, AnUnreadableQueueKeepsTheRenderWaiting) {
     m_standin->server().faults().set("GET", "/queue", {.status = 500, .count = 1});
     auto events = open("client-a");
     const auto outputs = follow(queue("client-a"), std::move(events));
-    ASSERT_TRUE(outputs.has_value()) << outputs.error();
+    ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
     EXPECT_GE(m_elapsed, 1200s);
     EXPECT_EQ(requests("GET", "/queue"), 2U);
     EXPECT_EQ(occurrences(m_log.text(), "ComfyUI /queue answered non-200"), 1U);
@@ -206,7 +206,8 @@ TEST_P(RunningPastTheLimit, ChecksTheQueueEveryTenMinutesThenInterrupts) {
     const std::string prompt_id = queue("client-a");
     const auto outputs = follow(prompt_id, std::move(events));
     ASSERT_FALSE(outputs.has_value());
-    EXPECT_EQ(outputs.error(), "The ComfyUI job ran past the 30-minute limit and was abandoned.");
+    EXPECT_EQ(outputs.error().message,
+              "The ComfyUI job ran past the 30-minute limit and was abandoned.");
     EXPECT_GE(m_elapsed, 1800s);
     // Before another stall window: at this clock's speed a busy machine's
     // real milliseconds are whole seconds, so a tight bound would only measure the load.
@@ -239,7 +240,8 @@ TEST_F(PromptFollowingTest, APendingPromptPastTheLimitIsDeletedFromTheQueue) {
     const std::string waiting = queue("client-a");
     const auto outputs = follow(waiting, std::nullopt, {.time_limit = 60s});
     ASSERT_FALSE(outputs.has_value());
-    EXPECT_EQ(outputs.error(), "The ComfyUI job ran past the 1-minute limit and was abandoned.");
+    EXPECT_EQ(outputs.error().message,
+              "The ComfyUI job ran past the 1-minute limit and was abandoned.");
     EXPECT_EQ(requests("POST", "/queue"), 1U);
     EXPECT_EQ(requests("POST", "/interrupt"), 0U);
     EXPECT_TRUE(get_json("/queue")["queue_pending"].empty());
@@ -254,7 +256,8 @@ TEST_F(PromptFollowingTest, APromptInNeitherListIsLeftAloneWhenAbandoned) {
     m_clock = &m_fast;
     const auto outputs = follow("ghost", std::nullopt, {.time_limit = 60s});
     ASSERT_FALSE(outputs.has_value());
-    EXPECT_EQ(outputs.error(), "The ComfyUI job ran past the 1-minute limit and was abandoned.");
+    EXPECT_EQ(outputs.error().message,
+              "The ComfyUI job ran past the 1-minute limit and was abandoned.");
     EXPECT_EQ(requests("GET", "/queue"), 1U);
     EXPECT_EQ(requests("POST", "/queue") + requests("POST", "/interrupt"), 0U);
     EXPECT_EQ(m_log.text().find("the abandoned ComfyUI prompt"), std::string::npos);
@@ -264,7 +267,7 @@ TEST_F(PromptFollowingTest, HistoryPollsThatNeverFinishFailAfterTenMinutesOutOfT
     m_clock = &m_fast;
     const auto outputs = follow("ghost", std::nullopt);
     ASSERT_FALSE(outputs.has_value());
-    EXPECT_EQ(outputs.error(),
+    EXPECT_EQ(outputs.error().message,
               "ComfyUI stopped reporting progress for 10 minutes and the job is no longer in its "
               "queue — check the instance.");
     EXPECT_GE(m_elapsed, 600s);
@@ -300,12 +303,13 @@ TEST_P(DroppedHistoryAnswers, AreReadAgainBeforeTheRenderFails) {
     const auto outputs = follow(prompt_id, std::move(events));
     EXPECT_EQ(requests("GET", "/history/" + prompt_id), GetParam().requests);
     if (GetParam().finishes) {
-        ASSERT_TRUE(outputs.has_value()) << outputs.error();
+        ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
         EXPECT_TRUE(pick_output_file(*outputs, std::nullopt).has_value());
         return;
     }
     ASSERT_FALSE(outputs.has_value());
-    EXPECT_TRUE(outputs.error().starts_with("ComfyUI history request failed: ")) << outputs.error();
+    EXPECT_TRUE(outputs.error().message.starts_with("ComfyUI history request failed: "))
+        << outputs.error().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, DroppedHistoryAnswers,
@@ -321,7 +325,7 @@ TEST_F(PromptFollowingTest, ASilentSocketOnTheRealClockWithShortWindows) {
     const auto started = std::chrono::steady_clock::now();
     const auto outputs = follow(queue("client-a"), std::move(events),
                                 {.time_limit = 20s, .stall_window = 300ms, .poll_interval = 50ms});
-    ASSERT_TRUE(outputs.has_value()) << outputs.error();
+    ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, 300ms);
     EXPECT_LT(took, 3s);

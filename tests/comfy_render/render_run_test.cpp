@@ -469,6 +469,9 @@ struct FailureCase {
     // Whether the graph reached /prompt before the run failed.
     bool queued = true;
     OutputCaps caps;
+    // Whether the instance gave no answer: the failure is then of the kind
+    // unavailable, naming the instance.
+    bool unanswered = false;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -486,6 +489,13 @@ TEST_P(RenderFailure, EndsWithOneErrorEventAndReleasesTheGuard) {
         EXPECT_EQ(bytes.error(), GetParam().error);
     } else {
         EXPECT_TRUE(bytes.error().message.starts_with(GetParam().error)) << bytes.error().message;
+    }
+    if (GetParam().unanswered) {
+        EXPECT_EQ(bytes.error().kind, ErrorKind::Unavailable);
+        EXPECT_EQ(bytes.error().record,
+                  R"({"address":")" + m_standin->base_url() + R"(","what":"comfyui"})");
+    } else {
+        EXPECT_EQ(bytes.error().kind, std::nullopt);
     }
 
     const auto sent = events();
@@ -552,7 +562,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                 {.break_answer = BreakAnswer::DropConnection});
                         (void)r;
                     },
-                    "ComfyUI is unreachable at http://127.0.0.1:", false},
+                    "ComfyUI is unreachable at http://127.0.0.1:",
+                    false,
+                    true,
+                    {},
+                    true},
         FailureCase{
             "a /prompt refusal with its body verbatim",
             [](ComfyRenderRequest&, Standin& s) {
@@ -605,7 +619,11 @@ INSTANTIATE_TEST_SUITE_P(
                         s.server().faults().set("GET", "/view",
                                                 {.break_answer = BreakAnswer::DropConnection});
                     },
-                    "ComfyUI image download failed: ", false},
+                    "ComfyUI image download failed: ",
+                    false,
+                    true,
+                    {},
+                    true},
         FailureCase{"an output past the still cap",
                     [](ComfyRenderRequest&, Standin&) {},
                     "ComfyUI's output 'ComfyUI_00001_.png' is larger than 64 bytes, the most "

@@ -118,7 +118,7 @@ TEST_P(ListModelsInFolder, SaysWhatWentWrong) {
     script("/models/loras", GetParam().fault);
     const auto listing = list_models_in_folder(ComfyServer(base(), SHORT), "loras");
     ASSERT_FALSE(listing.has_value());
-    expect_sentence(listing.error(), GetParam().expected, base());
+    expect_sentence(listing.error().message, GetParam().expected, base());
 }
 
 INSTANTIATE_TEST_SUITE_P(

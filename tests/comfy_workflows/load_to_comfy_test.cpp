@@ -84,7 +84,7 @@ protected:
     ComfyPushStatus status(ServerTimeouts limits = LIMITS) {
         return workflow_push_status(m_app.path(), own_thread_executor(), limits);
     }
-    TextResult<ComfyPushResult> push(std::string_view id) {
+    KindedResult<ComfyPushResult> push(std::string_view id) {
         return push_workflow(m_app.path(), id, own_thread_executor(), LIMITS);
     }
 
@@ -155,7 +155,7 @@ TEST_P(RefusedAddress, BothCommandsStopBeforeAnyRequest) {
     EXPECT_TRUE(read.entries.empty());
     const auto pushed = push(IMAGE_BUILTIN);
     ASSERT_FALSE(pushed.has_value());
-    EXPECT_EQ(pushed.error(), GetParam().sentence);
+    EXPECT_EQ(pushed.error().message, GetParam().sentence);
     EXPECT_TRUE(requests().empty());
 }
 
@@ -258,7 +258,7 @@ TEST_F(PushFixture, StaleCopyIsRewrittenThenCurrentThenLeftAlone) {
 
     m_standin->server().request_log().clear();
     const auto pushed = push(IMAGE_BUILTIN);
-    ASSERT_TRUE(pushed.has_value()) << pushed.error();
+    ASSERT_TRUE(pushed.has_value()) << pushed.error().message;
     EXPECT_EQ(pushed->outcome, ComfyPushOutcome::Loaded);
     EXPECT_EQ(pushed->file, "tolvane/flux-2-text-to-image-built-in-flux2-txt2img.json");
     const std::vector<std::string> sent = requests();
@@ -277,7 +277,7 @@ TEST_F(PushFixture, StaleCopyIsRewrittenThenCurrentThenLeftAlone) {
 
     m_standin->server().request_log().clear();
     const auto again = push(IMAGE_BUILTIN);
-    ASSERT_TRUE(again.has_value()) << again.error();
+    ASSERT_TRUE(again.has_value()) << again.error().message;
     EXPECT_EQ(again->outcome, ComfyPushOutcome::AlreadyLoaded);
     EXPECT_EQ(requests(), std::vector<std::string>{"GET " + route_of(IMAGE_BUILTIN)});
 }
@@ -290,7 +290,7 @@ TEST_F(PushFixture, VideoWorkflowsAreRefusedBeforeAnyRequest) {
     ASSERT_FALSE(video_id.empty()) << "a built-in video workflow";
     const auto pushed = push(video_id);
     ASSERT_FALSE(pushed.has_value());
-    EXPECT_EQ(pushed.error(),
+    EXPECT_EQ(pushed.error().message,
               "Load to ComfyUI cannot represent video workflows yet — their autogrow "
               "(ref_images.*) and dynamic-combo (SaveVideo codec) inputs are dropped by the "
               "converter. Export the API file from the library instead.");
@@ -300,7 +300,7 @@ TEST_F(PushFixture, VideoWorkflowsAreRefusedBeforeAnyRequest) {
 TEST_F(PushFixture, FortyNodesOfThreeClassesAskForThreeSchemas) {
     const std::string id = import("Forty", graph_of_three_classes(20));
     const auto pushed = push(id);
-    ASSERT_TRUE(pushed.has_value()) << pushed.error();
+    ASSERT_TRUE(pushed.has_value()) << pushed.error().message;
     std::vector<std::string> schemas;
     for (const std::string& request : requests()) {
         if (request.starts_with("GET /object_info/")) schemas.push_back(request);
@@ -316,7 +316,7 @@ TEST_F(PushFixture, AGraphInsideAPromptEnvelopeIsConvertedFromTheInnerGraph) {
     const std::string inner = graph_of_three_classes(1);
     const std::string id = import("Envelope", R"({"client_id":"abc","prompt":)" + inner + "}");
     const auto pushed = push(id);
-    ASSERT_TRUE(pushed.has_value()) << pushed.error();
+    ASSERT_TRUE(pushed.has_value()) << pushed.error().message;
     const auto written = m_standin->user_data().read(store_path(id));
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(json::parse(*written)["nodes"].size(), json::parse(inner).size());
@@ -326,8 +326,8 @@ TEST_F(PushFixture, AWriteRefusedWithAnEmptyBodyEndsAfterTheColon) {
     m_standin->server().faults().set("POST", route_of(IMAGE_BUILTIN), {.status = 500});
     const auto pushed = push(IMAGE_BUILTIN);
     ASSERT_FALSE(pushed.has_value());
-    EXPECT_EQ(pushed.error(), "ComfyUI refused to save '" + store_path(IMAGE_BUILTIN) +
-                                  "' (500 Internal Server Error): ");
+    EXPECT_EQ(pushed.error().message, "ComfyUI refused to save '" + store_path(IMAGE_BUILTIN) +
+                                          "' (500 Internal Server Error): ");
 }
 
 TEST_F(PushFixture, AMissingSchemaNamesTheClass) {
@@ -338,7 +338,7 @@ TEST_F(PushFixture, AMissingSchemaNamesTheClass) {
     }());
     const auto pushed = push(id);
     ASSERT_FALSE(pushed.has_value());
-    EXPECT_EQ(pushed.error(),
+    EXPECT_EQ(pushed.error().message,
               "This ComfyUI has no node class 'NoSuchNode', so Tolvane can't build an openable "
               "workflow from it. Install the node pack it comes from, then try again.");
     for (const std::string& request : requests()) EXPECT_FALSE(request.starts_with("POST"));

@@ -85,8 +85,9 @@ Result<void> fail_or_nothing(bool fail) {
 constexpr std::string_view REFUSAL_RECORD = R"({"poolHost":"gpu-box","retryable":true})";
 Result<int> fail_refused(bool fail) {
     if (fail) {
-        return std::unexpected(AppError::internal("the render did not finish: GPU busy")
-                                   .with_refusal(std::string(REFUSAL_RECORD)));
+        return std::unexpected(
+            AppError::internal("the render did not finish: GPU busy")
+                .caused_by(Rejection::refused("GPU busy", std::string(REFUSAL_RECORD))));
     }
     return 7;
 }

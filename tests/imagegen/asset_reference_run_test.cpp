@@ -331,7 +331,7 @@ TEST_F(AssetReferenceRun, ARefusedComfyUiRenderCarriesTheRefusalsRecord) {
     auto image = generate(input_for(version_with_prompt()));
     ASSERT_FALSE(image.has_value());
     EXPECT_EQ(image.error().display(), "Internal error: " + std::string(REFUSAL_SENTENCE));
-    EXPECT_EQ(image.error().refusal_record(), REFUSAL_RECORD);
+    EXPECT_EQ(display_rejection(image.error()).record, REFUSAL_RECORD);
     EXPECT_EQ(scalar("SELECT status FROM asset_reference_images"), "error");
 }
 

@@ -33,7 +33,7 @@ nlohmann::json small_graph() {
 
 std::string queue_small_graph(const comfy::ComfyServer& server) {
     auto queued = comfy::submit_prompt(server, small_graph(), "c");
-    EXPECT_TRUE(queued.has_value()) << (queued ? "" : queued.error());
+    EXPECT_TRUE(queued.has_value()) << (queued ? "" : queued.error().message);
     return queued.value_or("");
 }
 

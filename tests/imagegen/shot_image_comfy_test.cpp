@@ -118,18 +118,23 @@ TEST_F(ShotImageComfy, ARefusedRenderCarriesTheRefusalsRecord) {
         {.project_id = id, .shot_id = shot, .prompt = "a lighthouse"}, m_env.services()));
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().display(), "Internal error: " + std::string(REFUSAL_SENTENCE));
-    EXPECT_EQ(outcome.error().refusal_record(), REFUSAL_RECORD);
+    EXPECT_EQ(display_rejection(outcome.error()).record, REFUSAL_RECORD);
     EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_generations"), "error");
 }
 
-TEST_F(ShotImageComfy, AServerThatCannotBeReachedMarksTheRowError) {
+TEST_F(ShotImageComfy, AServerThatCannotBeReachedMarksTheRowErrorAndAnswersUnavailable) {
     m_standin.reset();
-    const std::string error = error_of(without_cause(generate_shot_image(
-        {.project_id = id, .shot_id = shot, .prompt = "a lighthouse"}, m_env.services())));
-    EXPECT_EQ(error.rfind("Internal error: ", 0), 0U) << error;
+    const auto outcome = without_cause(generate_shot_image(
+        {.project_id = id, .shot_id = shot, .prompt = "a lighthouse"}, m_env.services()));
+    ASSERT_FALSE(outcome.has_value());
+    const Rejection answered = display_rejection(outcome.error());
+    EXPECT_EQ(answered.message.rfind("Internal error: ", 0), 0U) << answered.message;
+    EXPECT_EQ(answered.kind, ErrorKind::Unavailable);
+    EXPECT_NE(answered.record.value_or("").find(R"("what":"comfyui")"), std::string::npos)
+        << answered.record.value_or("");
     EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_generations"), "error");
     EXPECT_EQ("Internal error: " + scalar("SELECT error_message FROM storyboard_shot_generations"),
-              error);
+              answered.message);
 }
 
 }  // namespace

@@ -458,7 +458,7 @@ TEST_F(ShotVideoRun, ARefusedRenderCarriesTheRefusalsRecord) {
     const auto outcome = run(request);
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().display(), "Internal error: The GPU is busy with a chat reply.");
-    EXPECT_EQ(outcome.error().refusal_record(), REFUSAL_RECORD);
+    EXPECT_EQ(display_rejection(outcome.error()).record, REFUSAL_RECORD);
 }
 
 INSTANTIATE_TEST_SUITE_P(

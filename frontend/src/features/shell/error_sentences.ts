@@ -22,10 +22,11 @@ const NATIVE_KIND_SENTENCES = new Set([SAVING_FAILED, FILE_FAILED, ITEM_NOT_FOUN
 // render finished; the shot view shows it as it is.
 const RENDER_INTERRUPTED = "the render was interrupted: the application ended before it finished";
 
-// A sentence is fixed, or made from the message (which a rule may quote only in part).
+// A sentence is fixed, or made from the message (which a rule may quote only in part) or
+// the record.
 type Rule = {
   matches: (message: string, lower: string, kind: ErrorKind | undefined, record: unknown) => boolean;
-  sentence: string | ((message: string) => string) | null;
+  sentence: string | ((message: string, record: unknown) => string) | null;
 };
 
 // The kinds of the native side's AppError; a refusal and an unavailable work are decided
@@ -56,10 +57,21 @@ export const lacking = (kind: ErrorKind | undefined, record: unknown): unknown =
   kind === "unavailable" && typeof record === "object" && record !== null && "what" in record ? record.what : undefined;
 
 // The native side's own sentences for a server that did not answer in time
-// ("No response from {address} within {n}s.") and the start of the one for a server it
-// could not connect to ("Could not reach {address}: {reason}" or "Could not reach {address}.").
+// ("No response from {address} within {n}s.") and the start of those for a server it
+// could not connect to ("Could not reach {address}: {reason}" or "Could not reach {address}.",
+// and a render's "ComfyUI is unreachable at {address}: {reason}"), as a row keeps them.
 const NO_RESPONSE = /^No response from \S+ within \d+s\.$/;
-const UNREACHABLE = /Could not reach (\S+?)(?:: |\.?$)/;
+const UNREACHABLE = /(?:Could not reach|ComfyUI is unreachable at) (\S+?)(?:: |\.?$)/;
+
+const unreachableSentence = (address: string | undefined) =>
+  `Could not reach ${address}. Make sure the server at that address is running and that the address in Settings is right, then try again.`;
+
+/** The sentence for a ComfyUI server that gave no answer, by its record: its address, and the time limit when that ran out. */
+function comfyUnansweredSentence(record: unknown): string {
+  const server: { address?: unknown; limit_s?: unknown } = typeof record === "object" && record !== null ? record : {};
+  const address = typeof server.address === "string" ? server.address : undefined;
+  return typeof server.limit_s === "number" ? `No response from ${address} within ${server.limit_s}s.` : unreachableSentence(address);
+}
 
 // A null sentence means the message itself (minus a leading "Invalid input: ") is shown.
 const RULES: Rule[] = [
@@ -83,11 +95,8 @@ const RULES: Rule[] = [
     matches: (_m, _l, kind, record) => lacking(kind, record) === "audio_player",
     sentence: "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.",
   },
-  {
-    matches: (m) => UNREACHABLE.test(m),
-    sentence: (m) =>
-      `Could not reach ${UNREACHABLE.exec(m)?.[1]}. Make sure the server at that address is running and that the address in Settings is right, then try again.`,
-  },
+  { matches: (_m, _l, kind, record) => lacking(kind, record) === "comfyui", sentence: (_m, record) => comfyUnansweredSentence(record) },
+  { matches: (m) => UNREACHABLE.test(m), sentence: (m) => unreachableSentence(UNREACHABLE.exec(m)?.[1]) },
   { matches: (_m, l) => /model.*(not found|missing)/s.test(l), sentence: "The model could not be found. Please re-download it." },
   {
     matches: (m, l) =>
@@ -137,7 +146,7 @@ export function sentenceFor(message: string, kind?: ErrorKind, record?: unknown)
   const lower = message.toLowerCase();
   for (const rule of RULES) {
     if (rule.matches(message, lower, kind, record)) {
-      if (typeof rule.sentence === "function") return rule.sentence(message);
+      if (typeof rule.sentence === "function") return rule.sentence(message, record);
       return rule.sentence ?? message.replace(/^Invalid input: */, "");
     }
   }

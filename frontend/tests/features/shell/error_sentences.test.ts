@@ -50,6 +50,8 @@ describe("native errors the user meets", () => {
     ["Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
     ["Internal error: Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
     ["No response from http://127.0.0.1:8188 within 30s.", "No response from http://127.0.0.1:8188 within 30s."],
+    // A render's row, in the render's own words for a server that did not answer.
+    ["ComfyUI is unreachable at http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
     // The cloud down or silent, as a cloud still's row keeps it.
     ["Network error: Failed to connect to api.tolvane.test port 443 after 3 ms: Couldn't connect to server", NETWORK],
     ["Cloud image gen timed out after 120s", NETWORK],
@@ -160,6 +162,27 @@ describe("errors that carry their kind", () => {
     expect(userMessage(new CommandError(native, "unavailable", record))).toBe(sentence);
     log.mockRestore();
     expect(sentenceFor(native, "unavailable", { what: "something_else" })).toBe(GENERIC);
+  });
+
+  const COMFY_DOWN =
+    "Could not reach http://127.0.0.1:8188. Make sure the server at that address is running and that the address in Settings is right, then try again.";
+  // ComfyUI not reached or silent, whatever words the step that failed put around it: the
+  // sentence comes from the record.
+  it.each<[string, unknown, string]>([
+    [
+      "Internal error: ComfyUI is unreachable at http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server",
+      { what: "comfyui", address: "http://127.0.0.1:8188" },
+      COMFY_DOWN,
+    ],
+    ["Internal error: Reference upload to ComfyUI failed: Could not reach http://127.0.0.1:8188: refused", { what: "comfyui", address: "http://127.0.0.1:8188" }, COMFY_DOWN],
+    [
+      "Internal error: ComfyUI history request failed: No response from http://127.0.0.1:8188 within 30s.",
+      { what: "comfyui", address: "http://127.0.0.1:8188", limit_s: 30 },
+      "No response from http://127.0.0.1:8188 within 30s.",
+    ],
+    ["No response from http://gpu.lan:8188 within 0.25s.", { what: "comfyui", address: "http://gpu.lan:8188", limit_s: 0.25 }, "No response from http://gpu.lan:8188 within 0.25s."],
+  ])("tells ComfyUI not answering in %j by the record", (native, record, sentence) => {
+    expect(sentenceFor(native, "unavailable", record)).toBe(sentence);
   });
 
   // The cloud service not reached: the sign-in, a cloud request, the chat's reply, a cloud still.

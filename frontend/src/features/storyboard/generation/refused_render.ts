@@ -2,6 +2,7 @@
 // only when the user chose to keep waiting, and at most 20 times in a row. Each caller says
 // in its own words what a failure shows.
 import type { Result } from "../../../bindings/commands";
+import type { Failure } from "../../../ipc/command_failure";
 import type { CommandFailure, RenderFailureOutcome } from "../../gpu/gpu_contention_service";
 
 export const MAX_RENDER_ATTEMPTS = 20;
@@ -11,8 +12,8 @@ export type RenderOutcome<T> =
   | { kind: "rendered"; row: T }
   /** The caller left while waiting; nothing may change any more. */
   | { kind: "stale" }
-  /** The failure was not a refusal: the native side's error. */
-  | { kind: "failed"; error: string }
+  /** The failure was not a refusal: the native side's error, with its kind and record. */
+  | { kind: "failed"; failure: Failure }
   /** The user stopped waiting for the GPU after a refusal. */
   | { kind: "stopped"; error: string }
   | { kind: "gave-up" };
@@ -33,7 +34,8 @@ export async function renderUntilAccepted<T>({ render, resolveRenderFailure, isS
     const outcome = await resolveRenderFailure(result);
     if (isStale()) return { kind: "stale" };
     if (outcome === "retry") continue;
-    return outcome === "not-a-refusal" ? { kind: "failed", error: result.error } : { kind: "stopped", error: result.error };
+    if (outcome === "stop") return { kind: "stopped", error: result.error };
+    return { kind: "failed", failure: result };
   }
   return { kind: "gave-up" };
 }

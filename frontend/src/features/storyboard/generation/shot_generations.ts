@@ -10,7 +10,7 @@ import { CoalescedRefresh } from "../../../ipc/coalesced_refresh";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { listen, type Unlisten } from "../../../ipc/native_channel";
 import { gpuContentionService, type CommandFailure, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
-import { errorText, failureMessage, userMessage } from "../../shell/error_sentences";
+import { errorText, failureMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { storyboardShots } from "../shots_service";
 import { GAVE_UP, renderUntilAccepted } from "./refused_render";
@@ -134,8 +134,11 @@ export class ShotGenerations extends SnapshotStore<ShotGenerationsState> {
         this.#set({ generations: [row, ...this.state.generations.filter((other) => other.id !== placeholder.id && other.id !== row.id)] });
         return row;
       }
-      if (outcome.kind === "failed") ToastService.show(`Couldn't generate shot. ${userMessage(outcome.error)}`);
-      if (outcome.kind !== "gave-up") return fail(outcome.error);
+      if (outcome.kind === "failed") {
+        ToastService.show(`Couldn't generate shot. ${failureMessage(outcome.failure)}`);
+        return fail(outcome.failure.error);
+      }
+      if (outcome.kind === "stopped") return fail(outcome.error);
       ToastService.show(`Couldn't generate shot. ${GAVE_UP}`);
       return fail(GAVE_UP);
     } catch (error) {

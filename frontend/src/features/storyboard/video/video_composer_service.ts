@@ -6,7 +6,7 @@ import type { ComfyProgress, ComfyQuality, StoryboardShot, StoryboardShotVideoGe
 import { SnapshotStore } from "../../../ipc/snapshot_store";
 import { ask } from "../../../ipc/facilities";
 import { gpuContentionService, type CommandFailure, type RenderFailureOutcome } from "../../gpu/gpu_contention_service";
-import { errorText, failureMessage, userMessage } from "../../shell/error_sentences";
+import { errorText, failureMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import { readDocumentParagraphs } from "../document_paragraphs";
 import { GAVE_UP, renderUntilAccepted } from "../generation/refused_render";
@@ -251,7 +251,7 @@ export class VideoComposerService extends SnapshotStore<VideoComposerState> {
         isStale: () => !this.#scope.isCurrent(activation),
       });
       if (outcome.kind === "rendered") this.#setLane(half, renderedLane(this.state.lanes[half], placeholder.id, outcome.row));
-      else if (outcome.kind === "failed") await fail(userMessage(outcome.error));
+      else if (outcome.kind === "failed") await fail(failureMessage(outcome.failure));
       else if (outcome.kind === "stopped") await fail(null);
       else if (outcome.kind === "gave-up") await fail(GAVE_UP);
     } catch (error) {

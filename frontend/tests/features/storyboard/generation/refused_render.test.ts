@@ -4,13 +4,14 @@ import type { CommandFailure, RenderFailureOutcome } from "../../../../src/featu
 import { MAX_RENDER_ATTEMPTS, renderUntilAccepted, type RenderOutcome } from "../../../../src/features/storyboard/generation/refused_render";
 
 const refused: Result<string> = { status: "error", error: "GPU busy" };
+const badPrompt: Extract<Result<string>, { status: "error" }> = { status: "error", error: "bad prompt" };
 
 describe("the refused-render loop", () => {
   it.each<{ case: string; answers: Result<string>[]; outcomes: RenderFailureOutcome[]; expected: RenderOutcome<string>; renders: number }>([
     { case: "takes the first accepted row", answers: [{ status: "ok", data: "row" }], outcomes: [], expected: { kind: "rendered", row: "row" }, renders: 1 },
     { case: "retries while the user keeps waiting", answers: [refused, refused, { status: "ok", data: "row" }], outcomes: ["retry", "retry"], expected: { kind: "rendered", row: "row" }, renders: 3 },
     { case: "stops when the user stops waiting", answers: [refused], outcomes: ["stop"], expected: { kind: "stopped", error: "GPU busy" }, renders: 1 },
-    { case: "fails at once on an error that is not a refusal", answers: [{ status: "error", error: "bad prompt" }], outcomes: ["not-a-refusal"], expected: { kind: "failed", error: "bad prompt" }, renders: 1 },
+    { case: "fails at once on an error that is not a refusal", answers: [badPrompt], outcomes: ["not-a-refusal"], expected: { kind: "failed", failure: badPrompt }, renders: 1 },
     { case: "gives up after the last refusal", answers: [], outcomes: [], expected: { kind: "gave-up" }, renders: MAX_RENDER_ATTEMPTS },
   ])("$case", async ({ answers, outcomes, expected, renders }) => {
     let calls = 0;

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShotGeneration } from "../../../../src/bindings/types";
 import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
-import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
 import { shotGeneration } from "../fixtures";
 
@@ -146,6 +146,19 @@ describe("generating a still", () => {
     expect(result?.id ?? null).toBe(succeedsOn === null ? null : "ok");
     expect(service.getSnapshot().generations.map((g) => g.id)).toEqual(succeedsOn === null ? [] : ["ok"]);
     expect(service.getSnapshot().progress).toBeNull();
+  });
+
+  it("tells a ComfyUI that did not answer by the failure's record, not by the words around it", async () => {
+    await start();
+    outcomes = ["not-a-refusal"];
+    const native = "Internal error: ComfyUI history request failed: No response from http://gpu.lan:8188 within 30s.";
+    fake.answer("generate_shot_image", () => {
+      throw rejectionWithKind(native, "unavailable", { what: "comfyui", address: "http://gpu.lan:8188", limit_s: 30 });
+    });
+    const failures: string[] = [];
+    await service.generate({ prompt: "p" }, (error) => failures.push(error));
+    expect(toasts).toEqual(["Couldn't generate shot. No response from http://gpu.lan:8188 within 30s."]);
+    expect(failures).toEqual([native]);
   });
 
   it("ends silently when the shot closed during the render", async () => {
