@@ -10,8 +10,7 @@ AppError::AppError(const SqliteError& error)
       m_database_cause(error.cause()) {}
 
 AppError AppError::lacking(std::string_view what) && {
-    m_cause = Cause{ErrorKind::Unavailable, *Rejection::unavailable({}, what).record};
-    return std::move(*this);
+    return std::move(*this).caused_by(Rejection::unavailable({}, what));
 }
 
 AppError AppError::caused_by(const Rejection& cause) && {
