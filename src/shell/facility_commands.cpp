@@ -181,7 +181,7 @@ bool updater_command(Application& app, std::string_view name, const json& args,
             app.events().emit(*event_name, std::move(payload));
         });
     };
-    UpdaterReply answer = [&dispatcher, reply = std::move(reply)](CommandOutcome outcome) {
+    UpdaterReply answer = [&dispatcher, reply = std::move(reply)](CommandReply outcome) {
         dispatcher.post(
             [reply, outcome = std::move(outcome)]() mutable { reply(std::move(outcome)); });
     };

@@ -111,6 +111,11 @@ json or_null(const std::optional<std::string>& text) {
     return text ? json(*text) : json(nullptr);
 }
 
+// A newer version that is not offered for this machine's platform.
+Rejection not_offered(std::string text) {
+    return Rejection::unavailable(std::move(text), "update_platform");
+}
+
 }  // namespace
 
 UpdaterSettings UpdaterSettings::configured(const context::AppContext& app) {
@@ -133,10 +138,10 @@ std::optional<std::strong_ordering> compare_versions(std::string_view left,
     return compare(*a, *b);
 }
 
-TextResult<std::optional<FoundUpdate>> find_update(const http::HttpClient& client,
-                                                   const UpdaterSettings& settings,
-                                                   std::string_view current_version,
-                                                   const std::optional<std::string>& target) {
+KindedResult<std::optional<FoundUpdate>> find_update(const http::HttpClient& client,
+                                                     const UpdaterSettings& settings,
+                                                     std::string_view current_version,
+                                                     const std::optional<std::string>& target) {
     if (settings.endpoint.empty()) {
         return std::unexpected(std::string("no update endpoint is configured"));
     }
@@ -170,13 +175,13 @@ TextResult<std::optional<FoundUpdate>> find_update(const http::HttpClient& clien
     const bool listed = manifest.contains("platforms") && manifest["platforms"].is_object();
     if (target) {
         if (!listed || !manifest["platforms"].contains(*target)) {
-            return std::unexpected(fmt::format(
-                "the platform `{}` was not found in the update manifest's `platforms`", *target));
+            return std::unexpected(not_offered(fmt::format(
+                "the platform `{}` was not found in the update manifest's `platforms`", *target)));
         }
     } else if (!listed || !manifest["platforms"].contains(DEFAULT_UPDATE_TARGET)) {
-        return std::unexpected(fmt::format(
+        return std::unexpected(not_offered(fmt::format(
             "none of the fallback platforms [`{}`] were found in the update manifest's `platforms`",
-            DEFAULT_UPDATE_TARGET));
+            DEFAULT_UPDATE_TARGET)));
     }
     const std::string chosen = target ? *target : std::string(DEFAULT_UPDATE_TARGET);
     const json& entry = manifest["platforms"][chosen];
@@ -193,10 +198,10 @@ TextResult<std::optional<FoundUpdate>> find_update(const http::HttpClient& clien
             .signature = entry.is_object() ? optional_text(entry, "signature") : std::nullopt}};
 }
 
-CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSettings& settings,
-                                std::string_view current_version,
-                                const std::optional<std::string>& target) {
-    TextResult<std::optional<FoundUpdate>> found =
+CommandReply check_for_update(const http::HttpClient& client, const UpdaterSettings& settings,
+                              std::string_view current_version,
+                              const std::optional<std::string>& target) {
+    KindedResult<std::optional<FoundUpdate>> found =
         find_update(client, settings, current_version, target);
     if (!found) return std::unexpected(std::move(found.error()));
     return *found ? std::move((*found)->answer_json) : std::string("null");
@@ -227,10 +232,10 @@ void Updater::start(std::function<void(std::stop_token)> job) {
 
 void Updater::check(std::optional<std::string> target, UpdaterReply reply) {
     start([this, target = std::move(target), reply = std::move(reply)](std::stop_token) {
-        TextResult<std::optional<FoundUpdate>> found =
+        KindedResult<std::optional<FoundUpdate>> found =
             find_update(m_client, m_settings, m_current_version, target);
         if (!found) {
-            log::warn("updater", "update check failed: {}", found.error());
+            log::warn("updater", "update check failed: {}", found.error().message);
             reply(std::unexpected(std::move(found.error())));
             return;
         }

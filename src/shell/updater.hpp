@@ -14,7 +14,9 @@
 // (update_install.hpp); downloading and installing as separate steps is not
 // carried by this build.
 //
-// Errors: plain texts (transport, status, signature, manifest shape).
+// Errors: plain texts (transport, status, signature, manifest shape); a newer
+// version that does not list the target is unavailable, with the record
+// {"what": "update_platform"}.
 // Threads: find_update blocks for the exchange; Updater::check and
 // Updater::download_and_install run on a thread of their own and answer
 // through the reply from there. Destroying the Updater cancels a download in
@@ -74,18 +76,18 @@ struct FoundUpdate {
 };
 
 // nullopt when nothing newer is offered.
-TextResult<std::optional<FoundUpdate>> find_update(const http::HttpClient& client,
-                                                   const UpdaterSettings& settings,
-                                                   std::string_view current_version,
-                                                   const std::optional<std::string>& target);
+KindedResult<std::optional<FoundUpdate>> find_update(const http::HttpClient& client,
+                                                     const UpdaterSettings& settings,
+                                                     std::string_view current_version,
+                                                     const std::optional<std::string>& target);
 
 // The check's answer as JSON text: "null" or the offered update.
-CommandOutcome check_for_update(const http::HttpClient& client, const UpdaterSettings& settings,
-                                std::string_view current_version,
-                                const std::optional<std::string>& target);
+CommandReply check_for_update(const http::HttpClient& client, const UpdaterSettings& settings,
+                              std::string_view current_version,
+                              const std::optional<std::string>& target);
 
-// How the updater answers a call: with its result or its own text, which has no kind.
-using UpdaterReply = std::function<void(CommandOutcome)>;
+// How the updater answers a call: with its result, or its failure and the kind it has.
+using UpdaterReply = std::function<void(CommandReply)>;
 
 class Updater {
 public:

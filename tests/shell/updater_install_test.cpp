@@ -117,7 +117,7 @@ public:
 
     UpdateOffer offer(std::optional<std::string> target = std::string(TARGET)) const {
         auto found = find_update(m_client, settings(), "1.3.1", target);
-        EXPECT_TRUE(found && *found) << (found ? "no update" : found.error());
+        EXPECT_TRUE(found && *found) << (found ? "no update" : found.error().message);
         return found && *found ? (*found)->offer : UpdateOffer{};
     }
 
@@ -311,18 +311,18 @@ TEST_F(UpdateInstallTest, OnlyDebTargetsAreInstalledHere) {
 
 TEST_F(UpdateInstallTest, UpdaterInstallsOnlyWhatItOfferedAndOneAtATime) {
     const auto answer_of = [](auto&& start) {
-        std::promise<CommandOutcome> answered;
-        start([&answered](CommandOutcome outcome) { answered.set_value(std::move(outcome)); });
+        std::promise<CommandReply> answered;
+        start([&answered](CommandReply outcome) { answered.set_value(std::move(outcome)); });
         return answered.get_future().get();
     };
-    std::promise<CommandOutcome> first;
+    std::promise<CommandReply> first;
     {
         Updater updater(settings(), "1.3.1");
         const auto install_now = [&updater](UpdaterReply reply) {
             updater.download_and_install(
                 "1.4.0", [](const DownloadEvent&) {}, std::move(reply));
         };
-        EXPECT_EQ(answer_of(install_now).error(),
+        EXPECT_EQ(answer_of(install_now).error().message,
                   "update 1.4.0 is not on offer; check for updates again");
 
         ASSERT_TRUE(answer_of([&updater](UpdaterReply reply) {
@@ -331,7 +331,9 @@ TEST_F(UpdateInstallTest, UpdaterInstallsOnlyWhatItOfferedAndOneAtATime) {
         EXPECT_EQ(answer_of([&updater](UpdaterReply reply) {
                       updater.download_and_install(
                           "1.5.0", [](const DownloadEvent&) {}, std::move(reply));
-                  }).error(),
+                  })
+                      .error()
+                      .message,
                   "update 1.5.0 is not on offer; check for updates again");
 
         // A slow download holds the install while a second one is asked for.
@@ -344,11 +346,11 @@ TEST_F(UpdateInstallTest, UpdaterInstallsOnlyWhatItOfferedAndOneAtATime) {
             [&started, once = std::make_shared<std::once_flag>()](const DownloadEvent&) {
                 std::call_once(*once, [&started] { started.set_value(); });
             },
-            [&first](CommandOutcome outcome) { first.set_value(std::move(outcome)); });
+            [&first](CommandReply outcome) { first.set_value(std::move(outcome)); });
         started.get_future().wait();
-        EXPECT_EQ(answer_of(install_now).error(), "an update is already being installed");
+        EXPECT_EQ(answer_of(install_now).error().message, "an update is already being installed");
     }  // closing the Updater cancels the download in flight
-    EXPECT_EQ(first.get_future().get().error(), "the update download was cancelled");
+    EXPECT_EQ(first.get_future().get().error().message, "the update download was cancelled");
     EXPECT_FALSE(installer_ran());
     EXPECT_TRUE(temp_is_empty());
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/update_signature.hpp"
+#include "support/lacking.hpp"
 #include "support/loopback_http_server.hpp"
 #include "updater_signer.hpp"
 
@@ -20,7 +21,6 @@ namespace {
 using nlohmann::json;
 using testing::base64;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using testing::Signer;
 
 struct VersionCase {
@@ -93,7 +93,7 @@ protected:
                                .timeout = std::chrono::seconds(5)};
     }
 
-    CommandOutcome check(std::optional<std::string> target = std::nullopt) const {
+    CommandReply check(std::optional<std::string> target = std::nullopt) const {
         return check_for_update(m_client, settings(), "1.3.1", target);
     }
 
@@ -112,8 +112,8 @@ TEST_F(UpdateCheckTest, NewerSignedManifestIsOffered) {
         serve(text, m_signer.sign(text, prehashed));
         for (const std::optional<std::string>& target :
              {std::optional<std::string>(), std::optional<std::string>("linux-x86_64-deb")}) {
-            CommandOutcome outcome = check(target);
-            ASSERT_TRUE(outcome) << outcome.error();
+            CommandReply outcome = check(target);
+            ASSERT_TRUE(outcome) << outcome.error().message;
             EXPECT_EQ(json::parse(*outcome), (json{{"version", "1.4.0"},
                                                    {"body", "Faster exports"},
                                                    {"date", "2026-12-01T10:00:00Z"},
@@ -127,8 +127,8 @@ TEST_F(UpdateCheckTest, MissingNotesAndDateAreNull) {
     manifest.erase("notes");
     manifest.erase("pub_date");
     serve_signed(manifest);
-    CommandOutcome outcome = check();
-    ASSERT_TRUE(outcome) << outcome.error();
+    CommandReply outcome = check();
+    ASSERT_TRUE(outcome) << outcome.error().message;
     EXPECT_TRUE(json::parse(*outcome)["body"].is_null());
     EXPECT_TRUE(json::parse(*outcome)["date"].is_null());
 }
@@ -138,8 +138,8 @@ TEST_F(UpdateCheckTest, SameOrOlderVersionIsNoUpdate) {
         json manifest = manifest_of(version);
         manifest.erase("platforms");  // not needed when nothing is offered
         serve_signed(manifest);
-        CommandOutcome outcome = check("linux-x86_64-deb");
-        ASSERT_TRUE(outcome) << version << ": " << outcome.error();
+        CommandReply outcome = check("linux-x86_64-deb");
+        ASSERT_TRUE(outcome) << version << ": " << outcome.error().message;
         EXPECT_EQ(*outcome, "null") << version;
     }
 }
@@ -166,10 +166,11 @@ TEST_F(UpdateCheckTest, RefusesWhatDoesNotVerify) {
     };
     for (const auto& c : cases) {
         serve(c.manifest, c.signature);
-        CommandOutcome outcome = check();
+        CommandReply outcome = check();
         ASSERT_FALSE(outcome) << c.name;
-        EXPECT_THAT(outcome.error(), HasSubstr("the update manifest was refused: ")) << c.name;
-        EXPECT_THAT(outcome.error(), HasSubstr(c.error)) << c.name;
+        EXPECT_THAT(outcome.error().message, HasSubstr("the update manifest was refused: "))
+            << c.name;
+        EXPECT_THAT(outcome.error().message, HasSubstr(c.error)) << c.name;
     }
 }
 
@@ -178,14 +179,17 @@ TEST_F(UpdateCheckTest, MissingPlatformIsReportedInTheInterfacesTerms) {
     manifest["platforms"].erase("linux-x86_64");
     manifest["platforms"].erase("linux-x86_64-deb");
     serve_signed(manifest);
-    // The interface tells an unavailable target from other errors by these phrases.
-    CommandOutcome with_target = check("linux-x86_64-deb");
-    ASSERT_FALSE(with_target);
-    EXPECT_THAT(with_target.error(),
-                MatchesRegex(".*platform .*linux-x86_64-deb.* was not found.*"));
-    CommandOutcome default_target = check();
-    ASSERT_FALSE(default_target);
-    EXPECT_THAT(default_target.error(), HasSubstr("none of the fallback platforms"));
+    // The interface tells an unavailable target from other errors by the kind and the record.
+    const Rejection unoffered_target = check("linux-x86_64-deb").error();
+    EXPECT_EQ(unoffered_target.message,
+              "the platform `linux-x86_64-deb` was not found in the update manifest's "
+              "`platforms`");
+    EXPECT_TRUE(testing::lacks(unoffered_target, "update_platform"));
+    const Rejection unoffered_default = check().error();
+    EXPECT_EQ(unoffered_default.message,
+              "none of the fallback platforms [`linux-x86_64`] were found in the update "
+              "manifest's `platforms`");
+    EXPECT_TRUE(testing::lacks(unoffered_default, "update_platform"));
 }
 
 enum class Match { Exact, Contains };
@@ -211,12 +215,13 @@ TEST_P(UpdateCheckFault, IsReportedWithItsText) {
     serve_signed(c.manifest);
     UpdaterSettings adjusted = settings();
     if (c.adjust != nullptr) c.adjust(adjusted, m_server);
-    CommandOutcome outcome = check_for_update(m_client, adjusted, "1.3.1", std::nullopt);
+    CommandReply outcome = check_for_update(m_client, adjusted, "1.3.1", std::nullopt);
     ASSERT_FALSE(outcome) << *outcome;
+    EXPECT_FALSE(outcome.error().kind) << c.name;
     if (c.match == Match::Exact) {
-        EXPECT_EQ(outcome.error(), c.expected);
+        EXPECT_EQ(outcome.error().message, c.expected);
     } else {
-        EXPECT_THAT(outcome.error(), HasSubstr(c.expected));
+        EXPECT_THAT(outcome.error().message, HasSubstr(c.expected));
     }
 }
 
@@ -254,15 +259,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UpdateCheckTest, UpdaterAnswersFromItsOwnThread) {
     serve_signed(manifest_of("1.4.0"));
-    std::promise<std::pair<CommandOutcome, std::thread::id>> answered;
+    std::promise<std::pair<CommandReply, std::thread::id>> answered;
     {
         Updater updater(settings(), "1.3.1");
-        updater.check("linux-x86_64-deb", [&answered](CommandOutcome outcome) {
+        updater.check("linux-x86_64-deb", [&answered](CommandReply outcome) {
             answered.set_value({std::move(outcome), std::this_thread::get_id()});
         });
     }  // waits for the check
     auto [outcome, thread] = answered.get_future().get();
-    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_TRUE(outcome) << outcome.error().message;
     EXPECT_EQ(json::parse(*outcome)["version"], "1.4.0");
     EXPECT_NE(thread, std::this_thread::get_id());
 }

@@ -79,16 +79,6 @@ export function offerTerms(policy: UpdatePolicy, info: InstallInfo | null, linux
   };
 }
 
-/** Errors that mean "no build for this target" rather than a failed check. */
-export function isUnavailableError(text: string): boolean {
-  const lower = text.toLowerCase();
-  return (
-    lower.includes("none of the fallback platforms") ||
-    /platform .* was not found/.test(lower) ||
-    /target .* not found/.test(lower)
-  );
-}
-
 /** Sizes in the banner: "{n} B", whole "KB", then "MB" with one decimal. */
 export function formatBytes(bytes: number): string {
   if (bytes < 1024) return `${bytes} B`;

@@ -2,9 +2,9 @@
 // install, with one status at a time for the banner.
 import { getInstallInfo } from "../../bindings/commands";
 import type { InstallInfo } from "../../bindings/types";
-import { errorText } from "../shell/error_sentences";
+import { errorKind, errorRecord, errorText, lacking } from "../shell/error_sentences";
 import { detectPlatform, type Platform } from "../shell/platform";
-import { isUnavailableError, linuxSection, offerTerms, UNRESOLVED_POLICY, updatePolicy, type ManualHint, type UpdatePolicy } from "./update_policy";
+import { linuxSection, offerTerms, UNRESOLVED_POLICY, updatePolicy, type ManualHint, type UpdatePolicy } from "./update_policy";
 import { shellUpdater, type PendingUpdate, type Updater } from "./updater";
 
 export type UpdateStatus =
@@ -28,6 +28,9 @@ export type UpdateStatus =
   | { kind: "installing" };
 
 export const LINUX_TARGET = "linux-x86_64-deb";
+
+// A check that found a newer version with no build for this target, rather than a failed check.
+const isUnoffered = (error: unknown) => lacking(errorKind(error), errorRecord(error)) === "update_platform";
 
 export interface UpdateDeps {
   updater: Updater;
@@ -85,7 +88,7 @@ export class UpdateService {
       this.#set({ kind: "available", version: update.version, notes: update.notes, date: update.date, update, ...terms });
     } catch (error) {
       const text = errorText(error);
-      if (target !== null && isUnavailableError(text)) this.#set({ kind: "unavailable", reason: text });
+      if (target !== null && isUnoffered(error)) this.#set({ kind: "unavailable", reason: text });
       else this.#set({ kind: "error", message: text });
     }
   }

@@ -4,7 +4,6 @@ import type { Platform } from "../../../src/features/shell/platform";
 import {
   EDITION_MISMATCH_REASON,
   formatBytes,
-  isUnavailableError,
   linuxSection,
   offerTerms,
   updatePolicy,
@@ -39,17 +38,6 @@ describe("offerTerms", () => {
     ["apt repository", updatePolicy("linux", info("apt-repo")), { linux: "not an object" }, false, "apt", null],
   ])("%s", (_case, policy, raw, installable, hint, reason) => {
     expect(offerTerms(policy, info("deb"), linuxSection(raw))).toMatchObject({ installable, hint, reason });
-  });
-});
-
-describe("isUnavailableError", () => {
-  it.each<[string, boolean]>([
-    ["None of the fallback platforms `linux-x86_64` were found", true],
-    ["the platform `linux-x86_64-deb` was not found on the response", true],
-    ["Target linux-x86_64-deb not found", true],
-    ["Could not fetch a valid release JSON from the remote", false],
-  ])("%j: %s", (text, unavailable) => {
-    expect(isUnavailableError(text)).toBe(unavailable);
   });
 });
 

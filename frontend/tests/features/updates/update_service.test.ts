@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { InstallInfo } from "../../../src/bindings/types";
 import { bannerKey, bannerShown } from "../../../src/features/updates/banner_state";
-import { LINUX_TARGET, UpdateService } from "../../../src/features/updates/update_service";
+import { CommandError } from "../../../src/bindings/commands";
+import { LINUX_TARGET, UpdateService, type UpdateStatus } from "../../../src/features/updates/update_service";
 import type { DownloadEvent, PendingUpdate, Updater } from "../../../src/features/updates/updater";
 
 function service(installSource: string, check: Updater["check"], edition = "cuda") {
@@ -50,15 +51,18 @@ describe("UpdateService", () => {
     expect(svc.getStatus()).toMatchObject({ installable: false, reason: "This update is built for a different edition of Tolvane." });
   });
 
-  it.each<[string, string]>([
-    ["None of the fallback platforms were found", "unavailable"],
-    ["connection refused", "error"],
-  ])("a check failing with %j ends %s", async (text, kind) => {
+  const UNOFFERED = "the platform `linux-x86_64-deb` was not found in the update manifest's `platforms`";
+  it.each<[string, unknown, UpdateStatus]>([
+    ["no build for the target", new CommandError(UNOFFERED, "unavailable", { what: "update_platform" }), { kind: "unavailable", reason: UNOFFERED }],
+    ["the same words without the kind", new Error(UNOFFERED), { kind: "error", message: UNOFFERED }],
+    ["another lack", new CommandError("no player", "unavailable", { what: "audio_player" }), { kind: "error", message: "no player" }],
+    ["a failed exchange", "update request failed: connection refused", { kind: "error", message: "update request failed: connection refused" }],
+  ])("a check failing with %s ends so", async (_case, thrown, status) => {
     const { svc } = service("deb", async () => {
-      throw text;
+      throw thrown;
     });
     await svc.check();
-    expect(svc.getStatus().kind).toBe(kind);
+    expect(svc.getStatus()).toEqual(status);
   });
 
   it("downloads with progress, restarts and reports installing", async () => {
