@@ -4,10 +4,11 @@
 // so a prompt that failed after writing its output still counts as finished.
 //
 // fetch_history_entry errors: "ComfyUI history request failed: {transport
-// sentence}" (with the transport failure's kind and record) and "ComfyUI returned an unreadable
-// /history response: {reason}". A status outside 200 to 299, or an answer without the prompt's key,
-// is NotFinished (the instance has no entry yet), not an error. Threads: any; fetching blocks
-// within the server's request limit.
+// sentence}" (with the transport failure's kind and record) and "ComfyUI
+// returned an unreadable /history response: {reason}". A status outside 200
+// to 299, or an answer without the prompt's key, is NotFinished (the instance
+// has no entry yet), not an error.
+// Threads: any; fetching blocks within the server's request limit.
 
 #include <map>
 #include <nlohmann/json_fwd.hpp>
