@@ -50,6 +50,10 @@ protected:
 
     tolvane::testing::TempDir m_data;
     tolvane::testing::ScopedEnv m_env{"TOLVANE_DATA_DIR", m_data.path().string()};
+    // The model shelf is in the application folder: a model this machine's user
+    // downloaded must not be found here.
+    tolvane::testing::TempDir m_app_home;
+    tolvane::testing::ScopedEnv m_app_env{"XDG_DATA_HOME", m_app_home.path().string()};
     Runtime m_runtime{{.async_threads = 1, .blocking_threads = 1}};
     local_llm::LlmState m_llm;
     local_llm::LlamaBackendHolder m_backend{nullptr};
