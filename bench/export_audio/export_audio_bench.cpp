@@ -30,9 +30,9 @@
 #include <fmt/format.h>
 
 #include "audio/ffmpeg_run.hpp"
-#include "export/audio/audiobook_export.hpp"
-#include "export/audio/ffmetadata.hpp"
-#include "export/audio/wav_concat.hpp"
+#include "export_audio/audiobook_export.hpp"
+#include "export_audio/ffmetadata.hpp"
+#include "export_audio/wav_concat.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "project/project_db.hpp"

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "export/audio/wav_concat.hpp"
-#include "export/video/concat_list.hpp"
-#include "export/video/encoder_pick.hpp"
-#include "export/video/storyboard_video_export.hpp"
-#include "export/video/video_encode.hpp"
-#include "export/video/video_options.hpp"
+#include "export_audio/wav_concat.hpp"
+#include "export_video/concat_list.hpp"
+#include "export_video/encoder_pick.hpp"
+#include "export_video/storyboard_video_export.hpp"
+#include "export_video/video_encode.hpp"
+#include "export_video/video_options.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "project/project_db.hpp"

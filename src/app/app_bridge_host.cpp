@@ -1,7 +1,7 @@
 #include "app/app_bridge_host.hpp"
 
 #include "app/mounted_events.hpp"
-#include "audio/narration/narration_state.hpp"
+#include "audio_narration/narration_state.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 
 namespace tolvane::app {

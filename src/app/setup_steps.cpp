@@ -8,9 +8,9 @@
 #include "app/mounted_events.hpp"
 #include "app/remote_pollers.hpp"
 #include "app/shutdown.hpp"
-#include "audio/narration/narration_wiring.hpp"
 #include "audio/paragraph_audio_cleanup.hpp"
 #include "audio/playback_state.hpp"
+#include "audio_narration/narration_wiring.hpp"
 #include "auth/account_places.hpp"
 #include "auth/account_setup.hpp"
 #include "auth/auth_events.hpp"
@@ -21,13 +21,13 @@
 #include "comfy_render/progress_events.hpp"
 #include "embedding/embedding_setup.hpp"
 #include "embedding/embedding_state.hpp"
-#include "export/video/progress_events.hpp"
+#include "export_video/progress_events.hpp"
 #include "gpu_coordination/coordinated_render_admission.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "gpu_coordination/wait_events.hpp"
-#include "imagegen/figcount/download_progress.hpp"
-#include "imagegen/figcount/gate_notice.hpp"
 #include "imagegen/generation_setup.hpp"
+#include "imagegen_figcount/download_progress.hpp"
+#include "imagegen_figcount/gate_notice.hpp"
 #include "infra/log.hpp"
 #include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
@@ -37,11 +37,11 @@
 #include "local_llm/llm_context.hpp"
 #include "local_llm/llm_setup.hpp"
 #include "local_llm/llm_state.hpp"
-#include "local_tts/speech/message_events.hpp"
 #include "local_tts/tts_setup.hpp"
 #include "local_tts/tts_state.hpp"
 #include "local_tts_codec/codec_setup.hpp"
 #include "local_tts_codec/codec_state.hpp"
+#include "local_tts_speech/message_events.hpp"
 #include "mcp_socket/bridge_setup.hpp"
 #include "memory/coordination_pools.hpp"
 #include "memory/manager.hpp"
@@ -139,18 +139,18 @@ constexpr std::array SETUP_STEPS{
                       typed_emitter<imagegen::comfy::ComfyProgress>(c.events,
                                                                     "the comfy-progress event"));
               }},
-    SetupStep{"export/video: progress events", Always,
+    SetupStep{"export_video: progress events", Always,
               [](SetupContext& c) {
                   export_::video::set_progress_emitter(typed_emitter<export_::VideoExportProgress>(
                       c.events, "the video-export-progress event"));
               }},
-    SetupStep{"imagegen/figcount: download progress events", Always,
+    SetupStep{"imagegen_figcount: download progress events", Always,
               [](SetupContext& c) {
                   imagegen::figcount::set_download_progress_emitter(
                       typed_emitter<imagegen::figcount::FigcountDownloadProgress>(
                           c.events, "the figcount-download-progress event"));
               }},
-    SetupStep{"imagegen/figcount: gate notice events", Always,
+    SetupStep{"imagegen_figcount: gate notice events", Always,
               [](SetupContext& c) {
                   imagegen::figcount::set_gate_notice_emitter(
                       typed_emitter<imagegen::figcount::FigcountGateNotice>(
@@ -169,7 +169,7 @@ constexpr std::array SETUP_STEPS{
                       named_emitter<knowledge::IndexingProgress>(
                           c.events, knowledge::INDEXING_PROGRESS_EVENT));
               }},
-    SetupStep{"local_tts/speech: message events", Always,
+    SetupStep{"local_tts_speech: message events", Always,
               [](SetupContext& c) { local_tts::speech::set_message_event_sender(c.send); }},
     SetupStep{
         "app: first-launch fullscreen", Always,
@@ -303,7 +303,7 @@ constexpr std::array SETUP_STEPS{
               [](SetupContext& c) { local_tts::start_zarozav(c.state, *c.runtime); }},
     SetupStep{"local_tts_codec: services and start-up check", WithRuntime,
               [](SetupContext& c) { local_tts_codec::start_codec(c.state, *c.runtime, c.memory); }},
-    SetupStep{"audio/narration: narration state", WithRuntime, manage_narration},
+    SetupStep{"audio_narration: narration state", WithRuntime, manage_narration},
     // Built inside the hook, before the loop runs: the first lookup finds the list loaded.
     SetupStep{"autocomplete: word list", Always,
               [](SetupContext& c) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/records/chat_events.hpp"
+#include "chat_records/chat_events.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::chat {

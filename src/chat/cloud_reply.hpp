@@ -17,7 +17,7 @@
 #include "auth/account_places.hpp"
 #include "auth/auth_state.hpp"
 #include "chat/prepared_prompt.hpp"
-#include "chat/records/send_records.hpp"
+#include "chat_records/send_records.hpp"
 #include "infra/rejection.hpp"
 #include "infra/result.hpp"
 

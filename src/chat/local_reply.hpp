@@ -18,7 +18,7 @@
 
 #include "chat/chat_events.hpp"
 #include "chat/prepared_prompt.hpp"
-#include "chat/records/send_records.hpp"
+#include "chat_records/send_records.hpp"
 #include "infra/executor.hpp"
 #include "infra/rejection.hpp"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/records/records.hpp"
+#include "chat_records/records.hpp"
 #include "infra/clock.hpp"
 #include "infra/result.hpp"
 

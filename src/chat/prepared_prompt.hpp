@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/records/records.hpp"
+#include "chat_records/records.hpp"
 
 namespace tolvane::chat {
 

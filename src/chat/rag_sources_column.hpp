@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/records/records.hpp"
+#include "chat_records/records.hpp"
 
 namespace tolvane::chat {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "chat/prepared_prompt.hpp"
-#include "chat/records/send_records.hpp"
-#include "chat/records/web_result.hpp"
+#include "chat_records/send_records.hpp"
+#include "chat_records/web_result.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
 #include "infra/result.hpp"

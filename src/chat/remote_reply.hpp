@@ -20,8 +20,8 @@
 
 #include "chat/chat_events.hpp"
 #include "chat/prepared_prompt.hpp"
-#include "chat/records/model_provider.hpp"
-#include "chat/records/send_records.hpp"
+#include "chat_records/model_provider.hpp"
+#include "chat_records/send_records.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::chat {

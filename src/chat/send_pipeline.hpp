@@ -21,8 +21,8 @@
 
 #include "auth/account_places.hpp"
 #include "auth/auth_state.hpp"
-#include "chat/records/model_provider.hpp"
-#include "chat/records/send_records.hpp"
+#include "chat_records/model_provider.hpp"
+#include "chat_records/send_records.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
 #include "infra/executor.hpp"

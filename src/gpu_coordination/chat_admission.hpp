@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 #include "gpu_coordination/chat_pool_reading.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/host_pool.hpp"

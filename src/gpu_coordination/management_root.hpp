@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 
 namespace tolvane::gpu_coordination {
 

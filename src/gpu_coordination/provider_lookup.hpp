@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::gpu_coordination {

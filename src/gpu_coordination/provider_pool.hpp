@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 #include "gpu_coordination/records.hpp"
 
 namespace tolvane::gpu_coordination {

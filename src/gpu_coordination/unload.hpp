@@ -29,7 +29,7 @@
 
 #include <string_view>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 #include "gpu_coordination/bounded_client.hpp"
 #include "gpu_coordination/coordination_state.hpp"
 #include "gpu_coordination/ollama_mgmt.hpp"

@@ -10,9 +10,7 @@
 
 #include "comfy_render/render_run.hpp"
 #include "imagegen/asset_reference_compile.hpp"
-#include "imagegen/cloud/cloud_image_size.hpp"
 #include "imagegen/cloud_render.hpp"
-#include "imagegen/figcount/gate_switch.hpp"
 #include "imagegen/gate_and_reroll.hpp"
 #include "imagegen/gate_plans.hpp"
 #include "imagegen/interrupted_renders.hpp"
@@ -20,6 +18,8 @@
 #include "imagegen/reference_render_params.hpp"
 #include "imagegen/render_route.hpp"
 #include "imagegen/starred_source.hpp"
+#include "imagegen_cloud/cloud_image_size.hpp"
+#include "imagegen_figcount/gate_switch.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/log.hpp"
 #include "infra/time_format.hpp"

@@ -1,6 +1,6 @@
 #include "imagegen/cloud_render.hpp"
 
-#include "imagegen/cloud/cloud_image_size.hpp"
+#include "imagegen_cloud/cloud_image_size.hpp"
 
 namespace tolvane::imagegen {
 

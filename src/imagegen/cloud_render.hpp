@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/cloud/generate_image.hpp"
 #include "imagegen/generation_services.hpp"
+#include "imagegen_cloud/generate_image.hpp"
 #include "infra/result.hpp"
 #include "infra/task.hpp"
 

@@ -10,7 +10,6 @@
 
 #include "command/routed.hpp"
 #include "imagegen/asset_reference_run.hpp"
-#include "imagegen/cloud/generate_image.hpp"
 #include "imagegen/cloud_render.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/generation_thumbnail.hpp"
@@ -18,6 +17,7 @@
 #include "imagegen/shot_image_run.hpp"
 #include "imagegen/shot_video_run.hpp"
 #include "imagegen/stored_media_data_url.hpp"
+#include "imagegen_cloud/generate_image.hpp"
 #include "infra/runtime.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/reference_image_edits.hpp"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "comfy_workflows/stored_file.hpp"
-#include "imagegen/figcount/model_files.hpp"
 #include "imagegen/generation_services.hpp"
 #include "imagegen/prompt_log.hpp"
 #include "imagegen/random_seed.hpp"
+#include "imagegen_figcount/model_files.hpp"
 #include "infra/io_error.hpp"
 #include "infra/overloaded.hpp"
 

@@ -23,9 +23,9 @@
 #include <utility>
 #include <variant>
 
-#include "imagegen/figcount/advisory.hpp"
-#include "imagegen/figcount/gate.hpp"
-#include "imagegen/figcount/gate_notice.hpp"
+#include "imagegen_figcount/advisory.hpp"
+#include "imagegen_figcount/gate.hpp"
+#include "imagegen_figcount/gate_notice.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::imagegen {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "imagegen/figcount/gate.hpp"
+#include "imagegen_figcount/gate.hpp"
 
 namespace tolvane::imagegen {
 

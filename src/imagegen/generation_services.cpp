@@ -1,7 +1,7 @@
 #include "imagegen/generation_services.hpp"
 
-#include "imagegen/figcount/gate.hpp"
-#include "imagegen/figcount/model_files.hpp"
+#include "imagegen_figcount/gate.hpp"
+#include "imagegen_figcount/model_files.hpp"
 
 namespace tolvane::imagegen {
 

@@ -28,7 +28,7 @@
 
 #include <boost/describe/enum.hpp>
 
-#include "chat/records/send_records.hpp"
+#include "chat_records/send_records.hpp"
 #include "infra/result.hpp"
 #include "local_llm/generation.hpp"
 #include "local_llm/pipeline.hpp"

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "chat/records/send_records.hpp"
+#include "chat_records/send_records.hpp"
 #include "infra/result.hpp"
 #include "local_llm/pipeline.hpp"
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "audio/narration/narration_state.hpp"
+#include "audio_narration/narration_state.hpp"
 #include "infra/exception_text.hpp"
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"

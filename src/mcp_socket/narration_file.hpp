@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "audio/narration/narration_failure.hpp"
+#include "audio_narration/narration_failure.hpp"
 #include "mcp_socket/bridge_error.hpp"
 #include "mcp_socket/bridge_path.hpp"
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <thread>
 
-#include "audio/narration/narration_state.hpp"
-#include "audio/narration/paragraph_narration.hpp"
 #include "audio/paragraph_audio.hpp"
+#include "audio_narration/narration_state.hpp"
+#include "audio_narration/paragraph_narration.hpp"
 #include "documents/paragraph_hash.hpp"
 #include "documents/sidecar_synthesis.hpp"
 #include "infra/exception_text.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 #include "infra/http/http_client.hpp"
 #include "infra/result.hpp"
 

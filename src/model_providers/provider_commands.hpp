@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/records/provider_records.hpp"
+#include "chat_records/provider_records.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::model_providers {

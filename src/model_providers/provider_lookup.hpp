@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/records/model_provider.hpp"
-#include "chat/records/provider_records.hpp"
+#include "chat_records/model_provider.hpp"
+#include "chat_records/provider_records.hpp"
 #include "gpu_coordination/management_root.hpp"
 #include "gpu_coordination/provider_lookup.hpp"
 #include "infra/paths.hpp"

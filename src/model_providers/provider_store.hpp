@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 #include "infra/paths.hpp"
 #include "infra/result.hpp"
 

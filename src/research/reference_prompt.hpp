@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "chat/records/send_records.hpp"
-#include "chat/records/web_result.hpp"
+#include "chat_records/send_records.hpp"
+#include "chat_records/web_result.hpp"
 #include "knowledge/records.hpp"
 
 namespace tolvane::research {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "auth/secret_text.hpp"
-#include "chat/records/web_result.hpp"
+#include "chat_records/web_result.hpp"
 #include "infra/paths.hpp"
 #include "infra/result.hpp"
 #include "research/web_search_config.hpp"

@@ -1,4 +1,4 @@
-#include "audio/narration/codec_narration_job.hpp"
+#include "audio_narration/codec_narration_job.hpp"
 
 #include <gtest/gtest.h>
 

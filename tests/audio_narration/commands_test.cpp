@@ -1,11 +1,11 @@
-#include "audio/narration/commands.hpp"
+#include "audio_narration/commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "audio/narration/narration_state.hpp"
+#include "audio_narration/narration_state.hpp"
 #include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "audio/narration/paragraph_narration.hpp"
 #include "audio/paragraph_audio.hpp"
+#include "audio_narration/paragraph_narration.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"

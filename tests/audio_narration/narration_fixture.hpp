@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/input_records.hpp"
-#include "audio/narration/narration_services.hpp"
-#include "audio/narration/paragraph_locks.hpp"
 #include "audio/records.hpp"
+#include "audio_narration/narration_services.hpp"
+#include "audio_narration/paragraph_locks.hpp"
 #include "infra/clock.hpp"
 #include "infra/runtime.hpp"
 #include "support/scoped_env.hpp"

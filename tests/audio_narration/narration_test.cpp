@@ -1,4 +1,4 @@
-#include "audio/narration/paragraph_narration.hpp"
+#include "audio_narration/paragraph_narration.hpp"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <thread>
 
-#include "audio/narration/narration_state.hpp"
+#include "audio_narration/narration_state.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"

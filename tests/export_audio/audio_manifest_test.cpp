@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "export/audio/commands.hpp"
+#include "export_audio/commands.hpp"
 #include "export_audio/export_project.hpp"
 #include "project/commands.hpp"
 #include "support/command_call.hpp"

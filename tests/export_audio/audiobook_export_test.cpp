@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/wav_bytes.hpp"
-#include "export/audio/commands.hpp"
+#include "export_audio/commands.hpp"
 #include "export_audio/export_project.hpp"
 #include "export_audio/folder_names.hpp"
 #include "infra/managed_state.hpp"

@@ -1,6 +1,6 @@
 // The chapter and tag file, byte for byte, and the encoder's argument list.
 
-#include "export/audio/ffmetadata.hpp"
+#include "export_audio/ffmetadata.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // found before anything is written, and an earlier output left whole when the
 // write fails.
 
-#include "export/audio/wav_concat.hpp"
+#include "export_audio/wav_concat.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "export/pdf/chapter_blocks.hpp"
+#include "export_pdf/chapter_blocks.hpp"
 
 #include <gtest/gtest.h>
 

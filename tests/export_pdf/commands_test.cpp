@@ -1,4 +1,4 @@
-#include "export/pdf/commands.hpp"
+#include "export_pdf/commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/pdf/exportable_files.hpp"
+#include "export_pdf/exportable_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/pdf/line_breaks.hpp"
+#include "export_pdf/line_breaks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/pdf/pdf_manifest.hpp"
+#include "export_pdf/pdf_manifest.hpp"
 
 #include <gtest/gtest.h>
 

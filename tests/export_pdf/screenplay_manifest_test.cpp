@@ -1,4 +1,4 @@
-#include "export/pdf/screenplay_manifest.hpp"
+#include "export_pdf/screenplay_manifest.hpp"
 
 #include <gtest/gtest.h>
 

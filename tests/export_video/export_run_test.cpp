@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "export/video/commands.hpp"
-#include "export/video/progress_events.hpp"
-#include "export/video/storyboard_video_export.hpp"
+#include "export_video/commands.hpp"
+#include "export_video/progress_events.hpp"
+#include "export_video/storyboard_video_export.hpp"
 #include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"

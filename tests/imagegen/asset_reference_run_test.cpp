@@ -18,7 +18,7 @@
 
 #include "comfy_client/settings_store.hpp"
 #include "comfyui/comfy_standin.hpp"
-#include "imagegen/figcount/gate_switch.hpp"
+#include "imagegen_figcount/gate_switch.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "reference_images_fixture.hpp"
 #include "refusing_admission.hpp"

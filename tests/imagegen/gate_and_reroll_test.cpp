@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "gate_records.hpp"
-#include "imagegen/figcount/model_files.hpp"
 #include "imagegen/gate_and_reroll.hpp"
 #include "imagegen/generation_services.hpp"
+#include "imagegen_figcount/model_files.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/runtime.hpp"
 #include "support/captured_log.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/figcount/gate_notice.hpp"
+#include "imagegen_figcount/gate_notice.hpp"
 #include "infra/json/codec.hpp"
 
 namespace tolvane::imagegen {

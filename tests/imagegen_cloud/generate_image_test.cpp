@@ -17,7 +17,7 @@
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
 #include "cloud/prompt_picture.hpp"
-#include "imagegen/cloud/generate_image.hpp"
+#include "imagegen_cloud/generate_image.hpp"
 #include "support/captured_log.hpp"
 #include "support/lacking.hpp"
 #include "support/temp_dir.hpp"

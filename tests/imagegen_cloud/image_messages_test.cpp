@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/cloud/cloud_image_size.hpp"
-#include "imagegen/cloud/image_messages.hpp"
+#include "imagegen_cloud/cloud_image_size.hpp"
+#include "imagegen_cloud/image_messages.hpp"
 
 namespace tolvane::imagegen::cloud {
 namespace {

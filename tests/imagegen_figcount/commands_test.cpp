@@ -2,15 +2,15 @@
 // whether or not the files are there, every answer is the fresh status, and
 // a save failure is answered with the store's text.
 
-#include "imagegen/figcount/commands.hpp"
+#include "imagegen_figcount/commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "imagegen/figcount/model_files.hpp"
-#include "imagegen/figcount/status.hpp"
+#include "imagegen_figcount/model_files.hpp"
+#include "imagegen_figcount/status.hpp"
 #include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"

@@ -2,7 +2,7 @@
 // other settings, and never losing a change to (or from) a ComfyUI settings
 // save running at the same time.
 
-#include "imagegen/figcount/gate_switch.hpp"
+#include "imagegen_figcount/gate_switch.hpp"
 
 #include <gtest/gtest.h>
 

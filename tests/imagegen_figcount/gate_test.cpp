@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "imagegen/figcount/advisory.hpp"
-#include "imagegen/figcount/gate.hpp"
-#include "imagegen/figcount/gate_notice.hpp"
+#include "imagegen_figcount/advisory.hpp"
+#include "imagegen_figcount/gate.hpp"
+#include "imagegen_figcount/gate_notice.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/runtime.hpp"
 #include "support/temp_dir.hpp"

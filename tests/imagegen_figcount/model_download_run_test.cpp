@@ -3,7 +3,7 @@
 // events, the switch turned on only after both files verified, a wrong file
 // never placed, and one run at a time.
 
-#include "imagegen/figcount/model_download_run.hpp"
+#include "imagegen_figcount/model_download_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@
 
 #include "auth/token_store.hpp"
 #include "comfy_client/settings_store.hpp"
-#include "imagegen/figcount/gate_switch.hpp"
-#include "imagegen/figcount/model_files.hpp"
-#include "imagegen/figcount/status.hpp"
+#include "imagegen_figcount/gate_switch.hpp"
+#include "imagegen_figcount/model_files.hpp"
+#include "imagegen_figcount/status.hpp"
 #include "infra/runtime.hpp"
 #include "model_download/model_store.hpp"
 #include "support/temp_dir.hpp"

@@ -2,7 +2,7 @@
 // decide `installed` (never the contents), every readable file counts in
 // `bytesTotal`, and the switch is read from the settings whatever the files.
 
-#include "imagegen/figcount/status.hpp"
+#include "imagegen_figcount/status.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "imagegen/figcount/gate_switch.hpp"
-#include "imagegen/figcount/model_files.hpp"
+#include "imagegen_figcount/gate_switch.hpp"
+#include "imagegen_figcount/model_files.hpp"
 #include "infra/runtime.hpp"
 #include "support/temp_dir.hpp"
 #include "test_models.hpp"

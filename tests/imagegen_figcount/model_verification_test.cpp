@@ -2,7 +2,7 @@
 // file is examined, each wrong one is deleted, an unreadable one stays, and
 // the first file's message wins.
 
-#include "imagegen/figcount/model_verification.hpp"
+#include "imagegen_figcount/model_verification.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include <boost/describe/class.hpp>
 
-#include "imagegen/figcount/model_download_run.hpp"
-#include "imagegen/figcount/model_files.hpp"
+#include "imagegen_figcount/model_download_run.hpp"
+#include "imagegen_figcount/model_files.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/runtime.hpp"
 #include "model_download/model_store.hpp"

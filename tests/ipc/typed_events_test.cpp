@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "chat/records/chat_events.hpp"
+#include "chat_records/chat_events.hpp"
 #include "gpu_coordination/records.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 #include "local_llm/records.hpp"
-#include "local_tts/speech/message_status.hpp"
+#include "local_tts_speech/message_status.hpp"
 
 namespace tolvane::ipc {
 namespace {

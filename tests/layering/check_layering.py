@@ -3,7 +3,8 @@
 
 The ranks are the table in src/layers.txt: module folders a line, lowest
 first, grouped under "[tier] why" lines; folders on one line share a rank and
-may not call each other. A source
+may not call each other. No module folder lies inside another's, so that a
+folder holds one rank. A source
 file belongs to the ranked folder that is the longest prefix of its path. The
 check fails when a file includes a header of a module of the same or a higher
 rank, or of a module its folder's README.md does not name on its "May call"
@@ -44,6 +45,13 @@ def read_ranks(src):
             if not (src / folder).is_dir():
                 sys.exit(f"layers.txt names {folder}, which is not a folder of src/")
             ranks[folder] = number
+    for folder in ranks:
+        parts = pathlib.PurePosixPath(folder).parts
+        for length in range(1, len(parts)):
+            parent = "/".join(parts[:length])
+            if parent in ranks:
+                sys.exit(f"layers.txt: {folder} lies inside the module {parent}; "
+                         "give it a folder of its own")
     return ranks
 
 

@@ -1,7 +1,7 @@
 // The speech commands as the dispatcher reaches them, and the engine slot's
 // syntheses when no engine is installed.
 
-#include "local_tts/speech/commands.hpp"
+#include "local_tts_speech/commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "command/command.hpp"
 #include "infra/managed_state.hpp"
 #include "infra/runtime.hpp"
-#include "local_tts/speech/engine_synthesis.hpp"
 #include "local_tts/tts_state.hpp"
+#include "local_tts_speech/engine_synthesis.hpp"
 #include "support/command_call.hpp"
 
 namespace tolvane::local_tts::speech {

@@ -1,4 +1,4 @@
-#include "local_tts/speech/merge_short_chunks.hpp"
+#include "local_tts_speech/merge_short_chunks.hpp"
 
 #include <gtest/gtest.h>
 

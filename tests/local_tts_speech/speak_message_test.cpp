@@ -2,7 +2,7 @@
 // in order, the two sides' reactions to the stop flag, failures on either
 // side, and the chunk files in the cache folder.
 
-#include "local_tts/speech/speak_message.hpp"
+#include "local_tts_speech/speak_message.hpp"
 
 #include <gtest/gtest.h>
 

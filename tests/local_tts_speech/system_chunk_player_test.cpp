@@ -1,7 +1,7 @@
 // The system player behind a message's chunks, with scripts standing in for
 // the players so that no test makes a sound.
 
-#include "local_tts/speech/system_chunk_player.hpp"
+#include "local_tts_speech/system_chunk_player.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
-#include "local_tts/speech/generate_audio.hpp"
-#include "local_tts/speech/preview_audio.hpp"
+#include "local_tts_speech/generate_audio.hpp"
+#include "local_tts_speech/preview_audio.hpp"
 #include "project/project_db.hpp"
 #include "support/bare_project.hpp"
 #include "support/captured_log.hpp"

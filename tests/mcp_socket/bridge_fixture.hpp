@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/narration/narration_state.hpp"
+#include "audio_narration/narration_state.hpp"
 #include "imagegen/bridge_starters.hpp"
 #include "infra/runtime.hpp"
 #include "mcp_socket/bridge_host.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/records/model_provider.hpp"
+#include "chat_records/model_provider.hpp"
 #include "infra/result.hpp"
 #include "support/temp_dir.hpp"
 

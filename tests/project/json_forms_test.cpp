@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/records.hpp"
-#include "chat/records/records.hpp"
+#include "chat_records/records.hpp"
 #include "export/records.hpp"
 #include "infra/json/codec.hpp"
 
