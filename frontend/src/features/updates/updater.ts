@@ -14,7 +14,7 @@ export type DownloadEvent =
   | { event: "Finished" };
 
 export interface Updater {
-  /** The update on offer, or null when this version is current; rejects with the updater's text. */
+  /** The update on offer, or null when this version is current; rejects with the updater's failure (a CommandError when it has a kind). */
   check(target: string | null): Promise<PendingUpdate | null>;
   downloadAndInstall(update: PendingUpdate, onEvent: (event: DownloadEvent) => void): Promise<void>;
   restart(): Promise<void>;
