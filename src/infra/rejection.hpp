@@ -3,8 +3,8 @@
 // or logs, unchanged, and, when the failure has one, its kind. The page and
 // the tool bridge decide by the kind; the text stays what the failure wrote.
 // A refusal also carries its record, so that the caller learns the cause from
-// the answer itself, work that lacks a program or a service names what it
-// lacks, and a database failure carries its cause. Work whose failure
+// the answer itself, work that lacks a program, a service or an update names
+// what it lacks, and a database failure carries its cause. Work whose failure
 // must reach the page with its kind answers a Rejection all the way up
 // (KindedResult).
 //
@@ -23,8 +23,8 @@ namespace tolvane {
 
 // The kinds a failure can carry to the page: one for each kind of AppError,
 // the refusal of work that the GPU could not take (with its record), and
-// work that needs a program this machine does not have or a service it
-// cannot reach (with what it lacks).
+// work that needs something this machine does not have or cannot reach: a
+// program, a service, an update built for its platform (with what it lacks).
 enum class ErrorKind {
     Io,
     NotFound,
@@ -69,9 +69,9 @@ struct Rejection {
         return made;
     }
 
-    // Work that needs a program this machine does not have or a service it
-    // cannot reach: its sentence and the record {"what": `what`}, `what` a
-    // fixed name such as "audio_player".
+    // Work that needs something this machine does not have or cannot reach:
+    // its sentence and the record {"what": `what`}, `what` a fixed name such
+    // as "audio_player".
     static Rejection unavailable(std::string text, std::string_view what);
 
     bool operator==(const Rejection&) const = default;
