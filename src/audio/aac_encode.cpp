@@ -34,8 +34,7 @@ Result<void> encode_aac(const FfmpegSidecar& ffmpeg, const AacEncodeJob& job,
               job.cover.has_value());
     const FfmpegOutput ran = TRY(run_ffmpeg(ffmpeg, build_aac_args(job)));
     if (!ran.success) {
-        return std::unexpected(
-            AppError::internal(fmt::format("AAC encoding failed. {}", ran.stderr_text)));
+        return std::unexpected(failed_run("AAC encoding failed", ran));
     }
     return {};
 }

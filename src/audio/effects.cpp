@@ -1,7 +1,5 @@
 #include "audio/effects.hpp"
 
-#include <fmt/format.h>
-
 #include "audio/effects_args.hpp"
 #include "audio/effects_config.hpp"
 #include "audio/loudness.hpp"
@@ -38,8 +36,7 @@ Result<void> apply_effects(const EffectsContext& context, const fs::path& input,
         const FfmpegOutput measured =
             TRY(run_ffmpeg(context.ffmpeg, build_measure_args(config, input, impulse_response)));
         if (!measured.success) {
-            return std::unexpected(AppError::internal(
-                fmt::format("effects measure pass failed. {}", measured.stderr_text)));
+            return std::unexpected(failed_run("effects measure pass failed", measured));
         }
         gain_db = normalization_gain(parse_max_volume(measured.stderr_text));
     }
@@ -47,8 +44,7 @@ Result<void> apply_effects(const EffectsContext& context, const fs::path& input,
     const FfmpegOutput applied = TRY(run_ffmpeg(
         context.ffmpeg, build_apply_args(config, input, impulse_response, gain_db, output)));
     if (!applied.success) {
-        return std::unexpected(
-            AppError::internal(fmt::format("effects apply pass failed. {}", applied.stderr_text)));
+        return std::unexpected(failed_run("effects apply pass failed", applied));
     }
     return {};
 }

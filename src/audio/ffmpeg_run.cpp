@@ -25,15 +25,26 @@ std::string error_text(std::string_view raw) {
     return std::string(trim_unicode_space(utf8::suffix(text, FFMPEG_STDERR_LIMIT)));
 }
 
+// The strerror texts of ENOSPC and EDQUOT, as ffmpeg prints them after a path.
+bool says_out_of_disk(std::string_view error_output) {
+    return error_output.find("No space left on device") != std::string_view::npos ||
+           error_output.find("Disk quota exceeded") != std::string_view::npos;
+}
+
 std::string status_text(int wait_status) {
     if (WIFEXITED(wait_status)) return std::to_string(WEXITSTATUS(wait_status));
     return fmt::format("none ({})", ExitStatus(wait_status).text());
 }
 
+// ffmpeg ends a run whose output could not be written for want of room with
+// 0 when the muxer only fails at its trailer (a WAV, say), leaving an empty
+// file: that run is no success.
 FfmpegOutput ended_with(int wait_status, std::string_view error_output) {
+    const bool out_of_disk = says_out_of_disk(error_output);
     return FfmpegOutput{.stderr_text = error_text(error_output),
-                        .success = ExitStatus(wait_status).success(),
-                        .status = status_text(wait_status)};
+                        .success = ExitStatus(wait_status).success() && !out_of_disk,
+                        .status = status_text(wait_status),
+                        .out_of_disk = out_of_disk};
 }
 
 // A child that could not be waited for has no exit code: its outcome is unknown.
@@ -41,7 +52,8 @@ FfmpegOutput unknown_end(std::string error_output, std::string_view reason) {
     error_output.append(reason);
     return FfmpegOutput{.stderr_text = error_text(error_output),
                         .success = false,
-                        .status = "none (the run could not be waited for)"};
+                        .status = "none (the run could not be waited for)",
+                        .out_of_disk = says_out_of_disk(error_output)};
 }
 
 Result<std::vector<std::string>> sidecar_argv(const FfmpegSidecar& ffmpeg,
@@ -105,6 +117,11 @@ std::string ffmpeg_path_text(const fs::path& path) {
 
 std::vector<std::string> ffmpeg_input_args(const fs::path& path) {
     return {"-protocol_whitelist", "file", "-i", ffmpeg_path_text(path)};
+}
+
+AppError failed_run(std::string_view lead, const FfmpegOutput& ended) {
+    AppError failed = AppError::internal(fmt::format("{}. {}", lead, ended.stderr_text));
+    return ended.out_of_disk ? std::move(failed).on_full_disk() : failed;
 }
 
 Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args) {

@@ -39,13 +39,21 @@ struct FfmpegOutput {
     // The error output as UTF-8 (invalid sequences replaced), its last
     // FFMPEG_STDERR_LIMIT bytes from a character boundary, trimmed.
     std::string stderr_text;
-    // A normal exit with code 0; an end by a signal is no success.
+    // A normal exit with code 0; an end by a signal is no success, nor is a
+    // run that said it had no room to write (out_of_disk), whatever its code.
     bool success = false;
     // How it ended, for messages: the exit code ("1"), or "none" and why.
     std::string status;
+    // Whether ffmpeg said it had no room to write: "No space left on device"
+    // or "Disk quota exceeded" in its error output.
+    bool out_of_disk = false;
 };
 
 Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args);
+
+// The InternalError of a run that did not succeed, "{lead}. {stderr_text}",
+// named as one a full disk caused when ffmpeg said so (out_of_disk).
+AppError failed_run(std::string_view lead, const FfmpegOutput& ended);
 
 // The same run with every line of standard output (UTF-8, invalid sequences
 // replaced; a line split between reads is joined first) handed to `line` as

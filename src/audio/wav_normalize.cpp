@@ -5,8 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "audio/wav_header.hpp"
 
 namespace tolvane::audio {
@@ -36,8 +34,7 @@ Result<void> normalize_wav_44k(const FfmpegSidecar& ffmpeg, const fs::path& inpu
                              "pcm_s16le", "-ar", "44100", "-ac", "1", ffmpeg_path_text(output)});
     const FfmpegOutput run = TRY(run_ffmpeg(ffmpeg, std::move(args)));
     if (!run.success) {
-        return std::unexpected(
-            AppError::internal(fmt::format("resample failed. {}", run.stderr_text)));
+        return std::unexpected(failed_run("resample failed", run));
     }
     return {};
 }

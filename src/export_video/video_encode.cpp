@@ -100,8 +100,8 @@ Result<void> encode_video(const RunContext& run, std::span<const StillSegment> s
     return on_blocking(blocking, [&]() -> Result<void> {
         if (!ended.success) {
             remove_quietly(files.part);
-            return std::unexpected(AppError::internal(
-                fmt::format("ffmpeg exited with status {}. {}", ended.status, ended.stderr_text)));
+            return std::unexpected(tolvane::audio::failed_run(
+                fmt::format("ffmpeg exited with status {}", ended.status), ended));
         }
         std::error_code renamed;
         fs::rename(files.part, output, renamed);

@@ -36,8 +36,8 @@ template <class T>
 using RunResult = std::expected<T, RunFailure>;
 
 // A render that did not deliver, as a run's error: its text as an internal
-// error, and a refusal's record or what an unavailable render lacked riding
-// along to the command's answer.
+// error, and a refusal's record, what an unavailable render lacked or a full
+// disk riding along to the command's answer.
 inline AppError failed_render(const Rejection& failure) {
     return AppError::internal(failure.message).caused_by(failure);
 }

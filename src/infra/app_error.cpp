@@ -16,7 +16,20 @@ AppError AppError::lacking(std::string_view what) && {
 AppError AppError::caused_by(const Rejection& cause) && {
     const bool carried = cause.kind == ErrorKind::Refused || cause.kind == ErrorKind::Unavailable;
     if (carried && cause.record) m_cause = Cause{*cause.kind, *cause.record};
+    if (cause.record == Rejection::FULL_DISK_RECORD) m_named_full_disk = true;
     return std::move(*this);
+}
+
+AppError AppError::on_full_disk() && {
+    m_named_full_disk = true;
+    return std::move(*this);
+}
+
+bool AppError::full_disk() const {
+    if (m_named_full_disk || m_database_cause == DatabaseCause::Full) return true;
+    const IoError* io = io_error();
+    return io && (io->kind() == IoErrorKind::StorageFull ||
+                  io->kind() == IoErrorKind::FilesystemQuotaExceeded);
 }
 
 Rejection display_rejection(const AppError& error) {
@@ -24,6 +37,8 @@ Rejection display_rejection(const AppError& error) {
     if (error.m_cause) {
         rejection.kind = error.m_cause->kind;
         rejection.record = error.m_cause->record;
+    } else if (error.full_disk()) {
+        rejection.record = std::string(Rejection::FULL_DISK_RECORD);
     }
     rejection.database_cause = error.database_cause();
     return rejection;

@@ -75,9 +75,17 @@ public:
     // "pdf_renderer". The texts are unchanged.
     AppError lacking(std::string_view what) &&;
     // The same error, answered with the kind and record of the failure that
-    // caused it when that is a refusal or an unavailable work (the texts are
-    // unchanged); any other cause leaves it as it is.
+    // caused it when that is a refusal or an unavailable work, or named as a
+    // full disk's when a full disk caused that (the texts are unchanged); any
+    // other cause leaves it as it is.
     AppError caused_by(const Rejection& cause) &&;
+    // The same error, named as one a full disk caused (its answer carries
+    // Rejection::FULL_DISK_RECORD beside its own kind), for a failure whose
+    // cause only a program's words tell. The texts are unchanged.
+    AppError on_full_disk() &&;
+    // Whether a full disk caused it: a file system or a database with no
+    // room, or an error named so (on_full_disk).
+    bool full_disk() const;
     // Other for every kind but DatabaseError and a missing project database.
     DatabaseCause database_cause() const { return m_database_cause; }
 
@@ -111,12 +119,14 @@ private:
         std::string record;
     };
     std::optional<Cause> m_cause;
+    bool m_named_full_disk = false;
     DatabaseCause m_database_cause = DatabaseCause::Other;
 };
 
 // The error as the display road answers it: its display text, its kind
 // (refused, with the record, when a refusal caused it; unavailable, naming
-// what it lacked, when the work lacked something) and its database cause.
+// what it lacked, when the work lacked something), the record of a full disk
+// when one caused it, and its database cause.
 Rejection display_rejection(const AppError& error);
 
 std::string_view app_error_kind_name(AppErrorKind kind);

@@ -15,6 +15,8 @@ enum class DatabaseCause {
     NotInProject,
     // The project's database itself is missing (a NotFound error).
     NoDatabase,
+    // The disk the database lies on has no room for the change.
+    Full,
 };
 
 }  // namespace tolvane

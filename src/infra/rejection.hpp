@@ -4,7 +4,8 @@
 // the tool bridge decide by the kind; the text stays what the failure wrote.
 // A refusal also carries its record, so that the caller learns the cause from
 // the answer itself, work that lacks a program, a service or an update names
-// what it lacks, and a database failure carries its cause. Work whose failure
+// what it lacks, a failure a full disk caused says so, and a database failure
+// carries its cause. Work whose failure
 // must reach the page with its kind answers a Rejection all the way up
 // (KindedResult).
 //
@@ -74,12 +75,15 @@ struct Rejection {
     // as "audio_player".
     static Rejection unavailable(std::string text, std::string_view what);
 
+    // The record of a failure a full disk caused, beside its own kind.
+    static constexpr std::string_view FULL_DISK_RECORD = R"({"cause":"disk_full"})";
+
     bool operator==(const Rejection&) const = default;
 
     std::string message;
     std::optional<ErrorKind> kind;
-    // A refusal's or an unavailable work's record as JSON text; none for
-    // every other kind.
+    // A refusal's or an unavailable work's record as JSON text, or
+    // FULL_DISK_RECORD; none for every other failure.
     std::optional<std::string> record;
     // What a database failure was, for the tool bridge; the page is never sent it.
     DatabaseCause database_cause = DatabaseCause::Other;

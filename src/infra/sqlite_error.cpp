@@ -5,9 +5,15 @@
 namespace tolvane {
 
 DatabaseCause SqliteError::cause() const {
-    const int primary = primary_code();
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DatabaseCause::Busy
-                                                              : DatabaseCause::Other;
+    switch (primary_code()) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DatabaseCause::Busy;
+        case SQLITE_FULL:
+            return DatabaseCause::Full;
+        default:
+            return DatabaseCause::Other;
+    }
 }
 
 }  // namespace tolvane

@@ -15,7 +15,8 @@ struct SqliteError {
 
     int primary_code() const { return code & 0xff; }
     // Busy when the code says another connection holds the database
-    // (SQLITE_BUSY, SQLITE_LOCKED, extended codes included), else Other.
+    // (SQLITE_BUSY, SQLITE_LOCKED, extended codes included), Full when the
+    // disk had no room (SQLITE_FULL), else Other.
     DatabaseCause cause() const;
 };
 

@@ -25,6 +25,7 @@ BridgeError database_error(DatabaseCause cause) {
             return busy();
         case DatabaseCause::NotInProject:
         case DatabaseCause::NoDatabase:
+        case DatabaseCause::Full:
         case DatabaseCause::Other:
             break;
     }
@@ -102,6 +103,7 @@ bool is_not_found_error(const AppError& error) {
         case DatabaseCause::NoDatabase:
             return false;
         case DatabaseCause::Busy:
+        case DatabaseCause::Full:
         case DatabaseCause::Other:
             break;
     }

@@ -24,6 +24,7 @@
 #include "infra/utf8.hpp"
 #include "support/captured_log.hpp"
 #include "support/run_program.hpp"
+#include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::audio {
@@ -160,6 +161,46 @@ TEST_F(EffectsRun, RunFfmpegFailuresNameTheStage) {
         EXPECT_EQ(run.error().kind(), AppErrorKind::InternalError);
         EXPECT_EQ(run.error().message(), message);
     }
+}
+
+// ffmpeg's words for a disk with no room name a failed run as a full disk's,
+// and fail the run even when ffmpeg ended it with 0; any other failure is an
+// internal error alone. The texts are as before.
+TEST_F(EffectsRun, AFailedRunNamesAFullDisk) {
+    const struct {
+        const char* said;
+        int exit_code;
+        bool full_disk;
+    } cases[] = {
+        {"Error writing trailer of out.wav: No space left on device", 1, true},
+        {"Error writing trailer of out.wav: No space left on device", 0, true},
+        {"out.wav: Disk quota exceeded", 1, true},
+        {"out.wav: Invalid argument", 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string script =
+            std::string("echo '") + c.said + "' >&2; exit " + std::to_string(c.exit_code);
+        const auto applied = apply_effects(context(script_ffmpeg(script)), wav("dry.wav"),
+                                           m_dir / "out.wav", R"({"normalize":false})");
+        ASSERT_FALSE(applied.has_value()) << c.said;
+        EXPECT_EQ(applied.error().display(),
+                  std::string("Internal error: effects apply pass failed. ") + c.said);
+        EXPECT_EQ(applied.error().full_disk(), c.full_disk) << c.said;
+    }
+}
+
+// ffmpeg ends a WAV it could not write for want of room with 0 and an empty
+// file; the effects must not count that as done.
+TEST_F(EffectsRun, TheRealFfmpegOnAFullDiskFailsAndSaysSo) {
+    const auto disk = testing::SmallDisk::mount(1 << 20);
+    if (!disk) GTEST_SKIP() << "this process may not mount a file system";
+    const fs::path input = speech_like("dry.wav");
+    disk->fill();
+    const auto applied =
+        apply_effects(context(real_ffmpeg()), input, disk->path() / "wet.wav", "{}");
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_TRUE(applied.error().full_disk()) << applied.error().display();
+    EXPECT_THAT(applied.error().display(), HasSubstr("No space left on device"));
 }
 
 struct RealEffectsCase {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -96,6 +97,12 @@ KindedResult<int> fail_kinded(bool fail) {
     return 7;
 }
 
+// A failure a full disk caused.
+Result<int> fail_full_disk(bool fail) {
+    if (fail) return std::unexpected(IoError::from_os(ENOSPC));
+    return 7;
+}
+
 constexpr Command DISPLAY_TEXT =
     routed<&fail_with_app_error>(0, "display", Mode::Sync, "", {"fail"}, ErrorRoad::DisplayText);
 constexpr Command USER_SENTENCE =
@@ -108,6 +115,10 @@ constexpr Command REFUSED_DISPLAY =
 constexpr Command REFUSED_SENTENCE =
     routed<&fail_refused>(0, "refused", Mode::Sync, "", {"fail"}, ErrorRoad::UserSentence);
 constexpr Command KINDED = routed<&fail_kinded>(0, "kinded", Mode::Sync, "", {"fail"});
+constexpr Command FULL_DISK_DISPLAY =
+    routed<&fail_full_disk>(0, "full", Mode::Sync, "", {"fail"}, ErrorRoad::DisplayText);
+constexpr Command FULL_DISK_SENTENCE =
+    routed<&fail_full_disk>(0, "full", Mode::Sync, "", {"fail"}, ErrorRoad::UserSentence);
 
 struct RoadCase {
     const Command* declared;
@@ -115,7 +126,8 @@ struct RoadCase {
     bool ok;
     std::string_view text;
     std::optional<ErrorKind> kind;  // an AppError's kind travels on either road; own text has none
-    std::optional<std::string_view> record = std::nullopt;  // a refusal's, on every road
+    std::optional<std::string_view> record =
+        std::nullopt;  // a refusal's or a full disk's, on every road
 };
 
 TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
@@ -132,6 +144,11 @@ TEST(Wrapper, EachBodyAnswersByItsDeclaredRoad) {
         {&REFUSED_SENTENCE, R"({"fail":true})", false,
          "An unexpected error occurred. Please try again.", ErrorKind::Refused, REFUSAL_RECORD},
         {&KINDED, R"({"fail":true})", false, "GPU busy", ErrorKind::Refused, REFUSAL_RECORD},
+        {&FULL_DISK_DISPLAY, R"({"fail":true})", false,
+         "I/O error: No space left on device (os error 28)", ErrorKind::Io,
+         Rejection::FULL_DISK_RECORD},
+        {&FULL_DISK_SENTENCE, R"({"fail":true})", false,
+         "A file operation failed. Please try again.", ErrorKind::Io, Rejection::FULL_DISK_RECORD},
         {&KINDED, R"({"fail":false})", true, "7", std::nullopt},
         {&DISPLAY_TEXT, R"({"fail":false})", true, "7", std::nullopt},
         {&USER_SENTENCE, R"({"fail":false})", true, "7", std::nullopt},

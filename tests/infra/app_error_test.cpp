@@ -90,6 +90,8 @@ TEST(AppError, ADatabaseFailureKeepsItsCause) {
          DatabaseCause::Busy},
         {SqliteError{.code = SQLITE_CONSTRAINT, .message = "UNIQUE constraint failed: t.x"},
          DatabaseCause::Other},
+        {SqliteError{.code = SQLITE_FULL, .message = "database or disk is full"},
+         DatabaseCause::Full},
         {AppError::database("database is locked"), DatabaseCause::Other},
         {AppError::no_rows("Query returned no rows"), DatabaseCause::NoRows},
         {AppError::not_found("no rows"), DatabaseCause::Other},
@@ -101,6 +103,45 @@ TEST(AppError, ADatabaseFailureKeepsItsCause) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.error.database_cause(), c.cause) << c.error.display();
     EXPECT_EQ(AppError::no_rows().display(), "Database error: Query returned no rows");
+}
+
+// A full disk is told by the OS error, SQLite's result code or a step that
+// named it so; the words of a message are never read for it. The answer
+// keeps its own kind, and a refusal's or a lack's record stands before it.
+TEST(AppError, AFullDiskIsNamedInTheAnswersRecord) {
+    const std::optional<std::string> full{Rejection::FULL_DISK_RECORD};
+    const struct {
+        AppError error;
+        ErrorKind kind;
+        std::optional<std::string> record;
+    } cases[] = {
+        {IoError::from_os(ENOSPC), ErrorKind::Io, full},
+        {IoError::from_os(EDQUOT), ErrorKind::Io, full},
+        {IoError::from_os(ENOENT), ErrorKind::Io, std::nullopt},
+        {SqliteError{.code = SQLITE_FULL, .message = "database or disk is full"},
+         ErrorKind::Database, full},
+        {SqliteError{.code = SQLITE_CONSTRAINT, .message = "UNIQUE constraint failed: t.x"},
+         ErrorKind::Database, std::nullopt},
+        {AppError::internal("AAC encoding failed. x.m4a: No space left on device").on_full_disk(),
+         ErrorKind::Internal, full},
+        {AppError::internal("AAC encoding failed. x.m4a: No space left on device"),
+         ErrorKind::Internal, std::nullopt},
+        {AppError::database("database or disk is full"), ErrorKind::Database, std::nullopt},
+        {AppError::internal("the render did not finish")
+             .caused_by(display_rejection(IoError::from_os(ENOSPC))),
+         ErrorKind::Internal, full},
+        {AppError::internal("the render did not finish")
+             .caused_by(display_rejection(IoError::from_os(EACCES))),
+         ErrorKind::Internal, std::nullopt},
+        {AppError::internal("no player").lacking("audio_player").on_full_disk(),
+         ErrorKind::Unavailable, R"({"what":"audio_player"})"},
+    };
+    for (const auto& c : cases) {
+        const Rejection answered = display_rejection(c.error);
+        EXPECT_EQ(answered.kind, c.kind) << c.error.display();
+        EXPECT_EQ(answered.record, c.record) << c.error.display();
+        EXPECT_EQ(answered.message, c.error.display());
+    }
 }
 
 TEST(AppError, SentenceRoadReturnsOnlyTheSentence) {

@@ -1,6 +1,7 @@
 // A full disk stops writes, not reads: the shots of a project whose disk has
-// no byte left are read as before, and a shot that is not there is still told
-// apart from one that could not be read.
+// no byte left are read as before, a shot that is not there is still told
+// apart from one that could not be read, and a refused write says that the
+// disk is full.
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,12 @@ TEST(FullDisk, ShotsAreReadAndOnlyWritesFail) {
     EXPECT_EQ(value_of(load_shot(project->id, shot.id)).beat_description, "Dawn");
     EXPECT_EQ(value_of(list_shots(project->id, std::nullopt)).size(), 1u);
     EXPECT_EQ(error_of(load_shot(project->id, "x1")), "Database error: shot x1 not found");
-    EXPECT_FALSE(update_shot(
-        {.project_id = project->id, .shot_id = shot.id, .beat_description = "Dusk"}, clock));
+    const auto refused = update_shot(
+        {.project_id = project->id, .shot_id = shot.id, .beat_description = "Dusk"}, clock);
+    ASSERT_FALSE(refused);
+    // The page learns the cause from the answer's record, not from SQLite's words.
+    EXPECT_EQ(display_rejection(refused.error()).record, Rejection::FULL_DISK_RECORD)
+        << refused.error().display();
     EXPECT_EQ(value_of(load_shot(project->id, shot.id)).beat_description, "Dawn");
 }
 

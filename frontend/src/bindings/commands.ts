@@ -126,7 +126,7 @@ export type ErrorKind = "io" | "not_found" | "serialization" | "invalid_input" |
 /** A rejection that carries its kind; its message is the native error text, unchanged. */
 export class CommandError extends Error {
   readonly kind: ErrorKind;
-  /** A refusal's record (the kind "refused") or what an unavailable work lacks ({ what }); undefined for every other kind. */
+  /** A refusal's record (the kind "refused"), what an unavailable work lacks ({ what }), or { cause: "disk_full" } for a failure a full disk caused; undefined for every other. */
   readonly record: unknown;
 
   constructor(message: string, kind: ErrorKind, record?: unknown) {

@@ -104,7 +104,6 @@ describe("errors that carry their kind", () => {
 
   it.each<[ErrorKind, string, string]>([
     ["io", "I/O error: No such file or directory (os error 2)", FILE_FAILED],
-    ["io", "I/O error: No space left on device (os error 28)", DISK_FULL],
     ["io", "I/O error: /home/u/x: denied", GENERIC],
     ["io", FILE_FAILED, FILE_FAILED],
     ["not_found", "Not found: Project 'x' not found", ITEM_NOT_FOUND],
@@ -116,7 +115,6 @@ describe("errors that carry their kind", () => {
     ["walk_dir", "Directory traversal error: File system loop found: /p/a/l points to an ancestor /p", WALK_FAILED],
     ["walk_dir", WALK_FAILED, WALK_FAILED],
     ["database", "Database error: no such table: nope", SAVING_FAILED],
-    ["database", "Database error: database or disk is full", DISK_FULL],
     ["database", SAVING_FAILED, SAVING_FAILED],
     ["internal", "Internal error: boom", UNEXPECTED],
     ["internal", "Internal error: Network error: Could not resolve host: api.tolvane.test", "A network request failed. Please check your connection and try again."],
@@ -128,6 +126,22 @@ describe("errors that carry their kind", () => {
     expect(userMessage(new CommandError(native, kind))).toBe(sentence);
     expect(log).toHaveBeenCalledWith("[error]", native);
     log.mockRestore();
+  });
+
+  // A full disk, as the native side answers it with the kind: the record names the
+  // cause; the words in the text are never read for it.
+  it.each<[ErrorKind, string, string]>([
+    ["io", "I/O error: No space left on device (os error 28)", FILE_FAILED],
+    ["io", "I/O error: Disk quota exceeded (os error 122)", FILE_FAILED],
+    ["database", "Database error: database or disk is full", SAVING_FAILED],
+    ["internal", "Internal error: AAC encoding failed. Error writing trailer of /home/u/Exports/book.m4a: No space left on device", GENERIC],
+  ])("%s %j is a full disk by its record alone", (kind, native, withoutRecord) => {
+    const record = { cause: "disk_full" };
+    expect(sentenceFor(native, kind, record)).toBe(DISK_FULL);
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(userMessage(new CommandError(native, kind, record))).toBe(DISK_FULL);
+    log.mockRestore();
+    expect(sentenceFor(native, kind)).toBe(withoutRecord);
   });
 
   // The reference recording's checks answer their sentences as invalid input.
