@@ -56,6 +56,9 @@ const containsAny = (lower: string, needles: string[]) => needles.some((n) => lo
 export const lacking = (kind: ErrorKind | undefined, record: unknown): unknown =>
   kind === "unavailable" && typeof record === "object" && record !== null && "what" in record ? record.what : undefined;
 
+// How the system's own texts and the programs it runs word a full disk.
+const FULL_DISK_WORDS = ["No space left on device", "Disk quota exceeded", "disk is full"];
+
 /** Whether a record names a full disk as the failure's cause ({ cause: "disk_full" }). */
 const causedByFullDisk = (record: unknown): boolean =>
   typeof record === "object" && record !== null && "cause" in record && record.cause === "disk_full";
@@ -88,12 +91,13 @@ const RULES: Rule[] = [
   // Sentences the native side wrote for the user are shown as they are.
   { matches: (m) => NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || NO_RESPONSE.test(m), sentence: null },
   // Causes the user can mend, named before the rules below can hide them: a full disk
-  // or an unreachable server may come with a path or inside an internal error. An error
-  // with a kind says in its record that a full disk caused it; a text of its own (a
-  // stored row, a plain answer) says so in its words.
+  // or an unreachable server may come with a path or inside an internal error. A failure
+  // says in its record that a full disk caused it; an internal error, which carries no
+  // more of the failure it wraps than its words, and a text of its own (a stored row, a
+  // plain answer) say so in those words.
   {
     matches: (_m, l, kind, record) =>
-      kind === undefined ? containsAny(l, ["No space left on device", "Disk quota exceeded", "disk is full"]) : causedByFullDisk(record),
+      causedByFullDisk(record) || ((kind === undefined || kind === "internal") && containsAny(l, FULL_DISK_WORDS)),
     sentence: "The disk is full. Free up some space on it, then try again.",
   },
   // A native kind's sentence followed by the cause the native side wrote for the user.

@@ -129,13 +129,15 @@ describe("errors that carry their kind", () => {
   });
 
   // A full disk, as the native side answers it with the kind: the record names the
-  // cause; the words in the text are never read for it.
+  // cause. The words of a file or database failure are never read for it; an internal
+  // error carries the words of the failure it wraps, and only those.
   it.each<[ErrorKind, string, string]>([
     ["io", "I/O error: No space left on device (os error 28)", FILE_FAILED],
     ["io", "I/O error: Disk quota exceeded (os error 122)", FILE_FAILED],
     ["database", "Database error: database or disk is full", SAVING_FAILED],
-    ["internal", "Internal error: AAC encoding failed. Error writing trailer of /home/u/Exports/book.m4a: No space left on device", GENERIC],
-  ])("%s %j is a full disk by its record alone", (kind, native, withoutRecord) => {
+    ["internal", "Internal error: AAC encoding failed. Error writing trailer of /home/u/Exports/book.m4a: No space left on device", DISK_FULL],
+    ["internal", "Internal error: R2 request failed: Write error: No space left on device (os error 28)", DISK_FULL],
+  ])("%s %j is a full disk by its record", (kind, native, withoutRecord) => {
     const record = { cause: "disk_full" };
     expect(sentenceFor(native, kind, record)).toBe(DISK_FULL);
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
