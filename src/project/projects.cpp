@@ -11,6 +11,7 @@
 #include "infra/keyed_locks.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "infra/remove_tree.hpp"
 #include "infra/text_file.hpp"
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
@@ -194,9 +195,7 @@ TextResult<void> delete_project(std::string_view project_id) {
     // A bump waiting for the lock then finds no project instead of writing
     // project.json back into a folder half removed.
     const auto held = lock_project_json(project_id);
-    std::error_code error;
-    fs::remove_all(folder, error);
-    if (error) {
+    if (const std::error_code error = remove_tree(folder)) {
         return std::unexpected(
             fmt::format("Failed to delete project: {}", IoError::from_error_code(error).message()));
     }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "infra/paths.hpp"
@@ -268,6 +270,31 @@ TEST_F(Projects, DeleteRemovesTheFolderAndIgnoresMissingOrInvalidIds) {
     EXPECT_TRUE(delete_project("no_database"));
     EXPECT_EQ(entries_of(paths::projects_dir()), std::vector<std::string>{keeper.id});
     EXPECT_TRUE(read_project_metadata(keeper.id));
+}
+
+// Another thread may remove an entry while the project goes: a database
+// connection that closes takes its write-ahead files with it, a save renames
+// its temporary file. The delete still removes everything and succeeds.
+TEST_F(Projects, DeleteSucceedsWhenEntriesGoUnderIt) {
+    constexpr int FILES = 400;
+    for (int round = 0; round < 20; ++round) {
+        const Project project = create();
+        const fs::path notes = paths::project_dir(project.id) / "notes";
+        for (int i = 0; i < FILES; ++i) write_file(notes / (std::to_string(i) + ".md"), "x");
+        std::atomic<bool> started{false};
+        std::thread remover([&] {
+            started = true;
+            for (int i = FILES - 1; i >= 0; --i) {
+                std::error_code ignored;
+                fs::remove(notes / (std::to_string(i) + ".md"), ignored);
+            }
+        });
+        while (!started) std::this_thread::yield();
+        const auto deleted = delete_project(project.id);
+        remover.join();
+        ASSERT_TRUE(deleted) << "round " << round << ": " << deleted.error();
+        EXPECT_FALSE(fs::exists(paths::project_dir(project.id))) << "round " << round;
+    }
 }
 
 TEST_F(Projects, WithTreeCarriesTheRecordAndTheDocuments) {
