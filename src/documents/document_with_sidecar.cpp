@@ -6,7 +6,7 @@
 
 namespace tolvane::project::tiptap {
 
-TextResult<files::FileContentWithJsonResponse> get_file_content_with_json(
+KindedResult<files::FileContentWithJsonResponse> get_file_content_with_json(
     std::string_view project_id, std::string_view file_path) {
     files::DocumentText document = TRY(files::read_document(project_id, file_path));
     CurrentSidecar current = current_sidecar(project_id, file_path, document, WhenAbsent::Leave);

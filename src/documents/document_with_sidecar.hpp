@@ -4,9 +4,10 @@
 // (current_sidecar.hpp), so that an edit another program made to the
 // markdown is what the editor shows and its next save keeps.
 //
-// Errors: "Failed to read file: {}" when the document is missing, unreadable
-// or not UTF-8 (the sidecar is not looked at then); the path guard's
-// refusals unchanged. Synchronous, on the caller's thread.
+// Errors: "Failed to read file: {}" when the document is missing (with
+// Rejection::NO_SUCH_FILE_RECORD), unreadable or not UTF-8 (the sidecar is
+// not looked at then); the path guard's refusals unchanged. Synchronous, on
+// the caller's thread.
 
 #include <string_view>
 
@@ -19,7 +20,7 @@ namespace tolvane::project::tiptap {
 // saved with (the JSON as the editor saved it); no sidecar (none stored, an unreadable,
 // blank or unparseable one, or a stale one of a document that is no
 // markdown) answers json_content null and has_json false.
-TextResult<files::FileContentWithJsonResponse> get_file_content_with_json(
+KindedResult<files::FileContentWithJsonResponse> get_file_content_with_json(
     std::string_view project_id, std::string_view file_path);
 
 }  // namespace tolvane::project::tiptap

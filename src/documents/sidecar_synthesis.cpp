@@ -25,7 +25,7 @@ TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project
         // Without its document there is nothing to judge a stored sidecar by.
         if (const auto stored = read_sidecar(files::sidecar_json_path(project_id, file_path)))
             return EnsuredParagraphs{extract_paragraphs(*stored), false};
-        return std::unexpected(std::move(document).error());
+        return std::unexpected(std::move(document).error().message);
     }
     CurrentSidecar current =
         current_sidecar(project_id, file_path, *document, WhenAbsent::Synthesise);

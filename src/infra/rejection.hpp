@@ -4,8 +4,9 @@
 // the tool bridge decide by the kind; the text stays what the failure wrote.
 // A refusal also carries its record, so that the caller learns the cause from
 // the answer itself, work that lacks a program, a service or an update names
-// what it lacks, a failure a full disk caused says so, and a database failure
-// carries its cause. Work whose failure
+// what it lacks, a failure a full disk caused says so, as does a read that
+// found no file (with no kind), and a database failure carries its cause.
+// Work whose failure
 // must reach the page with its kind answers a Rejection all the way up
 // (KindedResult).
 //
@@ -77,13 +78,15 @@ struct Rejection {
 
     // The record of a failure a full disk caused, beside its own kind.
     static constexpr std::string_view FULL_DISK_RECORD = R"({"cause":"disk_full"})";
+    // The record of a read that found no file there, on a text of its own.
+    static constexpr std::string_view NO_SUCH_FILE_RECORD = R"({"cause":"no_such_file"})";
 
     bool operator==(const Rejection&) const = default;
 
     std::string message;
     std::optional<ErrorKind> kind;
-    // A refusal's or an unavailable work's record as JSON text, or
-    // FULL_DISK_RECORD; none for every other failure.
+    // A refusal's or an unavailable work's record as JSON text,
+    // FULL_DISK_RECORD or NO_SUCH_FILE_RECORD; none for every other failure.
     std::optional<std::string> record;
     // What a database failure was, for the tool bridge; the page is never sent it.
     DatabaseCause database_cause = DatabaseCause::Other;

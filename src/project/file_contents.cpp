@@ -28,6 +28,16 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "studio_lib::project::files";
 
+// A document that could not be read; one that is not there says so in the
+// record, so that a caller can tell it from one it could not read.
+Rejection unreadable_document(const IoError& cause) {
+    Rejection failed(fmt::format("Failed to read file: {}", cause.message()));
+    if (cause.kind() == IoErrorKind::NotFound) {
+        failed.record = std::string(Rejection::NO_SUCH_FILE_RECORD);
+    }
+    return failed;
+}
+
 // The file a write goes to. A document that is a link is written through it,
 // as an in-place write would be; the guard has kept the link's target inside
 // the project, and the target may not be in the project's private store.
@@ -61,21 +71,17 @@ FileContentResponse answer(std::string content) {
 
 }  // namespace
 
-TextResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path) {
+KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path) {
     auto base = existing_project_dir(project_id);
-    if (!base) {
-        return std::unexpected(
-            fmt::format("Failed to read file: {}", IoError::from_os(ENOENT).message()));
-    }
+    if (!base) return std::unexpected(unreadable_document(IoError::from_os(ENOENT)));
     fs::path full = TRY(paths::resolve_project_path(*base, file_path));
     auto text = read_text_file(full);
-    if (!text)
-        return std::unexpected(fmt::format("Failed to read file: {}", text.error().message()));
+    if (!text) return std::unexpected(unreadable_document(text.error()));
     return DocumentText{.path = std::move(full), .text = std::move(*text)};
 }
 
-TextResult<FileContentResponse> get_file_content(std::string_view project_id,
-                                                 std::string_view file_path) {
+KindedResult<FileContentResponse> get_file_content(std::string_view project_id,
+                                                   std::string_view file_path) {
     return answer(TRY(read_document(project_id, file_path)).text);
 }
 

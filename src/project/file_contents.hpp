@@ -58,13 +58,14 @@ struct DocumentText {
 };
 
 // The document at the caller's path. "Failed to read file: {}" when it is
-// missing, unreadable or not UTF-8; an id that names no project reads like a
-// missing file.
-TextResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
+// missing, unreadable or not UTF-8, with no kind; a missing one answers
+// Rejection::NO_SUCH_FILE_RECORD beside it. An id that names no project reads
+// like a missing file.
+KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
 
 // read_document's text with a fresh node id.
-TextResult<FileContentResponse> get_file_content(std::string_view project_id,
-                                                 std::string_view file_path);
+KindedResult<FileContentResponse> get_file_content(std::string_view project_id,
+                                                   std::string_view file_path);
 
 // Writes the text alone (missing folders created); the sidecar is not touched.
 KindedResult<FileContentResponse> update_file_content(std::string_view project_id,

@@ -24,7 +24,7 @@ std::string not_found_message(std::string_view command) {
 
 // The text the shim reads: {"ok": <result>}, {"err": "<message>"} or, for an
 // error with a kind, {"err": "<message>", "kind": "<kind>"}, and the record of
-// a refusal or an unavailable work ("record") beside them.
+// a refusal, an unavailable work or a cause ("record") beside them.
 std::string envelope(const CommandReply& outcome) {
     if (!outcome) {
         const Rejection& error = outcome.error();

@@ -7,13 +7,13 @@ std::string_view ipc_shim_source() {
   if (window.__TOLVANE_IPC__ !== undefined) return;
   const channel = window.webkit.messageHandlers.tolvane;
   const asText = (reason) => (typeof reason === "string" ? reason : String(reason?.message ?? reason));
-  // An error with a kind rejects as an Error whose message is the error text and
-  // whose kind is the native kind's name (and its record beside it); one
-  // without rejects with the text itself.
+  // An error with a kind or a record rejects as an Error whose message is the
+  // error text, with the native kind's name and the record beside it; one with
+  // neither rejects with the text itself.
   const rejection = (answer) => {
-    if (typeof answer.kind !== "string") return answer.err;
+    if (typeof answer.kind !== "string" && answer.record === undefined) return answer.err;
     const error = new Error(answer.err);
-    error.kind = answer.kind;
+    if (typeof answer.kind === "string") error.kind = answer.kind;
     if (answer.record !== undefined) error.record = answer.record;
     return error;
   };

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "documents/sidecar_paragraphs.hpp"
@@ -51,7 +53,7 @@ protected:
     }
     files::FileContentWithJsonResponse open(std::string_view path) {
         auto read = get_file_content_with_json(PROJECT, path);
-        EXPECT_TRUE(read) << read.error();
+        EXPECT_TRUE(read) << read.error().message;
         return read.value_or(files::FileContentWithJsonResponse{});
     }
 
@@ -77,22 +79,38 @@ TEST_F(DocumentWithSidecar, AStoredSidecarIsReturnedOnlyWhenItHoldsJson) {
     }
 }
 
+// A document that is not there says so in the record as well, so that the
+// interface can make it; every failure comes without a kind.
 TEST_F(DocumentWithSidecar, ReadFailuresAndRefusedPathsNameTheCause) {
     testing::write_file(document("bad.md"), "caf\xC3");
     fs::create_directories(document("folder"));
     testing::write_file(sidecar("missing.md"), EDITOR_JSON);
-    const std::pair<const char*, const char*> cases[] = {
-        {"bad.md", "Failed to read file: stream did not contain valid UTF-8"},
-        {"missing.md", "Failed to read file: No such file or directory (os error 2)"},
-        {"folder", "Failed to read file: Is a directory (os error 21)"},
-        {"../p2/x.md", "Invalid path '../p2/x.md': '..' is not allowed"},
-        {"/etc/passwd", "Invalid path '/etc/passwd': absolute paths are not allowed"},
-        {".studio/project.db", "Invalid path '.studio/project.db': '.studio' is reserved"},
+    const std::optional<std::string> not_there{Rejection::NO_SUCH_FILE_RECORD};
+    const struct {
+        std::string_view project;
+        const char* path;
+        const char* text;
+        std::optional<std::string> record;
+    } cases[] = {
+        {PROJECT, "bad.md", "Failed to read file: stream did not contain valid UTF-8", {}},
+        {PROJECT, "missing.md", "Failed to read file: No such file or directory (os error 2)",
+         not_there},
+        {"p9", "notes.md", "Failed to read file: No such file or directory (os error 2)",
+         not_there},
+        {PROJECT, "folder", "Failed to read file: Is a directory (os error 21)", {}},
+        {PROJECT, "../p2/x.md", "Invalid path '../p2/x.md': '..' is not allowed", {}},
+        {PROJECT, "/etc/passwd", "Invalid path '/etc/passwd': absolute paths are not allowed", {}},
+        {PROJECT,
+         ".studio/project.db",
+         "Invalid path '.studio/project.db': '.studio' is reserved",
+         {}},
     };
-    for (const auto& [path, text] : cases) {
-        auto read = get_file_content_with_json(PROJECT, path);
-        ASSERT_FALSE(read) << path;
-        EXPECT_EQ(read.error(), text);
+    for (const auto& c : cases) {
+        auto read = get_file_content_with_json(c.project, c.path);
+        ASSERT_FALSE(read) << c.path;
+        EXPECT_EQ(read.error().message, c.text);
+        EXPECT_EQ(read.error().record, c.record) << c.path;
+        EXPECT_EQ(read.error().kind, std::nullopt) << c.path;
     }
 }
 

@@ -1,9 +1,9 @@
 // The desktop program with a command handler made to probe the command
 // channel from the end-to-end suite: answers from worker threads, events from
-// worker threads, bodies that throw, drop, answer twice or refuse with a
-// record, a close request on the main window as the window manager's close
-// button makes it, and an answer given just before the main loop's next
-// iteration is held.
+// worker threads, bodies that throw, drop, answer twice, refuse with a
+// record or fail with a record and no kind, a close request on the main window as the window
+// manager's close button makes it, and an answer given just before the main loop's next iteration
+// is held.
 
 #include <chrono>
 #include <cstdio>
@@ -61,6 +61,11 @@ public:
             reply(std::unexpected(
                 tolvane::Rejection::refused("A chat reply is still streaming on gpu-box.",
                                             R"({"poolHost":"gpu-box","retryable":true})")));
+        } else if (name == "not_there") {
+            tolvane::Rejection missing(
+                "Failed to read file: No such file or directory (os error 2)");
+            missing.record = std::string(tolvane::Rejection::NO_SUCH_FILE_RECORD);
+            reply(std::unexpected(std::move(missing)));
         } else if (name == "answer_twice") {
             reply(std::string("\"first\""));
             reply(std::string("\"second\""));

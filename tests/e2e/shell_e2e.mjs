@@ -409,6 +409,12 @@ async function main() {
       record: { poolHost: "gpu-box", retryable: true },
       plain: false,
     });
+    // So does the record of a text that has no kind.
+    assert.deepEqual(await invoke("not_there"), {
+      err: "Failed to read file: No such file or directory (os error 2)",
+      record: { cause: "no_such_file" },
+      plain: false,
+    });
 
     // A page that listens is asked instead of the window closing.
     const asked = await run(`

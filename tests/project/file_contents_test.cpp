@@ -68,8 +68,8 @@ TEST_F(FileContents, ReadsTheDocumentWithAFreshNodeIdEachTime) {
     write("scenes/one.md", "# One\n");
     auto first = get_file_content(id, "scenes/one.md");
     auto second = get_file_content(id, "scenes/one.md");
-    ASSERT_TRUE(first) << first.error();
-    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(first) << first.error().message;
+    ASSERT_TRUE(second) << second.error().message;
     EXPECT_EQ(first->content, "# One\n");
     EXPECT_EQ(first->version, 1);
     EXPECT_EQ(first->node_id.size(), 36u);
@@ -87,7 +87,7 @@ TEST_F(FileContents, ReadFailuresNameTheCause) {
     for (const auto& [path, text] : cases) {
         auto plain = get_file_content(id, path);
         ASSERT_FALSE(plain) << path;
-        EXPECT_EQ(plain.error(), text);
+        EXPECT_EQ(plain.error().message, text);
     }
 }
 

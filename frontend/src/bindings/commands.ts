@@ -123,13 +123,14 @@ import type {
 /** The kind a native error carries beside its text. */
 export type ErrorKind = "io" | "not_found" | "serialization" | "invalid_input" | "walk_dir" | "database" | "internal" | "refused" | "unavailable";
 
-/** A rejection that carries its kind; its message is the native error text, unchanged. */
+/** A rejection that carries its kind or its record; its message is the native error text, unchanged. */
 export class CommandError extends Error {
-  readonly kind: ErrorKind;
-  /** A refusal's record (the kind "refused"), what an unavailable work lacks ({ what }), or { cause: "disk_full" } for a failure a full disk caused; undefined for every other. */
+  /** The native kind; undefined for a text of its own that carries a record. */
+  readonly kind: ErrorKind | undefined;
+  /** A refusal's record (the kind "refused"), what an unavailable work lacks ({ what }), or the cause: { cause: "disk_full" } for a failure a full disk caused, { cause: "no_such_file" } for a read that found no file; undefined for every other. */
   readonly record: unknown;
 
-  constructor(message: string, kind: ErrorKind, record?: unknown) {
+  constructor(message: string, kind: ErrorKind | undefined, record?: unknown) {
     super(message);
     this.name = "CommandError";
     this.kind = kind;
@@ -145,7 +146,7 @@ export class CommandError extends Error {
 /** The outcome of a command that can fail: its value, or the native error text (and its kind when it has one, and its record). */
 export type Result<T> = { status: "ok"; data: T } | { status: "error"; error: string; kind?: ErrorKind; record?: unknown };
 
-/** The shell's command channel: resolves with the JSON reply, rejects with the error text, or with a CommandError when the error has a kind. */
+/** The shell's command channel: resolves with the JSON reply, rejects with the error text, or with a CommandError when the error has a kind or a record. */
 export type Invoke = (name: string, args: Record<string, unknown>) => Promise<unknown>;
 
 let transport: Invoke | null = null;
@@ -169,7 +170,7 @@ async function invokeFallible<T>(name: string, args: Record<string, unknown>): P
     return { status: "ok", data: (await channel()(name, args)) as T };
   } catch (error) {
     if (error instanceof CommandError) {
-      const failed = { status: "error" as const, error: error.message, kind: error.kind };
+      const failed = { status: "error" as const, error: error.message, ...(error.kind === undefined ? {} : { kind: error.kind }) };
       return error.record === undefined ? failed : { ...failed, record: error.record };
     }
     return { status: "error", error: typeof error === "string" ? error : String(error) };

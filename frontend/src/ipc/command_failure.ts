@@ -5,7 +5,13 @@ import { CommandError, type Result } from "../bindings/commands";
 /** What a failed Result carries: the native text, and its kind and record when it has them. */
 export type Failure = Pick<Extract<Result<unknown>, { status: "error" }>, "error" | "kind" | "record">;
 
-/** A failed Result as the value to throw: a CommandError when it has a kind, else an Error of its text. */
+/** A failed Result as the value to throw: a CommandError when it has a kind or a record, else an Error of its text. */
 export function thrownFailure(failed: Failure): Error {
-  return failed.kind === undefined ? new Error(failed.error) : new CommandError(failed.error, failed.kind, failed.record);
+  return failed.kind === undefined && failed.record === undefined
+    ? new Error(failed.error)
+    : new CommandError(failed.error, failed.kind, failed.record);
 }
+
+/** The cause a failure's record names ({ cause }): "disk_full", "no_such_file"; undefined for any other record. */
+export const causeOf = (record: unknown): unknown =>
+  typeof record === "object" && record !== null && "cause" in record ? record.cause : undefined;

@@ -48,18 +48,19 @@ function channel(): NativeChannel | null {
 }
 
 /**
- * A rejection the shell gave a kind becomes a CommandError with the same message (and a
- * record the kind comes with); any other stays as it is.
+ * A rejection the shell gave a kind or a record becomes a CommandError with the same
+ * message, kind and record; any other stays as it is.
  */
 function withKind(reason: unknown): unknown {
-  if (!(reason instanceof Error) || !("kind" in reason) || typeof reason.kind !== "string") return reason;
+  if (!(reason instanceof Error)) return reason;
+  const kind = "kind" in reason && typeof reason.kind === "string" ? (reason.kind as ErrorKind) : undefined;
   const record = "record" in reason ? reason.record : undefined;
-  return new CommandError(reason.message, reason.kind as ErrorKind, record);
+  return kind === undefined && record === undefined ? reason : new CommandError(reason.message, kind, record);
 }
 
 /**
  * Sends one command. Resolves with the JSON result; rejects with the native error text
- * (a CommandError with that message when the error has a kind), or with
+ * (a CommandError with that message when the error has a kind or a record), or with
  * CHANNEL_MISSING_TEXT when the page runs outside the desktop shell (a page in a plain
  * browser still renders its frame and shows commands as failing). Lone surrogates in
  * the arguments are sent as U+FFFD (see well_formed.ts).

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { CommandError, createAsset, getPlatform, listProjects, updateFileContent } from "../../src/bindings/commands";
 import { emit, listen, setNativeChannel } from "../../src/ipc/native_channel";
-import { installFakeIpc, refusalRejection, rejectionWithKind } from "../support/fake_ipc";
+import { installFakeIpc, recordRejection, refusalRejection, rejectionWithKind } from "../support/fake_ipc";
 
 afterEach(() => setNativeChannel(undefined));
 
@@ -43,6 +43,23 @@ describe("generated commands through the layer", () => {
     const thrown: unknown = await getPlatform().catch((error: unknown) => error);
     expect(thrown).toBeInstanceOf(CommandError);
     expect(thrown).toMatchObject({ message: text, kind: "refused", record });
+  });
+
+  it("keeps the record of a text that came without a kind", async () => {
+    const text = "Failed to read file: No such file or directory (os error 2)";
+    const record = { cause: "no_such_file" };
+    installFakeIpc()
+      .answer("list_projects", () => {
+        throw recordRejection(text, record);
+      })
+      .answer("get_platform", () => {
+        throw recordRejection(text, record);
+      });
+    expect(await listProjects()).toStrictEqual({ status: "error", error: text, record });
+    const thrown: unknown = await getPlatform().catch((error: unknown) => error);
+    expect(thrown).toBeInstanceOf(CommandError);
+    expect(thrown).toMatchObject({ message: text, kind: undefined, record });
+    expect(String(thrown)).toBe(text);
   });
 
   it("resolves a success with its data and sends the camelCase arguments", async () => {

@@ -8,6 +8,9 @@ type Answer = (args: Record<string, unknown>) => unknown;
 export const rejectionWithKind = (text: string, kind: string, record?: unknown): Error =>
   Object.assign(new Error(text), record === undefined ? { kind } : { kind, record });
 
+/** What it rejects with for a native text of its own that carries a record and no kind. */
+export const recordRejection = (text: string, record: unknown): Error => Object.assign(new Error(text), { record });
+
 /** What it rejects with for work the GPU refused: the kind "refused" and the refusal's record. */
 export const refusalRejection = (text: string, record: unknown): Error => Object.assign(new Error(text), { kind: "refused", record });
 

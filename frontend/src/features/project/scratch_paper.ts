@@ -4,6 +4,7 @@ import type { HandleInfo } from "../../bindings/types";
 import type { HandleItem } from "../editor/aids/handle_query";
 import { fileNameOf } from "../shell/path_names";
 import { fileRouteByPath } from "../files/tree_items";
+import { causeOf, type Failure } from "../../ipc/command_failure";
 import { failureMessage } from "../shell/error_sentences";
 import { richTextFile, type RichTextFile } from "../document_views/rich_text_slot";
 
@@ -12,16 +13,14 @@ export const EMPTY_SCRATCH_JSON = JSON.stringify({ type: "doc", content: [{ type
 
 export type ScratchLoad = { state: "ready"; file: RichTextFile } | { state: "error"; message: string };
 
-// The native read says so in one of these words when the file is not there yet.
-function isMissing(message: string): boolean {
-  return message.includes("not found") || message.includes("No such file");
-}
+// The native read names a file that is not there yet in its record.
+const isMissing = (failed: Failure): boolean => causeOf(failed.record) === "no_such_file";
 
 /** Reads the scratch paper, or creates it with one empty paragraph when it is missing. */
 export async function loadScratchPaper(projectId: string): Promise<ScratchLoad> {
   const read = await getFileContentWithJson(projectId, SCRATCH_PATH);
   if (read.status === "ok") return { state: "ready", file: richTextFile(projectId, SCRATCH_PATH, read.data) };
-  if (!isMissing(read.error)) {
+  if (!isMissing(read)) {
     console.error("Failed to load scratch paper:", read.error);
     return { state: "error", message: failureMessage(read) };
   }

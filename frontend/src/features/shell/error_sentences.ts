@@ -2,7 +2,7 @@
 // user sees, by the error's kind when the native side sent one and otherwise by its
 // text. The raw text is only logged: paths, model files and SQL never reach the screen.
 import { CommandError, type ErrorKind } from "../../bindings/commands";
-import type { Failure } from "../../ipc/command_failure";
+import { causeOf, type Failure } from "../../ipc/command_failure";
 
 const GENERIC = "Something went wrong. Please try again.";
 const INVALID_INPUT = "Invalid input: ";
@@ -59,10 +59,6 @@ export const lacking = (kind: ErrorKind | undefined, record: unknown): unknown =
 // How the system's own texts and the programs it runs word a full disk.
 const FULL_DISK_WORDS = ["No space left on device", "Disk quota exceeded", "disk is full"];
 
-/** Whether a record names a full disk as the failure's cause ({ cause: "disk_full" }). */
-const causedByFullDisk = (record: unknown): boolean =>
-  typeof record === "object" && record !== null && "cause" in record && record.cause === "disk_full";
-
 // The native side's own sentences for a server that did not answer in time
 // ("No response from {address} within {n}s.") and the start of those for a server it
 // could not connect to ("Could not reach {address}: {reason}" or "Could not reach {address}.",
@@ -97,7 +93,7 @@ const RULES: Rule[] = [
   // plain answer) say so in those words.
   {
     matches: (_m, l, kind, record) =>
-      causedByFullDisk(record) || ((kind === undefined || kind === "internal") && containsAny(l, FULL_DISK_WORDS)),
+      causeOf(record) === "disk_full" || ((kind === undefined || kind === "internal") && containsAny(l, FULL_DISK_WORDS)),
     sentence: "The disk is full. Free up some space on it, then try again.",
   },
   // A native kind's sentence followed by the cause the native side wrote for the user.

@@ -2,13 +2,18 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { EMPTY_SCRATCH_JSON, handleDestination, handleItems, loadScratchPaper, SCRATCH_PATH, type ScratchLoad } from "../../../src/features/project/scratch_paper";
 import { MODE_PANELS } from "../../../src/features/frame/sidebar_prefs";
 import { PROJECT_SLOTS } from "../../../src/features/project/project_sidebar";
-import { installFakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, recordRejection } from "../../support/fake_ipc";
 
 const STORED_JSON = '{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"idea"}]}]}';
 
 type Answer = (args: Record<string, unknown>) => unknown;
 const fails = (message: string): Answer => () => {
   throw message;
+};
+// The native read of a file that is not there: its text, and the record that says so.
+const NO_SUCH_FILE = "Failed to read file: No such file or directory (os error 2)";
+const notThere: Answer = () => {
+  throw recordRejection(NO_SUCH_FILE, { cause: "no_such_file" });
 };
 
 afterEach(() => vi.restoreAllMocks());
@@ -31,23 +36,22 @@ describe("loadScratchPaper", () => {
     },
     {
       name: "a missing paper is created with one empty paragraph",
-      read: fails("Failed to read file: No such file or directory"),
+      read: notThere,
       save: (args) => ({ node_id: "n", content: args.markdownContent, version: 1 }),
       expected: { state: "ready", file: { projectId: "p1", filePath: SCRATCH_PATH, content: "", jsonContent: EMPTY_SCRATCH_JSON } },
       creates: true,
       log: null,
     },
     {
-      name: "a paper of a project that is not found is created too",
-      read: fails("Project 'p1' not found"),
-      save: (args) => ({ node_id: "n", content: args.markdownContent, version: 1 }),
-      expected: { state: "ready", file: { projectId: "p1", filePath: SCRATCH_PATH, content: "", jsonContent: EMPTY_SCRATCH_JSON } },
-      creates: true,
-      log: null,
+      name: "a read that only says so in its words creates nothing",
+      read: fails(NO_SUCH_FILE),
+      expected: { state: "error", message: "Something went wrong. Please try again." },
+      creates: false,
+      log: "Failed to load scratch paper:",
     },
     {
       name: "a paper that cannot be created shows the error",
-      read: fails("Failed to read file: No such file or directory"),
+      read: notThere,
       save: fails("I/O error: read-only file system"),
       expected: { state: "error", message: "A file operation failed. Please try again." },
       creates: true,
