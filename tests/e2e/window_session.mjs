@@ -98,7 +98,12 @@ export async function openSession(call, binary, artefacts) {
            done(
              typeof error === "string"
                ? { err: error, plain: true }
-               : { err: error.message, kind: error.kind, ...(error.record === undefined ? {} : { record: error.record }), plain: false },
+               : {
+                   err: error.message,
+                   ...(error.kind === undefined ? {} : { kind: error.kind }),
+                   ...(error.record === undefined ? {} : { record: error.record }),
+                   plain: false,
+                 },
            ));`,
       [name, args ?? {}],
     );
