@@ -14,6 +14,7 @@
 #include "infra/ascii.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/paths.hpp"
+#include "infra/remove_tree.hpp"
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
@@ -348,9 +349,8 @@ KindedResult<void> delete_tree_node(std::string_view project_id, std::string_vie
     if (fs::is_directory(status) && !is_link) {
         const std::vector<std::string> documents =
             regular_files_below(full, join_components(parts, parts.size()));
-        fs::remove_all(full, error);
-        if (error)
-            return std::unexpected(fmt::format("Failed to delete folder: {}", io_text(error)));
+        if (const std::error_code removed = remove_tree(full))
+            return std::unexpected(fmt::format("Failed to delete folder: {}", io_text(removed)));
         for (const std::string& document : documents)
             remove_sidecar(project_id, document, document);
         announce_removed(project_id, documents);

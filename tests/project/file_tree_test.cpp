@@ -15,6 +15,7 @@
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
 #include "project/sidecar_path.hpp"
+#include "support/files_that_go.hpp"
 
 namespace tolvane::project::files {
 namespace {
@@ -416,6 +417,18 @@ TEST_F(FileTree, DeletingAFolderRemovesSidecarsAndNarrationOfEachDocument) {
     auto count = db->prepare("SELECT COUNT(*) FROM paragraph_audio");
     ASSERT_EQ(count->step(), sqlite::Step::Row);
     EXPECT_EQ(count->column_int64(0), 0);
+}
+
+// A folder whose files go meanwhile (a save that renames its temporary file)
+// is still deleted whole.
+TEST_F(FileTree, DeletingAFolderSucceedsWhenFilesGoUnderIt) {
+    for (int round = 0; round < 20; ++round) {
+        const std::string folder = "drafts" + std::to_string(round);
+        KindedResult<void> deleted;
+        testing::while_files_go(at(folder), 400, [&] { deleted = delete_tree_node(id, folder); });
+        ASSERT_TRUE(deleted) << "round " << round << ": " << deleted.error().message;
+        EXPECT_FALSE(fs::exists(at(folder))) << "round " << round;
+    }
 }
 
 TEST_F(FileTree, DeletingADocumentWithoutTracesSucceeds) {

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
 #include "support/bare_project.hpp"
+#include "support/files_that_go.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -276,22 +275,11 @@ TEST_F(Projects, DeleteRemovesTheFolderAndIgnoresMissingOrInvalidIds) {
 // connection that closes takes its write-ahead files with it, a save renames
 // its temporary file. The delete still removes everything and succeeds.
 TEST_F(Projects, DeleteSucceedsWhenEntriesGoUnderIt) {
-    constexpr int FILES = 400;
     for (int round = 0; round < 20; ++round) {
         const Project project = create();
-        const fs::path notes = paths::project_dir(project.id) / "notes";
-        for (int i = 0; i < FILES; ++i) write_file(notes / (std::to_string(i) + ".md"), "x");
-        std::atomic<bool> started{false};
-        std::thread remover([&] {
-            started = true;
-            for (int i = FILES - 1; i >= 0; --i) {
-                std::error_code ignored;
-                fs::remove(notes / (std::to_string(i) + ".md"), ignored);
-            }
-        });
-        while (!started) std::this_thread::yield();
-        const auto deleted = delete_project(project.id);
-        remover.join();
+        TextResult<void> deleted;
+        testing::while_files_go(paths::project_dir(project.id) / "notes", 400,
+                                [&] { deleted = delete_project(project.id); });
         ASSERT_TRUE(deleted) << "round " << round << ": " << deleted.error();
         EXPECT_FALSE(fs::exists(paths::project_dir(project.id))) << "round " << round;
     }
