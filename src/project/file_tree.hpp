@@ -47,12 +47,13 @@ KindedResult<TreeNode> update_tree_node(std::string_view project_id, std::string
                                         const Clock& clock = system_clock());
 
 // Deletes a file or a folder with its contents (an entry that goes meanwhile
-// is no failure), then the sidecars of every regular file it held, then runs the steps registered for removed documents
-// (project/hooks.hpp: their paragraph audio) before their rows go. A symbolic
-// link is removed itself, never what it points to and never through it, also
-// one that leads out of the project, into .studio or nowhere. Refuses .studio
-// in any letter case, an entry that a link on the way puts in .studio, and the
-// project folder itself.
+// is no failure), then the sidecars of every regular file it held, then runs
+// the steps registered for removed documents (project/hooks.hpp: their
+// paragraph audio) before their rows go. A symbolic link is removed itself,
+// never what it points to and never through it, also one that leads out of
+// the project, into .studio or nowhere. Refuses .studio in any letter case,
+// an entry that a link on the way puts in .studio, and the project folder
+// itself.
 KindedResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
 
 }  // namespace tolvane::project::files
