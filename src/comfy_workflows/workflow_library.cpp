@@ -16,6 +16,7 @@
 #include "infra/io_error.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
+#include "infra/remove_tree.hpp"
 #include "infra/text_file.hpp"
 #include "infra/time_format.hpp"
 #include "infra/unicode_space.hpp"
@@ -206,9 +207,8 @@ TextResult<void> delete_workflow(const fs::path& app_dir, std::string_view id) {
     if (is_builtin_id(id)) return std::unexpected("Built-in workflows can't be deleted");
     const fs::path folder = TRY(workflow_dir(app_dir, id));
     if (nothing_at(folder)) return {};
-    std::error_code error;
-    fs::remove_all(folder, error);
-    if (error) return std::unexpected("Failed to delete the workflow: " + system_text(error));
+    if (const std::error_code error = remove_tree(folder))
+        return std::unexpected("Failed to delete the workflow: " + system_text(error));
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "infra/file_bytes.hpp"
+#include "infra/remove_tree.hpp"
 
 namespace tolvane::export_ {
 namespace {
@@ -86,9 +87,7 @@ SweptLeftovers sweep_export_leftovers(const fs::path& temporary_folder) {
         if (const auto part = noted_part_file(entry.path())) {
             if (fs::remove(*part, error)) ++swept.part_files;
         }
-        if (fs::remove_all(entry.path(), error) != static_cast<std::uintmax_t>(-1)) {
-            ++swept.work_folders;
-        }
+        if (!remove_tree(entry.path())) ++swept.work_folders;
     }
     return swept;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "infra/atomic_write.hpp"
+#include "infra/remove_tree.hpp"
 #include "infra/uuid.hpp"
 
 namespace tolvane::export_ {
@@ -39,7 +40,7 @@ Result<WorkFolder> WorkFolder::create(ExportKind kind) {
         if (!lock.is_open() || ::flock(lock.get(), LOCK_EX) != 0 ||
             ::fstat(lock.get(), &held) != 0) {
             const IoError failure = IoError::from_errno();
-            fs::remove_all(path, error);
+            remove_tree(path);
             return std::unexpected(AppError(failure));
         }
         if (held.st_nlink > 0)
@@ -58,8 +59,7 @@ WorkFolder::~WorkFolder() {
 
 void WorkFolder::remove() {
     if (m_path.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(std::exchange(m_path, {}), ignored);
+    remove_tree(std::exchange(m_path, {}));
 }
 
 Result<void> note_part_file(const fs::path& work_folder, const fs::path& part_file) {

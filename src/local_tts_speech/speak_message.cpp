@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "infra/atomic_write.hpp"
+#include "infra/remove_tree.hpp"
 #include "infra/task.hpp"
 #include "local_tts/chunk_text.hpp"
 #include "local_tts_speech/chunk_queue.hpp"
@@ -28,8 +29,7 @@ void remove_quietly(const fs::path& path) {
 }
 
 void remove_folder_quietly(const fs::path& folder) {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    remove_tree(folder);
 }
 
 // The generation task's hold on the sending side: it closes when the task

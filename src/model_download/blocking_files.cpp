@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "infra/remove_tree.hpp"
 #include "infra/task.hpp"
 
 namespace tolvane::model_download {
@@ -27,9 +28,8 @@ TextResult<bool> model_file_exists(Executor& blocking, const std::filesystem::pa
 
 TextResult<void> remove_dir_blocking(Executor& blocking, const std::filesystem::path& folder) {
     auto removed = post_task(blocking, [folder]() -> TextResult<void> {
-                       std::error_code error;
-                       std::filesystem::remove_all(folder, error);
-                       if (error) return std::unexpected(error.message());
+                       if (const std::error_code error = remove_tree(folder))
+                           return std::unexpected(error.message());
                        return {};
                    }).get();
     if (!removed) return std::unexpected<std::string>(JOB_FAILED);

@@ -17,6 +17,7 @@
 
 #include "infra/ascii.hpp"
 #include "infra/log.hpp"
+#include "infra/remove_tree.hpp"
 #include "shell/package_installer.hpp"
 #include "shell/update_signature.hpp"
 #include "shell/updater.hpp"
@@ -45,9 +46,7 @@ public:
     PrivateTempDir& operator=(PrivateTempDir&&) = delete;
     ~PrivateTempDir() {
         if (m_path.empty()) return;
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-        if (error)
+        if (const std::error_code error = remove_tree(m_path))
             log::warn("updater", "could not remove {}: {}", m_path.string(), error.message());
     }
 

@@ -4,6 +4,7 @@
 
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "infra/remove_tree.hpp"
 #include "storyboard/shot_files.hpp"
 
 namespace tolvane::storyboard {
@@ -57,8 +58,7 @@ void remove_shot_generation_dir(std::string_view project_id, std::string_view sh
     if (!dir) return warn(shot_image_path(project_id, shot_id).string(), dir.error());
     std::error_code error;
     if (!fs::exists(fs::symlink_status(*dir, error))) return;
-    fs::remove_all(*dir, error);
-    if (error) warn(dir->string(), error.message());
+    if (const std::error_code removed = remove_tree(*dir)) warn(dir->string(), removed.message());
 }
 
 void remove_reference_files(std::string_view project_id, std::span<const std::string> names) {
