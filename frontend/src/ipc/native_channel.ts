@@ -51,7 +51,7 @@ function channel(): NativeChannel | null {
  * A rejection the shell gave a kind or a record becomes a CommandError with the same
  * message, kind and record; any other stays as it is.
  */
-function withKind(reason: unknown): unknown {
+function asCommandError(reason: unknown): unknown {
   if (!(reason instanceof Error)) return reason;
   const kind = "kind" in reason && typeof reason.kind === "string" ? (reason.kind as ErrorKind) : undefined;
   const record = "record" in reason ? reason.record : undefined;
@@ -69,10 +69,10 @@ export function invoke(name: string, args: Record<string, unknown> = {}): Promis
   const native = channel();
   if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
   const sent = wellFormedValue(args);
-  const rejectWithKind = (reason: unknown) => {
-    throw withKind(reason);
+  const rejectAsCommandError = (reason: unknown) => {
+    throw asCommandError(reason);
   };
-  if (!IPC_INSTRUMENTED) return native.invoke(name, sent).catch(rejectWithKind);
+  if (!IPC_INSTRUMENTED) return native.invoke(name, sent).catch(rejectAsCommandError);
   const started = performance.now();
   const bytesIn = payloadBytes(sent);
   return native.invoke(name, sent).then(
@@ -84,7 +84,7 @@ export function invoke(name: string, args: Record<string, unknown> = {}): Promis
       // The error's size is its text's, with a kind or without.
       const text = error instanceof Error ? error.message : error;
       ipcTelemetry.recordCall(name, performance.now() - started, bytesIn, payloadBytes(text), true);
-      rejectWithKind(error);
+      rejectAsCommandError(error);
     },
   );
 }
