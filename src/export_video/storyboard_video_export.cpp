@@ -17,8 +17,8 @@
 #include "export_video/size_matching.hpp"
 #include "export_video/stills.hpp"
 #include "export_video/video_encode.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/still_file.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::export_::video {
 namespace {
@@ -35,7 +35,7 @@ struct ShotImages {
 
 Result<std::vector<ShotImages>> resolve_images(const ExportStoryboardVideoInput& input) {
     // One connection for every lookup, closed before the narration is assembled.
-    sqlite::Connection db = TRY(project::open_project_db(input.project_id));
+    storyboard::StoryboardDb db = TRY(storyboard::open_storyboard_db(input.project_id));
     std::vector<ShotImages> images;
     for (const StoryboardVideoShot& shot : input.shots) {
         ShotImages found;

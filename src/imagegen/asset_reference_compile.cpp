@@ -7,10 +7,11 @@
 #include "promptkit/style_bible_store.hpp"
 #include "promptkit_compiler/error.hpp"
 #include "storyboard/asset_version_payload.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
-Result<promptkit::Compiled> compile_asset_reference_for_render(sqlite::Connection& db,
+Result<promptkit::Compiled> compile_asset_reference_for_render(storyboard::StoryboardDb& db,
                                                                std::string_view project_id,
                                                                std::string_view asset_version_id) {
     const storyboard::StructuredAsset asset =

@@ -21,10 +21,11 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "promptkit_compiler/compiled.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
-Result<promptkit::Compiled> compile_asset_reference_for_render(sqlite::Connection& db,
+Result<promptkit::Compiled> compile_asset_reference_for_render(storyboard::StoryboardDb& db,
                                                                std::string_view project_id,
                                                                std::string_view asset_version_id);
 

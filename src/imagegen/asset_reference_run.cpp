@@ -25,12 +25,12 @@
 #include "infra/time_format.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/asset_version_payload.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/reference_image_rows.hpp"
 #include "storyboard/reference_render_rows.hpp"
 #include "storyboard/reference_render_sources.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
@@ -104,7 +104,7 @@ RunResult<void> choose_route(const GenerateAssetReferenceInput& input, const fs:
     return {};
 }
 
-RunResult<PreparedReference> prepare(sqlite::Connection& db,
+RunResult<PreparedReference> prepare(storyboard::StoryboardDb& db,
                                      const GenerateAssetReferenceInput& input,
                                      const fs::path& app_dir) {
     const storyboard::VersionReferencePrompt version = TRY(
@@ -154,7 +154,7 @@ RunResult<PreparedReference> prepare(sqlite::Connection& db,
     return prepared;
 }
 
-Result<void> insert_row(sqlite::Connection& db, const GenerateAssetReferenceInput& input,
+Result<void> insert_row(storyboard::StoryboardDb& db, const GenerateAssetReferenceInput& input,
                         const PreparedReference& prepared, std::string_view created_at) {
     const bool img2img = prepared.source.has_value();
     const std::optional<comfy::ComfyWorkflowInfo> workflow =
@@ -289,7 +289,7 @@ KindedResult<std::string> render_through_gate(GenerationServices& services,
         .stored_file = storyboard::reference_images_dir(input.project_id) / prepared.file_name,
         .store_seed =
             [project_id = input.project_id, id = prepared.id](std::uint64_t seed) {
-                if (auto db = project::open_project_db(project_id)) {
+                if (auto db = storyboard::open_storyboard_db(project_id)) {
                     (void)storyboard::store_reference_seed(*db, id,
                                                            static_cast<std::int64_t>(seed));
                 }
@@ -330,7 +330,7 @@ RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetRefer
                                                         const RowInserted& on_row) {
     PreparedReference prepared;
     {
-        auto db = TRY(project::open_project_db(input.project_id));
+        auto db = TRY(storyboard::open_storyboard_db(input.project_id));
         prepared = TRY(prepare(db, input, services.places.app_dir));
         TRY(insert_row(db, input, prepared, rfc3339_utc(services.clock.now())));
     }
@@ -357,7 +357,7 @@ RunResult<AssetReferenceImage> generate_asset_reference(const GenerateAssetRefer
         return failed(std::move(message), std::move(stored).error());
     }
 
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(storyboard::open_storyboard_db(input.project_id));
     return storyboard::load_reference_image(db, input.project_id, prepared.id);
 }
 

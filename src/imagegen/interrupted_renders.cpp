@@ -5,7 +5,7 @@
 #include "comfy_client/abandoned_prompt.hpp"
 #include "comfy_client/settings_store.hpp"
 #include "infra/log.hpp"
-#include "project/project_db.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -33,7 +33,7 @@ std::function<void(const std::string& prompt_id)> prompt_id_keeper(storyboard::M
                        {{"generation_id", row_id}, {"prompt_id", prompt_id}, {"error", error}});
         };
         // A fresh connection: none is held across a render.
-        auto db = project::open_project_db(project_id);
+        auto db = storyboard::open_storyboard_db(project_id);
         if (!db) return failed(db.error().display());
         const auto kept =
             storyboard::keep_comfy_prompt_id(*db, table, project_id, row_id, prompt_id);

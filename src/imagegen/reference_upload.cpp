@@ -7,11 +7,11 @@
 #include "imagegen/reference_import.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/reference_image_rows.hpp"
 #include "storyboard/reference_render_rows.hpp"
 #include "storyboard/reference_render_sources.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
@@ -22,7 +22,7 @@ using storyboard::UploadAssetReferenceImageInput;
 using Uploaded = Result<storyboard::AssetReferenceImage>;
 
 // After the import: the row, or the file removed with the failure.
-Uploaded record_upload(sqlite::Connection& db, const UploadAssetReferenceImageInput& input,
+Uploaded record_upload(storyboard::StoryboardDb& db, const UploadAssetReferenceImageInput& input,
                        const std::string& image_id, const fs::path& destination,
                        Result<Result<ImportedImage>> imported, const Clock& clock) {
     Result<ImportedImage> image =
@@ -50,7 +50,7 @@ Uploaded record_upload(sqlite::Connection& db, const UploadAssetReferenceImageIn
 
 command::Deferred<Uploaded> upload_reference_image(const UploadAssetReferenceImageInput& input,
                                                    Runtime& runtime, const Clock& clock) {
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(storyboard::open_storyboard_db(input.project_id));
     TRY(storyboard::load_version_reference_prompt(db, input.project_id, input.asset_version_id));
 
     const std::string image_id = uuid_v4();
@@ -61,7 +61,7 @@ command::Deferred<Uploaded> upload_reference_image(const UploadAssetReferenceIma
     const fs::path destination = folder / (image_id + ".png");
 
     // The connection goes with the import and is used again once it is done.
-    auto kept = std::make_shared<sqlite::Connection>(std::move(db));
+    auto kept = std::make_shared<storyboard::StoryboardDb>(std::move(db));
     return command::Deferred<Uploaded>::after(
         runtime.spawn_blocking([source = fs::path(input.source_path), destination] {
             return import_reference_image(source, destination);

@@ -6,10 +6,10 @@
 #include "imagegen/random_seed.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/unicode_space.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/rendered_reference_image.hpp"
 #include "storyboard/shot_bindings.hpp"
 #include "storyboard/shot_prompt_payload.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -18,7 +18,7 @@ using storyboard::GenerateShotImageInput;
 
 constexpr float DEFAULT_SOURCE_STRENGTH = 0.7F;
 
-Result<CompiledShotRender> compile_payload(sqlite::Connection& db,
+Result<CompiledShotRender> compile_payload(storyboard::StoryboardDb& db,
                                            const GenerateShotImageInput& input) {
     const storyboard::ShotPayload payload =
         TRY(storyboard::read_shot_promptkit_payload(db, input.shot_id));
@@ -37,7 +37,8 @@ bool binds_anything(const storyboard::ShotBindings& bindings) {
 }
 
 Result<std::vector<comfy::ChainReferenceImage>> reference_chain(
-    sqlite::Connection& db, std::string_view project_id, const promptkit::Compiled& compiled) {
+    storyboard::StoryboardDb& db, std::string_view project_id,
+    const promptkit::Compiled& compiled) {
     std::vector<comfy::ChainReferenceImage> chain;
     for (const promptkit::RefSlot& slot : compiled.refs) {
         std::string png =
@@ -61,7 +62,7 @@ RunResult<ShotImagePlan> plan_shot_image(const GenerateShotImageInput& input,
         return std::unexpected(AppError::invalid_input(
             "prompt is empty — write a beat description or augmentation first"));
 
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(storyboard::open_storyboard_db(input.project_id));
     const storyboard::ShotBindings bindings =
         TRY(storyboard::load_shot_bindings(db, input.shot_id));
     if (bindings.project_id != input.project_id)

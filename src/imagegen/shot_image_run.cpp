@@ -24,11 +24,11 @@
 #include "infra/log.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/shot_files.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/still_render_rows.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
@@ -78,7 +78,7 @@ std::optional<double> widened(std::optional<float> value) {
 
 Result<void> insert_row(const GenerateShotImageInput& input, const ShotImagePlan& plan,
                         const NewRow& row) {
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(storyboard::open_storyboard_db(input.project_id));
     const ShotReference* source = plan.references.empty() ? nullptr : &plan.references.front();
     storyboard::StoryboardShotGeneration still{
         .id = row.id,
@@ -233,7 +233,7 @@ ShotGate shot_gate(GenerationServices& services, const GenerateShotImageInput& i
                 .store_seed =
                     [project_id = input.project_id, id = row.id](std::uint64_t seed) {
                         // A fresh connection: none is held across the renders.
-                        if (auto db = project::open_project_db(project_id)) {
+                        if (auto db = storyboard::open_storyboard_db(project_id)) {
                             (void)storyboard::store_still_seed(*db, id,
                                                                static_cast<std::int64_t>(seed));
                         }
@@ -254,7 +254,8 @@ ShotGate shot_gate(GenerationServices& services, const GenerateShotImageInput& i
 
 // Best effort: the row may be gone or the database locked, and the caller
 // reports the failure itself.
-void mark_error(sqlite::Connection& db, std::string_view generation_id, std::string_view text) {
+void mark_error(storyboard::StoryboardDb& db, std::string_view generation_id,
+                std::string_view text) {
     (void)storyboard::fail_still_render(db, generation_id, text);
 }
 
@@ -276,7 +277,7 @@ void write_thumbnail(Runtime& runtime, const std::string& bytes, const fs::path&
         .get();
 }
 
-Result<void> mark_rendered(sqlite::Connection& db, const NewRow& row, const fs::path& still,
+Result<void> mark_rendered(storyboard::StoryboardDb& db, const NewRow& row, const fs::path& still,
                            std::size_t file_size, const Clock& clock) {
     // The size of the file itself, so whatever shows or animates the still is never distorted;
     // a render that is no picture is a failed render, not a rendered row.
@@ -295,7 +296,7 @@ Result<void> mark_rendered(sqlite::Connection& db, const NewRow& row, const fs::
 Result<storyboard::StoryboardShotGeneration> finish(
     GenerationServices& services, const GenerateShotImageInput& input, const NewRow& row,
     KindedResult<std::string> rendered, std::optional<figcount::AdvisoryRequest> advisory) {
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(storyboard::open_storyboard_db(input.project_id));
     if (!rendered) {
         mark_error(db, row.id, rendered.error().message);
         return std::unexpected(failed_render(rendered.error()));

@@ -13,6 +13,7 @@
 #include "storyboard/media_files.hpp"
 #include "storyboard/reference_render_sources.hpp"
 #include "storyboard/shot_bindings.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
@@ -36,7 +37,7 @@ ReferenceWording wording_of(std::string_view role) {
 }
 
 // The pin, else the version's starred image.
-Result<std::optional<std::string>> chosen_image(sqlite::Connection& db,
+Result<std::optional<std::string>> chosen_image(storyboard::StoryboardDb& db,
                                                 const std::optional<std::string>& pin,
                                                 const std::optional<std::string>& version) {
     if (pin) return pin;
@@ -46,7 +47,7 @@ Result<std::optional<std::string>> chosen_image(sqlite::Connection& db,
 
 }  // namespace
 
-Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_view project_id,
+Result<ShotReference> load_shot_reference(storyboard::StoryboardDb& db, std::string_view project_id,
                                           std::string_view image_id, std::string_view role,
                                           bool upscale_small) {
     const storyboard::RenderReferenceRow row = TRY(storyboard::render_reference_row(db, image_id));
@@ -109,7 +110,7 @@ Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_vi
     return reference;
 }
 
-Result<std::vector<ShotReference>> gather_shot_references(sqlite::Connection& db,
+Result<std::vector<ShotReference>> gather_shot_references(storyboard::StoryboardDb& db,
                                                           const storyboard::ShotBindings& bindings,
                                                           GatherFlags flags) {
     std::vector<ShotReference> references;

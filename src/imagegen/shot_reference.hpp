@@ -25,6 +25,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/shot_bindings.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
@@ -39,7 +40,7 @@ struct ShotReference {
     std::uint32_t height = 0;
 };
 
-Result<ShotReference> load_shot_reference(sqlite::Connection& db, std::string_view project_id,
+Result<ShotReference> load_shot_reference(storyboard::StoryboardDb& db, std::string_view project_id,
                                           std::string_view image_id, std::string_view role,
                                           bool upscale_small);
 
@@ -49,7 +50,7 @@ struct GatherFlags {
     bool upscale_small = false;
 };
 
-Result<std::vector<ShotReference>> gather_shot_references(sqlite::Connection& db,
+Result<std::vector<ShotReference>> gather_shot_references(storyboard::StoryboardDb& db,
                                                           const storyboard::ShotBindings& bindings,
                                                           GatherFlags flags);
 

@@ -10,6 +10,7 @@
 #include "promptkit/style_bible_store.hpp"
 #include "promptkit_compiler/error.hpp"
 #include "promptkit_compiler/shot_compiler.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -47,7 +48,7 @@ std::pair<float, float> expected_height_band(promptkit::Framing framing, promptk
 }
 
 Result<CompiledShotRender> compile_shot_for_render(
-    sqlite::Connection& db, std::string_view project_id, std::string_view shot_json,
+    storyboard::StoryboardDb& db, std::string_view project_id, std::string_view shot_json,
     std::optional<storyboard::ComfyQuality> quality) {
     const promptkit::Shot shot = TRY(promptkit::parse_shot(shot_json, quality));
     const promptkit::PromptkitLibrary library = TRY(promptkit::load_library(db, project_id));

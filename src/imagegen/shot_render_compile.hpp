@@ -23,6 +23,7 @@
 #include "promptkit_compiler/compiled.hpp"
 #include "promptkit_compiler/vocabulary.hpp"
 #include "storyboard/comfy_quality.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
@@ -35,7 +36,7 @@ struct CompiledShotRender {
     std::pair<float, float> height_band;
 };
 
-Result<CompiledShotRender> compile_shot_for_render(sqlite::Connection& db,
+Result<CompiledShotRender> compile_shot_for_render(storyboard::StoryboardDb& db,
                                                    std::string_view project_id,
                                                    std::string_view shot_json,
                                                    std::optional<storyboard::ComfyQuality> quality);

@@ -17,6 +17,7 @@
 #include "storyboard/media_files.hpp"
 #include "storyboard/shot_bindings.hpp"
 #include "storyboard/shot_generations.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "vips_image/image_decode.hpp"
 
 namespace tolvane::imagegen {
@@ -27,7 +28,7 @@ using storyboard::GenerateShotVideoInput;
 
 // A still of any shot of the project (a last frame is usually the next
 // shot's), rendered and on disk.
-Result<VideoKeyframe> load_keyframe(sqlite::Connection& db, std::string_view project_id,
+Result<VideoKeyframe> load_keyframe(storyboard::StoryboardDb& db, std::string_view project_id,
                                     std::string_view still_id, std::string_view which) {
     const std::optional<storyboard::StillKeyframeRow> row =
         TRY(storyboard::still_keyframe_row(db, project_id, still_id));
@@ -104,7 +105,7 @@ Result<comfy::SelectedWorkflow> select_workflow_for(const std::filesystem::path&
 
 }  // namespace
 
-Result<VideoRenderPlan> prepare_shot_video(sqlite::Connection& db,
+Result<VideoRenderPlan> prepare_shot_video(storyboard::StoryboardDb& db,
                                            const GenerateShotVideoInput& input,
                                            const std::filesystem::path& app_dir) {
     VideoRenderPlan plan;

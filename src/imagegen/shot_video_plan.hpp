@@ -39,6 +39,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/generation_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
@@ -68,7 +69,7 @@ struct VideoRenderPlan {
 };
 
 // `app_dir` holds the ComfyUI settings and the workflow library.
-Result<VideoRenderPlan> prepare_shot_video(sqlite::Connection& db,
+Result<VideoRenderPlan> prepare_shot_video(storyboard::StoryboardDb& db,
                                            const storyboard::GenerateShotVideoInput& input,
                                            const std::filesystem::path& app_dir);
 

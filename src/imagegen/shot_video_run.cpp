@@ -21,11 +21,11 @@
 #include "infra/log.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/clip_render_rows.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/shot_files.hpp"
 #include "storyboard/shot_videos.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 namespace {
@@ -53,7 +53,7 @@ std::optional<std::int32_t> narrowed(const std::optional<std::uint32_t>& value) 
 // Checks and plans the clip, then inserts its "generating" row.
 Result<StartedClip> start_clip(const GenerateShotVideoInput& input, const fs::path& app_dir,
                                const Clock& clock) {
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(storyboard::open_storyboard_db(input.project_id));
     StartedClip started{TRY(prepare_shot_video(db, input, app_dir)), uuid_v4()};
     const VideoRenderPlan& plan = started.plan;
     auto frame_id = [](const std::optional<VideoKeyframe>& frame) -> std::optional<std::string> {
@@ -141,7 +141,7 @@ comfy::ComfyRenderRequest render_request(const GenerateShotVideoInput& input,
 }
 
 // Best effort: the row is already lost when this fails too.
-void mark_error(sqlite::Connection& db, std::string_view clip_id, std::string_view message) {
+void mark_error(storyboard::StoryboardDb& db, std::string_view clip_id, std::string_view message) {
     (void)storyboard::fail_clip_render(db, clip_id, message);
 }
 
@@ -179,7 +179,7 @@ std::optional<ClipStreams> read_streams(const fs::path& clip_file) {
     return *streams;
 }
 
-Result<void> store_clip(sqlite::Connection& db, const GenerateShotVideoInput& input,
+Result<void> store_clip(storyboard::StoryboardDb& db, const GenerateShotVideoInput& input,
                         std::string_view clip_id, std::string_view bytes, const Clock& clock) {
     const std::string clip_name = storyboard::clip_file_name(clip_id);
     const fs::path clip_file =
@@ -206,7 +206,7 @@ Result<StoryboardShotVideoGeneration> finish_clip(const GenerateShotVideoInput& 
                                                   std::string_view clip_id,
                                                   const KindedResult<std::string>& rendered,
                                                   const Clock& clock) {
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(storyboard::open_storyboard_db(input.project_id));
     if (!rendered) {
         mark_error(db, clip_id, rendered.error().message);
         return std::unexpected(failed_render(rendered.error()));
@@ -245,7 +245,7 @@ Result<StoryboardShotVideoGeneration> generate_shot_video(const GenerateShotVide
                         .get();
     if (finished) return std::move(*finished);
     // The finishing task never ran (the runtime is stopping) or threw.
-    if (auto db = project::open_project_db(input.project_id))
+    if (auto db = storyboard::open_storyboard_db(input.project_id))
         mark_error(*db, clip.id, finished.error().message());
     return std::unexpected(std::move(finished).error());
 }

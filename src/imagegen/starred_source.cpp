@@ -7,6 +7,7 @@
 #include "infra/log.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/reference_render_sources.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
@@ -19,7 +20,7 @@ const ReferenceWording WORDING{
 
 }  // namespace
 
-Result<StarredSource> load_starred_source(sqlite::Connection& db, std::string_view project_id,
+Result<StarredSource> load_starred_source(storyboard::StoryboardDb& db, std::string_view project_id,
                                           std::string_view asset_version_id) {
     const std::optional<storyboard::StarredReferenceRow> row =
         TRY(storyboard::starred_reference_row(db, asset_version_id));

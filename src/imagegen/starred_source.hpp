@@ -31,6 +31,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
@@ -44,7 +45,7 @@ struct StarredSource {
     std::optional<std::int64_t> seed_used;
 };
 
-Result<StarredSource> load_starred_source(sqlite::Connection& db, std::string_view project_id,
+Result<StarredSource> load_starred_source(storyboard::StoryboardDb& db, std::string_view project_id,
                                           std::string_view asset_version_id);
 
 }  // namespace tolvane::imagegen

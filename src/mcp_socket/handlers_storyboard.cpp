@@ -11,9 +11,9 @@
 #include "mcp_socket/shot_upsert.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/records/file_records.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -51,7 +51,7 @@ std::expected<std::vector<storyboard::StoryboardShot>, BridgeError> select_shots
 }
 
 std::optional<BridgeError> delete_generation(const DeleteShotParams& body) {
-    auto db = project::open_project_db(body.project_id);
+    auto db = storyboard::open_storyboard_db(body.project_id);
     if (!db) return bridge_error_from_app_error(db.error());
     auto rows = storyboard::query_shot_generations(*db, body.project_id, body.shot_id);
     if (!rows) return bridge_error_from_app_error(rows.error());
@@ -80,7 +80,7 @@ ToolOutcome list_shots(const BridgeState& state, const BridgeRequest& request,
         runs.emplace(state.runs, RunKind::ShotImage, query->project_id);
     }
     auto shots = TRY(select_shots(*query));
-    auto db = project::open_project_db(query->project_id);
+    auto db = storyboard::open_storyboard_db(query->project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
     ParagraphIdCache paragraphs;
     wire::ShotsResult result;

@@ -7,9 +7,9 @@
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/notify.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -30,7 +30,7 @@ void log_adoption_failure(const AppError& error) {
 // of the shot (the user may have deleted it meanwhile); a choice already made stays.
 void adopt_first_render(const std::string& project_id, const std::string& shot_id,
                         const std::string& generation_id) {
-    auto db = project::open_project_db(project_id);
+    auto db = storyboard::open_storyboard_db(project_id);
     if (!db) return log_adoption_failure(db.error());
     auto row = storyboard::load_shot_generation(*db, project_id, generation_id);
     if (!row || row->shot_id != shot_id || row->status != "rendered") return;

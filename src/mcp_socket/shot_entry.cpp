@@ -7,6 +7,7 @@
 #include "mcp_socket/shot_generation.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -34,7 +35,7 @@ const project::tiptap::ParagraphIdSet& paragraph_ids(ParagraphIdCache& cache,
 
 }  // namespace
 
-std::expected<wire::Shot, BridgeError> build_shot_entry(sqlite::Connection& db,
+std::expected<wire::Shot, BridgeError> build_shot_entry(storyboard::StoryboardDb& db,
                                                         std::string_view project_id,
                                                         storyboard::StoryboardShot shot,
                                                         ParagraphIdCache& paragraphs,

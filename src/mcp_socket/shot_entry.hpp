@@ -17,6 +17,7 @@
 #include "mcp_socket/run_snapshot.hpp"
 #include "mcp_wire/records/shot_records.hpp"
 #include "storyboard/shot_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -29,7 +30,7 @@ using ParagraphIdCache = std::unordered_map<std::string, project::tiptap::Paragr
 // image runs (taken before the shot was read) the entry carries
 // `generations` (newest first) and `pending_job`; without them it carries
 // neither. Store failures go through bridge_error_for_shot.
-std::expected<wire::Shot, BridgeError> build_shot_entry(sqlite::Connection& db,
+std::expected<wire::Shot, BridgeError> build_shot_entry(storyboard::StoryboardDb& db,
                                                         std::string_view project_id,
                                                         storyboard::StoryboardShot shot,
                                                         ParagraphIdCache& paragraphs,

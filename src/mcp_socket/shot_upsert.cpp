@@ -10,11 +10,11 @@
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/request_guards.hpp"
 #include "mcp_socket/shot_upsert_writes.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/reference_image_rows.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -156,7 +156,7 @@ std::expected<std::optional<std::vector<storyboard::WantedShotItem>>, BridgeErro
 
 std::optional<BridgeError> check_chosen_generation(const Request& r) {
     if (!given(r.chosen_generation_id)) return std::nullopt;
-    auto db = project::open_project_db(r.project_id);
+    auto db = storyboard::open_storyboard_db(r.project_id);
     if (!db) return bridge_error_from_app_error(db.error());
     auto rows = storyboard::query_shot_generations(*db, r.project_id, *r.shot_id);
     if (!rows) return bridge_error_from_app_error(rows.error());

@@ -2,8 +2,8 @@
 
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/shot_entry.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/shot_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -67,7 +67,7 @@ std::expected<wire::ShotsResult, BridgeError> apply_shot_upsert(
         return std::unexpected(changed ? bridge_error_for_shot(shot.error(), *changed)
                                        : bridge_error_from_app_error(shot.error()));
     }
-    auto db = project::open_project_db(request.project_id);
+    auto db = storyboard::open_storyboard_db(request.project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
     ParagraphIdCache paragraphs;
     wire::Shot entry =

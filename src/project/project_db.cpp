@@ -1,9 +1,12 @@
 #include "project/project_db.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -94,8 +97,25 @@ sqlite::SqlResult<std::string> read_catalogue(sqlite::Connection& db) {
     return catalogue;
 }
 
+// The scripts one opening walks, in order: the project's own, then the
+// store's that opens the connection, if any.
+class Scripts {
+public:
+    explicit Scripts(std::span<const SchemaStep> store_script) : m_store(store_script) {}
+
+    std::array<std::span<const SchemaStep>, 2> all() const { return {schema_script(), m_store}; }
+    // The completeness of a catalogue holds for these scripts only.
+    std::string key_of(std::string catalogue) const {
+        return fmt::format("{}{}", std::move(catalogue), static_cast<const void*>(m_store.data()));
+    }
+
+private:
+    std::span<const SchemaStep> m_store;
+};
+
 // Catalogues in which a pass of this process found nothing left to create or
-// add. Few ever exist (a new database's, and one per upgraded layout).
+// add, each keyed with its scripts. Few ever exist (a new database's, and one
+// per upgraded layout and store).
 class CurrentCatalogues {
 public:
     bool contains(const std::string& catalogue) {
@@ -120,14 +140,14 @@ CurrentCatalogues& current_catalogues() {
 // What one opening sees, read in one snapshot: the catalogue and, unless a
 // pass has found that catalogue complete already, the tables and indexes.
 struct Snapshot {
-    std::string catalogue;
+    std::string catalogue;  // keyed with the scripts
     std::optional<LiveSchema> live;
 };
 
-sqlite::SqlResult<Snapshot> read_snapshot(sqlite::Connection& db) {
+sqlite::SqlResult<Snapshot> read_snapshot(sqlite::Connection& db, const Scripts& scripts) {
     TRY(db.exec("BEGIN"));
     auto snapshot = [&]() -> sqlite::SqlResult<Snapshot> {
-        Snapshot read{TRY(read_catalogue(db)), std::nullopt};
+        Snapshot read{scripts.key_of(TRY(read_catalogue(db))), std::nullopt};
         if (!current_catalogues().contains(read.catalogue)) read.live = TRY(read_live_schema(db));
         return read;
     }();
@@ -138,11 +158,18 @@ sqlite::SqlResult<Snapshot> read_snapshot(sqlite::Connection& db) {
     return snapshot;
 }
 
-// Walks the script against what the database holds and runs only the steps
+bool holds_none_of_its_tables(std::span<const SchemaStep> script, const LiveSchema& live) {
+    return std::ranges::none_of(script, [&](const SchemaStep& step) {
+        return step.kind == SchemaStepKind::CreateTable && live.tables.contains(folded(step.table));
+    });
+}
+
+// Walks a script against what the database holds and runs only the steps
 // that would change something. Returns whether any schema step ran.
-Result<bool> walk_script(sqlite::Connection& db, LiveSchema live) {
+Result<bool> walk_script(sqlite::Connection& db, std::span<const SchemaStep> script,
+                         LiveSchema& live) {
     bool changed = false;
-    for (const SchemaStep& step : schema_script()) {
+    for (const SchemaStep& step : script) {
         switch (step.kind) {
             case SchemaStepKind::CreateTable: {
                 const std::string table = folded(step.table);
@@ -181,28 +208,39 @@ Result<bool> walk_script(sqlite::Connection& db, LiveSchema live) {
     return changed;
 }
 
+// A script none of whose tables exist yet takes them all in one transaction:
+// fifty separate commits would cost a quarter of a second of fsyncs, and
+// before its first table there is nothing a rollback could take away.
+Result<bool> bring_script_up_to_date(sqlite::Connection& db, std::span<const SchemaStep> script,
+                                     LiveSchema& live) {
+    std::optional<sqlite::Transaction> creation;
+    if (!script.empty() && holds_none_of_its_tables(script, live))
+        creation.emplace(TRY(sqlite::Transaction::begin_immediate(db)));
+    const bool changed = TRY(walk_script(db, script, live));
+    if (creation) TRY(creation->commit());
+    return changed;
+}
+
 // Runs on every opening, so an up-to-date database must cost little: its
 // catalogue is read (which the caller's statements need loaded anyway) and,
-// when a pass has already found that very catalogue complete, only the data
-// migration is checked. Any other catalogue, a database changed by other
-// means included, gets the full walk; a walk that finds nothing to do
-// records its catalogue as complete.
-Result<void> bring_schema_up_to_date(sqlite::Connection& db) {
-    Snapshot snapshot = TRY(read_snapshot(db));
+// when a pass has already found that very catalogue complete for the same
+// scripts, only the data migrations are checked. Any other catalogue, a
+// database changed by other means included, gets the full walk; a walk that
+// finds nothing to do records its catalogue as complete.
+Result<void> bring_schema_up_to_date(sqlite::Connection& db, const Scripts& scripts) {
+    Snapshot snapshot = TRY(read_snapshot(db, scripts));
     if (!snapshot.live) {
-        for (const SchemaStep& step : schema_script()) {
-            if (step.kind == SchemaStepKind::Migration) migrate_if_pending(db, step);
+        for (std::span<const SchemaStep> script : scripts.all()) {
+            for (const SchemaStep& step : script) {
+                if (step.kind == SchemaStepKind::Migration) migrate_if_pending(db, step);
+            }
         }
         return {};
     }
-    // A brand-new database takes its whole schema in one transaction: fifty
-    // separate commits would cost a quarter of a second of fsyncs, and before
-    // the first table there is nothing a rollback could take away.
-    const bool is_new = snapshot.live->tables.empty();
-    std::optional<sqlite::Transaction> creation;
-    if (is_new) creation.emplace(TRY(sqlite::Transaction::begin_immediate(db)));
-    const bool changed = TRY(walk_script(db, std::move(*snapshot.live)));
-    if (creation) TRY(creation->commit());
+    bool changed = false;
+    for (std::span<const SchemaStep> script : scripts.all()) {
+        if (TRY(bring_script_up_to_date(db, script, *snapshot.live))) changed = true;
+    }
     if (!changed) current_catalogues().insert(std::move(snapshot.catalogue));
     return {};
 }
@@ -225,10 +263,15 @@ Result<void> init_project_db(std::string_view project_id) {
     if (error) return std::unexpected(IoError::from_error_code(error));
     auto db = TRY(sqlite::Connection::open(path));
     TRY(db.exec("PRAGMA busy_timeout = 5000"));
-    return bring_schema_up_to_date(db);
+    return bring_schema_up_to_date(db, Scripts({}));
 }
 
 Result<sqlite::Connection> open_project_db(std::string_view project_id) {
+    return open_project_db(project_id, {});
+}
+
+Result<sqlite::Connection> open_project_db(std::string_view project_id,
+                                           std::span<const SchemaStep> store_script) {
     const auto missing = [&] {
         return std::unexpected(AppError::no_project_database(
             fmt::format("Project database not found for '{}'", project_id)));
@@ -243,7 +286,7 @@ Result<sqlite::Connection> open_project_db(std::string_view project_id) {
     auto db = TRY(sqlite::Connection::open(path));
     // Concurrent openings must wait for each other's schema work, not fail.
     TRY(db.exec("PRAGMA busy_timeout = 5000"));
-    TRY(bring_schema_up_to_date(db));
+    TRY(bring_schema_up_to_date(db, Scripts(store_script)));
     TRY(db.exec("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;"));
     TRY(db.exec("PRAGMA foreign_keys = ON"));
     return db;

@@ -1,14 +1,17 @@
 #pragma once
 // The per-project SQLite database (.studio/project.db): the one way to open
-// it, and the schema pass that creates and migrates every subsystem's tables.
+// it, and the schema pass that creates and migrates its tables: the project's
+// own (schema.hpp) and those of the store that opens the connection.
 // No connection is kept between operations; every store operation opens its
 // own and drops it when done. Safe from any thread; a connection belongs to
 // the thread that opened it.
 
+#include <span>
 #include <string_view>
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "project/schema.hpp"
 
 namespace tolvane::project {
 
@@ -21,9 +24,15 @@ namespace tolvane::project {
 // Any error of the schema pass unchanged; DatabaseError when the connection
 // cannot be opened or a pragma fails.
 Result<sqlite::Connection> open_project_db(std::string_view project_id);
+// As above, with the tables of `store_script` brought up to date after the
+// project's own: a store that keeps tables of its own in the database opens
+// every connection to them through this, so that they exist before its first
+// statement. The script must live as long as the process.
+Result<sqlite::Connection> open_project_db(std::string_view project_id,
+                                           std::span<const SchemaStep> store_script);
 
 // Creates the .studio folder and the database file when missing and brings
-// the schema up to date. Only project creation makes a new database.
+// the project's own tables up to date. Only project creation makes a new database.
 // Errors: NotFound "Project '{id}' not found" when the project folder does not
 // exist (nothing is created); IoError when .studio cannot be created;
 // DatabaseError when the file cannot be opened, a create statement fails, or

@@ -1,7 +1,9 @@
 #pragma once
-// The project database's schema as data: the ordered script of every
-// subsystem's tables, indexes, added columns and the one data migration. The
-// schema pass (project_db.hpp) walks it in order on every opening.
+// A schema as data: an ordered script of tables, indexes, added columns and
+// data migrations that the schema pass (project_db.hpp) walks on every
+// opening. The project database's own script holds the tables of the
+// project's files, settings, chat, narration and writing statistics; a store
+// that keeps tables of its own in the database gives its script at opening.
 
 #include <span>
 #include <string_view>
@@ -25,7 +27,24 @@ struct SchemaStep {
     std::string_view pending_probe = {};
 };
 
-// The 119 steps: 27 tables, 24 indexes, 67 added columns, one migration.
+constexpr SchemaStep create_table(std::string_view name, std::string_view sql) {
+    return {SchemaStepKind::CreateTable, name, {}, sql};
+}
+constexpr SchemaStep create_index(std::string_view on_table, std::string_view name,
+                                  std::string_view sql) {
+    return {SchemaStepKind::CreateIndex, on_table, name, sql};
+}
+constexpr SchemaStep add_column(std::string_view on_table, std::string_view name,
+                                std::string_view sql) {
+    return {SchemaStepKind::AddColumn, on_table, name, sql};
+}
+// `probe` returns a row when old rows are waiting for `sql`.
+constexpr SchemaStep migrate_rows(std::string_view of_table, std::string_view sql,
+                                  std::string_view probe) {
+    return {SchemaStepKind::Migration, of_table, {}, sql, probe};
+}
+
+// The project's own 55 steps: 14 tables, 10 indexes, 31 added columns.
 std::span<const SchemaStep> schema_script();
 
 }  // namespace tolvane::project

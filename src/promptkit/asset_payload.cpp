@@ -5,10 +5,11 @@
 #include "infra/unicode_space.hpp"
 #include "promptkit/structured_record.hpp"
 #include "storyboard/asset_version_payload.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit {
 
-Result<void> write_asset_payload(sqlite::Connection& db, std::string_view version_id,
+Result<void> write_asset_payload(storyboard::StoryboardDb& db, std::string_view version_id,
                                  std::string_view payload) {
     const std::string_view trimmed = trim_unicode_space(payload);
     if (!trimmed.empty()) {

@@ -8,6 +8,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit {
 
@@ -17,7 +18,7 @@ namespace tolvane::promptkit {
 // and nothing is stored. DatabaseError "Query returned no rows" when the type
 // look-up finds no version; InvalidInput "this asset version no longer exists
 // — reopen the asset and try again" when the update changes no row.
-Result<void> write_asset_payload(sqlite::Connection& db, std::string_view version_id,
+Result<void> write_asset_payload(storyboard::StoryboardDb& db, std::string_view version_id,
                                  std::string_view payload);
 
 }  // namespace tolvane::promptkit

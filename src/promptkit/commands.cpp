@@ -20,6 +20,7 @@
 #include "promptkit_compiler/style_presets.hpp"
 #include "storyboard/asset_version_payload.hpp"
 #include "storyboard/shot_prompt_payload.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit::commands {
 namespace {
@@ -56,12 +57,12 @@ Result<void> promptkit_save_style_bible(string_view project_id, const StyleBible
 Result<void> promptkit_set_shot(string_view project_id, string_view shot_id,
                                 std::optional<bool> mode,
                                 const std::optional<std::string>& shot_json) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(storyboard::open_storyboard_db(project_id));
     return storyboard::write_shot_promptkit_payload(db, project_id, shot_id, mode, shot_json);
 }
 
 Result<std::vector<PkAssetRow>> promptkit_list_assets(string_view project_id) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(storyboard::open_storyboard_db(project_id));
     const PromptkitLibrary library = TRY(load_library(db, project_id));
     std::vector<PkAssetRow> rows;
     for (const auto& [id, entry] : library.index) {
@@ -71,25 +72,25 @@ Result<std::vector<PkAssetRow>> promptkit_list_assets(string_view project_id) {
 }
 
 Result<std::string> promptkit_get_asset(string_view project_id, string_view asset_version_id) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(storyboard::open_storyboard_db(project_id));
     return storyboard::read_asset_payload(db, asset_version_id);
 }
 
 Result<void> promptkit_set_asset(string_view project_id, string_view asset_version_id,
                                  string_view json) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(storyboard::open_storyboard_db(project_id));
     return write_asset_payload(db, asset_version_id, json);
 }
 
 Result<PkPreview> promptkit_compile_shot_preview(string_view project_id, string_view shot_json,
                                                  std::optional<storyboard::ComfyQuality> quality) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(storyboard::open_storyboard_db(project_id));
     return compile_shot_preview(db, project_id, shot_json, quality);
 }
 
 Result<PkPreview> promptkit_compile_asset_preview(string_view project_id,
                                                   string_view asset_version_id) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(storyboard::open_storyboard_db(project_id));
     return compile_asset_preview(db, project_id, asset_version_id);
 }
 

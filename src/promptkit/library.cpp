@@ -7,10 +7,11 @@
 #include "infra/unicode_space.hpp"
 #include "promptkit/structured_record.hpp"
 #include "storyboard/library_rows.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit {
 
-Result<PromptkitLibrary> load_library(sqlite::Connection& db, std::string_view project_id) {
+Result<PromptkitLibrary> load_library(storyboard::StoryboardDb& db, std::string_view project_id) {
     const std::vector<storyboard::LibraryAssetRow> rows =
         TRY(storyboard::library_asset_rows(db, project_id));
     PromptkitLibrary library;

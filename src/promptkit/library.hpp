@@ -15,6 +15,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "promptkit_compiler/library_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit {
 
@@ -36,6 +37,6 @@ struct PromptkitLibrary : LibraryRecords {
 // reference field the starred rendered image. A payload that does not read is
 // logged (target "promptkit") and counts as unstructured. A database failure
 // ends the load: DatabaseError, nothing partial.
-Result<PromptkitLibrary> load_library(sqlite::Connection& db, std::string_view project_id);
+Result<PromptkitLibrary> load_library(storyboard::StoryboardDb& db, std::string_view project_id);
 
 }  // namespace tolvane::promptkit

@@ -8,6 +8,7 @@
 #include "promptkit_compiler/height_prediction.hpp"
 #include "promptkit_compiler/shot_compiler.hpp"
 #include "storyboard/asset_version_payload.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit {
 namespace {
@@ -98,7 +99,7 @@ PkPreview build_preview(std::expected<Compiled, Error> compiled, const Promptkit
     return preview;
 }
 
-Result<PkPreview> compile_shot_preview(sqlite::Connection& db, std::string_view project_id,
+Result<PkPreview> compile_shot_preview(storyboard::StoryboardDb& db, std::string_view project_id,
                                        std::string_view shot_json,
                                        std::optional<storyboard::ComfyQuality> quality) {
     const Shot shot = TRY(parse_shot(shot_json, quality));
@@ -118,7 +119,7 @@ Result<PkPreview> compile_shot_preview(sqlite::Connection& db, std::string_view 
     return build_preview(compile_shot(shot, library, *style), library, std::move(refs), height);
 }
 
-Result<PkPreview> compile_asset_preview(sqlite::Connection& db, std::string_view project_id,
+Result<PkPreview> compile_asset_preview(storyboard::StoryboardDb& db, std::string_view project_id,
                                         std::string_view version_id) {
     const storyboard::StructuredAsset asset =
         TRY(storyboard::load_structured_asset(db, version_id));

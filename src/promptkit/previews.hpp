@@ -17,20 +17,21 @@
 #include "promptkit/library.hpp"
 #include "promptkit/preview_records.hpp"
 #include "storyboard/comfy_quality.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit {
 
 // A shot the interface passes in, possibly unsaved, against the saved
 // library and style bible, at the quality given (draft when absent). Fails
 // with parse_shot's, load_library's or load_style_bible's error.
-Result<PkPreview> compile_shot_preview(sqlite::Connection& db, std::string_view project_id,
+Result<PkPreview> compile_shot_preview(storyboard::StoryboardDb& db, std::string_view project_id,
                                        std::string_view shot_json,
                                        std::optional<storyboard::ComfyQuality> quality);
 
 // An asset version's own reference image; refs are empty and the height 0.
 // Fails with load_structured_asset's, load_library's, load_style_bible's or
 // compile_asset_reference's error.
-Result<PkPreview> compile_asset_preview(sqlite::Connection& db, std::string_view project_id,
+Result<PkPreview> compile_asset_preview(storyboard::StoryboardDb& db, std::string_view project_id,
                                         std::string_view version_id);
 
 // The classification both previews share.

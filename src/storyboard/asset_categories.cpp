@@ -10,16 +10,14 @@
 #include "infra/time_format.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 namespace {
 
-using project::open_project_db;
-using sqlite::Connection;
 using sqlite::Statement;
 using sqlite::Step;
 using sqlite::Transaction;
@@ -73,7 +71,8 @@ AppError empty_label() {
 
 // The built-ins the project should get now, in table order: all four when it
 // has no section, otherwise only Cover Art when it has no "style" section.
-Result<std::vector<const Builtin*>> missing_builtins(Connection& db, std::string_view project_id) {
+Result<std::vector<const Builtin*>> missing_builtins(StoryboardDb& db,
+                                                     std::string_view project_id) {
     static constexpr std::array<std::string_view, 1> COLUMNS = {"base_kind"};
     auto select = TRY(db.prepare("SELECT base_kind FROM asset_categories WHERE project_id = ?1"));
     TRY(select.bind(1, project_id));
@@ -91,7 +90,7 @@ Result<std::vector<const Builtin*>> missing_builtins(Connection& db, std::string
     return missing;
 }
 
-Result<void> insert_builtins(Connection& db, std::string_view project_id,
+Result<void> insert_builtins(StoryboardDb& db, std::string_view project_id,
                              const std::vector<const Builtin*>& builtins, const Clock& clock) {
     static constexpr std::array<std::string_view, 1> COLUMNS = {"min_sort_order"};
     const std::string now = rfc3339_utc(clock.now());
@@ -117,7 +116,7 @@ Result<void> insert_builtins(Connection& db, std::string_view project_id,
 
 }  // namespace
 
-Result<void> seed_builtin_categories(Connection& db, std::string_view project_id,
+Result<void> seed_builtin_categories(StoryboardDb& db, std::string_view project_id,
                                      const Clock& clock) {
     // Checked first without the write lock: nearly always nothing is missing.
     if (TRY(missing_builtins(db, project_id)).empty()) return {};
@@ -129,7 +128,7 @@ Result<void> seed_builtin_categories(Connection& db, std::string_view project_id
     return transaction.commit();
 }
 
-Result<AssetCategory> load_category(Connection& db, std::string_view project_id,
+Result<AssetCategory> load_category(StoryboardDb& db, std::string_view project_id,
                                     std::string_view category_id) {
     auto select = TRY(db.prepare(std::string(CATEGORY_SELECT) + " AND c.id = ?2"));
     TRY(select.bind_all(project_id, category_id));
@@ -139,7 +138,7 @@ Result<AssetCategory> load_category(Connection& db, std::string_view project_id,
 
 Result<std::vector<AssetCategory>> list_categories(std::string_view project_id,
                                                    const Clock& clock) {
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     TRY(seed_builtin_categories(db, project_id, clock));
     auto select = TRY(
         db.prepare(std::string(CATEGORY_SELECT) + " ORDER BY c.sort_order ASC, c.created_at ASC"));
@@ -151,7 +150,7 @@ Result<AssetCategory> create_asset_category(const CreateAssetCategoryInput& inpu
                                             const Clock& clock) {
     const std::string_view label = trim_unicode_space(input.label);
     if (label.empty()) return std::unexpected(empty_label());
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     TRY(seed_builtin_categories(db, input.project_id, clock));
     const std::string now = rfc3339_utc(clock.now());
     const std::string id = uuid_v4();
@@ -177,7 +176,7 @@ Result<AssetCategory> create_asset_category(const CreateAssetCategoryInput& inpu
 
 Result<AssetCategory> update_asset_category(const UpdateAssetCategoryInput& input,
                                             const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     TRY(seed_builtin_categories(db, input.project_id, clock));
     const AssetCategory current = TRY(load_category(db, input.project_id, input.id));
 
@@ -199,7 +198,7 @@ Result<AssetCategory> update_asset_category(const UpdateAssetCategoryInput& inpu
 
 Result<void> delete_asset_category(std::string_view project_id, std::string_view category_id,
                                    const Clock& clock) {
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     TRY(seed_builtin_categories(db, project_id, clock));
     // The count and the deletion see one state, so an asset filed meanwhile
     // by another connection is never left in a deleted section.
@@ -222,7 +221,7 @@ Result<void> delete_asset_category(std::string_view project_id, std::string_view
 
 Result<void> reorder_asset_categories(const ReorderAssetCategoriesInput& input,
                                       const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     TRY(seed_builtin_categories(db, input.project_id, clock));
     const std::string now = rfc3339_utc(clock.now());
     auto transaction = TRY(Transaction::begin_immediate(db));

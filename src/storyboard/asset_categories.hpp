@@ -5,7 +5,7 @@
 // Each section read carries its asset count, computed in the same query.
 //
 // Errors (AppError):
-// - NotFound from open_project_db;
+// - NotFound from open_storyboard_db;
 // - DatabaseError "section label cannot be empty" (a label blank after
 //   trimming; create refuses it before opening the database), "Query returned
 //   no rows" (no such section in the project),
@@ -20,17 +20,18 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/category_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 // Adds the built-ins the project lacks: all four to a project without
 // sections, and Cover Art again (placed first) to one without a "style"
 // section. Atomic; writes nothing when nothing is missing.
-Result<void> seed_builtin_categories(sqlite::Connection& db, std::string_view project_id,
+Result<void> seed_builtin_categories(StoryboardDb& db, std::string_view project_id,
                                      const Clock& clock = system_clock());
 
 // The section of the project, or "Query returned no rows".
-Result<AssetCategory> load_category(sqlite::Connection& db, std::string_view project_id,
+Result<AssetCategory> load_category(StoryboardDb& db, std::string_view project_id,
                                     std::string_view category_id);
 
 // By sort order, then creation time.

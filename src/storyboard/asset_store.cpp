@@ -8,18 +8,16 @@
 #include "infra/json/codec.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/asset_rows.hpp"
 #include "storyboard/asset_writes.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 namespace {
 
-using project::open_project_db;
-using sqlite::Connection;
 using sqlite::Statement;
 using sqlite::Step;
 
@@ -136,7 +134,7 @@ Result<std::string> tags_to_json(const std::vector<std::string>& tags) {
     return json::to_text(tags);
 }
 
-Result<Asset> load_asset(Connection& db, std::string_view asset_id) {
+Result<Asset> load_asset(StoryboardDb& db, std::string_view asset_id) {
     auto select = TRY(db.prepare(assets_query("a.id = ?1")));
     TRY(select.bind(1, asset_id));
     auto assets = TRY(read_assets(select));
@@ -144,7 +142,7 @@ Result<Asset> load_asset(Connection& db, std::string_view asset_id) {
     return std::move(assets.front());
 }
 
-Result<AssetVersion> load_asset_version(Connection& db, std::string_view version_id) {
+Result<AssetVersion> load_asset_version(StoryboardDb& db, std::string_view version_id) {
     auto select =
         TRY(db.prepare("SELECT " + version_columns() + " FROM asset_versions WHERE id = ?1"));
     TRY(select.bind(1, version_id));
@@ -152,7 +150,7 @@ Result<AssetVersion> load_asset_version(Connection& db, std::string_view version
     return version_from_row(select, 0);
 }
 
-Result<std::vector<AssetVersion>> load_asset_versions(Connection& db, std::string_view asset_id) {
+Result<std::vector<AssetVersion>> load_asset_versions(StoryboardDb& db, std::string_view asset_id) {
     auto select = TRY(db.prepare("SELECT " + version_columns() +
                                  " FROM asset_versions WHERE asset_id = ?1 "
                                  "ORDER BY version_number DESC"));
@@ -161,20 +159,20 @@ Result<std::vector<AssetVersion>> load_asset_versions(Connection& db, std::strin
 }
 
 Result<Asset> get_asset(std::string_view project_id, std::string_view asset_id) {
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     Asset asset = TRY(load_asset(db, asset_id));
     if (asset.project_id != project_id) return std::unexpected(asset_of_other_project());
     return asset;
 }
 
 Result<std::vector<Asset>> list_assets(std::string_view project_id) {
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     auto select = TRY(db.prepare(assets_query("a.project_id = ?1")));
     TRY(select.bind(1, project_id));
     return read_assets(select);
 }
 
-Result<std::string> insert_asset(Connection& db, const CreateAssetInput& input,
+Result<std::string> insert_asset(StoryboardDb& db, const CreateAssetInput& input,
                                  const Clock& clock) {
     const std::string now = rfc3339_utc(clock.now());
     std::string asset_id = uuid_v4();
@@ -196,7 +194,7 @@ Result<std::string> insert_asset(Connection& db, const CreateAssetInput& input,
     return asset_id;
 }
 
-Result<void> check_asset_of_project(Connection& db, std::string_view project_id,
+Result<void> check_asset_of_project(StoryboardDb& db, std::string_view project_id,
                                     std::string_view asset_id) {
     const auto owner = TRY(find_asset_project(db, asset_id));
     if (!owner) return std::unexpected(no_rows_error());
@@ -204,7 +202,7 @@ Result<void> check_asset_of_project(Connection& db, std::string_view project_id,
     return {};
 }
 
-Result<void> write_asset_current_version(Connection& db, const UpdateAssetInput& input,
+Result<void> write_asset_current_version(StoryboardDb& db, const UpdateAssetInput& input,
                                          const Clock& clock) {
     TRY(check_asset_of_project(db, input.project_id, input.asset_id));
     if (!input.current_version_id) return {};
@@ -220,7 +218,7 @@ Result<void> write_asset_current_version(Connection& db, const UpdateAssetInput&
 }
 
 Result<Asset> create_asset(const CreateAssetInput& input, const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     const std::string asset_id = TRY(insert_asset(db, input, clock));
     TRY(transaction.commit());
@@ -228,7 +226,7 @@ Result<Asset> create_asset(const CreateAssetInput& input, const Clock& clock) {
 }
 
 Result<Asset> update_asset(const UpdateAssetInput& input, const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     if (!input.current_version_id) {
         TRY(check_asset_of_project(db, input.project_id, input.asset_id));
         return load_asset(db, input.asset_id);
@@ -244,7 +242,7 @@ Result<Asset> update_asset(const UpdateAssetInput& input, const Clock& clock) {
 Result<void> delete_asset(std::string_view project_id, std::string_view asset_id) {
     std::vector<std::string> files;
     {
-        auto db = TRY(open_project_db(project_id));
+        auto db = TRY(open_storyboard_db(project_id));
         auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
         const auto owner = TRY(find_asset_project(db, asset_id));
         if (!owner) return {};  // never there: nothing to delete

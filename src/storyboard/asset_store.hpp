@@ -1,11 +1,11 @@
 #pragma once
 // The asset store: assets and their versions in the project database, and the
 // row helpers that the version operations share. Each operation opens its own
-// connection with open_project_db and drops it; the helpers work on a
+// connection with open_storyboard_db and drops it; the helpers work on a
 // connection their caller holds. Any thread; no state is kept between calls.
 //
 // Errors (AppError):
-// - NotFound "Project database not found for '{id}'" from open_project_db;
+// - NotFound "Project database not found for '{id}'" from open_storyboard_db;
 // - DatabaseError "Query returned no rows" when the asset (or a version a
 //   helper reads) does not exist, "asset does not belong to this project",
 //   "version does not belong to this asset", "unknown asset type '{text}'"
@@ -22,6 +22,7 @@
 #include "infra/sqlite.hpp"
 #include "storyboard/asset_inputs.hpp"
 #include "storyboard/asset_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -49,11 +50,10 @@ Result<Asset> update_asset(const UpdateAssetInput& input, const Clock& clock = s
 Result<void> delete_asset(std::string_view project_id, std::string_view asset_id);
 
 // Row helpers on the caller's connection.
-Result<Asset> load_asset(sqlite::Connection& db, std::string_view asset_id);
+Result<Asset> load_asset(StoryboardDb& db, std::string_view asset_id);
 // Any version by id; ownership and currency are the caller's to check.
-Result<AssetVersion> load_asset_version(sqlite::Connection& db, std::string_view version_id);
-Result<std::vector<AssetVersion>> load_asset_versions(sqlite::Connection& db,
-                                                      std::string_view asset_id);
+Result<AssetVersion> load_asset_version(StoryboardDb& db, std::string_view version_id);
+Result<std::vector<AssetVersion>> load_asset_versions(StoryboardDb& db, std::string_view asset_id);
 Result<AssetType> parse_asset_type(std::string_view text);
 // A JSON array of strings (surrounding JSON white space allowed); anything else is [].
 std::vector<std::string> tags_from_json(std::string_view text);

@@ -1,13 +1,13 @@
 #include "storyboard/asset_upsert.hpp"
 
-#include "project/project_db.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_writes.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 Result<std::variant<Asset, NoCurrentVersion>> upsert_asset(AssetUpsert upsert, const Clock& clock) {
-    auto db = TRY(project::open_project_db(upsert.project_id));
+    auto db = TRY(open_storyboard_db(upsert.project_id));
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     std::string asset_id;
     if (upsert.create) {

@@ -2,10 +2,11 @@
 
 #include "infra/sqlite_row_reader.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
-Result<std::string> read_asset_payload(sqlite::Connection& db, std::string_view version_id) {
+Result<std::string> read_asset_payload(StoryboardDb& db, std::string_view version_id) {
     auto select =
         TRY(db.prepare("SELECT COALESCE(promptkit_json, '') FROM asset_versions WHERE id = ?1"));
     TRY(select.bind(1, version_id));
@@ -13,7 +14,7 @@ Result<std::string> read_asset_payload(sqlite::Connection& db, std::string_view 
     return TRY(sqlite::RowReader(select, sqlite::RefusalWording::ByIndex).text());
 }
 
-Result<std::string> asset_type_of_version(sqlite::Connection& db, std::string_view version_id) {
+Result<std::string> asset_type_of_version(StoryboardDb& db, std::string_view version_id) {
     auto select =
         TRY(db.prepare("SELECT a.asset_type FROM asset_versions av JOIN assets a ON a.id = "
                        "av.asset_id WHERE av.id = ?1"));
@@ -22,7 +23,7 @@ Result<std::string> asset_type_of_version(sqlite::Connection& db, std::string_vi
     return TRY(sqlite::RowReader(select, sqlite::RefusalWording::ByIndex).text());
 }
 
-Result<void> store_asset_payload(sqlite::Connection& db, std::string_view version_id,
+Result<void> store_asset_payload(StoryboardDb& db, std::string_view version_id,
                                  std::string_view payload) {
     TRY(db.execute("UPDATE asset_versions SET promptkit_json = ?1 WHERE id = ?2", payload,
                    version_id));
@@ -33,7 +34,7 @@ Result<void> store_asset_payload(sqlite::Connection& db, std::string_view versio
     return {};
 }
 
-Result<StructuredAsset> load_structured_asset(sqlite::Connection& db, std::string_view version_id) {
+Result<StructuredAsset> load_structured_asset(StoryboardDb& db, std::string_view version_id) {
     auto select = TRY(db.prepare(
         "SELECT a.id, a.asset_type, COALESCE(av.promptkit_json, ''), av.name FROM asset_versions "
         "av JOIN assets a ON a.id = av.asset_id WHERE av.id = ?1"));

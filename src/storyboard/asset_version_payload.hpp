@@ -10,20 +10,21 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 // The payload text, "" when none. DatabaseError "Query returned no rows" for
 // an unknown version.
-Result<std::string> read_asset_payload(sqlite::Connection& db, std::string_view version_id);
+Result<std::string> read_asset_payload(StoryboardDb& db, std::string_view version_id);
 
 // The asset type of the version's asset. DatabaseError "Query returned no
 // rows" for an unknown version.
-Result<std::string> asset_type_of_version(sqlite::Connection& db, std::string_view version_id);
+Result<std::string> asset_type_of_version(StoryboardDb& db, std::string_view version_id);
 
 // Stores the payload as given. InvalidInput "this asset version no longer
 // exists — reopen the asset and try again" when no row changes.
-Result<void> store_asset_payload(sqlite::Connection& db, std::string_view version_id,
+Result<void> store_asset_payload(StoryboardDb& db, std::string_view version_id,
                                  std::string_view payload);
 
 struct StructuredAsset {
@@ -37,6 +38,6 @@ struct StructuredAsset {
 
 // The version's asset and payload. DatabaseError "Query returned no rows" for
 // an unknown version.
-Result<StructuredAsset> load_structured_asset(sqlite::Connection& db, std::string_view version_id);
+Result<StructuredAsset> load_structured_asset(StoryboardDb& db, std::string_view version_id);
 
 }  // namespace tolvane::storyboard

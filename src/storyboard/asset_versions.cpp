@@ -10,19 +10,17 @@
 #include "infra/json/codec.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/asset_rows.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_writes.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 namespace {
 
-using project::open_project_db;
-using sqlite::Connection;
 using sqlite::Step;
 using sqlite::Transaction;
 
@@ -42,7 +40,7 @@ constexpr std::array<std::string_view, 4> OWNER_COLUMNS = {"project_id", "curren
                                                            "asset_id", "version_number"};
 
 // None when there is no such version, or its asset row is missing.
-Result<std::optional<VersionOwner>> find_version_owner(Connection& db,
+Result<std::optional<VersionOwner>> find_version_owner(StoryboardDb& db,
                                                        std::string_view version_id) {
     auto select =
         TRY(db.prepare("SELECT a.project_id, a.current_version_id, v.asset_id, v.version_number "
@@ -58,14 +56,14 @@ Result<std::optional<VersionOwner>> find_version_owner(Connection& db,
     return owner;
 }
 
-Result<VersionOwner> version_owner(Connection& db, std::string_view version_id) {
+Result<VersionOwner> version_owner(StoryboardDb& db, std::string_view version_id) {
     auto owner = TRY(find_version_owner(db, version_id));
     if (!owner) return std::unexpected(no_rows_error());
     return std::move(*owner);
 }
 
 // The current version of an asset of the project; the asset must exist.
-Result<std::optional<std::string>> current_version_of(Connection& db, std::string_view project_id,
+Result<std::optional<std::string>> current_version_of(StoryboardDb& db, std::string_view project_id,
                                                       std::string_view asset_id) {
     static constexpr std::array<std::string_view, 2> COLUMNS = {"project_id", "current_version_id"};
     auto select =
@@ -77,7 +75,7 @@ Result<std::optional<std::string>> current_version_of(Connection& db, std::strin
     return TRY(read.optional_text());
 }
 
-Result<std::int32_t> next_version_number(Connection& db, std::string_view asset_id) {
+Result<std::int32_t> next_version_number(StoryboardDb& db, std::string_view asset_id) {
     static constexpr std::array<std::string_view, 1> COLUMNS = {"next_version_number"};
     auto select = TRY(db.prepare(
         "SELECT COALESCE(MAX(version_number), 0) + 1 FROM asset_versions WHERE asset_id = ?1"));
@@ -96,7 +94,7 @@ AppError version_of_other_project() {
 }
 
 // Every content field of the version, and the asset's updated_at.
-Result<void> write_version_content(Connection& db, const UpdateAssetVersionInput& input,
+Result<void> write_version_content(StoryboardDb& db, const UpdateAssetVersionInput& input,
                                    std::string_view now) {
     const std::string tags = TRY(tags_to_json(input.tags));
     TRY(db.execute(
@@ -107,7 +105,7 @@ Result<void> write_version_content(Connection& db, const UpdateAssetVersionInput
     return db.execute("UPDATE assets SET updated_at = ?1 WHERE id = ?2", now, input.asset_id);
 }
 
-Result<void> move_current(Connection& db, const std::optional<std::string>& version_id,
+Result<void> move_current(StoryboardDb& db, const std::optional<std::string>& version_id,
                           std::string_view now, std::string_view asset_id) {
     return db.execute("UPDATE assets SET current_version_id = ?1, updated_at = ?2 WHERE id = ?3",
                       version_id, now, asset_id);
@@ -117,7 +115,7 @@ Result<void> move_current(Connection& db, const std::optional<std::string>& vers
 
 Result<AssetVersion> create_asset_version(const CreateAssetVersionInput& input,
                                           const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     const std::string now = rfc3339_utc(clock.now());
     const std::string id = uuid_v4();
     const std::string tags = TRY(tags_to_json(input.tags));
@@ -139,7 +137,7 @@ Result<AssetVersion> create_asset_version(const CreateAssetVersionInput& input,
 
 Result<AssetVersion> update_asset_version(const UpdateAssetVersionInput& input,
                                           const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     const std::string now = rfc3339_utc(clock.now());
 
     auto transaction = TRY(Transaction::begin_immediate(db));
@@ -154,7 +152,7 @@ Result<AssetVersion> update_asset_version(const UpdateAssetVersionInput& input,
     return load_asset_version(db, input.version_id);
 }
 
-Result<std::optional<std::string>> write_current_version_edit(Connection& db,
+Result<std::optional<std::string>> write_current_version_edit(StoryboardDb& db,
                                                               const CurrentVersionEdit& edit,
                                                               const Clock& clock) {
     const auto current = TRY(current_version_of(db, edit.project_id, edit.asset_id));
@@ -179,7 +177,7 @@ Result<std::optional<std::string>> write_current_version_edit(Connection& db,
     return current;
 }
 
-Result<void> write_version_label(Connection& db, const UpdateAssetVersionLabelInput& input) {
+Result<void> write_version_label(StoryboardDb& db, const UpdateAssetVersionLabelInput& input) {
     const VersionOwner owner = TRY(version_owner(db, input.version_id));
     if (owner.project_id != input.project_id) return std::unexpected(version_of_other_project());
     TRY(db.execute("UPDATE asset_versions SET label = ?1 WHERE id = ?2", input.label,
@@ -187,7 +185,7 @@ Result<void> write_version_label(Connection& db, const UpdateAssetVersionLabelIn
     return {};
 }
 
-Result<std::string> write_snapshot(Connection& db, const SnapshotAssetVersionInput& input,
+Result<std::string> write_snapshot(StoryboardDb& db, const SnapshotAssetVersionInput& input,
                                    const Clock& clock) {
     const std::string now = rfc3339_utc(clock.now());
     std::string id = uuid_v4();
@@ -215,7 +213,7 @@ Result<std::string> write_snapshot(Connection& db, const SnapshotAssetVersionInp
 
 Result<std::optional<AssetVersion>> edit_current_asset_version(const CurrentVersionEdit& edit,
                                                                const Clock& clock) {
-    auto db = TRY(open_project_db(edit.project_id));
+    auto db = TRY(open_storyboard_db(edit.project_id));
     auto transaction = TRY(Transaction::begin_immediate(db));
     const auto edited = TRY(write_current_version_edit(db, edit, clock));
     if (!edited) return std::nullopt;
@@ -224,14 +222,14 @@ Result<std::optional<AssetVersion>> edit_current_asset_version(const CurrentVers
 }
 
 Result<AssetVersion> update_asset_version_label(const UpdateAssetVersionLabelInput& input) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     TRY(write_version_label(db, input));
     return load_asset_version(db, input.version_id);
 }
 
 Result<AssetVersion> snapshot_asset_version(const SnapshotAssetVersionInput& input,
                                             const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     auto transaction = TRY(Transaction::begin_immediate(db));
     const std::string id = TRY(write_snapshot(db, input, clock));
     TRY(transaction.commit());
@@ -243,7 +241,7 @@ Result<void> delete_asset_version(const DeleteAssetVersionInput& input, const Cl
     static constexpr std::array<std::string_view, 1> NEXT_COLUMNS = {"id"};
     std::vector<std::string> files;
     {
-        auto db = TRY(open_project_db(input.project_id));
+        auto db = TRY(open_storyboard_db(input.project_id));
         auto transaction = TRY(Transaction::begin_immediate(db));
         const auto owner = TRY(find_version_owner(db, input.version_id));
         if (!owner) return {};  // nothing by that id: nothing to delete
@@ -286,7 +284,7 @@ Result<void> delete_asset_version(const DeleteAssetVersionInput& input, const Cl
 
 Result<AssetVersion> update_asset_version_template_state(
     const UpdateAssetVersionTemplateStateInput& input) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     if (input.template_fields && !input.template_fields->empty()) {
         if (auto parsed = json::parse(*input.template_fields); !parsed) {
             return std::unexpected(AppError::invalid_input("template_fields is not valid JSON: " +

@@ -8,7 +8,7 @@
 // changes nothing and an edit sees the version current that it writes.
 //
 // Errors (AppError), the first in the operation's order deciding:
-// - NotFound from open_project_db;
+// - NotFound from open_storyboard_db;
 // - InvalidInput "template_fields is not valid JSON: {reader's text}" and
 //   "v1 cannot be deleted — it's the asset's permanent origin";
 // - DatabaseError "Query returned no rows" (asset or version not found),

@@ -1,10 +1,11 @@
 #include "storyboard/clip_render_rows.hpp"
 
 #include "infra/time_format.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
-Result<void> insert_clip_render(sqlite::Connection& db, const StoryboardShotVideoGeneration& row) {
+Result<void> insert_clip_render(StoryboardDb& db, const StoryboardShotVideoGeneration& row) {
     return db.execute(
         "INSERT INTO storyboard_shot_video_generations (id, shot_id, project_id, status, "
         "prompt_used, seed_used, width, height, frames, fps, duration_secs, has_audio, "
@@ -17,7 +18,7 @@ Result<void> insert_clip_render(sqlite::Connection& db, const StoryboardShotVide
         row.workflow_id, row.workflow_hash);
 }
 
-Result<void> finish_clip_render(sqlite::Connection& db, std::string_view clip_id,
+Result<void> finish_clip_render(StoryboardDb& db, std::string_view clip_id,
                                 const RenderedClip& clip,
                                 std::chrono::system_clock::time_point rendered_at) {
     return db.execute(
@@ -28,7 +29,7 @@ Result<void> finish_clip_render(sqlite::Connection& db, std::string_view clip_id
         clip.height, clip.has_audio, clip_id);
 }
 
-Result<void> fail_clip_render(sqlite::Connection& db, std::string_view clip_id,
+Result<void> fail_clip_render(StoryboardDb& db, std::string_view clip_id,
                               std::string_view error_message) {
     return db.execute(
         "UPDATE storyboard_shot_video_generations SET status = 'error', error_message = ?1 WHERE "

@@ -14,6 +14,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/generation_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -22,7 +23,7 @@ namespace tolvane::storyboard {
 // duration_secs, has_audio, the first and last frames, refs_used,
 // steps_used, created_at, backend and the workflow; the others keep the
 // table's defaults.
-Result<void> insert_clip_render(sqlite::Connection& db, const StoryboardShotVideoGeneration& row);
+Result<void> insert_clip_render(StoryboardDb& db, const StoryboardShotVideoGeneration& row);
 
 // The stored clip: its file names, byte size, and the size and sound of its
 // streams; a stream fact left none keeps what the row was inserted with.
@@ -35,12 +36,12 @@ struct RenderedClip {
     std::optional<bool> has_audio;
 };
 
-Result<void> finish_clip_render(sqlite::Connection& db, std::string_view clip_id,
+Result<void> finish_clip_render(StoryboardDb& db, std::string_view clip_id,
                                 const RenderedClip& clip,
                                 std::chrono::system_clock::time_point rendered_at);
 
 // Status 'error' with its text.
-Result<void> fail_clip_render(sqlite::Connection& db, std::string_view clip_id,
+Result<void> fail_clip_render(StoryboardDb& db, std::string_view clip_id,
                               std::string_view error_message);
 
 }  // namespace tolvane::storyboard

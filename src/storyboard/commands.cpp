@@ -10,11 +10,11 @@
 
 #include "command/routed.hpp"
 #include "infra/rejection.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_versions.hpp"
 #include "storyboard/shot_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard::commands {
 namespace {
@@ -99,7 +99,7 @@ Result<void> delete_storyboard_shot(string_view project_id, string_view shot_id)
 
 Result<std::vector<StoryboardShotItem>> list_storyboard_shot_items(string_view project_id,
                                                                    string_view shot_id) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     return list_shot_items(db, project_id, shot_id);
 }
 Result<StoryboardShotItem> add_storyboard_shot_item(const AddStoryboardShotItemInput& input) {

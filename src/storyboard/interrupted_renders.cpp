@@ -3,7 +3,7 @@
 #include <array>
 
 #include "infra/time_format.hpp"
-#include "project/project_db.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
@@ -33,7 +33,7 @@ constexpr std::string_view INTERRUPTED_ROWS =
 
 Result<SweptRenders> sweep_interrupted_renders(std::string_view project_id,
                                                std::chrono::system_clock::time_point started_at) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    StoryboardDb db = TRY(open_storyboard_db(project_id));
     const std::string before = rfc3339_utc(started_at);
     SweptRenders swept;
     for (const MediaTable table : MEDIA_TABLES) {
@@ -53,7 +53,7 @@ Result<SweptRenders> sweep_interrupted_renders(std::string_view project_id,
     return swept;
 }
 
-sqlite::SqlResult<void> keep_comfy_prompt_id(sqlite::Connection& db, MediaTable table,
+sqlite::SqlResult<void> keep_comfy_prompt_id(StoryboardDb& db, MediaTable table,
                                              std::string_view project_id, std::string_view row_id,
                                              std::string_view prompt_id) {
     return db.execute("UPDATE " + table_name(table) +

@@ -15,6 +15,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -31,14 +32,14 @@ struct SweptRenders {
 };
 
 // Marks the project's interrupted stills, clips and reference images.
-// Errors: those of open_project_db and SQLite. Threads: any; its own
+// Errors: those of open_storyboard_db and SQLite. Threads: any; its own
 // connection.
 Result<SweptRenders> sweep_interrupted_renders(std::string_view project_id,
                                                std::chrono::system_clock::time_point started_at);
 
 // Stores the queued prompt's id on the project's row of `table`.
 // Errors: SQLite's. Threads: the connection's.
-sqlite::SqlResult<void> keep_comfy_prompt_id(sqlite::Connection& db, MediaTable table,
+sqlite::SqlResult<void> keep_comfy_prompt_id(StoryboardDb& db, MediaTable table,
                                              std::string_view project_id, std::string_view row_id,
                                              std::string_view prompt_id);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "infra/sqlite_row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
@@ -18,7 +19,7 @@ constexpr std::string_view STARRED_SQL =
 
 }  // namespace
 
-Result<std::vector<LibraryAssetRow>> library_asset_rows(sqlite::Connection& db,
+Result<std::vector<LibraryAssetRow>> library_asset_rows(StoryboardDb& db,
                                                         std::string_view project_id) {
     auto select = TRY(db.prepare(LIBRARY_SQL));
     TRY(select.bind(1, project_id));
@@ -35,7 +36,7 @@ Result<std::vector<LibraryAssetRow>> library_asset_rows(sqlite::Connection& db,
     return rows;
 }
 
-Result<std::optional<std::string>> starred_reference_image(sqlite::Connection& db,
+Result<std::optional<std::string>> starred_reference_image(StoryboardDb& db,
                                                            std::string_view asset_id) {
     auto select = TRY(db.prepare(STARRED_SQL));
     TRY(select.bind(1, asset_id));

@@ -13,6 +13,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -26,13 +27,13 @@ struct LibraryAssetRow {
 };
 
 // Every asset of the project, ordered by id.
-Result<std::vector<LibraryAssetRow>> library_asset_rows(sqlite::Connection& db,
+Result<std::vector<LibraryAssetRow>> library_asset_rows(StoryboardDb& db,
                                                         std::string_view project_id);
 
 // The id of the asset's starred rendered reference image, the current
 // version's before the others, then the highest version number; none
 // without one.
-Result<std::optional<std::string>> starred_reference_image(sqlite::Connection& db,
+Result<std::optional<std::string>> starred_reference_image(StoryboardDb& db,
                                                            std::string_view asset_id);
 
 }  // namespace tolvane::storyboard

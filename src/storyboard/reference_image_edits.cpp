@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
-#include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/reference_image_rows.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -26,8 +26,7 @@ constexpr std::string_view CLEAR_PINS[] = {
 };
 
 // The version of the project's image, or DatabaseError "reference image not found: ...".
-Result<std::string> image_version(sqlite::Connection& db,
-                                  const UpdateAssetReferenceImageInput& input) {
+Result<std::string> image_version(StoryboardDb& db, const UpdateAssetReferenceImageInput& input) {
     static constexpr std::array<std::string_view, 1> VERSION_COLUMN = {"asset_version_id"};
     auto found = [&]() -> Result<std::string> {
         auto select =
@@ -48,7 +47,7 @@ Result<std::string> image_version(sqlite::Connection& db,
 
 Result<AssetReferenceImage> update_asset_reference_image(
     const UpdateAssetReferenceImageInput& input) {
-    auto db = TRY(project::open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     {
         // The write lock is taken up front, so the version read here is still
         // the image's when the star moves, and two star changes of one version
@@ -83,7 +82,7 @@ Result<void> delete_reference_image(std::string_view project_id, std::string_vie
     static constexpr std::array<std::string_view, 2> COLUMNS = {"locked", "image_path"};
     std::optional<std::string> file;
     {
-        auto db = TRY(project::open_project_db(project_id));
+        auto db = TRY(open_storyboard_db(project_id));
         auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
         auto select =
             TRY(db.prepare("SELECT locked, image_path FROM asset_reference_images WHERE id = ?1 "

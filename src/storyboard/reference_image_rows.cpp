@@ -2,9 +2,9 @@
 
 #include "infra/paths.hpp"
 #include "infra/utf8.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -74,8 +74,7 @@ void attach_absolute_path(std::string_view project_id, AssetReferenceImage& imag
     image.absolute_path = utf8::to_lossy(path.native());
 }
 
-Result<AssetReferenceImage> load_reference_image(sqlite::Connection& db,
-                                                 std::string_view project_id,
+Result<AssetReferenceImage> load_reference_image(StoryboardDb& db, std::string_view project_id,
                                                  std::string_view image_id) {
     auto select = TRY(db.prepare(reference_image_select() + "WHERE id = ?1 AND project_id = ?2"));
     TRY(select.bind_all(image_id, project_id));
@@ -87,7 +86,7 @@ Result<AssetReferenceImage> load_reference_image(sqlite::Connection& db,
 
 Result<std::vector<AssetReferenceImage>> list_asset_reference_images(
     std::string_view project_id, std::string_view asset_version_id) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     auto select =
         TRY(db.prepare(reference_image_select() + "WHERE asset_version_id = ?1 AND project_id = ?2 "
                                                   "ORDER BY created_at DESC"));
@@ -102,7 +101,7 @@ Result<std::vector<AssetReferenceImage>> list_reference_images_for_versions(
     for (std::size_t index = 0; index < version_ids.size(); ++index) {
         placeholders += index == 0 ? "?" : ", ?";
     }
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     auto select =
         TRY(db.prepare(reference_image_select() + "WHERE asset_version_id IN (" + placeholders +
                        ") AND project_id = ?" + std::to_string(version_ids.size() + 1) +
@@ -118,7 +117,7 @@ Result<std::filesystem::path> reference_image_file(std::string_view project_id,
     static constexpr std::array<std::string_view, 1> PATH_COLUMN = {"image_path"};
     std::string name;
     {
-        auto db = TRY(project::open_project_db(project_id));
+        auto db = TRY(open_storyboard_db(project_id));
         auto select =
             TRY(db.prepare("SELECT image_path FROM asset_reference_images "
                            "WHERE id = ?1 AND project_id = ?2 AND image_path IS NOT NULL"));

@@ -8,7 +8,7 @@
 // Errors: a stored value of the wrong type (or a width or height outside the
 // 32-bit range) fails the whole read as DatabaseError naming the column; a
 // re-read that finds no row is DatabaseError "Query returned no rows". The
-// operations that open their own connection fail as open_project_db does.
+// operations that open their own connection fail as open_storyboard_db does.
 // Threads: the connection's, or any where the operation opens its own.
 
 #include <array>
@@ -21,6 +21,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/reference_image_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -71,8 +72,7 @@ void attach_absolute_path(std::string_view project_id, AssetReferenceImage& imag
 // The row `image_id` of `project_id` on the caller's connection, with its
 // absolute path: how a row is returned after it was written. An image of
 // another project is not found.
-Result<AssetReferenceImage> load_reference_image(sqlite::Connection& db,
-                                                 std::string_view project_id,
+Result<AssetReferenceImage> load_reference_image(StoryboardDb& db, std::string_view project_id,
                                                  std::string_view image_id);
 
 // The galleries of asset versions, newest first: the images of one version,

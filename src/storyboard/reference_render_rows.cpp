@@ -2,8 +2,8 @@
 
 #include "infra/time_format.hpp"
 #include "infra/unicode_space.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -14,7 +14,7 @@ namespace {
 template <class... Values>
 Result<void> update_row(std::string_view project_id, std::string_view image_id,
                         std::string_view sql, const Values&... values) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     TRY(db.execute(sql, image_id, project_id, values...));
     if (db.changes() == 0) return std::unexpected(no_rows_error());
@@ -30,8 +30,7 @@ std::optional<double> widened(std::optional<float> value) {
 
 }  // namespace
 
-Result<std::string> next_reference_label(sqlite::Connection& db,
-                                         std::string_view asset_version_id) {
+Result<std::string> next_reference_label(StoryboardDb& db, std::string_view asset_version_id) {
     auto count =
         TRY(db.prepare("SELECT COUNT(*) FROM asset_reference_images WHERE asset_version_id = ?1"));
     TRY(count.bind_all(asset_version_id));
@@ -40,14 +39,13 @@ Result<std::string> next_reference_label(sqlite::Connection& db,
     return "pose " + std::to_string(images);
 }
 
-Result<std::string> choose_reference_label(sqlite::Connection& db,
-                                           std::string_view asset_version_id,
+Result<std::string> choose_reference_label(StoryboardDb& db, std::string_view asset_version_id,
                                            const std::optional<std::string>& label) {
     if (label && !is_blank(*label)) return *label;
     return next_reference_label(db, asset_version_id);
 }
 
-Result<void> insert_reference_render(sqlite::Connection& db, const AssetReferenceImage& row) {
+Result<void> insert_reference_render(StoryboardDb& db, const AssetReferenceImage& row) {
     return db.execute(
         "INSERT INTO asset_reference_images (id, asset_version_id, project_id, status, "
         "image_path, label, starred, locked, uploaded_by_user, prompt_used, seed_used, width, "
@@ -62,8 +60,7 @@ Result<void> insert_reference_render(sqlite::Connection& db, const AssetReferenc
         row.workflow_id, row.workflow_hash);
 }
 
-Result<void> store_reference_seed(sqlite::Connection& db, std::string_view image_id,
-                                  std::int64_t seed) {
+Result<void> store_reference_seed(StoryboardDb& db, std::string_view image_id, std::int64_t seed) {
     return db.execute("UPDATE asset_reference_images SET seed_used = ?1 WHERE id = ?2", seed,
                       image_id);
 }
@@ -90,7 +87,7 @@ Result<void> fail_reference_render(std::string_view project_id, std::string_view
                       error_message);
 }
 
-Result<void> insert_uploaded_reference_image(sqlite::Connection& db,
+Result<void> insert_uploaded_reference_image(StoryboardDb& db,
                                              const UploadAssetReferenceImageInput& input,
                                              std::string_view image_id,
                                              const StoredReferenceFile& file,

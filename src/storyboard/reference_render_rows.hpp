@@ -16,6 +16,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/reference_image_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -25,9 +26,8 @@ inline constexpr std::string_view UPLOAD_BACKEND = "upload";
 // The label of a version's new reference image: the caller's own when it has
 // a non-blank character (kept as given), else "primary" for the version's
 // first image and "pose N" after N images of any status.
-Result<std::string> next_reference_label(sqlite::Connection& db, std::string_view asset_version_id);
-Result<std::string> choose_reference_label(sqlite::Connection& db,
-                                           std::string_view asset_version_id,
+Result<std::string> next_reference_label(StoryboardDb& db, std::string_view asset_version_id);
+Result<std::string> choose_reference_label(StoryboardDb& db, std::string_view asset_version_id,
                                            const std::optional<std::string>& label);
 
 // A generation run's row, inserted 'generating', unstarred, unlocked and not
@@ -35,11 +35,10 @@ Result<std::string> choose_reference_label(sqlite::Connection& db,
 // image_path, label, prompt_used, seed_used, the size asked of the model,
 // the style and subject LoRAs, the source image, created_at, backend and the
 // workflow; the others keep the table's defaults.
-Result<void> insert_reference_render(sqlite::Connection& db, const AssetReferenceImage& row);
+Result<void> insert_reference_render(StoryboardDb& db, const AssetReferenceImage& row);
 
 // Rewrites the row's seed_used (the figure count's re-rolls keep it in step).
-Result<void> store_reference_seed(sqlite::Connection& db, std::string_view image_id,
-                                  std::int64_t seed);
+Result<void> store_reference_seed(StoryboardDb& db, std::string_view image_id, std::int64_t seed);
 
 // The stored file of a rendered or uploaded image: its byte size and its
 // pixel size as the written file gives it, not the size asked of the model.
@@ -72,7 +71,7 @@ Result<void> fail_reference_render(std::string_view project_id, std::string_view
 // render time, and starred exactly when the version had no starred image (so
 // two first uploads never trip the unique starred index). Nothing is stored
 // when any step fails.
-Result<void> insert_uploaded_reference_image(sqlite::Connection& db,
+Result<void> insert_uploaded_reference_image(StoryboardDb& db,
                                              const UploadAssetReferenceImageInput& input,
                                              std::string_view image_id,
                                              const StoredReferenceFile& file, std::string_view now);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -19,7 +20,7 @@ constexpr std::array<std::string_view, 6> RENDER_REFERENCE_COLUMNS = {
 
 }  // namespace
 
-Result<VersionReferencePrompt> load_version_reference_prompt(sqlite::Connection& db,
+Result<VersionReferencePrompt> load_version_reference_prompt(StoryboardDb& db,
                                                              std::string_view project_id,
                                                              std::string_view asset_version_id) {
     auto select = TRY(db.prepare(
@@ -39,7 +40,7 @@ Result<VersionReferencePrompt> load_version_reference_prompt(sqlite::Connection&
 }
 
 Result<std::optional<StarredReferenceRow>> starred_reference_row(
-    sqlite::Connection& db, std::string_view asset_version_id) {
+    StoryboardDb& db, std::string_view asset_version_id) {
     auto select = TRY(db.prepare(
         "SELECT id, image_path, width, height, status, seed_used FROM asset_reference_images "
         "WHERE asset_version_id = ?1 AND starred = 1"));
@@ -56,7 +57,7 @@ Result<std::optional<StarredReferenceRow>> starred_reference_row(
     return row;
 }
 
-Result<RenderReferenceRow> render_reference_row(sqlite::Connection& db, std::string_view image_id) {
+Result<RenderReferenceRow> render_reference_row(StoryboardDb& db, std::string_view image_id) {
     auto select =
         TRY(db.prepare("SELECT image_path, width, height, status, asset_version_id, starred FROM "
                        "asset_reference_images WHERE id = ?1"));

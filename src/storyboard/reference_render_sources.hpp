@@ -25,6 +25,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -33,7 +34,7 @@ struct VersionReferencePrompt {
     std::optional<std::string> lora_binding;
 };
 
-Result<VersionReferencePrompt> load_version_reference_prompt(sqlite::Connection& db,
+Result<VersionReferencePrompt> load_version_reference_prompt(StoryboardDb& db,
                                                              std::string_view project_id,
                                                              std::string_view asset_version_id);
 
@@ -46,7 +47,7 @@ struct StarredReferenceRow {
     std::optional<std::int64_t> seed_used;
 };
 
-Result<std::optional<StarredReferenceRow>> starred_reference_row(sqlite::Connection& db,
+Result<std::optional<StarredReferenceRow>> starred_reference_row(StoryboardDb& db,
                                                                  std::string_view asset_version_id);
 
 struct RenderReferenceRow {
@@ -58,6 +59,6 @@ struct RenderReferenceRow {
     bool starred = false;
 };
 
-Result<RenderReferenceRow> render_reference_row(sqlite::Connection& db, std::string_view image_id);
+Result<RenderReferenceRow> render_reference_row(StoryboardDb& db, std::string_view image_id);
 
 }  // namespace tolvane::storyboard

@@ -5,6 +5,7 @@
 #include "infra/sqlite_row_reader.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
@@ -16,8 +17,7 @@ AppError read_failed(IoErrorKind kind, const std::string& reason) {
 
 }  // namespace
 
-Result<std::string> read_rendered_reference_image(sqlite::Connection& db,
-                                                  std::string_view project_id,
+Result<std::string> read_rendered_reference_image(StoryboardDb& db, std::string_view project_id,
                                                   std::string_view image_id) {
     std::string image_path;
     std::string status;

@@ -9,6 +9,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -18,8 +19,7 @@ namespace tolvane::storyboard {
 // IoError "reference image read failed ({e}) — regenerate it from the
 // Library" when the file cannot be read or its stored path leads outside the
 // references folder.
-Result<std::string> read_rendered_reference_image(sqlite::Connection& db,
-                                                  std::string_view project_id,
+Result<std::string> read_rendered_reference_image(StoryboardDb& db, std::string_view project_id,
                                                   std::string_view image_id);
 
 }  // namespace tolvane::storyboard

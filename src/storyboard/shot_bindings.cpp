@@ -3,6 +3,7 @@
 #include <array>
 
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -14,7 +15,7 @@ constexpr std::array<std::string_view, 5> SHOT_COLUMNS = {
 
 constexpr std::array<std::string_view, 2> ITEM_COLUMNS = {"asset_version_id", "reference_image_id"};
 
-Result<std::vector<ItemBinding>> load_items(sqlite::Connection& db, std::string_view shot_id) {
+Result<std::vector<ItemBinding>> load_items(StoryboardDb& db, std::string_view shot_id) {
     auto select = TRY(db.prepare(
         "SELECT asset_version_id, reference_image_id FROM storyboard_shot_items WHERE shot_id = ?1 "
         "ORDER BY sort_order ASC, created_at ASC"));
@@ -32,7 +33,7 @@ Result<std::vector<ItemBinding>> load_items(sqlite::Connection& db, std::string_
 
 }  // namespace
 
-Result<ShotBindings> load_shot_bindings(sqlite::Connection& db, std::string_view shot_id) {
+Result<ShotBindings> load_shot_bindings(StoryboardDb& db, std::string_view shot_id) {
     auto select = TRY(
         db.prepare("SELECT " + column_list(SHOT_COLUMNS) + " FROM storyboard_shots WHERE id = ?1"));
     TRY(select.bind_all(shot_id));
@@ -48,7 +49,7 @@ Result<ShotBindings> load_shot_bindings(sqlite::Connection& db, std::string_view
     return bindings;
 }
 
-Result<std::optional<std::string>> starred_reference_image_id(sqlite::Connection& db,
+Result<std::optional<std::string>> starred_reference_image_id(StoryboardDb& db,
                                                               std::string_view asset_version_id) {
     auto select = TRY(db.prepare(
         "SELECT id FROM asset_reference_images WHERE asset_version_id = ?1 AND starred = 1 "
@@ -58,8 +59,7 @@ Result<std::optional<std::string>> starred_reference_image_id(sqlite::Connection
     return std::optional<std::string>(select.column_text(0));
 }
 
-Result<std::optional<std::string>> chosen_still_id(sqlite::Connection& db,
-                                                   std::string_view shot_id) {
+Result<std::optional<std::string>> chosen_still_id(StoryboardDb& db, std::string_view shot_id) {
     auto select =
         TRY(db.prepare("SELECT chosen_generation_id FROM storyboard_shots WHERE id = ?1"));
     TRY(select.bind_all(shot_id));

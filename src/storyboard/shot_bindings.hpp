@@ -20,6 +20,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -37,12 +38,11 @@ struct ShotBindings {
     std::vector<ItemBinding> items;  // by sort_order, then created_at
 };
 
-Result<ShotBindings> load_shot_bindings(sqlite::Connection& db, std::string_view shot_id);
+Result<ShotBindings> load_shot_bindings(StoryboardDb& db, std::string_view shot_id);
 
-Result<std::optional<std::string>> starred_reference_image_id(sqlite::Connection& db,
+Result<std::optional<std::string>> starred_reference_image_id(StoryboardDb& db,
                                                               std::string_view asset_version_id);
 
-Result<std::optional<std::string>> chosen_still_id(sqlite::Connection& db,
-                                                   std::string_view shot_id);
+Result<std::optional<std::string>> chosen_still_id(StoryboardDb& db, std::string_view shot_id);
 
 }  // namespace tolvane::storyboard

@@ -2,15 +2,13 @@
 
 #include <array>
 
-#include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
 #include "storyboard/shot_files.hpp"
 #include "storyboard/shot_media_rows.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
-
-using sqlite::Connection;
 
 constexpr std::array<std::string_view, 24> COLUMN_NAMES = {
     "id",
@@ -90,13 +88,13 @@ Result<StoryboardShotGeneration> shot_generation_from_row(const sqlite::Statemen
     return g;
 }
 
-Result<StoryboardShotGeneration> load_shot_generation(Connection& db, std::string_view project_id,
+Result<StoryboardShotGeneration> load_shot_generation(StoryboardDb& db, std::string_view project_id,
                                                       std::string_view generation_id) {
     const auto row = TRY(select_media_row(db, stills_table(), project_id, generation_id));
     return shot_generation_from_row(row);
 }
 
-Result<std::vector<StoryboardShotGeneration>> query_shot_generations(Connection& db,
+Result<std::vector<StoryboardShotGeneration>> query_shot_generations(StoryboardDb& db,
                                                                      std::string_view project_id,
                                                                      std::string_view shot_id) {
     auto select = TRY(select_shot_media_rows(db, stills_table(), project_id, shot_id));
@@ -105,7 +103,7 @@ Result<std::vector<StoryboardShotGeneration>> query_shot_generations(Connection&
 
 Result<std::vector<StoryboardShotGeneration>> load_shot_generations(std::string_view project_id,
                                                                     std::string_view shot_id) {
-    Connection db = TRY(project::open_project_db(project_id));
+    StoryboardDb db = TRY(open_storyboard_db(project_id));
     return query_shot_generations(db, project_id, shot_id);
 }
 
@@ -114,7 +112,7 @@ Result<std::filesystem::path> shot_generation_file(std::string_view project_id,
     return media_row_file(stills_table(), project_id, generation_id);
 }
 
-Result<std::optional<StillKeyframeRow>> still_keyframe_row(Connection& db,
+Result<std::optional<StillKeyframeRow>> still_keyframe_row(StoryboardDb& db,
                                                            std::string_view project_id,
                                                            std::string_view still_id) {
     auto select = TRY(db.prepare(
@@ -130,7 +128,7 @@ Result<std::optional<StillKeyframeRow>> still_keyframe_row(Connection& db,
     return row;
 }
 
-std::optional<StoredStillSize> stored_still_size(Connection& db, std::string_view project_id,
+std::optional<StoredStillSize> stored_still_size(StoryboardDb& db, std::string_view project_id,
                                                  std::string_view still_id) {
     auto select = db.prepare(
         "SELECT width, height FROM storyboard_shot_generations WHERE id = ?1 AND project_id = ?2");
@@ -145,7 +143,7 @@ std::optional<StoredStillSize> stored_still_size(Connection& db, std::string_vie
 
 Result<void> delete_shot_generation_inner(std::string_view project_id,
                                           std::string_view generation_id) {
-    return delete_media_row(stills_table(), project_id, generation_id, [&](Connection& db) {
+    return delete_media_row(stills_table(), project_id, generation_id, [&](StoryboardDb& db) {
         return db.execute(
             "UPDATE storyboard_shots SET chosen_generation_id = NULL WHERE project_id = ?1 "
             "AND chosen_generation_id = ?2",

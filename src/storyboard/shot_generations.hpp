@@ -4,7 +4,7 @@
 // (still_render_rows); these operations re-read, list, find the still's file,
 // read a keyframe's row and delete.
 //
-// Errors: AppError. Opening the database fails as open_project_db does; every
+// Errors: AppError. Opening the database fails as open_storyboard_db does; every
 // query failure, an unknown id and a stored value that does not fit its field
 // are DatabaseError ("Query returned no rows" for no row). Every read by id
 // also matches the project id, so one project never reaches another's rows.
@@ -20,6 +20,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/generation_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -30,12 +31,11 @@ const std::string& shot_generation_columns();
 Result<StoryboardShotGeneration> shot_generation_from_row(const sqlite::Statement& row);
 
 // The row with this id in this project.
-Result<StoryboardShotGeneration> load_shot_generation(sqlite::Connection& db,
-                                                      std::string_view project_id,
+Result<StoryboardShotGeneration> load_shot_generation(StoryboardDb& db, std::string_view project_id,
                                                       std::string_view generation_id);
 
 // The shot's rows in this project, newest first by created_at.
-Result<std::vector<StoryboardShotGeneration>> query_shot_generations(sqlite::Connection& db,
+Result<std::vector<StoryboardShotGeneration>> query_shot_generations(StoryboardDb& db,
                                                                      std::string_view project_id,
                                                                      std::string_view shot_id);
 Result<std::vector<StoryboardShotGeneration>> load_shot_generations(std::string_view project_id,
@@ -54,7 +54,7 @@ struct StillKeyframeRow {
 };
 
 // The still's row; none when the project has no such still.
-Result<std::optional<StillKeyframeRow>> still_keyframe_row(sqlite::Connection& db,
+Result<std::optional<StillKeyframeRow>> still_keyframe_row(StoryboardDb& db,
                                                            std::string_view project_id,
                                                            std::string_view still_id);
 
@@ -65,8 +65,7 @@ struct StoredStillSize {
 
 // The stored size of a still of this project; any failure, a missing side or
 // a negative one gives none.
-std::optional<StoredStillSize> stored_still_size(sqlite::Connection& db,
-                                                 std::string_view project_id,
+std::optional<StoredStillSize> stored_still_size(StoryboardDb& db, std::string_view project_id,
                                                  std::string_view still_id);
 
 // Clears the shots' choice of the row, removes the row, then its thumbnail

@@ -2,19 +2,18 @@
 
 #include <system_error>
 
-#include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
 #include "storyboard/shot_files.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
 
-using sqlite::Connection;
 using sqlite::Step;
 
 // The shot and file names of the project's row; none when no row matches.
-Result<std::optional<ShotMediaFiles>> select_media_files(Connection& db,
+Result<std::optional<ShotMediaFiles>> select_media_files(StoryboardDb& db,
                                                          const ShotMediaTable& table,
                                                          std::string_view project_id,
                                                          std::string_view id,
@@ -49,7 +48,7 @@ void remove_media_files(std::string_view project_id, const ShotMediaFiles& files
 
 }  // namespace
 
-Result<sqlite::Statement> select_media_row(Connection& db, const ShotMediaTable& table,
+Result<sqlite::Statement> select_media_row(StoryboardDb& db, const ShotMediaTable& table,
                                            std::string_view project_id, std::string_view id) {
     auto select = TRY(db.prepare("SELECT " + std::string(table.columns) + " FROM " +
                                  std::string(table.name) + " WHERE id = ?1 AND project_id = ?2"));
@@ -58,7 +57,7 @@ Result<sqlite::Statement> select_media_row(Connection& db, const ShotMediaTable&
     return select;
 }
 
-Result<sqlite::Statement> select_shot_media_rows(Connection& db, const ShotMediaTable& table,
+Result<sqlite::Statement> select_shot_media_rows(StoryboardDb& db, const ShotMediaTable& table,
                                                  std::string_view project_id,
                                                  std::string_view shot_id) {
     auto select =
@@ -70,7 +69,7 @@ Result<sqlite::Statement> select_shot_media_rows(Connection& db, const ShotMedia
 
 Result<std::filesystem::path> media_row_file(const ShotMediaTable& table,
                                              std::string_view project_id, std::string_view id) {
-    Connection db = TRY(project::open_project_db(project_id));
+    StoryboardDb db = TRY(open_storyboard_db(project_id));
     const std::string stored = " AND " + std::string(table.file_columns[1]) + " IS NOT NULL";
     const auto files = TRY(select_media_files(db, table, project_id, id, stored));
     if (!files) return std::unexpected(no_rows_error());
@@ -79,8 +78,8 @@ Result<std::filesystem::path> media_row_file(const ShotMediaTable& table,
 
 Result<void> delete_media_row(
     const ShotMediaTable& table, std::string_view project_id, std::string_view id,
-    const std::function<sqlite::SqlResult<void>(Connection&)>& clear_choice) {
-    Connection db = TRY(project::open_project_db(project_id));
+    const std::function<sqlite::SqlResult<void>(StoryboardDb&)>& clear_choice) {
+    StoryboardDb db = TRY(open_storyboard_db(project_id));
     const auto files = TRY(select_media_files(db, table, project_id, id));
     if (!files) return {};
     TRY(clear_choice(db));

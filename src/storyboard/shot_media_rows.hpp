@@ -6,7 +6,7 @@
 // its files. shot_generations and shot_videos keep what differs: the
 // columns, the row reader and how the shots' choice of a row is cleared.
 //
-// Errors: AppError, as in shot_generations.hpp: open_project_db's errors,
+// Errors: AppError, as in shot_generations.hpp: open_storyboard_db's errors,
 // DatabaseError for query failures and for no row ("Query returned no rows").
 // Every read by id also matches the project id.
 // Threads: any; each call opens its own connection or uses the caller's.
@@ -21,6 +21,7 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -45,13 +46,12 @@ struct ShotMediaFiles {
 
 // The project's row with this id, stepped onto its full row for the
 // table's row reader; "Query returned no rows" when there is none.
-Result<sqlite::Statement> select_media_row(sqlite::Connection& db, const ShotMediaTable& table,
+Result<sqlite::Statement> select_media_row(StoryboardDb& db, const ShotMediaTable& table,
                                            std::string_view project_id, std::string_view id);
 
 // The shot's full rows in this project, newest first by created_at, bound and
 // not yet stepped.
-Result<sqlite::Statement> select_shot_media_rows(sqlite::Connection& db,
-                                                 const ShotMediaTable& table,
+Result<sqlite::Statement> select_shot_media_rows(StoryboardDb& db, const ShotMediaTable& table,
                                                  std::string_view project_id,
                                                  std::string_view shot_id);
 
@@ -66,6 +66,6 @@ Result<std::filesystem::path> media_row_file(const ShotMediaTable& table,
 // failures are ignored). An unknown id succeeds and runs nothing.
 Result<void> delete_media_row(
     const ShotMediaTable& table, std::string_view project_id, std::string_view id,
-    const std::function<sqlite::SqlResult<void>(sqlite::Connection&)>& clear_choice);
+    const std::function<sqlite::SqlResult<void>(StoryboardDb&)>& clear_choice);
 
 }  // namespace tolvane::storyboard

@@ -3,6 +3,7 @@
 #include "infra/sqlite_row_reader.hpp"
 #include "infra/time_format.hpp"
 #include "storyboard/row_reader.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
@@ -14,7 +15,7 @@ AppError shot_gone() {
 
 }  // namespace
 
-Result<ShotPayload> read_shot_promptkit_payload(sqlite::Connection& db, std::string_view shot_id) {
+Result<ShotPayload> read_shot_promptkit_payload(StoryboardDb& db, std::string_view shot_id) {
     auto select = TRY(
         db.prepare("SELECT promptkit_mode, promptkit_shot FROM storyboard_shots WHERE id = ?1"));
     TRY(select.bind(1, shot_id));
@@ -26,7 +27,7 @@ Result<ShotPayload> read_shot_promptkit_payload(sqlite::Connection& db, std::str
     return payload;
 }
 
-Result<void> write_shot_promptkit_payload(sqlite::Connection& db, std::string_view project_id,
+Result<void> write_shot_promptkit_payload(StoryboardDb& db, std::string_view project_id,
                                           std::string_view shot_id, std::optional<bool> mode,
                                           const std::optional<std::string>& shot_json,
                                           const Clock& clock) {

@@ -12,6 +12,7 @@
 #include "infra/clock.hpp"
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -23,14 +24,14 @@ struct ShotPayload {
 };
 
 // DatabaseError "Query returned no rows" for an unknown shot.
-Result<ShotPayload> read_shot_promptkit_payload(sqlite::Connection& db, std::string_view shot_id);
+Result<ShotPayload> read_shot_promptkit_payload(StoryboardDb& db, std::string_view shot_id);
 
 // Writes what is given, in one transaction with one time: the mode, then the
 // shot text exactly as passed (it is read later, when compiled). Nothing
 // given: nothing is touched. InvalidInput "this shot no longer exists —
 // reopen the storyboard and try again" when the shot is not the project's,
 // and then nothing is stored; DatabaseError on a database failure.
-Result<void> write_shot_promptkit_payload(sqlite::Connection& db, std::string_view project_id,
+Result<void> write_shot_promptkit_payload(StoryboardDb& db, std::string_view project_id,
                                           std::string_view shot_id, std::optional<bool> mode,
                                           const std::optional<std::string>& shot_json,
                                           const Clock& clock = system_clock());

@@ -7,18 +7,16 @@
 
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/row_reader.hpp"
 #include "storyboard/shot_files.hpp"
 #include "storyboard/shot_writes.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 namespace {
 
-using project::open_project_db;
-using sqlite::Connection;
 using sqlite::Statement;
 using sqlite::Step;
 
@@ -74,14 +72,14 @@ std::string now_text(const Clock& clock) {
 // Runs an update of one shot of the project; no row changed means the shot
 // is not the project's.
 template <class... Values>
-Result<void> update_one_shot(Connection& db, std::string_view sql, std::string_view shot_id,
+Result<void> update_one_shot(StoryboardDb& db, std::string_view sql, std::string_view shot_id,
                              const Values&... values) {
     TRY(db.execute(sql, values...));
     if (db.changes() == 0) return std::unexpected(shot_not_found(shot_id));
     return {};
 }
 
-Result<StoryboardShotItem> select_item(Connection& db, std::string_view item_id) {
+Result<StoryboardShotItem> select_item(StoryboardDb& db, std::string_view item_id) {
     auto select = TRY(
         db.prepare("SELECT " + shot_item_columns() + " FROM storyboard_shot_items WHERE id = ?1"));
     TRY(select.bind(1, item_id));
@@ -153,7 +151,7 @@ Result<StoryboardShotItem> shot_item_from_row(const Statement& row) {
     return item;
 }
 
-Result<StoryboardShot> select_shot(Connection& db, std::string_view project_id,
+Result<StoryboardShot> select_shot(StoryboardDb& db, std::string_view project_id,
                                    std::string_view shot_id) {
     auto select = TRY(db.prepare("SELECT " + shot_columns() +
                                  " FROM storyboard_shots WHERE id = ?1 AND project_id = ?2"));
@@ -162,7 +160,7 @@ Result<StoryboardShot> select_shot(Connection& db, std::string_view project_id,
     return shot_from_row(select);
 }
 
-Result<std::string> insert_shot(Connection& db, const CreateStoryboardShotInput& input,
+Result<std::string> insert_shot(StoryboardDb& db, const CreateStoryboardShotInput& input,
                                 const Clock& clock) {
     const std::string now = now_text(clock);
     std::string id = uuid_v4();
@@ -185,7 +183,7 @@ Result<std::string> insert_shot(Connection& db, const CreateStoryboardShotInput&
     return id;
 }
 
-Result<void> write_shot_fields(Connection& db, const UpdateStoryboardShotInput& input,
+Result<void> write_shot_fields(StoryboardDb& db, const UpdateStoryboardShotInput& input,
                                const Clock& clock) {
     return update_one_shot(
         db,
@@ -212,7 +210,7 @@ Result<void> write_shot_fields(Connection& db, const UpdateStoryboardShotInput& 
         input.anchor_position, now_text(clock), input.shot_id, input.project_id);
 }
 
-Result<void> write_shot_clear(Connection& db, const ClearStoryboardShotBindingsInput& input,
+Result<void> write_shot_clear(StoryboardDb& db, const ClearStoryboardShotBindingsInput& input,
                               const Clock& clock) {
     return update_one_shot(
         db,
@@ -230,7 +228,7 @@ Result<void> write_shot_clear(Connection& db, const ClearStoryboardShotBindingsI
         now_text(clock), input.shot_id, input.project_id);
 }
 
-Result<void> write_shot_anchor(Connection& db, const UpdateStoryboardShotAnchorInput& input,
+Result<void> write_shot_anchor(StoryboardDb& db, const UpdateStoryboardShotAnchorInput& input,
                                const Clock& clock) {
     return update_one_shot(
         db,
@@ -241,7 +239,7 @@ Result<void> write_shot_anchor(Connection& db, const UpdateStoryboardShotAnchorI
         now_text(clock), input.shot_id, input.project_id);
 }
 
-Result<std::string> insert_shot_item(Connection& db, const AddStoryboardShotItemInput& input,
+Result<std::string> insert_shot_item(StoryboardDb& db, const AddStoryboardShotItemInput& input,
                                      const Clock& clock) {
     auto exists = TRY(
         db.prepare("SELECT COUNT(*) > 0 FROM storyboard_shots WHERE id = ?1 AND project_id = ?2"));
@@ -267,7 +265,7 @@ Result<std::string> insert_shot_item(Connection& db, const AddStoryboardShotItem
     return id;
 }
 
-Result<void> write_shot_item(Connection& db, const UpdateStoryboardShotItemInput& input) {
+Result<void> write_shot_item(StoryboardDb& db, const UpdateStoryboardShotItemInput& input) {
     auto require_row = [&]() -> Result<void> {
         if (db.changes() == 0) return std::unexpected(item_not_found(input.item_id));
         return {};
@@ -293,7 +291,7 @@ Result<void> write_shot_item(Connection& db, const UpdateStoryboardShotItemInput
     return {};
 }
 
-Result<void> remove_shot_item(Connection& db, std::string_view project_id,
+Result<void> remove_shot_item(StoryboardDb& db, std::string_view project_id,
                               std::string_view item_id) {
     TRY(
         db.execute("DELETE FROM storyboard_shot_items WHERE id = ?1 AND "
@@ -304,13 +302,13 @@ Result<void> remove_shot_item(Connection& db, std::string_view project_id,
 }
 
 Result<StoryboardShot> load_shot(std::string_view project_id, std::string_view shot_id) {
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     return select_shot(db, project_id, shot_id);
 }
 
 Result<std::vector<StoryboardShot>> list_shots(std::string_view project_id,
                                                const std::optional<std::string>& file_path) {
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     const std::string from = "SELECT " + shot_columns() + " FROM storyboard_shots ";
     auto select = TRY(file_path ? db.prepare(from + "WHERE project_id = ?1 AND file_path = ?2 "
                                                     "ORDER BY sort_order ASC, created_at ASC")
@@ -322,7 +320,8 @@ Result<std::vector<StoryboardShot>> list_shots(std::string_view project_id,
     return collect_rows(select, shot_from_row);
 }
 
-Result<std::vector<StoryboardShotItem>> list_shot_items(Connection& db, std::string_view project_id,
+Result<std::vector<StoryboardShotItem>> list_shot_items(StoryboardDb& db,
+                                                        std::string_view project_id,
                                                         std::string_view shot_id) {
     auto select = TRY(db.prepare("SELECT " + shot_item_columns() +
                                  " FROM storyboard_shot_items WHERE shot_id = ?1 AND shot_id IN "
@@ -333,7 +332,7 @@ Result<std::vector<StoryboardShotItem>> list_shot_items(Connection& db, std::str
 }
 
 Result<StoryboardShot> create_shot(const CreateStoryboardShotInput& input, const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     // The next position is read and taken under one write lock.
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     const std::string id = TRY(insert_shot(db, input, clock));
@@ -347,7 +346,7 @@ Result<StoryboardShot> create_shot(const CreateStoryboardShotInput& input, const
 }
 
 Result<StoryboardShot> update_shot(const UpdateStoryboardShotInput& input, const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     TRY(write_shot_fields(db, input, clock));
     return select_shot(db, input.project_id, input.shot_id);
 }
@@ -357,14 +356,14 @@ Result<StoryboardShot> clear_shot_bindings(const ClearStoryboardShotBindingsInpu
     if (!input.subject && !input.subject_image && !input.location && !input.location_image) {
         return load_shot(input.project_id, input.shot_id);
     }
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     TRY(write_shot_clear(db, input, clock));
     return select_shot(db, input.project_id, input.shot_id);
 }
 
 Result<StoryboardShot> update_shot_anchor(const UpdateStoryboardShotAnchorInput& input,
                                           const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     TRY(write_shot_anchor(db, input, clock));
     return select_shot(db, input.project_id, input.shot_id);
 }
@@ -375,7 +374,7 @@ Result<StoryboardShot> set_shot_pair_split(std::string_view project_id, std::str
         return std::unexpected(
             AppError::invalid_input("a pair split must be a number of seconds at or above zero"));
     }
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     TRY(update_one_shot(db,
                         "UPDATE storyboard_shots SET pair_split_secs = ?1, updated_at = ?2 "
                         "WHERE id = ?3 AND project_id = ?4",
@@ -385,7 +384,7 @@ Result<StoryboardShot> set_shot_pair_split(std::string_view project_id, std::str
 
 Result<void> delete_shot(std::string_view project_id, std::string_view shot_id) {
     {
-        auto db = TRY(open_project_db(project_id));
+        auto db = TRY(open_storyboard_db(project_id));
         auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
         TRY(db.execute("DELETE FROM storyboard_shot_items WHERE shot_id = ?1", shot_id));
         TRY(db.execute("DELETE FROM storyboard_shots WHERE id = ?1 AND project_id = ?2", shot_id,
@@ -400,7 +399,7 @@ Result<void> delete_shot(std::string_view project_id, std::string_view shot_id) 
 
 Result<StoryboardShotItem> add_shot_item(const AddStoryboardShotItemInput& input,
                                          const Clock& clock) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     // The shot check, the next position and the insert happen under one write lock.
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     const std::string id = TRY(insert_shot_item(db, input, clock));
@@ -409,7 +408,7 @@ Result<StoryboardShotItem> add_shot_item(const AddStoryboardShotItemInput& input
 }
 
 Result<StoryboardShotItem> update_shot_item(const UpdateStoryboardShotItemInput& input) {
-    auto db = TRY(open_project_db(input.project_id));
+    auto db = TRY(open_storyboard_db(input.project_id));
     // The binding and the placement change together or not at all.
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     TRY(write_shot_item(db, input));
@@ -418,7 +417,7 @@ Result<StoryboardShotItem> update_shot_item(const UpdateStoryboardShotItemInput&
 }
 
 Result<void> delete_shot_item(std::string_view project_id, std::string_view item_id) {
-    auto db = TRY(open_project_db(project_id));
+    auto db = TRY(open_storyboard_db(project_id));
     return remove_shot_item(db, project_id, item_id);
 }
 

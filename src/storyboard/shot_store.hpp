@@ -1,12 +1,12 @@
 #pragma once
 // The shot store: the one set of operations on storyboard_shots and
 // storyboard_shot_items, shared by the interface's commands and the tool
-// bridge. Each operation opens its own connection with open_project_db and
+// bridge. Each operation opens its own connection with open_storyboard_db and
 // drops it; nothing is cached, so calls may run on any thread at once (the
 // database serialises writers within its busy timeout).
 //
 // Errors (AppError):
-// - NotFound "Project database not found for '{id}'" from open_project_db only;
+// - NotFound "Project database not found for '{id}'" from open_storyboard_db only;
 // - DatabaseError "shot {id} not found" when the shot is not a shot of the
 //   project (read, update, un-bind, re-anchor, pair split, delete),
 //   "shot {id} not in project" when adding an item, "item {id} not found"
@@ -26,6 +26,7 @@
 #include "infra/sqlite.hpp"
 #include "storyboard/shot_inputs.hpp"
 #include "storyboard/shot_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -44,7 +45,7 @@ Result<std::vector<StoryboardShot>> list_shots(std::string_view project_id,
                                                const std::optional<std::string>& file_path);
 
 // On the caller's connection. A shot of another project, or none, has no items.
-Result<std::vector<StoryboardShotItem>> list_shot_items(sqlite::Connection& db,
+Result<std::vector<StoryboardShotItem>> list_shot_items(StoryboardDb& db,
                                                         std::string_view project_id,
                                                         std::string_view shot_id);
 

@@ -1,8 +1,8 @@
 #include "storyboard/shot_upsert.hpp"
 
-#include "project/project_db.hpp"
 #include "storyboard/shot_store.hpp"
 #include "storyboard/shot_writes.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
@@ -47,7 +47,7 @@ ItemOperations plan_items(const std::vector<StoryboardShotItem>& current,
     return operations;
 }
 
-Result<void> replace_items(sqlite::Connection& db, const std::string& project_id,
+Result<void> replace_items(StoryboardDb& db, const std::string& project_id,
                            const std::string& shot_id, const std::vector<WantedShotItem>& wanted,
                            const Clock& clock) {
     const auto current = TRY(list_shot_items(db, project_id, shot_id));
@@ -80,7 +80,7 @@ void address(std::optional<Part>& part, const std::string& project_id, const std
 }  // namespace
 
 Result<StoryboardShot> upsert_shot(ShotUpsert upsert, const Clock& clock) {
-    auto db = TRY(project::open_project_db(upsert.project_id));
+    auto db = TRY(open_storyboard_db(upsert.project_id));
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
     std::string shot_id;
     if (upsert.create) {

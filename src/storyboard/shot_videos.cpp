@@ -5,15 +5,14 @@
 #include <fmt/format.h>
 
 #include "infra/time_format.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/row_reader.hpp"
 #include "storyboard/shot_files.hpp"
 #include "storyboard/shot_media_rows.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
 
-using sqlite::Connection;
 using sqlite::Step;
 
 constexpr std::array<std::string_view, 25> COLUMN_NAMES = {
@@ -95,7 +94,7 @@ Result<StoryboardShotVideoGeneration> video_generation_from_row(const sqlite::St
     return v;
 }
 
-Result<StoryboardShotVideoGeneration> load_video_generation(Connection& db,
+Result<StoryboardShotVideoGeneration> load_video_generation(StoryboardDb& db,
                                                             std::string_view project_id,
                                                             std::string_view clip_id) {
     const auto row = TRY(select_media_row(db, clips_table(), project_id, clip_id));
@@ -104,7 +103,7 @@ Result<StoryboardShotVideoGeneration> load_video_generation(Connection& db,
 
 Result<std::vector<StoryboardShotVideoGeneration>> list_shot_video_generations(
     std::string_view project_id, std::string_view shot_id) {
-    Connection db = TRY(project::open_project_db(project_id));
+    StoryboardDb db = TRY(open_storyboard_db(project_id));
     auto select = TRY(select_shot_media_rows(db, clips_table(), project_id, shot_id));
     return collect_rows(select, video_generation_from_row);
 }
@@ -115,7 +114,7 @@ Result<std::filesystem::path> shot_video_generation_file(std::string_view projec
 }
 
 Result<void> delete_shot_video_generation(std::string_view project_id, std::string_view clip_id) {
-    return delete_media_row(clips_table(), project_id, clip_id, [&](Connection& db) {
+    return delete_media_row(clips_table(), project_id, clip_id, [&](StoryboardDb& db) {
         return db.execute(
             "UPDATE storyboard_shots SET chosen_video_generation_id = NULL WHERE "
             "chosen_video_generation_id = ?1 AND project_id = ?2",
@@ -126,7 +125,7 @@ Result<void> delete_shot_video_generation(std::string_view project_id, std::stri
 Result<void> set_shot_chosen_video_generation(std::string_view project_id, std::string_view shot_id,
                                               const std::optional<std::string>& clip_id,
                                               const Clock& clock) {
-    Connection db = TRY(project::open_project_db(project_id));
+    StoryboardDb db = TRY(open_storyboard_db(project_id));
     if (clip_id) {
         auto select = TRY(db.prepare(
             "SELECT status FROM storyboard_shot_video_generations WHERE id = ?1 AND shot_id = ?2 "

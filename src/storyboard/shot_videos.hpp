@@ -4,7 +4,7 @@
 // (clip_render_rows); these operations re-read, list, find the clip's file,
 // delete and choose the shot's clip.
 //
-// Errors: AppError, as in shot_generations.hpp: open_project_db's errors,
+// Errors: AppError, as in shot_generations.hpp: open_storyboard_db's errors,
 // DatabaseError for query failures, no row ("Query returned no rows") and a
 // stored value that does not fit its field. Reads by id match the project id.
 // Threads: any; each call opens its own connection or uses the caller's.
@@ -19,6 +19,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/generation_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -29,7 +30,7 @@ const std::string& video_generation_columns();
 Result<StoryboardShotVideoGeneration> video_generation_from_row(const sqlite::Statement& row);
 
 // The clip with this id in this project.
-Result<StoryboardShotVideoGeneration> load_video_generation(sqlite::Connection& db,
+Result<StoryboardShotVideoGeneration> load_video_generation(StoryboardDb& db,
                                                             std::string_view project_id,
                                                             std::string_view clip_id);
 

@@ -12,28 +12,29 @@
 #include "infra/sqlite.hpp"
 #include "storyboard/shot_inputs.hpp"
 #include "storyboard/shot_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
 // The shot of the project, or "shot {id} not found".
-Result<StoryboardShot> select_shot(sqlite::Connection& db, std::string_view project_id,
+Result<StoryboardShot> select_shot(StoryboardDb& db, std::string_view project_id,
                                    std::string_view shot_id);
 
 // The new shot's id; it goes last in its file's sequence.
-Result<std::string> insert_shot(sqlite::Connection& db, const CreateStoryboardShotInput& input,
+Result<std::string> insert_shot(StoryboardDb& db, const CreateStoryboardShotInput& input,
                                 const Clock& clock);
-Result<void> write_shot_fields(sqlite::Connection& db, const UpdateStoryboardShotInput& input,
+Result<void> write_shot_fields(StoryboardDb& db, const UpdateStoryboardShotInput& input,
                                const Clock& clock);
-Result<void> write_shot_clear(sqlite::Connection& db, const ClearStoryboardShotBindingsInput& input,
+Result<void> write_shot_clear(StoryboardDb& db, const ClearStoryboardShotBindingsInput& input,
                               const Clock& clock);
-Result<void> write_shot_anchor(sqlite::Connection& db, const UpdateStoryboardShotAnchorInput& input,
+Result<void> write_shot_anchor(StoryboardDb& db, const UpdateStoryboardShotAnchorInput& input,
                                const Clock& clock);
 
 // The new item's id; it goes last on its shot.
-Result<std::string> insert_shot_item(sqlite::Connection& db,
-                                     const AddStoryboardShotItemInput& input, const Clock& clock);
-Result<void> write_shot_item(sqlite::Connection& db, const UpdateStoryboardShotItemInput& input);
-Result<void> remove_shot_item(sqlite::Connection& db, std::string_view project_id,
+Result<std::string> insert_shot_item(StoryboardDb& db, const AddStoryboardShotItemInput& input,
+                                     const Clock& clock);
+Result<void> write_shot_item(StoryboardDb& db, const UpdateStoryboardShotItemInput& input);
+Result<void> remove_shot_item(StoryboardDb& db, std::string_view project_id,
                               std::string_view item_id);
 
 }  // namespace tolvane::storyboard

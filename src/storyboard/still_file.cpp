@@ -3,10 +3,11 @@
 #include <system_error>
 
 #include "storyboard/media_files.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
-Result<std::optional<std::filesystem::path>> rendered_still_file(sqlite::Connection& db,
+Result<std::optional<std::filesystem::path>> rendered_still_file(StoryboardDb& db,
                                                                  std::string_view project_id,
                                                                  std::string_view generation_id) {
     auto select =

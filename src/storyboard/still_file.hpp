@@ -14,10 +14,11 @@
 
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
-Result<std::optional<std::filesystem::path>> rendered_still_file(sqlite::Connection& db,
+Result<std::optional<std::filesystem::path>> rendered_still_file(StoryboardDb& db,
                                                                  std::string_view project_id,
                                                                  std::string_view generation_id);
 

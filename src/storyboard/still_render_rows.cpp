@@ -1,10 +1,11 @@
 #include "storyboard/still_render_rows.hpp"
 
 #include "infra/time_format.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
-Result<void> insert_still_render(sqlite::Connection& db, const StoryboardShotGeneration& row) {
+Result<void> insert_still_render(StoryboardDb& db, const StoryboardShotGeneration& row) {
     return db.execute(
         "INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, image_path, "
         "prompt_used, seed_used, width, height, style_lora, style_lora_strength, "
@@ -18,13 +19,12 @@ Result<void> insert_still_render(sqlite::Connection& db, const StoryboardShotGen
         row.backend, row.workflow_id, row.workflow_hash);
 }
 
-Result<void> store_still_seed(sqlite::Connection& db, std::string_view generation_id,
-                              std::int64_t seed) {
+Result<void> store_still_seed(StoryboardDb& db, std::string_view generation_id, std::int64_t seed) {
     return db.execute("UPDATE storyboard_shot_generations SET seed_used = ?1 WHERE id = ?2", seed,
                       generation_id);
 }
 
-Result<void> finish_still_render(sqlite::Connection& db, std::string_view generation_id,
+Result<void> finish_still_render(StoryboardDb& db, std::string_view generation_id,
                                  const RenderedStill& still,
                                  std::chrono::system_clock::time_point rendered_at) {
     return db.execute(
@@ -33,7 +33,7 @@ Result<void> finish_still_render(sqlite::Connection& db, std::string_view genera
         still.file_size, rfc3339_utc(rendered_at), still.width, still.height, generation_id);
 }
 
-Result<void> fail_still_render(sqlite::Connection& db, std::string_view generation_id,
+Result<void> fail_still_render(StoryboardDb& db, std::string_view generation_id,
                                std::string_view error_message) {
     return db.execute(
         "UPDATE storyboard_shot_generations SET status = 'error', error_message = ?1 WHERE id = ?2",

@@ -13,6 +13,7 @@
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 #include "storyboard/generation_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -20,10 +21,9 @@ namespace tolvane::storyboard {
 // project, image_path, prompt_used, seed_used, the size asked of the model,
 // the style LoRA, the source image, refs_used, steps_used, created_at,
 // backend and the workflow; the others keep the table's defaults.
-Result<void> insert_still_render(sqlite::Connection& db, const StoryboardShotGeneration& row);
+Result<void> insert_still_render(StoryboardDb& db, const StoryboardShotGeneration& row);
 
-Result<void> store_still_seed(sqlite::Connection& db, std::string_view generation_id,
-                              std::int64_t seed);
+Result<void> store_still_seed(StoryboardDb& db, std::string_view generation_id, std::int64_t seed);
 
 // Status 'rendered' with the stored file's byte size and its own pixel size.
 struct RenderedStill {
@@ -32,12 +32,12 @@ struct RenderedStill {
     std::int64_t height = 0;
 };
 
-Result<void> finish_still_render(sqlite::Connection& db, std::string_view generation_id,
+Result<void> finish_still_render(StoryboardDb& db, std::string_view generation_id,
                                  const RenderedStill& still,
                                  std::chrono::system_clock::time_point rendered_at);
 
 // Status 'error' with its text.
-Result<void> fail_still_render(sqlite::Connection& db, std::string_view generation_id,
+Result<void> fail_still_render(StoryboardDb& db, std::string_view generation_id,
                                std::string_view error_message);
 
 }  // namespace tolvane::storyboard

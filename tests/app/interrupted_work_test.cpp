@@ -11,6 +11,7 @@
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/interrupted_renders.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -29,7 +30,7 @@ TEST(InterruptedWork, TheStartUpSweepEndsWhatAnEndedProcessLeft) {
     testing::make_bare_project("p1");
     ASSERT_TRUE(project::init_project_db("p1"));
     {
-        auto db = project::open_project_db("p1");
+        auto db = storyboard::open_storyboard_db("p1");
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->exec(
             "INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
@@ -44,7 +45,7 @@ TEST(InterruptedWork, TheStartUpSweepEndsWhatAnEndedProcessLeft) {
 
     sweep_interrupted_work(std::chrono::system_clock::now(), data / "app");
 
-    auto db = project::open_project_db("p1");
+    auto db = storyboard::open_storyboard_db("p1");
     ASSERT_TRUE(db);
     const auto status = [&](std::string_view sql) {
         auto select = db->prepare(sql);

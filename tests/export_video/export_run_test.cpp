@@ -22,6 +22,7 @@
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "support/bare_project.hpp"
 #include "support/command_call.hpp"
 #include "support/run_program.hpp"
@@ -97,7 +98,7 @@ protected:
 
     // A generation row of a shot, and its still at the given size (no still when width is 0).
     void add_generation(const std::string& id, const std::string& shot, int width, int height) {
-        auto db = project::open_project_db(m_project);
+        auto db = storyboard::open_storyboard_db(m_project);
         ASSERT_TRUE(db);
         ASSERT_TRUE(
             db->execute("INSERT OR IGNORE INTO storyboard_shots (id, project_id, file_path, "

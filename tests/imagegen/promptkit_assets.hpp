@@ -13,11 +13,12 @@
 #include "infra/sqlite.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "storyboard/shot_prompt_payload.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::imagegen {
 
 // An asset with one current version "{id}-v1" holding `payload`.
-inline void plant_asset(sqlite::Connection& db, std::string_view project_id,
+inline void plant_asset(storyboard::StoryboardDb& db, std::string_view project_id,
                         std::string_view asset_id, std::string_view type,
                         std::string_view payload) {
     const std::string version = std::string(asset_id) + "-v1";
@@ -32,7 +33,7 @@ inline void plant_asset(sqlite::Connection& db, std::string_view project_id,
     if (!asset || !made) throw std::runtime_error("could not plant asset " + std::string(asset_id));
 }
 
-inline void plant_style_bible(sqlite::Connection& db, std::string_view project_id) {
+inline void plant_style_bible(storyboard::StoryboardDb& db, std::string_view project_id) {
     auto saved = promptkit::save_style_bible(
         db, project_id,
         {.medium = "ink wash", .palette = "indigo coats", .light_logic = "one lamp"});
@@ -41,7 +42,7 @@ inline void plant_style_bible(sqlite::Connection& db, std::string_view project_i
 
 // The shot in Compiled mode with structured data that compiles: a yard at
 // `framing` with `cast_size` characters ("cast-1", ...) at medium scale.
-inline void plant_compilable_shot(sqlite::Connection& db, std::string_view project_id,
+inline void plant_compilable_shot(storyboard::StoryboardDb& db, std::string_view project_id,
                                   std::string_view shot_id,
                                   std::string_view framing = "wide_establishing",
                                   std::size_t cast_size = 0) {

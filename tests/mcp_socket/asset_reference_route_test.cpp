@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project/project_db.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "storyboard_fixture.hpp"
 
 namespace tolvane::mcp_socket {
@@ -49,7 +49,7 @@ protected:
         return call("POST", "/v1/imagegen/asset-reference", body.dump());
     }
     void save_bible(promptkit::Aspect aspect) {
-        auto db = project::open_project_db(m_project);
+        auto db = storyboard::open_storyboard_db(m_project);
         ASSERT_TRUE(db.has_value());
         ASSERT_TRUE(promptkit::save_style_bible(
                         *db, m_project, {.medium = "ink", .palette = "teal", .aspect = aspect})

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "mcp_socket/image_runs.hpp"
-#include "project/project_db.hpp"
 #include "promptkit/style_bible_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "storyboard_fixture.hpp"
 
 namespace tolvane::mcp_socket {
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(ImageRouteTest, TheStyleBibleGoesInFrontOfTheTrimmedPrompt) {
-    auto db = project::open_project_db(m_project);
+    auto db = storyboard::open_storyboard_db(m_project);
     ASSERT_TRUE(db.has_value());
     ASSERT_TRUE(promptkit::save_style_bible(
                     *db, m_project,

@@ -1,6 +1,6 @@
 #include "storyboard_fixture.hpp"
+#include "storyboard/storyboard_db.hpp"
 
-#include "project/project_db.hpp"
 #include "storyboard/asset_store.hpp"
 
 namespace tolvane::mcp_socket {
@@ -31,7 +31,7 @@ storyboard::Asset StoryboardBridgeTest::make_asset(const std::string& name) {
 }
 
 std::string StoryboardBridgeTest::scalar(const std::string& sql) {
-    auto db = project::open_project_db(m_project);
+    auto db = storyboard::open_storyboard_db(m_project);
     EXPECT_TRUE(db.has_value());
     auto statement = db->prepare(sql);
     EXPECT_TRUE(statement.has_value());

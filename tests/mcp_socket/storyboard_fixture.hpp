@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge_fixture.hpp"
-#include "project/project_db.hpp"
 #include "storyboard/asset_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -27,7 +27,7 @@ protected:
     // Runs SQL with its bound values on the project database; a failure fails the test.
     template <class... Values>
     void run_sql(const std::string& sql, const Values&... values) {
-        auto db = project::open_project_db(m_project);
+        auto db = storyboard::open_storyboard_db(m_project);
         ASSERT_TRUE(db.has_value());
         auto done = db->execute(sql, values...);
         ASSERT_TRUE(done.has_value()) << done.error().message;

@@ -12,12 +12,14 @@
 #include "infra/paths.hpp"
 #include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
+#include "support/sql_texts.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::project {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::column_texts;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -98,221 +100,20 @@ const std::map<std::string, std::vector<std::string>>& expected_tables() {
           "rendered_at", "created_at", "updated_at", "pause_after_secs", "override_text",
           "sort_order"}},
         {"writing_sessions", {"file_path", "date", "words_added", "created_at"}},
-        {"chapter_scenes",
-         {"id",
-          "project_id",
-          "file_path",
-          "chapter_hash",
-          "scene_index",
-          "scene_title",
-          "subscene_index",
-          "subscene_summary",
-          "start_paragraph_id",
-          "end_paragraph_id",
-          "visual_elements",
-          "flux_prompt",
-          "negative_prompt",
-          "aspect_ratio",
-          "cfg_scale",
-          "steps",
-          "seed",
-          "created_at",
-          "updated_at",
-          "scene_context"}},
-        {"scene_images",
-         {"id", "chapter_scene_id", "project_id", "file_path", "status", "image_path", "file_size",
-          "width", "height", "flux_prompt_used", "negative_prompt_used", "cfg_scale_used",
-          "steps_used", "seed_used", "error_message", "rendered_at", "created_at", "updated_at"}},
-        {"storyboard_settings",
-         {"id", "project_id", "visual_style", "chapter_mood_default", "aspect_ratio_default",
-          "style_suffix", "created_at", "updated_at"}},
-        {"project_characters",
-         {"id", "project_id", "name", "visual_description", "created_at", "updated_at"}},
-        {"chapter_storyboard_meta",
-         {"id", "project_id", "chapter_path", "chapter_mood", "wizard_completed", "created_at",
-          "updated_at"}},
-        {"assets",
-         {"id", "project_id", "asset_type", "current_version_id", "created_at", "updated_at",
-          "schema_version", "category_id"}},
-        {"asset_versions",
-         {"id", "asset_id", "version_number", "name", "description", "visual_reference_prompt",
-          "tags", "lora_binding", "change_note", "supersedes_version_id", "created_at",
-          "schema_version", "template_enabled", "template_fields", "label", "shot_prompt",
-          "promptkit_json"}},
-        {"asset_categories",
-         {"id", "project_id", "label", "icon_key", "base_kind", "is_builtin", "sort_order",
-          "created_at", "updated_at", "schema_version"}},
-        {"asset_reference_images",
-         {"id",
-          "asset_version_id",
-          "project_id",
-          "status",
-          "image_path",
-          "label",
-          "starred",
-          "locked",
-          "uploaded_by_user",
-          "prompt_used",
-          "negative_prompt_used",
-          "seed_used",
-          "width",
-          "height",
-          "file_size",
-          "style_lora",
-          "style_lora_strength",
-          "subject_lora",
-          "subject_lora_strength",
-          "source_image_id",
-          "source_image_path",
-          "source_strength",
-          "error_message",
-          "created_at",
-          "rendered_at",
-          "schema_version",
-          "backend",
-          "workflow_id",
-          "workflow_hash",
-          "comfy_prompt_id"}},
-        {"storyboard_shots",
-         {"id",
-          "project_id",
-          "file_path",
-          "start_paragraph_id",
-          "end_paragraph_id",
-          "title",
-          "beat_description",
-          "framing",
-          "style_asset_version_id",
-          "subject_asset_version_id",
-          "chosen_generation_id",
-          "status",
-          "sort_order",
-          "created_at",
-          "updated_at",
-          "subject_reference_image_id",
-          "location_asset_version_id",
-          "location_reference_image_id",
-          "prompt_text",
-          "style_id",
-          "promptkit_mode",
-          "promptkit_shot",
-          "camera_height",
-          "subject_placement",
-          "subject_pose",
-          "subject_scale",
-          "anchor_position",
-          "chosen_video_generation_id",
-          "pair_split_secs"}},
         {"promptkit_style_bible", {"project_id", "json", "updated_at"}},
-        {"storyboard_shot_items",
-         {"id", "shot_id", "asset_id", "asset_version_id", "reference_image_id", "role",
-          "sort_order", "created_at", "placement", "pose"}},
-        {"storyboard_shot_generations",
-         {"id",
-          "shot_id",
-          "project_id",
-          "status",
-          "image_path",
-          "prompt_used",
-          "negative_prompt_used",
-          "seed_used",
-          "width",
-          "height",
-          "file_size",
-          "style_lora",
-          "style_lora_strength",
-          "source_image_id",
-          "source_image_path",
-          "source_strength",
-          "refs_used",
-          "steps_used",
-          "error_message",
-          "created_at",
-          "rendered_at",
-          "schema_version",
-          "backend",
-          "workflow_id",
-          "workflow_hash",
-          "comfy_prompt_id"}},
-        {"storyboard_shot_video_generations",
-         {"id",
-          "shot_id",
-          "project_id",
-          "status",
-          "video_path",
-          "poster_path",
-          "prompt_used",
-          "seed_used",
-          "width",
-          "height",
-          "frames",
-          "fps",
-          "duration_secs",
-          "has_audio",
-          "first_frame_generation_id",
-          "last_frame_generation_id",
-          "refs_used",
-          "steps_used",
-          "file_size",
-          "error_message",
-          "backend",
-          "workflow_id",
-          "workflow_hash",
-          "created_at",
-          "rendered_at",
-          "schema_version",
-          "comfy_prompt_id"}},
     };
     return tables;
 }
 
 const std::set<std::string>& expected_indexes() {
     static const std::set<std::string> indexes = {
-        "idx_messages_conversation_id",
-        "idx_template_fields_template_id",
-        "idx_metadata_fields_file",
-        "idx_file_references_source",
-        "idx_file_references_target",
-        "idx_speakers_project_id",
-        "idx_audio_files_project_id",
-        "idx_audio_files_speaker_id",
-        "idx_paragraph_audio_file",
-        "idx_writing_sessions_date",
-        "idx_chapter_scenes_file",
-        "idx_scene_images_scene",
-        "idx_scene_images_file",
-        "idx_project_characters_project",
-        "idx_assets_project",
-        "idx_asset_versions_asset",
-        "idx_asset_categories_project",
-        "idx_assets_category",
-        "idx_asset_reference_images_version",
-        "uniq_asset_reference_starred",
-        "idx_storyboard_shots_file",
-        "idx_storyboard_shot_items_shot",
-        "idx_storyboard_shot_generations_shot",
-        "idx_shot_video_generations_shot",
+        "idx_messages_conversation_id", "idx_template_fields_template_id",
+        "idx_metadata_fields_file",     "idx_file_references_source",
+        "idx_file_references_target",   "idx_speakers_project_id",
+        "idx_audio_files_project_id",   "idx_audio_files_speaker_id",
+        "idx_paragraph_audio_file",     "idx_writing_sessions_date",
     };
     return indexes;
-}
-
-std::vector<std::string> column_texts(sqlite::Connection& db, std::string_view sql,
-                                      std::string_view bound = {}) {
-    std::vector<std::string> out;
-    auto statement = db.prepare(sql);
-    if (!statement) {
-        ADD_FAILURE() << statement.error().message;
-        return out;
-    }
-    if (!bound.empty()) {
-        EXPECT_TRUE(statement->bind(1, bound));
-    }
-    while (true) {
-        auto step = statement->step();
-        EXPECT_TRUE(step) << step.error().message;
-        if (!step || *step == sqlite::Step::Done) return out;
-        out.push_back(statement->column_text(0));
-    }
 }
 
 std::int64_t single_int(sqlite::Connection& db, std::string_view sql) {
@@ -366,7 +167,7 @@ TEST_F(ProjectDb, NewDatabaseHoldsEveryTableColumnAndIndex) {
     auto db = open(id);
     const auto tables = column_texts(
         db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-    EXPECT_EQ(tables.size(), 27u);
+    EXPECT_EQ(tables.size(), 14u);
     for (const auto& [table, columns] : expected_tables()) {
         EXPECT_EQ(column_texts(db, "SELECT name FROM pragma_table_info(?1)", table), columns)
             << table;
@@ -433,7 +234,7 @@ TEST_F(ProjectDb, InitRefusesAProjectWithoutFolder) {
 }
 
 // A database made before several columns existed: the opening adds them, with
-// their defaults for the rows already there, and the index that needs one.
+// their defaults for the rows already there.
 TEST_F(ProjectDb, OldDatabaseGainsMissingColumns) {
     const std::string id = make_project_folder();
     {
@@ -446,30 +247,10 @@ TEST_F(ProjectDb, OldDatabaseGainsMissingColumns) {
                 enable_tts INTEGER DEFAULT 0, enable_image_gen INTEGER DEFAULT 0,
                 created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
             INSERT INTO project_settings (project_id, created_at, updated_at) VALUES ('p1', 'a', 'b');
-            CREATE TABLE assets (
-                id TEXT PRIMARY KEY NOT NULL, project_id TEXT NOT NULL, asset_type TEXT NOT NULL,
-                current_version_id TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL,
-                schema_version INTEGER NOT NULL DEFAULT 1);
-            CREATE TABLE storyboard_shots (
-                id TEXT PRIMARY KEY, project_id TEXT NOT NULL, file_path TEXT NOT NULL,
-                start_paragraph_id TEXT NOT NULL, end_paragraph_id TEXT NOT NULL,
-                beat_description TEXT NOT NULL DEFAULT '', framing TEXT NOT NULL DEFAULT 'medium',
-                style_asset_version_id TEXT, subject_asset_version_id TEXT,
-                chosen_generation_id TEXT, status TEXT NOT NULL DEFAULT 'anchored',
-                sort_order INTEGER NOT NULL DEFAULT 0,
-                created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
-            INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id,
-                end_paragraph_id, created_at, updated_at)
-                VALUES ('s1', 'p1', 'a.md', 'p_a', 'p_b', 'x', 'y');
         )sql"));
     }
     auto db = open(id);
 
-    EXPECT_EQ(
-        column_texts(db, "SELECT name FROM pragma_table_info('assets') WHERE name = 'category_id'"),
-        std::vector<std::string>{"category_id"});
-    EXPECT_EQ(column_texts(db, "SELECT name FROM sqlite_master WHERE name = 'idx_assets_category'"),
-              std::vector<std::string>{"idx_assets_category"});
     EXPECT_EQ(column_texts(db,
                            "SELECT editor_page_width || '|' || enable_audio_enhancement || '|' || "
                            "image_default_positive || '|' || image_default_negative || '|' || "
@@ -480,63 +261,11 @@ TEST_F(ProjectDb, OldDatabaseGainsMissingColumns) {
                   "full|1||face, portrait, closeup, photo, photograph, realistic, 3d render, ugly, "
                   "deformed, disfigured, blurry, low quality, bad anatomy, watermark, text, "
                   "signature, cropped|landscape|7.5|25|fantasy concept art"});
-    EXPECT_EQ(column_texts(db,
-                           "SELECT title || '|' || prompt_text || '|' || camera_height || '|' || "
-                           "anchor_position || '|' || promptkit_mode || '|' || "
-                           "ifnull(pair_split_secs, 'null') FROM storyboard_shots"),
-              std::vector<std::string>{"||none|start|0|null"});
     // The full set of columns, whatever their physical order.
-    for (const std::string table : {"project_settings", "assets", "storyboard_shots"}) {
-        auto columns = column_texts(db, "SELECT name FROM pragma_table_info(?1)", table);
-        const auto& expected = expected_tables().at(table);
-        EXPECT_EQ(std::set<std::string>(columns.begin(), columns.end()),
-                  std::set<std::string>(expected.begin(), expected.end()))
-            << table;
-    }
-}
-
-// Openings of an up-to-date database take a short path; a database changed
-// behind its back must still be caught up on the next one.
-TEST_F(ProjectDb, DatabaseChangedByOtherMeansIsCaughtUp) {
-    const std::string id = make_project_folder();
-    ASSERT_TRUE(init_project_db(id));
-    open(id);
-    open(id);
-    {
-        auto db = raw_connection(id);
-        ASSERT_TRUE(
-            db.exec("DROP INDEX idx_assets_category; DROP TABLE project_ui_state;"
-                    "ALTER TABLE speakers DROP COLUMN fx_trim_silence"));
-    }
-    auto db = open(id);
-    EXPECT_EQ(column_texts(db,
-                           "SELECT name FROM sqlite_master WHERE name IN "
-                           "('idx_assets_category', 'project_ui_state') ORDER BY name"),
-              (std::vector<std::string>{"idx_assets_category", "project_ui_state"}));
-    EXPECT_EQ(column_texts(db,
-                           "SELECT name FROM pragma_table_info('speakers') "
-                           "WHERE name = 'fx_trim_silence'"),
-              std::vector<std::string>{"fx_trim_silence"});
-}
-
-TEST_F(ProjectDb, MigratesOldSceneSamplerSettings) {
-    const std::string id = make_project_folder();
-    ASSERT_TRUE(init_project_db(id));
-    {
-        auto db = open(id);
-        ASSERT_TRUE(db.exec(
-            "INSERT INTO chapter_scenes (id, project_id, file_path, chapter_hash, scene_index, "
-            "scene_title, subscene_index, start_paragraph_id, end_paragraph_id, cfg_scale, steps, "
-            "created_at, updated_at) VALUES "
-            "('old', 'p1', 'a.md', 'h', 0, 't', 0, 'p_a', 'p_b', 7.5, 25, 'x', 'x'),"
-            "('tuned', 'p1', 'a.md', 'h', 1, 't', 0, 'p_a', 'p_b', 7.0, 25, 'x', 'x'),"
-            "('other', 'p1', 'a.md', 'h', 2, 't', 0, 'p_a', 'p_b', 7.5, 30, 'x', 'x')"));
-    }
-    auto db = open(id);
-    EXPECT_EQ(column_texts(db,
-                           "SELECT id || ' ' || steps || ' ' || cfg_scale FROM chapter_scenes "
-                           "ORDER BY scene_index"),
-              (std::vector<std::string>{"old 4 1.0", "tuned 25 7.0", "other 30 7.5"}));
+    auto columns = column_texts(db, "SELECT name FROM pragma_table_info('project_settings')");
+    const auto& expected = expected_tables().at("project_settings");
+    EXPECT_EQ(std::set<std::string>(columns.begin(), columns.end()),
+              std::set<std::string>(expected.begin(), expected.end()));
 }
 
 struct BrokenSchemaCase {
@@ -575,28 +304,6 @@ INSTANTIATE_TEST_SUITE_P(
                          "CREATE VIEW conversations AS SELECT 1 AS id, 2 AS project_id",
                          "Database error: Cannot add a column to a view"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
-
-TEST_F(ProjectDb, LockedDatabaseFailsAMissingColumnInsteadOfSkippingIt) {
-    const std::string id = make_project_folder();
-    ASSERT_TRUE(init_project_db(id));
-    {
-        auto db = open(id);  // WAL from here on
-        ASSERT_TRUE(db.exec("ALTER TABLE storyboard_shots DROP COLUMN pair_split_secs"));
-    }
-    auto writer = raw_connection(id);
-    ASSERT_TRUE(writer.exec("BEGIN IMMEDIATE"));
-
-    auto db = open_project_db(id);
-    ASSERT_FALSE(db);
-    EXPECT_EQ(db.error().display(), "Database error: database is locked");
-
-    ASSERT_TRUE(writer.exec("ROLLBACK"));
-    auto reopened = open(id);
-    EXPECT_EQ(column_texts(reopened,
-                           "SELECT name FROM pragma_table_info('storyboard_shots') "
-                           "WHERE name = 'pair_split_secs'"),
-              std::vector<std::string>{"pair_split_secs"});
-}
 
 TEST_F(ProjectDb, EnsureWritingSessionsTable) {
     const std::string id = make_project_folder();

@@ -14,6 +14,7 @@
 #include "infra/sqlite.hpp"
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "support/captured_log.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -27,8 +28,8 @@ public:
         if (!made) throw std::runtime_error(made.error().message);
         id = made->id;
     }
-    sqlite::Connection db() const {
-        auto connection = project::open_project_db(id);
+    storyboard::StoryboardDb db() const {
+        auto connection = storyboard::open_storyboard_db(id);
         if (!connection) throw std::runtime_error(connection.error().display());
         return std::move(*connection);
     }

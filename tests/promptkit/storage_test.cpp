@@ -23,6 +23,7 @@
 #include "storyboard/media_files.hpp"
 #include "storyboard/rendered_reference_image.hpp"
 #include "storyboard/shot_prompt_payload.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::promptkit {
 namespace {
@@ -30,7 +31,7 @@ namespace {
 class Storage : public ::testing::Test {
 protected:
     PromptkitProject project;
-    sqlite::Connection db = project.db();
+    storyboard::StoryboardDb db = project.db();
 };
 
 TEST_F(Storage, StyleBibleSavesOneRowLastWriterWins) {

@@ -17,6 +17,7 @@
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
 #include "storyboard/shot_store.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "support/app_result.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -44,12 +45,12 @@ protected:
         return made->id;
     }
 
-    sqlite::Connection db(const std::string& project_id) const {
-        auto connection = project::open_project_db(project_id);
+    storyboard::StoryboardDb db(const std::string& project_id) const {
+        auto connection = storyboard::open_storyboard_db(project_id);
         if (!connection) throw std::runtime_error(connection.error().display());
         return std::move(*connection);
     }
-    sqlite::Connection db() const { return db(id); }
+    storyboard::StoryboardDb db() const { return db(id); }
 
     void exec(std::string_view sql) const {
         auto connection = db();

@@ -15,6 +15,7 @@
 #include "infra/sqlite.hpp"
 #include "project/project_db.hpp"
 #include "project/projects.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "support/app_result.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -32,8 +33,8 @@ protected:
         other = other_made->id;
     }
 
-    sqlite::Connection db() const {
-        auto connection = project::open_project_db(id);
+    storyboard::StoryboardDb db() const {
+        auto connection = storyboard::open_storyboard_db(id);
         if (!connection) throw std::runtime_error(connection.error().display());
         return std::move(*connection);
     }
