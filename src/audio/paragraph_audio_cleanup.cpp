@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/narration_rows.hpp"
 #include "audio/paragraph_audio_files.hpp"
 #include "infra/io_error.hpp"
 #include "infra/paths.hpp"
@@ -79,9 +80,8 @@ void delete_file_paragraph_audio(std::string_view project_id, std::string_view f
 void delete_project_paragraph_audio_files(std::string_view project_id) {
     auto db = project::open_project_db(project_id);
     if (!db) return;
-    const auto names = audio_names(
-        *db, "SELECT audio_file_path FROM paragraph_audio WHERE project_id = ?1", project_id);
-    for (const std::string& name : names) remove_narration_files(project_id, name, {});
+    for (const std::string& name : project_narration_files(*db, project_id))
+        remove_narration_files(project_id, name, {});
 }
 
 void register_paragraph_audio_cleanup() {

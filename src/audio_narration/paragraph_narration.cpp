@@ -9,17 +9,17 @@
 
 #include <fmt/format.h>
 
+#include "audio/narration_rows.hpp"
 #include "audio/paragraph_audio.hpp"
 #include "audio/paragraph_audio_files.hpp"
+#include "audio/speaker_settings.hpp"
 #include "audio/wav_duration.hpp"
-#include "audio_narration/speaker_settings.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/io_error.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/task.hpp"
 #include "infra/time_format.hpp"
-#include "infra/uuid.hpp"
 #include "project/project_db.hpp"
 #include "project/project_settings.hpp"
 
@@ -58,39 +58,13 @@ Step<sqlite::Connection> open_db(std::string_view project_id) {
     return std::move(*db);
 }
 
-struct ClaimedRow {
-    std::string id;
-    // The final file the row named before this narration.
-    std::optional<std::string> previous_file;
-};
-
 // The row goes to "rendering" with this narration's hash and speaker.
-Step<ClaimedRow> claim_row(const GenerateParagraphTtsInput& input, const Clock& clock) {
+Step<ClaimedParagraph> claim_row(const GenerateParagraphTtsInput& input, const Clock& clock) {
     auto db = open_db(input.project_id);
     if (!db) return std::unexpected(db.error());
-    const std::string now = now_text(clock);
-    if (auto upserted = db->execute(
-            "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
-            "status, speaker_id, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, 'rendering', "
-            "?6, ?7, ?7) ON CONFLICT(project_id, file_path, paragraph_id) DO UPDATE SET status = "
-            "'rendering', text_hash = excluded.text_hash, speaker_id = excluded.speaker_id, "
-            "error_message = NULL, updated_at = excluded.updated_at",
-            uuid_v4(), input.project_id, input.file_path, input.paragraph_id, input.text_hash,
-            input.speaker_id, now);
-        !upserted) {
-        return fail(upserted.error().message);
-    }
-    auto id = db->prepare(
-        "SELECT id, audio_file_path FROM paragraph_audio WHERE project_id = ?1 AND file_path = "
-        "?2 AND paragraph_id = ?3");
-    if (!id) return fail(id.error().message);
-    if (auto bound = id->bind_all(input.project_id, input.file_path, input.paragraph_id); !bound) {
-        return fail(bound.error().message);
-    }
-    auto step = id->step();
-    if (!step) return fail(step.error().message);
-    if (*step == sqlite::Step::Done) return fail("no rows returned");
-    return ClaimedRow{id->column_text(0), id->column_optional_text(1)};
+    auto claimed = claim_paragraph(*db, input, now_text(clock));
+    if (!claimed) return fail(std::move(claimed).error());
+    return std::move(*claimed);
 }
 
 // A row from before narration files were named by row keeps its old file
@@ -100,10 +74,8 @@ void remove_replaced_file(const GenerateParagraphTtsInput& input,
     if (!previous || *previous == current) return;
     auto db = project::open_project_db(input.project_id);
     if (!db) return;
-    const auto in_use = audio_paths(
-        input.project_id,
-        audio_names(*db, "SELECT audio_file_path FROM paragraph_audio WHERE project_id = ?1",
-                    input.project_id));
+    const auto in_use =
+        audio_paths(input.project_id, project_narration_files(*db, input.project_id));
     remove_narration_files(input.project_id, *previous, in_use);
 }
 
@@ -334,16 +306,12 @@ Step<void> mark_rendered(const GenerateParagraphTtsInput& input, const FinalFile
                          const Clock& clock) {
     auto db = open_db(input.project_id);
     if (!db) return std::unexpected(db.error());
-    if (auto updated = db->execute(
-            "UPDATE paragraph_audio SET status = 'rendered', audio_file_path = ?4, file_size = ?5, "
-            "duration_secs = ?6, error_message = ?7, rendered_at = ?8, updated_at = ?8, "
-            "override_text = COALESCE(override_text, ?9) WHERE project_id = ?1 AND file_path = ?2 "
-            "AND paragraph_id = ?3",
-            input.project_id, input.file_path, input.paragraph_id, final.name, final.size,
-            final.duration, final.note, now_text(clock), input.text);
-        !updated) {
-        return fail(updated.error().message);
-    }
+    const RenderedNarration rendered{.file_name = final.name,
+                                     .size = final.size,
+                                     .duration_secs = final.duration,
+                                     .note = final.note};
+    if (auto recorded = record_rendered(*db, input, rendered, now_text(clock)); !recorded)
+        return fail(std::move(recorded).error());
     log::write(log::Level::Info, LOG_TARGET, "paragraph audio saved",
                {{"paragraph_id", input.paragraph_id}, {"file", final.name}, {"size", final.size}});
     return {};
@@ -352,25 +320,15 @@ Step<void> mark_rendered(const GenerateParagraphTtsInput& input, const FinalFile
 Step<ParagraphAudio> read_back(const GenerateParagraphTtsInput& input) {
     auto db = open_db(input.project_id);
     if (!db) return std::unexpected(db.error());
-    auto row = db->prepare(
-        fmt::format("SELECT {} FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2 AND "
-                    "paragraph_id = ?3",
-                    PARAGRAPH_AUDIO_COLUMNS));
-    if (!row) return fail(row.error().message);
-    if (auto bound = row->bind_all(input.project_id, input.file_path, input.paragraph_id); !bound) {
-        return fail(bound.error().message);
-    }
-    auto step = row->step();
-    if (!step) return fail(step.error().message);
-    if (*step == sqlite::Step::Done) return fail("no rows returned");
-    auto audio = paragraph_audio_from_row(*row);
-    if (!audio) return fail(audio.error().message);
+    auto audio = read_paragraph(*db, input);
+    if (!audio) return fail(std::move(audio).error());
     return std::move(*audio);
 }
 
 // Everything after the row was claimed.
 Step<ParagraphAudio> narrate_claimed(const GenerateParagraphTtsInput& input,
-                                     const ClaimedRow& claimed, const NarrationServices& services) {
+                                     const ClaimedParagraph& claimed,
+                                     const NarrationServices& services) {
     auto speaker = speaker_of(input);
     if (!speaker) return std::unexpected(speaker.error());
     std::vector<log::Field> fields{{"paragraph_id", input.paragraph_id},

@@ -1,86 +1,69 @@
 #include "export_audio/audio_manifest.hpp"
 
-#include <optional>
+#include <algorithm>
 #include <string>
+#include <utility>
 
+#include "audio/narrated_tracks.hpp"
 #include "export_audio/document_names.hpp"
 #include "infra/paths.hpp"
-#include "infra/sqlite_row_reader.hpp"
 #include "infra/utf8.hpp"
+#include "project/chapters.hpp"
 #include "project/project_db.hpp"
 
 namespace tolvane::export_::audio {
 namespace {
 
-using sqlite::RefusalWording;
-using sqlite::RowReader;
-
-constexpr std::string_view DOCUMENTS_SQL =
-    "SELECT DISTINCT pa.file_path, fm.chapter_name, fm.chapter_order\n"
-    "         FROM paragraph_audio pa\n"
-    "         LEFT JOIN file_metadata fm ON fm.project_id = pa.project_id AND fm.file_path = "
-    "pa.file_path\n"
-    "         WHERE pa.project_id = ?1\n"
-    "         ORDER BY COALESCE(fm.chapter_order, 0) ASC, pa.file_path ASC";
-
-constexpr std::string_view TRACKS_SQL =
-    "SELECT paragraph_id, audio_file_path, duration_secs, status, pause_after_secs\n"
-    "             FROM paragraph_audio\n"
-    "             WHERE project_id = ?1 AND file_path = ?2\n"
-    "             ORDER BY sort_order ASC";
+using tolvane::audio::NarratedTrack;
 
 struct Document {
     std::string file_path;
-    std::optional<std::string> chapter_name;
-    std::optional<std::int32_t> chapter_order;
+    project::ChapterPlacing chapter;
 };
 
+// In chapter order: a missing order counts as 0, ties by file path in byte order.
 Result<std::vector<Document>> narrated_documents(sqlite::Connection& db,
                                                  std::string_view project_id) {
-    auto statement = TRY(db.prepare(DOCUMENTS_SQL));
-    TRY(statement.bind_all(project_id));
     std::vector<Document> documents;
-    while (TRY(statement.step()) == sqlite::Step::Row) {
-        RowReader read(statement, RefusalWording::ByIndex);
-        Document document;
-        document.file_path = TRY(read.text());
-        document.chapter_name = TRY(read.optional_text());
-        document.chapter_order = TRY(read.optional_int32());
-        documents.push_back(std::move(document));
+    for (std::string& path : TRY(tolvane::audio::narrated_documents(db, project_id))) {
+        project::ChapterPlacing chapter = TRY(project::chapter_placing(db, project_id, path));
+        documents.push_back({std::move(path), std::move(chapter)});
     }
+    std::ranges::sort(documents, [](const Document& a, const Document& b) {
+        return std::pair(a.chapter.order.value_or(0), std::string_view(a.file_path)) <
+               std::pair(b.chapter.order.value_or(0), std::string_view(b.file_path));
+    });
     return documents;
 }
 
-Result<ExportableTrack> track_from_row(const sqlite::Statement& row, std::string_view project_id) {
-    RowReader read(row, RefusalWording::ByIndex);
+ExportableTrack exportable_track(NarratedTrack row, std::string_view project_id) {
     ExportableTrack track;
-    track.paragraph_id = TRY(read.text());
-    if (const auto stored = TRY(read.optional_text())) {
+    track.paragraph_id = std::move(row.paragraph_id);
+    if (row.audio_file) {
         track.audio_file_path =
-            utf8::to_lossy(paths::project_audio_file_path(project_id, *stored).native());
+            utf8::to_lossy(paths::project_audio_file_path(project_id, *row.audio_file).native());
     }
-    track.duration_secs = TRY(read.optional_number());
-    track.status = TRY(read.text());
-    track.pause_after_secs = TRY(read.optional_number());
+    track.duration_secs = row.duration_secs;
+    track.status = std::move(row.status);
+    track.pause_after_secs = row.pause_after_secs;
     return track;
 }
 
-Result<ExportableFile> exportable_file(sqlite::Statement& tracks, std::string_view project_id,
+Result<ExportableFile> exportable_file(sqlite::Connection& db, std::string_view project_id,
                                        Document document) {
-    TRY(tracks.reset());
-    TRY(tracks.bind_all(project_id, document.file_path));
     ExportableFile file;
-    while (TRY(tracks.step()) == sqlite::Step::Row) {
-        ExportableTrack track = TRY(track_from_row(tracks, project_id));
+    for (NarratedTrack& row :
+         TRY(tolvane::audio::narrated_tracks(db, project_id, document.file_path))) {
+        ExportableTrack track = exportable_track(std::move(row), project_id);
         file.total_duration_secs += track.duration_secs.value_or(0);
         if (track.status == "rendered" && track.audio_file_path) ++file.track_count;
         file.tracks.push_back(std::move(track));
     }
     file.file_name = document_file_name(document.file_path).value_or(document.file_path);
-    file.chapter_name = document.chapter_name
-                            ? std::move(*document.chapter_name)
+    file.chapter_name = document.chapter.name
+                            ? std::move(*document.chapter.name)
                             : document_file_stem(document.file_path).value_or(file.file_name);
-    file.chapter_order = document.chapter_order.value_or(0);
+    file.chapter_order = document.chapter.order.value_or(0);
     file.has_audio = file.track_count > 0;
     file.file_path = std::move(document.file_path);
     return file;
@@ -91,12 +74,10 @@ Result<ExportableFile> exportable_file(sqlite::Statement& tracks, std::string_vi
 Result<std::vector<ExportableFile>> get_export_audio_manifest(std::string_view project_id) {
     auto db = TRY(project::open_project_db(project_id));
     std::vector<Document> documents = TRY(narrated_documents(db, project_id));
-    // One statement for every document, bound afresh each time.
-    auto tracks = TRY(db.prepare(TRACKS_SQL));
     std::vector<ExportableFile> files;
     files.reserve(documents.size());
     for (Document& document : documents) {
-        files.push_back(TRY(exportable_file(tracks, project_id, std::move(document))));
+        files.push_back(TRY(exportable_file(db, project_id, std::move(document))));
     }
     return files;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "audio/narrated_tracks.hpp"
 #include "documents/markdown_to_tiptap.hpp"
 #include "documents/sidecar_paragraphs.hpp"
 #include "documents/sidecar_synthesis.hpp"
@@ -14,7 +15,6 @@
 #include "mcp_socket/narration_file.hpp"
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/query_string.hpp"
-#include "mcp_socket/stranded_narration.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/records/file_records.hpp"
 #include "project/file_contents.hpp"
@@ -99,7 +99,7 @@ ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, co
     if (!with_paragraphs) return success(ReadFileResult{std::move(content->content), std::nullopt});
 
     if (project::tiptap::sidecar_missing(query->project_id, path.relative)) {
-        auto stranded = stranded_paragraph_ids(query->project_id, path.relative);
+        auto stranded = audio::paragraphs_holding_narration(query->project_id, path.relative);
         if (!stranded) return std::unexpected(bridge_error_from_app_error(stranded.error()));
         if (!stranded->empty()) {
             return std::unexpected(

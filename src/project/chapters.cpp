@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "infra/sqlite.hpp"
+#include "infra/sqlite_row_reader.hpp"
 #include "infra/time_format.hpp"
 #include "project/file_metadata.hpp"
 #include "project/project_db.hpp"
@@ -72,6 +73,33 @@ KindedResult<void> update_chapter_name(std::string_view project_id, std::string_
         "UPDATE file_metadata SET chapter_name = ?1, updated_at = ?2 WHERE project_id = ?3 AND "
         "file_path = ?4",
         chapter_name, now, project_id, file_path));
+}
+
+Result<ChapterPlacing> chapter_placing(sqlite::Connection& db, std::string_view project_id,
+                                       std::string_view file_path) {
+    // The path keeps the two columns at the indexes their refusals have always named.
+    auto statement = TRY(db.prepare(
+        "SELECT file_path, chapter_name, chapter_order FROM file_metadata WHERE project_id = ?1 "
+        "AND file_path = ?2"));
+    TRY(statement.bind_all(project_id, file_path));
+    ChapterPlacing placing;
+    if (TRY(statement.step()) != sqlite::Step::Row) return placing;
+    sqlite::RowReader read(statement, sqlite::RefusalWording::ByIndex, {}, 1);
+    placing.name = TRY(read.optional_text());
+    placing.order = TRY(read.optional_int32());
+    return placing;
+}
+
+std::optional<std::string> stored_chapter_name(sqlite::Connection& db, std::string_view project_id,
+                                               std::string_view file_path) {
+    auto statement = db.prepare(
+        "SELECT chapter_name FROM file_metadata WHERE project_id = ?1 AND file_path = ?2");
+    if (!statement || !statement->bind_all(project_id, file_path)) return std::nullopt;
+    const auto step = statement->step();
+    if (!step || *step != sqlite::Step::Row) return std::nullopt;
+    sqlite::RowReader read(*statement, sqlite::RefusalWording::ByIndex);
+    auto name = read.optional_text();
+    return name ? std::move(*name) : std::nullopt;
 }
 
 }  // namespace tolvane::project

@@ -1,21 +1,27 @@
 #pragma once
 // Chapters of the narrated audiobook export: every document is one chapter,
 // named and placed by the chapter_name and chapter_order columns of its
-// file_metadata row. The export reads them with its own statements.
+// file_metadata row.
 //
 // Commands on the text road: a database that cannot be opened gives the
 // AppError's display text ("Not found: Project database not found for
 // '{id}'") and kind; a failing statement gives SQLite's own message,
 // unprefixed and with no kind. Both
 // keep the row's template, created_at and fields, and set updated_at.
-// Threads: any; each call opens its own connection.
+// The reads work on the caller's connection and give the row reader's
+// refusals by column index, or SQLite's text, as DatabaseErrors.
+// Threads: any; each command opens its own connection.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "infra/clock.hpp"
 #include "infra/rejection.hpp"
+#include "infra/result.hpp"
+#include "infra/sqlite.hpp"
 
 namespace tolvane::project {
 
@@ -37,5 +43,19 @@ KindedResult<void> reorder_chapters(std::string_view project_id,
 KindedResult<void> update_chapter_name(std::string_view project_id, std::string_view file_path,
                                        std::string_view chapter_name,
                                        const Clock& clock = system_clock());
+
+// What a document's row says of its chapter; both absent without a row.
+struct ChapterPlacing {
+    std::optional<std::string> name;
+    std::optional<std::int32_t> order;
+};
+
+Result<ChapterPlacing> chapter_placing(sqlite::Connection& db, std::string_view project_id,
+                                       std::string_view file_path);
+
+// The stored chapter name alone; none without a row or a name, or when it
+// cannot be read.
+std::optional<std::string> stored_chapter_name(sqlite::Connection& db, std::string_view project_id,
+                                               std::string_view file_path);
 
 }  // namespace tolvane::project

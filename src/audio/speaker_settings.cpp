@@ -1,4 +1,4 @@
-#include "audio_narration/speaker_settings.hpp"
+#include "audio/speaker_settings.hpp"
 
 #include <type_traits>
 
