@@ -145,7 +145,7 @@ constexpr command::Command COMMANDS[] = {
         "Returns how many were written. Filesystem only: no rows are read or written, so a "
         "project whose SQLite is busy (or mid-render) is safe to backfill.",
         {"project_id", managed("runtime")}),
-    routed<&generate_shot_video>(132, "generate_shot_video", Mode::Waiting, "",
+    routed<&generate_shot_video>(132, "generate_shot_video", Mode::Async, "",
                                  {"input", managed("services")}, ErrorRoad::DisplayText),
     routed<&storyboard::list_shot_video_generations>(133, "list_shot_video_generations", Mode::Sync,
                                                      "", {"project_id", "shot_id"},

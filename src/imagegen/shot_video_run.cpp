@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -218,36 +219,65 @@ Result<StoryboardShotVideoGeneration> finish_clip(const GenerateShotVideoInput& 
     return storyboard::load_video_generation(db, input.project_id, clip_id);
 }
 
-}  // namespace
+// One clip's run, shared by its steps.
+struct ClipRun {
+    std::shared_ptr<const GenerateShotVideoInput> input;
+    GenerationServices& services;
+};
 
-Result<StoryboardShotVideoGeneration> generate_shot_video(const GenerateShotVideoInput& input,
-                                                          GenerationServices& services) {
-    const Clock& clock = services.clock;
-    const fs::path app_dir = services.places.app_dir;
-    auto started = services.runtime
-                       .spawn_blocking(
-                           [&input, &app_dir, &clock] { return start_clip(input, app_dir, clock); })
-                       .get();
-    if (!started) return std::unexpected(std::move(started).error());
-    const StartedClip clip = TRY(std::move(*started));
-    log_clip_render(input, clip);
+// The row of a clip whose finishing never ran (the runtime is stopping) or threw.
+Result<StoryboardShotVideoGeneration> unfinished(const GenerateShotVideoInput& input,
+                                                 const std::string& clip_id, AppError error) {
+    if (auto db = storyboard::open_storyboard_db(input.project_id))
+        mark_error(*db, clip_id, error.message());
+    return std::unexpected(std::move(error));
+}
 
-    auto outcome = comfy::run_with_admission(services.runtime.waiting_executor(), services.app,
-                                             render_request(input, clip), services.render)
-                       .get();
+// After the render, whatever its outcome: the row and the files.
+ShotVideoAnswer finish_rendered(const ClipRun& run, std::shared_ptr<const StartedClip> clip,
+                                Result<KindedResult<std::string>> outcome) {
     KindedResult<std::string> rendered =
         outcome ? std::move(*outcome) : std::unexpected(outcome.error().display());
+    auto finishing = run.services.runtime.spawn_blocking(
+        [input = run.input, clip, rendered = std::move(rendered), &clock = run.services.clock] {
+            return finish_clip(*input, clip->id, rendered, clock);
+        });
+    return ShotVideoAnswer::after(
+        std::move(finishing),
+        [input = run.input, clip](Result<Result<StoryboardShotVideoGeneration>> finished)
+            -> Result<StoryboardShotVideoGeneration> {
+            if (finished) return std::move(*finished);
+            return unfinished(*input, clip->id, std::move(finished).error());
+        });
+}
 
-    auto finished = services.runtime
-                        .spawn_blocking([&input, &clip, &rendered, &clock] {
-                            return finish_clip(input, clip.id, rendered, clock);
-                        })
-                        .get();
-    if (finished) return std::move(*finished);
-    // The finishing task never ran (the runtime is stopping) or threw.
-    if (auto db = storyboard::open_storyboard_db(input.project_id))
-        mark_error(*db, clip.id, finished.error().message());
-    return std::unexpected(std::move(finished).error());
+// After the row was inserted: the render.
+ShotVideoAnswer render_started(const ClipRun& run, Result<Result<StartedClip>> started) {
+    if (!started) return std::unexpected(std::move(started).error());
+    if (!*started) return std::unexpected(std::move(*started).error());
+    auto clip = std::make_shared<const StartedClip>(std::move(**started));
+    log_clip_render(*run.input, *clip);
+    auto rendering =
+        comfy::run_with_admission(run.services.runtime.waiting_executor(), run.services.app,
+                                  render_request(*run.input, *clip), run.services.render);
+    return ShotVideoAnswer::after(std::move(rendering),
+                                  [run, clip](Result<KindedResult<std::string>> outcome) {
+                                      return finish_rendered(run, clip, std::move(outcome));
+                                  });
+}
+
+}  // namespace
+
+ShotVideoAnswer generate_shot_video(const GenerateShotVideoInput& request,
+                                    GenerationServices& services) {
+    const ClipRun run{std::make_shared<const GenerateShotVideoInput>(request), services};
+    auto starting = services.runtime.spawn_blocking(
+        [input = run.input, app_dir = services.places.app_dir, &clock = services.clock] {
+            return start_clip(*input, app_dir, clock);
+        });
+    return ShotVideoAnswer::after(std::move(starting), [run](Result<Result<StartedClip>> started) {
+        return render_started(run, std::move(started));
+    });
 }
 
 }  // namespace tolvane::imagegen

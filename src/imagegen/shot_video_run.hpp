@@ -17,16 +17,21 @@
 // cannot be reopened after the render the row stays "generating" until the
 // start-up sweep.
 //
-// Threads: blocks the calling task (an async command's) for the whole
-// render; the file and database work runs on the blocking pool.
+// Threads: returns at once and answers when the clip's row is finished (see
+// command/deferred.hpp): the planning, the row and the files are work of the
+// blocking pool, the render runs on the waiting lane, and no thread waits for
+// another meanwhile.
 
+#include "command/deferred.hpp"
 #include "imagegen/generation_services.hpp"
 #include "infra/result.hpp"
 #include "storyboard/generation_records.hpp"
 
 namespace tolvane::imagegen {
 
-Result<storyboard::StoryboardShotVideoGeneration> generate_shot_video(
-    const storyboard::GenerateShotVideoInput& input, GenerationServices& services);
+using ShotVideoAnswer = command::Deferred<Result<storyboard::StoryboardShotVideoGeneration>>;
+
+ShotVideoAnswer generate_shot_video(const storyboard::GenerateShotVideoInput& request,
+                                    GenerationServices& services);
 
 }  // namespace tolvane::imagegen

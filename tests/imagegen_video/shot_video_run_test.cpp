@@ -27,6 +27,7 @@
 #include "shared/png_image.hpp"
 #include "storyboard/asset_store.hpp"
 #include "support/captured_log.hpp"
+#include "support/deferred_answer.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
@@ -123,7 +124,7 @@ protected:
                                     .places = {.app_dir = m_app_dir.path(), .clock = m_clock},
                                     .clock = m_clock,
                                     .render = {}};
-        return generate_shot_video(request, services);
+        return testing::answer_of(generate_shot_video(request, services));
     }
 
     std::string clip_rows() const {
