@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "audio/audio_db.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/io_error.hpp"
 #include "infra/paths.hpp"
@@ -10,14 +11,13 @@
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::audio {
 
 Result<AudioFile> insert_audio_file(const NewAudioFile& file, std::string_view wav_bytes,
                                     const Clock& clock) {
     // Opened first: a project without a database gets neither folder nor file.
-    sqlite::Connection db = TRY(project::open_project_db(file.project_id));
+    AudioDb db = TRY(open_audio_db(file.project_id));
     const std::filesystem::path folder = paths::project_audio_dir(file.project_id);
     std::error_code error;
     std::filesystem::create_directories(folder, error);

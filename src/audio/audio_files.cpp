@@ -1,5 +1,6 @@
 #include "audio/audio_files.hpp"
 
+#include "audio/audio_db.hpp"
 #include "audio/stored_audio_file.hpp"
 #include "infra/crypto/base64.hpp"
 #include "infra/file_bytes.hpp"
@@ -7,7 +8,6 @@
 #include "infra/sqlite.hpp"
 #include "infra/sqlite_row_reader.hpp"
 #include "infra/utf8.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -44,7 +44,7 @@ Result<AudioFile> audio_file_from_row(const sqlite::Statement& statement) {
 template <class... Values>
 Result<std::vector<AudioFile>> select_audio_files(std::string_view project_id,
                                                   std::string_view where, const Values&... values) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    AudioDb db = TRY(open_audio_db(project_id));
     sqlite::Statement rows = TRY(db.prepare(std::string(AUDIO_FILE_COLUMNS) + std::string(where)));
     TRY(rows.bind_all(values...));
     std::vector<AudioFile> files;
@@ -67,7 +67,7 @@ Result<std::vector<AudioFile>> list_all_audio_files(std::string_view project_id)
 }
 
 Result<void> delete_audio_file(std::string_view project_id, std::string_view audio_file_id) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    AudioDb db = TRY(open_audio_db(project_id));
     // A lookup that fails leaves the file; the row goes all the same.
     if (auto lookup =
             db.prepare("SELECT file_path FROM audio_files WHERE id = ?1 AND project_id = ?2");

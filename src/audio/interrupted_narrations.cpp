@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "audio/audio_db.hpp"
 #include "infra/time_format.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::audio {
 
 Result<std::int64_t> sweep_interrupted_narrations(std::string_view project_id,
                                                   std::chrono::system_clock::time_point started_at,
                                                   const Clock& clock) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    AudioDb db = TRY(open_audio_db(project_id));
     TRY(db.execute(
         "UPDATE paragraph_audio SET status = CASE WHEN audio_file_path IS NULL THEN 'pending' "
         "ELSE 'stale' END, error_message = NULL, updated_at = ?3 WHERE project_id = ?1 AND "

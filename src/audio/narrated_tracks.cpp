@@ -1,7 +1,7 @@
 #include "audio/narrated_tracks.hpp"
 
+#include "audio/audio_db.hpp"
 #include "infra/sqlite_row_reader.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::audio {
 
@@ -12,7 +12,7 @@ using sqlite::RowReader;
 
 // Every row of a statement with the document's key bound, each read by `read_row`.
 template <class Row, class ReadRow>
-Result<std::vector<Row>> document_rows(sqlite::Connection& db, std::string_view sql,
+Result<std::vector<Row>> document_rows(AudioDb& db, std::string_view sql,
                                        std::string_view project_id, std::string_view file_path,
                                        ReadRow read_row) {
     auto statement = TRY(db.prepare(sql));
@@ -27,8 +27,7 @@ Result<std::vector<Row>> document_rows(sqlite::Connection& db, std::string_view 
 
 }  // namespace
 
-Result<std::vector<std::string>> narrated_documents(sqlite::Connection& db,
-                                                    std::string_view project_id) {
+Result<std::vector<std::string>> narrated_documents(AudioDb& db, std::string_view project_id) {
     auto statement =
         TRY(db.prepare("SELECT DISTINCT file_path FROM paragraph_audio WHERE project_id = ?1"));
     TRY(statement.bind_all(project_id));
@@ -40,8 +39,7 @@ Result<std::vector<std::string>> narrated_documents(sqlite::Connection& db,
     return paths;
 }
 
-Result<std::vector<NarratedTrack>> narrated_tracks(sqlite::Connection& db,
-                                                   std::string_view project_id,
+Result<std::vector<NarratedTrack>> narrated_tracks(AudioDb& db, std::string_view project_id,
                                                    std::string_view file_path) {
     return document_rows<NarratedTrack>(
         db,
@@ -58,8 +56,7 @@ Result<std::vector<NarratedTrack>> narrated_tracks(sqlite::Connection& db,
         });
 }
 
-Result<std::vector<RenderedTrack>> rendered_tracks(sqlite::Connection& db,
-                                                   std::string_view project_id,
+Result<std::vector<RenderedTrack>> rendered_tracks(AudioDb& db, std::string_view project_id,
                                                    std::string_view file_path) {
     return document_rows<RenderedTrack>(
         db,
@@ -76,7 +73,7 @@ Result<std::vector<RenderedTrack>> rendered_tracks(sqlite::Connection& db,
 
 Result<std::vector<std::string>> paragraphs_holding_narration(std::string_view project_id,
                                                               std::string_view file_path) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(open_audio_db(project_id));
     auto statement = TRY(db.prepare(
         "SELECT paragraph_id FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2 AND "
         "(audio_file_path IS NOT NULL OR override_text IS NOT NULL OR pause_after_secs IS NOT "

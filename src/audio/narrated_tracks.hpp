@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/audio_db.hpp"
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 
@@ -20,8 +21,7 @@ namespace tolvane::audio {
 
 // The file paths of the project's documents that have rows, each once, in no
 // particular order.
-Result<std::vector<std::string>> narrated_documents(sqlite::Connection& db,
-                                                    std::string_view project_id);
+Result<std::vector<std::string>> narrated_documents(AudioDb& db, std::string_view project_id);
 
 struct NarratedTrack {
     std::string paragraph_id;
@@ -32,8 +32,7 @@ struct NarratedTrack {
 };
 
 // Every row of the document, whatever its status, by sort order.
-Result<std::vector<NarratedTrack>> narrated_tracks(sqlite::Connection& db,
-                                                   std::string_view project_id,
+Result<std::vector<NarratedTrack>> narrated_tracks(AudioDb& db, std::string_view project_id,
                                                    std::string_view file_path);
 
 struct RenderedTrack {
@@ -42,8 +41,7 @@ struct RenderedTrack {
 };
 
 // The document's rendered rows that name a file, by sort order.
-Result<std::vector<RenderedTrack>> rendered_tracks(sqlite::Connection& db,
-                                                   std::string_view project_id,
+Result<std::vector<RenderedTrack>> rendered_tracks(AudioDb& db, std::string_view project_id,
                                                    std::string_view file_path);
 
 // The paragraph ids of the document's rows that hold an audio file, an

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/audio_db.hpp"
 #include "audio/paragraph_audio.hpp"
 #include "audio/paragraph_audio_files.hpp"
 #include "infra/uuid.hpp"
@@ -26,8 +27,7 @@ TextResult<void> step_to_row(sqlite::Statement& row, const GenerateParagraphTtsI
 
 }  // namespace
 
-TextResult<ClaimedParagraph> claim_paragraph(sqlite::Connection& db,
-                                             const GenerateParagraphTtsInput& input,
+TextResult<ClaimedParagraph> claim_paragraph(AudioDb& db, const GenerateParagraphTtsInput& input,
                                              std::string_view now) {
     if (auto upserted = db.execute(
             "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
@@ -48,7 +48,7 @@ TextResult<ClaimedParagraph> claim_paragraph(sqlite::Connection& db,
     return ClaimedParagraph{row->column_text(0), row->column_optional_text(1)};
 }
 
-TextResult<void> record_rendered(sqlite::Connection& db, const GenerateParagraphTtsInput& input,
+TextResult<void> record_rendered(AudioDb& db, const GenerateParagraphTtsInput& input,
                                  const RenderedNarration& rendered, std::string_view now) {
     if (auto updated = db.execute(
             "UPDATE paragraph_audio SET status = 'rendered', audio_file_path = ?4, file_size = ?5, "
@@ -63,8 +63,7 @@ TextResult<void> record_rendered(sqlite::Connection& db, const GenerateParagraph
     return {};
 }
 
-TextResult<ParagraphAudio> read_paragraph(sqlite::Connection& db,
-                                          const GenerateParagraphTtsInput& input) {
+TextResult<ParagraphAudio> read_paragraph(AudioDb& db, const GenerateParagraphTtsInput& input) {
     auto row = db.prepare(
         fmt::format("SELECT {} FROM paragraph_audio WHERE project_id = ?1 AND file_path = ?2 AND "
                     "paragraph_id = ?3",
@@ -76,8 +75,7 @@ TextResult<ParagraphAudio> read_paragraph(sqlite::Connection& db,
     return std::move(*audio);
 }
 
-std::vector<std::string> project_narration_files(sqlite::Connection& db,
-                                                 std::string_view project_id) {
+std::vector<std::string> project_narration_files(AudioDb& db, std::string_view project_id) {
     return audio_names(db, "SELECT audio_file_path FROM paragraph_audio WHERE project_id = ?1",
                        project_id);
 }

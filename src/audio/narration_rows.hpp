@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/audio_db.hpp"
 #include "audio/input_records.hpp"
 #include "audio/records.hpp"
 #include "infra/result.hpp"
@@ -29,8 +30,7 @@ struct ClaimedParagraph {
 // The row, made when missing, goes to "rendering" with this narration's hash
 // and speaker and loses its error; `now` is its updated_at (and created_at
 // when made).
-TextResult<ClaimedParagraph> claim_paragraph(sqlite::Connection& db,
-                                             const GenerateParagraphTtsInput& input,
+TextResult<ClaimedParagraph> claim_paragraph(AudioDb& db, const GenerateParagraphTtsInput& input,
                                              std::string_view now);
 
 struct RenderedNarration {
@@ -42,15 +42,13 @@ struct RenderedNarration {
 
 // The row becomes "rendered" with the file, at `now`; the narrated text
 // becomes its override text unless it has one.
-TextResult<void> record_rendered(sqlite::Connection& db, const GenerateParagraphTtsInput& input,
+TextResult<void> record_rendered(AudioDb& db, const GenerateParagraphTtsInput& input,
                                  const RenderedNarration& rendered, std::string_view now);
 
-TextResult<ParagraphAudio> read_paragraph(sqlite::Connection& db,
-                                          const GenerateParagraphTtsInput& input);
+TextResult<ParagraphAudio> read_paragraph(AudioDb& db, const GenerateParagraphTtsInput& input);
 
 // The non-null file names of every row of the project; none when the query
 // fails.
-std::vector<std::string> project_narration_files(sqlite::Connection& db,
-                                                 std::string_view project_id);
+std::vector<std::string> project_narration_files(AudioDb& db, std::string_view project_id);
 
 }  // namespace tolvane::audio

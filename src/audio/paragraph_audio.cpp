@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/audio_db.hpp"
 #include "audio/paragraph_audio_files.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
@@ -15,7 +16,6 @@
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::audio {
 
@@ -95,7 +95,7 @@ struct ExistingRow {
     std::optional<std::string> override_text;
 };
 
-sqlite::SqlResult<std::map<std::string, ExistingRow>> existing_rows(sqlite::Connection& db,
+sqlite::SqlResult<std::map<std::string, ExistingRow>> existing_rows(AudioDb& db,
                                                                     std::string_view project_id,
                                                                     std::string_view file_path) {
     auto statement = db.prepare(
@@ -118,7 +118,7 @@ sqlite::SqlResult<std::map<std::string, ExistingRow>> existing_rows(sqlite::Conn
 }
 
 // The statement that brings one existing row to its entry.
-sqlite::SqlResult<void> sync_existing(sqlite::Connection& db, std::string_view project_id,
+sqlite::SqlResult<void> sync_existing(AudioDb& db, std::string_view project_id,
                                       std::string_view file_path, const ParagraphSyncEntry& entry,
                                       const ExistingRow& row, std::int32_t order,
                                       const std::string& now) {
@@ -146,7 +146,7 @@ sqlite::SqlResult<void> sync_existing(sqlite::Connection& db, std::string_view p
 
 // Every statement of the sync; the names of the dropped rows' files that no
 // remaining row names are added to `orphaned`.
-sqlite::SqlResult<void> apply_sync(sqlite::Connection& db, std::string_view project_id,
+sqlite::SqlResult<void> apply_sync(AudioDb& db, std::string_view project_id,
                                    std::string_view file_path,
                                    std::span<const ParagraphSyncEntry> entries,
                                    const std::string& now, std::vector<std::string>& orphaned) {
@@ -197,7 +197,7 @@ template <class Value>
 KindedResult<void> update_column(std::string_view column, std::string_view project_id,
                                  std::string_view file_path, std::string_view paragraph_id,
                                  const Value& value, const Clock& clock) {
-    auto db = project::open_project_db(project_id);
+    auto db = open_audio_db(project_id);
     if (!db) return std::unexpected(display_rejection(db.error()));
     if (auto updated = db->execute(
             fmt::format("UPDATE paragraph_audio SET {} = ?4, updated_at = ?5 WHERE project_id = "
@@ -244,7 +244,7 @@ sqlite::SqlResult<ParagraphAudio> paragraph_audio_from_row(const sqlite::Stateme
 
 Result<std::vector<ParagraphAudio>> query_paragraph_audio(std::string_view project_id,
                                                           std::string_view file_path) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(open_audio_db(project_id));
     auto statement =
         TRY(db.prepare(fmt::format("SELECT {} FROM paragraph_audio WHERE project_id = ?1 AND "
                                    "file_path = ?2 ORDER BY sort_order ASC",
@@ -263,7 +263,7 @@ KindedResult<std::vector<ParagraphAudio>> sync_paragraph_audio(
     std::string_view project_id, std::string_view file_path,
     std::span<const ParagraphSyncEntry> entries, const Clock& clock) {
     {
-        auto db = project::open_project_db(project_id);
+        auto db = open_audio_db(project_id);
         if (!db) return std::unexpected(display_rejection(db.error()));
         const std::string now = now_text(clock);
         auto transaction = sqlite::Transaction::begin_immediate(*db);
@@ -299,7 +299,7 @@ KindedResult<void> update_paragraph_text(std::string_view project_id, std::strin
 
 Result<void> reset_paragraph_audio(std::string_view project_id, std::string_view paragraph_id,
                                    std::string_view file_path, const Clock& clock) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(open_audio_db(project_id));
     const std::string now = now_text(clock);
     const auto names = audio_names(
         db,
@@ -325,7 +325,7 @@ Result<void> reset_paragraph_audio(std::string_view project_id, std::string_view
 void record_paragraph_failure(std::string_view project_id, std::string_view file_path,
                               std::string_view paragraph_id, std::string_view message,
                               const Clock& clock) {
-    auto db = project::open_project_db(project_id);
+    auto db = open_audio_db(project_id);
     if (!db) {
         log::write(log::Level::Warn, LOG_TARGET,
                    "could not open the project db to record a paragraph failure",

@@ -7,13 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "audio/audio_db.hpp"
 #include "audio/narration_rows.hpp"
 #include "audio/paragraph_audio_files.hpp"
 #include "infra/io_error.hpp"
 #include "infra/paths.hpp"
 #include "infra/sqlite.hpp"
 #include "project/hooks.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::audio {
 
@@ -38,7 +38,7 @@ void on_documents_removed(const project::DocumentsRemoved& removed) {
 }  // namespace
 
 void delete_file_paragraph_audio(std::string_view project_id, std::string_view file_path) {
-    auto db = project::open_project_db(project_id);
+    auto db = open_audio_db(project_id);
     if (!db) {
         print_stderr(
             fmt::format("[paragraph_audio_ops] Failed to open DB for audio cleanup ({}): {}\n",
@@ -78,7 +78,7 @@ void delete_file_paragraph_audio(std::string_view project_id, std::string_view f
 }
 
 void delete_project_paragraph_audio_files(std::string_view project_id) {
-    auto db = project::open_project_db(project_id);
+    auto db = open_audio_db(project_id);
     if (!db) return;
     for (const std::string& name : project_narration_files(*db, project_id))
         remove_narration_files(project_id, name, {});

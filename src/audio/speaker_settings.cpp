@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <boost/describe/class.hpp>
 
+#include "audio/audio_db.hpp"
 #include "infra/json/codec.hpp"
 
 namespace tolvane::audio {
@@ -33,7 +34,7 @@ std::optional<bool> flag(const sqlite::Statement& row, int column) {
 
 }  // namespace
 
-TextResult<SpeakerNarrationSettings> read_speaker_settings(sqlite::Connection& db,
+TextResult<SpeakerNarrationSettings> read_speaker_settings(AudioDb& db,
                                                            std::string_view speaker_id) {
     auto not_found = [](const SqliteError& error) {
         return std::unexpected(fmt::format("Speaker not found: {}", error.message));

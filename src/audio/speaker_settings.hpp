@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/audio_db.hpp"
 #include "infra/result.hpp"
 #include "infra/sqlite.hpp"
 
@@ -28,7 +29,7 @@ struct SpeakerNarrationSettings {
 };
 
 // The row is named by id alone: the project is not compared.
-TextResult<SpeakerNarrationSettings> read_speaker_settings(sqlite::Connection& db,
+TextResult<SpeakerNarrationSettings> read_speaker_settings(AudioDb& db,
                                                            std::string_view speaker_id);
 
 // "__clone__" is the codec engine imitating the reference recording; "ft:"

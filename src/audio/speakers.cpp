@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/audio_db.hpp"
 #include "audio/ref_audio.hpp"
 #include "audio/stored_audio_file.hpp"
 #include "infra/log.hpp"
@@ -10,7 +11,6 @@
 #include "infra/sqlite_row_reader.hpp"
 #include "infra/time_format.hpp"
 #include "infra/uuid.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -67,7 +67,7 @@ std::optional<std::string> stored_ref_audio(const std::optional<std::string>& re
 }  // namespace
 
 Result<Speaker> save_speaker(const SaveSpeakerInput& input, const Clock& clock) {
-    sqlite::Connection db = TRY(project::open_project_db(input.project_id));
+    AudioDb db = TRY(open_audio_db(input.project_id));
     const std::string now = rfc3339_utc(clock.now());
     const std::string id = input.id ? *input.id : uuid_v4();
     const std::optional<std::string> ref_audio_path = stored_ref_audio(input.ref_audio_path);
@@ -101,7 +101,7 @@ Result<Speaker> save_speaker(const SaveSpeakerInput& input, const Clock& clock) 
 }
 
 Result<std::vector<Speaker>> list_speakers(std::string_view project_id) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    AudioDb db = TRY(open_audio_db(project_id));
     sqlite::Statement rows =
         TRY(db.prepare(std::string(SPEAKER_COLUMNS) + "WHERE project_id = ?1 ORDER BY name ASC"));
     TRY(rows.bind(1, project_id));
@@ -111,7 +111,7 @@ Result<std::vector<Speaker>> list_speakers(std::string_view project_id) {
 }
 
 Result<void> delete_speaker(std::string_view project_id, std::string_view speaker_id) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    AudioDb db = TRY(open_audio_db(project_id));
     sqlite::Statement files =
         TRY(db.prepare("SELECT file_path FROM audio_files WHERE speaker_id = ?1"));
     TRY(files.bind(1, speaker_id));

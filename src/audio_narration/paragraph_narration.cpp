@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/audio_db.hpp"
 #include "audio/narration_rows.hpp"
 #include "audio/paragraph_audio.hpp"
 #include "audio/paragraph_audio_files.hpp"
@@ -20,7 +21,6 @@
 #include "infra/paths.hpp"
 #include "infra/task.hpp"
 #include "infra/time_format.hpp"
-#include "project/project_db.hpp"
 #include "project/project_settings.hpp"
 
 namespace tolvane::audio {
@@ -52,8 +52,8 @@ std::string now_text(const Clock& clock) {
     return rfc3339_utc(clock.now());
 }
 
-Step<sqlite::Connection> open_db(std::string_view project_id) {
-    auto db = project::open_project_db(project_id);
+Step<AudioDb> open_db(std::string_view project_id) {
+    auto db = open_audio_db(project_id);
     if (!db) return fail(db.error().display());
     return std::move(*db);
 }
@@ -72,7 +72,7 @@ Step<ClaimedParagraph> claim_row(const GenerateParagraphTtsInput& input, const C
 void remove_replaced_file(const GenerateParagraphTtsInput& input,
                           const std::optional<std::string>& previous, const std::string& current) {
     if (!previous || *previous == current) return;
-    auto db = project::open_project_db(input.project_id);
+    auto db = open_audio_db(input.project_id);
     if (!db) return;
     const auto in_use =
         audio_paths(input.project_id, project_narration_files(*db, input.project_id));

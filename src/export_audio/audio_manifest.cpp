@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "audio/audio_db.hpp"
 #include "audio/narrated_tracks.hpp"
 #include "export_audio/document_names.hpp"
 #include "infra/paths.hpp"
 #include "infra/utf8.hpp"
 #include "project/chapters.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::export_::audio {
 namespace {
@@ -22,8 +22,8 @@ struct Document {
 };
 
 // In chapter order: a missing order counts as 0, ties by file path in byte order.
-Result<std::vector<Document>> narrated_documents(sqlite::Connection& db,
-                                                 std::string_view project_id) {
+Result<std::vector<Document>> documents_in_chapter_order(tolvane::audio::AudioDb& db,
+                                                         std::string_view project_id) {
     std::vector<Document> documents;
     for (std::string& path : TRY(tolvane::audio::narrated_documents(db, project_id))) {
         project::ChapterPlacing chapter = TRY(project::chapter_placing(db, project_id, path));
@@ -49,7 +49,7 @@ ExportableTrack exportable_track(NarratedTrack row, std::string_view project_id)
     return track;
 }
 
-Result<ExportableFile> exportable_file(sqlite::Connection& db, std::string_view project_id,
+Result<ExportableFile> exportable_file(tolvane::audio::AudioDb& db, std::string_view project_id,
                                        Document document) {
     ExportableFile file;
     for (NarratedTrack& row :
@@ -72,8 +72,8 @@ Result<ExportableFile> exportable_file(sqlite::Connection& db, std::string_view 
 }  // namespace
 
 Result<std::vector<ExportableFile>> get_export_audio_manifest(std::string_view project_id) {
-    auto db = TRY(project::open_project_db(project_id));
-    std::vector<Document> documents = TRY(narrated_documents(db, project_id));
+    auto db = TRY(tolvane::audio::open_audio_db(project_id));
+    std::vector<Document> documents = TRY(documents_in_chapter_order(db, project_id));
     std::vector<ExportableFile> files;
     files.reserve(documents.size());
     for (Document& document : documents) {

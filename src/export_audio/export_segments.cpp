@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "audio/audio_db.hpp"
 #include "audio/narrated_tracks.hpp"
 #include "export_audio/document_names.hpp"
 #include "infra/paths.hpp"
 #include "project/chapters.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::export_::audio {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using tolvane::audio::RenderedTrack;
 
-std::string chapter_title(sqlite::Connection& db, std::string_view project_id,
+std::string chapter_title(tolvane::audio::AudioDb& db, std::string_view project_id,
                           std::string_view file_path) {
     if (auto title = project::stored_chapter_name(db, project_id, file_path))
         return std::move(*title);
@@ -30,7 +30,7 @@ bool on_disk(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-Result<void> add_narration(sqlite::Connection& db, std::string_view project_id,
+Result<void> add_narration(tolvane::audio::AudioDb& db, std::string_view project_id,
                            std::string_view file_path, std::vector<WavSegment>& segments) {
     for (RenderedTrack& track : TRY(tolvane::audio::rendered_tracks(db, project_id, file_path))) {
         fs::path audio = paths::project_audio_file_path(project_id, track.audio_file);
@@ -46,7 +46,7 @@ Result<void> add_narration(sqlite::Connection& db, std::string_view project_id,
 
 Result<ExportSegments> collect_export_segments(std::string_view project_id,
                                                std::span<const std::string> file_paths) {
-    auto db = TRY(project::open_project_db(project_id));
+    auto db = TRY(tolvane::audio::open_audio_db(project_id));
     ExportSegments collected;
     for (const std::string& file_path : file_paths) {
         collected.chapters.push_back({.title = chapter_title(db, project_id, file_path),

@@ -2,9 +2,12 @@
 // A schema as data: an ordered script of tables, indexes, added columns and
 // data migrations that the schema pass (project_db.hpp) walks on every
 // opening. The project database's own script holds the tables of the
-// project's files, settings, chat, narration and writing statistics; a store
-// that keeps tables of its own in the database gives its script at opening.
+// project's files, settings, chat, writing statistics and the style bible; a
+// store that keeps tables of its own in the database gives its script at
+// opening.
 
+#include <algorithm>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -44,7 +47,13 @@ constexpr SchemaStep migrate_rows(std::string_view of_table, std::string_view sq
     return {SchemaStepKind::Migration, of_table, {}, sql, probe};
 }
 
-// The project's own 55 steps: 14 tables, 10 indexes, 31 added columns.
+// How many steps of a script are of `kind`: for a script's checks of itself.
+constexpr std::size_t steps_of(std::span<const SchemaStep> script, SchemaStepKind kind) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        script, [kind](const SchemaStep& step) { return step.kind == kind; }));
+}
+
+// The project's own 29 steps: 11 tables, 6 indexes, 12 added columns.
 std::span<const SchemaStep> schema_script();
 
 }  // namespace tolvane::project

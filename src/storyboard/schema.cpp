@@ -1,6 +1,5 @@
 #include "storyboard/schema.hpp"
 
-#include <algorithm>
 #include <array>
 
 namespace tolvane::storyboard {
@@ -11,8 +10,8 @@ using project::add_column;
 using project::create_index;
 using project::create_table;
 using project::migrate_rows;
-using project::SchemaStep;
 using project::SchemaStepKind;
+using project::steps_of;
 
 constexpr std::array SCRIPT = {
     // Tables of the earlier scene-image storyboard, kept in every database.
@@ -374,15 +373,11 @@ constexpr std::array SCRIPT = {
                "ALTER TABLE asset_reference_images ADD COLUMN comfy_prompt_id TEXT"),
 };
 
-constexpr auto count_of(SchemaStepKind kind) {
-    return std::count_if(SCRIPT.begin(), SCRIPT.end(),
-                         [kind](const SchemaStep& step) { return step.kind == kind; });
-}
 static_assert(SCRIPT.size() == 64);
-static_assert(count_of(SchemaStepKind::CreateTable) == 13);
-static_assert(count_of(SchemaStepKind::CreateIndex) == 14);
-static_assert(count_of(SchemaStepKind::AddColumn) == 36);
-static_assert(count_of(SchemaStepKind::Migration) == 1);
+static_assert(steps_of(SCRIPT, SchemaStepKind::CreateTable) == 13);
+static_assert(steps_of(SCRIPT, SchemaStepKind::CreateIndex) == 14);
+static_assert(steps_of(SCRIPT, SchemaStepKind::AddColumn) == 36);
+static_assert(steps_of(SCRIPT, SchemaStepKind::Migration) == 1);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/audio_db.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/interrupted_renders.hpp"
@@ -29,6 +30,7 @@ TEST(InterruptedWork, TheStartUpSweepEndsWhatAnEndedProcessLeft) {
     testing::write_file(work / "concat.wav", "RIFF");
     testing::make_bare_project("p1");
     ASSERT_TRUE(project::init_project_db("p1"));
+    ASSERT_TRUE(audio::open_audio_db("p1"));  // the narration's tables, beside the storyboard's
     {
         auto db = storyboard::open_storyboard_db("p1");
         ASSERT_TRUE(db);

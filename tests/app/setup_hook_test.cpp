@@ -13,6 +13,7 @@
 #include "app/mounted_events.hpp"
 #include "app/setup_steps.hpp"
 #include "app/shutdown.hpp"
+#include "audio/audio_db.hpp"
 #include "audio/playback_state.hpp"
 #include "embedding/embedding_state.hpp"
 #include "embedding/load_on_demand.hpp"
@@ -35,7 +36,6 @@
 #include "memory/manager.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "project/file_tree.hpp"
-#include "project/project_db.hpp"
 #include "project/project_settings.hpp"
 #include "project/projects.hpp"
 #include "support/captured_stream.hpp"
@@ -305,7 +305,7 @@ TEST(SetupHook, GivesTheProjectStoreItsSteps) {
 
     write_file(paths::project_audio_file_path(made->id, "p_a1.wav"), "RIFF");
     {
-        auto db = project::open_project_db(made->id);
+        auto db = audio::open_audio_db(made->id);
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->execute(
             "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/audio_db.hpp"
 #include "audio/speaker_name.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         testing::make_bare_project(PROJECT);
         ASSERT_TRUE(project::init_project_db(PROJECT));
-        auto db = project::open_project_db(PROJECT);
+        auto db = audio::open_audio_db(PROJECT);
         ASSERT_TRUE(db);
         ASSERT_TRUE(
             db->execute("INSERT INTO speakers (id, project_id, name, created_at, "
@@ -106,7 +107,7 @@ TEST_F(NarrationStore, InsertedFileHoldsTheBytesAndItsRowTheValues) {
     EXPECT_FALSE(audio->duration_secs);
     EXPECT_FALSE(audio->cfg_weight);
 
-    auto db = project::open_project_db(PROJECT);
+    auto db = audio::open_audio_db(PROJECT);
     auto row = db->prepare(
         "SELECT project_id, speaker_id, prompt_text, file_path, file_size, format, created_at, "
         "speaker_name, voice, exaggeration, cfg_weight, mix_voice, mix_ratio, speed, "
@@ -137,7 +138,7 @@ TEST_F(NarrationStore, FailedInsertRemovesItsWavAndLeavesNoRow) {
     EXPECT_EQ(audio.error().kind(), AppErrorKind::DatabaseError);
     EXPECT_EQ(audio.error().display(), "Database error: FOREIGN KEY constraint failed");
     EXPECT_EQ(files_in_audio_folder(), 0u);
-    auto db = project::open_project_db(PROJECT);
+    auto db = audio::open_audio_db(PROJECT);
     auto count = db->prepare("SELECT COUNT(*) FROM audio_files");
     ASSERT_EQ(*count->step(), sqlite::Step::Row);
     EXPECT_EQ(count->column_int64(0), 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/audio_db.hpp"
 #include "infra/clock.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
@@ -31,7 +32,7 @@ protected:
     // Runs SQL with bound values on a fresh connection.
     template <class... Values>
     void sql(std::string_view statement, const Values&... values) {
-        auto db = project::open_project_db(PROJECT);
+        auto db = audio::open_audio_db(PROJECT);
         ASSERT_TRUE(db);
         auto done = db->execute(statement, values...);
         ASSERT_TRUE(done) << done.error().message;
@@ -48,7 +49,7 @@ protected:
             id, PROJECT, speaker_id, stored_path, created_at);
     }
     std::int64_t count(std::string_view table) {
-        auto db = project::open_project_db(PROJECT);
+        auto db = audio::open_audio_db(PROJECT);
         auto statement = db->prepare("SELECT COUNT(*) FROM " + std::string(table));
         if (!statement || !statement->step()) return -1;
         return statement->column_int64(0);

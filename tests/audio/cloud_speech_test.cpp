@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/audio_db.hpp"
 #include "auth/auth_events.hpp"
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
@@ -42,7 +43,7 @@ protected:
         auth::set_auth_event_emitter([](const auth::AuthEvent&) { return TextResult<void>{}; });
         testing::make_bare_project(PROJECT);
         ASSERT_TRUE(project::init_project_db(PROJECT));
-        auto db = project::open_project_db(PROJECT);
+        auto db = audio::open_audio_db(PROJECT);
         ASSERT_TRUE(
             db->execute("INSERT INTO speakers (id, project_id, name, created_at, "
                         "updated_at) VALUES ('s1', ?1, 'Nora', 'x', 'x')",
@@ -78,7 +79,7 @@ protected:
         return error ? 0 : static_cast<std::size_t>(std::distance(entries, {}));
     }
     static std::int64_t audio_rows() {
-        auto db = project::open_project_db(PROJECT);
+        auto db = audio::open_audio_db(PROJECT);
         auto count = db->prepare("SELECT COUNT(*) FROM audio_files");
         EXPECT_EQ(*count->step(), sqlite::Step::Row);
         return count->column_int64(0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_db.hpp"
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
 #include "support/bare_project.hpp"
@@ -29,7 +30,7 @@ protected:
     }
     void add_row(const std::string& row_id, const std::string& file_path,
                  const std::optional<std::string>& audio) {
-        auto db = project::open_project_db(m_id);
+        auto db = audio::open_audio_db(m_id);
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->execute(
             "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
@@ -37,7 +38,7 @@ protected:
             row_id, m_id, file_path, audio));
     }
     std::vector<std::string> rows() {
-        auto db = project::open_project_db(m_id);
+        auto db = audio::open_audio_db(m_id);
         std::vector<std::string> ids;
         auto statement = db->prepare("SELECT id FROM paragraph_audio ORDER BY id");
         while (*statement->step() == sqlite::Step::Row) ids.push_back(statement->column_text(0));

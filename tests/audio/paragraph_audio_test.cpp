@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_db.hpp"
 #include "audio/interrupted_narrations.hpp"
 #include "audio/paragraph_audio_files.hpp"
 #include "audio/wav_duration.hpp"
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE(project::init_project_db(m_id));
     }
     void add(const Row& row) {
-        auto db = project::open_project_db(m_id);
+        auto db = audio::open_audio_db(m_id);
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->execute(
             "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "
@@ -56,7 +57,7 @@ protected:
             row.text_hash, row.status, row.audio, row.override_text, row.error, row.sort_order));
     }
     void sql(const std::string& statement) {
-        auto db = project::open_project_db(m_id);
+        auto db = audio::open_audio_db(m_id);
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->exec(statement));
     }

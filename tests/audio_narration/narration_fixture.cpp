@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "audio/audio_db.hpp"
 #include "audio/paragraph_audio.hpp"
 #include "audio_narration/paragraph_narration.hpp"
 #include "infra/file_bytes.hpp"
@@ -70,7 +71,7 @@ void NarrationTest::SetUp() {
 }
 
 void NarrationTest::add_speaker(const SpeakerColumns& speaker, const std::string& id) {
-    auto db = project::open_project_db(m_id);
+    auto db = audio::open_audio_db(m_id);
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->execute(
         "INSERT OR REPLACE INTO speakers (id, project_id, name, voice, mix_voice, mix_ratio, "
@@ -81,7 +82,7 @@ void NarrationTest::add_speaker(const SpeakerColumns& speaker, const std::string
 }
 
 void NarrationTest::sql(const std::string& statement) {
-    auto db = project::open_project_db(m_id);
+    auto db = audio::open_audio_db(m_id);
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->exec(statement));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_db.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
 #include "local_tts_speech/generate_audio.hpp"
@@ -135,7 +136,7 @@ protected:
     void SetUp() override {
         testing::make_bare_project(PROJECT);
         ASSERT_TRUE(project::init_project_db(PROJECT));
-        auto db = project::open_project_db(PROJECT);
+        auto db = audio::open_audio_db(PROJECT);
         ASSERT_TRUE(db);
         ASSERT_TRUE(
             db->execute("INSERT INTO speakers (id, project_id, name, created_at, "

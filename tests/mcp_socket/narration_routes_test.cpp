@@ -8,10 +8,10 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "audio/audio_db.hpp"
 #include "audio/paragraph_audio.hpp"
 #include "bridge_fixture.hpp"
 #include "infra/paths.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -380,7 +380,7 @@ TEST_F(NarrationRoutesTest, DeletingCountsTheRowsThatHadAudio) {
 TEST_F(NarrationRoutesTest, AWholeFileDeletionThatLeftItsRowsIsReportedAsFailed) {
     started_and_finished();
     m_host->clear();
-    auto db = project::open_project_db(m_id);
+    auto db = audio::open_audio_db(m_id);
     ASSERT_TRUE(db);
     ASSERT_TRUE(
         db->exec("CREATE TRIGGER keep_rows BEFORE DELETE ON paragraph_audio "

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/audio_db.hpp"
 #include "file_store_fixture.hpp"
 #include "infra/sqlite.hpp"
 #include "project/project_db.hpp"
@@ -400,7 +401,7 @@ TEST_F(FileTree, DeletingAFolderRemovesSidecarsAndNarrationOfEachDocument) {
     write_sidecar("x/sub/two.fountain");
     write_sidecar("keep.md");
     write(".studio/audio/p_one.wav", "RIFF");
-    auto db = open_project_db(id);
+    auto db = audio::open_audio_db(id);
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->execute(
         "INSERT INTO paragraph_audio (id, project_id, file_path, paragraph_id, text_hash, "

@@ -69,36 +69,6 @@ const std::map<std::string, std::vector<std::string>>& expected_tables() {
         {"file_references",
          {"id", "project_id", "source_file", "target_file", "reference_type", "context",
           "created_at", "updated_at"}},
-        {"speakers",
-         {"id",
-          "project_id",
-          "name",
-          "voice",
-          "exaggeration",
-          "cfg_weight",
-          "speed",
-          "chunk_size",
-          "gpu_only",
-          "created_at",
-          "updated_at",
-          "color",
-          "mix_voice",
-          "mix_ratio",
-          "ref_audio_path",
-          "fx_reverb_preset",
-          "fx_reverb_mix",
-          "fx_presence_db",
-          "fx_normalize",
-          "fx_trim_silence"}},
-        {"audio_files",
-         {"id", "project_id", "speaker_id", "prompt_text", "file_path", "file_size",
-          "duration_secs", "format", "created_at", "speaker_name", "voice", "exaggeration",
-          "cfg_weight", "speed", "mix_voice", "mix_ratio"}},
-        {"paragraph_audio",
-         {"id", "project_id", "file_path", "paragraph_id", "text_hash", "status", "speaker_id",
-          "audio_file_path", "file_size", "duration_secs", "word_timings", "error_message",
-          "rendered_at", "created_at", "updated_at", "pause_after_secs", "override_text",
-          "sort_order"}},
         {"writing_sessions", {"file_path", "date", "words_added", "created_at"}},
         {"promptkit_style_bible", {"project_id", "json", "updated_at"}},
     };
@@ -109,9 +79,7 @@ const std::set<std::string>& expected_indexes() {
     static const std::set<std::string> indexes = {
         "idx_messages_conversation_id", "idx_template_fields_template_id",
         "idx_metadata_fields_file",     "idx_file_references_source",
-        "idx_file_references_target",   "idx_speakers_project_id",
-        "idx_audio_files_project_id",   "idx_audio_files_speaker_id",
-        "idx_paragraph_audio_file",     "idx_writing_sessions_date",
+        "idx_file_references_target",   "idx_writing_sessions_date",
     };
     return indexes;
 }
@@ -167,7 +135,7 @@ TEST_F(ProjectDb, NewDatabaseHoldsEveryTableColumnAndIndex) {
     auto db = open(id);
     const auto tables = column_texts(
         db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-    EXPECT_EQ(tables.size(), 14u);
+    EXPECT_EQ(tables.size(), 11u);
     for (const auto& [table, columns] : expected_tables()) {
         EXPECT_EQ(column_texts(db, "SELECT name FROM pragma_table_info(?1)", table), columns)
             << table;

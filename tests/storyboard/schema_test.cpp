@@ -256,13 +256,13 @@ TEST_F(StoryboardSchema, TheFirstOpeningAddsEveryTableColumnAndIndex) {
 
     auto db = open();
     const auto tables = column_texts(db, TABLE_NAMES);
-    EXPECT_EQ(tables.size(), 27u);
+    EXPECT_EQ(tables.size(), 24u);
     for (const auto& [table, columns] : expected_tables()) {
         EXPECT_EQ(column_texts(db, "SELECT name FROM pragma_table_info(?1)", table), columns)
             << table;
     }
     std::set<std::string> indexes = names(INDEX_NAMES);
-    EXPECT_EQ(indexes.size(), 24u);
+    EXPECT_EQ(indexes.size(), 20u);
     for (const std::string& index : expected_indexes())
         EXPECT_TRUE(indexes.contains(index)) << index;
 }
@@ -357,7 +357,7 @@ TEST_F(StoryboardSchema, DatabaseChangedByOtherMeansIsCaughtUp) {
         auto db = raw_connection();
         ASSERT_TRUE(
             db.exec("DROP INDEX idx_assets_category; DROP TABLE project_ui_state;"
-                    "ALTER TABLE speakers DROP COLUMN fx_trim_silence"));
+                    "ALTER TABLE project_settings DROP COLUMN image_default_style"));
     }
     auto db = open();
     EXPECT_EQ(column_texts(db,
@@ -365,9 +365,9 @@ TEST_F(StoryboardSchema, DatabaseChangedByOtherMeansIsCaughtUp) {
                            "('idx_assets_category', 'project_ui_state') ORDER BY name"),
               (std::vector<std::string>{"idx_assets_category", "project_ui_state"}));
     EXPECT_EQ(column_texts(db,
-                           "SELECT name FROM pragma_table_info('speakers') "
-                           "WHERE name = 'fx_trim_silence'"),
-              std::vector<std::string>{"fx_trim_silence"});
+                           "SELECT name FROM pragma_table_info('project_settings') "
+                           "WHERE name = 'image_default_style'"),
+              std::vector<std::string>{"image_default_style"});
 }
 
 TEST_F(StoryboardSchema, MigratesOldSceneSamplerSettings) {
