@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "chat/chat_db.hpp"
 #include "chat/summaries.hpp"
 #include "infra/sqlite.hpp"
 #include "infra/sqlite_row_reader.hpp"
@@ -10,7 +11,6 @@
 #include "infra/uuid.hpp"
 #include "knowledge/chunk_store.hpp"
 #include "knowledge/knowledge_db.hpp"
-#include "project/project_db.hpp"
 
 namespace tolvane::chat::ops {
 namespace {
@@ -50,7 +50,7 @@ bool is_writing_style(std::string_view style) {
 
 Result<Conversation> insert_conversation(std::string_view project_id, std::string_view title,
                                          std::string_view writing_style, const Clock& clock) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    sqlite::Connection db = TRY(open_chat_db(project_id));
     const std::string now = rfc3339_utc(clock.now());
     Conversation conversation{.id = uuid_v4(),
                               .project_id = std::string(project_id),
@@ -67,7 +67,7 @@ Result<Conversation> insert_conversation(std::string_view project_id, std::strin
 }
 
 Result<std::vector<Conversation>> list_conversations(std::string_view project_id) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    sqlite::Connection db = TRY(open_chat_db(project_id));
     sqlite::Statement select = TRY(db.prepare(
         "SELECT id, project_id, title, writing_style, created_at, updated_at FROM conversations "
         "WHERE project_id = ?1 ORDER BY updated_at DESC"));
@@ -81,7 +81,7 @@ Result<std::vector<Conversation>> list_conversations(std::string_view project_id
 
 Result<Conversation> get_conversation(std::string_view project_id,
                                       std::string_view conversation_id) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    sqlite::Connection db = TRY(open_chat_db(project_id));
     sqlite::Statement select =
         TRY(db.prepare("SELECT id, project_id, title, writing_style, created_at, updated_at FROM "
                        "conversations WHERE id = ?1"));
@@ -98,7 +98,7 @@ KindedResult<void> update_writing_style(std::string_view project_id,
     if (!is_writing_style(writing_style)) {
         return std::unexpected("Invalid writing style: " + std::string(writing_style));
     }
-    auto db = project::open_project_db(project_id);
+    auto db = open_chat_db(project_id);
     if (!db) return std::unexpected(display_rejection(db.error()));
     auto updated = db->execute(
         "UPDATE conversations SET writing_style = ?1, updated_at = ?2 WHERE id = ?3 AND "
@@ -109,7 +109,7 @@ KindedResult<void> update_writing_style(std::string_view project_id,
 }
 
 Result<void> delete_conversation(std::string_view project_id, std::string_view conversation_id) {
-    sqlite::Connection db = TRY(project::open_project_db(project_id));
+    sqlite::Connection db = TRY(open_chat_db(project_id));
     sqlite::Statement count = TRY(db.prepare("SELECT COUNT(*) FROM conversations WHERE id = ?1"));
     TRY(count.bind(1, conversation_id));
     TRY(count.step());  // COUNT(*) always gives its one row

@@ -5,7 +5,7 @@
 // Ids from the caller are bound as values and never checked for form.
 //
 // Errors (AppError): NotFound "Project database not found for '{id}'" from
-// open_project_db, nothing created; DatabaseError with SQLite's message
+// open_chat_db, nothing created; DatabaseError with SQLite's message
 // otherwise, including a stored NULL where a text belongs. The exceptions are
 // stated beside the operations. Threads: any; blocking.
 
@@ -44,7 +44,7 @@ Result<Conversation> get_conversation(std::string_view project_id,
 // Sets the style and advances updated_at; an id without a conversation in the
 // project changes nothing and is no error.
 // Errors: the text "Invalid writing style: {style}" for a style outside the
-// four, checked before the database is opened; open_project_db's failure as
+// four, checked before the database is opened; open_chat_db's failure as
 // its display text and kind; SQLite's words alone when the update fails.
 KindedResult<void> update_writing_style(std::string_view project_id,
                                         std::string_view conversation_id,

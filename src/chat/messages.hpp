@@ -5,7 +5,7 @@
 // Ids from the caller are bound as values and never checked for form.
 //
 // Errors (AppError): NotFound "Project database not found for '{id}'" from
-// open_project_db, nothing created; DatabaseError with SQLite's message
+// open_chat_db, nothing created; DatabaseError with SQLite's message
 // otherwise (a message for a conversation that does not exist fails with the
 // foreign-key error). Threads: any; blocking.
 

@@ -7,30 +7,6 @@ namespace tolvane::project {
 namespace {
 
 constexpr std::array SCRIPT = {
-    // Chat.
-    create_table("conversations", R"sql(CREATE TABLE IF NOT EXISTS conversations (
-    id TEXT PRIMARY KEY,
-    project_id TEXT NOT NULL,
-    title TEXT NOT NULL,
-    created_at TEXT NOT NULL,
-    updated_at TEXT NOT NULL
-))sql"),
-    create_table("messages", R"sql(CREATE TABLE IF NOT EXISTS messages (
-    id TEXT PRIMARY KEY,
-    conversation_id TEXT NOT NULL,
-    role TEXT NOT NULL,
-    content TEXT NOT NULL,
-    created_at TEXT NOT NULL,
-    FOREIGN KEY (conversation_id) REFERENCES conversations(id) ON DELETE CASCADE
-))sql"),
-    create_index(
-        "messages", "idx_messages_conversation_id",
-        "CREATE INDEX IF NOT EXISTS idx_messages_conversation_id ON messages(conversation_id)"),
-    add_column("messages", "rag_sources", "ALTER TABLE messages ADD COLUMN rag_sources TEXT"),
-    add_column(
-        "conversations", "writing_style",
-        "ALTER TABLE conversations ADD COLUMN writing_style TEXT NOT NULL DEFAULT 'creative'"),
-
     // File-tree UI state and project settings.
     create_table("project_ui_state", R"sql(CREATE TABLE IF NOT EXISTS project_ui_state (
     project_id TEXT PRIMARY KEY,
@@ -172,10 +148,10 @@ constexpr std::array SCRIPT = {
 ))sql"),
 };
 
-static_assert(SCRIPT.size() == 29);
-static_assert(steps_of(SCRIPT, SchemaStepKind::CreateTable) == 11);
-static_assert(steps_of(SCRIPT, SchemaStepKind::CreateIndex) == 6);
-static_assert(steps_of(SCRIPT, SchemaStepKind::AddColumn) == 12);
+static_assert(SCRIPT.size() == 24);
+static_assert(steps_of(SCRIPT, SchemaStepKind::CreateTable) == 9);
+static_assert(steps_of(SCRIPT, SchemaStepKind::CreateIndex) == 5);
+static_assert(steps_of(SCRIPT, SchemaStepKind::AddColumn) == 10);
 
 }  // namespace
 

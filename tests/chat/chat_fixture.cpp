@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "chat/chat_db.hpp"
 #include "chat/commands.hpp"
 #include "infra/sqlite_vec.hpp"
-#include "project/project_db.hpp"
 #include "project/projects.hpp"
 
 namespace tolvane::chat::testing {
@@ -41,7 +41,7 @@ std::string ChatStoreTest::refused(std::string_view command, std::string argumen
 }
 
 sqlite::Connection ChatStoreTest::db() const {
-    auto connection = project::open_project_db(project);
+    auto connection = open_chat_db(project);
     if (!connection) throw std::runtime_error(connection.error().display());
     return std::move(*connection);
 }

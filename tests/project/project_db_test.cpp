@@ -27,9 +27,6 @@ using testing::TempDir;
 // the create statement's columns, then the added ones in script order.
 const std::map<std::string, std::vector<std::string>>& expected_tables() {
     static const std::map<std::string, std::vector<std::string>> tables = {
-        {"conversations",
-         {"id", "project_id", "title", "created_at", "updated_at", "writing_style"}},
-        {"messages", {"id", "conversation_id", "role", "content", "created_at", "rag_sources"}},
         {"project_ui_state",
          {"project_id", "last_selected_file_path", "expanded_folder_paths", "scroll_position",
           "updated_at"}},
@@ -77,9 +74,9 @@ const std::map<std::string, std::vector<std::string>>& expected_tables() {
 
 const std::set<std::string>& expected_indexes() {
     static const std::set<std::string> indexes = {
-        "idx_messages_conversation_id", "idx_template_fields_template_id",
-        "idx_metadata_fields_file",     "idx_file_references_source",
-        "idx_file_references_target",   "idx_writing_sessions_date",
+        "idx_template_fields_template_id", "idx_metadata_fields_file",
+        "idx_file_references_source",      "idx_file_references_target",
+        "idx_writing_sessions_date",
     };
     return indexes;
 }
@@ -135,7 +132,7 @@ TEST_F(ProjectDb, NewDatabaseHoldsEveryTableColumnAndIndex) {
     auto db = open(id);
     const auto tables = column_texts(
         db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-    EXPECT_EQ(tables.size(), 11u);
+    EXPECT_EQ(tables.size(), 9u);
     for (const auto& [table, columns] : expected_tables()) {
         EXPECT_EQ(column_texts(db, "SELECT name FROM pragma_table_info(?1)", table), columns)
             << table;
@@ -169,12 +166,12 @@ TEST_F(ProjectDb, ConnectionsUseWalBusyTimeoutAndForeignKeys) {
     EXPECT_EQ(single_int(db, "PRAGMA foreign_keys"), 1);
 
     ASSERT_TRUE(
-        db.exec("INSERT INTO conversations (id, project_id, title, created_at, updated_at) "
-                "VALUES ('c1', 'p1', 't', 'x', 'x');"
-                "INSERT INTO messages (id, conversation_id, role, content, created_at) "
-                "VALUES ('m1', 'c1', 'user', 'hi', 'x'), ('m2', 'c1', 'user', 'yo', 'x');"));
-    ASSERT_TRUE(db.exec("DELETE FROM conversations WHERE id = 'c1'"));
-    EXPECT_EQ(single_int(db, "SELECT count(*) FROM messages"), 0);
+        db.exec("INSERT INTO metadata_templates (id, project_id, name, created_at, updated_at) "
+                "VALUES ('t1', 'p1', 'Scene', 'x', 'x');"
+                "INSERT INTO template_fields (id, template_id, field_name, field_type, created_at) "
+                "VALUES ('f1', 't1', 'Mood', 'text', 'x'), ('f2', 't1', 'Place', 'text', 'x');"));
+    ASSERT_TRUE(db.exec("DELETE FROM metadata_templates WHERE id = 't1'"));
+    EXPECT_EQ(single_int(db, "SELECT count(*) FROM template_fields"), 0);
 }
 
 TEST_F(ProjectDb, MissingDatabaseIsNotFoundAndCreatesNothing) {
@@ -264,12 +261,13 @@ TEST_P(BrokenSchema, FailsTheOpening) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenSchema,
     ::testing::Values(
-        // messages is indexed (step 3) before any column is added.
-        BrokenSchemaCase{"index_on_a_view", "CREATE VIEW messages AS SELECT 1 AS conversation_id",
+        // template_fields is indexed right after its create statement.
+        BrokenSchemaCase{"index_on_a_view",
+                         "CREATE VIEW template_fields AS SELECT 1 AS template_id",
                          "Database error: views may not be indexed"},
-        // conversations gets writing_style (step 5) after the index of messages.
+        // project_settings gets editor_page_width before any index.
         BrokenSchemaCase{"column_on_a_view",
-                         "CREATE VIEW conversations AS SELECT 1 AS id, 2 AS project_id",
+                         "CREATE VIEW project_settings AS SELECT 1 AS project_id",
                          "Database error: Cannot add a column to a view"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -256,13 +256,13 @@ TEST_F(StoryboardSchema, TheFirstOpeningAddsEveryTableColumnAndIndex) {
 
     auto db = open();
     const auto tables = column_texts(db, TABLE_NAMES);
-    EXPECT_EQ(tables.size(), 24u);
+    EXPECT_EQ(tables.size(), 22u);
     for (const auto& [table, columns] : expected_tables()) {
         EXPECT_EQ(column_texts(db, "SELECT name FROM pragma_table_info(?1)", table), columns)
             << table;
     }
     std::set<std::string> indexes = names(INDEX_NAMES);
-    EXPECT_EQ(indexes.size(), 20u);
+    EXPECT_EQ(indexes.size(), 19u);
     for (const std::string& index : expected_indexes())
         EXPECT_TRUE(indexes.contains(index)) << index;
 }
