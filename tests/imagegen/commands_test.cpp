@@ -85,5 +85,18 @@ TEST_F(GenerationCommands, TheShotStillAnswersItsRowOrOnlyTheDisplayText) {
     EXPECT_EQ(refused.count, 1);
 }
 
+// The clip answers later, once, on the same road as the still.
+TEST_F(GenerationCommands, TheShotClipAnswersItsRefusalOnceWithTheDisplayText) {
+    const auto refused =
+        call("generate_shot_video",
+             {{"input", {{"projectId", id}, {"shotId", shot}, {"prompt", " "}}}}, m_state);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.text,
+              "Invalid input: prompt is empty — describe the motion and camera move this clip "
+              "should show");
+    EXPECT_EQ(refused.count, 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM storyboard_shot_video_generations"), "0");
+}
+
 }  // namespace
 }  // namespace tolvane::imagegen
