@@ -209,7 +209,7 @@ Result<bool> walk_script(sqlite::Connection& db, std::span<const SchemaStep> scr
 }
 
 // A script none of whose tables exist yet takes them all in one transaction:
-// fifty separate commits would cost a quarter of a second of fsyncs, and
+// dozens of separate commits would cost a quarter of a second of fsyncs, and
 // before its first table there is nothing a rollback could take away.
 Result<bool> bring_script_up_to_date(sqlite::Connection& db, std::span<const SchemaStep> script,
                                      LiveSchema& live) {
