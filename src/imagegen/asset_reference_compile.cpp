@@ -21,8 +21,7 @@ Result<promptkit::Compiled> compile_asset_reference_for_render(storyboard::Story
             "this asset version has no structured data yet — fill in the Structured form "
             "before generating its reference image"));
     }
-    const std::optional<promptkit::StyleBible> style =
-        TRY(promptkit::load_style_bible(db, project_id));
+    const std::optional<promptkit::StyleBible> style = TRY(promptkit::load_style_bible(project_id));
     if (!style) {
         return std::unexpected(AppError::invalid_input(
             "this project has no style bible yet — set one in Storyboard → Style bible before "

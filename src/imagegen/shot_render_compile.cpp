@@ -52,7 +52,7 @@ Result<CompiledShotRender> compile_shot_for_render(
     std::optional<storyboard::ComfyQuality> quality) {
     const promptkit::Shot shot = TRY(promptkit::parse_shot(shot_json, quality));
     const promptkit::PromptkitLibrary library = TRY(promptkit::load_library(db, project_id));
-    const auto style = TRY(promptkit::load_style_bible(db, project_id));
+    const auto style = TRY(promptkit::load_style_bible(project_id));
     if (!style)
         return std::unexpected(AppError::invalid_input(
             "this project has no style bible yet — set one in Storyboard → Style bible before "

@@ -11,7 +11,6 @@
 #include "mcp_socket/image_runs.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/records/image_records.hpp"
-#include "project/project_db.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "storyboard/asset_store.hpp"
 #include "storyboard/shot_store.hpp"
@@ -65,9 +64,7 @@ std::expected<std::optional<ComfyQuality>, BridgeError> parse_quality(
 
 std::expected<std::optional<promptkit::StyleBible>, BridgeError> read_style_bible(
     std::string_view project_id) {
-    auto db = project::open_project_db(project_id);
-    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
-    auto bible = promptkit::load_style_bible(*db, project_id);
+    auto bible = promptkit::load_style_bible(project_id);
     if (!bible) return std::unexpected(bridge_error_from_app_error(bible.error()));
     return std::move(*bible);
 }

@@ -9,7 +9,6 @@
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/records/file_records.hpp"
-#include "project/project_db.hpp"
 #include "promptkit/style_bible_store.hpp"
 #include "storyboard/asset_categories.hpp"
 #include "storyboard/asset_store.hpp"
@@ -41,9 +40,7 @@ std::vector<std::string> version_ids(const std::vector<storyboard::Asset>& asset
 
 // A bible that cannot be read leaves the listing without one rather than failing it.
 std::optional<wire::StyleBible> listed_style_bible(std::string_view project_id) {
-    auto db = project::open_project_db(project_id);
-    if (!db) return std::nullopt;
-    auto bible = promptkit::load_style_bible(*db, project_id);
+    auto bible = promptkit::load_style_bible(project_id);
     if (!bible || !*bible) return std::nullopt;
     return style_bible_entry(**bible);
 }

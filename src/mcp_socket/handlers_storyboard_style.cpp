@@ -3,13 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "infra/sqlite.hpp"
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/tool_call.hpp"
-#include "project/project_db.hpp"
 #include "promptkit/style_bible_store.hpp"
 
 namespace tolvane::mcp_socket {
@@ -85,22 +83,17 @@ ToolOutcome set_style_bible(const BridgeState& state, const BridgeRequest& reque
     auto body = decode_body<SetStyleBibleParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), USAGE));
     TRY(resolve_project(body->project_id));
-    auto db = project::open_project_db(body->project_id);
-    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
     // The read comes after the write lock, so a patch racing another one
     // changes the bible the other stored, never an older copy of it.
-    auto transaction = sqlite::Transaction::begin_immediate(*db);
-    if (!transaction) {
-        return std::unexpected(bridge_error_from_app_error(transaction.error()));
-    }
-    auto stored = promptkit::load_style_bible(*db, body->project_id);
+    auto update = promptkit::StyleBibleUpdate::begin(body->project_id);
+    if (!update) return std::unexpected(bridge_error_from_app_error(update.error()));
+    auto stored = update->current();
     if (!stored) return std::unexpected(bridge_error_from_app_error(stored.error()));
     const promptkit::StyleBible bible = TRY(patched(std::move(*stored), *body));
-    if (auto saved = promptkit::save_style_bible(*db, body->project_id, bible, *state.clock);
-        !saved) {
+    if (auto saved = update->store(bible, *state.clock); !saved) {
         return std::unexpected(bridge_error_from_app_error(saved.error()));
     }
-    if (auto committed = transaction->commit(); !committed) {
+    if (auto committed = update->commit(); !committed) {
         return std::unexpected(bridge_error_from_app_error(committed.error()));
     }
     notify_data_changed(*state.host, body->project_id, McpDataDomain::Assets);

@@ -139,17 +139,10 @@ constexpr std::array SCRIPT = {
 ))sql"),
     create_index("writing_sessions", "idx_writing_sessions_date",
                  "CREATE INDEX IF NOT EXISTS idx_writing_sessions_date ON writing_sessions(date)"),
-
-    // The prompt kit's style bible.
-    create_table("promptkit_style_bible", R"sql(CREATE TABLE IF NOT EXISTS promptkit_style_bible (
-    project_id TEXT PRIMARY KEY,
-    json TEXT NOT NULL,
-    updated_at TEXT NOT NULL
-))sql"),
 };
 
-static_assert(SCRIPT.size() == 24);
-static_assert(steps_of(SCRIPT, SchemaStepKind::CreateTable) == 9);
+static_assert(SCRIPT.size() == 23);
+static_assert(steps_of(SCRIPT, SchemaStepKind::CreateTable) == 8);
 static_assert(steps_of(SCRIPT, SchemaStepKind::CreateIndex) == 5);
 static_assert(steps_of(SCRIPT, SchemaStepKind::AddColumn) == 10);
 

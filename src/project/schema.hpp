@@ -2,7 +2,7 @@
 // A schema as data: an ordered script of tables, indexes, added columns and
 // data migrations that the schema pass (project_db.hpp) walks on every
 // opening. The project database's own script holds the tables of the
-// project's files, settings, writing statistics and the style bible; a
+// project's files, settings and writing statistics; a
 // store that keeps tables of its own in the database gives its script at
 // opening.
 
@@ -53,7 +53,7 @@ constexpr std::size_t steps_of(std::span<const SchemaStep> script, SchemaStepKin
         script, [kind](const SchemaStep& step) { return step.kind == kind; }));
 }
 
-// The project's own 24 steps: 9 tables, 5 indexes, 10 added columns.
+// The project's own 23 steps: 8 tables, 5 indexes, 10 added columns.
 std::span<const SchemaStep> schema_script();
 
 }  // namespace tolvane::project

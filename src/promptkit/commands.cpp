@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "command/routed.hpp"
-#include "project/project_db.hpp"
 #include "promptkit/asset_payload.hpp"
 #include "promptkit/library.hpp"
 #include "promptkit/preview_records.hpp"
@@ -45,13 +44,11 @@ std::vector<PkStylePreset> promptkit_style_presets() {
 }
 
 Result<std::optional<StyleBible>> promptkit_get_style_bible(string_view project_id) {
-    auto db = TRY(project::open_project_db(project_id));
-    return load_style_bible(db, project_id);
+    return load_style_bible(project_id);
 }
 
 Result<void> promptkit_save_style_bible(string_view project_id, const StyleBible& style) {
-    auto db = TRY(project::open_project_db(project_id));
-    return save_style_bible(db, project_id, style);
+    return save_style_bible(project_id, style);
 }
 
 Result<void> promptkit_set_shot(string_view project_id, string_view shot_id,

@@ -108,7 +108,7 @@ Result<PkPreview> compile_shot_preview(storyboard::StoryboardDb& db, std::string
     auto location = library.locations.find(shot.location_id);
     const bool interior = location != library.locations.end() && location->second.interior;
     const float height = predict_height_pct(shot.subject_scale, shot.framing, interior);
-    const std::optional<StyleBible> style = TRY(load_style_bible(db, project_id));
+    const std::optional<StyleBible> style = TRY(load_style_bible(project_id));
     if (!style) {
         PkPreview preview;
         preview.problem = MissingStyleBible{};
@@ -131,7 +131,7 @@ Result<PkPreview> compile_asset_preview(storyboard::StoryboardDb& db, std::strin
             asset.asset_id, indexed != library.index.end() ? indexed->second.name : asset.asset_id};
         return preview;
     }
-    const std::optional<StyleBible> style = TRY(load_style_bible(db, project_id));
+    const std::optional<StyleBible> style = TRY(load_style_bible(project_id));
     if (!style) {
         preview.problem = MissingStyleBible{};
         return preview;

@@ -29,10 +29,7 @@ protected:
             "UPDATE asset_versions SET promptkit_json = ?1 WHERE id = ?2", payload, version));
         return version;
     }
-    void save_style() {
-        auto connection = db();
-        ASSERT_TRUE(promptkit::save_style_bible(connection, id, STYLE, clock));
-    }
+    void save_style() { ASSERT_TRUE(promptkit::save_style_bible(id, STYLE, clock)); }
     Result<promptkit::Compiled> compile(std::string_view version) {
         auto connection = db();
         return compile_asset_reference_for_render(connection, id, version);

@@ -79,8 +79,7 @@ protected:
         ASSERT_TRUE(connection.execute(
             "UPDATE asset_versions SET promptkit_json = ?1 WHERE id = ?2", payload, version));
         ASSERT_TRUE(promptkit::save_style_bible(
-            connection, id, {.medium = "ink wash", .palette = "indigo", .light_logic = "one lamp"},
-            clock));
+            id, {.medium = "ink wash", .palette = "indigo", .light_logic = "one lamp"}, clock));
     }
 
     GenerateAssetReferenceInput input_for(const std::string& version) const {

@@ -33,10 +33,9 @@ inline void plant_asset(storyboard::StoryboardDb& db, std::string_view project_i
     if (!asset || !made) throw std::runtime_error("could not plant asset " + std::string(asset_id));
 }
 
-inline void plant_style_bible(storyboard::StoryboardDb& db, std::string_view project_id) {
+inline void plant_style_bible(std::string_view project_id) {
     auto saved = promptkit::save_style_bible(
-        db, project_id,
-        {.medium = "ink wash", .palette = "indigo coats", .light_logic = "one lamp"});
+        project_id, {.medium = "ink wash", .palette = "indigo coats", .light_logic = "one lamp"});
     if (!saved) throw std::runtime_error(saved.error().display());
 }
 
@@ -47,7 +46,7 @@ inline void plant_compilable_shot(storyboard::StoryboardDb& db, std::string_view
                                   std::string_view framing = "wide_establishing",
                                   std::size_t cast_size = 0) {
     plant_asset(db, project_id, "yard", "location", R"({"terrain_noun":"a yard"})");
-    plant_style_bible(db, project_id);
+    plant_style_bible(project_id);
     nlohmann::json cast = nlohmann::json::array();
     for (std::size_t member = 1; member <= cast_size; ++member) {
         const std::string character = "cast-" + std::to_string(member);

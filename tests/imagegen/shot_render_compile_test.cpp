@@ -65,10 +65,7 @@ protected:
         for (const char* character : {"ana", "bo", "cy"})
             plant_asset(connection, id, character, "character", R"({"garments":["a red cap"]})");
     }
-    void style() {
-        auto connection = db();
-        plant_style_bible(connection, id);
-    }
+    void style() { plant_style_bible(id); }
     static std::string shot_json(std::string_view location,
                                  std::string_view framing = "wide_establishing", int cast = 3) {
         json members = json::array();

@@ -49,10 +49,8 @@ protected:
         return call("POST", "/v1/imagegen/asset-reference", body.dump());
     }
     void save_bible(promptkit::Aspect aspect) {
-        auto db = storyboard::open_storyboard_db(m_project);
-        ASSERT_TRUE(db.has_value());
         ASSERT_TRUE(promptkit::save_style_bible(
-                        *db, m_project, {.medium = "ink", .palette = "teal", .aspect = aspect})
+                        m_project, {.medium = "ink", .palette = "teal", .aspect = aspect})
                         .has_value());
     }
     Json version_entry() {

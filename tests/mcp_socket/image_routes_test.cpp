@@ -188,10 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(ImageRouteTest, TheStyleBibleGoesInFrontOfTheTrimmedPrompt) {
-    auto db = storyboard::open_storyboard_db(m_project);
-    ASSERT_TRUE(db.has_value());
     ASSERT_TRUE(promptkit::save_style_bible(
-                    *db, m_project,
+                    m_project,
                     {.medium = " gouache ", .palette = "", .light_logic = "low sun", .line = "  "})
                     .has_value());
     const auto reply = render({{"prompt", " a red door "}, {"from_style_bible", true}});

@@ -94,9 +94,7 @@ TEST_F(StyleBibleRoute, PatchesOfDifferentFieldsAtOnceBothLand) {
         const std::string palette = "palette " + std::to_string(round);
         const std::string light = "light " + std::to_string(round);
         call_both_at_once(send({{"palette", palette}}), send({{"light_logic", light}}));
-        auto db = project::open_project_db(m_id);
-        ASSERT_TRUE(db);
-        auto bible = promptkit::load_style_bible(*db, m_id);
+        auto bible = promptkit::load_style_bible(m_id);
         ASSERT_TRUE(bible && *bible);
         if ((*bible)->palette != palette || (*bible)->light_logic != light) ++lost;
     }

@@ -67,7 +67,6 @@ const std::map<std::string, std::vector<std::string>>& expected_tables() {
          {"id", "project_id", "source_file", "target_file", "reference_type", "context",
           "created_at", "updated_at"}},
         {"writing_sessions", {"file_path", "date", "words_added", "created_at"}},
-        {"promptkit_style_bible", {"project_id", "json", "updated_at"}},
     };
     return tables;
 }
@@ -132,7 +131,7 @@ TEST_F(ProjectDb, NewDatabaseHoldsEveryTableColumnAndIndex) {
     auto db = open(id);
     const auto tables = column_texts(
         db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-    EXPECT_EQ(tables.size(), 9u);
+    EXPECT_EQ(tables.size(), 8u);
     for (const auto& [table, columns] : expected_tables()) {
         EXPECT_EQ(column_texts(db, "SELECT name FROM pragma_table_info(?1)", table), columns)
             << table;

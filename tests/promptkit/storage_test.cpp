@@ -35,24 +35,24 @@ protected:
 };
 
 TEST_F(Storage, StyleBibleSavesOneRowLastWriterWins) {
-    EXPECT_EQ(load_style_bible(db, project.id).value(), std::nullopt);
+    EXPECT_EQ(load_style_bible(project.id).value(), std::nullopt);
     ManualClock clock;
-    ASSERT_TRUE(save_style_bible(db, project.id, preset_shonen_manga(), clock));
+    ASSERT_TRUE(save_style_bible(project.id, preset_shonen_manga(), clock));
     clock.advance(std::chrono::seconds(5));
     StyleBible second = preset_cinematic_concept_art();
     second.line = "a hard line";
-    ASSERT_TRUE(save_style_bible(db, project.id, second, clock));
+    ASSERT_TRUE(save_style_bible(project.id, second, clock));
     EXPECT_EQ(project.scalar("SELECT COUNT(*) FROM promptkit_style_bible"), "1");
     EXPECT_EQ(project.scalar("SELECT updated_at FROM promptkit_style_bible"),
               "2023-11-14T22:13:25+00:00");
-    EXPECT_EQ(json::to_text(load_style_bible(db, project.id).value().value()),
-              json::to_text(second));
+    EXPECT_EQ(json::to_text(load_style_bible(project.id).value().value()), json::to_text(second));
     EXPECT_EQ(project.log_text(), "");
 }
 
 TEST_F(Storage, StyleBibleThatNoLongerReadsCountsAsNoneAndIsLogged) {
+    ASSERT_TRUE(load_style_bible(project.id));  // the store's first opening makes its table
     project.sql("INSERT INTO promptkit_style_bible VALUES (?1, '{\"medium\":1}', 't')", project.id);
-    EXPECT_EQ(load_style_bible(db, project.id).value(), std::nullopt);
+    EXPECT_EQ(load_style_bible(project.id).value(), std::nullopt);
     const std::string log = project.log_text();
     EXPECT_NE(log.find("[WARN] [promptkit] style bible did not deserialize \u2014 treating the "
                        "project as having none project_id=" +

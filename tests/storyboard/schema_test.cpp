@@ -256,7 +256,7 @@ TEST_F(StoryboardSchema, TheFirstOpeningAddsEveryTableColumnAndIndex) {
 
     auto db = open();
     const auto tables = column_texts(db, TABLE_NAMES);
-    EXPECT_EQ(tables.size(), 22u);
+    EXPECT_EQ(tables.size(), 21u);
     for (const auto& [table, columns] : expected_tables()) {
         EXPECT_EQ(column_texts(db, "SELECT name FROM pragma_table_info(?1)", table), columns)
             << table;
