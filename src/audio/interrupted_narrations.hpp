@@ -6,7 +6,7 @@
 // last updated before `started_at` (this process's start) are touched, so a
 // narration this process has begun is never swept.
 //
-// Errors: those of open_project_db and SQLite.
+// Errors: those of open_audio_db and SQLite.
 // Threads: any; blocking (opens the project's database).
 
 #include <chrono>

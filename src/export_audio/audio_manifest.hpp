@@ -4,7 +4,7 @@
 // byte order), with all its rows as tracks, whatever their status, and the
 // totals. Whether the audio files exist is not looked at.
 //
-// Errors: NotFound from open_project_db when the project has no database;
+// Errors: NotFound from open_audio_db when the project has no database;
 // DatabaseError with SQLite's text, or the row reader's, when a statement
 // fails or a stored value has another type. Reads only.
 // Threads: any; one connection of its own.

@@ -7,7 +7,7 @@
 // A chapter's start is read from the join, not from stored durations: it
 // begins where its first segment begins in the joined audio.
 //
-// Errors: NotFound from open_project_db; DatabaseError with SQLite's text when
+// Errors: NotFound from open_audio_db; DatabaseError with SQLite's text when
 // the narration rows cannot be read. A failed chapter-title lookup is no
 // error: the title falls back to the file stem.
 // Threads: any; one connection of its own.

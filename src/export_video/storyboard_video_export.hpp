@@ -8,7 +8,7 @@
 //
 // Errors: InvalidInput "No shots to export. Add at least one shot with a
 // chosen image." (nothing done, no event); IoError when the work folder
-// cannot be made; open_project_db's errors; DatabaseError from the image
+// cannot be made; open_storyboard_db's errors; DatabaseError from the image
 // lookup; NotFound "None of the selected shots have a rendered image to
 // export."; the errors of the conversions, the joins and the encode
 // unchanged. The work folder is gone afterwards whatever the outcome, and

@@ -14,7 +14,7 @@
 // compile's own InvalidInput texts (an unreadable payload, an asset type
 // without a compiler); and the prompt kit's failure as InvalidInput with its
 // display text. Nothing is written.
-// Threads: the connection's.
+// Threads: the connection's; the style bible is read on its store's own.
 
 #include <string_view>
 

@@ -8,7 +8,7 @@
 // Errors, in this order, and nothing is written on any of them:
 // InvalidInput "prompt is empty — write a beat description or augmentation
 // first" (a freeform request, before the database is opened);
-// open_project_db's; load_shot_bindings' for an unknown shot; DatabaseError
+// open_storyboard_db's; load_shot_bindings' for an unknown shot; DatabaseError
 // "shot does not belong to this project"; in compiled mode InvalidInput
 // "this shot is not in Compiled mode — switch it in the shot editor first"
 // and "this shot has no structured data yet — fill in the compiled panel

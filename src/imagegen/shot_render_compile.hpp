@@ -10,7 +10,7 @@
 // style bible yet — set one in Storyboard → Style bible before rendering a
 // compiled shot"; InvalidInput with the compiler's failure text. Nothing is
 // written.
-// Threads: the connection's.
+// Threads: the connection's; the style bible is read on its store's own.
 
 #include <cstdint>
 #include <optional>

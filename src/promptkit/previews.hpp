@@ -5,7 +5,8 @@
 // produce a prompt is a successful preview; only database and file failures
 // and unreadable input fail.
 //
-// Threads: the caller's, with the caller's connection.
+// Threads: the caller's: the storyboard's rows on the caller's connection, the style
+// bible on its store's own.
 
 #include <expected>
 #include <optional>
