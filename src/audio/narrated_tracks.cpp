@@ -10,13 +10,12 @@ namespace {
 using sqlite::RefusalWording;
 using sqlite::RowReader;
 
-// Every row of a statement with the document's key bound, each read by `read_row`.
-template <class Row, class ReadRow>
-Result<std::vector<Row>> document_rows(AudioDb& db, std::string_view sql,
-                                       std::string_view project_id, std::string_view file_path,
-                                       ReadRow read_row) {
+// Every row of a statement with `keys` bound in order, each read by `read_row`.
+template <class Row, class ReadRow, class... Keys>
+Result<std::vector<Row>> rows_of(AudioDb& db, std::string_view sql, ReadRow read_row,
+                                 const Keys&... keys) {
     auto statement = TRY(db.prepare(sql));
-    TRY(statement.bind_all(project_id, file_path));
+    TRY(statement.bind_all(keys...));
     std::vector<Row> rows;
     while (TRY(statement.step()) == sqlite::Step::Row) {
         RowReader read(statement, RefusalWording::ByIndex);
@@ -28,24 +27,18 @@ Result<std::vector<Row>> document_rows(AudioDb& db, std::string_view sql,
 }  // namespace
 
 Result<std::vector<std::string>> narrated_documents(AudioDb& db, std::string_view project_id) {
-    auto statement =
-        TRY(db.prepare("SELECT DISTINCT file_path FROM paragraph_audio WHERE project_id = ?1"));
-    TRY(statement.bind_all(project_id));
-    std::vector<std::string> paths;
-    while (TRY(statement.step()) == sqlite::Step::Row) {
-        RowReader read(statement, RefusalWording::ByIndex);
-        paths.push_back(TRY(read.text()));
-    }
-    return paths;
+    return rows_of<std::string>(
+        db, "SELECT DISTINCT file_path FROM paragraph_audio WHERE project_id = ?1",
+        [](RowReader& read) { return read.text(); }, project_id);
 }
 
 Result<std::vector<NarratedTrack>> narrated_tracks(AudioDb& db, std::string_view project_id,
                                                    std::string_view file_path) {
-    return document_rows<NarratedTrack>(
+    return rows_of<NarratedTrack>(
         db,
         "SELECT paragraph_id, audio_file_path, duration_secs, status, pause_after_secs FROM "
         "paragraph_audio WHERE project_id = ?1 AND file_path = ?2 ORDER BY sort_order ASC",
-        project_id, file_path, [](RowReader& read) -> Result<NarratedTrack> {
+        [](RowReader& read) -> Result<NarratedTrack> {
             NarratedTrack track;
             track.paragraph_id = TRY(read.text());
             track.audio_file = TRY(read.optional_text());
@@ -53,22 +46,24 @@ Result<std::vector<NarratedTrack>> narrated_tracks(AudioDb& db, std::string_view
             track.status = TRY(read.text());
             track.pause_after_secs = TRY(read.optional_number());
             return track;
-        });
+        },
+        project_id, file_path);
 }
 
 Result<std::vector<RenderedTrack>> rendered_tracks(AudioDb& db, std::string_view project_id,
                                                    std::string_view file_path) {
-    return document_rows<RenderedTrack>(
+    return rows_of<RenderedTrack>(
         db,
         "SELECT audio_file_path, pause_after_secs FROM paragraph_audio WHERE project_id = ?1 AND "
         "file_path = ?2 AND status = 'rendered' AND audio_file_path IS NOT NULL ORDER BY "
         "sort_order ASC",
-        project_id, file_path, [](RowReader& read) -> Result<RenderedTrack> {
+        [](RowReader& read) -> Result<RenderedTrack> {
             RenderedTrack track;
             track.audio_file = TRY(read.text());
             track.pause_after_secs = TRY(read.optional_number());
             return track;
-        });
+        },
+        project_id, file_path);
 }
 
 Result<std::vector<std::string>> paragraphs_holding_narration(std::string_view project_id,

@@ -1,19 +1,20 @@
 #pragma once
 // The chat's connection to the project database: every operation on the
-// conversations and messages opens its own through open_chat_db, so that
-// their tables are up to date before any statement on them runs.
-// Safe from any thread; a connection belongs to the thread that opened it.
+// conversations and messages opens its own, and only its opening makes one,
+// so that their tables are up to date before any statement on them runs.
 
 #include <string_view>
 
-#include "infra/result.hpp"
-#include "infra/sqlite.hpp"
+#include "chat/schema.hpp"
+#include "project/store_connection.hpp"
 
 namespace tolvane::chat {
 
-// Opens the project's database as project::open_project_db does, with the
-// chat's tables brought up to date as well.
+using ChatDb = project::StoreConnection<&schema_script>;
+
 // Errors: those of project::open_project_db.
-Result<sqlite::Connection> open_chat_db(std::string_view project_id);
+inline Result<ChatDb> open_chat_db(std::string_view project_id) {
+    return ChatDb::open(project_id);
+}
 
 }  // namespace tolvane::chat

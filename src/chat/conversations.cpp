@@ -50,7 +50,7 @@ bool is_writing_style(std::string_view style) {
 
 Result<Conversation> insert_conversation(std::string_view project_id, std::string_view title,
                                          std::string_view writing_style, const Clock& clock) {
-    sqlite::Connection db = TRY(open_chat_db(project_id));
+    ChatDb db = TRY(open_chat_db(project_id));
     const std::string now = rfc3339_utc(clock.now());
     Conversation conversation{.id = uuid_v4(),
                               .project_id = std::string(project_id),
@@ -67,7 +67,7 @@ Result<Conversation> insert_conversation(std::string_view project_id, std::strin
 }
 
 Result<std::vector<Conversation>> list_conversations(std::string_view project_id) {
-    sqlite::Connection db = TRY(open_chat_db(project_id));
+    ChatDb db = TRY(open_chat_db(project_id));
     sqlite::Statement select = TRY(db.prepare(
         "SELECT id, project_id, title, writing_style, created_at, updated_at FROM conversations "
         "WHERE project_id = ?1 ORDER BY updated_at DESC"));
@@ -81,7 +81,7 @@ Result<std::vector<Conversation>> list_conversations(std::string_view project_id
 
 Result<Conversation> get_conversation(std::string_view project_id,
                                       std::string_view conversation_id) {
-    sqlite::Connection db = TRY(open_chat_db(project_id));
+    ChatDb db = TRY(open_chat_db(project_id));
     sqlite::Statement select =
         TRY(db.prepare("SELECT id, project_id, title, writing_style, created_at, updated_at FROM "
                        "conversations WHERE id = ?1"));
@@ -109,7 +109,7 @@ KindedResult<void> update_writing_style(std::string_view project_id,
 }
 
 Result<void> delete_conversation(std::string_view project_id, std::string_view conversation_id) {
-    sqlite::Connection db = TRY(open_chat_db(project_id));
+    ChatDb db = TRY(open_chat_db(project_id));
     sqlite::Statement count = TRY(db.prepare("SELECT COUNT(*) FROM conversations WHERE id = ?1"));
     TRY(count.bind(1, conversation_id));
     TRY(count.step());  // COUNT(*) always gives its one row

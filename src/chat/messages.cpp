@@ -33,7 +33,7 @@ Result<ChatMessage> read_message(const sqlite::Statement& row) {
 Result<ChatMessage> insert_message(std::string_view project_id, std::string_view conversation_id,
                                    std::string_view role, std::string_view content,
                                    std::vector<RagSource> sources, const Clock& clock) {
-    sqlite::Connection db = TRY(open_chat_db(project_id));
+    ChatDb db = TRY(open_chat_db(project_id));
     ChatMessage message{.id = uuid_v4(),
                         .conversation_id = std::string(conversation_id),
                         .role = std::string(role),
@@ -56,7 +56,7 @@ Result<ChatMessage> insert_message(std::string_view project_id, std::string_view
 Result<std::vector<ChatMessage>> get_messages(std::string_view project_id,
                                               std::string_view conversation_id, std::int32_t limit,
                                               std::int32_t offset) {
-    sqlite::Connection db = TRY(open_chat_db(project_id));
+    ChatDb db = TRY(open_chat_db(project_id));
     sqlite::Statement select =
         TRY(db.prepare("SELECT id, conversation_id, role, content, created_at, rag_sources\n"
                        "             FROM messages\n"
@@ -72,7 +72,7 @@ Result<std::vector<ChatMessage>> get_messages(std::string_view project_id,
 }
 
 Result<void> delete_message(std::string_view project_id, std::string_view message_id) {
-    sqlite::Connection db = TRY(open_chat_db(project_id));
+    ChatDb db = TRY(open_chat_db(project_id));
     TRY(db.execute("DELETE FROM messages WHERE id = ?1", message_id));
     return {};
 }

@@ -2,9 +2,9 @@
 // A schema as data: an ordered script of tables, indexes, added columns and
 // data migrations that the schema pass (project_db.hpp) walks on every
 // opening. The project database's own script holds the tables of the
-// project's files, settings and writing statistics; a
-// store that keeps tables of its own in the database gives its script at
-// opening.
+// project's files, settings and writing statistics; a store that keeps tables
+// of its own in the database gives its script at opening
+// (store_connection.hpp).
 
 #include <algorithm>
 #include <cstddef>

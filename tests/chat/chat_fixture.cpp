@@ -40,7 +40,7 @@ std::string ChatStoreTest::refused(std::string_view command, std::string argumen
     return reply.text;
 }
 
-sqlite::Connection ChatStoreTest::db() const {
+ChatDb ChatStoreTest::db() const {
     auto connection = open_chat_db(project);
     if (!connection) throw std::runtime_error(connection.error().display());
     return std::move(*connection);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chat/chat_db.hpp"
 #include "infra/clock.hpp"
 #include "infra/sqlite.hpp"
 #include "support/command_call.hpp"
@@ -30,7 +31,7 @@ protected:
     // The reply's error text, failing the test when the command succeeded.
     std::string refused(std::string_view command, std::string arguments) const;
 
-    sqlite::Connection db() const;
+    ChatDb db() const;
     void exec(std::string_view sql) const;
     // The first column of every row as text ("NULL" for NULL).
     std::vector<std::string> column(std::string_view sql) const;
