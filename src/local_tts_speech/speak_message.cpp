@@ -28,10 +28,6 @@ void remove_quietly(const fs::path& path) {
     fs::remove(path, ignored);
 }
 
-void remove_folder_quietly(const fs::path& folder) {
-    remove_tree(folder);
-}
-
 // The generation task's hold on the sending side: it closes when the task
 // ends, and also when the runtime drops the task unrun, so the playback loop
 // never waits for a chunk that cannot come.
@@ -135,7 +131,7 @@ KindedResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& 
 
     if (!cache_dir) return std::unexpected("failed to get cache dir: " + cache_dir.error());
     const fs::path folder = *cache_dir / MESSAGE_DIR_NAME;
-    remove_folder_quietly(folder);
+    remove_tree(folder);
     if (std::error_code error; !fs::create_directories(folder, error) && error) {
         return std::unexpected("failed to create message dir: " +
                                IoError::from_error_code(error).message());
@@ -169,7 +165,7 @@ KindedResult<void> speak_message(std::atomic<bool>& stop_flag, const TtsStatus& 
     } else {
         services.send_status(Done{});
     }
-    remove_folder_quietly(folder);
+    remove_tree(folder);
     if (failure) return std::unexpected(std::move(*failure));
     return {};
 }
