@@ -262,7 +262,10 @@ Result<void> init_project_db(std::string_view project_id) {
     fs::create_directories(path.parent_path(), error);
     if (error) return std::unexpected(IoError::from_error_code(error));
     auto db = TRY(sqlite::Connection::open(path));
-    TRY(db.exec("PRAGMA busy_timeout = 5000"));
+    // The database is in write-ahead mode from its making: switching later
+    // takes it whole, which a connection of another opening or of the sidecar
+    // reading at that moment makes fail.
+    TRY(db.exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL"));
     return bring_schema_up_to_date(db, Scripts({}));
 }
 

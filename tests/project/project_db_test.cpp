@@ -173,6 +173,22 @@ TEST_F(ProjectDb, ConnectionsUseWalBusyTimeoutAndForeignKeys) {
     EXPECT_EQ(single_int(db, "SELECT count(*) FROM template_fields"), 0);
 }
 
+// Another connection in the middle of a read (the sidecar's, say) must not
+// hold up the first opening of a new project's database.
+TEST_F(ProjectDb, FirstOpeningGoesAheadWhileAnotherConnectionReads) {
+    const std::string id = make_project_folder();
+    ASSERT_TRUE(init_project_db(id));
+    auto reader = raw_connection(id);
+    ASSERT_TRUE(reader.exec("BEGIN"));
+    EXPECT_EQ(column_texts(reader, "SELECT count(*) FROM project_settings"),
+              std::vector<std::string>{"0"});
+
+    auto db = open_project_db(id);
+    ASSERT_TRUE(db) << db.error().display();
+    EXPECT_EQ(column_texts(*db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    ASSERT_TRUE(reader.exec("COMMIT"));
+}
+
 TEST_F(ProjectDb, MissingDatabaseIsNotFoundAndCreatesNothing) {
     make_project_folder("bare");
     make_project_folder("studio_only");
