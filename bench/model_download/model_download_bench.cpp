@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!done) {
-        std::fprintf(stderr, "download failed: %s\n", done.error().c_str());
+        std::fprintf(stderr, "download failed: %s\n", done.error().message.c_str());
         return 1;
     }
     const auto bytes = std::filesystem::file_size(argv[5]);

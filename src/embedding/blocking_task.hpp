@@ -18,7 +18,7 @@ namespace tolvane::embedding {
 
 std::string blocking_task_failure(const AppError& error);
 
-// `work` answers a TextResult; so does the call.
+// `work` answers a TextResult or a KindedResult; so does the call.
 template <class F>
 auto run_blocking(Executor& blocking, F work) -> std::invoke_result_t<F> {
     auto finished = post_task(blocking, std::move(work)).get();

@@ -24,7 +24,7 @@ TextResult<EmbeddingStatus> probe_status(EmbeddingState& state) {
     return state.status->get();
 }
 
-TextResult<void> probe_download(EmbeddingState& state, auth::AuthState& auth, Runtime& runtime) {
+KindedResult<void> probe_download(EmbeddingState& state, auth::AuthState& auth, Runtime& runtime) {
     model_download::DownloadContext transfer{auth, {paths::app_data_dir(), system_clock()}};
     EmbeddingDownload download{.transfer = transfer,
                                .blocking = runtime.blocking_executor(),

@@ -14,19 +14,19 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view TARGET = "llm";
 
-TextResult<void> create_folder(Executor& blocking, const fs::path& folder) {
-    return run_blocking(blocking, [folder]() -> TextResult<void> {
+KindedResult<void> create_folder(Executor& blocking, const fs::path& folder) {
+    return run_blocking(blocking, [folder]() -> KindedResult<void> {
         std::error_code error;
         fs::create_directories(folder, error);
-        if (error) return std::unexpected(error.message());
+        if (error) return std::unexpected(Rejection::os_failure(error.message(), error));
         return {};
     });
 }
 
 }  // namespace
 
-TextResult<ModelFile> download_model(EmbeddingDownload& download,
-                                     model_download::ProgressWindow range) {
+KindedResult<ModelFile> download_model(EmbeddingDownload& download,
+                                       model_download::ProgressWindow range) {
     const std::string_view file = preferred_model_file(download.memory);
     const fs::path folder = embedding_model_dir(download.transfer.places.app_dir);
     TRY(create_folder(download.blocking, folder));

@@ -8,7 +8,9 @@
 //
 // Errors (texts): the file system's when the folder cannot be made; the
 // streaming download's (model_download/presigned_download.hpp), such as
-// "Not authenticated — cannot download model".
+// "Not authenticated — cannot download model", with their kind and record.
+// The folder's is a text of its own (no kind), carrying
+// Rejection::FULL_DISK_RECORD when a full disk (ENOSPC or EDQUOT) caused it.
 // Threads: blocks; any but the main thread and a thread of `blocking`.
 
 #include <cstdint>
@@ -31,7 +33,7 @@ struct EmbeddingDownload {
     std::function<void(std::uint8_t pct)> on_progress;
 };
 
-TextResult<ModelFile> download_model(EmbeddingDownload& download,
-                                     model_download::ProgressWindow range);
+KindedResult<ModelFile> download_model(EmbeddingDownload& download,
+                                       model_download::ProgressWindow range);
 
 }  // namespace tolvane::embedding

@@ -19,7 +19,7 @@ bool may_start(const EmbeddingStatus& status) {
 
 }  // namespace
 
-TextResult<void> download_into_state(EmbeddingState& state, EmbeddingDownload& download) {
+KindedResult<void> download_into_state(EmbeddingState& state, EmbeddingDownload& download) {
     const EmbeddingStatus found = state.status->replace_if(may_start, status::Checking{});
     if (holds<status::Downloaded>(found) || holds<status::Ready>(found)) {
         log::info(TARGET, "already downloaded, skipping download");
@@ -36,8 +36,9 @@ TextResult<void> download_into_state(EmbeddingState& state, EmbeddingDownload& d
 
     auto fetched = download_model(download, WHOLE_RANGE);
     if (!fetched) {
-        log::write(log::Level::Error, TARGET, "download failed", {{"error", fetched.error()}});
-        state.status->set(status::Error{fetched.error()}, Announce::Yes);
+        log::write(log::Level::Error, TARGET, "download failed",
+                   {{"error", fetched.error().message}});
+        state.status->set(status::Error{fetched.error().message}, Announce::Yes);
         return std::unexpected(std::move(fetched.error()));
     }
     log::write(log::Level::Info, TARGET, "download complete", {{"model", fetched->model_name}});

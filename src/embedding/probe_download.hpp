@@ -7,8 +7,9 @@
 //
 // Errors (texts): "Embedding model download already in progress" (checking
 // or downloading), "Embedding model is loading into memory" (loading), and
-// the download's own (model_download_run.hpp), also stored as `Error`. A
-// downloaded or ready engine answers success at once.
+// the download's own (model_download_run.hpp), also stored as `Error` (its
+// text alone; the answer keeps a full disk's record). A downloaded or ready
+// engine answers success at once.
 // Threads: blocks; any but the main thread and a thread of the download's
 // executor.
 
@@ -18,6 +19,6 @@
 
 namespace tolvane::embedding {
 
-TextResult<void> download_into_state(EmbeddingState& state, EmbeddingDownload& download);
+KindedResult<void> download_into_state(EmbeddingState& state, EmbeddingDownload& download);
 
 }  // namespace tolvane::embedding

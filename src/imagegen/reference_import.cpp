@@ -59,10 +59,12 @@ Result<ImportedImage> import_reference_image(const std::filesystem::path& source
         return std::unexpected(unwritable(png.error().message));
     }
     const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-    if (auto written = write_file_atomically(destination, bytes); !written)
-        return std::unexpected(unwritable(written.error().io_error()
-                                              ? written.error().io_error()->message()
-                                              : written.error().text()));
+    if (auto written = write_file_atomically(destination, bytes); !written) {
+        const AppError& cause = written.error();
+        return std::unexpected(
+            unwritable(cause.io_error() ? cause.io_error()->message() : cause.text())
+                .caused_by(display_rejection(cause)));
+    }
     return ImportedImage{
         .width = fitted->width, .height = fitted->height, .file_size = written_size(destination)};
 }

@@ -11,7 +11,8 @@
 // - InvalidInput "image is larger than 25 MB — pick a smaller file";
 // - InvalidInput "could not decode image ({error}) — try PNG, JPG, or WebP";
 // - InvalidInput "image is smaller than 16×16 — pick a larger file";
-// - InternalError "failed to write png: {error}".
+// - InternalError "failed to write png: {error}", named a full disk's when
+//   the disk had no room for the file (AppError::full_disk).
 // On any failure nothing is left at `destination`. Blocking: for the blocking
 // pool. Threads: any; touches only the two paths.
 

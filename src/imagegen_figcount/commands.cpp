@@ -31,7 +31,7 @@ command::Deferred<TextResult<FigcountStatus>> figcount_set_enabled(bool enabled,
     return status_later(runtime.blocking_executor(), paths::app_data_dir());
 }
 
-TextResult<FigcountStatus> figcount_download_models(auth::AuthState& state, Runtime& runtime) {
+KindedResult<FigcountStatus> figcount_download_models(auth::AuthState& state, Runtime& runtime) {
     model_download::DownloadContext context{state, {paths::app_data_dir(), system_clock()}};
     return download_models(context, runtime.blocking_executor(), emit_download_progress);
 }

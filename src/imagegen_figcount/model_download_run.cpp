@@ -38,9 +38,9 @@ std::uint8_t share_percent(std::uint64_t bytes, std::uint64_t total) {
 
 // Hashes the staged file against its pin, then renames it into place; a
 // staged file that cannot be proven right is removed.
-TextResult<void> place_verified(const std::filesystem::path& staged,
-                                const std::filesystem::path& final_path,
-                                const tolvane::figcount::Model& model) {
+KindedResult<void> place_verified(const std::filesystem::path& staged,
+                                  const std::filesystem::path& final_path,
+                                  const tolvane::figcount::Model& model) {
     const auto digest = file_sha256(staged);
     std::error_code ignored;
     if (!digest || *digest != model.sha256) {
@@ -52,8 +52,9 @@ TextResult<void> place_verified(const std::filesystem::path& staged,
     std::filesystem::rename(staged, final_path, error);
     if (error) {
         std::filesystem::remove(staged, ignored);
-        return std::unexpected("Could not move " + std::string(model.file_name) +
-                               " into place: " + error.message());
+        return std::unexpected(Rejection::os_failure(
+            "Could not move " + std::string(model.file_name) + " into place: " + error.message(),
+            error));
     }
     return {};
 }
@@ -61,18 +62,18 @@ TextResult<void> place_verified(const std::filesystem::path& staged,
 // Runs a blocking check on the pool; a task that does not complete is the
 // install check's own failure.
 template <class F>
-TextResult<void> checked_on(Executor& blocking, F check) {
+KindedResult<void> checked_on(Executor& blocking, F check) {
     auto done = post_task(blocking, std::move(check)).get();
     if (!done)
         return std::unexpected("Figure-count install check failed: " + done.error().display());
     return std::move(*done);
 }
 
-TextResult<void> download_one(model_download::DownloadContext& context, Executor& blocking,
-                              const std::filesystem::path& dir,
-                              const tolvane::figcount::Model& model, const ProgressFile& file,
-                              model_download::ProgressWindow window,
-                              const ProgressSink& on_progress) {
+KindedResult<void> download_one(model_download::DownloadContext& context, Executor& blocking,
+                                const std::filesystem::path& dir,
+                                const tolvane::figcount::Model& model, const ProgressFile& file,
+                                model_download::ProgressWindow window,
+                                const ProgressSink& on_progress) {
     on_progress(progress_at(file, window.start));
     const std::filesystem::path final_path = dir / model.file_name;
     const std::filesystem::path staged = dir / (std::string(model.file_name) + ".part");
@@ -84,9 +85,9 @@ TextResult<void> download_one(model_download::DownloadContext& context, Executor
 
 }  // namespace
 
-TextResult<FigcountStatus> download_models(model_download::DownloadContext& context,
-                                           Executor& blocking, const ProgressSink& on_progress,
-                                           tolvane::figcount::ModelTable models) {
+KindedResult<FigcountStatus> download_models(model_download::DownloadContext& context,
+                                             Executor& blocking, const ProgressSink& on_progress,
+                                             tolvane::figcount::ModelTable models) {
     if (!tolvane::figcount::pinned(models)) return std::unexpected(std::string(UNAVAILABLE_TEXT));
     if (g_download_running.exchange(true)) {
         return std::unexpected("A figure-count model download is already in progress.");
@@ -98,8 +99,8 @@ TextResult<FigcountStatus> download_models(model_download::DownloadContext& cont
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) {
-        return std::unexpected("Could not create " + utf8::to_lossy(dir.native()) + ": " +
-                               error.message());
+        return std::unexpected(Rejection::os_failure(
+            "Could not create " + utf8::to_lossy(dir.native()) + ": " + error.message(), error));
     }
 
     const std::uint64_t total = pinned_total(models);

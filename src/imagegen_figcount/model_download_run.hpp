@@ -21,7 +21,10 @@
 // model" among them; the verification texts (model_verification.hpp);
 // "Could not move {file} into place: {error}"; "Figure-count install check
 // failed: {}" when a verification task does not complete; the settings
-// store's save texts; "Figure-count status check failed: {}".
+// store's save texts; "Figure-count status check failed: {}". The
+// download's keep their kind and record; every other is a text of its own
+// (no kind), and one a full disk caused (ENOSPC or EDQUOT for the folder, a
+// file or its move into place) carries Rejection::FULL_DISK_RECORD.
 // Threads: any but a thread of `blocking`, which hashes and reads the status;
 // blocks until done.
 
@@ -38,7 +41,7 @@ namespace tolvane::imagegen::figcount {
 using ProgressSink = std::function<void(const FigcountDownloadProgress& progress)>;
 
 // The application directory is the context's; the answer is the fresh status.
-TextResult<FigcountStatus> download_models(
+KindedResult<FigcountStatus> download_models(
     model_download::DownloadContext& context, Executor& blocking, const ProgressSink& on_progress,
     tolvane::figcount::ModelTable models = tolvane::figcount::MODELS);
 

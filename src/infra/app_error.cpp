@@ -28,8 +28,7 @@ AppError AppError::on_full_disk() && {
 bool AppError::full_disk() const {
     if (m_named_full_disk || m_database_cause == DatabaseCause::Full) return true;
     const IoError* io = io_error();
-    return io && (io->kind() == IoErrorKind::StorageFull ||
-                  io->kind() == IoErrorKind::FilesystemQuotaExceeded);
+    return io && io->full_disk();
 }
 
 Rejection display_rejection(const AppError& error) {

@@ -70,6 +70,11 @@ public:
 
     IoErrorKind kind() const { return m_kind; }
     std::optional<int> os_code() const { return m_os_code; }
+    // Whether the disk, or the user's quota on it, had no room left
+    // (StorageFull, FilesystemQuotaExceeded).
+    bool full_disk() const {
+        return m_kind == IoErrorKind::StorageFull || m_kind == IoErrorKind::FilesystemQuotaExceeded;
+    }
 
     // "No such file or directory (os error 2)" for an OS error, else the message.
     std::string message() const;

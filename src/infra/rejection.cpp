@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "infra/io_error.hpp"
+
 namespace tolvane {
 
 std::string_view error_kind_name(ErrorKind kind) {
@@ -26,6 +28,14 @@ std::string_view error_kind_name(ErrorKind kind) {
             return "unavailable";
     }
     return "internal";
+}
+
+Rejection Rejection::os_failure(std::string text, const std::error_code& cause) {
+    Rejection made(std::move(text));
+    if (IoError::from_error_code(cause).full_disk()) {
+        made.record = std::string(FULL_DISK_RECORD);
+    }
+    return made;
 }
 
 Rejection Rejection::unavailable(std::string text, std::string_view what) {

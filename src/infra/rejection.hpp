@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "infra/database_cause.hpp"
 #include "infra/sqlite_error.hpp"
@@ -70,6 +71,11 @@ struct Rejection {
         made.record = std::move(record_json);
         return made;
     }
+
+    // A failure the operating system reported as `cause`, in its own text
+    // (no kind); with FULL_DISK_RECORD when the cause is a full disk or quota
+    // (ENOSPC, EDQUOT), which is told by the error number, never by the text.
+    static Rejection os_failure(std::string text, const std::error_code& cause);
 
     // Work that needs something this machine does not have or cannot reach:
     // its sentence and the record {"what": `what`}, `what` a fixed name such

@@ -36,14 +36,15 @@ bool already_fetched(const LlmStatus& status) {
            std::holds_alternative<status::Ready>(status);
 }
 
-TextResult<void> create_folder(Executor& blocking, const fs::path& folder) {
+KindedResult<void> create_folder(Executor& blocking, const fs::path& folder) {
     auto created =
-        post_task(blocking, [folder]() -> TextResult<void> {
+        post_task(blocking, [folder]() -> KindedResult<void> {
             std::error_code error;
             fs::create_directories(folder, error);
             if (error) {
-                return std::unexpected("Could not create " + utf8::to_lossy(folder.native()) +
-                                       ": " + error.message());
+                return std::unexpected(Rejection::os_failure(
+                    "Could not create " + utf8::to_lossy(folder.native()) + ": " + error.message(),
+                    error));
             }
             return {};
         }).get();
@@ -53,8 +54,8 @@ TextResult<void> create_folder(Executor& blocking, const fs::path& folder) {
 
 // One file into the folder unless it is there already. A failed existence
 // check is no failure: the transfer runs.
-TextResult<void> fetch_file(ModelDownloadRun& run, const fs::path& folder, std::string_view file,
-                            ProgressWindow range, const FileLog& lines) {
+KindedResult<void> fetch_file(ModelDownloadRun& run, const fs::path& folder, std::string_view file,
+                              ProgressWindow range, const FileLog& lines) {
     TRY(create_folder(run.blocking, folder));
     if (auto exists = model_download::model_file_exists(run.blocking, folder / file);
         exists && *exists) {
@@ -87,10 +88,11 @@ Result<void> download_all_models(ModelDownloadRun& run) {
 
     const ModelVariant main = select_model_variant(run.memory);
     if (auto fetched = fetch_file(run, folder, main.file, MAIN_RANGE, MAIN_LOG); !fetched) {
+        const Rejection& failure = fetched.error();
         log::write(log::Level::Error, TARGET, "main model download failed",
-                   {{"error", fetched.error()}});
-        run.store_status(LlmStatus{status::Error{fetched.error()}});
-        return std::unexpected(AppError::internal(fetched.error()));
+                   {{"error", failure.message}});
+        run.store_status(LlmStatus{status::Error{failure.message}});
+        return std::unexpected(AppError::internal(failure.message).caused_by(failure));
     }
     if (run.shutting_down()) {
         run.store_status(LlmStatus{status::Error{std::string(SHUTTING_DOWN)}});
@@ -101,7 +103,7 @@ Result<void> download_all_models(ModelDownloadRun& run) {
     const RagContext rag = rag_context_size(run.memory);
     if (auto fetched = fetch_file(run, folder, rag.file, RAG_RANGE, RAG_LOG); !fetched) {
         log::write(log::Level::Warn, TARGET, "RAG model download failed (non-fatal)",
-                   {{"error", fetched.error()}});
+                   {{"error", fetched.error().message}});
     }
 
     run.store_status(LlmStatus{status::Downloaded{}});

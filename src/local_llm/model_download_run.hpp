@@ -17,7 +17,9 @@
 // Errors: InternalError with "App is shutting down" (before the transfer:
 // the status unchanged; after the main file: stored as `Error`), or with the
 // main file's failure text: "Could not create {dir}: {error}" or the
-// streaming download's texts (model_download/presigned_download.hpp).
+// streaming download's texts (model_download/presigned_download.hpp); one a
+// full disk caused (the folder's or the file's ENOSPC or EDQUOT) is named so
+// (AppError::full_disk), its answer carrying Rejection::FULL_DISK_RECORD.
 // Threads: any but the main thread and a thread of `blocking`; blocks.
 
 #include <functional>

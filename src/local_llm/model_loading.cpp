@@ -82,16 +82,19 @@ Result<void> load_models(const LoadContext& context) {
     log::write(log::Level::Info, TARGET, "loading models into GPU");
     state.status->set(status::Loading{}, Announce::Yes);
 
-    auto fail = [&](std::string message) -> Result<void> {
+    auto failed = [&](std::string message) {
         state.status->set(status::Error{message}, Announce::Yes);
-        return std::unexpected(AppError::internal(std::move(message)));
+        return AppError::internal(std::move(message));
     };
     const std::optional<ModelSpec> model_file = find_downloaded_model(context.shelf);
-    if (!model_file) return fail("model files not found after download");
+    if (!model_file) {
+        return std::unexpected(
+            failed("model files not found after download").lacking("local_model"));
+    }
     auto task = load_on_blocking(context, *model_file);
-    if (!task) return fail("load task panicked: " + task.error().text());
+    if (!task) return std::unexpected(failed("load task panicked: " + task.error().text()));
     auto& main = *task;
-    if (!main) return fail(std::move(main.error()));
+    if (!main) return std::unexpected(failed(std::move(main.error())));
     const std::string model_name = main->model_name;
     const std::string device(pipeline_device(*main));
     put(*state.main_slot, std::move(*main));

@@ -10,8 +10,8 @@
 // not take it.
 //
 // Errors: InternalError "App is shutting down", "model files not found after
-// download", "load task panicked: {}", or load_pipeline's text; the download's
-// error unchanged.
+// download" (answered as unavailable, lacking "local_model"), "load task
+// panicked: {}", or load_pipeline's text; the download's error unchanged.
 // Threads: blocks; never the main thread. Loads run on the shelf's blocking
 // executor.
 

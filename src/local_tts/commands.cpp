@@ -34,13 +34,13 @@ TextResult<TtsStatus> zarozav_status(TtsState& state) {
     return state.status->get();
 }
 
-TextResult<void> zarozav_download(TtsState& state, ZarozavHost& host, auth::AuthState& auth) {
+KindedResult<void> zarozav_download(TtsState& state, ZarozavHost& host, auth::AuthState& auth) {
     model_download::DownloadContext context = download_context(auth, host);
     return download_into_state(state, host, context);
 }
 
-TextResult<std::string> zarozav_download_demo(ZarozavHost& host, auth::AuthState& auth,
-                                              std::string_view voice_name) {
+KindedResult<std::string> zarozav_download_demo(ZarozavHost& host, auth::AuthState& auth,
+                                                std::string_view voice_name) {
     model_download::DownloadContext context = download_context(auth, host);
     return download_demo(context, host.app_dir, voice_name);
 }

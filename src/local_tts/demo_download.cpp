@@ -23,8 +23,8 @@ bool has_bytes(const fs::path& file) {
 
 }  // namespace
 
-TextResult<std::string> download_demo(model_download::DownloadContext& context,
-                                      const fs::path& app_dir, std::string_view voice) {
+KindedResult<std::string> download_demo(model_download::DownloadContext& context,
+                                        const fs::path& app_dir, std::string_view voice) {
     if (!is_zarozav_voice(voice)) {
         return std::unexpected<std::string>(
             "Unknown voice: demos exist only for the built-in zarozav voices");
@@ -40,8 +40,8 @@ TextResult<std::string> download_demo(model_download::DownloadContext& context,
     std::error_code error;
     fs::create_directories(demos_dir(model_dir), error);
     if (error) {
-        return std::unexpected("failed to create demos dir: " +
-                               IoError::from_error_code(error).message());
+        return std::unexpected(Rejection::os_failure(
+            "failed to create demos dir: " + IoError::from_error_code(error).message(), error));
     }
     log::write(log::Level::Info, TARGET, "downloading zarozav demo WAV", {{"voice", voice}});
     context.temporary_name = model_download::TemporaryName::Appended;

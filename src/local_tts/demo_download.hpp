@@ -9,7 +9,9 @@
 // Answers the cached file's path as UTF-8 text (lossy).
 // Errors (texts): "Unknown voice: demos exist only for the built-in zarozav
 // voices"; "failed to create demos dir: {}"; the model download's
-// (model_download/presigned_download.hpp).
+// (model_download/presigned_download.hpp), with their kind and record. The
+// others are texts of their own (no kind); the folder's carries
+// Rejection::FULL_DISK_RECORD when a full disk (ENOSPC or EDQUOT) caused it.
 // Logs (target "tts"): DEBUG "zarozav demo WAV cached", INFO "downloading
 // zarozav demo WAV", INFO "zarozav demo WAV downloaded" (fields voice, path).
 // Threads: blocks; any but the main thread.
@@ -23,7 +25,8 @@
 
 namespace tolvane::local_tts {
 
-TextResult<std::string> download_demo(model_download::DownloadContext& context,
-                                      const std::filesystem::path& app_dir, std::string_view voice);
+KindedResult<std::string> download_demo(model_download::DownloadContext& context,
+                                        const std::filesystem::path& app_dir,
+                                        std::string_view voice);
 
 }  // namespace tolvane::local_tts

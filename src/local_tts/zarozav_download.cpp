@@ -27,11 +27,14 @@ struct MissingVoice {
     fs::path dest;
 };
 
-TextResult<void> create_folders(Executor& blocking, const fs::path& model_dir) {
-    auto created = post_task(blocking, [model_dir]() -> TextResult<void> {
+KindedResult<void> create_folders(Executor& blocking, const fs::path& model_dir) {
+    auto created = post_task(blocking, [model_dir]() -> KindedResult<void> {
                        std::error_code error;
                        fs::create_directories(voices_dir(model_dir), error);
-                       if (error) return std::unexpected(IoError::from_error_code(error).message());
+                       if (error) {
+                           return std::unexpected(Rejection::os_failure(
+                               IoError::from_error_code(error).message(), error));
+                       }
                        return {};
                    }).get();
     if (!created) return std::unexpected(created.error().message());
@@ -64,9 +67,9 @@ ProgressWindow voice_window(std::size_t i, std::size_t n) {
             static_cast<std::uint8_t>(VOICES_START + VOICES_SPAN * (i + 1) / n)};
 }
 
-TextResult<void> zarozav_download_model(model_download::DownloadContext& context,
-                                        Executor& blocking, const fs::path& app_dir,
-                                        const ProgressAnnounce& announce) {
+KindedResult<void> zarozav_download_model(model_download::DownloadContext& context,
+                                          Executor& blocking, const fs::path& app_dir,
+                                          const ProgressAnnounce& announce) {
     const fs::path model_dir = zarozav_model_dir(app_dir);
     TRY(create_folders(blocking, model_dir));
     if (all_files_present(blocking, model_dir)) return {};
@@ -94,8 +97,8 @@ TextResult<void> zarozav_download_model(model_download::DownloadContext& context
     return {};
 }
 
-TextResult<void> download_into_state(TtsState& state, const ZarozavHost& host,
-                                     model_download::DownloadContext& context) {
+KindedResult<void> download_into_state(TtsState& state, const ZarozavHost& host,
+                                       model_download::DownloadContext& context) {
     const TtsStatus found =
         state.status->replace_if(may_start, status::Downloading{0}, Announce::No);
     if (holds<status::Ready>(found)) return {};
@@ -109,8 +112,8 @@ TextResult<void> download_into_state(TtsState& state, const ZarozavHost& host,
         context, *host.blocking, host.app_dir,
         [&state](std::uint8_t pct) { state.status->announce(status::Downloading{pct}); });
     if (!fetched) {
-        print_progress(out, "download failed: " + fetched.error());
-        state.status->set(status::Error{fetched.error()}, Announce::Yes);
+        print_progress(out, "download failed: " + fetched.error().message);
+        state.status->set(status::Error{fetched.error().message}, Announce::Yes);
         return fetched;
     }
     state.status->set(status::Loading{}, Announce::Yes);

@@ -19,7 +19,10 @@
 //
 // Errors (texts): the folder creation's I/O text; the model download's
 // (model_download/presigned_download.hpp), such as "Not authenticated —
-// cannot download model"; the load's (engine_loading.hpp).
+// cannot download model"; the load's (engine_loading.hpp). The download's
+// keep their kind and record; every other is a text of its own (no kind),
+// and one a full disk caused (ENOSPC or EDQUOT for the folders or a file)
+// carries Rejection::FULL_DISK_RECORD. The stored error keeps the text alone.
 // Prints "[local_tts] " lines: "tts_download started", "download failed:
 // {}", "loading engine...", "Zarozav TTS ready after download".
 // Threads: blocks; any but the main thread and a thread of the blocking pool.
@@ -44,11 +47,11 @@ using ProgressAnnounce = std::function<void(std::uint8_t pct)>;
 // 80 to 98, start 80 + 18·i / n and end 80 + 18·(i + 1) / n in integer division.
 model_download::ProgressWindow voice_window(std::size_t i, std::size_t n);
 
-TextResult<void> zarozav_download_model(model_download::DownloadContext& context,
-                                        Executor& blocking, const std::filesystem::path& app_dir,
-                                        const ProgressAnnounce& announce);
+KindedResult<void> zarozav_download_model(model_download::DownloadContext& context,
+                                          Executor& blocking, const std::filesystem::path& app_dir,
+                                          const ProgressAnnounce& announce);
 
-TextResult<void> download_into_state(TtsState& state, const ZarozavHost& host,
-                                     model_download::DownloadContext& context);
+KindedResult<void> download_into_state(TtsState& state, const ZarozavHost& host,
+                                       model_download::DownloadContext& context);
 
 }  // namespace tolvane::local_tts

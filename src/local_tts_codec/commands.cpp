@@ -28,8 +28,8 @@ TextResult<bool> codec_check_models(CodecServices& services) {
     return services.models_present();
 }
 
-TextResult<void> codec_download_models(CodecTtsState& state, CodecServices& services,
-                                       auth::AuthState& auth) {
+KindedResult<void> codec_download_models(CodecTtsState& state, CodecServices& services,
+                                         auth::AuthState& auth) {
     model_download::DownloadContext transfer{auth, {services.app_dir, system_clock()}};
     return download_codec_models(state, services, transfer);
 }

@@ -40,19 +40,21 @@ std::uint8_t percent_of(std::uint64_t done, std::uint64_t total) {
                                      static_cast<double>(total));
 }
 
-TextResult<void> create_folder(Executor& blocking, const fs::path& folder) {
-    auto made = post_task(blocking, [folder]() -> TextResult<void> {
+KindedResult<void> create_folder(Executor& blocking, const fs::path& folder) {
+    auto made = post_task(blocking, [folder]() -> KindedResult<void> {
                     std::error_code error;
                     fs::create_directories(folder, error);
-                    if (error) return std::unexpected(error.message());
+                    if (error) {
+                        return std::unexpected(Rejection::os_failure(error.message(), error));
+                    }
                     return {};
                 }).get();
     if (!made) return std::unexpected(made.error().message());
     return *made;
 }
 
-TextResult<void> fetch_missing(CodecStatusCell& status, const CodecServices& services,
-                               model_download::DownloadContext& transfer) {
+KindedResult<void> fetch_missing(CodecStatusCell& status, const CodecServices& services,
+                                 model_download::DownloadContext& transfer) {
     const fs::path folder = services.model_dir();
     TRY(create_folder(*services.blocking, folder));
     if (services.models_present()) return {};
@@ -82,8 +84,8 @@ TextResult<void> fetch_missing(CodecStatusCell& status, const CodecServices& ser
 
 }  // namespace
 
-TextResult<void> download_codec_models(CodecTtsState& state, const CodecServices& services,
-                                       model_download::DownloadContext& transfer) {
+KindedResult<void> download_codec_models(CodecTtsState& state, const CodecServices& services,
+                                         model_download::DownloadContext& transfer) {
     bool ready = false;
     const bool claimed = state.files->try_start(Job::Download, [&] {
         const CodecTtsStatus found = state.status->get();
@@ -98,8 +100,8 @@ TextResult<void> download_codec_models(CodecTtsState& state, const CodecServices
     state.status->set(status::Checking{}, Announce::Yes);
     auto fetched = fetch_missing(*state.status, services, transfer);
     if (!fetched) {
-        services.print_line("[codec_tts] download failed: " + fetched.error());
-        state.status->set(status::Error{fetched.error()}, Announce::Yes);
+        services.print_line("[codec_tts] download failed: " + fetched.error().message);
+        state.status->set(status::Error{fetched.error().message}, Announce::Yes);
         return fetched;
     }
     state.status->set(status::Idle{}, Announce::Yes);

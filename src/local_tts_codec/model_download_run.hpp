@@ -16,7 +16,11 @@
 // download or deletion runs, or the status is downloading, loading or
 // generating); the file system's text when the folder cannot be made; the
 // streaming download's (model_download/presigned_download.hpp), also stored
-// as error. A ready engine answers success at once.
+// as error. The download's keep their kind and record; every other is a
+// text of its own (no kind), and one a full disk caused (ENOSPC or EDQUOT
+// for the folder or a file) carries Rejection::FULL_DISK_RECORD, while the
+// stored error keeps the text alone.
+// A ready engine answers success at once.
 // Plain lines: "[codec_tts] codec_download_models started", "[codec_tts]
 // download complete", "[codec_tts] download failed: {}".
 // Threads: blocks; any but the main thread and a thread of the blocking pool.
@@ -31,7 +35,7 @@ namespace tolvane::local_tts_codec {
 inline constexpr std::string_view DOWNLOAD_BUSY =
     "codec download already in progress or engine busy";
 
-TextResult<void> download_codec_models(CodecTtsState& state, const CodecServices& services,
-                                       model_download::DownloadContext& transfer);
+KindedResult<void> download_codec_models(CodecTtsState& state, const CodecServices& services,
+                                         model_download::DownloadContext& transfer);
 
 }  // namespace tolvane::local_tts_codec

@@ -14,8 +14,8 @@ using command::managed;
 using command::Mode;
 using command::routed;
 
-TextResult<void> download_model_file(std::string_view model_id, std::string_view file_path,
-                                     std::string_view dest_path, auth::AuthState& state) {
+KindedResult<void> download_model_file(std::string_view model_id, std::string_view file_path,
+                                       std::string_view dest_path, auth::AuthState& state) {
     DownloadContext context{state, {paths::app_data_dir(), system_clock()}};
     return download_single_model_file(context, model_id, file_path, dest_path, emit_progress_event);
 }

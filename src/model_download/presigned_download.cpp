@@ -18,6 +18,15 @@ namespace {
 
 using log::Level;
 
+// The token guard's failure as it is; a request that went out and got no
+// answer did not reach the cloud, under the lead of its attempt.
+Rejection bearer_failure(const BearerFailure& failure, std::string_view first_lead,
+                         std::string_view retry_lead) {
+    if (!failure.sent) return failure.text;
+    return auth::cloud_unreachable(fmt::format(
+        "{}{}", failure.attempt == Attempt::First ? first_lead : retry_lead, failure.text));
+}
+
 std::uint64_t elapsed_ms(const Clock& clock, Clock::Instant since) {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonic_now() - since)
@@ -34,9 +43,9 @@ std::uint8_t window_percent(ProgressWindow window, std::uint64_t downloaded, std
     return static_cast<std::uint8_t>(std::min(255, window.start + value));
 }
 
-TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrlResponse& source,
-                                    const std::filesystem::path& dest, ProgressWindow window,
-                                    const ProgressCallback& on_progress) {
+KindedResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrlResponse& source,
+                                      const std::filesystem::path& dest, ProgressWindow window,
+                                      const ProgressCallback& on_progress) {
     const std::string dest_text = dest.string();
     const auto target = TRY(resolve_download_destination(ckpt_dir(context.places.app_dir), dest));
     const Clock& clock = context.places.clock;
@@ -73,7 +82,8 @@ TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrl
         const ReceiveFailure& failure = received.error();
         switch (failure.step) {
             case ReceiveStep::Request:
-                return std::unexpected("R2 request failed: " + failure.text);
+                return std::unexpected(
+                    auth::cloud_unreachable("R2 request failed: " + failure.text));
             case ReceiveStep::Status:
                 download_log(Level::Error, "R2 stream request failed",
                              {{"status", failure.text}, {"dest", dest_text}});
@@ -96,7 +106,7 @@ TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrl
             case ReceiveStep::Flush:
             case ReceiveStep::Rename:
             case ReceiveStep::Abandoned:
-                return std::unexpected(failure.text);
+                return std::unexpected(Rejection::os_failure(failure.text, failure.os_error));
         }
     }
     const std::uint64_t ms = elapsed_ms(clock, started);
@@ -111,9 +121,9 @@ TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrl
     return {};
 }
 
-TextResult<void> stream_from_r2(DownloadContext& context, std::string_view model_id,
-                                std::string_view r2_file_path, const std::filesystem::path& dest,
-                                ProgressWindow window, const ProgressCallback& on_progress) {
+KindedResult<void> stream_from_r2(DownloadContext& context, std::string_view model_id,
+                                  std::string_view r2_file_path, const std::filesystem::path& dest,
+                                  ProgressWindow window, const ProgressCallback& on_progress) {
     const Clock& clock = context.places.clock;
     const Clock::Instant started = clock.monotonic_now();
     download_log(Level::Info, "download started",
@@ -126,11 +136,8 @@ TextResult<void> stream_from_r2(DownloadContext& context, std::string_view model
         {.method = http::Method::Get},
         [] { download_log(Level::Info, "presign 401, refreshing token and retrying"); });
     if (!answer) {
-        const BearerFailure& failure = answer.error();
-        if (!failure.sent) return std::unexpected(failure.text);
-        return std::unexpected((failure.attempt == Attempt::First ? "presign request failed: "
-                                                                  : "presign retry failed: ") +
-                               failure.text);
+        return std::unexpected(
+            bearer_failure(answer.error(), "presign request failed: ", "presign retry failed: "));
     }
     if (answer->status == 403) {
         download_log(Level::Error, "download forbidden",
@@ -152,9 +159,10 @@ TextResult<void> stream_from_r2(DownloadContext& context, std::string_view model
 
     auto streamed = stream_url_to_file(context, *presigned, dest, window, on_progress);
     if (!streamed) {
-        download_log(
-            Level::Error, "download stream failed",
-            {{"model_id", model_id}, {"r2_file_path", r2_file_path}, {"error", streamed.error()}});
+        download_log(Level::Error, "download stream failed",
+                     {{"model_id", model_id},
+                      {"r2_file_path", r2_file_path},
+                      {"error", streamed.error().message}});
         return streamed;
     }
     download_log(Level::Info, "download complete",
@@ -164,9 +172,8 @@ TextResult<void> stream_from_r2(DownloadContext& context, std::string_view model
     return {};
 }
 
-TextResult<std::vector<PresignedUrlResponse>> presign_batch(DownloadContext& context,
-                                                            std::string_view model_id,
-                                                            const std::vector<std::string>& files) {
+KindedResult<std::vector<PresignedUrlResponse>> presign_batch(
+    DownloadContext& context, std::string_view model_id, const std::vector<std::string>& files) {
     const http::HttpClient client;
     http::Request request{.method = http::Method::Post,
                           .headers = {{"Content-Type", "application/json"}},
@@ -177,12 +184,8 @@ TextResult<std::vector<PresignedUrlResponse>> presign_batch(DownloadContext& con
         std::move(request),
         [] { download_log(Level::Info, "batch presign 401, refreshing token and retrying"); });
     if (!answer) {
-        const BearerFailure& failure = answer.error();
-        if (!failure.sent) return std::unexpected(failure.text);
-        return std::unexpected((failure.attempt == Attempt::First
-                                    ? "batch presign request failed: "
-                                    : "batch presign retry failed: ") +
-                               failure.text);
+        return std::unexpected(bearer_failure(
+            answer.error(), "batch presign request failed: ", "batch presign retry failed: "));
     }
     if (answer->status == 403) return std::unexpected(std::string(DOWNLOAD_FORBIDDEN));
     if (!answer->is_success()) {

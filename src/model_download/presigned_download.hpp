@@ -20,7 +20,11 @@
 // stream: the destination refusal (destination.hpp), "R2 request failed: {}",
 // "R2 error {status}", "stream error: {}" (a piece failed or stalled, or the
 // length is wrong), the SHA-256 mismatch, "download abandoned", or the
-// operating system's text for the file.
+// operating system's text for the file. A request that got no answer (the
+// four "… failed: {}" of the presign requests, "R2 request failed: {}") is
+// unavailable, lacking "cloud_service"; every other is a text of its own (no
+// kind), and one a full disk caused (the file's ENOSPC or EDQUOT) carries
+// Rejection::FULL_DISK_RECORD.
 // Log lines: target "model_download" (download_log.hpp).
 // Threads: any but the main thread; each call blocks until it is done.
 
@@ -52,20 +56,19 @@ inline constexpr std::string_view DOWNLOAD_FORBIDDEN =
     "Download refused: this account may not fetch this model file";
 
 // Presign {model_id}/{r2_file_path}, then stream it to `dest`.
-TextResult<void> stream_from_r2(DownloadContext& context, std::string_view model_id,
-                                std::string_view r2_file_path, const std::filesystem::path& dest,
-                                ProgressWindow window, const ProgressCallback& on_progress);
+KindedResult<void> stream_from_r2(DownloadContext& context, std::string_view model_id,
+                                  std::string_view r2_file_path, const std::filesystem::path& dest,
+                                  ProgressWindow window, const ProgressCallback& on_progress);
 
 // Presigned URLs for several files of one model in one request, in the
 // answer's order (one per file, as the service answers them).
-TextResult<std::vector<PresignedUrlResponse>> presign_batch(DownloadContext& context,
-                                                            std::string_view model_id,
-                                                            const std::vector<std::string>& files);
+KindedResult<std::vector<PresignedUrlResponse>> presign_batch(
+    DownloadContext& context, std::string_view model_id, const std::vector<std::string>& files);
 
 // The streaming half: fetch `source.url` with no credentials into `dest`,
 // checking the SHA-256 when the presign answer gave one.
-TextResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrlResponse& source,
-                                    const std::filesystem::path& dest, ProgressWindow window,
-                                    const ProgressCallback& on_progress);
+KindedResult<void> stream_url_to_file(DownloadContext& context, const PresignedUrlResponse& source,
+                                      const std::filesystem::path& dest, ProgressWindow window,
+                                      const ProgressCallback& on_progress);
 
 }  // namespace tolvane::model_download

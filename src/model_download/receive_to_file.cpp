@@ -15,10 +15,6 @@ namespace tolvane::model_download {
 
 namespace {
 
-std::string os_text(int code) {
-    return IoError::from_os(code).message();
-}
-
 bool same_hex(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -61,7 +57,7 @@ public:
         m_armed = true;
         m_fd = ::open(m_plan.temporary.c_str(),
                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (m_fd < 0) return fail(ReceiveStep::Create, os_text(errno));
+        if (m_fd < 0) return fail(refused_by_os(ReceiveStep::Create, errno));
         return true;
     }
 
@@ -74,8 +70,12 @@ public:
         while (!chunk.empty()) {
             ssize_t wrote = ::write(m_fd, chunk.data(), chunk.size());
             if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                fail(ReceiveStep::Write, wrote == 0 ? "write accepted no bytes" : os_text(errno));
+            if (wrote == 0) {
+                fail(ReceiveStep::Write, "write accepted no bytes");
+                return http::StreamControl::Abort;
+            }
+            if (wrote < 0) {
+                fail(refused_by_os(ReceiveStep::Write, errno));
                 return http::StreamControl::Abort;
             }
             if (m_plan.sha256) m_hasher.update(chunk.substr(0, static_cast<std::size_t>(wrote)));
@@ -107,11 +107,11 @@ public:
                     "SHA-256 " + actual + " does not match the expected " + *m_plan.sha256);
             }
         }
-        if (::fsync(m_fd) != 0) return failure(ReceiveStep::Flush, os_text(errno));
+        if (::fsync(m_fd) != 0) return std::unexpected(refused_by_os(ReceiveStep::Flush, errno));
         int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0) return failure(ReceiveStep::Flush, os_text(errno));
+        if (::close(fd) != 0) return std::unexpected(refused_by_os(ReceiveStep::Flush, errno));
         if (::rename(m_plan.temporary.c_str(), m_plan.destination.c_str()) != 0) {
-            return failure(ReceiveStep::Rename, os_text(errno));
+            return std::unexpected(refused_by_os(ReceiveStep::Rename, errno));
         }
         m_armed = false;
         sync_folder();
@@ -120,11 +120,19 @@ public:
 
 private:
     bool fail(ReceiveStep step, std::string text, int status = 0) {
-        m_failure = ReceiveFailure{step, std::move(text), status, m_downloaded};
+        return fail(ReceiveFailure{step, std::move(text), status, m_downloaded});
+    }
+    bool fail(ReceiveFailure seen) {
+        m_failure = std::move(seen);
         return false;
     }
     std::unexpected<ReceiveFailure> failure(ReceiveStep step, std::string text) {
         return std::unexpected(ReceiveFailure{step, std::move(text), 0, m_downloaded});
+    }
+    // A step the operating system refused with error number `code`, in its text.
+    ReceiveFailure refused_by_os(ReceiveStep step, int code) const {
+        return {step, IoError::from_os(code).message(), 0, m_downloaded,
+                std::error_code(code, std::system_category())};
     }
     // Starts writing the last full stride out and waits for the one before it,
     // so the disk works while the network does and a large model never holds

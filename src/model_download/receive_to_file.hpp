@@ -15,7 +15,9 @@
 //
 // Errors are a ReceiveFailure naming the step and carrying the HTTP client's
 // or the operating system's text (for Length and Checksum a text of its own:
-// "received {} of {} bytes", "SHA-256 {} does not match the expected {}").
+// "received {} of {} bytes", "SHA-256 {} does not match the expected {}");
+// a step the operating system refused also carries its error, by which a
+// full disk is told.
 // Threads: any but the main thread; blocks for the whole exchange.
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <system_error>
 
 #include "infra/http/http_client.hpp"
 
@@ -48,6 +51,10 @@ struct ReceiveFailure {
     std::string text;
     int status = 0;
     std::uint64_t received = 0;
+    // What the operating system answered the Create, Write, Flush or Rename
+    // step (ENOSPC for a full disk, say); empty for the other steps and for a
+    // write that accepted no bytes.
+    std::error_code os_error;
 };
 
 struct ReceivePlan {

@@ -42,6 +42,14 @@ std::string stream_failure_text(const ReceiveFailure& failure) {
     return failure.text;
 }
 
+// A file URL that gave no answer did not reach the cloud's model store; a
+// step the operating system refused keeps its error.
+Rejection stream_failure(const ReceiveFailure& failure) {
+    std::string text = stream_failure_text(failure);
+    if (failure.step == ReceiveStep::Request) return auth::cloud_unreachable(std::move(text));
+    return Rejection::os_failure(std::move(text), failure.os_error);
+}
+
 }  // namespace
 
 std::uint8_t whole_percent(std::uint64_t downloaded, std::uint64_t total) {
@@ -50,9 +58,10 @@ std::uint8_t whole_percent(std::uint64_t downloaded, std::uint64_t total) {
     return static_cast<std::uint8_t>(std::min(100.0, percent));
 }
 
-TextResult<void> download_single_model_file(DownloadContext& context, std::string_view model_id,
-                                            std::string_view file_path, std::string_view dest_path,
-                                            const ProgressReport& report) {
+KindedResult<void> download_single_model_file(DownloadContext& context, std::string_view model_id,
+                                              std::string_view file_path,
+                                              std::string_view dest_path,
+                                              const ProgressReport& report) {
     const http::HttpClient client;
     auto answer = send_with_bearer(
         context, client,
@@ -60,7 +69,8 @@ TextResult<void> download_single_model_file(DownloadContext& context, std::strin
         {.method = http::Method::Get}, [] {});
     if (!answer) {
         if (!answer.error().sent) return std::unexpected(std::move(answer.error().text));
-        return std::unexpected("Failed to reach cloud server: " + answer.error().text);
+        return std::unexpected(
+            auth::cloud_unreachable("Failed to reach cloud server: " + answer.error().text));
     }
     if (!answer->is_success()) {
         return std::unexpected("Server error " + answer->status_text() + ": " + answer->body);
@@ -74,8 +84,8 @@ TextResult<void> download_single_model_file(DownloadContext& context, std::strin
     std::error_code error;
     std::filesystem::create_directories(dest.parent_path(), error);
     if (error) {
-        return std::unexpected("Failed to create directories: " +
-                               IoError::from_error_code(error).message());
+        return std::unexpected(Rejection::os_failure(
+            "Failed to create directories: " + IoError::from_error_code(error).message(), error));
     }
 
     ModelDownloadProgress progress{std::string(model_id), std::string(file_path)};
@@ -95,7 +105,7 @@ TextResult<void> download_single_model_file(DownloadContext& context, std::strin
                      .stall_timeout = context.stall_timeout,
                      .stop = context.stop};
     auto received = receive_to_file(plan, hooks);
-    if (!received) return std::unexpected(stream_failure_text(received.error()));
+    if (!received) return std::unexpected(stream_failure(received.error()));
     return {};
 }
 

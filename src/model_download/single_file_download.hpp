@@ -14,7 +14,11 @@
 // {status}"; "Failed to create temp file: {}"; "Stream error: {}" (a piece
 // failed or stalled, or the received length differs from the
 // Content-Length); "Write error: {}"; "Checksum mismatch: {}"; "Flush error:
-// {}"; "Failed to finalize download: {}"; "Download abandoned".
+// {}"; "Failed to finalize download: {}"; "Download abandoned". A request
+// that got no answer ("Failed to reach cloud server", "Failed to start R2
+// download") is unavailable, lacking "cloud_service"; every other is a text
+// of its own (no kind), and one a full disk caused (ENOSPC or EDQUOT for the
+// folders or the file) carries Rejection::FULL_DISK_RECORD.
 // Threads: any but the main thread; blocks until done.
 
 #include <functional>
@@ -32,8 +36,9 @@ using ProgressReport = std::function<void(const ModelDownloadProgress& progress)
 // precision, capped at 100 and truncated; 0 when total is 0.
 std::uint8_t whole_percent(std::uint64_t downloaded, std::uint64_t total);
 
-TextResult<void> download_single_model_file(DownloadContext& context, std::string_view model_id,
-                                            std::string_view file_path, std::string_view dest_path,
-                                            const ProgressReport& report);
+KindedResult<void> download_single_model_file(DownloadContext& context, std::string_view model_id,
+                                              std::string_view file_path,
+                                              std::string_view dest_path,
+                                              const ProgressReport& report);
 
 }  // namespace tolvane::model_download

@@ -19,6 +19,7 @@
 #include "infra/runtime.hpp"
 #include "model_download/model_store.hpp"
 #include "support/command_call.hpp"
+#include "support/failure_text.hpp"
 #include "support/scoped_env.hpp"
 
 namespace tolvane::embedding {
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using model_download::testing::pattern;
 using model_download::testing::sha256_hex;
+using tolvane::testing::failure_text;
 
 constexpr std::uint64_t GIB = 1ull << 30;
 const std::string Q4_BYTES = pattern(200'000);
@@ -43,7 +45,7 @@ protected:
         m_store.put("probe", "probe-4b-q8.gguf", Q8_BYTES, sha256_hex(Q8_BYTES));
     }
 
-    TextResult<void> download(std::uint64_t ram_gb = 32) {
+    KindedResult<void> download(std::uint64_t ram_gb = 32) {
         model_download::DownloadContext transfer = m_store.context();
         EmbeddingDownload run{
             .transfer = transfer,
@@ -115,7 +117,7 @@ TEST_F(ProbeDownload, RunningAndFinishedStatesAreAnsweredWithoutATransfer) {
         auto done = download();
         EXPECT_EQ(done.has_value(), c.ok);
         if (!done) {
-            EXPECT_EQ(done.error(), c.error);
+            EXPECT_EQ(failure_text(done.error()), c.error);
         }
         EXPECT_EQ(stored(), json::to_text(c.before));
     }
@@ -137,7 +139,8 @@ TEST_F(ProbeDownload, AFileWhoseDigestDiffersIsNotKeptAndTheErrorIsStored) {
     m_store.put("probe", "probe-4b-q8.gguf", Q8_BYTES, sha256_hex("something else"));
     auto failed = download();
     ASSERT_FALSE(failed);
-    EXPECT_EQ(stored(), json::to_text(EmbeddingStatus{status::Error{failed.error()}}));
+    EXPECT_EQ(stored(),
+              json::to_text(EmbeddingStatus{status::Error{failure_text(failed.error())}}));
     EXPECT_FALSE(fs::exists(folder() / Q8_FILE));
     // Nor is its partial file.
     EXPECT_TRUE(!fs::exists(folder()) || fs::is_empty(folder()));

@@ -19,6 +19,7 @@
 #include "reference_images_fixture.hpp"
 #include "support/app_result.hpp"
 #include "support/deferred_answer.hpp"
+#include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 #include "tiny_detector.hpp"
 #include "vips_image/image_decode.hpp"
@@ -207,6 +208,19 @@ TEST_F(UploadTest, AFileOfExactly25MibPassesTheSizeCheck) {
     const auto image = import_reference_image(source, dir / "out.png");
     ASSERT_TRUE(image) << image.error().display();
     EXPECT_EQ(image->width, 32U);
+}
+
+TEST_F(UploadTest, AFullDiskIsNamedSoBesideTheWriteFailure) {
+    const auto disk = testing::SmallDisk::mount(1 << 20);
+    if (!disk) GTEST_SKIP() << "mounting a file system needs privileges";
+    disk->fill();
+    const auto image =
+        import_reference_image(write_picture("wide.png", 640, 480), disk->path() / "out.png");
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error().display(),
+              "Internal error: failed to write png: No space left on device (os error 28)");
+    EXPECT_EQ(display_rejection(image.error()).record, Rejection::FULL_DISK_RECORD);
+    EXPECT_FALSE(fs::exists(disk->path() / "out.png"));
 }
 
 TEST_F(UploadTest, ALinkToAPictureIsFollowed) {

@@ -27,6 +27,7 @@
 #include "imagegen_figcount/status.hpp"
 #include "infra/runtime.hpp"
 #include "model_download/model_store.hpp"
+#include "support/failure_text.hpp"
 #include "support/temp_dir.hpp"
 #include "test_models.hpp"
 
@@ -35,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TestModels;
+using tolvane::testing::failure_text;
 using tolvane::testing::read_file;
 
 constexpr std::uint64_t TOTAL = TestModels::FIRST_SIZE + TestModels::SECOND_SIZE;
@@ -48,11 +50,11 @@ protected:
     void serve(std::string_view file, std::string_view bytes) {
         m_store.put("artscore", "onnx/" + std::string(file), bytes);
     }
-    TextResult<FigcountStatus> download(const ProgressSink& sink) {
+    KindedResult<FigcountStatus> download(const ProgressSink& sink) {
         model_download::DownloadContext context = m_store.context();
         return download_models(context, m_runtime.blocking_executor(), sink, m_models.table);
     }
-    TextResult<FigcountStatus> download() {
+    KindedResult<FigcountStatus> download() {
         return download([this](const FigcountDownloadProgress& progress) {
             const std::lock_guard lock(m_mutex);
             m_events.push_back(progress);
@@ -79,7 +81,7 @@ protected:
 
 TEST_F(ModelDownload, PlacesBothFilesAndThenTurnsTheSwitchOn) {
     const auto status = download();
-    ASSERT_TRUE(status.has_value()) << status.error() << m_store.log();
+    ASSERT_TRUE(status.has_value()) << failure_text(status.error()) << m_store.log();
     EXPECT_TRUE(status->installed);
     EXPECT_TRUE(status->enabled);
     EXPECT_EQ(status->bytes_total, TOTAL);
@@ -99,7 +101,7 @@ TEST_F(ModelDownload, ATableWithoutPinsIsRefusedBeforeAnyRequest) {
     const auto status = download_models(
         context, m_runtime.blocking_executor(), [](const auto&) {}, unpinned);
     ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error(), UNAVAILABLE_TEXT);
+    EXPECT_EQ(failure_text(status.error()), UNAVAILABLE_TEXT);
     EXPECT_EQ(m_store.requests("GET", "/"), 0u);
     EXPECT_EQ(folder(), std::vector<std::string>{});
     EXPECT_FALSE(gate_switch(m_store.app_dir()));
@@ -157,7 +159,7 @@ TEST_P(DownloadFailure, LeavesOnlyVerifiedFilesAndTheSwitchOff) {
     GetParam().arrange(m_store, m_models);
     const auto status = download();
     ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error(), GetParam().error);
+    EXPECT_EQ(failure_text(status.error()), GetParam().error);
     EXPECT_EQ(folder(), GetParam().folder);
     EXPECT_FALSE(gate_switch(m_store.app_dir()));
     // The folder exists and the first file's start was reported before anything failed.
@@ -215,7 +217,7 @@ TEST_F(ModelDownload, AForeignFileNeverReplacesAnInstalledOne) {
 
     const auto status = download();
     ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error(),
+    EXPECT_EQ(failure_text(status.error()),
               "fasterrcnn_v2.onnx failed its SHA-256 check — the download was discarded. Try "
               "again.");
     EXPECT_TRUE(read_file(model("fasterrcnn_v2.onnx")) == m_models.first);
@@ -233,7 +235,7 @@ TEST_F(ModelDownload, AFailedRunLeavesTheStatusOfWhatLanded) {
     // The run's mark went with it: once the store serves the right file, a new run goes ahead.
     serve("maskrcnn_v2.onnx", m_models.second);
     const auto again = download();
-    ASSERT_TRUE(again.has_value()) << again.error();
+    ASSERT_TRUE(again.has_value()) << failure_text(again.error());
     EXPECT_TRUE(again->installed);
     EXPECT_TRUE(again->enabled);
 }
@@ -268,7 +270,7 @@ TEST_F(ModelDownload, OneRunAtATime) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     bool first_event = true;
-    std::future<TextResult<FigcountStatus>> running = std::async(std::launch::async, [&] {
+    std::future<KindedResult<FigcountStatus>> running = std::async(std::launch::async, [&] {
         return download([&](const FigcountDownloadProgress& progress) {
             if (std::exchange(first_event, false)) {
                 holding.set_value();
@@ -282,13 +284,14 @@ TEST_F(ModelDownload, OneRunAtATime) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto refused = download();
         ASSERT_FALSE(refused.has_value());
-        EXPECT_EQ(refused.error(), "A figure-count model download is already in progress.");
+        EXPECT_EQ(failure_text(refused.error()),
+                  "A figure-count model download is already in progress.");
     }
     EXPECT_EQ(m_store.requests("GET", "/v1/models/"), 0u);
     release.set_value();
 
     const auto finished = running.get();
-    ASSERT_TRUE(finished.has_value()) << finished.error();
+    ASSERT_TRUE(finished.has_value()) << failure_text(finished.error());
     EXPECT_TRUE(finished->installed);
     EXPECT_EQ(m_events.back().percent, 100);
     EXPECT_EQ(m_store.requests("GET", "/v1/models/"), 2u);

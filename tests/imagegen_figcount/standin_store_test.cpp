@@ -17,6 +17,7 @@
 #include "infra/json/codec.hpp"
 #include "infra/runtime.hpp"
 #include "model_download/model_store.hpp"
+#include "support/failure_text.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_generators.hpp"
 
@@ -24,6 +25,7 @@ namespace tolvane::imagegen::figcount {
 namespace {
 
 namespace fs = std::filesystem;
+using tolvane::testing::failure_text;
 using tolvane::testing::read_file;
 
 struct DetectorPin {
@@ -63,7 +65,7 @@ TEST(StandinModelStore, ItsDetectorsInstallAgainstThePinsTheBuildIsGiven) {
     model_download::DownloadContext context = cloud.context();
     const auto status = download_models(
         context, runtime.blocking_executor(), [](const auto&) {}, table);
-    ASSERT_TRUE(status.has_value()) << status.error() << cloud.log();
+    ASSERT_TRUE(status.has_value()) << failure_text(status.error()) << cloud.log();
     EXPECT_TRUE(status->installed);
     EXPECT_TRUE(status->enabled);
     EXPECT_EQ(status->unavailable_reason, std::nullopt);

@@ -289,6 +289,26 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A download that ends without a model file on disk: the user is asked to
+// fetch the model again, which the answer says by what it lacks.
+TEST_F(StateTest, LoadModelsAfterADownloadThatLeftNoFileLacksTheModel) {
+    const std::atomic<bool> shutting_down{false};
+    const Result<void> loaded = load_models({.state = m_state,
+                                             .backend = LlamaBackend::acquire(),
+                                             .shutting_down = shutting_down,
+                                             .shelf = shelf(8),
+                                             .download = []() -> Result<void> { return {}; }});
+    ASSERT_FALSE(loaded);
+    const Rejection answer = display_rejection(loaded.error());
+    EXPECT_EQ(answer.message, "Internal error: model files not found after download");
+    EXPECT_EQ(answer.kind, ErrorKind::Unavailable);
+    EXPECT_EQ(answer.record, R"({"what":"local_model"})");
+    EXPECT_EQ(
+        m_announced.events(),
+        (std::vector<std::string>{
+            LOADING, R"({"status":"error","message":"model files not found after download"})"}));
+}
+
 TEST_F(StateTest, LoadModelsWhenReadyLoadsNothing) {
     place(SMALL_MODEL_FILE);
     m_state.status->set(status::Ready{}, Announce::No);

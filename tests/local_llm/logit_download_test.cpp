@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "local_llm/llm_state.hpp"
 #include "local_llm/model_files.hpp"
 #include "local_llm/model_variants.hpp"
+#include "model_download/model_store.hpp"
 #include "support/command_call.hpp"
 #include "support/scoped_env.hpp"
+#include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::local_llm {
@@ -97,6 +101,67 @@ TEST_F(LogitDownload, AFailedTransferAnswersTheDisplayTextAndKindAndStoresTheErr
     EXPECT_EQ(reply.kind, ErrorKind::Internal);
     EXPECT_EQ(stored().rfind(R"({"status":"error")", 0), 0U) << stored();
 }
+
+// The command signed in to the cloud stand-in's model store, whose model
+// files are larger than the disk the application directory lies on; the
+// transfer of either main file meets the case's fault.
+struct DiskCase {
+    const char* name;
+    standins::Fault fault;
+    std::string text;
+    std::optional<std::string> record;
+};
+
+class LogitDownloadOntoSmallDisk : public ::testing::TestWithParam<DiskCase> {
+protected:
+    static constexpr std::size_t DISK_BYTES = 1 << 20;
+
+    void SetUp() override {
+        if (!m_disk) GTEST_SKIP() << "this process may not mount a file system";
+        m_data.emplace("XDG_DATA_HOME", m_disk->path().string());
+        m_store.emplace(paths::app_data_dir());
+        for (std::string_view file : {SMALL_MODEL_FILE, LARGE_MODEL_FILE}) {
+            m_store->put(MODEL_ID, file, model_download::testing::pattern(2 * DISK_BYTES));
+            m_store->cloud().faults().set("GET", "/r2/logit/" + std::string(file),
+                                          GetParam().fault);
+        }
+        m_state.manage(m_llm);
+        m_state.manage(m_store->state());
+        m_state.manage(m_runtime);
+    }
+
+    std::unique_ptr<testing::SmallDisk> m_disk = testing::SmallDisk::mount(DISK_BYTES);
+    std::optional<testing::ScopedEnv> m_data;
+    std::optional<model_download::testing::ModelStore> m_store;
+    std::shared_ptr<LlmState> m_llm = std::make_shared<LlmState>([](const LlmStatus&) {});
+    std::shared_ptr<Runtime> m_runtime =
+        std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1});
+    ManagedState m_state;
+};
+
+// The page tells a full disk by the record beside the internal error, never
+// by its words; the stored status keeps the text alone.
+TEST_P(LogitDownloadOntoSmallDisk, AnswersTheInternalErrorAndTheCauseOfAFullDisk) {
+    const testing::CommandReply reply = testing::call_command(
+        testing::command_named(command_table(), "logit_download"), "{}", m_state);
+    ASSERT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "Internal error: " + GetParam().text);
+    EXPECT_EQ(reply.kind, ErrorKind::Internal);
+    EXPECT_EQ(reply.record, GetParam().record);
+    EXPECT_EQ(json::to_text(m_llm->status->get()),
+              json::to_text(LlmStatus{status::Error{GetParam().text}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LogitDownloadOntoSmallDisk,
+                         ::testing::Values(DiskCase{"FullDisk",
+                                                    {},
+                                                    "No space left on device (os error 28)",
+                                                    std::string(Rejection::FULL_DISK_RECORD)},
+                                           DiskCase{"FileNotFound",
+                                                    {.status = 404, .body = "{}"},
+                                                    "R2 error 404 Not Found",
+                                                    std::nullopt}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace tolvane::local_llm

@@ -10,12 +10,14 @@
 
 #include "local_tts/model_files.hpp"
 #include "model_download/model_store.hpp"
+#include "support/failure_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::local_tts {
 namespace {
 
 namespace fs = std::filesystem;
+using tolvane::testing::failure_text;
 using tolvane::testing::read_file;
 using tolvane::testing::write_file;
 
@@ -23,7 +25,7 @@ class DemoDownload : public ::testing::Test {
 protected:
     DemoDownload() { m_store.put("zarozav", "demos/af_heart_demo.wav", WAV); }
 
-    TextResult<std::string> download(std::string_view voice) {
+    KindedResult<std::string> download(std::string_view voice) {
         model_download::DownloadContext context = m_store.context();
         return download_demo(context, m_store.app_dir(), voice);
     }
@@ -38,7 +40,7 @@ protected:
 
 TEST_F(DemoDownload, FetchedOnceThenServedFromTheCache) {
     auto first = download("af_heart");
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << failure_text(first.error());
     EXPECT_EQ(*first, cached("af_heart").string());
     EXPECT_EQ(read_file(cached("af_heart")), WAV);
     EXPECT_FALSE(fs::exists(cached("af_heart").string() + ".tmp"));
@@ -61,7 +63,7 @@ TEST_F(DemoDownload, OnlyABuiltInVoiceNameIsAccepted) {
                              "af_heart_demo.wav", "AF_HEART", "nobody", "/abs"}) {
         auto refused = download(name);
         ASSERT_FALSE(refused) << name;
-        EXPECT_EQ(refused.error(),
+        EXPECT_EQ(failure_text(refused.error()),
                   "Unknown voice: demos exist only for the built-in zarozav voices");
     }
     EXPECT_TRUE(m_store.cloud().request_log().entries().empty());
@@ -73,7 +75,8 @@ TEST_F(DemoDownload, AFailedFetchLeavesTheCacheAsItWas) {
         if (empty_before) write_file(cached("bm_fable"), "");
         auto failed = download("bm_fable");  // not in the store
         ASSERT_FALSE(failed);
-        EXPECT_TRUE(failed.error().starts_with("Server error 404 Not Found: ")) << failed.error();
+        EXPECT_TRUE(failure_text(failed.error()).starts_with("Server error 404 Not Found: "))
+            << failure_text(failed.error());
         EXPECT_EQ(fs::exists(cached("bm_fable")), empty_before);
         EXPECT_TRUE(fs::exists(demos_dir(zarozav_model_dir(m_store.app_dir()))));
     }
@@ -83,7 +86,8 @@ TEST_F(DemoDownload, AFolderThatCannotBeMadeIsReported) {
     write_file(zarozav_model_dir(m_store.app_dir()), "a file where the folder goes");
     auto failed = download("af_heart");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "failed to create demos dir: Not a directory (os error 20)");
+    EXPECT_EQ(failure_text(failed.error()),
+              "failed to create demos dir: Not a directory (os error 20)");
     EXPECT_EQ(fetches(), 0u);
 }
 

@@ -17,6 +17,7 @@
 #include "infra/json/codec.hpp"
 #include "local_tts/model_files.hpp"
 #include "model_download/model_store.hpp"
+#include "support/failure_text.hpp"
 #include "zarozav_fixture.hpp"
 
 namespace tolvane::local_tts {
@@ -28,6 +29,7 @@ using standins::BreakAnswer;
 using testing::LoaderProbe;
 using testing::ZarozavFiles;
 using testing::ZarozavWorld;
+using tolvane::testing::failure_text;
 using tolvane::testing::read_file;
 using Skip = std::set<std::string, std::less<>>;
 using Texts = std::vector<std::string>;
@@ -60,7 +62,7 @@ class ZarozavDownload : public ::testing::Test {
 protected:
     ZarozavDownload() { m_files.put_in(m_store); }
 
-    TextResult<void> download() {
+    KindedResult<void> download() {
         model_download::DownloadContext context = m_store.context();
         return download_into_state(m_world.m_state, m_world.m_host, context);
     }
@@ -172,7 +174,7 @@ TEST_F(ZarozavDownload, ReadyOrBusyStatesAnswerAtOnce) {
         auto done = download();
         EXPECT_EQ(done.has_value(), !c.error);
         if (c.error) {
-            EXPECT_EQ(done.error(), *c.error);
+            EXPECT_EQ(failure_text(done.error()), *c.error);
         }
         EXPECT_EQ(m_world.stored(), json::to_text(c.before));
     }
@@ -185,14 +187,14 @@ TEST_F(ZarozavDownload, ReadyOrBusyStatesAnswerAtOnce) {
 // A second download asked for while the first waits on its presign is
 // refused; the first then runs to its end.
 TEST_F(ZarozavDownload, TwoDownloadsNeverRunAtOnce) {
-    std::optional<TextResult<void>> second;
+    std::optional<KindedResult<void>> second;
     m_store.cloud().faults().set("GET", "/v1/models/zarozav/zarozav-v1.0-q8.onnx",
                                  {.delay = std::chrono::milliseconds(1), .count = 1});
     m_store.timer().step = [&] { second = download(); };
     ASSERT_TRUE(download()) << m_store.log();
     ASSERT_TRUE(second.has_value());
     ASSERT_FALSE(*second);
-    EXPECT_EQ(second->error(), "TTS download already in progress");
+    EXPECT_EQ(failure_text(second->error()), "TTS download already in progress");
     EXPECT_EQ(m_store.requests("GET", "/v1/models/zarozav/zarozav-v1.0-q8.onnx"), 1u);
     EXPECT_EQ(m_world.m_loader.calls, 1);
 }
@@ -250,12 +252,12 @@ TEST_P(DownloadFailure, StoresTheErrorLeavesNoTemporaryAndARetryWorks) {
     }
     auto failed = download();
     ASSERT_FALSE(failed);
-    EXPECT_TRUE(failed.error().starts_with(c.error_begins)) << failed.error();
-    const std::string error = json::to_text(TtsStatus{status::Error{failed.error()}});
+    const std::string& text = failure_text(failed.error());
+    EXPECT_TRUE(text.starts_with(c.error_begins)) << text;
+    const std::string error = json::to_text(TtsStatus{status::Error{text}});
     EXPECT_EQ(m_world.stored(), error);
     EXPECT_EQ(m_world.m_events.texts().back(), error);
-    EXPECT_NE(m_world.out().find("[local_tts] download failed: " + failed.error() + "\n"),
-              std::string::npos)
+    EXPECT_NE(m_world.out().find("[local_tts] download failed: " + text + "\n"), std::string::npos)
         << m_world.out();
     EXPECT_EQ(m_world.m_loader.calls, 0);
     expect_no_temporary();
@@ -329,8 +331,9 @@ TEST_F(ZarozavDownload, AVoiceWithTheWrongDigestIsNotKept) {
     m_store.put("zarozav", "voices/af_sky.bin", m_files.voice("af_sky"), DIGEST_OF_NOTHING);
     auto failed = download();
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "SHA-256 " + sha256_hex(m_files.voice("af_sky")) +
-                                  " does not match the expected " + DIGEST_OF_NOTHING);
+    EXPECT_EQ(failure_text(failed.error()), "SHA-256 " + sha256_hex(m_files.voice("af_sky")) +
+                                                " does not match the expected " +
+                                                DIGEST_OF_NOTHING);
     EXPECT_FALSE(fs::exists(voice_file(model_dir(), "af_sky")));
     EXPECT_TRUE(fs::exists(voice_file(model_dir(), "af_river")));
     expect_no_temporary();
@@ -342,8 +345,8 @@ TEST_F(ZarozavDownload, AFailedLoadKeepsTheFilesAndTheOldEngine) {
     m_world.m_loader.outcome = LoaderProbe::Outcome::Fail;
     auto failed = download();
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), testing::LOAD_ERROR);
-    const std::string error = json::to_text(TtsStatus{status::Error{failed.error()}});
+    EXPECT_EQ(failure_text(failed.error()), testing::LOAD_ERROR);
+    const std::string error = json::to_text(TtsStatus{status::Error{failure_text(failed.error())}});
     const Texts events = m_world.m_events.texts();
     EXPECT_EQ(Texts(events.end() - 2, events.end()), (Texts{LOADING, error}));
     EXPECT_EQ(m_world.m_state.engine->engine.get(),
@@ -368,7 +371,7 @@ TEST_F(ZarozavDownload, MissingResourcesAfterTheFetchLeaveAnErrorToRetryFrom) {
     m_world.remove_resources();
     auto failed = download();
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), missing);
+    EXPECT_EQ(failure_text(failed.error()), missing);
     EXPECT_EQ(m_world.stored(), json::to_text(TtsStatus{status::Error{missing}}));
     tolvane::testing::write_file(lexicon, "{}");
     ASSERT_TRUE(download());
@@ -381,7 +384,7 @@ TEST_F(ZarozavDownload, APanickedLoadIsReportedWithItsPrefix) {
     ASSERT_FALSE(failed);
     const std::string message =
         "engine load task panicked: task failed with an exception: onnx session exploded";
-    EXPECT_EQ(failed.error(), message);
+    EXPECT_EQ(failure_text(failed.error()), message);
     EXPECT_NE(m_world.out().find("[local_tts] " + message + "\n"), std::string::npos);
     EXPECT_FALSE(m_world.engine_installed());
 }

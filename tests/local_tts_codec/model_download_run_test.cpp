@@ -16,6 +16,7 @@
 #include "infra/json/codec.hpp"
 #include "local_tts_codec/model_deletion.hpp"
 #include "model_download/model_store.hpp"
+#include "support/failure_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::local_tts_codec {
@@ -28,6 +29,7 @@ using model_download::testing::pattern;
 using model_download::testing::sha256_hex;
 using testing::CodecFixture;
 using ::testing::ElementsAre;
+using tolvane::testing::failure_text;
 using tolvane::testing::read_file;
 using tolvane::testing::write_file;
 
@@ -46,7 +48,7 @@ protected:
     static std::string bytes_of(const CodecModelFile& file) {
         return pattern(64 * 1024 + file.file_name.size());
     }
-    TextResult<void> download() {
+    KindedResult<void> download() {
         model_download::DownloadContext transfer = m_store.context();
         return download_codec_models(m_codec.state, m_codec.services, transfer);
     }
@@ -148,7 +150,7 @@ TEST_F(CodecDownload, StatusDecidesBeforeAnything) {
         auto result = download();
         EXPECT_EQ(result.has_value(), c.succeeds) << json::to_text(c.status);
         if (!c.succeeds) {
-            EXPECT_EQ(result.error(), DOWNLOAD_BUSY);
+            EXPECT_EQ(failure_text(result.error()), DOWNLOAD_BUSY);
         }
     }
     EXPECT_TRUE(m_codec.journal.entries().empty());
@@ -159,7 +161,7 @@ TEST_F(CodecDownload, UnmakeableFolderFailsWithTheFileSystemsText) {
     write_file(m_store.ckpt("codec"), "a file where the folder goes");
     auto result = download();
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "Not a directory");
+    EXPECT_EQ(failure_text(result.error()), "Not a directory");
     EXPECT_THAT(m_codec.journal.events(),
                 ElementsAre(CHECKING, R"({"status":"error","message":"Not a directory"})"));
     EXPECT_EQ(m_store.requests("GET", "/v1/models/"), 0u);
@@ -168,7 +170,7 @@ TEST_F(CodecDownload, UnmakeableFolderFailsWithTheFileSystemsText) {
 // While one download streams, a second download and a deletion are refused;
 // the first ends as if alone.
 TEST_F(CodecDownload, OneJobOnTheModelFolderAtATime) {
-    std::optional<TextResult<void>> second;
+    std::optional<KindedResult<void>> second;
     std::optional<TextResult<void>> deletion;
     m_store.cloud().faults().set("GET", "/r2/codec/onnx/embed_tokens.onnx",
                                  {.delay = 1ms, .count = 1});
@@ -180,7 +182,7 @@ TEST_F(CodecDownload, OneJobOnTheModelFolderAtATime) {
     ASSERT_TRUE(download().has_value()) << m_store.log();
     ASSERT_TRUE(second && deletion);
     ASSERT_FALSE(second->has_value());
-    EXPECT_EQ(second->error(), DOWNLOAD_BUSY);
+    EXPECT_EQ(failure_text(second->error()), DOWNLOAD_BUSY);
     ASSERT_FALSE(deletion->has_value());
     EXPECT_EQ(deletion->error(), DELETE_DURING_DOWNLOAD);
     EXPECT_TRUE(m_codec.services.models_present());
@@ -205,10 +207,10 @@ TEST_P(CodecDownloadFailure, StoresTheErrorAndKeepsWhatArrived) {
     GetParam().arrange(m_store);
     auto result = download();
     ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(result.error().starts_with(GetParam().error_begins)) << result.error();
-    EXPECT_EQ(m_codec.journal.events().back(),
-              json::to_text(CodecTtsStatus{status::Error{result.error()}}));
-    EXPECT_EQ(m_codec.journal.lines().back(), "[codec_tts] download failed: " + result.error());
+    const std::string& text = failure_text(result.error());
+    EXPECT_TRUE(text.starts_with(GetParam().error_begins)) << text;
+    EXPECT_EQ(m_codec.journal.events().back(), json::to_text(CodecTtsStatus{status::Error{text}}));
+    EXPECT_EQ(m_codec.journal.lines().back(), "[codec_tts] download failed: " + text);
 
     const fs::path failed = m_codec.model_dir() / "embed_tokens.onnx_data";
     EXPECT_FALSE(fs::exists(failed));

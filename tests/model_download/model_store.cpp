@@ -13,16 +13,25 @@ namespace tolvane::model_download::testing {
 
 using tolvane::testing::write_file;
 
-ModelStore::ModelStore() {
+ModelStore::ModelStore()
+    : m_own_app(std::make_unique<tolvane::testing::TempDir>()), m_app(m_own_app->path()) {
+    start();
+}
+
+ModelStore::ModelStore(std::filesystem::path app_dir) : m_app(std::move(app_dir)) {
+    start();
+}
+
+void ModelStore::start() {
     auto cloud = standins::cloud::start_cloud_standin(
         {.files_dir = m_files.path(), .clock = &m_clock, .delay_timer = m_timer});
     EXPECT_TRUE(cloud.has_value()) << cloud.error().display();
     m_cloud = std::move(*cloud);
     m_state = std::make_shared<auth::AuthState>(auth::make_auth_config(m_cloud->url("")));
     auto user = auth::register_account(*m_state, "ann@example.org", auth::SecretText("pw-12345678"),
-                                       "Ann", true, {m_app.path(), m_clock});
+                                       "Ann", true, {m_app, m_clock});
     EXPECT_TRUE(user.has_value()) << user.error().message;
-    std::filesystem::create_directories(ckpt_dir(m_app.path()));
+    std::filesystem::create_directories(ckpt_dir(m_app));
     m_cloud->request_log().clear();
 }
 
@@ -38,11 +47,11 @@ void ModelStore::put(std::string_view model, std::string_view path, std::string_
 }
 
 DownloadContext ModelStore::context() {
-    return {*m_state, {m_app.path(), m_clock}, std::chrono::seconds(1)};
+    return {*m_state, {m_app, m_clock}, std::chrono::seconds(1)};
 }
 
 std::filesystem::path ModelStore::ckpt(std::string_view relative) const {
-    return ckpt_dir(m_app.path()) / relative;
+    return ckpt_dir(m_app) / relative;
 }
 
 std::size_t ModelStore::requests(std::string_view method, std::string_view prefix) const {

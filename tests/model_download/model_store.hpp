@@ -1,7 +1,8 @@
 #pragma once
 // The cloud stand-in with a model store in a temporary folder, a signed-up
-// user whose pair is stored in a temporary application directory, and the
-// download context over both. The clock is manual (starting at the real time,
+// user whose pair is stored in the application directory (a temporary one,
+// or one the test places, on a small disk say), and the download context
+// over both. The clock is manual (starting at the real time,
 // so the command, which reads the real one, agrees with it); a scripted delay
 // on the stand-in runs the test's step instead of waiting.
 
@@ -16,6 +17,7 @@
 
 #include "auth/auth_state.hpp"
 #include "infra/clock.hpp"
+#include "infra/rejection.hpp"
 #include "model_download/download_context.hpp"
 #include "shared/standin_server.hpp"
 #include "standins/step_timer.hpp"
@@ -26,9 +28,18 @@ namespace tolvane::model_download::testing {
 
 using standins::testing::StepTimer;
 
+// Whether a download's failure says, by its kind and record, that the cloud
+// was not reached.
+inline bool lacks_the_cloud(const Rejection& failure) {
+    return failure.kind == ErrorKind::Unavailable &&
+           failure.record == R"({"what":"cloud_service"})";
+}
+
 class ModelStore {
 public:
     ModelStore();
+    // The application directory at `app_dir`, which the test owns.
+    explicit ModelStore(std::filesystem::path app_dir);
     ~ModelStore();
 
     // Puts a file into the store as {model}/{path}; with `sha256`, the store
@@ -39,7 +50,7 @@ public:
     DownloadContext context();
     // Where a destination inside the application's ckpt folder lies.
     std::filesystem::path ckpt(std::string_view relative) const;
-    std::filesystem::path app_dir() const { return m_app.path(); }
+    std::filesystem::path app_dir() const { return m_app; }
     std::filesystem::path outside() const { return m_outside.path(); }
 
     standins::StandinServer& cloud() { return *m_cloud; }
@@ -53,10 +64,14 @@ public:
     bool any_authorization(std::string_view prefix) const;
 
 private:
+    // Starts the stand-in and signs the user up into the application directory.
+    void start();
+
     ManualClock m_clock{
         std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now())};
     std::shared_ptr<StepTimer> m_timer = std::make_shared<StepTimer>();
-    tolvane::testing::TempDir m_app;
+    std::unique_ptr<tolvane::testing::TempDir> m_own_app;  // none when the test placed it
+    std::filesystem::path m_app;
     tolvane::testing::TempDir m_files;
     tolvane::testing::TempDir m_outside;
     tolvane::testing::CapturedLog m_log{"off,model_download=debug"};

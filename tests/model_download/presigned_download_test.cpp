@@ -15,6 +15,7 @@
 
 #include "auth/token_store.hpp"
 #include "model_store.hpp"
+#include "support/failure_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::model_download {
@@ -23,9 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using standins::BreakAnswer;
+using testing::lacks_the_cloud;
 using testing::ModelStore;
 using testing::pattern;
 using testing::sha256_hex;
+using tolvane::testing::failure_text;
 using tolvane::testing::read_file;
 using tolvane::testing::write_file;
 
@@ -54,7 +57,7 @@ protected:
         m_store.put("zarozav", "onnx/model.onnx", m_bytes);
         write_file(m_dest, "old model");
     }
-    TextResult<void> download(ProgressWindow window = {0, 100}) {
+    KindedResult<void> download(ProgressWindow window = {0, 100}) {
         DownloadContext context = m_store.context();
         return stream_from_r2(context, "zarozav", "onnx/model.onnx", m_dest, window,
                               [this](std::uint8_t percent) { m_percents.push_back(percent); });
@@ -127,7 +130,7 @@ TEST_F(PresignedDownload, TemporaryNameFollowsTheContext) {
             context, "zarozav", "onnx/model.onnx", m_dest, {0, 100}, [&](std::uint8_t) {
                 seen = fs::exists(m_store.ckpt(c.temporary)) && !fs::exists(m_store.ckpt(c.other));
             });
-        ASSERT_TRUE(done.has_value()) << done.error();
+        ASSERT_TRUE(done.has_value()) << failure_text(done.error());
         EXPECT_TRUE(seen) << c.temporary;
         EXPECT_FALSE(fs::exists(m_store.ckpt(c.temporary))) << c.temporary;
         EXPECT_TRUE(read_file(m_dest) == m_bytes);
@@ -173,7 +176,8 @@ TEST_P(PresignRefusal, FailsWithoutTouchingTheDestination) {
     m_store.cloud().faults().set("GET", "/v1/models/zarozav/onnx/model.onnx", GetParam().fault);
     auto result = download();
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), GetParam().error);
+    EXPECT_EQ(failure_text(result.error()), GetParam().error);
+    EXPECT_FALSE(lacks_the_cloud(result.error())) << "the cloud answered";
     EXPECT_EQ(m_store.requests("GET", "/v1/models/"), GetParam().presigns);
     EXPECT_EQ(m_store.requests("POST", "/v1/auth/refresh"), 0u);
     EXPECT_EQ(m_store.requests("GET", "/r2/"), 0u);
@@ -212,6 +216,7 @@ struct StreamCase {
     standins::Fault fault;
     std::optional<std::string> sha256;  // the digest the store claims
     std::string error_begins;
+    bool unreached = false;  // the file's host gave no answer
 };
 
 class StreamFailure : public PresignedDownload, public ::testing::WithParamInterface<StreamCase> {};
@@ -221,7 +226,9 @@ TEST_P(StreamFailure, LeavesNoTemporaryAndTheOldDestination) {
     m_store.cloud().faults().set("GET", "/r2/zarozav/onnx/model.onnx", GetParam().fault);
     auto result = download();
     ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(result.error().starts_with(GetParam().error_begins)) << result.error();
+    EXPECT_TRUE(failure_text(result.error()).starts_with(GetParam().error_begins))
+        << failure_text(result.error());
+    EXPECT_EQ(lacks_the_cloud(result.error()), GetParam().unreached);
     EXPECT_NE(m_store.log().find("download stream failed"), std::string::npos) << m_store.log();
     expect_untouched();
 }
@@ -240,7 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(64, 'a'),
                    "SHA-256 " + sha256_hex(pattern(FILE_SIZE)) + " does not match the expected " +
                        std::string(64, 'a')},
-        StreamCase{"NotFound", {.status = 404, .body = "{}"}, {}, "R2 error 404 Not Found"}),
+        StreamCase{"NotFound", {.status = 404, .body = "{}"}, {}, "R2 error 404 Not Found"},
+        StreamCase{"Dropped",
+                   {.break_answer = BreakAnswer::DropConnection},
+                   {},
+                   "R2 request failed: ",
+                   true}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(PresignedDownload, AbandonedHalfwayRemovesTheTemporary) {
@@ -252,7 +264,7 @@ TEST_F(PresignedDownload, AbandonedHalfwayRemovesTheTemporary) {
                                      if (percent >= 50) stop.request_stop();
                                  });
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "download abandoned");
+    EXPECT_EQ(failure_text(result.error()), "download abandoned");
     expect_untouched();
 }
 
@@ -261,7 +273,7 @@ TEST_F(PresignedDownload, MissingParentFolderFailsAtCreation) {
     const fs::path dest = m_store.ckpt("absent/model.onnx");
     auto result = stream_from_r2(context, "zarozav", "onnx/model.onnx", dest, {0, 100}, {});
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(failure_text(result.error()), "No such file or directory (os error 2)");
     EXPECT_FALSE(fs::exists(m_store.ckpt("absent")));
 }
 
@@ -269,7 +281,7 @@ TEST_F(PresignedDownload, SignedOutSendsNothing) {
     ASSERT_TRUE(auth::remove_stored_tokens(m_store.app_dir()).has_value());
     auto result = download();
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "Not authenticated — cannot download model");
+    EXPECT_EQ(failure_text(result.error()), "Not authenticated — cannot download model");
     EXPECT_TRUE(m_store.cloud().request_log().entries().empty());
     expect_untouched();
 }
@@ -279,7 +291,8 @@ TEST_F(PresignedDownload, DestinationOutsideTheCkptFolderIsRefused) {
     const fs::path dest = m_store.outside() / "model.onnx";
     auto result = stream_from_r2(context, "zarozav", "onnx/model.onnx", dest, {0, 100}, {});
     ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(result.error().starts_with("Invalid destination '")) << result.error();
+    EXPECT_TRUE(failure_text(result.error()).starts_with("Invalid destination '"))
+        << failure_text(result.error());
     EXPECT_TRUE(fs::is_empty(m_store.outside()));
 }
 
@@ -288,7 +301,7 @@ TEST_F(PresignedDownload, BatchPresignsInOrderAndEachUrlStreams) {
     m_store.put("zarozav", "voices/am_adam.bin", "adam");
     DownloadContext context = m_store.context();
     auto urls = presign_batch(context, "zarozav", {"voices/af_sky.bin", "voices/am_adam.bin"});
-    ASSERT_TRUE(urls.has_value()) << urls.error();
+    ASSERT_TRUE(urls.has_value()) << failure_text(urls.error());
     ASSERT_EQ(urls->size(), 2u);
     EXPECT_EQ((*urls)[0].sha256, sha256_hex("sky"));
     EXPECT_EQ((*urls)[1].sha256, std::nullopt);
@@ -308,19 +321,21 @@ TEST_F(PresignedDownload, BatchRefusals) {
     const struct {
         standins::Fault fault;
         std::string error;
+        bool unreached = false;
     } cases[] = {
         {{.status = 401, .body = "{}", .count = 2}, "Batch presign error 401 Unauthorized: {}"},
         {{.status = 403, .body = "{}"}, std::string(DOWNLOAD_FORBIDDEN)},
         {{.status = 200, .body = R"({"urls":[{"url":"u"}]})"},
          "missing field `expires_at` at line 1 column 20"},
-        {{.break_answer = BreakAnswer::DropConnection}, "batch presign request failed: "},
+        {{.break_answer = BreakAnswer::DropConnection}, "batch presign request failed: ", true},
     };
     for (const auto& c : cases) {
         m_store.cloud().faults().set("POST", "/v1/models/zarozav/presign-batch", c.fault);
         DownloadContext context = m_store.context();
         auto urls = presign_batch(context, "zarozav", {"onnx/model.onnx"});
         ASSERT_FALSE(urls.has_value());
-        EXPECT_TRUE(urls.error().starts_with(c.error)) << urls.error();
+        EXPECT_TRUE(failure_text(urls.error()).starts_with(c.error)) << failure_text(urls.error());
+        EXPECT_EQ(lacks_the_cloud(urls.error()), c.unreached) << c.error;
     }
 }
 

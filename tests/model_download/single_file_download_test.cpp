@@ -18,6 +18,7 @@
 #include "model_download/commands.hpp"
 #include "model_store.hpp"
 #include "support/command_call.hpp"
+#include "support/failure_text.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -26,9 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using standins::BreakAnswer;
+using testing::lacks_the_cloud;
 using testing::ModelStore;
 using testing::pattern;
 using testing::sha256_hex;
+using tolvane::testing::failure_text;
 using tolvane::testing::read_file;
 
 constexpr std::size_t FILE_SIZE = 2 * 1024 * 1024 + 7;
@@ -56,7 +59,7 @@ class SingleFileDownload : public ::testing::Test {
 protected:
     void SetUp() override { m_store.put("probe", "gguf/probe-4b-q8.gguf", m_bytes); }
 
-    TextResult<void> download(const fs::path& dest) {
+    KindedResult<void> download(const fs::path& dest) {
         DownloadContext context = m_store.context();
         return download_single_model_file(
             context, "probe", "gguf/probe-4b-q8.gguf", dest.string(),
@@ -96,6 +99,7 @@ struct FailureCase {
     standins::Fault fault;
     std::optional<std::string> sha256;
     std::string error_begins;
+    bool unreached = false;  // the request gave no answer
 };
 
 class SingleFileFailure : public SingleFileDownload,
@@ -112,7 +116,9 @@ TEST_P(SingleFileFailure, NothingAtTheDestination) {
     const fs::path dest = m_store.ckpt("probe/probe-4b-q8.gguf");
     auto result = download(dest);
     ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(result.error().starts_with(c.error_begins)) << result.error();
+    EXPECT_TRUE(failure_text(result.error()).starts_with(c.error_begins))
+        << failure_text(result.error());
+    EXPECT_EQ(lacks_the_cloud(result.error()), c.unreached);
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_FALSE(fs::exists(m_store.ckpt("probe/probe-4b-q8.gguf.tmp")));
 }
@@ -158,7 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "presign",
                     {.break_answer = BreakAnswer::DropConnection},
                     {},
-                    "Failed to reach cloud server: "}),
+                    "Failed to reach cloud server: ",
+                    true},
+        FailureCase{"FileDropped",
+                    "file",
+                    {.break_answer = BreakAnswer::DropConnection},
+                    {},
+                    "Failed to start R2 download: ",
+                    true}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(SingleFileDownload, DestinationsLeavingTheCkptFolderAreRefused) {
@@ -174,8 +187,9 @@ TEST_F(SingleFileDownload, DestinationsLeavingTheCkptFolderAreRefused) {
     for (const auto& c : cases) {
         auto result = download(c.dest);
         ASSERT_FALSE(result.has_value()) << c.what;
-        EXPECT_TRUE(result.error().starts_with("Invalid destination '" + c.dest + "'"))
-            << c.what << ": " << result.error();
+        EXPECT_TRUE(
+            failure_text(result.error()).starts_with("Invalid destination '" + c.dest + "'"))
+            << c.what << ": " << failure_text(result.error());
         EXPECT_FALSE(fs::exists(m_store.app_dir() / "x")) << c.what;
     }
     // Nothing was created outside, not even the folders.
@@ -187,7 +201,7 @@ TEST_F(SingleFileDownload, SignedOutFailsBeforeAnyRequest) {
     ASSERT_TRUE(auth::remove_stored_tokens(m_store.app_dir()).has_value());
     auto result = download(m_store.ckpt("m.bin"));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "Not authenticated — cannot download model");
+    EXPECT_EQ(failure_text(result.error()), "Not authenticated — cannot download model");
     EXPECT_TRUE(m_store.cloud().request_log().entries().empty());
 }
 

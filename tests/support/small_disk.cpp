@@ -9,9 +9,10 @@
 
 namespace tolvane::testing {
 
-std::unique_ptr<SmallDisk> SmallDisk::mount(std::size_t bytes) {
+std::unique_ptr<SmallDisk> SmallDisk::mount(std::size_t bytes, std::optional<std::size_t> inodes) {
     std::unique_ptr<SmallDisk> disk(new SmallDisk());
-    const std::string options = "size=" + std::to_string(bytes);
+    std::string options = "size=" + std::to_string(bytes);
+    if (inodes) options += ",nr_inodes=" + std::to_string(*inodes);
     if (::mount("tmpfs", disk->path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) !=
         0) {
         return nullptr;
@@ -32,6 +33,15 @@ void SmallDisk::fill() const {
     while (::write(fd, block.data(), block.size()) > 0) {
     }
     ::close(fd);
+}
+
+void SmallDisk::fill_inodes() const {
+    for (int i = 0;; ++i) {
+        const int fd = ::open((path() / ("entry-" + std::to_string(i))).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        ::close(fd);
+    }
 }
 
 }  // namespace tolvane::testing

@@ -1,6 +1,6 @@
 import { probeDownload, probeStatus } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
-import { downloadPct, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
+import { downloadPct, readEngineStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "../../ipc/snapshot_service";
 
 export interface EmbeddingSnapshot {
@@ -32,9 +32,9 @@ export class EmbeddingService extends SnapshotService<EmbeddingSnapshot> {
   }
 
   protected async start(): Promise<void> {
-    await this.keep(listen("probe:status", (payload) => this.#store(parseEngineStatus(payload))));
+    await this.keep(listen("probe:status", (payload) => this.#store(readEngineStatus(payload))));
     const initial = await probeStatus().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
-    if (initial.status === "ok") this.#store(parseEngineStatus(initial.data));
+    if (initial.status === "ok") this.#store(readEngineStatus(initial.data));
     else console.error("[embedding-service] Failed to get initial status:", initial.error);
     this.changed();
   }
@@ -45,7 +45,7 @@ export class EmbeddingService extends SnapshotService<EmbeddingSnapshot> {
   }
 
   #store(status: EngineStatus): void {
-    this.#status = sanitiseStatus(status);
+    this.#status = status;
     this.changed();
   }
 }

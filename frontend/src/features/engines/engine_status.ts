@@ -1,6 +1,7 @@
 // Status records of the local engines, read from the wire and sanitised so no view
 // ever shows a raw engine error.
-import { sentenceFor } from "../shell/error_sentences";
+import type { Failure } from "../../ipc/command_failure";
+import { failureMessage, sentenceFor } from "../shell/error_sentences";
 
 export type EngineStatus =
   | { status: "idle" }
@@ -30,6 +31,16 @@ export function sanitiseStatus(status: EngineStatus): EngineStatus {
   if (status.status !== "error") return status;
   console.error("[error]", status.message);
   return { status: "error", message: sentenceFor(status.message) };
+}
+
+/** A status from the wire, its error sanitised. */
+export function readEngineStatus(value: unknown): EngineStatus {
+  return sanitiseStatus(parseEngineStatus(value));
+}
+
+/** The error status a failed command leaves: the user sentence of its text, chosen by its kind and record. */
+export function failedStatus(failed: Failure): EngineStatus {
+  return { status: "error", message: failureMessage(failed) };
 }
 
 /** On disk or loaded: usable on demand. */

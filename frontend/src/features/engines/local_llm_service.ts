@@ -1,6 +1,6 @@
 import { logitDelete, logitDownload, logitStatus, logitSuggest } from "../../bindings/commands";
 import { listen } from "../../ipc/native_channel";
-import { downloadPct, parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
+import { downloadPct, failedStatus, readEngineStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "../../ipc/snapshot_service";
 
 export interface LocalLlmSnapshot {
@@ -37,10 +37,10 @@ export class LocalLlmService extends SnapshotService<LocalLlmSnapshot> {
   }
 
   protected async start(): Promise<void> {
-    await this.keep(listen("logit:status", (payload) => this.#store(parseEngineStatus(payload))));
+    await this.keep(listen("logit:status", (payload) => this.#store(readEngineStatus(payload))));
     const initial = await logitStatus().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
     if (initial.status === "ok") {
-      this.#store(parseEngineStatus(initial.data));
+      this.#store(readEngineStatus(initial.data));
     } else {
       console.error("[local-llm-service] Failed to get initial status:", initial.error);
     }
@@ -50,7 +50,7 @@ export class LocalLlmService extends SnapshotService<LocalLlmSnapshot> {
     const result = await logitDownload();
     if (result.status === "error") {
       console.error("[local-llm-service] download failed:", result.error);
-      this.#store({ status: "error", message: result.error });
+      this.#store(failedStatus(result));
     }
   }
 
@@ -72,7 +72,7 @@ export class LocalLlmService extends SnapshotService<LocalLlmSnapshot> {
   }
 
   #store(status: EngineStatus): void {
-    this.#status = sanitiseStatus(status);
+    this.#status = status;
     this.changed();
   }
 }

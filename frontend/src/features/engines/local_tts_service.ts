@@ -9,7 +9,7 @@ import {
 } from "../../bindings/commands";
 import { thrownFailure } from "../../ipc/command_failure";
 import { listen } from "../../ipc/native_channel";
-import { parseEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
+import { failedStatus, parseEngineStatus, readEngineStatus, sanitiseStatus, type EngineStatus } from "./engine_status";
 import { SnapshotService } from "../../ipc/snapshot_service";
 
 /** Fine-tuned voices run only on the other platform's voice-cloning variant. */
@@ -75,7 +75,7 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
   protected async start(): Promise<void> {
     await this.keep(
       listen("zarozav:status", (payload) => {
-        this.#zarozav = sanitiseStatus(parseEngineStatus(payload));
+        this.#zarozav = readEngineStatus(payload);
         this.#zarozavReady = this.#zarozav.status === "ready";
         this.changed();
       }),
@@ -83,7 +83,7 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
     await this.keep(listen("codec:status", (payload) => this.#onVoiceCloneStatus(parseEngineStatus(payload))));
     const zarozav = await zarozavStatus().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
     if (zarozav.status === "ok") {
-      this.#zarozav = sanitiseStatus(parseEngineStatus(zarozav.data));
+      this.#zarozav = readEngineStatus(zarozav.data);
       this.#zarozavReady = this.#zarozav.status === "ready";
     } else {
       console.error("[local-tts-service] Failed to get initial Zarozav status:", zarozav.error);
@@ -101,7 +101,7 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
     if (this.#zarozav.status === "downloading") return;
     const result = await zarozavDownload();
     if (result.status === "error") {
-      this.#zarozav = sanitiseStatus({ status: "error", message: result.error });
+      this.#zarozav = failedStatus(result);
       this.#zarozavReady = false;
       this.changed();
     }
@@ -116,7 +116,7 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
   async downloadVoiceClone(): Promise<void> {
     if (this.#voiceClone.status === "downloading") return;
     const result = await codecDownloadModels();
-    if (result.status === "error") this.#voiceClone = sanitiseStatus({ status: "error", message: result.error });
+    if (result.status === "error") this.#voiceClone = failedStatus(result);
     else this.#markVoiceCloneReady();
     this.changed();
   }
@@ -124,7 +124,7 @@ export class LocalTtsService extends SnapshotService<LocalTtsSnapshot> {
   async deleteVoiceClone(): Promise<void> {
     const result = await codecDeleteModels();
     if (result.status === "error") {
-      this.#voiceClone = sanitiseStatus({ status: "error", message: result.error });
+      this.#voiceClone = failedStatus(result);
     } else {
       this.#voiceCloneReady = false;
       this.#voiceClone = { status: "idle" };

@@ -1,6 +1,8 @@
 // The one table that turns a native error (or any thrown value) into the sentence a
-// user sees, by the error's kind when the native side sent one and otherwise by its
-// text. The raw text is only logged: paths, model files and SQL never reach the screen.
+// user sees: by the error's kind and record when the native side sent a kind, by its
+// words only when it came without one (a row's or an event's text, a peer's words, a
+// page's own thrown value). The raw text is only logged: paths, model files and SQL
+// never reach the screen, whatever the kind.
 import { CommandError, type ErrorKind } from "../../bindings/commands";
 import { causeOf, type Failure } from "../../ipc/command_failure";
 
@@ -52,12 +54,28 @@ export const ofKind = (wanted: AppErrorKind, message: string, kind: ErrorKind | 
 
 const containsAny = (lower: string, needles: string[]) => needles.some((n) => lower.includes(n.toLowerCase()));
 
+// A rule that reads the words of a text that came without a kind; a kinded error is
+// decided by its kind and record.
+const byWords =
+  (matches: (message: string, lower: string) => boolean) =>
+  (message: string, lower: string, kind: ErrorKind | undefined): boolean =>
+    kind === undefined && matches(message, lower);
+
 /** What an unavailable work lacks, as its record names it ({ what }); undefined for any other error. */
 export const lacking = (kind: ErrorKind | undefined, record: unknown): unknown =>
   kind === "unavailable" && typeof record === "object" && record !== null && "what" in record ? record.what : undefined;
 
 // How the system's own texts and the programs it runs word a full disk.
 const FULL_DISK_WORDS = ["No space left on device", "Disk quota exceeded", "disk is full"];
+
+const wordsOfAFullDisk = byWords((_m, l) => containsAny(l, FULL_DISK_WORDS));
+const wordsOfAMissingModel = byWords((_m, l) => /model.*(not found|missing)/s.test(l));
+// SQLite's own words, and how a database error's display text begins.
+const wordsOfADatabase = byWords(
+  (_m, l) =>
+    l.startsWith(KIND_PREFIXES.database.toLowerCase()) ||
+    containsAny(l, ["UNIQUE constraint", "FOREIGN KEY", "no such table", "no such column", "NOT NULL constraint"]),
+);
 
 // The native side's own sentences for a server that did not answer in time
 // ("No response from {address} within {n}s.") and the start of those for a server it
@@ -87,48 +105,44 @@ const RULES: Rule[] = [
   // Sentences the native side wrote for the user are shown as they are.
   { matches: (m) => NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || NO_RESPONSE.test(m), sentence: null },
   // Causes the user can mend, named before the rules below can hide them: a full disk
-  // or an unreachable server may come with a path or inside an internal error. A failure
-  // says in its record that a full disk caused it; an internal error, which carries no
-  // more of the failure it wraps than its words, and a text of its own (a stored row, a
-  // plain answer) say so in those words.
+  // or an unreachable server may come with a path. A failure says in its record that a
+  // full disk caused it; a text of its own (a stored row, a plain answer) says so in its
+  // words.
   {
-    matches: (_m, l, kind, record) =>
-      causeOf(record) === "disk_full" || ((kind === undefined || kind === "internal") && containsAny(l, FULL_DISK_WORDS)),
+    matches: (m, l, kind, record) => causeOf(record) === "disk_full" || wordsOfAFullDisk(m, l, kind),
     sentence: "The disk is full. Free up some space on it, then try again.",
   },
   // A native kind's sentence followed by the cause the native side wrote for the user.
-  { matches: (m) => [...NATIVE_KIND_SENTENCES].some((kind) => m.startsWith(`${kind} `)), sentence: null },
+  { matches: byWords((m) => [...NATIVE_KIND_SENTENCES].some((kind) => m.startsWith(`${kind} `))), sentence: null },
   {
     matches: (_m, _l, kind, record) => lacking(kind, record) === "audio_player",
     sentence: "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.",
   },
   { matches: (_m, _l, kind, record) => lacking(kind, record) === "comfyui", sentence: (_m, record) => comfyUnansweredSentence(record) },
-  { matches: (m) => UNREACHABLE.test(m), sentence: (m) => unreachableSentence(UNREACHABLE.exec(m)?.[1]) },
-  { matches: (_m, l) => /model.*(not found|missing)/s.test(l), sentence: "The model could not be found. Please re-download it." },
+  { matches: byWords((m) => UNREACHABLE.test(m)), sentence: (m) => unreachableSentence(UNREACHABLE.exec(m)?.[1]) },
+  {
+    matches: (m, l, kind, record) => lacking(kind, record) === "local_model" || wordsOfAMissingModel(m, l, kind),
+    sentence: "The model could not be found. Please re-download it.",
+  },
+  // A path or a model file never reaches the screen, whatever the kind.
   {
     matches: (m, l) =>
       containsAny(l, ["/Users/", "/home/", "Application Support", ".safetensors", ".gguf"]) || /[a-z]:\\/i.test(m),
     sentence: GENERIC,
   },
-  {
-    matches: (_m, l, kind) =>
-      (kind === undefined ? l.startsWith(KIND_PREFIXES.database.toLowerCase()) : kind === "database") ||
-      containsAny(l, ["UNIQUE constraint", "FOREIGN KEY", "no such table", "no such column", "NOT NULL constraint"]),
-    sentence: SAVING_FAILED,
-  },
+  { matches: (m, l, kind) => kind === "database" || wordsOfADatabase(m, l, kind), sentence: SAVING_FAILED },
   { matches: (m, _l, kind) => ofKind("io", m, kind), sentence: FILE_FAILED },
   { matches: (m, _l, kind) => ofKind("not_found", m, kind), sentence: ITEM_NOT_FOUND },
   { matches: (m, _l, kind) => ofKind("serialization", m, kind), sentence: PROCESSING_FAILED },
   { matches: (m, _l, kind) => ofKind("walk_dir", m, kind), sentence: WALK_FAILED },
   { matches: (_m, _l, kind, record) => lacking(kind, record) === "pdf_renderer", sentence: NO_PDF_RENDERER },
   { matches: (_m, _l, kind, record) => lacking(kind, record) === "cloud_service", sentence: NETWORK_FAILED },
-  // A failed exchange with the cloud often reaches here as an internal error: the
-  // network rules come first, so the user is told to check the connection.
-  { matches: (_m, l) => containsAny(l, ["server error", "request failed", "fetch failed", "network"]), sentence: NETWORK_FAILED },
+  // A failed exchange with the cloud, in its own words.
+  { matches: byWords((_m, l) => containsAny(l, ["server error", "request failed", "fetch failed", "network"])), sentence: NETWORK_FAILED },
   // A cloud still's row keeps the text its render ended with, without the kind.
-  { matches: (_m, l) => l.includes("cloud image gen timed out"), sentence: NETWORK_FAILED },
+  { matches: byWords((_m, l) => l.includes("cloud image gen timed out")), sentence: NETWORK_FAILED },
   { matches: (m, _l, kind) => ofKind("internal", m, kind), sentence: UNEXPECTED },
-  { matches: (_m, l) => containsAny(l, ["cipher", "encrypt", "decrypt"]), sentence: "A security operation failed. Please try again." },
+  { matches: byWords((_m, l) => containsAny(l, ["cipher", "encrypt", "decrypt"])), sentence: "A security operation failed. Please try again." },
 ];
 
 /** The message of a thrown value: an Error's message (a CommandError's native text), a string itself, else its text form. */

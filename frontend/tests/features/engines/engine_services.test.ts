@@ -3,7 +3,7 @@ import { KnowledgeBaseService } from "../../../src/features/engines/knowledge_ba
 import { LocalLlmService } from "../../../src/features/engines/local_llm_service";
 import { LocalTtsService } from "../../../src/features/engines/local_tts_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, MemoryStorage, recordRejection, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { recordToasts } from "../../support/toasts";
 
 let fake: FakeIpc;
@@ -73,6 +73,39 @@ describe("LocalLlmService.suggest", () => {
     expect(await service.suggest("Once upon", "p1", null)).toBe(" a time");
     expect(check).toHaveBeenCalledWith("llm");
     expect(fake.calls.at(-1)).toEqual({ name: "logit_suggest", args: { context: "Once upon", projectId: "p1", writingStyle: null } });
+  });
+});
+
+// A failed download leaves the engine's error sentence, chosen by the failure's kind and
+// record: here texts whose words alone would give another sentence.
+describe("a failed model download", () => {
+  const DISK_FULL = "The disk is full. Free up some space on it, then try again.";
+  const diskFull = { cause: "disk_full" };
+
+  it("of the language model: a full disk told by the record of its internal error", async () => {
+    fake.answer("logit_status", () => ({ status: "idle" })).answer("logit_download", () => {
+      throw rejectionWithKind("Internal error: Write error: os error 28", "internal", diskFull);
+    });
+    const service = new LocalLlmService();
+    await service.init();
+    await service.download();
+    expect(service.getSnapshot().llmStatus).toEqual({ status: "error", message: DISK_FULL });
+  });
+
+  it.each<["zarozav" | "voiceClone", string]>([
+    ["zarozav", "zarozav_download"],
+    ["voiceClone", "codec_download_models"],
+  ])("of the %s voices: a full disk told by the record", async (engine, command) => {
+    fake
+      .answer("zarozav_status", () => ({ status: "idle" }))
+      .answer("codec_check_models", () => false)
+      .answer(command, () => {
+        throw recordRejection("Write error: os error 28", diskFull);
+      });
+    const service = new LocalTtsService();
+    await service.init();
+    await (engine === "zarozav" ? service.downloadZarozav() : service.downloadVoiceClone());
+    expect(service.getSnapshot()[engine]).toEqual({ status: "error", message: DISK_FULL });
   });
 });
 

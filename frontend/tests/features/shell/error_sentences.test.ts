@@ -101,6 +101,8 @@ describe("errors that carry their kind", () => {
   const SAVING_FAILED = "Something went wrong saving your data. Please try again.";
   const UNEXPECTED = "An unexpected error occurred. Please try again.";
   const DISK_FULL = "The disk is full. Free up some space on it, then try again.";
+  const COMFY_DOWN =
+    "Could not reach http://127.0.0.1:8188. Make sure the server at that address is running and that the address in Settings is right, then try again.";
 
   it.each<[ErrorKind, string, string]>([
     ["io", "I/O error: No such file or directory (os error 2)", FILE_FAILED],
@@ -117,7 +119,6 @@ describe("errors that carry their kind", () => {
     ["database", "Database error: no such table: nope", SAVING_FAILED],
     ["database", SAVING_FAILED, SAVING_FAILED],
     ["internal", "Internal error: boom", UNEXPECTED],
-    ["internal", "Internal error: Network error: Could not resolve host: api.tolvane.test", "A network request failed. Please check your connection and try again."],
     ["internal", UNEXPECTED, UNEXPECTED],
   ])("%s %j is shown as %j", (kind, native, sentence) => {
     expect(sentenceFor(native)).toBe(sentence);
@@ -129,14 +130,13 @@ describe("errors that carry their kind", () => {
   });
 
   // A full disk, as the native side answers it with the kind: the record names the
-  // cause. The words of a file or database failure are never read for it; an internal
-  // error carries the words of the failure it wraps, and only those.
+  // cause. The words of a kinded failure are never read for it.
   it.each<[ErrorKind, string, string]>([
     ["io", "I/O error: No space left on device (os error 28)", FILE_FAILED],
     ["io", "I/O error: Disk quota exceeded (os error 122)", FILE_FAILED],
     ["database", "Database error: database or disk is full", SAVING_FAILED],
-    ["internal", "Internal error: AAC encoding failed. Error writing trailer of /home/u/Exports/book.m4a: No space left on device", DISK_FULL],
-    ["internal", "Internal error: R2 request failed: Write error: No space left on device (os error 28)", DISK_FULL],
+    ["internal", "Internal error: AAC encoding failed. Error writing trailer of /home/u/Exports/book.m4a: No space left on device", GENERIC],
+    ["internal", "Internal error: R2 request failed: Write error: No space left on device (os error 28)", UNEXPECTED],
   ])("%s %j is a full disk by its record", (kind, native, withoutRecord) => {
     const record = { cause: "disk_full" };
     expect(sentenceFor(native, kind, record)).toBe(DISK_FULL);
@@ -144,6 +144,20 @@ describe("errors that carry their kind", () => {
     expect(userMessage(new CommandError(native, kind, record))).toBe(DISK_FULL);
     log.mockRestore();
     expect(sentenceFor(native, kind)).toBe(withoutRecord);
+  });
+
+  // An error that came with its kind is decided by the kind and its record: the words
+  // that would decide a text of its own are not read.
+  it.each<[ErrorKind, string, string, string]>([
+    ["internal", "Internal error: Network error: Could not resolve host: api.tolvane.test", UNEXPECTED, "A network request failed. Please check your connection and try again."],
+    ["internal", "Internal error: model files not found after download", UNEXPECTED, "The model could not be found. Please re-download it."],
+    ["internal", "Internal error: Encryption failed: bad key", UNEXPECTED, UNEXPECTED],
+    ["not_found", "Not found: Could not reach http://127.0.0.1:8188.", ITEM_NOT_FOUND, COMFY_DOWN],
+    ["refused", "Server error 500: busy", GENERIC, "A network request failed. Please check your connection and try again."],
+    ["unavailable", "Failed to create cipher: no key", GENERIC, "A security operation failed. Please try again."],
+  ])("%s %j is shown as %j, the same words without a kind as %j", (kind, native, sentence, withoutKind) => {
+    expect(sentenceFor(native, kind)).toBe(sentence);
+    expect(sentenceFor(native)).toBe(withoutKind);
   });
 
   // The reference recording's checks answer their sentences as invalid input.
@@ -169,6 +183,8 @@ describe("errors that carry their kind", () => {
     ["reference_audio", "Clone voice selected but no reference audio configured for this speaker", NO_REFERENCE],
     ["reference_audio", "Reference audio not found: /home/u/.local/share/tolvane-studio/voices/gone.wav", NO_REFERENCE],
     ["reference_audio", "failed to load reference audio: failed to open WAV file: gone", NO_REFERENCE],
+    // The on-device model's files are not on disk after its download.
+    ["local_model", "Internal error: model files not found after download", "The model could not be found. Please re-download it."],
     // This platform has no PDF renderer: a retry cannot help, so the writer is told why.
     ["pdf_renderer", "Internal error: PDF export is only supported on macOS and iOS", "PDF export is only supported on macOS and iOS"],
   ])("names the missing %s of %j by the record", (what, native, sentence) => {
@@ -180,8 +196,6 @@ describe("errors that carry their kind", () => {
     expect(sentenceFor(native, "unavailable", { what: "something_else" })).toBe(GENERIC);
   });
 
-  const COMFY_DOWN =
-    "Could not reach http://127.0.0.1:8188. Make sure the server at that address is running and that the address in Settings is right, then try again.";
   // ComfyUI not reached or silent, whatever words the step that failed put around it: the
   // sentence comes from the record.
   it.each<[string, unknown, string]>([
