@@ -9,8 +9,8 @@
 
 namespace tolvane::audio {
 
-TextResult<void> apply_audio_effects(const EffectsContext& context, std::string_view input_path,
-                                     std::string_view output_path, std::string_view fx_config) {
+KindedResult<void> apply_audio_effects(const EffectsContext& context, std::string_view input_path,
+                                       std::string_view output_path, std::string_view fx_config) {
     namespace fs = std::filesystem;
     const fs::path input(input_path);
     const fs::path output(output_path);
@@ -24,8 +24,9 @@ TextResult<void> apply_audio_effects(const EffectsContext& context, std::string_
                {{"error", applied.error().display()}});
     fs::copy_file(input, output, fs::copy_options::overwrite_existing, error);
     if (error) {
-        return std::unexpected(
-            fmt::format("failed to copy raw audio: {}", IoError::from_error_code(error).message()));
+        return std::unexpected(Rejection::os_failure(
+            fmt::format("failed to copy raw audio: {}", IoError::from_error_code(error).message()),
+            error));
     }
     return {};
 }

@@ -2,9 +2,11 @@
 // The interface's effects command: the effects on a WAV file, and when they
 // fail, the raw input copied to the output, so the caller always gets a file.
 //
-// Errors (exact texts): "Input file not found: {input_path}" when the input's
-// metadata cannot be read; "failed to copy raw audio: {e}" when the fallback
-// copy fails. A failure of the effects alone is a warning (target "tts").
+// Errors (exact texts, no kind): "Input file not found: {input_path}" when the
+// input's metadata cannot be read; "failed to copy raw audio: {e}" when the
+// fallback copy fails, with Rejection::FULL_DISK_RECORD when a full disk
+// (ENOSPC or EDQUOT) caused it. A failure of the effects alone is a warning
+// (target "tts").
 // Threads: as apply_effects.
 
 #include <string_view>
@@ -14,7 +16,7 @@
 
 namespace tolvane::audio {
 
-TextResult<void> apply_audio_effects(const EffectsContext& context, std::string_view input_path,
-                                     std::string_view output_path, std::string_view fx_config);
+KindedResult<void> apply_audio_effects(const EffectsContext& context, std::string_view input_path,
+                                       std::string_view output_path, std::string_view fx_config);
 
 }  // namespace tolvane::audio

@@ -56,8 +56,8 @@ TextResult<bool> is_speaking(AudioPlaybackState& state) {
     return audio::is_speaking(state);
 }
 
-TextResult<void> apply_audio_effects(std::string_view input_path, std::string_view output_path,
-                                     std::string_view fx_config, Runtime& runtime) {
+KindedResult<void> apply_audio_effects(std::string_view input_path, std::string_view output_path,
+                                       std::string_view fx_config, Runtime& runtime) {
     // The shell names no resource folder: the impulse responses come from the source tree's.
     const EffectsContext context{
         .ffmpeg = ffmpeg_sidecar(runtime.blocking_executor()),

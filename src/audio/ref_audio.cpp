@@ -109,11 +109,14 @@ std::string resolve_ref_audio_path(std::string_view filename) {
     return utf8::to_lossy((paths::voices_dir() / filename).native());
 }
 
-TextResult<std::string> get_audio_preview_dir() {
+KindedResult<std::string> get_audio_preview_dir() {
     const fs::path folder = paths::audio_preview_dir();
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return std::unexpected("failed to create audio_preview dir: " + os_text(error));
+    if (error) {
+        return std::unexpected(
+            Rejection::os_failure("failed to create audio_preview dir: " + os_text(error), error));
+    }
     return utf8::to_lossy(folder.native());
 }
 

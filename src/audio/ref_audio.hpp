@@ -9,7 +9,8 @@
 // (also for a source that is no WAV file or larger than REF_AUDIO_MAX_BYTES,
 // refused before anything is written: "not a WAV file ({reason})", "file is
 // larger than 52428800 bytes"); list "failed to read voices dir: {}"; the preview folder
-// "failed to create audio_preview dir: {}". Nothing here logs.
+// "failed to create audio_preview dir: {}", which carries Rejection::FULL_DISK_RECORD
+// (and no kind) when a full disk (ENOSPC or EDQUOT) caused it. Nothing here logs.
 // Threads: any; blocking.
 
 #include <string>
@@ -39,6 +40,6 @@ void rename_ref_audio(std::string_view filename, std::string_view display_name);
 std::string resolve_ref_audio_path(std::string_view filename);
 
 // Creates audio_preview under the data directory when missing.
-TextResult<std::string> get_audio_preview_dir();
+KindedResult<std::string> get_audio_preview_dir();
 
 }  // namespace tolvane::audio

@@ -40,7 +40,7 @@ TextResult<void> store_qa_pair(embedding::Embedder& model, const Exchange& excha
     if (!vector) return std::unexpected("embedding Q&A pair failed: " + vector.error());
     const std::string hash = knowledge::content_hash(content);
     auto db = knowledge::open_knowledge_db(exchange.project_id);
-    if (!db) return std::unexpected("open knowledge.db failed: " + db.error());
+    if (!db) return std::unexpected("open knowledge.db failed: " + db.error().message);
     const std::string source_id = exchange.conversation_id + ":" + std::to_string(exchange.number);
     auto stored =
         knowledge::insert_chunks(*db, knowledge::CHAT_SOURCE, source_id,

@@ -37,7 +37,7 @@ TextResult<std::vector<SearchResult>> retrieve_chunks_blocking(
     if (held.model == nullptr) return std::unexpected<std::string>("Embedding pipeline not loaded");
     auto vector = held.model->embed(query, /*is_query=*/true);
     if (!vector) return std::unexpected("embedding failed: " + vector.error());
-    auto db = TRY(knowledge::open_knowledge_db(project_id));
+    auto db = TRY(knowledge::as_text(knowledge::open_knowledge_db(project_id)));
 
     log::info(
         TARGET, "[chat] RAG search: project={} file_chunks_in_db={} vec_rows={} query_emb_dim={}",

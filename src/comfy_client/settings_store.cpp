@@ -27,8 +27,28 @@ std::optional<std::string> null_when_empty(const std::optional<std::string>& pin
     return pin;
 }
 
-TextResult<ComfySettings> save_locked(const std::filesystem::path& app_dir,
-                                      const ComfySettings& settings) {
+// Writes `stored` into `app_dir` as the file, making the folder first.
+KindedResult<void> write_settings_file(const std::filesystem::path& app_dir,
+                                       const ComfySettings& stored) {
+    std::error_code error;
+    std::filesystem::create_directories(app_dir, error);
+    if (error) {
+        return std::unexpected(Rejection::os_failure(
+            "Failed to create app data directory: " + error.message(), error));
+    }
+    const auto written = write_file_atomically(app_dir / FILE_NAME, json::to_pretty_text(stored));
+    if (!written) {
+        const IoError* io = written.error().io_error();
+        return std::unexpected(
+            Rejection::app_failure("Failed to write ComfyUI settings: " +
+                                       (io != nullptr ? io->message() : written.error().display()),
+                                   written.error()));
+    }
+    return {};
+}
+
+KindedResult<ComfySettings> save_locked(const std::filesystem::path& app_dir,
+                                        const ComfySettings& settings) {
     std::string base_url;
     if (!trim_unicode_space(settings.base_url).empty()) {
         base_url = TRY(normalize_base_url(settings.base_url));
@@ -47,15 +67,7 @@ TextResult<ComfySettings> save_locked(const std::filesystem::path& app_dir,
                                          ? std::nullopt
                                          : settings.min_free_before_render_mb,
     };
-    std::error_code error;
-    std::filesystem::create_directories(app_dir, error);
-    if (error) return std::unexpected("Failed to create app data directory: " + error.message());
-    const auto written = write_file_atomically(app_dir / FILE_NAME, json::to_pretty_text(stored));
-    if (!written) {
-        const IoError* io = written.error().io_error();
-        return std::unexpected("Failed to write ComfyUI settings: " +
-                               (io != nullptr ? io->message() : written.error().display()));
-    }
+    TRY(write_settings_file(app_dir, stored));
     return stored;
 }
 
@@ -82,14 +94,14 @@ ComfySettings load_settings(const std::filesystem::path& app_dir) {
     return settings;
 }
 
-TextResult<ComfySettings> save_settings(const std::filesystem::path& app_dir,
-                                        const ComfySettings& settings) {
+KindedResult<ComfySettings> save_settings(const std::filesystem::path& app_dir,
+                                          const ComfySettings& settings) {
     const std::scoped_lock lock(settings_mutex());
     return save_locked(app_dir, settings);
 }
 
-TextResult<ComfySettings> update_settings(const std::filesystem::path& app_dir,
-                                          const std::function<void(ComfySettings&)>& change) {
+KindedResult<ComfySettings> update_settings(const std::filesystem::path& app_dir,
+                                            const std::function<void(ComfySettings&)>& change) {
     const std::scoped_lock lock(settings_mutex());
     ComfySettings settings = load_settings(app_dir);
     change(settings);

@@ -30,16 +30,18 @@ ComfySettings load_settings(const std::filesystem::path& app_dir);
 
 // Stores `settings` with its address normalised (blank: ""), empty pins and a
 // 0 VRAM floor as null, and `configured` true; returns the record written.
-// Errors: normalize_base_url's text; "Failed to create app data directory: "
-// or "Failed to write ComfyUI settings: " followed by the system error.
-TextResult<ComfySettings> save_settings(const std::filesystem::path& app_dir,
-                                        const ComfySettings& settings);
+// Errors (texts of their own, no kind): normalize_base_url's text; "Failed to
+// create app data directory: " or "Failed to write ComfyUI settings: "
+// followed by the system error, either with Rejection::FULL_DISK_RECORD when a
+// full disk (ENOSPC or EDQUOT) caused it.
+KindedResult<ComfySettings> save_settings(const std::filesystem::path& app_dir,
+                                          const ComfySettings& settings);
 
 // Loads, applies `change` and saves, all under the settings mutex, so that a
 // change made between the load and the save by another writer is not lost.
 // Errors: those of save_settings.
-TextResult<ComfySettings> update_settings(const std::filesystem::path& app_dir,
-                                          const std::function<void(ComfySettings&)>& change);
+KindedResult<ComfySettings> update_settings(const std::filesystem::path& app_dir,
+                                            const std::function<void(ComfySettings&)>& change);
 
 // The image pin in effect: defaultWorkflowId trimmed, nothing when null or blank.
 std::optional<std::string> pinned_workflow_id(const ComfySettings& settings);

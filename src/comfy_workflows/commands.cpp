@@ -31,7 +31,7 @@ TextResult<ComfySettings> comfy_get_settings() {
     return load_settings(paths::app_data_dir());
 }
 
-TextResult<ComfySettings> comfy_save_settings(const ComfySettings& settings) {
+KindedResult<ComfySettings> comfy_save_settings(const ComfySettings& settings) {
     return save_settings(paths::app_data_dir(), settings);
 }
 

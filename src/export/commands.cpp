@@ -17,7 +17,7 @@ using command::routed;
 // Named as its command; the export itself shares the name one namespace up.
 namespace bodies {
 
-TextResult<ExportFilesResult> export_files(const ExportFilesInput& input) {
+KindedResult<ExportFilesResult> export_files(const ExportFilesInput& input) {
     return answered(export_::export_files(input));
 }
 

@@ -30,14 +30,14 @@ std::optional<std::string_view> cause(const AppError& error) {
 
 }  // namespace
 
-std::string failure_answer(AppError error) {
+Rejection failure_answer(const AppError& error) {
     const std::optional<std::string_view> named = cause(error);
-    std::string answer = app_error_to_ipc(std::move(error));
+    std::string answer = app_error_to_ipc(error);
     if (named) {
         answer += ' ';
         answer += *named;
     }
-    return answer;
+    return Rejection::app_failure(std::move(answer), error);
 }
 
 }  // namespace tolvane::export_

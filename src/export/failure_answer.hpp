@@ -4,8 +4,9 @@
 // where the failure names one the writer can act on: a full disk, a refused
 // permission, a missing file or folder, a file where a folder is needed, a
 // project that is gone (the only NotFound these commands give). Other causes
-// keep the sentence alone. The display text goes to the log, as on the
-// sentence road (app_error_to_ipc).
+// keep the sentence alone. The answer has no kind; one a full disk caused
+// (AppError::full_disk) carries Rejection::FULL_DISK_RECORD beside it. The
+// display text goes to the log, as on the sentence road (app_error_to_ipc).
 //
 // Errors: none. Threads: any.
 
@@ -17,12 +18,12 @@
 
 namespace tolvane::export_ {
 
-std::string failure_answer(AppError error);
+Rejection failure_answer(const AppError& error);
 
-// A body's result on the text road, its failure as failure_answer says.
+// A body's result as its command answers it, its failure as failure_answer says.
 template <class T>
-TextResult<T> answered(Result<T> result) {
-    if (!result) return std::unexpected(failure_answer(std::move(result).error()));
+KindedResult<T> answered(Result<T> result) {
+    if (!result) return std::unexpected(failure_answer(result.error()));
     return std::move(*result);
 }
 

@@ -23,7 +23,7 @@ using command::routed;
 // Named as its command; the listing itself shares the name one namespace up.
 namespace bodies {
 
-TextResult<std::vector<PdfExportableFile>> get_pdf_export_manifest(std::string_view project_id) {
+KindedResult<std::vector<PdfExportableFile>> get_pdf_export_manifest(std::string_view project_id) {
     return answered(pdf::get_pdf_export_manifest(project_id));
 }
 

@@ -12,7 +12,7 @@ TextResult<void> store_gate_switch(const std::filesystem::path& app_dir, bool en
     const auto saved = comfy::update_settings(app_dir, [enabled](comfy::ComfySettings& settings) {
         settings.figcount_enabled = enabled;
     });
-    if (!saved) return std::unexpected(saved.error());
+    if (!saved) return std::unexpected(saved.error().message);
     return {};
 }
 

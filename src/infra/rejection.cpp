@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "infra/app_error.hpp"
 #include "infra/io_error.hpp"
 
 namespace tolvane {
@@ -30,11 +31,24 @@ std::string_view error_kind_name(ErrorKind kind) {
     return "internal";
 }
 
+Rejection Rejection::sqlite_words(const SqliteError& error) {
+    Rejection made(error.message);
+    made.database_cause = error.cause();
+    if (made.database_cause == DatabaseCause::Full) made.record = std::string(FULL_DISK_RECORD);
+    return made;
+}
+
 Rejection Rejection::os_failure(std::string text, const std::error_code& cause) {
     Rejection made(std::move(text));
     if (IoError::from_error_code(cause).full_disk()) {
         made.record = std::string(FULL_DISK_RECORD);
     }
+    return made;
+}
+
+Rejection Rejection::app_failure(std::string text, const AppError& cause) {
+    Rejection made(std::move(text));
+    if (cause.full_disk()) made.record = std::string(FULL_DISK_RECORD);
     return made;
 }
 

@@ -24,6 +24,8 @@
 
 namespace tolvane {
 
+class AppError;
+
 // The kinds a failure can carry to the page: one for each kind of AppError,
 // the refusal of work that the GPU could not take (with its record), and
 // work that needs something this machine does not have or cannot reach: a
@@ -58,12 +60,9 @@ struct Rejection {
     Rejection(std::string text, ErrorKind of_kind) : message(std::move(text)), kind(of_kind) {}
 
     // SQLite's own words for a failure, with no kind (the page reads them as
-    // a text of its own) and the cause its result code gives.
-    static Rejection sqlite_words(const SqliteError& error) {
-        Rejection made(error.message);
-        made.database_cause = error.cause();
-        return made;
-    }
+    // a text of its own) and the cause its result code gives; with
+    // FULL_DISK_RECORD when that code says the database or disk is full.
+    static Rejection sqlite_words(const SqliteError& error);
 
     // A refusal: its sentence and its record as JSON text.
     static Rejection refused(std::string text, std::string record_json) {
@@ -76,6 +75,10 @@ struct Rejection {
     // (no kind); with FULL_DISK_RECORD when the cause is a full disk or quota
     // (ENOSPC, EDQUOT), which is told by the error number, never by the text.
     static Rejection os_failure(std::string text, const std::error_code& cause);
+
+    // A failure that `cause` describes, in a text of its own (no kind); with
+    // FULL_DISK_RECORD when a full disk caused it (AppError::full_disk).
+    static Rejection app_failure(std::string text, const AppError& cause);
 
     // Work that needs something this machine does not have or cannot reach:
     // its sentence and the record {"what": `what`}, `what` a fixed name such

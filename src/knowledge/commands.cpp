@@ -31,25 +31,25 @@ TextResult<std::vector<SearchResult>> knowledge_search(std::string_view project_
                                                        std::vector<float> query_embedding,
                                                        std::optional<std::string> source_type,
                                                        std::optional<SizeValue> top_k) {
-    auto db = TRY(open_knowledge_db(project_id));
+    auto db = TRY(as_text(open_knowledge_db(project_id)));
     return as_text(
         search_similar(db, query_embedding, top_k ? top_k->value : DEFAULT_TOP_K, source_type));
 }
 
 TextResult<void> knowledge_delete_source(std::string_view project_id, std::string_view source_type,
                                          std::string_view source_id) {
-    auto db = TRY(open_knowledge_db(project_id));
+    auto db = TRY(as_text(open_knowledge_db(project_id)));
     return as_text(delete_source(db, source_type, source_id));
 }
 
-TextResult<KnowledgeStats> knowledge_stats(std::string_view project_id) {
+KindedResult<KnowledgeStats> knowledge_stats(std::string_view project_id) {
     auto db = TRY(open_knowledge_db(project_id));
-    return as_text(knowledge::knowledge_stats(db, paths::knowledge_db_path(project_id)));
+    return in_sqlite_words(knowledge::knowledge_stats(db, paths::knowledge_db_path(project_id)));
 }
 
-TextResult<void> knowledge_reset(std::string_view project_id) {
+KindedResult<void> knowledge_reset(std::string_view project_id) {
     auto db = TRY(open_knowledge_db(project_id));
-    return as_text(reset_knowledge(db));
+    return in_sqlite_words(reset_knowledge(db));
 }
 
 // A file removed from the project leaves the knowledge base under the id it was indexed by.

@@ -185,7 +185,7 @@ TextResult<std::vector<SearchResult>> rag_search(const Indexer& indexer,
             if (held.model == nullptr) return std::unexpected<std::string>(std::string(NOT_LOADED));
             auto vector = held.model->embed(query, /*is_query=*/true);
             if (!vector) return std::unexpected("embedding failed: " + vector.error());
-            auto db = TRY(open_knowledge_db(project_id));
+            auto db = TRY(as_text(open_knowledge_db(project_id)));
             return as_text(search_similar(db, *vector, k, source_type));
         });
 }

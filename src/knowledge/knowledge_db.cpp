@@ -65,7 +65,7 @@ KeyedLocks& setup_locks() {
 
 }  // namespace
 
-TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) {
+KindedResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) {
     if (!paths::is_valid_project_id(project_id)) {
         return std::unexpected("Invalid project id '" + std::string(project_id) + "'");
     }
@@ -74,10 +74,9 @@ TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) {
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     const KeyedLocks::Held setting_up = setup_locks().lock(path.string());
-    auto db = as_text(sqlite::Connection::open(path));
-    if (!db) return db;
-    if (auto set = as_text(db->exec(PRAGMAS)); !set) return std::unexpected(set.error());
-    if (auto schema = as_text(db->exec(SCHEMA)); !schema) return std::unexpected(schema.error());
+    sqlite::Connection db = TRY(in_sqlite_words(sqlite::Connection::open(path)));
+    TRY(in_sqlite_words(db.exec(PRAGMAS)));
+    TRY(in_sqlite_words(db.exec(SCHEMA)));
     return db;
 }
 

@@ -12,7 +12,10 @@
 //
 // Errors: a project id that is not one plain path component is refused with
 // "Invalid project id '{id}'" before any path is built; otherwise SQLite's own
-// message. Threads: any; a connection stays on the thread that uses it.
+// message. Neither has a kind; SQLite's carries the cause of its result code
+// and, when that says the database or disk is full,
+// Rejection::FULL_DISK_RECORD. Threads: any; a connection stays on the thread
+// that uses it.
 
 #include <string>
 #include <string_view>
@@ -29,14 +32,27 @@ inline constexpr std::string_view RESEARCH_SOURCE = "research";
 // Creates the folder and the database when missing, sets the journal and the
 // busy timeout, and creates the schema (a no-op on an existing database).
 // Within this process one opening of a file at a time runs that set-up.
-TextResult<sqlite::Connection> open_knowledge_db(std::string_view project_id);
+KindedResult<sqlite::Connection> open_knowledge_db(std::string_view project_id);
 
 // Lower-case hexadecimal SHA-256 of the text's bytes, 64 characters.
 std::string content_hash(std::string_view text);
 
-// A database failure as the commands show it: SQLite's own message.
+// A database failure as the commands answer it: SQLite's own words with the
+// cause and record their result code gives (Rejection::sqlite_words).
 template <class T>
-TextResult<T> as_text(sqlite::SqlResult<T> result) {
+KindedResult<T> in_sqlite_words(sqlite::SqlResult<T> result) {
+    if (!result) return std::unexpected(Rejection::sqlite_words(result.error()));
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(*result);
+    }
+}
+
+// A failure as work that answers in text shows it: its message alone (SQLite's
+// own words, or the opening's text), without a cause.
+template <class T, class Failure>
+TextResult<T> as_text(std::expected<T, Failure> result) {
     if (!result) return std::unexpected(std::move(result.error().message));
     if constexpr (std::is_void_v<T>) {
         return {};

@@ -26,7 +26,7 @@ std::optional<std::string> stored_hash(sqlite::Connection& db, std::string_view 
 TextResult<std::size_t> reindex_file(std::string_view project_id, std::string_view file_path,
                                      std::string_view text, embedding::Embedder& model,
                                      StopFlags stop) {
-    auto db = TRY(open_knowledge_db(project_id));
+    auto db = TRY(as_text(open_knowledge_db(project_id)));
     const std::string hash = content_hash(text);
     if (stored_hash(db, file_path) == hash) return 0;
 

@@ -43,10 +43,11 @@ SynthesisServices synthesis_services(TtsState& state, Runtime& runtime) {
             .out = std::cout};
 }
 
-TextResult<std::string> zarozav_preview(std::string text, std::string voice,
-                                        std::optional<std::string> mix_voice,
-                                        std::optional<float> mix_ratio, float speed,
-                                        std::string fx_config, TtsState& state, Runtime& runtime) {
+KindedResult<std::string> zarozav_preview(std::string text, std::string voice,
+                                          std::optional<std::string> mix_voice,
+                                          std::optional<float> mix_ratio, float speed,
+                                          std::string fx_config, TtsState& state,
+                                          Runtime& runtime) {
     // The shell names no resource folder: the impulse responses come from the source tree's.
     const audio::EffectsContext effects{
         .ffmpeg = audio::ffmpeg_sidecar(runtime.blocking_executor()),

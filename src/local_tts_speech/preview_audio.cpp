@@ -20,12 +20,18 @@ std::string preview_stamp(const Clock& clock) {
     return std::to_string(ns < 0 ? 0 : ns);
 }
 
+// A file step the operating system refused: `step`, then its text.
+Rejection refused_step(std::string_view step, const std::error_code& error) {
+    return Rejection::os_failure(std::string(step) + IoError::from_error_code(error).message(),
+                                 error);
+}
+
 }  // namespace
 
-TextResult<std::string> preview_voice(const TtsStatus& status, const PreviewRequest& request,
-                                      const TextResult<fs::path>& cache_dir,
-                                      const SynthesisServices& services,
-                                      const ApplyEffects& apply_effects) {
+KindedResult<std::string> preview_voice(const TtsStatus& status, const PreviewRequest& request,
+                                        const TextResult<fs::path>& cache_dir,
+                                        const SynthesisServices& services,
+                                        const ApplyEffects& apply_effects) {
     if (auto ready = require_ready(status); !ready) return std::unexpected(ready.error());
     TextResult<std::string> wav = voice_to_wav(services.blocking, services.synthesize,
                                                request.voice, "TTS preview panicked: ");
@@ -34,23 +40,22 @@ TextResult<std::string> preview_voice(const TtsStatus& status, const PreviewRequ
     if (!cache_dir) return std::unexpected("failed to get app cache dir: " + cache_dir.error());
     const fs::path folder = *cache_dir / PREVIEW_DIR_NAME;
     if (std::error_code error; !fs::create_directories(folder, error) && error) {
-        return std::unexpected("failed to create preview dir: " +
-                               IoError::from_error_code(error).message());
+        return std::unexpected(refused_step("failed to create preview dir: ", error));
     }
 
     const std::string stamp = preview_stamp(services.clock);
     const fs::path raw = folder / ("preview_" + stamp + ".raw.wav");
     const fs::path final_file = folder / ("preview_" + stamp + ".wav");
     if (auto written = write_file_atomically(raw, *wav); !written) {
-        return std::unexpected("failed to write preview file: " + written.error().message());
+        return std::unexpected(Rejection::app_failure(
+            "failed to write preview file: " + written.error().message(), written.error()));
     }
     if (auto applied = apply_effects(raw, final_file, request.fx_config); !applied) {
         log::write(log::Level::Warn, "tts", "zarozav_preview: effects failed, using raw audio",
                    {{"error", applied.error().display()}});
         if (std::error_code error;
             !fs::copy_file(raw, final_file, fs::copy_options::overwrite_existing, error)) {
-            return std::unexpected("failed to copy raw preview: " +
-                                   IoError::from_error_code(error).message());
+            return std::unexpected(refused_step("failed to copy raw preview: ", error));
         }
     }
     std::error_code ignored;

@@ -12,7 +12,10 @@
 // voiced_wav.hpp) with "TTS preview panicked: {e}" for a job that died;
 // "failed to get app cache dir: {e}", "failed to create preview dir: {e}",
 // "failed to write preview file: {e}", and "failed to copy raw preview: {e}"
-// when the copy after failed effects fails (the raw file then stays).
+// when the copy after failed effects fails (the raw file then stays). All
+// are texts of their own (no kind); the folder's, the file's and the copy's
+// carry Rejection::FULL_DISK_RECORD when a full disk (ENOSPC or EDQUOT)
+// caused them.
 // Threads: blocks the calling thread (a waiting command's own).
 
 #include <filesystem>
@@ -41,9 +44,9 @@ struct PreviewRequest {
 // `status` is the engine's status as just read; `cache_dir` the
 // application's cache folder or the reason there is none. Answers the final
 // file's path as text (invalid UTF-8 replaced).
-TextResult<std::string> preview_voice(const TtsStatus& status, const PreviewRequest& request,
-                                      const TextResult<std::filesystem::path>& cache_dir,
-                                      const SynthesisServices& services,
-                                      const ApplyEffects& apply_effects);
+KindedResult<std::string> preview_voice(const TtsStatus& status, const PreviewRequest& request,
+                                        const TextResult<std::filesystem::path>& cache_dir,
+                                        const SynthesisServices& services,
+                                        const ApplyEffects& apply_effects);
 
 }  // namespace tolvane::local_tts::speech

@@ -1,5 +1,8 @@
 #include "model_download/bearer_request.hpp"
 
+#include <fmt/format.h>
+
+#include "auth/cloud_request.hpp"
 #include "model_download/access_token.hpp"
 
 namespace tolvane::model_download {
@@ -24,6 +27,18 @@ std::expected<http::Response, BearerFailure> send_with_bearer(
         if (answer->status != 401 || attempt == Attempt::Retry) return std::move(*answer);
     }
     std::unreachable();
+}
+
+Rejection unanswered_presign(const BearerFailure& failure, std::string_view first_lead,
+                             std::string_view retry_lead) {
+    if (!failure.sent) return failure.text;
+    return auth::cloud_unreachable(fmt::format(
+        "{}{}", failure.attempt == Attempt::First ? first_lead : retry_lead, failure.text));
+}
+
+Rejection refused_presign(std::string text, int status) {
+    if (status == 404) return Rejection::unavailable(std::move(text), "local_model");
+    return text;
 }
 
 }  // namespace tolvane::model_download

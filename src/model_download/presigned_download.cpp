@@ -18,15 +18,6 @@ namespace {
 
 using log::Level;
 
-// The token guard's failure as it is; a request that went out and got no
-// answer did not reach the cloud, under the lead of its attempt.
-Rejection bearer_failure(const BearerFailure& failure, std::string_view first_lead,
-                         std::string_view retry_lead) {
-    if (!failure.sent) return failure.text;
-    return auth::cloud_unreachable(fmt::format(
-        "{}{}", failure.attempt == Attempt::First ? first_lead : retry_lead, failure.text));
-}
-
 std::uint64_t elapsed_ms(const Clock& clock, Clock::Instant since) {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonic_now() - since)
@@ -136,8 +127,8 @@ KindedResult<void> stream_from_r2(DownloadContext& context, std::string_view mod
         {.method = http::Method::Get},
         [] { download_log(Level::Info, "presign 401, refreshing token and retrying"); });
     if (!answer) {
-        return std::unexpected(
-            bearer_failure(answer.error(), "presign request failed: ", "presign retry failed: "));
+        return std::unexpected(unanswered_presign(
+            answer.error(), "presign request failed: ", "presign retry failed: "));
     }
     if (answer->status == 403) {
         download_log(Level::Error, "download forbidden",
@@ -152,7 +143,8 @@ KindedResult<void> stream_from_r2(DownloadContext& context, std::string_view mod
                       {"r2_file_path", r2_file_path},
                       {"status", answer->status_text()},
                       {"body", answer->body}});
-        return std::unexpected("Server error " + answer->status_text() + ": " + answer->body);
+        return std::unexpected(refused_presign(
+            "Server error " + answer->status_text() + ": " + answer->body, answer->status));
     }
     auto presigned = read_presigned_url_response(answer->body);
     if (!presigned) return std::unexpected(presigned.error().display());
@@ -184,13 +176,13 @@ KindedResult<std::vector<PresignedUrlResponse>> presign_batch(
         std::move(request),
         [] { download_log(Level::Info, "batch presign 401, refreshing token and retrying"); });
     if (!answer) {
-        return std::unexpected(bearer_failure(
+        return std::unexpected(unanswered_presign(
             answer.error(), "batch presign request failed: ", "batch presign retry failed: "));
     }
     if (answer->status == 403) return std::unexpected(std::string(DOWNLOAD_FORBIDDEN));
     if (!answer->is_success()) {
-        return std::unexpected("Batch presign error " + answer->status_text() + ": " +
-                               answer->body);
+        return std::unexpected(refused_presign(
+            "Batch presign error " + answer->status_text() + ": " + answer->body, answer->status));
     }
     auto batch = read_batch_presign_response(answer->body);
     if (!batch) return std::unexpected(batch.error().display());

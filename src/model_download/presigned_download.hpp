@@ -22,7 +22,8 @@
 // length is wrong), the SHA-256 mismatch, "download abandoned", or the
 // operating system's text for the file. A request that got no answer (the
 // four "… failed: {}" of the presign requests, "R2 request failed: {}") is
-// unavailable, lacking "cloud_service"; every other is a text of its own (no
+// unavailable, lacking "cloud_service"; a presign answered 404 lacks
+// "local_model" (bearer_request.hpp); every other is a text of its own (no
 // kind), and one a full disk caused (the file's ENOSPC or EDQUOT) carries
 // Rejection::FULL_DISK_RECORD.
 // Log lines: target "model_download" (download_log.hpp).

@@ -68,12 +68,12 @@ KindedResult<void> download_single_model_file(DownloadContext& context, std::str
         auth::cloud_url(context.state.config, fmt::format("/v1/models/{}/{}", model_id, file_path)),
         {.method = http::Method::Get}, [] {});
     if (!answer) {
-        if (!answer.error().sent) return std::unexpected(std::move(answer.error().text));
-        return std::unexpected(
-            auth::cloud_unreachable("Failed to reach cloud server: " + answer.error().text));
+        constexpr std::string_view UNREACHED = "Failed to reach cloud server: ";
+        return std::unexpected(unanswered_presign(answer.error(), UNREACHED, UNREACHED));
     }
     if (!answer->is_success()) {
-        return std::unexpected("Server error " + answer->status_text() + ": " + answer->body);
+        return std::unexpected(refused_presign(
+            "Server error " + answer->status_text() + ": " + answer->body, answer->status));
     }
     auto presigned = read_presigned_url_response(answer->body);
     if (!presigned)

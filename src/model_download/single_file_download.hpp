@@ -16,9 +16,10 @@
 // Content-Length); "Write error: {}"; "Checksum mismatch: {}"; "Flush error:
 // {}"; "Failed to finalize download: {}"; "Download abandoned". A request
 // that got no answer ("Failed to reach cloud server", "Failed to start R2
-// download") is unavailable, lacking "cloud_service"; every other is a text
-// of its own (no kind), and one a full disk caused (ENOSPC or EDQUOT for the
-// folders or the file) carries Rejection::FULL_DISK_RECORD.
+// download") is unavailable, lacking "cloud_service"; a presign answered 404
+// lacks "local_model"; every other is a text of its own (no kind), and one a
+// full disk caused (ENOSPC or EDQUOT for the folders or the file) carries
+// Rejection::FULL_DISK_RECORD.
 // Threads: any but the main thread; blocks until done.
 
 #include <functional>

@@ -187,7 +187,7 @@ TEST_F(Voices, ResolveJoinsOnlyBareNames) {
 
 TEST_F(Voices, PreviewFolderIsCreatedOnceAndKept) {
     const auto first = get_audio_preview_dir();
-    ASSERT_TRUE(first.has_value()) << first.error();
+    ASSERT_TRUE(first.has_value()) << first.error().message;
     EXPECT_EQ(*first, (m_data / "audio_preview").string());
     write_file(m_data / "audio_preview" / "p.wav", "RIFF");
     EXPECT_EQ(get_audio_preview_dir(), first);

@@ -167,7 +167,7 @@ protected:
     }
     void store(std::string_view type, std::string_view id) {
         auto db = knowledge::open_knowledge_db(project);
-        ASSERT_TRUE(db) << db.error();
+        ASSERT_TRUE(db) << db.error().message;
         std::vector<float> vector(2560, 0.0f);
         vector[0] = 1.0f;
         auto stored = knowledge::insert_chunks(*db, type, id, {{"text", std::nullopt, 0, vector}},
@@ -176,7 +176,7 @@ protected:
     }
     std::vector<std::string> knowledge_sources() {
         auto db = knowledge::open_knowledge_db(project);
-        EXPECT_TRUE(db) << db.error();
+        EXPECT_TRUE(db) << db.error().message;
         auto select =
             db->prepare("SELECT source_type || ' ' || source_id FROM index_metadata ORDER BY 1");
         std::vector<std::string> sources;

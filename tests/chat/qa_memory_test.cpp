@@ -30,7 +30,7 @@ class QaMemory : public KnowledgeTest {
 protected:
     std::vector<StoredChunk> chunks() {
         auto db = knowledge::open_knowledge_db(PROJECT);
-        EXPECT_TRUE(db) << db.error();
+        EXPECT_TRUE(db) << db.error().message;
         auto rows = db->prepare(
             "SELECT source_id, content, heading_context FROM doc_chunks WHERE source_type = 'chat' "
             "ORDER BY source_id");

@@ -27,7 +27,7 @@ protected:
     void store(std::string_view type, std::string_view id, double distance,
                std::optional<std::string> heading = std::nullopt) {
         auto db = knowledge::open_knowledge_db(PROJECT);
-        ASSERT_TRUE(db) << db.error();
+        ASSERT_TRUE(db) << db.error().message;
         ASSERT_TRUE(knowledge::insert_chunks(*db, type, id,
                                              {{"text of " + std::string(id), std::move(heading), 7,
                                                DistanceEmbedder::at_distance(distance)}},

@@ -25,7 +25,7 @@ protected:
     }
     void store(std::string_view type, std::string_view id, double distance) {
         auto db = knowledge::open_knowledge_db(PROJECT);
-        ASSERT_TRUE(db) << db.error();
+        ASSERT_TRUE(db) << db.error().message;
         ASSERT_TRUE(knowledge::insert_chunks(
             *db, type, id,
             {{std::string(id), std::nullopt, 0, DistanceEmbedder::at_distance(distance)}}, "h"));

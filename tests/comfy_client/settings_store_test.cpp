@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -14,12 +15,18 @@
 
 #include "comfy_log.hpp"
 #include "infra/json/codec.hpp"
+#include "support/folder_with_room.hpp"
+#include "support/own_text_failure.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::imagegen::comfy {
 namespace {
 
+using tolvane::testing::Cause;
+using tolvane::testing::FolderWithRoom;
+using tolvane::testing::is_own_text;
 using tolvane::testing::read_file;
+using tolvane::testing::Room;
 using tolvane::testing::TempDir;
 using tolvane::testing::write_file;
 
@@ -156,7 +163,7 @@ TEST_P(SaveSettingsRebuild, StoresWhatItReturns) {
         EXPECT_FALSE(std::filesystem::exists(dir / "comfy_settings.json"));
         return;
     }
-    ASSERT_TRUE(saved.has_value()) << saved.error();
+    ASSERT_TRUE(saved.has_value()) << saved.error().message;
     EXPECT_EQ(json::to_text(*saved), GetParam().expected);
     EXPECT_EQ(json::to_text(load_settings(dir.path())), GetParam().expected);
 }
@@ -199,8 +206,8 @@ TEST(SaveSettings, RefusesWhenTheDirectoryCannotBeMade) {
     write_file(dir / "file", "");
     const auto saved = save_settings(dir / "file" / "app", sent(""));
     ASSERT_FALSE(saved.has_value());
-    EXPECT_TRUE(saved.error().starts_with("Failed to create app data directory: "))
-        << saved.error();
+    EXPECT_TRUE(saved.error().message.starts_with("Failed to create app data directory: "))
+        << saved.error().message;
 }
 
 TEST(SaveSettings, RefusesWhenTheFileCannotBeWritten) {
@@ -208,8 +215,68 @@ TEST(SaveSettings, RefusesWhenTheFileCannotBeWritten) {
     std::filesystem::create_directories(dir / "comfy_settings.json" / "in_the_way");
     const auto saved = save_settings(dir.path(), sent(""));
     ASSERT_FALSE(saved.has_value());
-    EXPECT_TRUE(saved.error().starts_with("Failed to write ComfyUI settings: ")) << saved.error();
+    EXPECT_TRUE(saved.error().message.starts_with("Failed to write ComfyUI settings: "))
+        << saved.error().message;
 }
+
+// Each step of a save answers its text with no kind; one a full disk stopped
+// carries the record of a full disk beside it, one that failed for another
+// cause carries none.
+struct SaveFailureCase {
+    const char* name;
+    Room room;
+    // What stands in the way inside `folder`; gives the application directory there.
+    std::filesystem::path (*arrange)(const std::filesystem::path& folder);
+    const char* text;
+    Cause cause;
+
+    friend void PrintTo(const SaveFailureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SaveSettingsFailure : public ::testing::TestWithParam<SaveFailureCase> {
+protected:
+    void SetUp() override {
+        m_folder = FolderWithRoom::make(GetParam().room);
+        if (!m_folder) GTEST_SKIP() << "this process may not mount a file system";
+        m_app_dir = GetParam().arrange(m_folder->path());
+        m_folder->use_up();
+    }
+
+    std::unique_ptr<FolderWithRoom> m_folder;
+    std::filesystem::path m_app_dir;
+};
+
+TEST_P(SaveSettingsFailure, AnswersItsTextAndTheRecordOfAFullDisk) {
+    const auto saved = save_settings(m_app_dir, sent(""));
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_TRUE(is_own_text(saved.error(), GetParam().text, GetParam().cause));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveSettingsFailure,
+    ::testing::Values(
+        SaveFailureCase{"FolderOnAFullDisk", Room::NoEntries,
+                        [](const std::filesystem::path& folder) { return folder / "app"; },
+                        "Failed to create app data directory: No space left on device",
+                        Cause::FullDisk},
+        SaveFailureCase{"FolderUnderAFile", Room::Plenty,
+                        [](const std::filesystem::path& folder) {
+                            write_file(folder / "file", "");
+                            return folder / "file" / "app";
+                        },
+                        "Failed to create app data directory: Not a directory", Cause::Other},
+        SaveFailureCase{"FileOnAFullDisk", Room::NoBytes,
+                        [](const std::filesystem::path& folder) { return folder; },
+                        "Failed to write ComfyUI settings: No space left on device (os error 28)",
+                        Cause::FullDisk},
+        SaveFailureCase{
+            "FileWhereAFolderIs", Room::Plenty,
+            [](const std::filesystem::path& folder) {
+                std::filesystem::create_directories(folder / "comfy_settings.json" / "in_the_way");
+                return folder;
+            },
+            "Failed to write ComfyUI settings: Is a directory (os error 21)", Cause::Other}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SaveSettings, TheSameRecordTwiceWritesTheSameBytes) {
     TempDir first;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command/command.hpp"
@@ -65,13 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What the writer is told when the archive cannot be written: the kind's
 // sentence first, as the interface knows it, then the cause where the
-// system named one the writer can act on.
+// system named one the writer can act on. The answer has no kind; a full
+// disk's carries its record beside the text, so the page need not read it.
 struct CauseCase {
     std::string name;
     // The output path; an empty one skips the case (no disk to fill here).
     std::function<std::string(const testing::DataDirProject&, std::unique_ptr<testing::SmallDisk>&)>
         output;
     std::string answer;
+    std::optional<std::string> record = std::nullopt;
 };
 
 void PrintTo(const CauseCase& row, std::ostream* out) {
@@ -95,6 +98,8 @@ TEST_P(ZipFailure, AnswersTheCause) {
     EXPECT_EQ(reply.count, 1);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text, GetParam().answer);
+    EXPECT_EQ(reply.kind, std::nullopt);
+    EXPECT_EQ(reply.record, GetParam().record);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       disk->fill();
                       return (disk->path() / "book.zip").string();
                   },
-                  "A file operation failed. Please try again. The disk is full."},
+                  "A file operation failed. Please try again. The disk is full.",
+                  std::string(Rejection::FULL_DISK_RECORD)},
         // sysfs refuses new files to every user, root included.
         CauseCase{"APermissionRefused",
                   [](const testing::DataDirProject&, std::unique_ptr<testing::SmallDisk>&) {

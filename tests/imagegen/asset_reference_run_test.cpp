@@ -58,7 +58,7 @@ protected:
         m_comfy = std::move(*standin);
         auto saved = comfy::save_settings(m_env.app_dir(),
                                           {.enabled = true, .base_url = m_comfy->base_url()});
-        ASSERT_TRUE(saved.has_value()) << saved.error();
+        ASSERT_TRUE(saved.has_value()) << saved.error().message;
     }
     void use(Route route) {
         if (route == Route::ComfyUi) use_comfy();

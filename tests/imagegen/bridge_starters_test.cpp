@@ -52,7 +52,7 @@ public:
         auto saved = comfy::save_settings(m_env.app_dir(), {.enabled = true,
                                                             .base_url = "http://127.0.0.1:9",
                                                             .default_workflow_id = "builtin:gone"});
-        ASSERT_TRUE(saved.has_value()) << saved.error();
+        ASSERT_TRUE(saved.has_value()) << saved.error().message;
     }
     void compilable_shot() const {
         auto connection = db();

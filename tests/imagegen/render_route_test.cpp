@@ -33,7 +33,7 @@ class RenderRoute : public ::testing::Test {
 protected:
     void save(const comfy::ComfySettings& settings) const {
         auto saved = comfy::save_settings(m_app_dir.path(), settings);
-        ASSERT_TRUE(saved.has_value()) << saved.error();
+        ASSERT_TRUE(saved.has_value()) << saved.error().message;
     }
     RunResult<RenderRouteChoice> choose(std::optional<CompiledTarget> compiled,
                                         TierRequest sampling = {}) const {

@@ -57,7 +57,7 @@ protected:
         m_standin = std::move(*standin);
         auto saved = comfy::save_settings(m_env.app_dir(),
                                           {.enabled = true, .base_url = m_standin->base_url()});
-        ASSERT_TRUE(saved.has_value()) << saved.error();
+        ASSERT_TRUE(saved.has_value()) << saved.error().message;
         auto imported =
             comfy::import_workflow(m_env.app_dir(), "Plain still", still_graph(), std::nullopt);
         ASSERT_TRUE(imported.has_value()) << imported.error();

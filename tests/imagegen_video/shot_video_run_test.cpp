@@ -72,7 +72,7 @@ public:
     void configure(bool enabled) const {
         auto saved = comfy::save_settings(m_app_dir.path(),
                                           {.enabled = enabled, .base_url = m_standin->base_url()});
-        ASSERT_TRUE(saved) << saved.error();
+        ASSERT_TRUE(saved) << saved.error().message;
     }
 
     // A rendered still of `shot_id` (in this project) whose file is `bytes`.

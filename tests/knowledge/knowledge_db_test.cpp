@@ -35,7 +35,7 @@ class KnowledgeDb : public KnowledgeTest {
 protected:
     sqlite::Connection open() {
         auto db = open_knowledge_db(PROJECT);
-        EXPECT_TRUE(db) << db.error();
+        EXPECT_TRUE(db) << db.error().message;
         return std::move(*db);
     }
     void store(std::string_view type, std::string_view id, std::vector<EmbeddedChunk> chunks) {
@@ -178,7 +178,7 @@ TEST_F(KnowledgeDb, ResetEmptiesEveryTableAndKeepsTheFile) {
 std::string open_and_store(std::string_view project, const std::string& source_id,
                            std::size_t axis) {
     auto db = open_knowledge_db(project);
-    if (!db) return db.error();
+    if (!db) return db.error().message;
     auto stored = insert_chunks(*db, "file", source_id, {chunk(source_id, axis)}, "hash");
     return stored ? "stored" : stored.error().message;
 }
@@ -219,7 +219,7 @@ TEST_F(KnowledgeDb, TwoFirstOpensAtOnceBothSucceed) {
         });
         ASSERT_EQ(outcomes, BOTH_STORED) << project;
         auto db = open_knowledge_db(project);
-        ASSERT_TRUE(db) << db.error();
+        ASSERT_TRUE(db) << db.error().message;
         auto journal = db->prepare("PRAGMA journal_mode");
         ASSERT_TRUE(journal && journal->step());
         EXPECT_EQ(journal->column_text(0), "wal") << project;

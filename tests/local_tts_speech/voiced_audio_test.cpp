@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -19,6 +21,8 @@
 #include "project/project_db.hpp"
 #include "support/bare_project.hpp"
 #include "support/captured_log.hpp"
+#include "support/folder_with_room.hpp"
+#include "support/own_text_failure.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -26,6 +30,10 @@ namespace tolvane::local_tts::speech {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Cause;
+using testing::FolderWithRoom;
+using testing::is_own_text;
+using testing::Room;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -52,8 +60,8 @@ protected:
         return generate_speaker_audio(status, request, services());
     }
 
-    TextResult<std::string> preview(const TextResult<fs::path>& cache_dir,
-                                    const TtsStatus& status = status::Ready{}) {
+    KindedResult<std::string> preview(const TextResult<fs::path>& cache_dir,
+                                      const TtsStatus& status = status::Ready{}) {
         const PreviewRequest request{
             .voice = {.text = "Hello there.", .voice = "af_sky", .speed = 1.0F},
             .fx_config = R"({"reverbPreset":"hall"})"};
@@ -62,6 +70,7 @@ protected:
                                     std::string_view fx) -> Result<void> {
                                  EXPECT_EQ(fx, R"({"reverbPreset":"hall"})");
                                  EXPECT_TRUE(fs::exists(input));
+                                 m_while_effects_run();
                                  if (m_effects_error) return std::unexpected(*m_effects_error);
                                  testing::write_file(output, "processed");
                                  return {};
@@ -76,6 +85,7 @@ protected:
     std::vector<VoiceRequest> m_requests;
     std::function<TextResult<TtsSamples>()> m_synthesize = [] { return TtsSamples(SAMPLES, 0.5F); };
     std::optional<AppError> m_effects_error;
+    std::function<void()> m_while_effects_run = [] {};
     TempDir m_cache;
 };
 
@@ -201,7 +211,7 @@ TEST_F(GeneratedAudio, AnUnknownSpeakerIsNamedUnknownAndRefusedByTheDatabaseWith
 
 TEST_F(VoicedAudio, PreviewAppliesTheEffectsAndRemovesTheRawFile) {
     const auto previewed = preview(m_cache.path());
-    ASSERT_TRUE(previewed) << previewed.error();
+    ASSERT_TRUE(previewed) << previewed.error().message;
     const fs::path final_file = preview_folder() / ("preview_" + std::to_string(STAMP_NS) + ".wav");
     EXPECT_EQ(*previewed, final_file.string());
     EXPECT_EQ(testing::read_file(final_file), "processed");
@@ -212,7 +222,7 @@ TEST_F(VoicedAudio, PreviewFallsBackToTheRawVoiceWhenTheEffectsFail) {
     m_effects_error = AppError::internal("effects apply pass failed. boom");
     const testing::CapturedLog log("off,tts=warn");
     const auto previewed = preview(m_cache.path());
-    ASSERT_TRUE(previewed) << previewed.error();
+    ASSERT_TRUE(previewed) << previewed.error().message;
     EXPECT_EQ(fs::file_size(*previewed), 44 + 2 * SAMPLES);
     EXPECT_FALSE(
         fs::exists(preview_folder() / ("preview_" + std::to_string(STAMP_NS) + ".raw.wav")));
@@ -230,9 +240,99 @@ TEST_F(VoicedAudio, PreviewFolderFailuresNameTheirStep) {
     testing::write_file(m_cache / "file", "x");
     const auto blocked = preview(m_cache / "file");
     ASSERT_FALSE(blocked);
-    EXPECT_TRUE(blocked.error().starts_with("failed to create preview dir: Not a directory"))
-        << blocked.error();
+    EXPECT_TRUE(
+        blocked.error().message.starts_with("failed to create preview dir: Not a directory"))
+        << blocked.error().message;
 }
+
+// Each file step of a preview answers its text with no kind; one a full disk
+// stopped carries the record of a full disk beside it, one that failed for
+// another cause carries none. The effects fail throughout, so a preview that
+// gets that far copies its dry voice.
+enum class UseUp {
+    AtTheStart,
+    WhileTheEffectsRun,  // the dry voice fits, its copy does not
+};
+
+const std::string RAW_FILE = "preview_" + std::to_string(STAMP_NS) + ".raw.wav";
+const std::string FINAL_FILE = "preview_" + std::to_string(STAMP_NS) + ".wav";
+
+struct FileStepCase {
+    const char* name;
+    Room room;
+    UseUp use_up;
+    // What stands in the way inside `folder`; gives the cache folder there.
+    fs::path (*arrange)(const fs::path& folder);
+    const char* text;
+    Cause cause;
+
+    friend void PrintTo(const FileStepCase& c, std::ostream* out) { *out << c.name; }
+};
+
+fs::path nothing_in_the_way(const fs::path& folder) {
+    return folder;
+}
+
+// A folder in the cache folder `folder` where the preview writes its file `name`.
+fs::path folder_in_place_of(const fs::path& folder, const std::string& name) {
+    fs::create_directories(folder / PREVIEW_DIR_NAME / name);
+    return folder;
+}
+
+class PreviewFileSteps : public VoicedAudio, public ::testing::WithParamInterface<FileStepCase> {
+protected:
+    void SetUp() override {
+        const FileStepCase& c = GetParam();
+        m_effects_error = AppError::internal("effects measure pass failed.");
+        m_folder = FolderWithRoom::make(c.room);
+        if (!m_folder) GTEST_SKIP() << "this process may not mount a file system";
+        m_cache_dir = c.arrange(m_folder->path());
+        if (c.use_up == UseUp::AtTheStart) {
+            m_folder->use_up();
+        } else {
+            m_while_effects_run = [this] { m_folder->use_up(); };
+        }
+    }
+
+    std::unique_ptr<FolderWithRoom> m_folder;
+    fs::path m_cache_dir;
+};
+
+TEST_P(PreviewFileSteps, AnswerTheirTextAndTheRecordOfAFullDisk) {
+    const auto previewed = preview(m_cache_dir);
+    ASSERT_FALSE(previewed);
+    EXPECT_TRUE(is_own_text(previewed.error(), GetParam().text, GetParam().cause));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreviewFileSteps,
+    ::testing::Values(
+        FileStepCase{"FolderOnAFullDisk", Room::NoEntries, UseUp::AtTheStart, nothing_in_the_way,
+                     "failed to create preview dir: No space left on device (os error 28)",
+                     Cause::FullDisk},
+        FileStepCase{"FolderUnderAFile", Room::Plenty, UseUp::AtTheStart,
+                     [](const fs::path& folder) {
+                         testing::write_file(folder / "file", "x");
+                         return folder / "file";
+                     },
+                     "failed to create preview dir: Not a directory (os error 20)", Cause::Other},
+        FileStepCase{"FileOnAFullDisk", Room::NoBytes, UseUp::AtTheStart,
+                     [](const fs::path& folder) {
+                         fs::create_directories(folder / PREVIEW_DIR_NAME);
+                         return folder;
+                     },
+                     "failed to write preview file: No space left on device (os error 28)",
+                     Cause::FullDisk},
+        FileStepCase{"FileWhereAFolderIs", Room::Plenty, UseUp::AtTheStart,
+                     [](const fs::path& folder) { return folder_in_place_of(folder, RAW_FILE); },
+                     "failed to write preview file: Is a directory (os error 21)", Cause::Other},
+        FileStepCase{
+            "CopyOnAFullDisk", Room::NoBytes, UseUp::WhileTheEffectsRun, nothing_in_the_way,
+            "failed to copy raw preview: No space left on device (os error 28)", Cause::FullDisk},
+        FileStepCase{"CopyWhereAFolderIs", Room::Plenty, UseUp::AtTheStart,
+                     [](const fs::path& folder) { return folder_in_place_of(folder, FINAL_FILE); },
+                     "failed to copy raw preview: Invalid argument (os error 22)", Cause::Other}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tolvane::local_tts::speech

@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         Mapped{Rejection::sqlite_words(LOCKED), 409, "busy", std::string(BUSY_MESSAGE)},
         Mapped{Rejection::sqlite_words({.code = SQLITE_CONSTRAINT, .message = "UNIQUE failed"}),
                500, "studio_error", "UNIQUE failed."},
+        // A full disk's record beside them changes nothing here.
+        Mapped{
+            Rejection::sqlite_words({.code = SQLITE_FULL, .message = "database or disk is full"}),
+            500, "studio_error", "Database or disk is full."},
         Mapped{display_rejection(AppError::database("disk I/O")), 500, "studio_error",
                std::string(GENERIC_FAILURE_MESSAGE)},
         Mapped{display_rejection(AppError::internal("boom")), 500, "studio_error",

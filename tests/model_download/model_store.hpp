@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "auth/auth_state.hpp"
 #include "infra/clock.hpp"
 #include "infra/rejection.hpp"
@@ -28,11 +30,11 @@ namespace tolvane::model_download::testing {
 
 using standins::testing::StepTimer;
 
-// Whether a download's failure says, by its kind and record, that the cloud
-// was not reached.
-inline bool lacks_the_cloud(const Rejection& failure) {
-    return failure.kind == ErrorKind::Unavailable &&
-           failure.record == R"({"what":"cloud_service"})";
+// What a download's failure lacks, as its kind and record say
+// ("cloud_service", "local_model"); empty for every other failure.
+inline std::string lacked(const Rejection& failure) {
+    if (failure.kind != ErrorKind::Unavailable || !failure.record) return {};
+    return nlohmann::json::parse(*failure.record).value("what", "");
 }
 
 class ModelStore {

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using standins::BreakAnswer;
-using testing::lacks_the_cloud;
+using testing::lacked;
 using testing::ModelStore;
 using testing::pattern;
 using testing::sha256_hex;
@@ -167,6 +167,7 @@ struct PresignCase {
     std::string error;
     std::size_t presigns;
     const char* logged;
+    std::string lacking;  // what the answer says the machine lacks
 };
 
 class PresignRefusal : public PresignedDownload,
@@ -177,7 +178,7 @@ TEST_P(PresignRefusal, FailsWithoutTouchingTheDestination) {
     auto result = download();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(failure_text(result.error()), GetParam().error);
-    EXPECT_FALSE(lacks_the_cloud(result.error())) << "the cloud answered";
+    EXPECT_EQ(lacked(result.error()), GetParam().lacking);
     EXPECT_EQ(m_store.requests("GET", "/v1/models/"), GetParam().presigns);
     EXPECT_EQ(m_store.requests("POST", "/v1/auth/refresh"), 0u);
     EXPECT_EQ(m_store.requests("GET", "/r2/"), 0u);
@@ -204,6 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(Server error 500 Internal Server Error: {"e":1})",
                     1,
                     "download presign failed"},
+        PresignCase{"NotInTheStore",
+                    {.status = 404, .body = R"({"e":2})"},
+                    R"(Server error 404 Not Found: {"e":2})",
+                    1,
+                    "download presign failed",
+                    "local_model"},
         PresignCase{"UnreadableAnswer",
                     {.status = 200, .body = R"({"url":"x","expires_at":1.5})"},
                     "invalid type: floating point `1.5`, expected i64 at line 1 column 27",
@@ -216,7 +223,7 @@ struct StreamCase {
     standins::Fault fault;
     std::optional<std::string> sha256;  // the digest the store claims
     std::string error_begins;
-    bool unreached = false;  // the file's host gave no answer
+    std::string lacking;  // what the answer says the machine lacks
 };
 
 class StreamFailure : public PresignedDownload, public ::testing::WithParamInterface<StreamCase> {};
@@ -228,7 +235,7 @@ TEST_P(StreamFailure, LeavesNoTemporaryAndTheOldDestination) {
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(failure_text(result.error()).starts_with(GetParam().error_begins))
         << failure_text(result.error());
-    EXPECT_EQ(lacks_the_cloud(result.error()), GetParam().unreached);
+    EXPECT_EQ(lacked(result.error()), GetParam().lacking);
     EXPECT_NE(m_store.log().find("download stream failed"), std::string::npos) << m_store.log();
     expect_untouched();
 }
@@ -252,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {.break_answer = BreakAnswer::DropConnection},
                    {},
                    "R2 request failed: ",
-                   true}),
+                   "cloud_service"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(PresignedDownload, AbandonedHalfwayRemovesTheTemporary) {
@@ -321,13 +328,16 @@ TEST_F(PresignedDownload, BatchRefusals) {
     const struct {
         standins::Fault fault;
         std::string error;
-        bool unreached = false;
+        std::string lacking;
     } cases[] = {
         {{.status = 401, .body = "{}", .count = 2}, "Batch presign error 401 Unauthorized: {}"},
         {{.status = 403, .body = "{}"}, std::string(DOWNLOAD_FORBIDDEN)},
         {{.status = 200, .body = R"({"urls":[{"url":"u"}]})"},
          "missing field `expires_at` at line 1 column 20"},
-        {{.break_answer = BreakAnswer::DropConnection}, "batch presign request failed: ", true},
+        {{.status = 404, .body = "{}"}, "Batch presign error 404 Not Found: {}", "local_model"},
+        {{.break_answer = BreakAnswer::DropConnection},
+         "batch presign request failed: ",
+         "cloud_service"},
     };
     for (const auto& c : cases) {
         m_store.cloud().faults().set("POST", "/v1/models/zarozav/presign-batch", c.fault);
@@ -335,7 +345,7 @@ TEST_F(PresignedDownload, BatchRefusals) {
         auto urls = presign_batch(context, "zarozav", {"onnx/model.onnx"});
         ASSERT_FALSE(urls.has_value());
         EXPECT_TRUE(failure_text(urls.error()).starts_with(c.error)) << failure_text(urls.error());
-        EXPECT_EQ(lacks_the_cloud(urls.error()), c.unreached) << c.error;
+        EXPECT_EQ(lacked(urls.error()), c.lacking) << c.error;
     }
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using standins::BreakAnswer;
-using testing::lacks_the_cloud;
+using testing::lacked;
 using testing::ModelStore;
 using testing::pattern;
 using testing::sha256_hex;
@@ -99,7 +99,7 @@ struct FailureCase {
     standins::Fault fault;
     std::optional<std::string> sha256;
     std::string error_begins;
-    bool unreached = false;  // the request gave no answer
+    std::string lacking;  // what the answer says the machine lacks
 };
 
 class SingleFileFailure : public SingleFileDownload,
@@ -118,7 +118,7 @@ TEST_P(SingleFileFailure, NothingAtTheDestination) {
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(failure_text(result.error()).starts_with(c.error_begins))
         << failure_text(result.error());
-    EXPECT_EQ(lacks_the_cloud(result.error()), c.unreached);
+    EXPECT_EQ(lacked(result.error()), c.lacking);
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_FALSE(fs::exists(m_store.ckpt("probe/probe-4b-q8.gguf.tmp")));
 }
@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "presign",
                     {.status = 404, .body = R"("not found")"},
                     {},
-                    R"(Server error 404 Not Found: "not found")"},
+                    R"(Server error 404 Not Found: "not found")",
+                    "local_model"},
         FailureCase{"PresignUnreadable",
                     "presign",
                     {.status = 200, .body = R"({"url":"u"})"},
@@ -165,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {.break_answer = BreakAnswer::DropConnection},
                     {},
                     "Failed to reach cloud server: ",
-                    true},
+                    "cloud_service"},
         FailureCase{"FileDropped",
                     "file",
                     {.break_answer = BreakAnswer::DropConnection},
                     {},
                     "Failed to start R2 download: ",
-                    true}),
+                    "cloud_service"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(SingleFileDownload, DestinationsLeavingTheCkptFolderAreRefused) {
