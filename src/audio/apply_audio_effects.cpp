@@ -24,9 +24,7 @@ KindedResult<void> apply_audio_effects(const EffectsContext& context, std::strin
                {{"error", applied.error().display()}});
     fs::copy_file(input, output, fs::copy_options::overwrite_existing, error);
     if (error) {
-        return std::unexpected(Rejection::os_failure(
-            fmt::format("failed to copy raw audio: {}", IoError::from_error_code(error).message()),
-            error));
+        return std::unexpected(Rejection::refused_by_os("failed to copy raw audio: ", error));
     }
     return {};
 }

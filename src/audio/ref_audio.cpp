@@ -115,7 +115,7 @@ KindedResult<std::string> get_audio_preview_dir() {
     fs::create_directories(folder, error);
     if (error) {
         return std::unexpected(
-            Rejection::os_failure("failed to create audio_preview dir: " + os_text(error), error));
+            Rejection::refused_by_os("failed to create audio_preview dir: ", error));
     }
     return utf8::to_lossy(folder.native());
 }

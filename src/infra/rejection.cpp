@@ -46,6 +46,10 @@ Rejection Rejection::os_failure(std::string text, const std::error_code& cause) 
     return made;
 }
 
+Rejection Rejection::refused_by_os(std::string_view lead, const std::error_code& cause) {
+    return os_failure(std::string(lead) + IoError::from_error_code(cause).message(), cause);
+}
+
 Rejection Rejection::app_failure(std::string text, const AppError& cause) {
     Rejection made(std::move(text));
     if (cause.full_disk()) made.record = std::string(FULL_DISK_RECORD);

@@ -75,6 +75,9 @@ struct Rejection {
     // (no kind); with FULL_DISK_RECORD when the cause is a full disk or quota
     // (ENOSPC, EDQUOT), which is told by the error number, never by the text.
     static Rejection os_failure(std::string text, const std::error_code& cause);
+    // A step the operating system refused with `cause`: `lead`, then the
+    // system's words ("{strerror} (os error {n})"), as os_failure answers them.
+    static Rejection refused_by_os(std::string_view lead, const std::error_code& cause);
 
     // A failure that `cause` describes, in a text of its own (no kind); with
     // FULL_DISK_RECORD when a full disk caused it (AppError::full_disk).

@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "infra/io_error.hpp"
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"
 #include "local_tts/model_files.hpp"
@@ -40,8 +39,7 @@ KindedResult<std::string> download_demo(model_download::DownloadContext& context
     std::error_code error;
     fs::create_directories(demos_dir(model_dir), error);
     if (error) {
-        return std::unexpected(Rejection::os_failure(
-            "failed to create demos dir: " + IoError::from_error_code(error).message(), error));
+        return std::unexpected(Rejection::refused_by_os("failed to create demos dir: ", error));
     }
     log::write(log::Level::Info, TARGET, "downloading zarozav demo WAV", {{"voice", voice}});
     context.temporary_name = model_download::TemporaryName::Appended;

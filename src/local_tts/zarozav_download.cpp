@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "infra/io_error.hpp"
 #include "infra/task.hpp"
 #include "local_tts/model_files.hpp"
 #include "local_tts/progress_line.hpp"
@@ -32,8 +31,7 @@ KindedResult<void> create_folders(Executor& blocking, const fs::path& model_dir)
                        std::error_code error;
                        fs::create_directories(voices_dir(model_dir), error);
                        if (error) {
-                           return std::unexpected(Rejection::os_failure(
-                               IoError::from_error_code(error).message(), error));
+                           return std::unexpected(Rejection::refused_by_os("", error));
                        }
                        return {};
                    }).get();

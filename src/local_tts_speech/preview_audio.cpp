@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "infra/atomic_write.hpp"
-#include "infra/io_error.hpp"
 #include "infra/log.hpp"
 #include "infra/utf8.hpp"
 #include "local_tts_speech/readiness.hpp"
@@ -18,12 +17,6 @@ std::string preview_stamp(const Clock& clock) {
     const auto since_epoch = clock.now().time_since_epoch();
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
     return std::to_string(ns < 0 ? 0 : ns);
-}
-
-// A file step the operating system refused: `step`, then its text.
-Rejection refused_step(std::string_view step, const std::error_code& error) {
-    return Rejection::os_failure(std::string(step) + IoError::from_error_code(error).message(),
-                                 error);
 }
 
 }  // namespace
@@ -40,7 +33,7 @@ KindedResult<std::string> preview_voice(const TtsStatus& status, const PreviewRe
     if (!cache_dir) return std::unexpected("failed to get app cache dir: " + cache_dir.error());
     const fs::path folder = *cache_dir / PREVIEW_DIR_NAME;
     if (std::error_code error; !fs::create_directories(folder, error) && error) {
-        return std::unexpected(refused_step("failed to create preview dir: ", error));
+        return std::unexpected(Rejection::refused_by_os("failed to create preview dir: ", error));
     }
 
     const std::string stamp = preview_stamp(services.clock);
@@ -55,7 +48,7 @@ KindedResult<std::string> preview_voice(const TtsStatus& status, const PreviewRe
                    {{"error", applied.error().display()}});
         if (std::error_code error;
             !fs::copy_file(raw, final_file, fs::copy_options::overwrite_existing, error)) {
-            return std::unexpected(refused_step("failed to copy raw preview: ", error));
+            return std::unexpected(Rejection::refused_by_os("failed to copy raw preview: ", error));
         }
     }
     std::error_code ignored;

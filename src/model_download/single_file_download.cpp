@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "auth/cloud_request.hpp"
-#include "infra/io_error.hpp"
 #include "model_download/bearer_request.hpp"
 #include "model_download/destination.hpp"
 #include "model_download/presign_response.hpp"
@@ -84,8 +83,7 @@ KindedResult<void> download_single_model_file(DownloadContext& context, std::str
     std::error_code error;
     std::filesystem::create_directories(dest.parent_path(), error);
     if (error) {
-        return std::unexpected(Rejection::os_failure(
-            "Failed to create directories: " + IoError::from_error_code(error).message(), error));
+        return std::unexpected(Rejection::refused_by_os("Failed to create directories: ", error));
     }
 
     ModelDownloadProgress progress{std::string(model_id), std::string(file_path)};
