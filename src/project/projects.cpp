@@ -52,6 +52,11 @@ KeyedLocks::Held lock_project_json(std::string_view project_id) {
     return locks.lock(std::string(project_id));
 }
 
+// Beside the projects folder, on its file system, where no listing of projects looks.
+fs::path removal_aside_path() {
+    return paths::projects_dir().parent_path() / fmt::format(".removing-{}", uuid_v4());
+}
+
 }  // namespace
 
 Result<Project> read_project_metadata(std::string_view project_id) {
@@ -195,7 +200,17 @@ TextResult<void> delete_project(std::string_view project_id) {
     // A bump waiting for the lock then finds no project instead of writing
     // project.json back into a folder half removed.
     const auto held = lock_project_json(project_id);
-    if (const std::error_code error = remove_tree(folder)) {
+    // The folder moves aside before it goes, so what else runs now (a window
+    // reading the database again, whose opening makes its write-ahead files
+    // anew) finds no project rather than writing into the tree being removed.
+    const fs::path aside = removal_aside_path();
+    std::error_code error;
+    fs::rename(folder, aside, error);
+    if (!error) error = remove_tree(aside);
+    if (error) {
+        // What the removal left stays the project, so the user sees it and can try again.
+        std::error_code ignored;
+        fs::rename(aside, folder, ignored);
         return std::unexpected(
             fmt::format("Failed to delete project: {}", IoError::from_error_code(error).message()));
     }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "infra/paths.hpp"
@@ -283,6 +285,31 @@ TEST_F(Projects, DeleteSucceedsWhenEntriesGoUnderIt) {
         ASSERT_TRUE(deleted) << "round " << round << ": " << deleted.error();
         EXPECT_FALSE(fs::exists(paths::project_dir(project.id))) << "round " << round;
     }
+}
+
+// A window that hears of an agent's changes reads the project's database
+// again while the agent deletes the project; an opening in that moment makes
+// the database's write-ahead files anew. The delete still removes everything
+// and succeeds, and the reader finds the project gone.
+TEST_F(Projects, DeleteSucceedsWhileAnotherThreadOpensTheDatabase) {
+    for (int round = 0; round < 40; ++round) {
+        const Project project = create();
+        std::atomic<bool> done = false;
+        std::jthread reader([&] {
+            while (!done) {
+                if (auto db = open_project_db(project.id)) {
+                    (void)db->exec("SELECT count(*) FROM sqlite_master");
+                }
+            }
+        });
+        std::this_thread::sleep_for(2ms);
+        const TextResult<void> deleted = delete_project(project.id);
+        done = true;
+        reader.join();
+        ASSERT_TRUE(deleted) << "round " << round << ": " << deleted.error();
+        EXPECT_FALSE(fs::exists(paths::project_dir(project.id))) << "round " << round;
+    }
+    EXPECT_EQ(entries_of(m_data.path()), std::vector<std::string>{"projects"});
 }
 
 TEST_F(Projects, WithTreeCarriesTheRecordAndTheDocuments) {
