@@ -11,7 +11,8 @@ import {
 import type { Result } from "../../bindings/commands";
 import type { AudioFile, SaveSpeakerInput, Speaker } from "../../bindings/types";
 import { EventEmitter, type Handler } from "../../ipc/event_emitter";
-import { errorText, userMessage } from "../shell/error_sentences";
+import { thrownFailure } from "../../ipc/command_failure";
+import { failureOf, userMessage } from "../shell/error_sentences";
 
 export const NO_PROJECT_OR_SPEAKER = "No project or speaker selected";
 export const NO_VOICE_CONFIGURED = "No voice configured for this speaker";
@@ -186,7 +187,7 @@ export class SpeakerService {
   async #call<T>(projectId: string, pending: Promise<Result<T>>): Promise<T> {
     const result = await pending;
     if (projectId !== this.#state.projectId) throw new StaleProject();
-    if (result.status === "error") throw new Error(result.error);
+    if (result.status === "error") throw thrownFailure(result);
     return result.data;
   }
 
@@ -198,7 +199,7 @@ export class SpeakerService {
       return await body();
     } catch (error) {
       if (!(error instanceof StaleProject) && projectId === this.#state.projectId) this.#update({ error: userMessage(error) });
-      throw error instanceof StaleProject ? error : new Error(errorText(error));
+      throw error instanceof StaleProject ? error : thrownFailure(failureOf(error));
     }
   }
 

@@ -4,7 +4,8 @@
 import { useEffect, useRef, useState } from "react";
 import { getFileContent, updateFileContent } from "../../bindings/commands";
 import type { FileViewerProps } from "./file_viewer_props";
-import { errorText, failureMessage, sentenceFor, userMessage } from "../shell/error_sentences";
+import { thrownFailure } from "../../ipc/command_failure";
+import { failureMessage, failureSentence, userMessage } from "../shell/error_sentences";
 import { closedSaveToast, SaveController, type SaveStatus } from "../editor/save_controller";
 import { indexAtByteOffset } from "../editor/source_offsets";
 import { useCaretRequest } from "./route_caret";
@@ -68,7 +69,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
       write: async (snapshot, path) => {
         if (snapshot === lastSaved.current) return;
         const result = await updateFileContent(projectId, path, snapshot);
-        if (result.status === "error") throw new Error(result.error);
+        if (result.status === "error") throw thrownFailure(result);
         lastSaved.current = snapshot;
         if (live) setSaved(snapshot);
       },
@@ -115,7 +116,7 @@ export function FileEditor({ projectId, filePath, fileName, pageWidth }: FileVie
         {!status.isSaving && unsaved && <span>Unsaved</span>}
         {status.error !== null && (
           <span className="document-view__save-error" role="alert">
-            Save failed: {sentenceFor(errorText(status.error))}
+            Save failed: {failureSentence(status.error)}
           </span>
         )}
       </header>

@@ -1,5 +1,5 @@
 // The save status a document view's footer shows.
-import { sentenceFor } from "../shell/error_sentences";
+import { failureSentence } from "../shell/error_sentences";
 import type { SaveStatus } from "../editor/save_controller";
 import { savedAt } from "./text_counts";
 import "./document_views.css";
@@ -7,7 +7,7 @@ import "./document_views.css";
 /** What a footer says about saving; a failure says the edits are kept. */
 export function saveStatusText(status: SaveStatus): string | null {
   if (status.isSaving) return "Saving...";
-  if (status.error !== null) return `Save failed: ${sentenceFor(status.error)} Your edits are kept and will be saved again.`;
+  if (status.error !== null) return `Save failed: ${failureSentence(status.error)} Your edits are kept and will be saved again.`;
   return status.lastSaved === null ? null : savedAt(status.lastSaved);
 }
 

@@ -8,7 +8,8 @@ import { EditorContent, ReactNodeViewRenderer, useEditor } from "@tiptap/react";
 import { useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
 import { flushSync } from "react-dom";
 import { Spinner } from "../../ui/spinner";
-import { userMessage } from "../shell/error_sentences";
+import type { Failure } from "../../ipc/command_failure";
+import { failureMessage } from "../shell/error_sentences";
 import { FormattingToolbar } from "./aids/formatting_toolbar";
 import { useHandlePopup } from "./aids/handle_popup";
 import type { HandleItem } from "./aids/handle_query";
@@ -108,7 +109,7 @@ export function RichTextEditor({
   caret = null,
 }: RichTextEditorProps) {
   const [overlay, setOverlay] = useState<Overlay>(hasContent(jsonContent, content) ? "Loading content..." : null);
-  const [saveError, setSaveError] = useState<string | null>(null);
+  const [saveError, setSaveError] = useState<Failure | null>(null);
   const [floating, setFloating] = useState<Floating | null>(null);
   const container = useRef<HTMLDivElement>(null);
   const pointerDown = useRef(false);
@@ -277,7 +278,7 @@ export function RichTextEditor({
     >
       {saveError !== null && (
         <div className="editor-save-error" role="alert">
-          Not saved: {userMessage(saveError)} Your changes are kept and saving will be tried again.
+          Not saved: {failureMessage(saveError)} Your changes are kept and saving will be tried again.
         </div>
       )}
       <EditorContent editor={editor} className="editor-page" />

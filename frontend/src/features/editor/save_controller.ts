@@ -6,7 +6,8 @@
 // the saving with it (document_moves).
 import { saveFileWithDualFormat } from "../../bindings/commands";
 import { fileNameOf } from "../shell/path_names";
-import { errorText, sentenceFor } from "../shell/error_sentences";
+import { type Failure, thrownFailure } from "../../ipc/command_failure";
+import { failureOf, failureSentence } from "../shell/error_sentences";
 import { registerPendingSave } from "../shell/pending_saves";
 import { ToastService } from "../shell/toast_service";
 import { registerMovableDocument, type MovableDocument } from "./document_moves";
@@ -14,12 +15,13 @@ import { registerMovableDocument, type MovableDocument } from "./document_moves"
 export interface SaveStatus {
   isSaving: boolean;
   lastSaved: Date | null;
-  error: string | null;
+  /** The last save's failure, with the kind and record it came with. */
+  error: Failure | null;
 }
 
 /** What a view shows when the edits it left behind on closing could not be written yet. */
-export function closedSaveToast(message: string, filePath: string): void {
-  ToastService.show(`Could not save ${fileNameOf(filePath)}: ${sentenceFor(message)} Retrying…`, 6000);
+export function closedSaveToast(failure: Failure, filePath: string): void {
+  ToastService.show(`Could not save ${fileNameOf(filePath)}: ${failureSentence(failure)} Retrying…`, 6000);
 }
 
 /** A document as its editor JSON and its text (markdown, or Fountain for a screenplay). */
@@ -56,7 +58,7 @@ export interface SaveControllerOptions<S> {
   onStatusChange?: (status: SaveStatus) => void;
   onAfterSave?: () => void;
   /** Called when the edits of a closed view could not be written; they are tried again. */
-  onClosedSaveFailed?: (message: string, filePath: string) => void;
+  onClosedSaveFailed?: (failure: Failure, filePath: string) => void;
   debounceMs?: number;
   /** The longest an edit waits for its save while later edits keep putting the save off. */
   maxWaitMs?: number;
@@ -222,7 +224,7 @@ export class SaveController<S> implements MovableDocument {
       },
       (error: unknown) => {
         console.error(`${this.#options.logTag} Unmount save failed:`, error);
-        this.#options.onClosedSaveFailed?.(errorText(error), this.#path);
+        this.#options.onClosedSaveFailed?.(failureOf(error), this.#path);
         // A flush may have tried meanwhile; one retry waits, not one per attempt.
         this.#cancelTimer();
         this.#timer = this.#clock.setTimeout(() => {
@@ -317,7 +319,7 @@ export class SaveController<S> implements MovableDocument {
 
   // A timer already waiting belongs to a newer edit, which saves on its own schedule.
   #failed(error: unknown): void {
-    this.#report({ isSaving: false, lastSaved: null, error: errorText(error) });
+    this.#report({ isSaving: false, lastSaved: null, error: failureOf(error) });
     if (this.#disposed || !this.#dirty || this.#timer !== null) return;
     this.#schedule(this.#backOff());
   }
@@ -368,7 +370,7 @@ export class DocumentSaveController extends SaveController<SerializedDocument> {
       ...options,
       write: async (snapshot, filePath) => {
         const result = await saveFileWithDualFormat(projectId, filePath, snapshot.jsonContent, snapshot.markdownContent);
-        if (result.status === "error") throw new Error(result.error);
+        if (result.status === "error") throw thrownFailure(result);
         onWritten?.(snapshot, filePath);
       },
     });

@@ -162,6 +162,13 @@ export function errorRecord(error: unknown): unknown {
   return error instanceof CommandError ? error.record : undefined;
 }
 
+/** A thrown value as a failure: its text, and the kind and record a CommandError carries. */
+export function failureOf(error: unknown): Failure {
+  const kind = errorKind(error);
+  const record = errorRecord(error);
+  return { error: errorText(error), ...(kind === undefined ? {} : { kind }), ...(record === undefined ? {} : { record }) };
+}
+
 /** The sentence shown for a message and the kind (and record) it came with, by the first rule that matches. */
 export function sentenceFor(message: string, kind?: ErrorKind, record?: unknown): string {
   const lower = message.toLowerCase();

@@ -4,7 +4,7 @@
 import { createProject, createTreeNode, saveProjectSettings, updateProject, type Result } from "../../bindings/commands";
 import type { SaveProjectSettingsInput } from "../../bindings/types";
 import { thrownFailure } from "../../ipc/command_failure";
-import { errorKind, errorText, sentenceFor } from "../shell/error_sentences";
+import { errorKind, errorRecord, errorText, sentenceFor } from "../shell/error_sentences";
 import { BLANK_TEMPLATE, creationSteps } from "./project_templates";
 import type { PendingCreation, WizardState } from "./wizard_draft";
 
@@ -93,6 +93,6 @@ export async function createFromWizard(
     console.error("Failed to create project:", error);
     // The box shows the user sentence of the native text, never the text itself.
     const raw = errorText(error);
-    return { ok: false, message: raw === "" ? CREATE_FAILED_TEXT : sentenceFor(raw, errorKind(error)) };
+    return { ok: false, message: raw === "" ? CREATE_FAILED_TEXT : sentenceFor(raw, errorKind(error), errorRecord(error)) };
   }
 }

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SaveSpeakerInput } from "../../../src/bindings/types";
 import { NO_PROJECT_OR_SPEAKER, NO_VOICE_CONFIGURED, SpeakerService, type SpeakerEvents } from "../../../src/features/audio/speaker_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { audioFile, saveSpeakerInput as input, speaker } from "./fixtures";
 
 let fake: FakeIpc;
@@ -69,6 +69,14 @@ describe("SpeakerService project", () => {
     await expect(service.setProject("p1")).rejects.toThrow("Database error: no such table: speakers");
     expect(service.getError()).toBe("Something went wrong saving your data. Please try again.");
     expect(heard).toContainEqual(["error:changed", { error: "Something went wrong saving your data. Please try again." }]);
+  });
+
+  it("chooses the sentence by the failure's kind and record, and passes both on", async () => {
+    fake.answer("list_speakers", () => {
+      throw rejectionWithKind("I/O error: os error 28", "io", { cause: "disk_full" });
+    });
+    await expect(service.setProject("p1")).rejects.toMatchObject({ message: "I/O error: os error 28", kind: "io", record: { cause: "disk_full" } });
+    expect(service.getError()).toBe("The disk is full. Free up some space on it, then try again.");
   });
 });
 

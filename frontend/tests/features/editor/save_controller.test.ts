@@ -1,11 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DocumentSaveController, type SaveStatus, type SerializedDocument } from "../../../src/features/editor/save_controller";
 import { flushPendingSaves } from "../../../src/features/shell/pending_saves";
-import { installFakeIpc, settle } from "../../support/fake_ipc";
+import { saveStatusText } from "../../../src/features/document_views/view_states";
+import type { Failure } from "../../../src/ipc/command_failure";
+import { installFakeIpc, rejectionWithKind, settle } from "../../support/fake_ipc";
 import { recordingRegister } from "../../support/pending_save_keys";
 import { TestClock } from "../../support/test_clock";
 
 const KEY = "tiptap:p1:Chapter.md";
+// What the native side answers a write on a full disk: words that do not say so, the kind
+// and the record that do.
+const DISK_FULL: Failure = { error: "Failed to write file: os error 28", kind: "io", record: { cause: "disk_full" } };
 
 // How a debounced save serialises: at once, or held until the test releases it, with the
 // snapshot taken when the save starts or only when it is released.
@@ -15,7 +20,7 @@ interface SetupOptions {
   /** The disk refuses this many writes before it takes one. */
   failures?: number;
   serializer?: Serializer;
-  onClosedSaveFailed?: (message: string) => void;
+  onClosedSaveFailed?: (failure: Failure) => void;
 }
 
 // A document whose text the test changes, a disk that can be full, the writes that landed,
@@ -30,7 +35,7 @@ function setup({ failures = 0, serializer = "at once", onClosedSaveFailed }: Set
     attempts.push(clock.time);
     if (disk.failures > 0) {
       disk.failures -= 1;
-      throw "Failed to write file: disk full";
+      throw rejectionWithKind(DISK_FULL.error, "io", DISK_FULL.record);
     }
     written.push(String(args.markdownContent));
     return { node_id: "n", content: args.markdownContent, version: 1 };
@@ -187,14 +192,14 @@ describe("save controller", () => {
     ["its own retry", (s: Setup) => s.clock.advance(10000)],
     ["a quit's flush", async () => expect(await flushPendingSaves()).toEqual([])],
   ])("edits a closed view could not write stay unsaved and are written by %s once the disk takes them", async (_, landing) => {
-    const closedFailures: string[] = [];
-    const s = (current = setup({ failures: 2, onClosedSaveFailed: (message) => closedFailures.push(message) }));
+    const closedFailures: Failure[] = [];
+    const s = (current = setup({ failures: 2, onClosedSaveFailed: (failure) => closedFailures.push(failure) }));
     s.edit("closing on a full disk");
     s.controller.dispose();
     await settle();
     expect(s.written).toEqual([]);
     expect(console.error).toHaveBeenCalledWith("[TiptapEditor] Unmount save failed:", expect.any(Error));
-    expect(closedFailures).toEqual(["Failed to write file: disk full"]);
+    expect(closedFailures).toEqual([DISK_FULL]);
     // Quitting now finds them unsaved; its flush tries them again.
     expect(await flushPendingSaves()).toEqual([KEY]);
     expect(s.ipc.callsOf("save_file_with_dual_format")).toBe(2);
@@ -254,7 +259,10 @@ describe("save controller", () => {
     await s.clock.advance(2000);
     expect(s.written).toEqual([]);
     expect(s.controller.isDirty).toBe(true);
-    expect(s.statuses.at(-1)).toEqual({ isSaving: false, lastSaved: null, error: "Failed to write file: disk full" });
+    expect(s.statuses.at(-1)).toEqual({ isSaving: false, lastSaved: null, error: DISK_FULL });
+    expect(saveStatusText(s.statuses.at(-1)!)).toBe(
+      "Save failed: The disk is full. Free up some space on it, then try again. Your edits are kept and will be saved again.",
+    );
     expect(console.error).toHaveBeenCalledWith("[TiptapEditor] Save failed:", expect.any(Error));
     // The retries back off: 5 s, then 10 s.
     await s.clock.advance(5000);
@@ -295,7 +303,7 @@ describe("save controller", () => {
     s.edit("ab");
     s.release();
     await settle();
-    expect(s.statuses.at(-1)?.error).toBe("Failed to write file: disk full");
+    expect(s.statuses.at(-1)?.error).toEqual(DISK_FULL);
     await s.clock.advance(2000);
     s.release();
     await settle();
@@ -306,10 +314,10 @@ describe("save controller", () => {
   it("a failed flush rejects, marks the document dirty again and the retry saves it", async () => {
     const s = (current = setup({ failures: 1 }));
     s.edit("flushed");
-    await expect(s.controller.flush()).rejects.toThrow("disk full");
+    await expect(s.controller.flush()).rejects.toThrow(DISK_FULL.error);
     expect(s.controller.isDirty).toBe(true);
     expect(console.error).toHaveBeenCalledWith("[TiptapEditor] Flush save failed:", expect.any(Error));
-    expect(s.statuses.at(-1)?.error).toBe("Failed to write file: disk full");
+    expect(s.statuses.at(-1)?.error).toEqual(DISK_FULL);
     await s.clock.advance(5000);
     expect(s.written).toEqual(["flushed\n"]);
   });

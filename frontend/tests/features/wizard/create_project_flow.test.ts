@@ -72,6 +72,12 @@ describe("creating a project", () => {
     ["an empty text", () => { throw ""; }, CREATE_FAILED_TEXT],
     // Told by the kind it came with, not by how its text begins.
     ["a kind", () => { throw rejectionWithKind("disk full", "database"); }, "Something went wrong saving your data. Please try again."],
+    // A full disk is told by the record beside the kind.
+    [
+      "a record",
+      () => { throw rejectionWithKind("I/O error: os error 28", "io", { cause: "disk_full" }); },
+      "The disk is full. Free up some space on it, then try again.",
+    ],
   ])("shows the sentence for %s", async (_name, fail, message) => {
     fake.answer("save_project_settings", fail);
     const { outcome } = await attempt(wizard({ template: "blank" }));
