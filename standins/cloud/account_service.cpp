@@ -37,8 +37,8 @@ CloudUserResponse user_of(const Account& account) {
 
 }  // namespace
 
-AccountService::AccountService(AccountBook accounts, TokenLifetimes lifetimes, const Clock& clock)
-    : m_accounts(std::move(accounts)), m_tokens(lifetimes, clock) {}
+AccountService::AccountService(AccountBook accounts, TokenBook tokens)
+    : m_accounts(std::move(accounts)), m_tokens(std::move(tokens)) {}
 
 StandinReply AccountService::token_answer(const Account& account,
                                           const IssuedTokens& tokens) const {

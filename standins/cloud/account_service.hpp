@@ -29,7 +29,7 @@ namespace tolvane::standins::cloud {
 
 class AccountService {
 public:
-    AccountService(AccountBook accounts, TokenLifetimes lifetimes, const Clock& clock);
+    AccountService(AccountBook accounts, TokenBook tokens);
 
     StandinReply signup(const StandinRequest& request);
     StandinReply login(const StandinRequest& request);

@@ -23,12 +23,21 @@ void add_account_routes(RouteTable& routes, const std::shared_ptr<AccountService
     routes.add("GET", "/v1/auth/me", bind(&AccountService::me));
 }
 
+// The sessions' file beside the accounts' one: "cloud.json" keeps them in "cloud.sessions.json".
+std::optional<std::filesystem::path> sessions_file_beside(
+    const std::optional<std::filesystem::path>& data_file) {
+    if (!data_file) return std::nullopt;
+    std::filesystem::path sessions = *data_file;
+    return sessions.replace_extension(".sessions.json");
+}
+
 }  // namespace
 
 Result<std::unique_ptr<StandinServer>> start_cloud_standin(CloudStandinOptions options) {
+    auto tokens = TRY(TokenBook::open(options.lifetimes, *options.clock,
+                                      sessions_file_beside(options.data_file)));
     auto accounts = TRY(AccountBook::open(std::move(options.data_file)));
-    auto service =
-        std::make_shared<AccountService>(std::move(accounts), options.lifetimes, *options.clock);
+    auto service = std::make_shared<AccountService>(std::move(accounts), std::move(tokens));
     RouteTable routes;
     add_account_routes(routes, service);
     add_speech_routes(routes, service);

@@ -20,6 +20,8 @@ namespace tolvane::standins::cloud {
 
 struct CloudStandinOptions {
     unsigned short port = 0;
+    // The accounts' JSON file; the sessions are kept beside it ("cloud.json":
+    // "cloud.sessions.json"). None keeps both in memory only.
     std::optional<std::filesystem::path> data_file;
     // The model store's folder: {model}/{path} files; none serves no file.
     std::optional<std::filesystem::path> files_dir;

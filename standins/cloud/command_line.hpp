@@ -2,7 +2,7 @@
 // The arguments of tolvane-cloud-standin:
 //
 //   --port N                   listen on N (default 0: a free port)
-//   --data FILE                keep the accounts in this JSON file
+//   --data FILE                keep the accounts in this JSON file, the sessions beside it
 //   --files DIR                serve the model store's files from this folder
 //   --access-token-seconds N   lifetime of an access token (default 3600)
 //

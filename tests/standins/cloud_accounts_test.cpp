@@ -283,6 +283,46 @@ TEST_F(CloudAccounts, RegisteredAccountSurvivesARestartWithoutItsPasswordInTheFi
     EXPECT_EQ(cloud.post("/v1/auth/signup", signup_body(true, "ann@example.org", "x")).status, 409);
 }
 
+// A user stays signed in when the stand-in starts again, as with the real
+// service: the sessions are kept beside the accounts, by their tokens' digests.
+TEST_F(CloudAccounts, SessionsSurviveARestartWithoutTheirTokensInTheFile) {
+    testing::TempDir folder;
+    auto data_file = folder / "cloud.json";
+    nlohmann::json kept;
+    nlohmann::json signed_out;
+    {
+        auto server = start(data_file);
+        CloudClient cloud{*server};
+        kept = cloud.signup("ann@example.org", "secret-1");
+        signed_out = cloud.login("ann@example.org", "secret-1");
+        EXPECT_EQ(cloud.post_bearer("/v1/auth/logout", signed_out["accessToken"].get<std::string>())
+                      .status,
+                  204);
+    }
+    auto text = read_file_bytes(folder / "cloud.sessions.json").value_or("");
+    EXPECT_FALSE(text.empty());
+    for (const auto& pair : {kept, signed_out}) {
+        for (const char* token : {"accessToken", "refreshToken"}) {
+            EXPECT_EQ(text.find(pair[token].get<std::string>()), std::string::npos) << token;
+        }
+    }
+
+    auto server = start(data_file);
+    CloudClient cloud{*server};
+    auto me = cloud.get_bearer("/v1/auth/me", kept["accessToken"].get<std::string>());
+    ASSERT_EQ(me.status, 200);
+    EXPECT_EQ(nlohmann::json::parse(me.body)["user"]["email"], "ann@example.org");
+    EXPECT_EQ(cloud.get_bearer("/v1/auth/me", signed_out["accessToken"].get<std::string>()).status,
+              401);
+    auto refreshed = cloud.post("/v1/auth/refresh", {{"refreshToken", kept["refreshToken"]}});
+    ASSERT_EQ(refreshed.status, 200);
+    // A refresh token traded before the restart is still known as traded.
+    m_clock.advance(1s);
+    EXPECT_EQ(
+        error_message(cloud.post("/v1/auth/refresh", {{"refreshToken", kept["refreshToken"]}})),
+        "Refresh token already used");
+}
+
 TEST(CloudStandinStart, RefusesAnUnreadableDataFile) {
     testing::TempDir folder;
     testing::write_file(folder / "accounts.json", R"({"accounts":[{"id":"u-1"}]})");
