@@ -77,9 +77,12 @@ Result<ProjectWithTree> get_project_with_tree(std::string_view project_id);
 Result<Project> update_project(std::string_view project_id, const std::optional<std::string>& name,
                                const Clock& clock = system_clock());
 // Runs the steps registered for a removed project (project/hooks.hpp: the
-// narration audio), then removes its folder; an entry that goes meanwhile is
-// no failure. A missing project is success and removes nothing, also a folder
-// without project.json.
+// narration audio), then removes its folder: moved first to a hidden folder
+// beside the projects folder (".removing-{uuid}" in the data folder), so that
+// a write meanwhile finds no project, then removed there; an entry that goes
+// meanwhile is no failure. A removal that fails moves what is left back. A
+// missing project is success and removes nothing, also a folder without
+// project.json.
 TextResult<void> delete_project(std::string_view project_id);
 
 }  // namespace tolvane::project
