@@ -1,5 +1,6 @@
 // Importing generated PDF files into a project: the whole pipeline on a
-// two-column book, the naming of the new document, and the refusals.
+// two-column book, the naming of the new document, and the refusals with
+// their kinds.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "pdf_fixture.hpp"
 #include "support/bare_project.hpp"
 #include "support/scoped_env.hpp"
+#include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::documents {
@@ -90,7 +92,7 @@ private:
 
 TEST_F(PdfImportTest, ImportsATwoColumnBookAsMarkdown) {
     const auto written = import_pdf(id, pdf(book()), "The Long Road");
-    ASSERT_TRUE(written) << written.error();
+    ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(*written, "The Long Road.md");
     EXPECT_EQ(testing::read_file(project() / "The Long Road.md"),
               "# INTRODUCTION\n\n"
@@ -107,7 +109,7 @@ TEST_F(PdfImportTest, ImportsATwoColumnBookAsMarkdown) {
 
 TEST_F(PdfImportTest, TurnsAnEscapedLineFeedIntoALineBreak) {
     const auto written = import_pdf(id, pdf(one_line("NOTES\\n\\nfirst\\nsecond line")), "n");
-    ASSERT_TRUE(written) << written.error();
+    ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(testing::read_file(project() / "n.md"), "# NOTES\n\nfirst second line\n");
 }
 
@@ -126,7 +128,7 @@ class PdfImportNaming : public PdfImportTest, public ::testing::WithParamInterfa
 TEST_P(PdfImportNaming, WritesUnderAFreeNameAndKeepsExistingFiles) {
     for (const auto& name : GetParam().existing) testing::write_file(project() / name, "kept");
     const auto written = import_pdf(id, pdf(one_line("Body text.")), GetParam().destination);
-    ASSERT_TRUE(written) << written.error();
+    ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(*written, GetParam().expected);
     EXPECT_EQ(testing::read_file(project() / *written), "Body text.\n");
     for (const auto& name : GetParam().existing)
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PdfImportTest, ConcurrentImportsOfOneNameWriteSeparateFiles) {
     const std::string source = pdf(book());
     constexpr int IMPORTS = 6;
-    std::vector<TextResult<std::string>> results(IMPORTS);
+    std::vector<KindedResult<std::string>> results(IMPORTS);
     {
         std::vector<std::jthread> threads;
         for (auto& result : results)
@@ -152,7 +154,7 @@ TEST_F(PdfImportTest, ConcurrentImportsOfOneNameWriteSeparateFiles) {
     }
     std::set<std::string> names;
     for (const auto& result : results) {
-        ASSERT_TRUE(result) << result.error();
+        ASSERT_TRUE(result) << result.error().message;
         names.insert(*result);
     }
     EXPECT_EQ(names.size(), static_cast<std::size_t>(IMPORTS));
@@ -164,7 +166,7 @@ TEST_F(PdfImportTest, ConcurrentImportsOfOneNameWriteSeparateFiles) {
 TEST_F(PdfImportTest, NeverReplacesADanglingLink) {
     fs::create_symlink(project() / "gone.md", project() / "Draft.md");
     const auto written = import_pdf(id, pdf(one_line("Body.")), "Draft");
-    ASSERT_TRUE(written) << written.error();
+    ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(*written, "Draft-1.md");
     EXPECT_TRUE(fs::is_symlink(project() / "Draft.md"));
     EXPECT_FALSE(fs::exists(project() / "gone.md"));
@@ -176,13 +178,13 @@ TEST_F(PdfImportTest, GivesUpAfterAThousandTakenNames) {
         testing::write_file(project() / fmt::format("Report-{}.md", n), "");
     const auto written = import_pdf(id, pdf(one_line("Body.")), "Report.md");
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error(), "Too many filename conflicts");
+    EXPECT_EQ(written.error(), Rejection("Too many filename conflicts", ErrorKind::InvalidInput));
     EXPECT_EQ(project_entries().size(), 1000u);
 }
 
 TEST_F(PdfImportTest, AcceptsAnUpperCaseExtension) {
     const auto written = import_pdf(id, pdf(one_line("Body."), "scan.PDF"), "scan");
-    ASSERT_TRUE(written) << written.error();
+    ASSERT_TRUE(written) << written.error().message;
     EXPECT_EQ(*written, "scan.md");
 }
 
@@ -193,8 +195,26 @@ TEST_F(PdfImportTest, RefusesARelativeSourcePath) {
     ASSERT_TRUE(fs::path(relative).is_relative());
     const auto written = import_pdf(id, relative, "d");
     ASSERT_FALSE(written) << *written;
-    EXPECT_EQ(written.error(), "Source path must be absolute: " + relative);
+    EXPECT_EQ(written.error(),
+              Rejection("Source path must be absolute: " + relative, ErrorKind::InvalidInput));
     EXPECT_TRUE(project_entries().empty());
+}
+
+// The page tells a full disk by the answer's record, beside the write's kind.
+TEST_F(PdfImportTest, AFullDiskIsNamedInTheRecordOfTheWriteFailure) {
+    const auto disk = testing::SmallDisk::mount(1 << 20);
+    if (!disk) GTEST_SKIP() << "this process may not mount a file system";
+    const std::string source = pdf(book());
+    testing::ScopedEnv data{"TOLVANE_DATA_DIR", disk->path().string()};
+    testing::make_bare_project(id);
+    disk->fill();
+
+    const auto written = import_pdf(id, source, "Book");
+    ASSERT_FALSE(written) << *written;
+    EXPECT_EQ(written.error().message,
+              "Failed to write markdown file: No space left on device (os error 28)");
+    EXPECT_EQ(written.error().kind, ErrorKind::Io);
+    EXPECT_EQ(written.error().record, Rejection::FULL_DISK_RECORD);
 }
 
 struct RefusalCase {
@@ -205,6 +225,7 @@ struct RefusalCase {
     std::string project_id;
     std::string destination;
     std::string expected;  // "{source}" stands for the source path
+    ErrorKind kind = ErrorKind::InvalidInput;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) {
@@ -227,7 +248,7 @@ TEST_P(PdfImportRefusal, ReportsTheFailureAndWritesNothing) {
     std::string expected = c.expected;
     if (const auto at = expected.find("{source}"); at != std::string::npos)
         expected.replace(at, 8, source);
-    EXPECT_EQ(written.error(), expected);
+    EXPECT_EQ(written.error(), Rejection(expected, c.kind));
     EXPECT_EQ(project_entries(), before);
     EXPECT_FALSE(fs::exists(paths::projects_dir() / "missing"));
 }
@@ -236,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PdfImportRefusal,
     ::testing::Values(
         RefusalCase{"MissingSource", nullptr, "absent.pdf", "p1", "d",
-                    "Source PDF file does not exist at path: {source}"},
+                    "Source PDF file does not exist at path: {source}", ErrorKind::NotFound},
         RefusalCase{"Folder",
                     [](const std::string& path, const fs::path&) { fs::create_directory(path); },
                     "folder.pdf", "p1", "d", "Source path is not a file"},
@@ -273,22 +294,26 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "huge.pdf", "p1", "d", "PDF file is too large to import (limit 100 MiB)"},
         RefusalCase{"MissingProject", write_pdf, "a.pdf", "missing", "d",
-                    "Failed to write markdown file: No such file or directory (os error 2)"},
+                    "Failed to write markdown file: No such file or directory (os error 2)",
+                    ErrorKind::Io},
         RefusalCase{"FolderWithoutProjectJson",
                     [](const std::string& path, const fs::path& project) {
                         write_pdf(path, project);
                         fs::remove(project / ".studio/project.json");
                     },
                     "a.pdf", "p1", "d",
-                    "Failed to write markdown file: No such file or directory (os error 2)"},
+                    "Failed to write markdown file: No such file or directory (os error 2)",
+                    ErrorKind::Io},
         RefusalCase{"ProjectIdThatIsAPath", write_pdf, "a.pdf", "..", "d",
-                    "Failed to write markdown file: No such file or directory (os error 2)"},
+                    "Failed to write markdown file: No such file or directory (os error 2)",
+                    ErrorKind::Io},
         RefusalCase{"DestinationOutsideTheProject", write_pdf, "a.pdf", "p1", "../escape",
                     "Invalid path '../escape.md': '..' is not allowed"},
         RefusalCase{"DestinationInTheStore", write_pdf, "a.pdf", "p1", ".studio/x",
                     "Invalid path '.studio/x.md': '.studio' is reserved"},
         RefusalCase{"MissingSubfolder", write_pdf, "a.pdf", "p1", "nowhere/x",
-                    "Failed to write markdown file: No such file or directory (os error 2)"}),
+                    "Failed to write markdown file: No such file or directory (os error 2)",
+                    ErrorKind::Io}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

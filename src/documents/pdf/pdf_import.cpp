@@ -34,22 +34,32 @@ bool has_pdf_extension(const fs::path& source) {
     return ascii_lower(std::string_view(name).substr(dot + 1)) == "pdf";
 }
 
-std::string too_large() {
-    return fmt::format("PDF file is too large to import (limit {} MiB)",
-                       MAX_PDF_IMPORT_BYTES / (1024ULL * 1024));
+// A refusal of what the writer chose: the file, or the document's name.
+std::unexpected<Rejection> refused(std::string text) {
+    return std::unexpected(Rejection(std::move(text), ErrorKind::InvalidInput));
 }
 
-TextResult<std::string> read_pdf(const fs::path& source) {
+std::unexpected<Rejection> too_large() {
+    return refused(fmt::format("PDF file is too large to import (limit {} MiB)",
+                               MAX_PDF_IMPORT_BYTES / (1024ULL * 1024)));
+}
+
+KindedResult<std::string> read_pdf(const fs::path& source) {
     auto bytes = read_file_bytes(source, MAX_PDF_IMPORT_BYTES);
     if (bytes) return std::move(*bytes);
-    if (bytes.error().kind() == IoErrorKind::FileTooLarge) return std::unexpected(too_large());
+    if (bytes.error().kind() == IoErrorKind::FileTooLarge) return too_large();
     return std::unexpected(
-        fmt::format("Failed to extract text from PDF: {}", bytes.error().message()));
+        Rejection(fmt::format("Failed to extract text from PDF: {}", bytes.error().message()),
+                  ErrorKind::Io));
 }
 
-std::string write_failure(const AppError& error) {
+// The write's failure with its kind, and the full disk's record when one caused it.
+std::unexpected<Rejection> write_failure(const AppError& error) {
+    Rejection failed = display_rejection(error);
     const IoError* io = error.io_error();
-    return fmt::format("Failed to write markdown file: {}", io ? io->message() : error.display());
+    failed.message =
+        fmt::format("Failed to write markdown file: {}", io ? io->message() : error.display());
+    return std::unexpected(std::move(failed));
 }
 
 bool entry_exists(const fs::path& path) {
@@ -57,9 +67,9 @@ bool entry_exists(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-TextResult<std::string> write_new_document(std::string_view project_id,
-                                           std::string_view destination_name,
-                                           std::string_view markdown) {
+KindedResult<std::string> write_new_document(std::string_view project_id,
+                                             std::string_view destination_name,
+                                             std::string_view markdown) {
     std::string name(destination_name);
     if (!ascii_lower(name).ends_with(".md")) name += ".md";
     std::string_view stem = name;
@@ -67,20 +77,22 @@ TextResult<std::string> write_new_document(std::string_view project_id,
 
     // An id that names no project is a missing project: its folder is never joined.
     auto found = project::existing_project_dir(project_id);
-    if (!found) return std::unexpected(write_failure(IoError::from_os(ENOENT)));
+    if (!found) return write_failure(IoError::from_os(ENOENT));
     const fs::path base = std::move(*found);
     for (int n = 0; n < MAX_NAME_CANDIDATES; ++n) {
         const std::string candidate = n == 0 ? name : fmt::format("{}-{}.md", stem, n);
-        const fs::path path = TRY(paths::resolve_project_path(base, candidate));
+        auto resolved = paths::resolve_project_path(base, candidate);
+        if (!resolved) return refused(std::move(resolved).error());
+        const fs::path& path = *resolved;
         if (entry_exists(path)) continue;
         auto written = write_file_atomically(path, markdown, IfExists::Refuse);
         if (written) return candidate;
         // Another writer took the name since the check: try the next one.
         const IoError* error = written.error().io_error();
         if (error && error->kind() == IoErrorKind::AlreadyExists) continue;
-        return std::unexpected(write_failure(written.error()));
+        return write_failure(written.error());
     }
-    return std::unexpected(std::string("Too many filename conflicts"));
+    return refused("Too many filename conflicts");
 }
 
 }  // namespace
@@ -95,43 +107,44 @@ std::string markdown_from_pdf_text(std::string_view text) {
     return normalized ? std::move(*normalized) : markdown;
 }
 
-TextResult<std::string> import_pdf(std::string_view project_id, std::string_view source_path,
-                                   std::string_view destination_name) {
+KindedResult<std::string> import_pdf(std::string_view project_id, std::string_view source_path,
+                                     std::string_view destination_name) {
     const fs::path source{std::string(source_path)};
     // The picker gives an absolute path; a relative one would be read against
     // whatever the working folder happens to be.
     if (!source.is_absolute())
-        return std::unexpected(fmt::format("Source path must be absolute: {}", source_path));
+        return refused(fmt::format("Source path must be absolute: {}", source_path));
     struct stat info {};
-    if (::stat(source.c_str(), &info) != 0)
+    if (::stat(source.c_str(), &info) != 0) {
         return std::unexpected(
-            fmt::format("Source PDF file does not exist at path: {}", source_path));
-    if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("Source path is not a file"));
-    if (!has_pdf_extension(source))
-        return std::unexpected(std::string("File must be a PDF (.pdf extension)"));
-    if (static_cast<std::uint64_t>(info.st_size) > MAX_PDF_IMPORT_BYTES)
-        return std::unexpected(too_large());
+            Rejection(fmt::format("Source PDF file does not exist at path: {}", source_path),
+                      ErrorKind::NotFound));
+    }
+    if (!S_ISREG(info.st_mode)) return refused("Source path is not a file");
+    if (!has_pdf_extension(source)) return refused("File must be a PDF (.pdf extension)");
+    if (static_cast<std::uint64_t>(info.st_size) > MAX_PDF_IMPORT_BYTES) return too_large();
 
     std::string bytes = TRY(read_pdf(source));
     auto text = extract_pdf_text(std::move(bytes));
-    if (!text)
-        return std::unexpected(fmt::format("Failed to extract text from PDF: {}", text.error()));
+    if (!text) return refused(fmt::format("Failed to extract text from PDF: {}", text.error()));
     return write_new_document(project_id, destination_name, markdown_from_pdf_text(*text));
 }
 
-command::Deferred<TextResult<std::string>> import_pdf_to_markdown(std::string_view project_id,
-                                                                  std::string_view source_path,
-                                                                  std::string_view destination_name,
-                                                                  Runtime& runtime) {
-    return command::Deferred<TextResult<std::string>>::after(
+command::Deferred<KindedResult<std::string>> import_pdf_to_markdown(
+    std::string_view project_id, std::string_view source_path, std::string_view destination_name,
+    Runtime& runtime) {
+    return command::Deferred<KindedResult<std::string>>::after(
         runtime.spawn_blocking([project = std::string(project_id),
                                 source = std::string(source_path),
                                 destination = std::string(destination_name)] {
             return import_pdf(project, source, destination);
         }),
-        [](Result<TextResult<std::string>> imported) -> TextResult<std::string> {
-            if (!imported)
-                return std::unexpected("PDF import did not finish: " + imported.error().display());
+        [](Result<KindedResult<std::string>> imported) -> KindedResult<std::string> {
+            if (!imported) {
+                return std::unexpected(
+                    Rejection("PDF import did not finish: " + imported.error().display(),
+                              ErrorKind::Internal));
+            }
             return std::move(*imported);
         });
 }

@@ -10,19 +10,22 @@
 // hands import_pdf to the blocking pool and answers when the import is done.
 // Neither keeps state; concurrent imports are safe.
 //
-// Errors are the command's texts, in the order the checks run:
-//   "Source path must be absolute: {sourcePath}"
-//   "Source PDF file does not exist at path: {sourcePath}"
-//   "Source path is not a file"
-//   "File must be a PDF (.pdf extension)"
-//   "PDF file is too large to import (limit 100 MiB)"
-//   "Failed to extract text from PDF: {reason}"
-//   the path guard's refusal of a candidate name, unchanged
-//   "Too many filename conflicts"
-//   "Failed to write markdown file: {I/O error}" (also for a missing project,
-//   whose folder is never created)
-//   and, from the command only, "PDF import did not finish: {reason}" when the
-//   blocking pool drops the work unrun (the application is shutting down)
+// Errors are the command's texts with their kinds, in the order the checks run:
+//   "Source path must be absolute: {sourcePath}" (invalid input)
+//   "Source PDF file does not exist at path: {sourcePath}" (not found)
+//   "Source path is not a file" (invalid input)
+//   "File must be a PDF (.pdf extension)" (invalid input)
+//   "PDF file is too large to import (limit 100 MiB)" (invalid input)
+//   "Failed to extract text from PDF: {reason}" (invalid input; I/O when the
+//   file could not be read)
+//   the path guard's refusal of a candidate name, unchanged (invalid input)
+//   "Too many filename conflicts" (invalid input)
+//   "Failed to write markdown file: {I/O error}" (I/O, with the full disk's
+//   record when one caused it; also for a missing project, whose folder is
+//   never created)
+//   and, from the command only, "PDF import did not finish: {reason}"
+//   (internal) when the blocking pool drops the work unrun (the application
+//   is shutting down)
 // Nothing is written before the document itself, which is written atomically
 // and never over an existing file.
 
@@ -31,6 +34,7 @@
 #include <string_view>
 
 #include "command/deferred.hpp"
+#include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane {
@@ -45,14 +49,13 @@ inline constexpr std::uint64_t MAX_PDF_IMPORT_BYTES = 100ULL * 1024 * 1024;
 // Writes the document under `destination_name` (".md" appended unless it ends
 // so, in any case) or, when that is taken, under "{stem}-1.md" up to
 // "{stem}-999.md", and returns the name written, relative to the project folder.
-TextResult<std::string> import_pdf(std::string_view project_id, std::string_view source_path,
-                                   std::string_view destination_name);
+KindedResult<std::string> import_pdf(std::string_view project_id, std::string_view source_path,
+                                     std::string_view destination_name);
 
 // The command: import_pdf on the runtime's blocking pool, its answer unchanged.
-command::Deferred<TextResult<std::string>> import_pdf_to_markdown(std::string_view project_id,
-                                                                  std::string_view source_path,
-                                                                  std::string_view destination_name,
-                                                                  Runtime& runtime);
+command::Deferred<KindedResult<std::string>> import_pdf_to_markdown(
+    std::string_view project_id, std::string_view source_path, std::string_view destination_name,
+    Runtime& runtime);
 
 // The text steps of the import, from extracted text to the document's markdown:
 // repair_misdecoded_text, undo_backslash_escapes, insert_missing_spaces,

@@ -2,7 +2,7 @@
 // dialog names the new document and runs the import.
 import { useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router-dom";
-import { importPdfToMarkdown } from "../../bindings/commands";
+import { importPdfToMarkdown, type Result } from "../../bindings/commands";
 import { openDialog } from "../../ipc/facilities";
 import { Button } from "../../ui/button";
 import { TextInput } from "../../ui/field";
@@ -41,11 +41,11 @@ export function PdfImportDialog({ projectId, sourcePath, onClose }: { projectId:
     }
     setBusy(true);
     setError(null);
-    const result = await importPdfToMarkdown(projectId, sourcePath, destination).catch((thrown: unknown) => ({ status: "error" as const, error: String(thrown) }));
+    const result = await importPdfToMarkdown(projectId, sourcePath, destination).catch((thrown: unknown): Result<string> => ({ status: "error", error: String(thrown) }));
     setBusy(false);
     if (result.status === "error") {
       console.error("[PdfImport] import failed:", result.error);
-      setError(sentenceFor(`Failed to import PDF: ${result.error}`));
+      setError(sentenceFor(`Failed to import PDF: ${result.error}`, result.kind, result.record));
       return;
     }
     navigate(fileRouteByPath(projectId, result.data), { state: { filePath: result.data, fileName: fileNameOf(result.data) } });
