@@ -188,6 +188,18 @@ async function checkProject(session, env, user) {
   await until("the deleted folder", async () => !(await page.rows()).includes("Notes"));
   assert.deepEqual((await invoke("get_tree", { projectId: project.id })).ok.map((node) => node.name).sort(), ["Chapter 1.md", "Chapters", "Outline.md", "Sketches"]);
 
+  // A file that is no PDF is refused with what is wrong with it, and nothing is written.
+  const notPdf = join(harness.sandbox, "home", "Not a scan.pdf");
+  writeFileSync(notPdf, "Plain notes, saved under the wrong name.\n");
+  await page.projectMenu("Import", "PDF");
+  await chooseFile(env, "Select a PDF file to import", notPdf, "the import dialog", async () => /Import PDF/.test(await session.text()));
+  await page.byText("button", "Import");
+  await until("the refusal", async () =>
+    (await session.text()).includes("Failed to import PDF: Failed to extract text from PDF: the file is not a readable PDF document"));
+  await session.shoot("pdf-import-refused.png");
+  await page.byText("button", "Cancel");
+  assert.ok(!(await page.rows()).includes("Not a scan.md"));
+
   // A PDF becomes a Markdown document of the project, opened at once.
   const pdf = join(harness.sandbox, "home", "Field Notes.pdf");
   const layout = join(harness.sandbox, "layout.json");
