@@ -56,8 +56,7 @@ TextResult<SecretText> get_or_create_encryption_key(const fs::path& app_dir) {
         const IoError* io = written.error().io_error();
         // Another process created it first: its key is the installation's.
         if (io != nullptr && io->kind() == IoErrorKind::AlreadyExists) return read_key(path);
-        return std::unexpected("Failed to create key file: " +
-                               (io != nullptr ? io->message() : written.error().display()));
+        return std::unexpected("Failed to create key file: " + written.error().io_text());
     }
     auth_log("INFO", "KEY_GENERATED", "encryption key generated",
              log::Field("path", infra::telemetry::scrub_path(path)));

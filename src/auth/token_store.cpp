@@ -61,9 +61,7 @@ TextResult<void> write_stored_tokens(const AuthTokens& tokens, const fs::path& a
     auto written = write_file_atomically(app_dir / TOKEN_FILE_NAME, *sealed, IfExists::Replace,
                                          system_clock(), FileAccess::OwnerOnly);
     if (!written) {
-        const IoError* io = written.error().io_error();
-        return std::unexpected("Failed to persist tokens: " +
-                               (io != nullptr ? io->message() : written.error().display()));
+        return std::unexpected("Failed to persist tokens: " + written.error().io_text());
     }
     return {};
 }

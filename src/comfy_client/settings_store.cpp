@@ -38,11 +38,8 @@ KindedResult<void> write_settings_file(const std::filesystem::path& app_dir,
     }
     const auto written = write_file_atomically(app_dir / FILE_NAME, json::to_pretty_text(stored));
     if (!written) {
-        const IoError* io = written.error().io_error();
-        return std::unexpected(
-            Rejection::app_failure("Failed to write ComfyUI settings: " +
-                                       (io != nullptr ? io->message() : written.error().display()),
-                                   written.error()));
+        return std::unexpected(Rejection::app_failure(
+            "Failed to write ComfyUI settings: " + written.error().io_text(), written.error()));
     }
     return {};
 }

@@ -10,9 +10,7 @@ TextResult<void> store_file(const std::filesystem::path& path, std::string_view 
                             std::string_view failure) {
     const auto written = write_file_atomically(path, bytes);
     if (written) return {};
-    const IoError* io = written.error().io_error();
-    return std::unexpected(std::string(failure) +
-                           (io != nullptr ? io->message() : written.error().display()));
+    return std::unexpected(std::string(failure) + written.error().io_text());
 }
 
 }  // namespace tolvane::imagegen::comfy

@@ -21,11 +21,6 @@ namespace {
 // the earlier caller answered are gone from the file.
 std::mutex g_sidecar_write_mutex;
 
-std::string io_message(const AppError& error) {
-    const IoError* io = error.io_error();
-    return io ? io->message() : error.display();
-}
-
 // Atomic, so a crash mid-write cannot leave a sidecar that reads as absent and
 // would be synthesised again under new ids.
 std::optional<std::string> write_sidecar(std::string_view project_id,
@@ -37,7 +32,7 @@ std::optional<std::string> write_sidecar(std::string_view project_id,
                            IoError::from_error_code(error).message());
     }
     if (auto written = write_file_atomically(path, text); !written) {
-        return fmt::format("Failed to write JSON: {}", io_message(written.error()));
+        return fmt::format("Failed to write JSON: {}", written.error().io_text());
     }
     return std::nullopt;
 }

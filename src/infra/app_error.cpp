@@ -100,6 +100,11 @@ std::string AppError::message() const {
     return text();
 }
 
+std::string AppError::io_text() const {
+    if (const auto* io = io_error()) return io->message();
+    return display();
+}
+
 std::string AppError::debug() const {
     std::string payload;
     if (const auto* io = io_error()) {

@@ -93,6 +93,9 @@ public:
     std::string display() const;
     // The display text without its kind's prefix: "Project 'x' not found".
     std::string message() const;
+    // An I/O error's own words ("No such file or directory (os error 2)"), as
+    // the file steps' texts quote them; any other error's display text.
+    std::string io_text() const;
     // Kind name and payload's debug form, for log fields: NotFound("...").
     std::string debug() const;
     // The fixed sentence the interface shows for the kind; InvalidInput shows its text.

@@ -6,7 +6,6 @@
 
 #include "command/routed.hpp"
 #include "local_llm/llm_context.hpp"
-#include "project/error_text.hpp"
 
 namespace tolvane::local_llm {
 namespace {
@@ -17,7 +16,7 @@ using llm_context::ContextType;
 
 template <class T>
 TextResult<T> as_text(Result<T> outcome) {
-    if (!outcome) return std::unexpected(project::files::io_text(outcome.error()));
+    if (!outcome) return std::unexpected(outcome.error().io_text());
     if constexpr (std::is_void_v<T>) {
         return {};
     } else {

@@ -8,7 +8,6 @@
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
 #include "infra/unicode_space.hpp"
-#include "project/error_text.hpp"
 #include "project/existing_project.hpp"
 #include "project/hooks.hpp"
 #include "project/project_settings.hpp"
@@ -178,7 +177,7 @@ Result<std::string> reset_llm_context(std::string_view project_id, ContextType t
 void ensure_context_file(std::string_view project_id, ContextType type) {
     if (auto created = create_context_file(project_id, type); !created) {
         log::warn(LOG_TARGET, "[llm_context] failed to create {} for {}: {}",
-                  context_file_name(type), project_id, project::files::io_text(created.error()));
+                  context_file_name(type), project_id, created.error().io_text());
     }
 }
 

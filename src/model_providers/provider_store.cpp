@@ -115,9 +115,7 @@ TextResult<void> store_model_providers(const Providers& providers, const fs::pat
     auto written = write_file_atomically(app_dir / PROVIDERS_FILE_NAME, *sealed, IfExists::Replace,
                                          system_clock(), FileAccess::OwnerOnly);
     if (!written) {
-        const IoError* io = written.error().io_error();
-        return std::unexpected("failed to write providers: " +
-                               (io != nullptr ? io->message() : written.error().display()));
+        return std::unexpected("failed to write providers: " + written.error().io_text());
     }
     return {};
 }

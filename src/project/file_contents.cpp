@@ -91,7 +91,7 @@ KindedResult<FileContentResponse> update_file_content(std::string_view project_i
     const fs::path target = TRY(write_target(project_id, file_path));
     TRY(create_parent(target));
     if (auto written = write_file_atomically(target, content); !written) {
-        return std::unexpected(fmt::format("Failed to write file: {}", io_text(written.error())));
+        return std::unexpected(fmt::format("Failed to write file: {}", written.error().io_text()));
     }
     return answer(std::string(content));
 }
@@ -129,17 +129,17 @@ KindedResult<FileContentResponse> save_markdown_and_sidecar(
         StagedFile::stage(sidecar, tiptap::with_recorded_digest(json_content, markdown_content));
     if (!staged_sidecar) {
         return std::unexpected(
-            fmt::format("Failed to write JSON: {}", io_text(staged_sidecar.error())));
+            fmt::format("Failed to write JSON: {}", staged_sidecar.error().io_text()));
     }
     auto staged_markdown = StagedFile::stage(target, markdown_content);
     if (!staged_markdown) {
         return std::unexpected(
-            fmt::format("Failed to write Markdown: {}", io_text(staged_markdown.error())));
+            fmt::format("Failed to write Markdown: {}", staged_markdown.error().io_text()));
     }
     auto markdown_written = staged_markdown->commit_undoably(clock);
     if (!markdown_written) {
         return std::unexpected(
-            fmt::format("Failed to write Markdown: {}", io_text(markdown_written.error())));
+            fmt::format("Failed to write Markdown: {}", markdown_written.error().io_text()));
     }
     if (auto renamed = staged_sidecar->commit(clock); !renamed) {
         if (auto restored = markdown_written->restore(); !restored) {
@@ -147,7 +147,7 @@ KindedResult<FileContentResponse> save_markdown_and_sidecar(
                        "save_file: the markdown could not be put back after the JSON failed",
                        {{"error", restored.error().display()}});
         }
-        return std::unexpected(fmt::format("Failed to write JSON: {}", io_text(renamed.error())));
+        return std::unexpected(fmt::format("Failed to write JSON: {}", renamed.error().io_text()));
     }
 
     if (record_words == RecordWords::Yes) {

@@ -253,7 +253,7 @@ KindedResult<TreeNode> create_tree_node(std::string_view project_id,
         }
         if (auto created = write_file_atomically(full, "", IfExists::Refuse); !created) {
             return std::unexpected(
-                fmt::format("Failed to create file: {}", io_text(created.error())));
+                fmt::format("Failed to create file: {}", created.error().io_text()));
         }
     }
 
@@ -300,7 +300,7 @@ KindedResult<TreeNode> update_tree_node(std::string_view project_id, std::string
         was_folder ? regular_files_below(old_full, "") : std::vector<std::string>{};
 
     if (auto renamed = rename_no_replace(old_full, new_full); !renamed) {
-        return std::unexpected(fmt::format("Failed to rename node: {}", io_text(renamed.error())));
+        return std::unexpected(fmt::format("Failed to rename node: {}", renamed.error().io_text()));
     }
 
     if (was_file) move_sidecar(project_id, old_path, new_relative, std::nullopt);

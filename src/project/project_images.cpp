@@ -104,8 +104,7 @@ KindedResult<std::string> copy_image_to_project(std::string_view project_id,
         // Another program took the name since the check: never replace it.
         const IoError* error = written.error().io_error();
         if (error && error->kind() == IoErrorKind::AlreadyExists) continue;
-        return std::unexpected(
-            fmt::format("Failed to copy image: {}", files::io_text(written.error())));
+        return std::unexpected(fmt::format("Failed to copy image: {}", written.error().io_text()));
     }
     return std::unexpected(std::string("Too many filename conflicts"));
 }

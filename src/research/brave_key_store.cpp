@@ -76,9 +76,7 @@ TextResult<void> save_brave_api_key(const auth::SecretText& key, const fs::path&
     auto written = write_file_atomically(path, *sealed, IfExists::Replace, system_clock(),
                                          FileAccess::OwnerOnly);
     if (!written) {
-        const IoError* io = written.error().io_error();
-        return std::unexpected("failed to write API key: " +
-                               (io != nullptr ? io->message() : written.error().display()));
+        return std::unexpected("failed to write API key: " + written.error().io_text());
     }
     return {};
 }

@@ -40,8 +40,7 @@ TextResult<void> set_telemetry_consent(const TelemetryConsent& consent) {
     }
     // Atomic, so that a failed write can never leave a half-written file.
     if (auto written = write_file_atomically(file, json::to_pretty_text(consent)); !written) {
-        const IoError* io = written.error().io_error();
-        return std::unexpected("Write: " + (io ? io->message() : written.error().display()));
+        return std::unexpected("Write: " + written.error().io_text());
     }
     return {};
 }

@@ -56,9 +56,7 @@ KindedResult<std::string> read_pdf(const fs::path& source) {
 // The write's failure with its kind, and the full disk's record when one caused it.
 std::unexpected<Rejection> write_failure(const AppError& error) {
     Rejection failed = display_rejection(error);
-    const IoError* io = error.io_error();
-    failed.message =
-        fmt::format("Failed to write markdown file: {}", io ? io->message() : error.display());
+    failed.message = "Failed to write markdown file: " + error.io_text();
     return std::unexpected(std::move(failed));
 }
 
