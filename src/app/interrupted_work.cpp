@@ -13,6 +13,7 @@
 #include "infra/log.hpp"
 #include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
+#include "project/projects.hpp"
 #include "storyboard/interrupted_renders.hpp"
 
 namespace tolvane::app {
@@ -28,6 +29,13 @@ void sweep_exports() {
 }
 
 // The project's renders; the ComfyUI prompts they kept are added to `prompts`.
+void sweep_removals() {
+    if (const std::size_t removed = project::sweep_interrupted_removals(); removed > 0) {
+        log::write(log::Level::Info, "project",
+                   "removed what project deletes of an earlier exit left", {{"folders", removed}});
+    }
+}
+
 void sweep_renders(const std::string& project_id, std::chrono::system_clock::time_point started_at,
                    std::vector<std::string>& prompts) {
     auto swept = storyboard::sweep_interrupted_renders(project_id, started_at);
@@ -62,6 +70,7 @@ void sweep_narrations(const std::string& project_id,
 void sweep_interrupted_work(std::chrono::system_clock::time_point started_at,
                             const fs::path& app_dir) {
     sweep_exports();
+    sweep_removals();
     std::vector<std::string> prompts;
     std::error_code error;
     fs::directory_iterator projects(paths::projects_dir(), error);

@@ -1,7 +1,8 @@
 #pragma once
 // The start-up sweep of what an ended process left unfinished, run before any
 // command can start new work: the export leftovers in the temporary folder
-// (export/export_leftovers.hpp), and in every project with a database the
+// (export/export_leftovers.hpp), the folders of project deletes that did not
+// finish (project/projects.hpp), and in every project with a database the
 // renders left "generating" (storyboard/interrupted_renders.hpp) and the
 // narrations left "rendering" (audio/interrupted_narrations.hpp). The ComfyUI
 // prompts of the swept renders are cancelled on a thread of their own, so

@@ -52,9 +52,12 @@ KeyedLocks::Held lock_project_json(std::string_view project_id) {
     return locks.lock(std::string(project_id));
 }
 
+constexpr std::string_view REMOVAL_ASIDE_PREFIX = ".removing-";
+
 // Beside the projects folder, on its file system, where no listing of projects looks.
 fs::path removal_aside_path() {
-    return paths::projects_dir().parent_path() / fmt::format(".removing-{}", uuid_v4());
+    return paths::projects_dir().parent_path() /
+           fmt::format("{}{}", REMOVAL_ASIDE_PREFIX, uuid_v4());
 }
 
 }  // namespace
@@ -215,6 +218,29 @@ TextResult<void> delete_project(std::string_view project_id) {
             fmt::format("Failed to delete project: {}", IoError::from_error_code(error).message()));
     }
     return {};
+}
+
+std::size_t sweep_interrupted_removals() {
+    std::size_t removed = 0;
+    std::error_code error;
+    // A data folder that cannot be listed leaves the iterator at its end.
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(paths::projects_dir().parent_path(), error)) {
+        std::error_code type_error;
+        if (!entry.path().filename().string().starts_with(REMOVAL_ASIDE_PREFIX) ||
+            !entry.is_directory(type_error) || entry.is_symlink(type_error)) {
+            continue;
+        }
+        if (const std::error_code failed = remove_tree(entry.path())) {
+            log::write(log::Level::Warn, LOG_TARGET,
+                       "could not remove what an interrupted project delete left",
+                       {{"path", entry.path().string()},
+                        {"error", IoError::from_error_code(failed).debug()}});
+            continue;
+        }
+        ++removed;
+    }
+    return removed;
 }
 
 }  // namespace tolvane::project

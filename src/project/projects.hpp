@@ -13,6 +13,7 @@
 // AppError ("Not found: Project '{id}' not found") or one of their own. An id
 // that is not a single path component is a missing project everywhere.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -84,5 +85,11 @@ Result<Project> update_project(std::string_view project_id, const std::optional<
 // missing project is success and removes nothing, also a folder without
 // project.json.
 TextResult<void> delete_project(std::string_view project_id);
+
+// Removes what deletes that a crash or a power loss interrupted left aside
+// (the ".removing-{uuid}" folders of the data folder) and answers how many
+// folders went. Run at start-up, before any command can delete. Best effort:
+// a folder that cannot be removed is logged and left for the next start.
+std::size_t sweep_interrupted_removals();
 
 }  // namespace tolvane::project

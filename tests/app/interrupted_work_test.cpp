@@ -1,5 +1,6 @@
 // The start-up sweep over everything an ended process left: an export's work
-// folder, a still left generating and a narration left rendering.
+// folder, a still left generating, a narration left rendering and a project
+// whose removal stopped half way.
 
 #include "app/interrupted_work.hpp"
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "audio/audio_db.hpp"
+#include "infra/paths.hpp"
 #include "infra/uuid.hpp"
 #include "project/project_db.hpp"
 #include "storyboard/interrupted_renders.hpp"
@@ -28,6 +30,8 @@ TEST(InterruptedWork, TheStartUpSweepEndsWhatAnEndedProcessLeft) {
     const testing::ScopedEnv tmpdir("TMPDIR", (data / "tmp").string());
     const fs::path work = data / "tmp" / ("tolvane-audio-export-" + uuid_v4());
     testing::write_file(work / "concat.wav", "RIFF");
+    const fs::path removal = data / (".removing-" + uuid_v4());
+    testing::write_file(removal / "chapters" / "one.md", "text");
     testing::make_bare_project("p1");
     ASSERT_TRUE(project::init_project_db("p1"));
     ASSERT_TRUE(audio::open_audio_db("p1"));  // the narration's tables, beside the storyboard's
@@ -58,6 +62,8 @@ TEST(InterruptedWork, TheStartUpSweepEndsWhatAnEndedProcessLeft) {
               "error:" + std::string(storyboard::INTERRUPTED_MESSAGE));
     EXPECT_EQ(status("SELECT status FROM paragraph_audio"), "pending");
     EXPECT_FALSE(fs::exists(work));
+    EXPECT_FALSE(fs::exists(removal));
+    EXPECT_TRUE(fs::exists(paths::project_db_path("p1")));
 }
 
 }  // namespace
