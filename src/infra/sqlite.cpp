@@ -89,16 +89,23 @@ SqliteError Connection::last_error() const {
 }
 
 SqlResult<Transaction> Transaction::begin_immediate(Connection& db) {
-    if (auto begun = db.exec("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error());
-    return Transaction(db);
+    const bool nested = sqlite3_get_autocommit(db.handle()) == 0;
+    if (auto begun = db.exec(nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE"); !begun)
+        return std::unexpected(begun.error());
+    return Transaction(db, nested);
 }
 
 Transaction::~Transaction() {
-    if (m_db) (void)m_db->exec("ROLLBACK");
+    if (!m_db) return;
+    if (m_nested) {
+        (void)m_db->exec("ROLLBACK TO nested; RELEASE nested");
+    } else {
+        (void)m_db->exec("ROLLBACK");
+    }
 }
 
 SqlResult<void> Transaction::commit() {
-    auto committed = m_db->exec("COMMIT");
+    auto committed = m_db->exec(m_nested ? "RELEASE nested" : "COMMIT");
     if (committed) m_db = nullptr;
     return committed;
 }

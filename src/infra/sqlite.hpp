@@ -64,17 +64,22 @@ private:
 };
 
 // Runs `BEGIN IMMEDIATE` now and `ROLLBACK` on destruction unless committed.
+// Begun on a connection already inside a transaction, it is a savepoint of
+// that one: its commit keeps its writes for the outer transaction to commit or
+// roll back, and its rollback takes back only what was written since it began.
 class Transaction {
 public:
     static SqlResult<Transaction> begin_immediate(Connection& db);
-    Transaction(Transaction&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+    Transaction(Transaction&& other) noexcept
+        : m_db(std::exchange(other.m_db, nullptr)), m_nested(other.m_nested) {}
     Transaction& operator=(Transaction&&) = delete;
     ~Transaction();
     SqlResult<void> commit();
 
 private:
-    explicit Transaction(Connection& db) : m_db(&db) {}
+    Transaction(Connection& db, bool nested) : m_db(&db), m_nested(nested) {}
     Connection* m_db;
+    bool m_nested;
 };
 
 enum class Step { Row, Done };

@@ -72,7 +72,14 @@ std::optional<std::string> cover_section_id(
 
 std::expected<std::optional<std::string>, BridgeError> cover_category_id(
     std::string_view project_id) {
-    auto categories = storyboard::list_categories(project_id);
+    auto db = storyboard::open_storyboard_db(project_id);
+    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    return cover_category_id(*db, project_id);
+}
+
+std::expected<std::optional<std::string>, BridgeError> cover_category_id(
+    storyboard::StoryboardDb& db, std::string_view project_id) {
+    auto categories = storyboard::list_categories(db, project_id);
     if (!categories) return std::unexpected(bridge_error_from_app_error(categories.error()));
     return cover_section_id(*categories);
 }

@@ -18,6 +18,7 @@
 #include "storyboard/asset_records.hpp"
 #include "storyboard/category_records.hpp"
 #include "storyboard/reference_image_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -41,9 +42,12 @@ std::vector<wire::AssetCategory> category_entries(
 std::optional<std::string> cover_section_id(
     const std::vector<storyboard::AssetCategory>& categories);
 
-// Reads the project's sections for cover_section_id; a failure through bridge_error_from_app_error.
+// Reads the project's sections for cover_section_id, on a connection of its
+// own or on the caller's; a failure through bridge_error_from_app_error.
 std::expected<std::optional<std::string>, BridgeError> cover_category_id(
     std::string_view project_id);
+std::expected<std::optional<std::string>, BridgeError> cover_category_id(
+    storyboard::StoryboardDb& db, std::string_view project_id);
 
 wire::Asset asset_entry_from_asset(const storyboard::Asset& asset,
                                    const ReferenceImageContext* context,

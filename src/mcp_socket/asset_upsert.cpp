@@ -12,12 +12,14 @@
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_upsert.hpp"
 #include "storyboard/asset_versions.hpp"
+#include "storyboard/storyboard_transaction.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
 
 using Request = wire::UpsertAssetParams;
 using storyboard::AssetType;
+using storyboard::StoryboardDb;
 
 BridgeError invalid(std::string_view message) {
     return BridgeError::bad_request("invalid_input", message);
@@ -46,11 +48,12 @@ std::expected<NewAssetKind, BridgeError> kind_of(const std::optional<std::string
 }
 
 // Unfiled unless a section is named or the asset is a cover.
-std::expected<std::optional<std::string>, BridgeError> section_of(const Request& r,
+std::expected<std::optional<std::string>, BridgeError> section_of(StoryboardDb& db,
+                                                                  const Request& r,
                                                                   const NewAssetKind& kind) {
     const bool named = r.category_id && !r.category_id->empty();
     if (!named && !kind.cover) return std::nullopt;
-    auto categories = storyboard::list_categories(r.project_id);
+    auto categories = storyboard::list_categories(db, r.project_id);
     if (!categories) return std::unexpected(bridge_error_from_app_error(categories.error()));
     const std::optional<std::string> cover_id = cover_section_id(*categories);
     if (!named) return cover_id;
@@ -109,7 +112,7 @@ storyboard::AssetUpsert store_upsert(const Request& r) {
     return upsert;
 }
 
-std::expected<wire::AssetsResult, BridgeError> write_asset(const Request& r,
+std::expected<wire::AssetsResult, BridgeError> write_asset(StoryboardDb& db, const Request& r,
                                                            storyboard::AssetUpsert upsert,
                                                            const Clock& clock) {
     const std::optional<std::string> changed = upsert.asset_id;
@@ -117,7 +120,7 @@ std::expected<wire::AssetsResult, BridgeError> write_asset(const Request& r,
         return std::unexpected(changed ? bridge_error_for_asset(error, *changed)
                                        : bridge_error_from_app_error(error));
     };
-    auto written = storyboard::upsert_asset(std::move(upsert), clock);
+    auto written = storyboard::upsert_asset(db, std::move(upsert), clock);
     if (!written) return fail(written.error());
     if (std::holds_alternative<storyboard::NoCurrentVersion>(*written)) {
         return std::unexpected(
@@ -125,17 +128,17 @@ std::expected<wire::AssetsResult, BridgeError> write_asset(const Request& r,
                     "edit or bind. Ask the user to open the asset in Studio's Library once.")
                 .with_data({{"asset_id", changed.value_or("")}}));
     }
-    const auto cover_id = TRY(cover_category_id(r.project_id));
+    const auto cover_id = TRY(cover_category_id(db, r.project_id));
     wire::AssetsResult result;
     result.assets.push_back(
         asset_entry_from_asset(std::get<storyboard::Asset>(*written), nullptr, cover_id));
     return result;
 }
 
-std::expected<wire::AssetsResult, BridgeError> change_asset(const Request& r,
+std::expected<wire::AssetsResult, BridgeError> change_asset(StoryboardDb& db, const Request& r,
                                                             const std::string& asset_id,
                                                             const Clock& clock) {
-    auto asset = storyboard::get_asset(r.project_id, asset_id);
+    auto asset = storyboard::query_asset(db, r.project_id, asset_id);
     if (!asset) return std::unexpected(bridge_error_for_asset(asset.error(), asset_id));
     if (r.version_label) TRY(require_asset_version(*asset, r.version_label->version_id));
     if (r.set_current_version_id && !r.set_current_version_id->empty()) {
@@ -143,10 +146,11 @@ std::expected<wire::AssetsResult, BridgeError> change_asset(const Request& r,
     }
     storyboard::AssetUpsert upsert = store_upsert(r);
     upsert.asset_id = asset_id;
-    return write_asset(r, std::move(upsert), clock);
+    return write_asset(db, r, std::move(upsert), clock);
 }
 
-std::expected<wire::AssetsResult, BridgeError> create_asset(const Request& r, const Clock& clock) {
+std::expected<wire::AssetsResult, BridgeError> create_asset(StoryboardDb& db, const Request& r,
+                                                            const Clock& clock) {
     if (r.snapshot || r.version_label || r.set_current_version_id) {
         return std::unexpected(invalid(
             "The snapshot, version_label and set_current_version_id parameters all act on "
@@ -155,7 +159,7 @@ std::expected<wire::AssetsResult, BridgeError> create_asset(const Request& r, co
     }
     const NewAssetKind kind = TRY(kind_of(r.asset_type));
     if (!r.name) return std::unexpected(name_required());
-    std::optional<std::string> section = TRY(section_of(r, kind));
+    std::optional<std::string> section = TRY(section_of(db, r, kind));
     storyboard::AssetUpsert upsert = store_upsert(r);
     upsert.create = storyboard::CreateAssetInput{
         .asset_type = kind.type,
@@ -165,7 +169,7 @@ std::expected<wire::AssetsResult, BridgeError> create_asset(const Request& r, co
         .visual_reference_prompt = r.visual_reference_prompt.value_or(""),
         .shot_prompt = r.shot_prompt.value_or(""),
         .tags = r.tags.value_or(std::vector<std::string>{})};
-    return write_asset(r, std::move(upsert), clock);
+    return write_asset(db, r, std::move(upsert), clock);
 }
 
 }  // namespace
@@ -189,10 +193,15 @@ std::expected<wire::AssetsResult, BridgeError> apply_asset_upsert(const Request&
     if (request.name && trim_unicode_space(*request.name).empty()) {
         return std::unexpected(name_required());
     }
-    if (request.asset_id && !request.asset_id->empty()) {
-        return change_asset(request, *request.asset_id, clock);
-    }
-    return create_asset(request, clock);
+    // The checks that read the store, the writes and the answer see one state of it.
+    return storyboard::in_storyboard_transaction(
+        request.project_id, bridge_error_from_app_error,
+        [&](StoryboardDb& db) -> std::expected<wire::AssetsResult, BridgeError> {
+            if (request.asset_id && !request.asset_id->empty()) {
+                return change_asset(db, request, *request.asset_id, clock);
+            }
+            return create_asset(db, request, clock);
+        });
 }
 
 }  // namespace tolvane::mcp_socket

@@ -3,8 +3,10 @@
 // section; a cover always in the built-in cover section) or a change of the
 // fields of the current version, then the version operations (lock in under
 // a label, rename a version, make another current). Every version id is
-// checked before the first write of a change, and the writes go through the
-// storyboard store's one transaction, so a failed one leaves nothing behind.
+// checked before the first write of a change; those checks, the writes and
+// the answer read back run in the storyboard's one transaction
+// (storyboard/storyboard_transaction.hpp), so a refused or failed upsert
+// leaves nothing behind.
 //
 // Threads: a bridge worker.
 

@@ -14,12 +14,13 @@
 #include "storyboard/reference_image_rows.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
-#include "storyboard/storyboard_db.hpp"
+#include "storyboard/storyboard_transaction.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
 
 using Request = wire::UpsertShotParams;
+using storyboard::StoryboardDb;
 
 constexpr std::string_view NO_VERSION_MESSAGE =
     "That asset has no version with that id. Call list_assets for the asset to see its versions "
@@ -139,12 +140,12 @@ std::expected<storyboard::WantedShotItem, BridgeError> resolve_item(
 
 // The library is read once, and only when a slot or the items need it.
 std::expected<std::optional<std::vector<storyboard::WantedShotItem>>, BridgeError> check_library(
-    const Request& r) {
+    StoryboardDb& db, const Request& r) {
     if (!r.style_asset_version_id && !r.subject_asset_version_id && !r.location_asset_version_id &&
         !r.items) {
         return std::nullopt;
     }
-    auto assets = storyboard::list_assets(r.project_id);
+    auto assets = storyboard::query_assets(db, r.project_id);
     if (!assets) return std::unexpected(bridge_error_from_app_error(assets.error()));
     if (auto refused = check_slot_versions(r, *assets)) return std::unexpected(std::move(*refused));
     if (!r.items) return std::nullopt;
@@ -154,11 +155,9 @@ std::expected<std::optional<std::vector<storyboard::WantedShotItem>>, BridgeErro
     return resolved;
 }
 
-std::optional<BridgeError> check_chosen_generation(const Request& r) {
+std::optional<BridgeError> check_chosen_generation(StoryboardDb& db, const Request& r) {
     if (!given(r.chosen_generation_id)) return std::nullopt;
-    auto db = storyboard::open_storyboard_db(r.project_id);
-    if (!db) return bridge_error_from_app_error(db.error());
-    auto rows = storyboard::query_shot_generations(*db, r.project_id, *r.shot_id);
+    auto rows = storyboard::query_shot_generations(db, r.project_id, *r.shot_id);
     if (!rows) return bridge_error_from_app_error(rows.error());
     for (const auto& row : *rows) {
         if (row.id == *r.chosen_generation_id) return std::nullopt;
@@ -172,7 +171,8 @@ std::optional<BridgeError> check_chosen_generation(const Request& r) {
 
 // The pin must name an image of the slot's version: the one this request
 // binds, else the one the shot has bound.
-std::optional<BridgeError> check_pin(const Request& r, const std::optional<std::string>& pin,
+std::optional<BridgeError> check_pin(StoryboardDb& db, const Request& r,
+                                     const std::optional<std::string>& pin,
                                      const std::optional<std::string>& requested_version,
                                      const std::optional<std::string>& stored_version) {
     if (!given(pin)) return std::nullopt;
@@ -185,7 +185,7 @@ std::optional<BridgeError> check_pin(const Request& r, const std::optional<std::
             "reference images.");
     }
     auto images =
-        storyboard::list_reference_images_for_versions(r.project_id, std::span(&*version, 1));
+        storyboard::list_reference_images_for_versions(db, r.project_id, std::span(&*version, 1));
     if (!images) return bridge_error_from_app_error(images.error());
     for (const auto& image : *images) {
         if (image.id == *pin) return std::nullopt;
@@ -198,19 +198,20 @@ std::optional<BridgeError> check_pin(const Request& r, const std::optional<std::
         .with_data({{"asset_version_id", *version}, {"reference_image_id", *pin}});
 }
 
-std::optional<BridgeError> check_shot_pins(const Request& r,
+std::optional<BridgeError> check_shot_pins(StoryboardDb& db, const Request& r,
                                            const storyboard::StoryboardShot& shot) {
-    if (auto refused = check_chosen_generation(r)) return refused;
-    if (auto refused = check_pin(r, r.subject_reference_image_id, r.subject_asset_version_id,
+    if (auto refused = check_chosen_generation(db, r)) return refused;
+    if (auto refused = check_pin(db, r, r.subject_reference_image_id, r.subject_asset_version_id,
                                  shot.subject_asset_version_id)) {
         return refused;
     }
-    return check_pin(r, r.location_reference_image_id, r.location_asset_version_id,
+    return check_pin(db, r, r.location_reference_image_id, r.location_asset_version_id,
                      shot.location_asset_version_id);
 }
 
 std::expected<wire::ShotsResult, BridgeError> create_checked(
-    const Request& r, std::optional<std::vector<storyboard::WantedShotItem>> items,
+    StoryboardDb& db, const Request& r,
+    std::optional<std::vector<storyboard::WantedShotItem>> items,
     std::optional<std::string> anchor_position, const Clock& clock) {
     if (clear_of(r)) {
         return std::unexpected(
@@ -232,7 +233,7 @@ std::expected<wire::ShotsResult, BridgeError> create_checked(
     }
     const std::string path = TRY(
         check_shot_anchor(r.project_id, *r.file_path, *r.start_paragraph_id, *r.end_paragraph_id));
-    return apply_shot_upsert(r,
+    return apply_shot_upsert(db, r,
                              {.create =
                                   storyboard::CreateStoryboardShotInput{
                                       .project_id = r.project_id,
@@ -250,9 +251,10 @@ std::expected<wire::ShotsResult, BridgeError> create_checked(
 }
 
 std::expected<wire::ShotsResult, BridgeError> change_checked(
-    const Request& r, std::optional<std::vector<storyboard::WantedShotItem>> items,
+    StoryboardDb& db, const Request& r,
+    std::optional<std::vector<storyboard::WantedShotItem>> items,
     std::optional<std::string> anchor_position, const Clock& clock) {
-    auto shot = storyboard::load_shot(r.project_id, *r.shot_id);
+    auto shot = storyboard::load_shot(db, r.project_id, *r.shot_id);
     if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), *r.shot_id));
     if (given(r.file_path)) {
         const ResolvedPath path = TRY(resolve_bridge_path(r.project_id, *r.file_path));
@@ -272,8 +274,8 @@ std::expected<wire::ShotsResult, BridgeError> change_checked(
             invalid("Re-anchoring a shot needs both ends of the range: pass "
                     "start_paragraph_id and end_paragraph_id together."));
     }
-    if (auto refused = check_shot_pins(r, *shot)) return std::unexpected(std::move(*refused));
-    return apply_shot_upsert(r,
+    if (auto refused = check_shot_pins(db, r, *shot)) return std::unexpected(std::move(*refused));
+    return apply_shot_upsert(db, r,
                              {.shot_id = *r.shot_id,
                               .clear = clear_of(r),
                               .range = std::move(range),
@@ -326,11 +328,17 @@ std::expected<wire::ShotsResult, BridgeError> upsert_shot_checked(const Request&
         if (auto refused = clear_conflict(request, *clear))
             return std::unexpected(std::move(*refused));
     }
-    auto items = TRY(check_library(request));
-    if (given(request.shot_id)) {
-        return change_checked(request, std::move(items), std::move(anchor_position), clock);
-    }
-    return create_checked(request, std::move(items), std::move(anchor_position), clock);
+    // The checks that read the store, the writes and the answer see one state of it.
+    return storyboard::in_storyboard_transaction(
+        request.project_id, bridge_error_from_app_error,
+        [&](StoryboardDb& db) -> std::expected<wire::ShotsResult, BridgeError> {
+            auto items = TRY(check_library(db, request));
+            if (given(request.shot_id)) {
+                return change_checked(db, request, std::move(items), std::move(anchor_position),
+                                      clock);
+            }
+            return create_checked(db, request, std::move(items), std::move(anchor_position), clock);
+        });
 }
 
 }  // namespace tolvane::mcp_socket

@@ -1,8 +1,11 @@
 #pragma once
 // The checks of a shot upsert, in a fixed order so that one request always
-// meets the same refusal, then the create or the change itself. Every check
-// runs before the first write, so a refused request writes nothing; the
-// writes go in one transaction, so a failed one leaves nothing behind either.
+// meets the same refusal, then the create or the change itself and the answer
+// read back. Those that read the store, the writes and the answer run in the
+// storyboard's one transaction (storyboard/storyboard_transaction.hpp), so a
+// refused or failed request, even one whose answer cannot be read, leaves
+// nothing behind, and no other write falls between a check and the write it
+// allowed.
 //
 // Threads: a bridge worker. The caller holds the file lock when the request
 // names a paragraph, so an anchor checked here is still there when written.

@@ -3,7 +3,6 @@
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/shot_entry.hpp"
 #include "storyboard/shot_store.hpp"
-#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -60,18 +59,17 @@ storyboard::ShotUpsert store_upsert(const wire::UpsertShotParams& r, ShotUpsertP
 }  // namespace
 
 std::expected<wire::ShotsResult, BridgeError> apply_shot_upsert(
-    const wire::UpsertShotParams& request, ShotUpsertPlan plan, const Clock& clock) {
+    storyboard::StoryboardDb& db, const wire::UpsertShotParams& request, ShotUpsertPlan plan,
+    const Clock& clock) {
     const std::optional<std::string> changed = plan.shot_id;
-    auto shot = storyboard::upsert_shot(store_upsert(request, std::move(plan)), clock);
+    auto shot = storyboard::upsert_shot(db, store_upsert(request, std::move(plan)), clock);
     if (!shot) {
         return std::unexpected(changed ? bridge_error_for_shot(shot.error(), *changed)
                                        : bridge_error_from_app_error(shot.error()));
     }
-    auto db = storyboard::open_storyboard_db(request.project_id);
-    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
     ParagraphIdCache paragraphs;
     wire::Shot entry =
-        TRY(build_shot_entry(*db, request.project_id, std::move(*shot), paragraphs, nullptr));
+        TRY(build_shot_entry(db, request.project_id, std::move(*shot), paragraphs, nullptr));
     wire::ShotsResult result;
     result.shots.push_back(std::move(entry));
     return result;

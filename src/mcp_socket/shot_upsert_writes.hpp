@@ -1,14 +1,13 @@
 #pragma once
-// The writes of an accepted shot upsert, through the storyboard store's one
-// transaction: the new shot (or the shot changed), the field update, the new
-// range, the cleared bindings, then the item list replaced by exactly the one
-// sent, reusing item rows where the asset, role and version allow. A failure
-// anywhere writes nothing. Answers the shot as stored afterwards, without
-// generations or pending job.
+// The writes of an accepted shot upsert, on the connection of the upsert's
+// one transaction: the new shot (or the shot changed), the field update, the
+// new range, the cleared bindings, then the item list replaced by exactly the
+// one sent, reusing item rows where the asset, role and version allow. Answers
+// the shot as stored afterwards, read on the same connection, without
+// generations or pending job; the caller commits only what answered.
 //
 // Errors: a failed write or read-back goes through bridge_error_for_shot (on a
-// create, through bridge_error_from_app_error); a database that cannot be
-// opened for the answer through bridge_error_from_app_error.
+// create, through bridge_error_from_app_error).
 // Threads: a bridge worker.
 
 #include <expected>
@@ -22,6 +21,7 @@
 #include "mcp_wire/records/shot_records.hpp"
 #include "storyboard/shot_inputs.hpp"
 #include "storyboard/shot_upsert.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -39,6 +39,7 @@ struct ShotUpsertPlan {
 };
 
 std::expected<wire::ShotsResult, BridgeError> apply_shot_upsert(
-    const wire::UpsertShotParams& request, ShotUpsertPlan plan, const Clock& clock);
+    storyboard::StoryboardDb& db, const wire::UpsertShotParams& request, ShotUpsertPlan plan,
+    const Clock& clock);
 
 }  // namespace tolvane::mcp_socket

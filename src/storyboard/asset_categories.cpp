@@ -139,6 +139,11 @@ Result<AssetCategory> load_category(StoryboardDb& db, std::string_view project_i
 Result<std::vector<AssetCategory>> list_categories(std::string_view project_id,
                                                    const Clock& clock) {
     auto db = TRY(open_storyboard_db(project_id));
+    return list_categories(db, project_id, clock);
+}
+
+Result<std::vector<AssetCategory>> list_categories(StoryboardDb& db, std::string_view project_id,
+                                                   const Clock& clock) {
     TRY(seed_builtin_categories(db, project_id, clock));
     auto select = TRY(
         db.prepare(std::string(CATEGORY_SELECT) + " ORDER BY c.sort_order ASC, c.created_at ASC"));

@@ -34,8 +34,11 @@ Result<void> seed_builtin_categories(StoryboardDb& db, std::string_view project_
 Result<AssetCategory> load_category(StoryboardDb& db, std::string_view project_id,
                                     std::string_view category_id);
 
-// By sort order, then creation time.
+// By sort order, then creation time, the missing built-ins seeded first; on
+// its own connection, or on the caller's.
 Result<std::vector<AssetCategory>> list_categories(std::string_view project_id,
+                                                   const Clock& clock = system_clock());
+Result<std::vector<AssetCategory>> list_categories(StoryboardDb& db, std::string_view project_id,
                                                    const Clock& clock = system_clock());
 
 // A user section after every existing one.

@@ -160,6 +160,11 @@ Result<std::vector<AssetVersion>> load_asset_versions(StoryboardDb& db, std::str
 
 Result<Asset> get_asset(std::string_view project_id, std::string_view asset_id) {
     auto db = TRY(open_storyboard_db(project_id));
+    return query_asset(db, project_id, asset_id);
+}
+
+Result<Asset> query_asset(StoryboardDb& db, std::string_view project_id,
+                          std::string_view asset_id) {
     Asset asset = TRY(load_asset(db, asset_id));
     if (asset.project_id != project_id) return std::unexpected(asset_of_other_project());
     return asset;
@@ -167,6 +172,10 @@ Result<Asset> get_asset(std::string_view project_id, std::string_view asset_id) 
 
 Result<std::vector<Asset>> list_assets(std::string_view project_id) {
     auto db = TRY(open_storyboard_db(project_id));
+    return query_assets(db, project_id);
+}
+
+Result<std::vector<Asset>> query_assets(StoryboardDb& db, std::string_view project_id) {
     auto select = TRY(db.prepare(assets_query("a.project_id = ?1")));
     TRY(select.bind(1, project_id));
     return read_assets(select);

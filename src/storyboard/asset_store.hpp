@@ -26,13 +26,16 @@
 
 namespace tolvane::storyboard {
 
-// The asset with every version, newest first.
+// The asset with every version, newest first; query_asset on the caller's connection.
 Result<Asset> get_asset(std::string_view project_id, std::string_view asset_id);
+Result<Asset> query_asset(StoryboardDb& db, std::string_view project_id, std::string_view asset_id);
 
 // The project's assets ordered by the name of their current version (byte
 // order; an asset without one sorts as the empty name), newest first among
 // equal names, each with every version. One query; any bad row fails it all.
+// query_assets on the caller's connection.
 Result<std::vector<Asset>> list_assets(std::string_view project_id);
+Result<std::vector<Asset>> query_assets(StoryboardDb& db, std::string_view project_id);
 
 // The asset and its version 1 in one transaction; returns the asset read back.
 Result<Asset> create_asset(const CreateAssetInput& input, const Clock& clock = system_clock());

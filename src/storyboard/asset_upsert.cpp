@@ -2,13 +2,11 @@
 
 #include "storyboard/asset_store.hpp"
 #include "storyboard/asset_writes.hpp"
-#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
-Result<std::variant<Asset, NoCurrentVersion>> upsert_asset(AssetUpsert upsert, const Clock& clock) {
-    auto db = TRY(open_storyboard_db(upsert.project_id));
-    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
+Result<std::variant<Asset, NoCurrentVersion>> upsert_asset(StoryboardDb& db, AssetUpsert upsert,
+                                                           const Clock& clock) {
     std::string asset_id;
     if (upsert.create) {
         upsert.create->project_id = upsert.project_id;
@@ -38,7 +36,6 @@ Result<std::variant<Asset, NoCurrentVersion>> upsert_asset(AssetUpsert upsert, c
                                          .current_version_id = upsert.current_version_id},
                                         clock));
     }
-    TRY(transaction.commit());
     return TRY(load_asset(db, asset_id));
 }
 

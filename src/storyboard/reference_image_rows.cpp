@@ -97,11 +97,17 @@ Result<std::vector<AssetReferenceImage>> list_asset_reference_images(
 Result<std::vector<AssetReferenceImage>> list_reference_images_for_versions(
     std::string_view project_id, std::span<const std::string> version_ids) {
     if (version_ids.empty()) return {};
+    auto db = TRY(open_storyboard_db(project_id));
+    return list_reference_images_for_versions(db, project_id, version_ids);
+}
+
+Result<std::vector<AssetReferenceImage>> list_reference_images_for_versions(
+    StoryboardDb& db, std::string_view project_id, std::span<const std::string> version_ids) {
+    if (version_ids.empty()) return {};
     std::string placeholders;
     for (std::size_t index = 0; index < version_ids.size(); ++index) {
         placeholders += index == 0 ? "?" : ", ?";
     }
-    auto db = TRY(open_storyboard_db(project_id));
     auto select =
         TRY(db.prepare(reference_image_select() + "WHERE asset_version_id IN (" + placeholders +
                        ") AND project_id = ?" + std::to_string(version_ids.size() + 1) +

@@ -83,6 +83,9 @@ Result<std::vector<AssetReferenceImage>> list_asset_reference_images(
     std::string_view project_id, std::string_view asset_version_id);
 Result<std::vector<AssetReferenceImage>> list_reference_images_for_versions(
     std::string_view project_id, std::span<const std::string> version_ids);
+// The same on the caller's connection.
+Result<std::vector<AssetReferenceImage>> list_reference_images_for_versions(
+    StoryboardDb& db, std::string_view project_id, std::span<const std::string> version_ids);
 
 // The stored file of the project's image, joined to the references folder
 // through the path guard. An image that is not the project's, or whose row

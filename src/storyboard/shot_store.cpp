@@ -303,6 +303,11 @@ Result<void> remove_shot_item(StoryboardDb& db, std::string_view project_id,
 
 Result<StoryboardShot> load_shot(std::string_view project_id, std::string_view shot_id) {
     auto db = TRY(open_storyboard_db(project_id));
+    return load_shot(db, project_id, shot_id);
+}
+
+Result<StoryboardShot> load_shot(StoryboardDb& db, std::string_view project_id,
+                                 std::string_view shot_id) {
     return select_shot(db, project_id, shot_id);
 }
 

@@ -36,7 +36,11 @@ const std::string& shot_item_columns();
 Result<StoryboardShot> shot_from_row(const sqlite::Statement& row);
 Result<StoryboardShotItem> shot_item_from_row(const sqlite::Statement& row);
 
+// The shot of the project, or "shot {id} not found"; on its own connection,
+// or on the caller's.
 Result<StoryboardShot> load_shot(std::string_view project_id, std::string_view shot_id);
+Result<StoryboardShot> load_shot(StoryboardDb& db, std::string_view project_id,
+                                 std::string_view shot_id);
 
 // With a file path: that file's shots by sort order, then creation time.
 // Without: every shot of the project by file path, sort order, creation time.

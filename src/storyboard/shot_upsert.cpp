@@ -2,7 +2,6 @@
 
 #include "storyboard/shot_store.hpp"
 #include "storyboard/shot_writes.hpp"
-#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 namespace {
@@ -79,9 +78,7 @@ void address(std::optional<Part>& part, const std::string& project_id, const std
 
 }  // namespace
 
-Result<StoryboardShot> upsert_shot(ShotUpsert upsert, const Clock& clock) {
-    auto db = TRY(open_storyboard_db(upsert.project_id));
-    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
+Result<StoryboardShot> upsert_shot(StoryboardDb& db, ShotUpsert upsert, const Clock& clock) {
     std::string shot_id;
     if (upsert.create) {
         upsert.create->project_id = upsert.project_id;
@@ -97,7 +94,6 @@ Result<StoryboardShot> upsert_shot(ShotUpsert upsert, const Clock& clock) {
     if (upsert.range) TRY(write_shot_anchor(db, *upsert.range, clock));
     if (upsert.clear) TRY(write_shot_clear(db, *upsert.clear, clock));
     if (upsert.items) TRY(replace_items(db, upsert.project_id, shot_id, *upsert.items, clock));
-    TRY(transaction.commit());
     return select_shot(db, upsert.project_id, shot_id);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // A shot created or changed as one whole: the new shot (or the shot to
 // change), its fields, its bindings cleared, its range, and its item list
-// replaced by exactly the one given, all in one transaction, so a failure
-// anywhere leaves the project as it was. The callers check the request
-// against the library and the document first.
+// replaced by exactly the one given. It runs on the caller's connection inside
+// the caller's in_storyboard_transaction, where the caller also checks the
+// request against the library and the document and reads its answer back, so
+// a failure anywhere leaves the project as it was.
 //
 // Errors: those of the single operations (shot_store.hpp), of the first
-// write that fails; nothing is written then.
-// Threads: any; one connection of its own.
+// write that fails.
+// Threads: any.
 
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "infra/result.hpp"
 #include "storyboard/shot_inputs.hpp"
 #include "storyboard/shot_records.hpp"
+#include "storyboard/storyboard_db.hpp"
 
 namespace tolvane::storyboard {
 
@@ -41,6 +43,7 @@ struct ShotUpsert {
 };
 
 // The shot as stored afterwards.
-Result<StoryboardShot> upsert_shot(ShotUpsert upsert, const Clock& clock = system_clock());
+Result<StoryboardShot> upsert_shot(StoryboardDb& db, ShotUpsert upsert,
+                                   const Clock& clock = system_clock());
 
 }  // namespace tolvane::storyboard

@@ -151,6 +151,29 @@ TEST_F(AssetUpsertRoute, AnUpsertWhoseVersionWriteFailsChangesNothing) {
     EXPECT_TRUE(m_host->changes().empty());
 }
 
+// The answer is read inside the upsert's transaction: an asset written but
+// not read back is no half-done upsert the agent is told failed.
+TEST_F(AssetUpsertRoute, AnUpsertWhoseAnswerCannotBeReadChangesNothing) {
+    const storyboard::Asset mara = make_asset("Mara");
+    ASSERT_TRUE(storyboard::list_categories(m_project));
+    m_host->clear();
+    run_sql(
+        "CREATE TRIGGER spoil_sections AFTER UPDATE ON assets "
+        "BEGIN UPDATE asset_categories SET label = X'00'; END");
+    run_sql(
+        "CREATE TRIGGER spoil_sections_on_create AFTER INSERT ON assets "
+        "BEGIN UPDATE asset_categories SET label = X'00'; END");
+
+    const auto created = upsert({{"asset_type", "item"}, {"name", "Lamp"}});
+    EXPECT_EQ(created.status, 500) << created.body;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM assets"), "1");
+
+    const auto changed = upsert({{"asset_id", mara.id}, {"description", "changed"}});
+    EXPECT_EQ(changed.status, 500) << changed.body;
+    EXPECT_EQ(scalar("SELECT description FROM asset_versions"), "");
+    EXPECT_TRUE(m_host->changes().empty());
+}
+
 TEST_F(AssetUpsertRoute, AnEditOfAnAssetWithoutACurrentVersionWritesNothing) {
     const storyboard::Asset asset = make_asset("Mara");
     for (const char* pointer : {"NULL", "'gone'"}) {

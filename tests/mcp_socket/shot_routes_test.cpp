@@ -367,6 +367,27 @@ TEST_F(StoryboardBridgeTest, AnUpsertWhoseItemWriteFailsChangesNothing) {
     EXPECT_TRUE(m_host->changes().empty());
 }
 
+// The answer is read inside the upsert's transaction: a shot that cannot be
+// read back is no half-done upsert the agent is told failed.
+TEST_F(StoryboardBridgeTest, AnUpsertWhoseAnswerCannotBeReadChangesNothing) {
+    const storyboard::Asset lamp = make_asset("Lamp");
+    const std::string shot = make_shot();
+    run_sql(
+        "CREATE TRIGGER spoil_items AFTER INSERT ON storyboard_shot_items "
+        "BEGIN UPDATE storyboard_shot_items SET created_at = X'00' WHERE id = NEW.id; END");
+
+    const auto created = post_shot(with(range_body(), {{"items", {{{"asset_id", lamp.id}}}}}));
+    EXPECT_EQ(created.status, 500) << created.body;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM storyboard_shots"), "1");
+
+    const auto changed =
+        post_shot({{"shot_id", shot}, {"title", "Renamed"}, {"items", {{{"asset_id", lamp.id}}}}});
+    EXPECT_EQ(changed.status, 500) << changed.body;
+    EXPECT_EQ(scalar("SELECT title FROM storyboard_shots WHERE id = '" + shot + "'"), "");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM storyboard_shot_items"), "0");
+    EXPECT_TRUE(m_host->changes().empty());
+}
+
 TEST_F(StoryboardBridgeTest, DeletingAStillOrTheShot) {
     const std::string shot = make_shot();
     const std::string other = make_shot();
