@@ -1,12 +1,11 @@
 #include "autocomplete/project_words.hpp"
 
-#include <set>
 #include <vector>
 
 #include "infra/ascii.hpp"
-#include "infra/paths.hpp"
-#include "infra/sqlite.hpp"
 #include "infra/unicode_case.hpp"
+#include "knowledge/knowledge_db.hpp"
+#include "knowledge/knowledge_queries.hpp"
 #include "project/existing_project.hpp"
 #include "project/file_handles.hpp"
 
@@ -14,22 +13,6 @@ namespace tolvane::autocomplete {
 namespace {
 
 constexpr std::size_t MIN_WORD_BYTES = 3;
-
-// A read-only SQLite URI; the characters a URI gives meaning to are escaped.
-std::string read_only_uri(const std::filesystem::path& path) {
-    std::string uri = "file:";
-    for (char c : path.string()) {
-        if (c == '%' || c == '?' || c == '#') {
-            constexpr char HEX[] = "0123456789ABCDEF";
-            uri += '%';
-            uri += HEX[static_cast<unsigned char>(c) >> 4];
-            uri += HEX[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            uri += c;
-        }
-    }
-    return uri + "?mode=ro";
-}
 
 }  // namespace
 
@@ -43,9 +26,7 @@ void count_words(std::string_view text, WordCounts& counts) {
         std::size_t end = i;
         while (end < text.size() && is_ascii_alpha(text[end])) ++end;
         if (end - i >= MIN_WORD_BYTES) {
-            std::string word(text.substr(i, end - i));
-            for (char& c : word) c = static_cast<char>(c | 0x20);
-            ++counts[word];
+            ++counts[ascii_lower(text.substr(i, end - i))];
         }
         i = end;
     }
@@ -65,33 +46,27 @@ WordCounts handle_words(std::span<const std::string> handles) {
     return words;
 }
 
-WordCounts document_words(const std::filesystem::path& knowledge_db, std::ostream& err) {
-    auto db = sqlite::Connection::open(read_only_uri(knowledge_db));
+WordCounts document_words(std::string_view project_id, std::ostream& err) {
+    auto db = knowledge::open_knowledge_db_read_only(project_id);
     if (!db) return {};
-    auto query = db->prepare("SELECT content FROM doc_chunks");
-    if (!query) {
-        err << "[autocomplete] failed to query doc_chunks: " << query.error().message << "\n";
-        return {};
-    }
     WordCounts counts;
-    for (;;) {
-        auto step = query->step();
-        if (!step) {
-            // Words of half the rows would rank the project unevenly: none at all.
-            err << "[autocomplete] failed to read doc_chunks rows: " << step.error().message
-                << "\n";
-            return {};
-        }
-        if (*step == sqlite::Step::Done) return counts;
-        if (query->column_type(0) != sqlite::ColumnType::Text) continue;
-        count_words(query->column_text(0), counts);
+    auto read = knowledge::for_each_chunk_text(
+        *db, [&counts](std::string_view text) { count_words(text, counts); });
+    if (read) return counts;
+    const std::string& message = read.error().error.message;
+    if (read.error().stage == knowledge::ChunkTextsStage::Query) {
+        err << "[autocomplete] failed to query doc_chunks: " << message << "\n";
+    } else {
+        // Words of half the rows would rank the project unevenly: none at all.
+        err << "[autocomplete] failed to read doc_chunks rows: " << message << "\n";
     }
+    return {};
 }
 
 TextResult<WordCounts> project_words(std::string_view project_id, std::ostream& err) {
     // The knowledge base is looked at only for a project that exists.
     if (auto folder = project::existing_project_dir(project_id)) {
-        WordCounts documents = document_words(paths::knowledge_db_path(project_id), err);
+        WordCounts documents = document_words(project_id, err);
         if (!documents.empty()) return documents;
     }
     auto handles = project::get_all_project_handles(project_id);

@@ -6,7 +6,6 @@
 // Threads: any thread; blocking (SQLite and file reads).
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <span>
@@ -32,7 +31,7 @@ WordCounts handle_words(std::span<const std::string> handles);
 // opened (none was ever made) gives none; a query or read failure gives none
 // after one "[autocomplete] " line on `err`. Opened read-only: looking never
 // creates a base.
-WordCounts document_words(const std::filesystem::path& knowledge_db, std::ostream& err);
+WordCounts document_words(std::string_view project_id, std::ostream& err);
 
 // The document words, or the handle words when there are none. The project
 // must exist: an unknown id is the handle read's NotFound and touches nothing.

@@ -15,15 +15,6 @@ using knowledge::SearchResult;
 
 constexpr std::string_view TARGET = "studio_lib::chat::send";
 
-// A failed count reads as 0: the numbers only explain an empty answer in the log.
-std::int64_t count_or_zero(sqlite::Connection& db, std::string_view sql) {
-    auto statement = db.prepare(sql);
-    if (!statement) return 0;
-    auto row = statement->step();
-    if (!row || *row != sqlite::Step::Row) return 0;
-    return statement->column_int64(0);
-}
-
 bool is_memory_of(const SearchResult& hit, const std::optional<std::string>& conversation_id) {
     return conversation_id && hit.source_id.starts_with(*conversation_id + ":");
 }
@@ -39,10 +30,11 @@ TextResult<std::vector<SearchResult>> retrieve_chunks_blocking(
     if (!vector) return std::unexpected("embedding failed: " + vector.error());
     auto db = TRY(knowledge::as_text(knowledge::open_knowledge_db(project_id)));
 
-    log::info(
-        TARGET, "[chat] RAG search: project={} file_chunks_in_db={} vec_rows={} query_emb_dim={}",
-        project_id, count_or_zero(db, "SELECT COUNT(*) FROM doc_chunks WHERE source_type = 'file'"),
-        count_or_zero(db, "SELECT COUNT(*) FROM doc_chunks_vec"), vector->size());
+    // A failed count reads as 0: the numbers only explain an empty answer in the log.
+    log::info(TARGET,
+              "[chat] RAG search: project={} file_chunks_in_db={} vec_rows={} query_emb_dim={}",
+              project_id, knowledge::count_chunks_by_type(db, knowledge::FILE_SOURCE).value_or(0),
+              knowledge::count_vectors(db).value_or(0), vector->size());
     const std::vector<SearchResult> hits = TRY(
         knowledge::as_text(knowledge::search_similar(db, *vector, NEIGHBOURS_ASKED, std::nullopt)));
     log::info(TARGET, "[chat] RAG search_chunks returned: {}", hits.size());

@@ -63,12 +63,30 @@ KeyedLocks& setup_locks() {
     return locks;
 }
 
+// A read-only SQLite URI of the file; the characters a URI gives meaning to
+// are escaped, so they stay part of the path.
+std::string read_only_uri(const std::filesystem::path& path) {
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += '%';
+            uri += crypto::lower_hex(std::string_view(&c, 1));
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?mode=ro";
+}
+
+KindedResult<void> check_project_id(std::string_view project_id) {
+    if (paths::is_valid_project_id(project_id)) return {};
+    return std::unexpected("Invalid project id '" + std::string(project_id) + "'");
+}
+
 }  // namespace
 
 KindedResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) {
-    if (!paths::is_valid_project_id(project_id)) {
-        return std::unexpected("Invalid project id '" + std::string(project_id) + "'");
-    }
+    TRY(check_project_id(project_id));
     const std::filesystem::path path = paths::knowledge_db_path(project_id);
     // A folder that cannot be made shows up as the open's own failure.
     std::error_code ignored;
@@ -78,6 +96,12 @@ KindedResult<sqlite::Connection> open_knowledge_db(std::string_view project_id) 
     TRY(in_sqlite_words(db.exec(PRAGMAS)));
     TRY(in_sqlite_words(db.exec(SCHEMA)));
     return db;
+}
+
+KindedResult<sqlite::Connection> open_knowledge_db_read_only(std::string_view project_id) {
+    TRY(check_project_id(project_id));
+    return in_sqlite_words(
+        sqlite::Connection::open(read_only_uri(paths::knowledge_db_path(project_id))));
 }
 
 std::string content_hash(std::string_view text) {

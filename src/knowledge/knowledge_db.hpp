@@ -34,6 +34,11 @@ inline constexpr std::string_view RESEARCH_SOURCE = "research";
 // Within this process one opening of a file at a time runs that set-up.
 KindedResult<sqlite::Connection> open_knowledge_db(std::string_view project_id);
 
+// Opens the database as it is, read-only, for a reader that must leave the
+// disk alone: a missing file is SQLite's failure to open it, and neither the
+// file, its folder nor the schema is ever created; no pragma is set.
+KindedResult<sqlite::Connection> open_knowledge_db_read_only(std::string_view project_id);
+
 // Lower-case hexadecimal SHA-256 of the text's bytes, 64 characters.
 std::string content_hash(std::string_view text);
 

@@ -59,6 +59,18 @@ SqlResult<std::vector<SearchResult>> search_similar(
     return results;
 }
 
+std::expected<void, ChunkTextsFailure> for_each_chunk_text(
+    Connection& db, const std::function<void(std::string_view text)>& each) {
+    auto query = db.prepare("SELECT content FROM doc_chunks");
+    if (!query) return std::unexpected(ChunkTextsFailure{ChunkTextsStage::Query, query.error()});
+    for (;;) {
+        auto step = query->step();
+        if (!step) return std::unexpected(ChunkTextsFailure{ChunkTextsStage::Rows, step.error()});
+        if (*step == sqlite::Step::Done) return {};
+        if (query->column_type(0) == sqlite::ColumnType::Text) each(query->column_text(0));
+    }
+}
+
 SqlResult<std::int64_t> count_chunks_by_type(Connection& db, std::string_view source_type) {
     return single_count(db, "SELECT COUNT(*) FROM doc_chunks WHERE source_type = ?1", source_type);
 }
@@ -67,6 +79,10 @@ SqlResult<std::int64_t> count_sources_by_type(Connection& db, std::string_view s
     return single_count(
         db, "SELECT COUNT(DISTINCT source_id) FROM index_metadata WHERE source_type = ?1",
         source_type);
+}
+
+SqlResult<std::int64_t> count_vectors(Connection& db) {
+    return single_count(db, "SELECT COUNT(*) FROM doc_chunks_vec", std::nullopt);
 }
 
 SqlResult<KnowledgeStats> knowledge_stats(Connection& db, const std::filesystem::path& db_file) {

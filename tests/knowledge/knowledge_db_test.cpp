@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <expected>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -87,6 +89,57 @@ TEST_F(KnowledgeDb, AProjectIdThatIsNoPlainNameIsRefusedBeforeAnyPathIsMade) {
         EXPECT_EQ(db.error(), "Invalid project id '" + std::string(id) + "'");
     }
     EXPECT_FALSE(std::filesystem::exists(m_data / "escape"));
+}
+
+// Every chunk's text as `for_each_chunk_text` hands it over, or its failure.
+std::expected<std::vector<std::string>, ChunkTextsFailure> chunk_texts(sqlite::Connection& db) {
+    std::vector<std::string> texts;
+    auto read =
+        for_each_chunk_text(db, [&texts](std::string_view text) { texts.emplace_back(text); });
+    if (!read) return std::unexpected(read.error());
+    return texts;
+}
+
+TEST_F(KnowledgeDb, OpeningReadOnlyCreatesNothingAndWritesNothing) {
+    auto missing = open_knowledge_db_read_only(PROJECT);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "unable to open database file");
+    EXPECT_FALSE(std::filesystem::exists(paths::project_dir(PROJECT)));
+    auto refused = open_knowledge_db_read_only("../escape");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Invalid project id '../escape'");
+
+    // The characters a URI gives meaning to stay part of the file's name.
+    for (const std::string_view project : {PROJECT, std::string_view("100%?a#b")}) {
+        SCOPED_TRACE(project);
+        {
+            auto db = open_knowledge_db(project);
+            ASSERT_TRUE(db) << db.error().message;
+            ASSERT_TRUE(insert_chunks(*db, "file", "a.md", {chunk("one", 1)}, "hash"));
+        }
+        auto db = open_knowledge_db_read_only(project);
+        ASSERT_TRUE(db) << db.error().message;
+        EXPECT_EQ(chunk_texts(*db), (std::vector<std::string>{"one"}));
+        auto write = db->exec("DELETE FROM doc_chunks");
+        ASSERT_FALSE(write);
+        EXPECT_EQ(write.error().message, "attempt to write a readonly database");
+    }
+}
+
+TEST_F(KnowledgeDb, EveryChunksTextIsHandedOverInTableOrderAndOtherValuesAreSkipped) {
+    store("file", "a.md", {chunk("one", 1), chunk("two", 2)});
+    store("chat", "c:1", {chunk("talk", 3)});
+    auto db = open();
+    ASSERT_TRUE(db.exec(
+        "INSERT INTO doc_chunks (source_type, source_id, chunk_index, content, content_hash, "
+        "created_at, updated_at) VALUES ('file', 'b.md', 0, X'41', 'h', 't', 't')"));
+    EXPECT_EQ(chunk_texts(db), (std::vector<std::string>{"one", "two", "talk"}));
+
+    ASSERT_TRUE(db.exec("DROP TABLE doc_chunks"));
+    auto failed = chunk_texts(db);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().stage, ChunkTextsStage::Query);
+    EXPECT_EQ(failed.error().error.message, "no such table: doc_chunks");
 }
 
 TEST_F(KnowledgeDb, ReplacingASourceLeavesNoStaleChunksOrVectors) {
