@@ -4,15 +4,15 @@
 
 #include "wav/riff_chunks.hpp"
 #include "wav/riff_fields.hpp"
+#include "wav/wav_format.hpp"
 
 namespace tolvane::audio {
 namespace {
 
 using wav::riff_tag_is;
-using wav::riff_u16;
-using wav::riff_u32;
 using wav::RiffChunk;
 using wav::RiffChunks;
+using wav::WAV_FORMAT_BYTES;
 
 }  // namespace
 
@@ -24,10 +24,13 @@ std::optional<double> wav_duration_secs(std::span<const unsigned char> bytes) {
     std::uint32_t bits = 0;
     std::optional<std::uint32_t> data_length;
     for (const RiffChunk& chunk : RiffChunks(bytes)) {
-        if (chunk.id == "fmt " && chunk.body + 16 <= bytes.size()) {
-            channels = riff_u16(bytes, chunk.body + 2);
-            sample_rate = riff_u32(bytes, chunk.body + 4);
-            bits = riff_u16(bytes, chunk.body + 14);
+        // The plain fields are read whatever size the chunk declares.
+        if (chunk.id == "fmt " && chunk.body + WAV_FORMAT_BYTES <= bytes.size()) {
+            const wav::WavFormat format =
+                wav::read_wav_format(bytes.subspan(chunk.body).first<WAV_FORMAT_BYTES>());
+            channels = format.channels;
+            sample_rate = format.sample_rate;
+            bits = format.bits;
         } else if (chunk.id == "data") {
             data_length = chunk.size;
         }

@@ -13,6 +13,7 @@
 #include "infra/file_descriptor.hpp"
 #include "wav/riff_chunks.hpp"
 #include "wav/riff_fields.hpp"
+#include "wav/wav_format.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -51,9 +52,11 @@ AppError read_failure() {
 
 using wav::riff_chunk_at;
 using wav::riff_tag_is;
-using wav::riff_u16;
-using wav::riff_u32;
 using wav::RiffChunk;
+using wav::WAV_EXTENSIBLE_TAG_BYTES;
+using wav::WAV_FORMAT_BYTES;
+using wav::WAV_FORMAT_EXTENSIBLE;
+using wav::WAV_FORMAT_IEEE_FLOAT;
 
 // Walks the chunks from offset 12 to the first one named `tag`; where its
 // body starts and its declared size. The chunks ending first is InvalidInput.
@@ -73,9 +76,6 @@ Result<WavDataChunk> find_chunk(const ReadOnlyFile& file, const std::filesystem:
     }
 }
 
-// The body of an extensible fmt chunk reaches its sub-format GUID at byte 24.
-constexpr std::size_t EXTENSIBLE_FMT_SIZE = 26;
-
 }  // namespace
 
 Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
@@ -88,17 +88,19 @@ Result<WavHeader> read_wav_header(const std::filesystem::path& path) {
             AppError::invalid_input(fmt::format("Not a valid WAV file: {}", path.string())));
     }
     const WavDataChunk fmt_chunk = TRY(find_chunk(file, path, "fmt "));
-    std::array<unsigned char, EXTENSIBLE_FMT_SIZE> body{};
-    const std::span<unsigned char> plain(body.data(), 16);
+    // The plain fields are read whatever size the chunk declares.
+    std::array<unsigned char, WAV_EXTENSIBLE_TAG_BYTES> body{};
+    const auto plain = std::span(body).first<WAV_FORMAT_BYTES>();
     if (!file.read_at(fmt_chunk.offset, plain)) return std::unexpected(read_failure());
-    WavHeader header{.sample_rate = riff_u32(body, 4),
-                     .channels = riff_u16(body, 2),
-                     .bits_per_sample = riff_u16(body, 14),
-                     .format_tag = riff_u16(body, 0)};
+    const wav::WavFormat format = wav::read_wav_format(plain);
+    WavHeader header{.sample_rate = format.sample_rate,
+                     .channels = format.channels,
+                     .bits_per_sample = format.bits,
+                     .format_tag = format.tag};
     // A shorter extensible chunk names no sub-format; it stays 0.
     if (header.format_tag == WAV_FORMAT_EXTENSIBLE && fmt_chunk.declared_size >= body.size() &&
         file.read_at(fmt_chunk.offset, body)) {
-        header.sub_format_tag = riff_u16(body, 24);
+        header.sub_format_tag = wav::read_wav_sub_format_tag(body);
     }
     return header;
 }

@@ -16,10 +16,6 @@
 
 namespace tolvane::audio {
 
-inline constexpr std::uint16_t WAV_FORMAT_PCM = 1;
-inline constexpr std::uint16_t WAV_FORMAT_IEEE_FLOAT = 3;
-inline constexpr std::uint16_t WAV_FORMAT_EXTENSIBLE = 0xFFFE;
-
 struct WavHeader {
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 0;

@@ -8,28 +8,22 @@
 #include "infra/file_bytes.hpp"
 #include "wav/riff_chunks.hpp"
 #include "wav/riff_fields.hpp"
+#include "wav/wav_format.hpp"
 
 namespace tolvane::audio {
 namespace {
 
-constexpr std::uint16_t FORMAT_PCM = 1;
-constexpr std::uint16_t FORMAT_IEEE_FLOAT = 3;
-constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
-
-using wav::riff_u16;
-using wav::riff_u32;
+using wav::riff_bytes;
 using wav::RiffChunk;
 using wav::RiffChunks;
-
-struct Format {
-    std::uint16_t tag;
-    std::uint16_t channels;
-    std::uint32_t sample_rate;
-    std::uint16_t bits;
-};
+using wav::WAV_FORMAT_BYTES;
+using wav::WAV_FORMAT_EXTENSIBLE;
+using wav::WAV_FORMAT_IEEE_FLOAT;
+using wav::WAV_FORMAT_PCM;
+using wav::WavFormat;
 
 struct Chunks {
-    std::optional<Format> format;
+    std::optional<WavFormat> format;
     std::optional<std::string_view> data;
 };
 
@@ -45,11 +39,9 @@ Chunks walk_chunks(std::string_view bytes) {
         }
         if (chunk.id == "data") {
             found.data = bytes.substr(chunk.body, chunk.size);
-        } else if (chunk.id == "fmt " && chunk.size >= 16) {
-            found.format = Format{.tag = riff_u16(bytes, chunk.body),
-                                  .channels = riff_u16(bytes, chunk.body + 2),
-                                  .sample_rate = riff_u32(bytes, chunk.body + 4),
-                                  .bits = riff_u16(bytes, chunk.body + 14)};
+        } else if (chunk.id == "fmt " && chunk.size >= WAV_FORMAT_BYTES) {
+            found.format = wav::read_wav_format(
+                riff_bytes(bytes).subspan(chunk.body).first<WAV_FORMAT_BYTES>());
         }
     }
     return found;
@@ -104,12 +96,12 @@ std::optional<AudioPeaks> summarize_wav(std::string_view bytes, std::uint32_t re
     }
     const Chunks chunks = walk_chunks(bytes);
     if (!chunks.format || !chunks.data) return std::nullopt;
-    const Format& format = *chunks.format;
+    const WavFormat& format = *chunks.format;
     if (format.channels == 0 || format.sample_rate == 0) return std::nullopt;
 
-    const bool is_float = format.bits == 32 && format.tag == FORMAT_IEEE_FLOAT;
+    const bool is_float = format.bits == 32 && format.tag == WAV_FORMAT_IEEE_FLOAT;
     const bool is_pcm16 =
-        format.bits == 16 && (format.tag == FORMAT_PCM || format.tag == FORMAT_EXTENSIBLE);
+        format.bits == 16 && (format.tag == WAV_FORMAT_PCM || format.tag == WAV_FORMAT_EXTENSIBLE);
     if (!is_float && !is_pcm16) return std::nullopt;
     const std::size_t sample_bytes = is_float ? 4 : 2;
     const std::size_t frame_bytes = sample_bytes * format.channels;

@@ -1,21 +1,20 @@
 #include "wav/wav_layout.hpp"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "wav/riff_chunks.hpp"
 #include "wav/riff_fields.hpp"
+#include "wav/wav_format.hpp"
 
 namespace tolvane::wav {
 namespace {
 
 using Encoding = WavEncoding;
 
-constexpr std::uint16_t FORMAT_PCM = 1;
-constexpr std::uint16_t FORMAT_IEEE_FLOAT = 3;
-constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 // The sub-format GUID after its first two bytes, which repeat the format tag.
 constexpr std::string_view SUBFORMAT_SUFFIX(
     "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
@@ -29,26 +28,30 @@ struct FormatChunk {
 };
 
 TextResult<FormatChunk> read_format(std::string_view chunk) {
-    if (chunk.size() < 16) return std::unexpected("fmt chunk is shorter than 16 bytes");
-    std::uint16_t tag = riff_u16(chunk, 0);
-    if (tag == FORMAT_EXTENSIBLE) {
+    if (chunk.size() < WAV_FORMAT_BYTES) {
+        return std::unexpected("fmt chunk is shorter than 16 bytes");
+    }
+    const std::span<const unsigned char> body = riff_bytes(chunk);
+    const WavFormat fields = read_wav_format(body.first<WAV_FORMAT_BYTES>());
+    std::uint16_t tag = fields.tag;
+    if (tag == WAV_FORMAT_EXTENSIBLE) {
         if (chunk.size() < 40 || riff_u16(chunk, 16) < 22) {
             return std::unexpected("extensible fmt chunk is incomplete");
         }
-        if (chunk.substr(26, SUBFORMAT_SUFFIX.size()) != SUBFORMAT_SUFFIX) {
+        if (chunk.substr(WAV_EXTENSIBLE_TAG_BYTES, SUBFORMAT_SUFFIX.size()) != SUBFORMAT_SUFFIX) {
             return std::unexpected("unsupported extensible sub-format");
         }
-        tag = riff_u16(chunk, 24);
+        tag = read_wav_sub_format_tag(body.first<WAV_EXTENSIBLE_TAG_BYTES>());
     }
-    if (tag != FORMAT_PCM && tag != FORMAT_IEEE_FLOAT) {
+    if (tag != WAV_FORMAT_PCM && tag != WAV_FORMAT_IEEE_FLOAT) {
         return std::unexpected(fmt::format("unsupported format tag {:#06x}", tag));
     }
     const FormatChunk format{
-        .encoding = tag == FORMAT_PCM ? Encoding::Integer : Encoding::Float,
-        .channels = riff_u16(chunk, 2),
-        .sample_rate = riff_u32(chunk, 4),
-        .bits = riff_u16(chunk, 14),
-        .block_align = riff_u16(chunk, 12),
+        .encoding = tag == WAV_FORMAT_PCM ? Encoding::Integer : Encoding::Float,
+        .channels = fields.channels,
+        .sample_rate = fields.sample_rate,
+        .bits = fields.bits,
+        .block_align = fields.block_align,
     };
     if (format.channels == 0) return std::unexpected("channel count is 0");
     if (format.sample_rate < WAV_MIN_SAMPLE_RATE || format.sample_rate > WAV_MAX_SAMPLE_RATE) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "wav/wav_format.hpp"
+
 namespace tolvane::wav {
 namespace {
-
-constexpr std::uint16_t FORMAT_PCM = 1;
 
 void put_little_endian(char*& out, std::uint32_t value, int width) {
     for (int i = 0; i < width; ++i) *out++ = static_cast<char>(value >> (8 * i));
@@ -33,7 +33,7 @@ std::array<char, WAV_PCM_HEADER_BYTES> wav_pcm_header(const WavPcmFormat& format
     put_u32(out, data_bytes + 36);
     put_tag(out, "WAVEfmt ");
     put_u32(out, 16);
-    put_u16(out, FORMAT_PCM);
+    put_u16(out, WAV_FORMAT_PCM);
     put_u16(out, format.channels);
     put_u32(out, format.sample_rate);
     put_u32(out, std::uint32_t{format.channels} * format.sample_rate * format.bits_per_sample / 8);
