@@ -98,8 +98,9 @@ export function listen<K extends EventName>(name: K, handler: (payload: EventPay
 
 /**
  * Subscribes to an event whose name the page chose and handed to a command (the
- * updater's progress of one install), so no catalogue names it; the caller reads
- * the payload.
+ * updater's progress of one install). The native event catalogue cannot list a name
+ * made up at run time, so there is no payload type to give: the handler gets the
+ * payload as unknown and checks it itself. listen types its payload on top of this.
  */
 export function listenToNamedByPage(name: string, handler: (payload: unknown) => void): Promise<Unlisten> {
   const native = channel();

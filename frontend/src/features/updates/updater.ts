@@ -1,5 +1,7 @@
 // The shell's updater facility as the update service uses it.
-import { invoke, listenToNamedByPage } from "../../ipc/native_channel";
+import { restartProcess } from "../../ipc/facilities";
+import { invokeFacility } from "../../ipc/facility_table";
+import { listenToNamedByPage } from "../../ipc/native_channel";
 
 export interface PendingUpdate {
   version: string;
@@ -54,7 +56,7 @@ function asPendingUpdate(value: unknown): PendingUpdate | null {
 
 export const shellUpdater: Updater = {
   async check(target) {
-    return asPendingUpdate(await invoke("plugin:updater|check", target === null ? {} : { target }));
+    return asPendingUpdate(await invokeFacility("plugin:updater|check", target === null ? {} : { target }));
   },
   async downloadAndInstall(update, onEvent) {
     installs += 1;
@@ -64,12 +66,10 @@ export const shellUpdater: Updater = {
       if (event !== null) onEvent(event);
     });
     try {
-      await invoke("plugin:updater|download_and_install", { version: update.version, progressEvent });
+      await invokeFacility("plugin:updater|download_and_install", { version: update.version, progressEvent });
     } finally {
       unlisten();
     }
   },
-  async restart() {
-    await invoke("plugin:process|restart", {});
-  },
+  restart: restartProcess,
 };
