@@ -1,6 +1,6 @@
 // Command and event statistics for the diagnostics view. Fed by the instrumentation
 // hook of the command channel, which only instrumented builds switch on.
-import { EventEmitter } from "./event_emitter";
+import { SnapshotStore } from "./snapshot_store";
 
 const RING_SIZE = 256;
 const EVENT_WINDOW_MS = 10000;
@@ -63,15 +63,16 @@ export function quantile(sorted: number[], q: number): number {
   return sorted[Math.floor(q * (sorted.length - 1))] ?? 0;
 }
 
-export class IpcTelemetryService {
+/** The snapshot is built again on the first read after a record; the records of one delay reach subscribers as one change. */
+export class IpcTelemetryService extends SnapshotStore<TelemetrySnapshot> {
   readonly #instrumented: boolean;
   readonly #clock: TelemetryClock;
-  readonly #events = new EventEmitter<{ "stats-changed": TelemetrySnapshot }>("IpcTelemetryService");
   #commands = new Map<string, CommandRecord>();
   #tracked = new Map<TrackedEvent, { count: number; bytes: number; arrivals: number[] }>();
   #pending = false;
 
   constructor(instrumented: boolean, clock: TelemetryClock) {
+    super("IpcTelemetryService", () => this.#stats());
     this.#instrumented = instrumented;
     this.#clock = clock;
   }
@@ -89,7 +90,7 @@ export class IpcTelemetryService {
     if (record.latencies.length < RING_SIZE) record.latencies.push(latencyMs);
     else record.latencies[record.next] = latencyMs;
     record.next = (record.next + 1) % RING_SIZE;
-    this.#scheduleEmit();
+    this.#recorded();
   }
 
   recordEvent(name: string, payload: unknown): void {
@@ -101,10 +102,10 @@ export class IpcTelemetryService {
     const now = this.#clock.now();
     entry.arrivals = [...entry.arrivals.filter((t) => now - t < EVENT_WINDOW_MS), now];
     this.#tracked.set(tracked, entry);
-    this.#scheduleEmit();
+    this.#recorded();
   }
 
-  getSnapshot(): TelemetrySnapshot {
+  #stats(): TelemetrySnapshot {
     const now = this.#clock.now();
     const commands = [...this.#commands]
       .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
@@ -135,22 +136,23 @@ export class IpcTelemetryService {
   reset(): void {
     this.#commands = new Map();
     this.#tracked = new Map();
-    this.#events.emit("stats-changed", this.getSnapshot());
+    this.publish(this.#stats());
   }
 
   /** Calls the handler with the current snapshot, then on every change. */
-  subscribe(handler: (snapshot: TelemetrySnapshot) => void): () => void {
+  override subscribe = (handler: (snapshot: TelemetrySnapshot) => void): (() => void) => {
     handler(this.getSnapshot());
-    return this.#events.on("stats-changed", handler);
-  }
+    return this.addSubscriber(() => handler(this.state));
+  };
 
   // Records within 500 ms join one emission.
-  #scheduleEmit(): void {
+  #recorded(): void {
+    this.invalidate();
     if (this.#pending) return;
     this.#pending = true;
     this.#clock.schedule(() => {
       this.#pending = false;
-      this.#events.emit("stats-changed", this.getSnapshot());
+      this.publish(this.#stats());
     }, EMIT_DELAY_MS);
   }
 }

@@ -18,7 +18,15 @@ export abstract class SnapshotStore<Snapshot> {
     return this.#snapshot.value;
   };
 
-  subscribe = (handler: () => void): (() => void) => this.#changes.on("changed", handler);
+  subscribe = (handler: () => void): (() => void) => this.addSubscriber(handler);
+
+  /**
+   * What `subscribe` does; a store that starts work for its subscribers, or hands them
+   * something, builds its own `subscribe` on this.
+   */
+  protected addSubscriber(handler: () => void): () => void {
+    return this.#changes.on("changed", handler);
+  }
 
   protected get state(): Snapshot {
     return this.getSnapshot();

@@ -7,6 +7,7 @@ import { authInitialize, authLogin, authLogout, authRegister } from "../../bindi
 import { EventEmitter, type Handler } from "../../ipc/event_emitter";
 import { thrownFailure } from "../../ipc/command_failure";
 import { listen, type Unlisten } from "../../ipc/native_channel";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { toAccountUser, type AccountUser } from "./account_user";
 import { AuthError } from "./auth_error";
 import { applyAuthEvent, SESSION_EXPIRED_REASON, VIEW_EVENTS, type AuthServiceEvents } from "./auth_events";
@@ -17,17 +18,18 @@ export interface AuthSnapshot {
   isLoading: boolean;
 }
 
-export class AuthService {
+export class AuthService extends SnapshotStore<AuthSnapshot> {
   readonly #events = new EventEmitter<AuthServiceEvents>("AuthService");
   #user: AccountUser | null = null;
   #loading = true;
   #signOutReason: string | null = null;
-  #view: AuthSnapshot = { user: null, isAuthenticated: false, isLoading: true };
   #subscription: Promise<void> | null = null;
   #unlisten: Unlisten | null = null;
   #destroyed = false;
 
   constructor() {
+    // Not derived from the fields: a sign-in held back before the first read must not show.
+    super("AuthService", () => ({ user: null, isAuthenticated: false, isLoading: true }));
     void this.subscribeToAuthEvents();
   }
 
@@ -132,12 +134,12 @@ export class AuthService {
     return this.#events.once(event, handler);
   }
 
-  /** Forgets the user, marks loading and drops every listener. */
+  /** Forgets the user, marks loading and drops every listener of the named events; the views see the reset. */
   reset(): void {
     this.#user = null;
     this.#loading = true;
     this.#events.removeAllListeners();
-    this.#refreshView();
+    this.publish(this.#view());
   }
 
   destroy(): void {
@@ -147,24 +149,14 @@ export class AuthService {
     this.#events.removeAllListeners();
   }
 
-  getSnapshot = (): AuthSnapshot => this.#view;
-
-  /** Calls the handler on each of the events the views follow. */
-  subscribe = (handler: () => void): (() => void) => {
-    const offs = VIEW_EVENTS.map((event) => this.#events.on(event, handler));
-    return () => {
-      for (const off of offs) off();
-    };
-  };
-
-  #refreshView(): void {
-    this.#view = { user: this.#user, isAuthenticated: this.#user !== null, isLoading: this.#loading };
+  #view(): AuthSnapshot {
+    return { user: this.#user, isAuthenticated: this.#user !== null, isLoading: this.#loading };
   }
 
   #announce<K extends keyof AuthServiceEvents>(announcement: { event: K; payload: AuthServiceEvents[K] }): void {
     if (announcement.event === "user:session-expired") this.#signOutReason = SESSION_EXPIRED_REASON;
     else if (announcement.event === "user:logged-in" || announcement.event === "user:logged-out") this.#signOutReason = null;
-    if ((VIEW_EVENTS as ReadonlyArray<keyof AuthServiceEvents>).includes(announcement.event)) this.#refreshView();
+    if ((VIEW_EVENTS as ReadonlyArray<keyof AuthServiceEvents>).includes(announcement.event)) this.publish(this.#view());
     this.#events.emit(announcement.event, announcement.payload);
   }
 }

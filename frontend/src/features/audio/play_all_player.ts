@@ -2,6 +2,7 @@
 // the loop by stopping the native playback, which ends the awaited track early; each
 // start bumps a generation so a superseded loop leaves the state to its successor.
 import { AppEvents, type PlayAllState } from "../../ipc/app_events";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { audioPlayer, type AudioPlayer, type PlayOnceOptions } from "./audio_player";
 
 export interface PlayAllTrack {
@@ -21,13 +22,13 @@ export type Delay = (ms: number) => Promise<void>;
 
 const realDelay: Delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export class PlayAllPlayer {
+/** Views follow the snapshot; the page's "audio:play-all-state" event carries each new state too. */
+export class PlayAllPlayer extends SnapshotStore<PlayAllState> {
   readonly #audio: AudioPlayer;
   readonly #delay: Delay;
   #tracks: PlayAllTrack[] = [];
   // The normal queue while another view has claimed the player.
   #normal: PlayAllTrack[] | null = null;
-  #state: PlayAllState = { active: false, paused: false, playingIndex: -1, renderedCount: 0 };
   #generation = 0;
   #command: Command | null = null;
   #position = 0;
@@ -36,18 +37,14 @@ export class PlayAllPlayer {
   #current: Promise<void> = Promise.resolve();
 
   constructor(audio: AudioPlayer = audioPlayer, delay: Delay = realDelay) {
+    super("PlayAllPlayer", () => ({ active: false, paused: false, playingIndex: -1, renderedCount: 0 }));
     this.#audio = audio;
     this.#delay = delay;
   }
 
-  getState = (): PlayAllState => this.#state;
+  getState = (): PlayAllState => this.getSnapshot();
 
-  getPlayingId = (): string | null => this.#tracks[this.#state.playingIndex]?.id ?? null;
-
-  /** For `useSyncExternalStore`, beside `subscribe`. */
-  getSnapshot = (): PlayAllState => this.getState();
-
-  subscribe = (handler: () => void): (() => void) => AppEvents.on("audio:play-all-state", handler);
+  getPlayingId = (): string | null => this.#tracks[this.state.playingIndex]?.id ?? null;
 
   setTracks(tracks: PlayAllTrack[]): void {
     if (this.#normal !== null) {
@@ -77,7 +74,7 @@ export class PlayAllPlayer {
   /** Resolves when the loop it started ends (or at once when a newer start overtook it). */
   async play(options: { startIndex?: number } = {}): Promise<void> {
     if (this.#tracks.length === 0) return;
-    const resuming = this.#state.paused || this.#command === "pause";
+    const resuming = this.state.paused || this.#command === "pause";
     const wanted = options.startIndex ?? (resuming ? this.#position : 0);
     const start = Math.min(Math.max(wanted, 0), this.#tracks.length - 1);
     const generation = await this.#supersede();
@@ -88,7 +85,7 @@ export class PlayAllPlayer {
 
   pause(): void {
     if (!this.#running) return;
-    this.#position = this.#state.playingIndex;
+    this.#position = this.state.playingIndex;
     this.#deliver("pause");
   }
 
@@ -108,7 +105,7 @@ export class PlayAllPlayer {
 
   /** Plays one file outside the queue; rejects with the native text when it cannot play. */
   async playOnce(path: string, options: PlayOnceOptions): Promise<void> {
-    const wasActive = this.#state.active;
+    const wasActive = this.state.active;
     const generation = await this.#supersede();
     if (generation === null) return;
     if (wasActive) this.#set({ active: false, paused: false, playingIndex: -1 });
@@ -199,10 +196,10 @@ export class PlayAllPlayer {
   }
 
   #set(change: Partial<PlayAllState>): void {
-    const next = { ...this.#state, ...change };
-    const s = this.#state;
+    const s = this.state;
+    const next = { ...s, ...change };
     if (next.active === s.active && next.paused === s.paused && next.playingIndex === s.playingIndex && next.renderedCount === s.renderedCount) return;
-    this.#state = next;
+    this.publish(next);
     AppEvents.emit("audio:play-all-state", next);
   }
 }

@@ -12,6 +12,7 @@ import type { Result } from "../../bindings/commands";
 import type { AudioFile, SaveSpeakerInput, Speaker } from "../../bindings/types";
 import { EventEmitter, type Handler } from "../../ipc/event_emitter";
 import { thrownFailure } from "../../ipc/command_failure";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { failureOf, userMessage } from "../shell/error_sentences";
 
 export const NO_PROJECT_OR_SPEAKER = "No project or speaker selected";
@@ -58,9 +59,13 @@ export class StaleProject extends Error {
   }
 }
 
-export class SpeakerService {
+/** Views follow the snapshot; the named events tell which of its parts changed. */
+export class SpeakerService extends SnapshotStore<SpeakerSnapshot> {
   readonly #events = new EventEmitter<SpeakerEvents>("SpeakerService");
-  #state: SpeakerSnapshot = EMPTY;
+
+  constructor() {
+    super("SpeakerService", () => EMPTY);
+  }
 
   on<K extends keyof SpeakerEvents>(event: K, handler: Handler<SpeakerEvents[K]>): () => void {
     return this.#events.on(event, handler);
@@ -74,25 +79,17 @@ export class SpeakerService {
     this.#events.off(event, handler);
   }
 
-  /** For `useSyncExternalStore`: any of the service's events is a change. */
-  subscribe = (handler: () => void): (() => void) => {
-    const offs = Object.values(EVENT_OF).map((event) => this.#events.on(event, handler));
-    return () => offs.forEach((off) => off());
-  };
-
-  getSnapshot = (): SpeakerSnapshot => this.#state;
-
-  getProjectId = (): string | null => this.#state.projectId;
-  getSpeakers = (): Speaker[] => this.#state.speakers;
-  getAudioFiles = (): AudioFile[] => this.#state.audioFiles;
-  getSelectedSpeakerId = (): string | null => this.#state.selectedSpeakerId;
-  getSelectedSpeaker = (): Speaker | null => this.#state.speakers.find((s) => s.id === this.#state.selectedSpeakerId) ?? null;
-  isGenerating = (): boolean => this.#state.generating;
-  getError = (): string | null => this.#state.error;
+  getProjectId = (): string | null => this.state.projectId;
+  getSpeakers = (): Speaker[] => this.state.speakers;
+  getAudioFiles = (): AudioFile[] => this.state.audioFiles;
+  getSelectedSpeakerId = (): string | null => this.state.selectedSpeakerId;
+  getSelectedSpeaker = (): Speaker | null => this.state.speakers.find((s) => s.id === this.state.selectedSpeakerId) ?? null;
+  isGenerating = (): boolean => this.state.generating;
+  getError = (): string | null => this.state.error;
 
   /** Follows the open project; rejects with the failure of the first load (also kept as the error). */
   async setProject(projectId: string): Promise<void> {
-    if (projectId === this.#state.projectId) return;
+    if (projectId === this.state.projectId) return;
     this.#update({ ...EMPTY, projectId });
     try {
       await this.#guard(projectId, async () => {
@@ -120,7 +117,7 @@ export class SpeakerService {
   async saveSpeaker(input: SaveSpeakerInput): Promise<Speaker> {
     return this.#guard(input.projectId, async () => {
       const saved = await this.#call(input.projectId, saveSpeaker(input));
-      const speakers = this.#state.speakers;
+      const speakers = this.state.speakers;
       const replaced = speakers.some((s) => s.id === saved.id);
       this.#update({ speakers: replaced ? speakers.map((s) => (s.id === saved.id ? saved : s)) : [...speakers, saved] });
       return saved;
@@ -132,8 +129,8 @@ export class SpeakerService {
     await this.#guard(projectId, async () => {
       await this.#call(projectId, deleteSpeaker(projectId, speakerId));
       this.#update({
-        speakers: this.#state.speakers.filter((s) => s.id !== speakerId),
-        selectedSpeakerId: this.#state.selectedSpeakerId === speakerId ? null : this.#state.selectedSpeakerId,
+        speakers: this.state.speakers.filter((s) => s.id !== speakerId),
+        selectedSpeakerId: this.state.selectedSpeakerId === speakerId ? null : this.state.selectedSpeakerId,
       });
     });
   }
@@ -142,13 +139,13 @@ export class SpeakerService {
     const projectId = this.#requireProject();
     await this.#guard(projectId, async () => {
       await this.#call(projectId, deleteAudioFile(projectId, audioFileId));
-      this.#update({ audioFiles: this.#state.audioFiles.filter((file) => file.id !== audioFileId) });
+      this.#update({ audioFiles: this.state.audioFiles.filter((file) => file.id !== audioFileId) });
     });
   }
 
   /** Generates the text with the selected speaker and puts the new file first. */
   async generateAndSave(text: string, settings: GenerateSettings): Promise<AudioFile> {
-    const { projectId, selectedSpeakerId: speakerId } = this.#state;
+    const { projectId, selectedSpeakerId: speakerId } = this.state;
     if (projectId === null || speakerId === null) this.#fail(NO_PROJECT_OR_SPEAKER);
     const voice = settings.voice ?? null;
     if (voice === null || voice === "") this.#fail(NO_VOICE_CONFIGURED);
@@ -159,7 +156,7 @@ export class SpeakerService {
           projectId,
           zarozavGenerate(projectId, speakerId, text, voice, settings.mixVoice ?? null, settings.mixRatio ?? null, settings.speed ?? 1),
         );
-        this.#update({ audioFiles: [file, ...this.#state.audioFiles] });
+        this.#update({ audioFiles: [file, ...this.state.audioFiles] });
         return file;
       });
     } finally {
@@ -173,7 +170,7 @@ export class SpeakerService {
   }
 
   #requireProject(): string {
-    const projectId = this.#state.projectId;
+    const projectId = this.state.projectId;
     if (projectId === null) this.#fail(NO_PROJECT_OR_SPEAKER);
     return projectId;
   }
@@ -186,7 +183,7 @@ export class SpeakerService {
 
   async #call<T>(projectId: string, pending: Promise<Result<T>>): Promise<T> {
     const result = await pending;
-    if (projectId !== this.#state.projectId) throw new StaleProject();
+    if (projectId !== this.state.projectId) throw new StaleProject();
     if (result.status === "error") throw thrownFailure(result);
     return result.data;
   }
@@ -194,25 +191,28 @@ export class SpeakerService {
   // Clears the previous error, keeps the sentence of a failure for the project it
   // belongs to, and passes the failure on.
   async #guard<T>(projectId: string, body: () => Promise<T>): Promise<T> {
-    if (projectId === this.#state.projectId) this.#update({ error: null });
+    if (projectId === this.state.projectId) this.#update({ error: null });
     try {
       return await body();
     } catch (error) {
-      if (!(error instanceof StaleProject) && projectId === this.#state.projectId) this.#update({ error: userMessage(error) });
+      if (!(error instanceof StaleProject) && projectId === this.state.projectId) this.#update({ error: userMessage(error) });
       throw error instanceof StaleProject ? error : thrownFailure(failureOf(error));
     }
   }
 
   #update(change: Partial<SpeakerSnapshot>): void {
-    const previous = this.#state;
-    this.#state = { ...previous, ...change };
+    const previous = this.state;
+    const next = { ...previous, ...change };
+    const keys = Object.keys(next) as Array<keyof SpeakerSnapshot>;
+    if (keys.every((key) => next[key] === previous[key])) return;
+    this.publish(next);
     for (const key of Object.keys(EVENT_OF) as Array<keyof typeof EVENT_OF>) {
-      if (previous[key] !== this.#state[key]) this.#emit(key);
+      if (previous[key] !== next[key]) this.#emit(key);
     }
   }
 
   #emit(key: keyof typeof EVENT_OF): void {
-    const s = this.#state;
+    const s = this.state;
     switch (key) {
       case "speakers":
         return this.#events.emit("speakers:changed", { speakers: s.speakers });

@@ -9,10 +9,10 @@ import {
   sendChatMessage,
 } from "../../bindings/commands";
 import type { ChatMessage, ChatRefusalInfo, ChatThinking, ChatToken, ContextFilePayload, Conversation, RagSource, RagSources, SendChatMessageResult } from "../../bindings/types";
-import { EventEmitter } from "../../ipc/event_emitter";
 import { ask } from "../../ipc/facilities";
 import { listen, type Unlisten } from "../../ipc/native_channel";
 import { settled } from "../../ipc/settled";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { gpuContentionService, refusalOf, type CommandFailure, type GpuContentionService } from "../gpu/gpu_contention_service";
 import { memoryService } from "../gpu/memory_service";
 import type { SendProvider } from "../gpu/send_gate";
@@ -103,12 +103,8 @@ class ProjectChat {
   }
 }
 
-interface ChatEvents {
-  "state-changed": { projectId: string; state: ChatState };
-}
-
-export class ChatService {
-  readonly #events = new EventEmitter<ChatEvents>("ChatService");
+/** Its snapshot is a version, raised on every change of any project's state; views read `getState`. */
+export class ChatService extends SnapshotStore<number> {
   readonly #projects = new Map<string, ProjectChat>();
   readonly #deps: ChatServiceDeps;
   #optimisticCount = 0;
@@ -117,12 +113,13 @@ export class ChatService {
   #generation = 0;
 
   constructor(deps: Partial<ChatServiceDeps> = {}) {
+    super("ChatService", () => 0);
     this.#deps = { ...DEFAULT_DEPS, ...deps };
   }
 
   /** The first subscriber of the page starts following the stream, the last one stops it. */
-  subscribe = (handler: () => void): (() => void) => {
-    const off = this.#events.on("state-changed", handler);
+  protected override addSubscriber(handler: () => void): () => void {
+    const off = super.addSubscriber(handler);
     this.#subscribers += 1;
     if (this.#subscribers === 1) this.#register();
     let subscribed = true;
@@ -133,10 +130,6 @@ export class ChatService {
       this.#subscribers -= 1;
       if (this.#subscribers === 0) this.#release();
     };
-  };
-
-  onStateChanged(handler: (change: ChatEvents["state-changed"]) => void): () => void {
-    return this.#events.on("state-changed", handler);
   }
 
   /** The same object until the project's state changes. */
@@ -382,7 +375,7 @@ export class ChatService {
     if (project.state.selectedConversationId !== previous.selectedConversationId) {
       writeSelectedConversation(project.projectId, project.state.selectedConversationId);
     }
-    this.#events.emit("state-changed", { projectId: project.projectId, state: project.state });
+    this.publish(this.state + 1);
   }
 
   /** The project whose reply in flight this event belongs to; null when none is listening. */

@@ -5,9 +5,9 @@
 import { createTreeNode, deleteTreeNode, getTree, getTreeState, saveTreeState, updateTreeNode, type Result } from "../../bindings/commands";
 import type { TreeNode } from "../../bindings/types";
 import { AppEvents } from "../../ipc/app_events";
-import { EventEmitter } from "../../ipc/event_emitter";
 import { listen } from "../../ipc/native_channel";
 import { settled } from "../../ipc/settled";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { renameWithOpenDocuments } from "../editor/document_moves";
 import { failureMessage } from "../shell/error_sentences";
 import { openFileStore } from "./open_file";
@@ -63,10 +63,9 @@ export function saveArguments(selected: string | null, lastKnown: string | null,
   return { lastSelectedFilePath: selected ?? lastKnown, expandedFolderPaths: folders.length === 0 ? null : folders };
 }
 
-export class FileTreeController {
+export class FileTreeController extends SnapshotStore<FileTreeSnapshot> {
   readonly projectId: string;
   readonly #timers: Timers;
-  readonly #events = new EventEmitter<{ changed: undefined }>("FileTreeController");
   #index: TreeIndex | null = null;
   #loading = false;
   #error: string | null = null;
@@ -79,21 +78,14 @@ export class FileTreeController {
   #allowTimer: unknown = null;
   #generation = 0;
   #disposed = false;
-  #snapshot: FileTreeSnapshot | null = null;
   #opening: Promise<RestoredFile> | null = null;
   #unfollow: Array<() => void> = [];
 
   constructor(projectId: string, timers: Timers = REAL_TIMERS) {
+    super("FileTreeController", () => this.#view());
     this.projectId = projectId;
     this.#timers = timers;
   }
-
-  getSnapshot = (): FileTreeSnapshot => {
-    this.#snapshot ??= { index: this.#index, loading: this.#loading, error: this.#error, expanded: this.#expanded, selectedPath: this.#selected };
-    return this.#snapshot;
-  };
-
-  subscribe = (handler: () => void): (() => void) => this.#events.on("changed", handler);
 
   /**
    * Reads the tree. With `keepExpansion` the open folders are remembered by path and
@@ -250,9 +242,12 @@ export class FileTreeController {
     return id !== undefined && this.#index?.byId.get(id)?.droppable === false;
   }
 
+  #view(): FileTreeSnapshot {
+    return { index: this.#index, loading: this.#loading, error: this.#error, expanded: this.#expanded, selectedPath: this.#selected };
+  }
+
   #changed(viewStateChanged: boolean): void {
-    this.#snapshot = null;
-    this.#events.emit("changed", undefined);
+    this.publish(this.#view());
     if (viewStateChanged && this.#restored) this.#scheduleSave();
   }
 

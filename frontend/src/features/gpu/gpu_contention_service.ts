@@ -3,8 +3,8 @@
 import { useMemo, useSyncExternalStore } from "react";
 import { comfyInterrupt, gpuCancelWait, gpuWaitForRender, type ErrorKind, type Result } from "../../bindings/commands";
 import type { ChatRefusalInfo, GpuWaitOutcome, GpuWaiting, RenderRefusalInfo, WaitingKind } from "../../bindings/types";
-import { EventEmitter } from "../../ipc/event_emitter";
 import { listen, type Unlisten } from "../../ipc/native_channel";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { ConfirmService } from "../shell/confirm_service";
 import { failureMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
@@ -16,10 +16,6 @@ import {
   renderRefusalTitle,
   type RefusedSendChoice,
 } from "./contention_messages";
-
-interface GpuContentionEvents {
-  "waiting:changed": GpuWaiting[];
-}
 
 /** What a render surface does after its render failed. */
 export type RenderFailureOutcome = "retry" | "stop" | "not-a-refusal";
@@ -46,24 +42,23 @@ function dataOrNull<T>(result: Result<T>, what: string): T | null {
   return null;
 }
 
-export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
+export class GpuContentionService extends SnapshotStore<GpuWaiting[]> {
   readonly #waiting = new Map<string, GpuWaiting>();
-  #list: GpuWaiting[] = [];
   #registration: Promise<void> | null = null;
   #registrationFailureLogged = false;
 
   constructor() {
-    super("GpuContentionService");
+    super("GpuContentionService", () => []);
   }
 
   /** Starts following the waiting events on first use; the handler hears every change. */
-  subscribe = (handler: (waiting: GpuWaiting[]) => void): (() => void) => {
+  override subscribe = (handler: (waiting: GpuWaiting[]) => void): (() => void) => {
     this.#registration ??= this.#register();
-    return this.on("waiting:changed", handler);
+    return this.addSubscriber(() => handler(this.state));
   };
 
   /** The parked jobs, one per pool host; the same array until the next change. */
-  getWaiting = (): GpuWaiting[] => this.#list;
+  getWaiting = (): GpuWaiting[] => this.getSnapshot();
 
   async askAboutRefusedSend(refusal: ChatRefusalInfo): Promise<RefusedSendChoice> {
     return refusedSendChoice(await ConfirmService.ask(refusedSendDialog(refusal)));
@@ -129,8 +124,7 @@ export class GpuContentionService extends EventEmitter<GpuContentionEvents> {
   }
 
   #changed(): void {
-    this.#list = [...this.#waiting.values()];
-    this.emit("waiting:changed", this.#list);
+    this.publish([...this.#waiting.values()]);
   }
 }
 

@@ -1,12 +1,12 @@
-// The voice that reads chat replies aloud, one setting for the whole page. The stored value
-// is read on every use, so a reader that starts later always takes the latest choice.
-import { useSyncExternalStore } from "react";
+// The voice that reads chat replies aloud, one setting for the whole page. `readChatTtsVoice`
+// reads the stored value on every use, so a reader that starts later always takes the latest
+// choice; the settings view follows the store, which takes the stored value after each write.
+import { SnapshotStore } from "../../ipc/snapshot_store";
+import { useServiceSnapshot } from "../../ipc/use_service_snapshot";
 import { voiceLabel } from "../audio/voice_catalogue";
 
 export const CHAT_TTS_VOICE_KEY = "chatTtsVoice";
 export const DEFAULT_CHAT_TTS_VOICE = "am_michael";
-
-const listeners = new Set<() => void>();
 
 export function readChatTtsVoice(): string {
   try {
@@ -16,18 +16,26 @@ export function readChatTtsVoice(): string {
   }
 }
 
-export function writeChatTtsVoice(voice: string): void {
-  try {
-    localStorage.setItem(CHAT_TTS_VOICE_KEY, voice);
-  } catch (error) {
-    console.error("[chat-tts-voice] could not store the voice:", error);
+class ChatTtsVoiceStore extends SnapshotStore<string> {
+  constructor() {
+    super("ChatTtsVoiceStore", readChatTtsVoice);
   }
-  for (const listener of [...listeners]) listener();
+
+  /** Stores the voice; a write that fails leaves the stored one, which the view then shows. */
+  write(voice: string): void {
+    try {
+      localStorage.setItem(CHAT_TTS_VOICE_KEY, voice);
+    } catch (error) {
+      console.error("[chat-tts-voice] could not store the voice:", error);
+    }
+    this.publish(readChatTtsVoice());
+  }
 }
 
-function subscribe(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
+const chatTtsVoice = new ChatTtsVoiceStore();
+
+export function writeChatTtsVoice(voice: string): void {
+  chatTtsVoice.write(voice);
 }
 
 export interface ChatTtsVoice {
@@ -37,6 +45,6 @@ export interface ChatTtsVoice {
 }
 
 export function useChatTtsVoice(): ChatTtsVoice {
-  const voice = useSyncExternalStore(subscribe, readChatTtsVoice, readChatTtsVoice);
+  const voice = useServiceSnapshot(chatTtsVoice);
   return { voice, voiceLabel: voiceLabel(voice), setVoice: writeChatTtsVoice };
 }

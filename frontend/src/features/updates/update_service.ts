@@ -2,6 +2,7 @@
 // install, with one status at a time for the banner.
 import { getInstallInfo } from "../../bindings/commands";
 import type { InstallInfo } from "../../bindings/types";
+import { SnapshotStore } from "../../ipc/snapshot_store";
 import { errorKind, errorRecord, errorText, lacking } from "../shell/error_sentences";
 import { detectPlatform, type Platform } from "../shell/platform";
 import { linuxSection, offerTerms, UNRESOLVED_POLICY, updatePolicy, type ManualHint, type UpdatePolicy } from "./update_policy";
@@ -38,44 +39,42 @@ export interface UpdateDeps {
   installInfo: () => Promise<InstallInfo | null>;
 }
 
-export class UpdateService {
+/** The banner's status and the install policy it is offered under, replaced together. */
+interface UpdateState {
+  status: UpdateStatus;
+  policy: UpdatePolicy;
+}
+
+export class UpdateService extends SnapshotStore<UpdateState> {
   readonly #deps: UpdateDeps;
-  #status: UpdateStatus = { kind: "idle" };
-  #policy: UpdatePolicy = UNRESOLVED_POLICY;
   #platform: Platform = "unknown";
   #info: InstallInfo | null = null;
   #detection: Promise<void> | null = null;
-  readonly #statusListeners = new Set<() => void>();
-  readonly #policyListeners = new Set<() => void>();
 
   constructor(deps: UpdateDeps) {
+    super("UpdateService", () => ({ status: { kind: "idle" }, policy: UNRESOLVED_POLICY }));
     this.#deps = deps;
   }
 
-  getStatus = (): UpdateStatus => this.#status;
-  getPolicy = (): UpdatePolicy => this.#policy;
-  subscribe = (listener: () => void): (() => void) => {
-    this.#statusListeners.add(listener);
-    return () => this.#statusListeners.delete(listener);
-  };
-  subscribePolicy = (listener: () => void): (() => void) => {
-    this.#policyListeners.add(listener);
-    return () => this.#policyListeners.delete(listener);
-  };
+  getStatus = (): UpdateStatus => this.state.status;
+  getPolicy = (): UpdatePolicy => this.state.policy;
+  /** Hears each new status, not the policy's detection. */
+  override subscribe = (listener: () => void): (() => void) => this.#subscribeTo(this.getStatus, listener);
+  /** Hears the policy's detection, not the statuses. */
+  subscribePolicy = (listener: () => void): (() => void) => this.#subscribeTo(this.getPolicy, listener);
 
   initialize(): Promise<void> {
     this.#detection ??= (async () => {
       this.#platform = await this.#deps.platform();
       this.#info = await this.#deps.installInfo().catch(() => null);
-      this.#policy = updatePolicy(this.#platform, this.#info);
-      for (const listener of [...this.#policyListeners]) listener();
+      this.publish({ ...this.state, policy: updatePolicy(this.#platform, this.#info) });
     })();
     return this.#detection;
   }
 
   async check(): Promise<void> {
     await this.initialize();
-    if (!this.#policy.canCheck) return;
+    if (!this.getPolicy().canCheck) return;
     this.#set({ kind: "checking" });
     const target = this.#platform === "linux" ? LINUX_TARGET : null;
     try {
@@ -84,7 +83,7 @@ export class UpdateService {
         this.#set({ kind: "up-to-date" });
         return;
       }
-      const terms = offerTerms(this.#policy, this.#info, linuxSection(update.rawJson));
+      const terms = offerTerms(this.getPolicy(), this.#info, linuxSection(update.rawJson));
       this.#set({ kind: "available", version: update.version, notes: update.notes, date: update.date, update, ...terms });
     } catch (error) {
       const text = errorText(error);
@@ -94,7 +93,7 @@ export class UpdateService {
   }
 
   async installIfAvailable(): Promise<void> {
-    const status = this.#status;
+    const status = this.getStatus();
     if (status.kind !== "available" || !status.installable) return;
     let downloaded = 0;
     let total: number | null = null;
@@ -119,8 +118,18 @@ export class UpdateService {
   }
 
   #set(status: UpdateStatus): void {
-    this.#status = status;
-    for (const listener of [...this.#statusListeners]) listener();
+    this.publish({ ...this.state, status });
+  }
+
+  // Calls the listener only when the part `read` gives was replaced.
+  #subscribeTo(read: () => unknown, listener: () => void): () => void {
+    let seen = read();
+    return this.addSubscriber(() => {
+      const part = read();
+      if (part === seen) return;
+      seen = part;
+      listener();
+    });
   }
 }
 

@@ -96,6 +96,18 @@ describe("SpeakerService speakers", () => {
     ]);
   });
 
+  it("keeps its snapshot through an update that changes nothing, and tells subscribers once per change", async () => {
+    const changes = vi.fn();
+    service.subscribe(changes);
+    const before = service.getSnapshot();
+    service.selectSpeaker(null);
+    expect(service.getSnapshot()).toBe(before);
+    fake.answer("list_speakers", () => []).answer("list_all_audio_files", () => []);
+    await service.setProject("p2");
+    // One change clears the project, one loads it; each changes both lists.
+    expect([changes.mock.calls.length, names()]).toEqual([2, ["speakers:changed", "audio-files:changed", "speakers:changed", "audio-files:changed"]]);
+  });
+
   it("replaces a saved speaker with the same id and appends a new one", async () => {
     fake.answer("save_speaker", ({ input: sent }) => {
       const { id, name } = sent as SaveSpeakerInput;
