@@ -119,7 +119,7 @@ constexpr command::Command COMMANDS[] = {
         "Retry instead of failing the whole pane.",
         {}),
     routed<&comfy_create_workflow>(
-        199, "comfy_create_workflow", Mode::Async,
+        199, "comfy_create_workflow", Mode::Waiting,
         " Builds a workflow from the wizard's choices and stores it in the library. Its error "
         "text is shown to the user verbatim, exactly like an import rejection; every error "
         "text that this path can produce is written for the person who filled in the form.",
