@@ -9,6 +9,7 @@
 
 #include "auth/cloud_request.hpp"
 #include "auth/response_text.hpp"
+#include "infra/ascii.hpp"
 
 namespace tolvane::auth {
 namespace {
@@ -37,19 +38,11 @@ bool is_text_value(std::string_view value) {
     });
 }
 
-std::string lower_case(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 std::map<std::string, std::string> header_map(const std::vector<http::Header>& headers) {
     std::map<std::string, std::string> map;
     for (const http::Header& header : headers) {
         if (is_text_value(header.value))
-            map.insert_or_assign(lower_case(header.name), header.value);
+            map.insert_or_assign(ascii_lower(header.name), header.value);
     }
     return map;
 }

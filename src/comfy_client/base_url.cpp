@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "infra/ascii.hpp"
 #include "infra/http/server_url.hpp"
 #include "infra/unicode_space.hpp"
 
@@ -31,11 +32,9 @@ TextResult<std::string> normalize_base_url(std::string_view typed) {
     }
     // The user's own letters after the scheme: the parser's serialisation
     // would rewrite hosts such as 0x7f.1.
-    std::string normalized = candidate;
-    const std::size_t separator = normalized.find("://");
-    for (std::size_t i = 0; i < separator; ++i) {
-        if (normalized[i] >= 'A' && normalized[i] <= 'Z') normalized[i] += 'a' - 'A';
-    }
+    const std::size_t separator = candidate.find("://");
+    std::string normalized =
+        ascii_lower(std::string_view(candidate).substr(0, separator)) + candidate.substr(separator);
     while (normalized.ends_with('/')) normalized.pop_back();
     return normalized;
 }

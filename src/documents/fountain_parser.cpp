@@ -5,6 +5,7 @@
 
 #include "documents/fountain_text.hpp"
 #include "documents/text_lines.hpp"
+#include "infra/ascii.hpp"
 #include "infra/unicode_space.hpp"
 
 namespace tolvane::documents::fountain {
@@ -21,19 +22,12 @@ constexpr std::array<std::string_view, 10> SCENE_HEADING_PREFIXES{
 };
 constexpr std::size_t LONGEST_SCENE_PREFIX = 8;
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 bool opens_title_page(std::string_view first_line) {
     const std::size_t colon = first_line.find(':');
     if (colon == std::string_view::npos) return false;
     const std::string_view key = trim_unicode_space(first_line.substr(0, colon));
     return std::ranges::any_of(TITLE_PAGE_KEYS, [&](std::string_view known) {
-        return equals_ignoring_ascii_case(key, known);
+        return ascii_equal_ignoring_case(key, known);
     });
 }
 

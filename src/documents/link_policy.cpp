@@ -35,12 +35,7 @@ std::optional<std::string> scheme_of(std::string_view url) {
     if (url.empty() || !is_ascii_alpha(url.front())) return std::nullopt;
     for (std::size_t i = 1; i < url.size(); ++i) {
         const char c = url[i];
-        if (c == ':') {
-            std::string scheme(url.substr(0, i));
-            std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                           [](char ch) { return is_ascii_alpha(ch) ? (ch | 0x20) : ch; });
-            return scheme;
-        }
+        if (c == ':') return ascii_lower(url.substr(0, i));
         if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
             return std::nullopt;
     }

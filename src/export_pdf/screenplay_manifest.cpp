@@ -6,6 +6,7 @@
 
 #include "documents/fountain_parser.hpp"
 #include "export_pdf/chosen_file.hpp"
+#include "infra/ascii.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/overloaded.hpp"
 
@@ -20,13 +21,7 @@ using Value = nlohmann::json;
 constexpr std::string_view PAGE_BREAK_SEPARATOR = "\n\n===\n\n";
 
 bool is_title_key(std::string_view key) {
-    constexpr std::string_view TITLE = "title";
-    if (key.size() != TITLE.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const char lower = key[i] >= 'A' && key[i] <= 'Z' ? static_cast<char>(key[i] + 32) : key[i];
-        if (lower != TITLE[i]) return false;
-    }
-    return true;
+    return ascii_equal_ignoring_case(key, "title");
 }
 
 Value tagged(std::string_view type, std::string_view text) {

@@ -21,6 +21,10 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool ascii_starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    return ascii_equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered) c = ascii_lower(c);

@@ -1,6 +1,6 @@
 #pragma once
-// ASCII-only character helpers for protocol text (hex escapes, header and
-// extension names), where locale and Unicode case rules must not apply.
+// ASCII-only character helpers for protocol text (hex escapes and digests,
+// header and extension names), where locale and Unicode case rules must not apply.
 // Pure; any thread.
 
 #include <string>
@@ -11,6 +11,16 @@ namespace tolvane {
 // The value of a hexadecimal digit of either case, or -1 for any other character.
 int hex_value(char c);
 
+// The letters a hexadecimal digit above 9 is written with.
+enum class HexCase { Lower, Upper };
+
+// The hexadecimal digit of `value`, which is below 16. Inline: the crypto
+// library, which links without the rest of infra, writes its digests with it.
+constexpr char hex_digit(unsigned value, HexCase letters) {
+    const char ten = letters == HexCase::Lower ? 'a' : 'A';
+    return static_cast<char>(value < 10 ? '0' + value : ten + (value - 10));
+}
+
 // `c` with A–Z lowered; every other byte as it is.
 char ascii_lower(char c);
 
@@ -19,6 +29,9 @@ std::string ascii_lower(std::string_view text);
 
 // Whether `a` and `b` are equal once A–Z are lowered in both.
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+
+// Whether `text` begins with `prefix` once A–Z are lowered in both.
+bool ascii_starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 
 // The ASCII letters A–Z and a–z, the digits 0–9, and both together; every
 // other byte, UTF-8 included, is none of them. Inline: parsers call them on

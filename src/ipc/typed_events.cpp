@@ -1,6 +1,5 @@
 #include "ipc/typed_events.hpp"
 
-#include <cctype>
 #include <mutex>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "export/records.hpp"
 #include "gpu_coordination/records.hpp"
 #include "imagegen_figcount/records.hpp"
+#include "infra/ascii.hpp"
 #include "ipc/records/mcp_data_changed.hpp"
 #include "knowledge/records.hpp"
 #include "local_llm/records.hpp"
@@ -52,13 +52,11 @@ std::string event_name_for(std::string_view payload_type_name) {
     if (payload_type_name == "GpuWaiting") return "gpu:waiting";
     if (payload_type_name == "GpuWaitingResolved") return "gpu:waiting-resolved";
     std::string out;
-    for (char c : payload_type_name) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            if (!out.empty()) out += '-';
-            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            out += c;
-        }
+    for (const char c : payload_type_name) {
+        const char lower = ascii_lower(c);
+        // An upper-case letter opens a new word.
+        if (lower != c && !out.empty()) out += '-';
+        out += lower;
     }
     return out;
 }

@@ -1,17 +1,8 @@
 #include "local_llm/writing_style.hpp"
 
-#include <algorithm>
+#include "infra/ascii.hpp"
 
 namespace tolvane::local_llm {
-namespace {
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower_word) {
-    return std::ranges::equal(text, lower_word, [](char c, char w) {
-        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == w;
-    });
-}
-
-}  // namespace
 
 WritingStyle parse_writing_style(std::string_view text) {
     struct Spelling {
@@ -28,7 +19,7 @@ WritingStyle parse_writing_style(std::string_view text) {
         {"image prompt", WritingStyle::ImagePrompt},
     };
     for (const Spelling& spelling : SPELLINGS) {
-        if (equals_ignoring_ascii_case(text, spelling.word)) return spelling.style;
+        if (ascii_equal_ignoring_case(text, spelling.word)) return spelling.style;
     }
     return WritingStyle::Creative;
 }

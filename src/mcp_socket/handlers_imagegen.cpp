@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "infra/ascii.hpp"
 #include "infra/unicode_space.hpp"
 #include "mcp_socket/asset_entry.hpp"
 #include "mcp_socket/bridge_state.hpp"
@@ -51,10 +52,7 @@ std::optional<BridgeError> check_size(std::optional<std::uint32_t> width,
 std::expected<std::optional<ComfyQuality>, BridgeError> parse_quality(
     const std::optional<std::string>& quality) {
     if (!quality) return std::nullopt;
-    std::string word(trim_unicode_space(*quality));
-    for (char& c : word) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
+    const std::string word = ascii_lower(trim_unicode_space(*quality));
     if (word == "draft") return ComfyQuality::Draft;
     if (word == "final") return ComfyQuality::Final;
     return std::unexpected(

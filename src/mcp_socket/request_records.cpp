@@ -1,16 +1,14 @@
 #include "mcp_socket/request_records.hpp"
 
+#include "infra/ascii.hpp"
+
 namespace tolvane::mcp_socket {
 namespace {
 
 std::string ascii_lower_trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
+    return ascii_lower(text);
 }
 
 }  // namespace

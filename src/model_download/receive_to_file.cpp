@@ -3,24 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <utility>
 
+#include "infra/ascii.hpp"
 #include "infra/crypto/digest.hpp"
 #include "infra/io_error.hpp"
 
 namespace tolvane::model_download {
 
 namespace {
-
-bool same_hex(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Write-back of the file starts every this many bytes, so that the flush
 // before the rename finds little left to write.
@@ -101,7 +94,8 @@ public:
         }
         if (m_plan.sha256) {
             std::string actual = crypto::lower_hex(crypto::digest_bytes(m_hasher.finish()));
-            if (!same_hex(actual, *m_plan.sha256)) {
+            // The expected digest may be written in either case.
+            if (!ascii_equal_ignoring_case(actual, *m_plan.sha256)) {
                 return failure(
                     ReceiveStep::Checksum,
                     "SHA-256 " + actual + " does not match the expected " + *m_plan.sha256);

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "infra/ascii.hpp"
 #include "infra/log.hpp"
 #include "infra/percent_decode.hpp"
 #include "infra/uuid.hpp"
@@ -36,14 +37,6 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-bool starts_with_ascii_case_insensitive(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (g_ascii_tolower(text[i]) != prefix[i]) return false;
-    }
-    return true;
 }
 
 bool is_inside(const fs::path& root, const fs::path& candidate) {
@@ -139,7 +132,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 RangeRequest parse_range_header(std::string_view header, std::uint64_t size) {
     constexpr std::string_view UNIT = "bytes=";
     header = trim(header);
-    if (!starts_with_ascii_case_insensitive(header, UNIT)) return {};
+    if (!ascii_starts_with_ignoring_case(header, UNIT)) return {};
     std::string_view set = header.substr(UNIT.size());
     RangeRequest request{.kind = RangeRequest::Kind::Unsatisfiable, .ranges = {}};
     bool any = false;
@@ -281,8 +274,7 @@ std::string_view asset_content_type(const fs::path& file) {
         {".json", "application/json"}, {".pdf", "application/pdf"}, {".txt", "text/plain"},
         {".md", "text/markdown"},
     }};
-    std::string extension = file.extension().string();
-    for (char& c : extension) c = g_ascii_tolower(c);
+    const std::string extension = ascii_lower(file.extension().string());
     for (const auto& [known, type] : TYPES) {
         if (extension == known) return type;
     }

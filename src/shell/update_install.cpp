@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -58,16 +57,10 @@ private:
 };
 
 bool is_allowed_url(std::string_view url, LoopbackHttp loopback_http) {
-    const auto starts_with_nocase = [url](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        }
-        return true;
-    };
-    if (starts_with_nocase("https://")) return true;
+    if (ascii_starts_with_ignoring_case(url, "https://")) return true;
     constexpr std::string_view LOOPBACK = "http://127.0.0.1:";
-    if (loopback_http == LoopbackHttp::Refused || !starts_with_nocase(LOOPBACK)) return false;
+    if (loopback_http == LoopbackHttp::Refused || !ascii_starts_with_ignoring_case(url, LOOPBACK))
+        return false;
     // Only a port may follow, so that "http://127.0.0.1:x@elsewhere/" is not taken for loopback.
     const std::string_view rest = url.substr(LOOPBACK.size());
     const std::size_t port_end = std::min(rest.find('/'), rest.size());

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "infra/ascii.hpp"
 #include "infra/result.hpp"
 #include "vips_image/vips_library.hpp"
 
@@ -64,11 +65,9 @@ std::expected<void, std::string> vips_started() {
 }
 
 const Decoder* decoder_for(const std::filesystem::path& image) {
-    std::string extension = image.extension().string();
-    if (extension.empty()) return nullptr;
-    extension.erase(0, 1);
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string dotted = image.extension().string();
+    if (dotted.empty()) return nullptr;
+    const std::string extension = ascii_lower(std::string_view(dotted).substr(1));
     const auto found = std::ranges::find(DECODERS, extension, &Decoder::extension);
     return found == DECODERS.end() ? nullptr : &*found;
 }

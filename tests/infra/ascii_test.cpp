@@ -31,5 +31,36 @@ TEST(AsciiEqualIgnoringCase, LowersOnlyAsciiLettersAndComparesWholeTexts) {
     }
 }
 
+struct PrefixCase {
+    std::string_view text;
+    std::string_view prefix;
+    bool starts;
+};
+
+TEST(AsciiStartsWithIgnoringCase, LowersOnlyAsciiLettersAndNeedsTheWholePrefix) {
+    const PrefixCase cases[] = {
+        {"Bytes=0-1", "bytes=", true},
+        {"HTTPS://host", "https://", true},
+        {"bytes", "bytes=", false},
+        {"", "", true},
+        {"x", "", true},
+        {"\xc3\x89t\xc3\xa9", "\xc3\xa9", false},
+        {"@x", "`", false},
+    };
+    for (const PrefixCase& c : cases) {
+        EXPECT_EQ(ascii_starts_with_ignoring_case(c.text, c.prefix), c.starts)
+            << c.text << " / " << c.prefix;
+    }
+}
+
+TEST(HexDigit, WritesEachValueInTheAskedCase) {
+    constexpr std::string_view LOWER = "0123456789abcdef";
+    constexpr std::string_view UPPER = "0123456789ABCDEF";
+    for (unsigned value = 0; value < 16; ++value) {
+        EXPECT_EQ(hex_digit(value, HexCase::Lower), LOWER[value]) << value;
+        EXPECT_EQ(hex_digit(value, HexCase::Upper), UPPER[value]) << value;
+    }
+}
+
 }  // namespace
 }  // namespace tolvane

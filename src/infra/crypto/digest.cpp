@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "infra/ascii.hpp"
 #include "infra/crypto/library_failure.hpp"
 
 namespace tolvane::crypto {
@@ -84,12 +85,11 @@ template class Hasher<Sha256Digest>;
 template class Hasher<Blake2b512Digest>;
 
 std::string lower_hex(std::string_view bytes) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
     for (const unsigned char byte : bytes) {
-        out += DIGITS[byte >> 4];
-        out += DIGITS[byte & 0x0F];
+        out += hex_digit(byte >> 4, HexCase::Lower);
+        out += hex_digit(byte & 0x0F, HexCase::Lower);
     }
     return out;
 }

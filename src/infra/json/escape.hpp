@@ -6,8 +6,6 @@
 
 namespace tolvane::json {
 
-inline constexpr char HEX_DIGITS[] = "0123456789abcdef";
-
 // The two-character escape of `"`, `\`, line feed, tab or carriage return;
 // empty for any other byte.
 constexpr std::string_view shared_escape(unsigned char c) {

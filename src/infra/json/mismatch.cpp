@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "infra/ascii.hpp"
 #include "infra/json/escape.hpp"
 #include "infra/json/number_text.hpp"
 
@@ -32,8 +33,8 @@ std::string describe_string(std::string_view text) {
             out += "\\0";
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\u{";
-            if (c >= 0x10) out += HEX_DIGITS[c >> 4];
-            out += HEX_DIGITS[c & 0xF];
+            if (c >= 0x10) out += hex_digit(c >> 4, HexCase::Lower);
+            out += hex_digit(c & 0xF, HexCase::Lower);
             out += '}';
         } else {
             out += ch;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "infra/ascii.hpp"
 #include "infra/json/escape.hpp"
 
 namespace tolvane::json {
@@ -152,8 +153,8 @@ void append_quoted(std::string& out, std::string_view text) {
             out += "\\f";
         } else if (c < 0x20) {
             out += "\\u00";
-            out += HEX_DIGITS[c >> 4];
-            out += HEX_DIGITS[c & 0xF];
+            out += hex_digit(c >> 4, HexCase::Lower);
+            out += hex_digit(c & 0xF, HexCase::Lower);
         } else {
             out += static_cast<char>(c);
         }

@@ -1,5 +1,7 @@
 #include "programs/tolvane-mcp/query_string.hpp"
 
+#include "infra/ascii.hpp"
+
 namespace tolvane::mcp {
 
 namespace {
@@ -12,7 +14,6 @@ bool is_unreserved(unsigned char byte) {
 }  // namespace
 
 std::string encode_query_value(std::string_view value) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size());
     for (char c : value) {
@@ -21,8 +22,8 @@ std::string encode_query_value(std::string_view value) {
             out.push_back(c);
         } else {
             out.push_back('%');
-            out.push_back(HEX[byte >> 4]);
-            out.push_back(HEX[byte & 0x0F]);
+            out.push_back(hex_digit(byte >> 4, HexCase::Upper));
+            out.push_back(hex_digit(byte & 0x0F, HexCase::Upper));
         }
     }
     return out;
