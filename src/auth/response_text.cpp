@@ -18,12 +18,6 @@ struct ConverterDeleter {
 };
 using Converter = std::unique_ptr<UConverter, ConverterDeleter>;
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 // ICU's own substitute writes U+001A for some single-byte sets; the caller
 // is promised U+FFFD for every bad sequence.
 void substitute_replacement_character(const void*, UConverterToUnicodeArgs* args, const char*,
@@ -59,12 +53,14 @@ std::optional<std::string> charset_of(std::string_view content_type) {
     for (std::size_t semicolon = content_type.find(';'); semicolon != std::string_view::npos;) {
         std::string_view rest = content_type.substr(semicolon + 1);
         const std::size_t next = rest.find(';');
-        std::string_view parameter = trim(rest.substr(0, next));
+        std::string_view parameter = trim_spaces_and_tabs(rest.substr(0, next));
         semicolon = next == std::string_view::npos ? next : semicolon + 1 + next;
         const std::size_t equals = parameter.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!ascii_equal_ignoring_case(trim(parameter.substr(0, equals)), "charset")) continue;
-        std::string_view value = trim(parameter.substr(equals + 1));
+        if (!ascii_equal_ignoring_case(trim_spaces_and_tabs(parameter.substr(0, equals)),
+                                       "charset"))
+            continue;
+        std::string_view value = trim_spaces_and_tabs(parameter.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (value.empty()) return std::nullopt;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "documents/tiptap_text.hpp"
-#include "infra/ascii.hpp"
+#include "infra/http/server_url.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -29,23 +29,10 @@ std::string url_parser_view(std::string_view text) {
     return view;
 }
 
-// The lower-cased scheme of a URL ("http" of "HTTP://x"), or none when the
-// text is a relative reference.
-std::optional<std::string> scheme_of(std::string_view url) {
-    if (url.empty() || !is_ascii_alpha(url.front())) return std::nullopt;
-    for (std::size_t i = 1; i < url.size(); ++i) {
-        const char c = url[i];
-        if (c == ':') return ascii_lower(url.substr(0, i));
-        if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool is_allowed_link_target(std::string_view target) {
-    const auto scheme = scheme_of(url_parser_view(target));
+    const auto scheme = http::url_scheme_of(url_parser_view(target));
     if (!scheme) return true;
     static constexpr std::array<std::string_view, 3> ALLOWED{"http", "https", "mailto"};
     return std::find(ALLOWED.begin(), ALLOWED.end(), *scheme) != ALLOWED.end();
@@ -53,7 +40,7 @@ bool is_allowed_link_target(std::string_view target) {
 
 bool is_project_image_source(std::string_view source) {
     const std::string path = url_parser_view(source);
-    if (path.empty() || scheme_of(path)) return false;
+    if (path.empty() || http::url_scheme_of(path)) return false;
     if (path.front() == '/' || path.front() == '\\') return false;
     std::size_t start = 0;
     while (start <= path.size()) {

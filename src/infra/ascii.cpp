@@ -21,6 +21,13 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view trim_spaces_and_tabs(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 bool ascii_starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     return ascii_equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }

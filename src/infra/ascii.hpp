@@ -30,6 +30,10 @@ std::string ascii_lower(std::string_view text);
 // Whether `a` and `b` are equal once A–Z are lowered in both.
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
 
+// `text` without the spaces and tabs at either end (the blanks that header
+// values and key=value lines allow); other white space stays.
+std::string_view trim_spaces_and_tabs(std::string_view text);
+
 // Whether `text` begins with `prefix` once A–Z are lowered in both.
 bool ascii_starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 

@@ -4,14 +4,10 @@
 #include <array>
 #include <optional>
 
+#include "infra/ascii.hpp"
+
 namespace tolvane::log {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 std::optional<LevelFilter> parse_level(std::string_view text) {
     static constexpr std::array<std::pair<std::string_view, LevelFilter>, 6> NAMES{{
@@ -56,7 +52,7 @@ LogFilter::Parsed LogFilter::parse(std::string_view directives) {
     LogFilter& filter = parsed.filter;
     while (true) {
         size_t comma = directives.find(',');
-        std::string_view entry = trim(directives.substr(0, comma));
+        std::string_view entry = trim_spaces_and_tabs(directives.substr(0, comma));
         if (!entry.empty()) {
             size_t equals = entry.find('=');
             if (equals == std::string_view::npos) {
@@ -66,8 +62,8 @@ LogFilter::Parsed LogFilter::parse(std::string_view directives) {
                     parsed.invalid_entries.emplace_back(entry);
                 }
             } else {
-                std::string_view target = trim(entry.substr(0, equals));
-                auto level = parse_level(trim(entry.substr(equals + 1)));
+                std::string_view target = trim_spaces_and_tabs(entry.substr(0, equals));
+                auto level = parse_level(trim_spaces_and_tabs(entry.substr(equals + 1)));
                 if (level && valid_target(target)) {
                     // A later entry for the same target replaces the earlier one.
                     std::erase_if(filter.m_targets,

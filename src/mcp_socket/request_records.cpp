@@ -6,9 +6,7 @@ namespace tolvane::mcp_socket {
 namespace {
 
 std::string ascii_lower_trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return ascii_lower(text);
+    return ascii_lower(trim_spaces_and_tabs(text));
 }
 
 }  // namespace

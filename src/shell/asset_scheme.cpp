@@ -25,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 std::optional<std::uint64_t> parse_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::uint64_t value = 0;
@@ -131,20 +125,20 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 RangeRequest parse_range_header(std::string_view header, std::uint64_t size) {
     constexpr std::string_view UNIT = "bytes=";
-    header = trim(header);
+    header = trim_spaces_and_tabs(header);
     if (!ascii_starts_with_ignoring_case(header, UNIT)) return {};
     std::string_view set = header.substr(UNIT.size());
     RangeRequest request{.kind = RangeRequest::Kind::Unsatisfiable, .ranges = {}};
     bool any = false;
     while (true) {
         const std::size_t comma = set.find(',');
-        const std::string_view range_text = trim(set.substr(0, comma));
+        const std::string_view range_text = trim_spaces_and_tabs(set.substr(0, comma));
         set = comma == std::string_view::npos ? std::string_view() : set.substr(comma + 1);
         if (!range_text.empty()) {
             const std::size_t dash = range_text.find('-');
             if (dash == std::string_view::npos) return {};
-            const std::string_view from = trim(range_text.substr(0, dash));
-            const std::string_view to = trim(range_text.substr(dash + 1));
+            const std::string_view from = trim_spaces_and_tabs(range_text.substr(0, dash));
+            const std::string_view to = trim_spaces_and_tabs(range_text.substr(dash + 1));
             any = true;
             if (from.empty()) {
                 // "-n": the last n bytes.

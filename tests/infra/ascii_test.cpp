@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -51,6 +52,19 @@ TEST(AsciiStartsWithIgnoringCase, LowersOnlyAsciiLettersAndNeedsTheWholePrefix) 
         EXPECT_EQ(ascii_starts_with_ignoring_case(c.text, c.prefix), c.starts)
             << c.text << " / " << c.prefix;
     }
+}
+
+TEST(TrimSpacesAndTabs, TakesOnlySpacesAndTabsFromEitherEnd) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {" \tcharset=utf-8\t ", "charset=utf-8"},
+        {"a b", "a b"},
+        {" \t ", ""},
+        {"", ""},
+        // Line ends and other white space are no blanks here.
+        {"\r\nx\n", "\r\nx\n"},
+    };
+    for (const auto& [text, trimmed] : cases)
+        EXPECT_EQ(trim_spaces_and_tabs(text), trimmed) << text;
 }
 
 TEST(HexDigit, WritesEachValueInTheAskedCase) {

@@ -24,19 +24,6 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
     return std::nullopt;
 }
 
-// The scheme before the first ":", or nothing when the text does not start
-// with one (then it is a relative reference, which has no base here).
-std::optional<std::string> scheme_of(std::string_view text) {
-    if (text.empty() || !is_ascii_alpha(text[0])) return std::nullopt;
-    std::string scheme;
-    for (char c : text) {
-        if (c == ':') return scheme;
-        if (!is_ascii_alphanumeric(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-        scheme += ascii_lower(c);
-    }
-    return std::nullopt;
-}
-
 // ---- IPv4 -----------------------------------------------------------------
 
 // One dotted part: decimal, "0x" hexadecimal or "0" octal; nothing when it
@@ -317,7 +304,7 @@ bool is_loopback_host(std::string_view host) {
 }
 
 std::expected<ServerUrl, UrlError> parse_server_url(std::string_view text) {
-    const auto scheme = scheme_of(text);
+    const auto scheme = url_scheme_of(text);
     if (!scheme) return invalid("relative URL without a base");
     if (!is_supported(*scheme)) {
         return Failure(UrlError{UrlError::Kind::UnsupportedScheme, *scheme});
@@ -371,6 +358,17 @@ std::expected<ServerUrl, UrlError> parse_server_url(std::string_view text) {
     }
     url.path = parse_path(path);
     return url;
+}
+
+std::optional<std::string> url_scheme_of(std::string_view text) {
+    if (text.empty() || !is_ascii_alpha(text[0])) return std::nullopt;
+    std::string scheme;
+    for (char c : text) {
+        if (c == ':') return scheme;
+        if (!is_ascii_alphanumeric(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+        scheme += ascii_lower(c);
+    }
+    return std::nullopt;
 }
 
 }  // namespace tolvane::http

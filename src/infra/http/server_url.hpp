@@ -58,6 +58,11 @@ struct UrlError {
 
 std::expected<ServerUrl, UrlError> parse_server_url(std::string_view text);
 
+// The lower-cased scheme before the first ":" ("http" of "HTTP://x"), or
+// nothing when the text does not start with one: then it is a relative
+// reference.
+std::optional<std::string> url_scheme_of(std::string_view text);
+
 // Whether a parsed host is this machine: "localhost", an IPv4 address in
 // 127.0.0.0/8 or [::1]. It reads the parser's serialised form, so "LocalHost",
 // "127.1" and "[0::1]" are this machine and "localhost.example.com" is not.
