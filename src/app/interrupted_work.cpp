@@ -28,7 +28,6 @@ void sweep_exports() {
                {{"work_folders", swept.work_folders}, {"part_files", swept.part_files}});
 }
 
-// The project's renders; the ComfyUI prompts they kept are added to `prompts`.
 void sweep_removals() {
     if (const std::size_t removed = project::sweep_interrupted_removals(); removed > 0) {
         log::write(log::Level::Info, "project",
@@ -36,6 +35,7 @@ void sweep_removals() {
     }
 }
 
+// The project's renders; the ComfyUI prompts they kept are added to `prompts`.
 void sweep_renders(const std::string& project_id, std::chrono::system_clock::time_point started_at,
                    std::vector<std::string>& prompts) {
     auto swept = storyboard::sweep_interrupted_renders(project_id, started_at);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "infra/ascii.hpp"
 #include "infra/crypto/digest.hpp"
 #include "infra/keyed_locks.hpp"
 #include "infra/paths.hpp"
@@ -70,7 +71,8 @@ std::string read_only_uri(const std::filesystem::path& path) {
     for (const char c : path.string()) {
         if (c == '%' || c == '?' || c == '#') {
             uri += '%';
-            uri += crypto::lower_hex(std::string_view(&c, 1));
+            uri += hex_digit(static_cast<unsigned char>(c) >> 4, HexCase::Upper);
+            uri += hex_digit(static_cast<unsigned char>(c) & 0x0F, HexCase::Upper);
         } else {
             uri += c;
         }
