@@ -22,7 +22,7 @@ PreviousParagraphs read_previous_paragraphs(std::optional<std::string_view> prev
     for (OutlineParagraph& paragraph : *outline) {
         const std::string_view trimmed = trim_text(paragraph.text);
         if (trimmed.empty()) continue;
-        previous.ids_by_text[std::string(trimmed)].push_back(std::move(paragraph.id));
+        previous.by_text[std::string(trimmed)].push_back({std::move(paragraph.id), paragraph.node});
         if (auto& segments = paragraph.segments) {
             previous.split_run_starts.insert(segments->front());
             previous.longest_split_run = std::max(previous.longest_split_run, segments->size());
@@ -71,17 +71,18 @@ std::vector<Block> rejoin_split_paragraphs(std::vector<Block> blocks,
     return joined;
 }
 
-std::string ParagraphIdAssigner::top_level(std::string_view plain_text) {
+TopLevelId ParagraphIdAssigner::top_level(std::string_view plain_text) {
     const std::string_view trimmed = trim_text(plain_text);
-    if (!trimmed.empty() && !m_previous.ids_by_text.empty()) {
-        const auto queue = m_previous.ids_by_text.find(std::string(trimmed));
-        while (queue != m_previous.ids_by_text.end() && !queue->second.empty()) {
-            std::string candidate = std::move(queue->second.front());
+    if (!trimmed.empty() && !m_previous.by_text.empty()) {
+        const auto queue = m_previous.by_text.find(std::string(trimmed));
+        while (queue != m_previous.by_text.end() && !queue->second.empty()) {
+            PreviousParagraph candidate = std::move(queue->second.front());
             queue->second.pop_front();
-            if (!candidate.empty() && m_used.insert(candidate).second) return candidate;
+            if (!candidate.id.empty() && m_used.insert(candidate.id).second)
+                return {std::move(candidate.id), candidate.node};
         }
     }
-    return fresh();
+    return {fresh(), {}};
 }
 
 }  // namespace tolvane::project::tiptap

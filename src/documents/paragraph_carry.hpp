@@ -16,9 +16,22 @@
 
 namespace tolvane::project::tiptap {
 
+struct PreviousParagraph {
+    std::string id;
+    std::string_view node;  // its node's JSON text, in the previous sidecar's text
+};
+
+// The id a top-level paragraph is written with and, when that id is a previous
+// paragraph's, that paragraph's node.
+struct TopLevelId {
+    std::string id;
+    std::string_view previous_node;  // empty for a fresh id
+};
+
+// Views into the previous sidecar's text: valid while that text lives.
 struct PreviousParagraphs {
-    // Trimmed paragraph text -> its previous ids, first in first out.
-    std::unordered_map<std::string, std::deque<std::string>> ids_by_text;
+    // Trimmed paragraph text -> its previous paragraphs, first in first out.
+    std::unordered_map<std::string, std::deque<PreviousParagraph>> by_text;
     // The part texts of each previous paragraph that hard breaks split.
     std::set<std::vector<std::string>> split_runs;
     std::set<std::string> split_run_starts;
@@ -40,7 +53,7 @@ class ParagraphIdAssigner {
 public:
     explicit ParagraphIdAssigner(PreviousParagraphs& previous) : m_previous(previous) {}
 
-    std::string top_level(std::string_view plain_text);
+    TopLevelId top_level(std::string_view plain_text);
     std::string fresh() { return new_paragraph_id(m_used); }
 
 private:

@@ -66,6 +66,7 @@ struct NodeSummary {
     std::string plain;
     std::optional<std::string> paragraph_id;
     std::optional<std::vector<std::string>> segments;
+    std::string_view source;  // the object's text
 };
 
 // An object or array being read.
@@ -81,6 +82,7 @@ struct Frame {
     std::optional<ContentSummary> content;
     ContentSummary folded;                     // an array that collects
     std::vector<OutlineParagraph> paragraphs;  // the root's content array
+    std::size_t begin = 0;                     // where its text starts
 };
 
 // A value just read, before it is handed to its holder.
@@ -119,8 +121,8 @@ void fold_into(Frame& array, Value&& value) {
     NodeSummary& node = value.node;
     if (array.root_content) {
         if (node.paragraph_id)
-            array.paragraphs.push_back(
-                {std::move(*node.paragraph_id), std::move(node.plain), std::move(node.segments)});
+            array.paragraphs.push_back({std::move(*node.paragraph_id), std::move(node.plain),
+                                        std::move(node.segments), node.source});
         return;
     }
     std::string& plain = array.folded.plain;
@@ -228,6 +230,7 @@ private:
             const bool collects = c == '[' && !m_stack.empty() && m_stack.back().is_object &&
                                   m_stack.back().slot == Slot::Content;
             m_stack.push_back(Frame{c == '{', collects, collects && m_stack.size() == 1});
+            m_stack.back().begin = m_at - 1;
             skip_space();
             if (peek() == (c == '{' ? '}' : ']')) {
                 ++m_at;
@@ -261,6 +264,7 @@ private:
         } else if (frame.is_object) {
             m_value.kind = Value::Kind::Object;
             summarise(frame, m_value.node);
+            m_value.node.source = m_text.substr(frame.begin, m_at - frame.begin);
         } else {
             m_value.kind = Value::Kind::Array;
             m_value.folded = std::move(frame.folded);

@@ -23,6 +23,9 @@ struct OutlineParagraph {
     // The plain texts between its hard breaks, when hard breaks split it into
     // parts that are all non-blank.
     std::optional<std::vector<std::string>> segments;
+    // The paragraph's whole node as it stands in the sidecar's text (a view into
+    // the text given, valid while it lives).
+    std::string_view node;
 };
 
 // The top-level nodes of "content" that are paragraphs with a string id, in

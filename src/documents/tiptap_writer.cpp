@@ -1,5 +1,6 @@
 #include "documents/tiptap_writer.hpp"
 
+#include "documents/kept_paragraph.hpp"
 #include "documents/tiptap_text.hpp"
 #include "infra/json/codec.hpp"
 
@@ -215,10 +216,14 @@ WrittenDocument write_tiptap_document(const std::vector<Block>& blocks, Paragrap
             continue;
         }
         std::string text = plain_text(paragraph->content);
-        std::string id = ids.top_level(text);
-        writer.top_level_paragraph(*paragraph, id);
+        TopLevelId id = ids.top_level(text);
+        if (auto kept = kept_paragraph_json(*paragraph, id.previous_node, id.id)) {
+            written.json += *kept;
+        } else {
+            writer.top_level_paragraph(*paragraph, id.id);
+        }
         if (!trim_text(text).empty())
-            written.paragraphs.push_back({std::move(id), std::move(text)});
+            written.paragraphs.push_back({std::move(id.id), std::move(text)});
     }
     written.json += R"(],"type":"doc"})";
     return written;

@@ -343,6 +343,79 @@ TEST(MarkdownToTiptap, RejoinTakesTheLongestRunAndOnlyWholeRuns) {
     EXPECT_EQ(conversion.paragraphs[2].text, "y");
 }
 
+json marked(std::string value, json marks) {
+    json node = text(std::move(value));
+    node["marks"] = std::move(marks);
+    return node;
+}
+json mark(std::string type, json attrs = nullptr) {
+    json node{{"type", std::move(type)}};
+    if (!attrs.is_null()) node["attrs"] = std::move(attrs);
+    return node;
+}
+
+struct KeptNodeCase {
+    std::string name;
+    json previous_content;  // of the first paragraph, "p_A"
+    std::string line;       // the first paragraph's line in the changed markdown
+    bool kept;              // its whole previous node, or only its id
+};
+
+// Another program fixed a typo in the second paragraph; the first paragraph keeps
+// what its markdown cannot say (colours, a highlight's colour, a link's target)
+// while the markdown still says the same of it.
+TEST(MarkdownToTiptap, AParagraphMarkdownSaysTheSameOfKeepsItsWholePreviousNode) {
+    const json red = mark("textStyle", {{"color", "#e03131"}});
+    const std::vector<KeptNodeCase> cases{
+        {"a coloured word",
+         {text("The "), marked("red", {red}), text(" door.")},
+         "The red door.",
+         true},
+        {"a colour over part of a bold run",
+         {marked("bo", {mark("bold")}), marked("ld", {mark("bold"), red})},
+         "**bold**",
+         true},
+        {"a highlight's colour",
+         {marked("bright", {mark("highlight", {{"color", "#ffec99"}})})},
+         "==bright==",
+         true},
+        {"a link's target and rel",
+         {marked("go", {mark("link", {{"href", "https://example.com"},
+                                      {"target", "_blank"},
+                                      {"rel", "noopener"}})})},
+         "[go](https://example.com)",
+         true},
+        {"a bold word the other program made plain",
+         {marked("word", {mark("bold"), red})},
+         "word",
+         false},
+        {"a word the other program made bold", {marked("word", {red})}, "**word**", false},
+        {"a link the other program pointed elsewhere",
+         {marked("go", {mark("link", {{"href", "https://example.com"}, {"target", "_blank"}})})},
+         "[go](https://example.org)",
+         false},
+    };
+    for (const auto& [name, content, line, kept] : cases) {
+        const json previous_first = previous_para("p_A", content);
+        const json previous =
+            previous_doc({previous_first, previous_para("p_B", {text("A tpyo here.")})});
+        const auto conversion = markdown_to_tiptap(line + "\nA typo here.\n", previous.dump());
+        const json document = document_of(conversion);
+        EXPECT_EQ(conversion.json, tolvane::json::write_compact(document)) << name;
+        const json& first = document["content"][0];
+        EXPECT_EQ(first["attrs"]["id"], "p_A") << name;
+        if (kept) {
+            EXPECT_EQ(first, previous_first) << name;
+        } else {
+            json converted = document_of(markdown_to_tiptap(line, std::nullopt))["content"][0];
+            converted["attrs"]["id"] = "p_A";
+            EXPECT_EQ(first, converted) << name;
+        }
+        EXPECT_EQ(document["content"][1]["content"], json::array({text("A typo here.")})) << name;
+        EXPECT_NE(document["content"][1]["attrs"]["id"], "p_B") << name;
+    }
+}
+
 TEST(HardBreakSegments, SplitsOnlyIntoNonBlankParts) {
     const std::vector<std::pair<json, std::optional<std::vector<std::string>>>> cases{
         {previous_para("p", {text("a"), hard_break(), text("b"), text("c")}),
