@@ -18,8 +18,8 @@ export interface FollowedDocument<Answer> {
   whenWritten(): Promise<void>;
   /** Shows the agent's version in place of the view's (which has nothing unsaved). */
   reload(answer: Answer): void;
-  /** Writes the view's edits over the agent's version now. */
-  keepEdits(): void;
+  /** Writes the view's edits over the agent's version (read in `answer`) now. */
+  keepEdits(answer: Answer): void;
 }
 
 export type AgentEditOutcome = "unchanged" | "reloaded" | "kept-edits";
@@ -72,7 +72,7 @@ export class AgentEditFollower<Answer> {
       const outcome = agentEditOutcome(document.textOf(answer.data), document.knownText(), document.hasUnsavedEdits());
       if (outcome === "reloaded") document.reload(answer.data);
       if (outcome === "kept-edits") {
-        document.keepEdits();
+        document.keepEdits(answer.data);
         this.#notify(keptEditsMessage(this.#fileName));
       }
       return;

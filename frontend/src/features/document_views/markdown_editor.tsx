@@ -2,11 +2,10 @@
 // mode, the audio pane. Both panes stay mounted once created; the hidden one takes no input.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import type { Editor } from "@tiptap/core";
-import { getFileContentWithJson } from "../../bindings/commands";
 import { useEditorMode } from "../frame/editor_mode_context";
 import type { FileViewerProps } from "./file_viewer_props";
 import { failureMessage, userMessage } from "../shell/error_sentences";
-import { RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
+import { openRichTextFile, RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
 import { insertParagraphAfter, splitParagraph } from "./paragraph_edits";
 import { useCaretRequest } from "./route_caret";
 import { ViewError, ViewLoading } from "../../ui/view_states";
@@ -59,15 +58,15 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
     setLoad({ state: "loading" });
     setSnapshot(null);
     setAudioMounted(false);
-    getFileContentWithJson(projectId, filePath).then(
+    openRichTextFile(projectId, filePath).then(
       (result) => {
         if (!live) return console.log(`[MarkdownEditor] Load discarded (stale): path=${filePath} loadId=${loadId}`);
         if (result.status === "error") {
           console.error(`[MarkdownEditor] Load failed: path=${filePath} loadId=${loadId}`);
           return setLoad({ state: "error", message: failureMessage(result) });
         }
-        console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${result.data.has_json}`);
-        const file = richTextFile(projectId, filePath, result.data);
+        const file = result.data;
+        console.log(`[MarkdownEditor] Load complete: path=${filePath} loadId=${loadId} hasJson=${file.jsonContent !== null} unsaved=${file.unsavedEdits === true}`);
         loadedText.current = file.jsonContent ?? file.content;
         if (mode.current === "audio" && file.jsonContent !== null) {
           setSnapshot(file.jsonContent);

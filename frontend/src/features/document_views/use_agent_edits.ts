@@ -24,7 +24,7 @@ export function useAgentEdits<Answer>(projectId: string, fileName: string, activ
           hasUnsavedEdits: () => latest.current.hasUnsavedEdits(),
           whenWritten: () => latest.current.whenWritten(),
           reload: (answer) => latest.current.reload(answer),
-          keepEdits: () => latest.current.keepEdits(),
+          keepEdits: (answer) => latest.current.keepEdits(answer),
         },
         fileName,
         (message) => ToastService.show(message, 8000),
@@ -62,14 +62,18 @@ export function useEditorAgentEdits({ projectId, filePath, fileName, loaded, sav
   useAgentEdits<FileContentWithJsonResponse>(projectId, fileName || filePath, loaded !== null, {
     read: () => getFileContentWithJson(projectId, filePath),
     textOf: (answer) => answer.content,
-    knownText: () => saver.current?.lastWritten?.markdownContent ?? loaded?.content ?? "",
+    knownText: () => saver.current?.diskText ?? loaded?.content ?? "",
     hasUnsavedEdits: () => saver.current?.isDirty ?? false,
     whenWritten: () => saver.current?.whenWritten() ?? NOTHING_WRITTEN,
     reload: (answer) => {
       reload(answer);
       setRevision((count) => count + 1);
     },
-    keepEdits: () => writeKeptEdits(saver.current),
+    keepEdits: (answer) => {
+      // The agent's change is told of here; the save that follows need not report it again.
+      saver.current?.acknowledgeDiskText(answer.content);
+      writeKeptEdits(saver.current);
+    },
   });
   return revision;
 }

@@ -29,7 +29,7 @@ import { jsonToMarkdown } from "./markdown/json_to_markdown";
 import { markdownWorker } from "./markdown/markdown_worker_protocol";
 import { PasteHandling } from "./paste_handling";
 import { scanReferences } from "./reference_scan";
-import { closedSaveToast, DocumentSaveController, type FlushSave, type SaveStatus } from "./save_controller";
+import { closedSaveToast, DocumentSaveController, outsideChangeToast, type FlushSave, type SaveStatus } from "./save_controller";
 import { placeCaretAtMarkdownOffset, type CaretRequest } from "./source_offsets";
 import "./editor.css";
 
@@ -57,9 +57,15 @@ export interface RichTextEditorProps {
   saveControllerRef?: MutableRefObject<DocumentSaveController | null>;
   /** Where to put the caret once the content is shown, as an offset into the document's markdown. */
   caret?: CaretRequest | null;
+  /** The file's text on disk; each save first checks that another program has not changed it. */
+  diskText?: string;
+  /** The content holds edits that are not on disk yet (a closed view's), to be saved as if typed. */
+  unsavedEdits?: boolean;
 }
 
 const LOG_TAG = "[TiptapEditor]";
+/** The pending-save registry's kind for these editors' saves. */
+export const RICH_TEXT_SAVES = "tiptap";
 const NO_HANDLES: HandleItem[] = [];
 
 type Overlay = "Loading content..." | "Processing large paste..." | null;
@@ -107,6 +113,8 @@ export function RichTextEditor({
   flushSaveRef,
   saveControllerRef,
   caret = null,
+  diskText,
+  unsavedEdits = false,
 }: RichTextEditorProps) {
   const [overlay, setOverlay] = useState<Overlay>(hasContent(jsonContent, content) ? "Loading content..." : null);
   const [saveError, setSaveError] = useState<Failure | null>(null);
@@ -207,12 +215,13 @@ export function RichTextEditor({
       nextFrame(() => {
         if (editor.isDestroyed) return;
         setLoadedContent(editor, document);
-        controller.current?.markClean();
+        if (unsavedEdits) controller.current?.noteEdit();
+        else controller.current?.markClean();
         setOverlay(null);
         setContentShown(true);
       }),
     );
-  }, [editor, jsonContent, content, projectId, filePath]);
+  }, [editor, jsonContent, content, projectId, filePath, unsavedEdits]);
 
   // Each new request is served once, after the loaded content is in place.
   const caretId = caret?.id;
@@ -228,7 +237,7 @@ export function RichTextEditor({
     const save = new DocumentSaveController({
       projectId,
       filePath,
-      registryKind: "tiptap",
+      registryKind: RICH_TEXT_SAVES,
       logTag: LOG_TAG,
       verboseLogging: true,
       serialize: async () => {
@@ -246,6 +255,7 @@ export function RichTextEditor({
       onAfterSave: () => owner.current.onAfterSave?.(),
       onWritten: ({ markdownContent }, writtenPath) => scanReferences(projectId, writtenPath, markdownContent),
       onClosedSaveFailed: closedSaveToast,
+      ...(diskText === undefined ? {} : { diskCheck: { loaded: diskText, onOverwrite: outsideChangeToast } }),
     });
     controller.current = save;
     const noteEdit = () => save.noteEdit();

@@ -4,7 +4,7 @@
 // says so and tries again on its own, backing off while the failure lasts, so edits are
 // never dropped, also after the view that made them has closed. A rename of the file moves
 // the saving with it (document_moves).
-import { saveFileWithDualFormat } from "../../bindings/commands";
+import { getFileContent, saveFileWithDualFormat } from "../../bindings/commands";
 import { fileNameOf } from "../shell/path_names";
 import { type Failure, thrownFailure } from "../../ipc/command_failure";
 import { failureOf, failureSentence } from "../shell/error_sentences";
@@ -24,6 +24,15 @@ export function closedSaveToast(failure: Failure, filePath: string): void {
   ToastService.show(`Could not save ${fileNameOf(filePath)}: ${failureSentence(failure)} Retrying…`, 6000);
 }
 
+/** What a view tells the writer when a save wrote their edits over another program's change of the file. */
+export function outsideChangeMessage(fileName: string): string {
+  return `Another program changed ${fileName} while you had unsaved edits. Your edits were kept and replaced that change.`;
+}
+
+export function outsideChangeToast(filePath: string): void {
+  ToastService.show(outsideChangeMessage(fileNameOf(filePath)), 8000);
+}
+
 /** A document as its editor JSON and its text (markdown, or Fountain for a screenplay). */
 export interface SerializedDocument {
   jsonContent: string;
@@ -40,6 +49,25 @@ export interface SaveClock {
 /** Saves at once; answers the pending write, or nothing when there is nothing to save.
  *  The write rejects when it fails (the edits stay dirty and are tried again). */
 export type FlushSave = () => Promise<void> | undefined;
+
+/** Checks, before each write, that the file still holds what the view loaded or last wrote. */
+export interface DiskCheck<S> {
+  /** The text the view loaded, or the one on disk under edits it took over. */
+  loaded: string;
+  /** The file's text now; rejects when it cannot be read (a file that is gone is written again without a word). */
+  read: (filePath: string) => Promise<string>;
+  /** The text a snapshot puts in the file. */
+  textOf: (snapshot: S) => string;
+  /** Another program changed the file since; the view's edits are written over its change. */
+  onOverwrite: (filePath: string) => void;
+}
+
+/** What a closed view left unsaved, taken over by a view opened on the same file. */
+export interface TakenOverEdits<S> {
+  snapshot: S;
+  /** The text on disk the edits were made on, when the closed view knew it. */
+  diskText: string | null;
+}
 
 export interface SaveControllerOptions<S> {
   projectId: string;
@@ -67,6 +95,7 @@ export interface SaveControllerOptions<S> {
   maxRetryMs?: number;
   clock?: SaveClock;
   register?: typeof registerPendingSave;
+  diskCheck?: DiskCheck<S>;
 }
 
 export const SAVE_DEBOUNCE_MS = 2000;
@@ -84,6 +113,8 @@ interface Snapshot<S> {
   sequence: number;
   serialized: S;
 }
+
+const keyOf = (kind: string, projectId: string, filePath: string) => `${kind}:${projectId}:${filePath}`;
 
 export class SaveController<S> implements MovableDocument {
   readonly #options: SaveControllerOptions<S>;
@@ -106,12 +137,39 @@ export class SaveController<S> implements MovableDocument {
   // What the closed view left unsaved: written until a write lands.
   #closing: Snapshot<S> | null = null;
   #lastWritten: S | null = null;
+  // The file's text as this view last read or wrote it.
+  #diskText: string | null;
+  // Closed views whose edits are not on disk yet, so that a view opened on the same file
+  // shows those edits instead of the older text on disk.
+  static readonly #closed = new Map<string, SaveController<unknown>>();
+
+  /**
+   * Takes over what a closed view of `filePath` left unsaved: its retries stop, and the
+   * caller shows and saves the edits. Waits for a write of them already on its way, and
+   * answers null when that write landed or no closed view has anything left to write.
+   */
+  static async takeOverClosed<S>(registryKind: string, projectId: string, filePath: string): Promise<TakenOverEdits<S> | null> {
+    const key = keyOf(registryKind, projectId, filePath);
+    const closed = SaveController.#closed.get(key) as SaveController<S> | undefined;
+    if (closed === undefined) return null;
+    SaveController.#closed.delete(key);
+    closed.#cancelTimer();
+    closed.#takenOver = true;
+    await closed.#queue;
+    const pending = closed.#closing;
+    if (pending === null) return null;
+    closed.#closing = null;
+    closed.#leave();
+    return { snapshot: pending.serialized, diskText: closed.#diskText };
+  }
+  #takenOver = false;
 
   constructor(options: SaveControllerOptions<S>) {
     this.#options = options;
     this.#clock = options.clock ?? SYSTEM_CLOCK;
     this.#path = options.filePath;
     this.#retryDelay = this.#firstRetryDelay();
+    this.#diskText = options.diskCheck?.loaded ?? null;
     this.#unregister = this.#register();
   }
 
@@ -125,6 +183,16 @@ export class SaveController<S> implements MovableDocument {
 
   get isDirty(): boolean {
     return this.#dirty;
+  }
+
+  /** The file's text as this view last loaded or wrote it; null without a disk check. */
+  get diskText(): string | null {
+    return this.#diskText;
+  }
+
+  /** The view has dealt with this text on disk (an agent's change it writes over): no save reports it again. */
+  acknowledgeDiskText(text: string): void {
+    if (this.#diskText !== null) this.#diskText = text;
   }
 
   // What was typed so far is written first, under the old name, and the rename takes it
@@ -202,6 +270,7 @@ export class SaveController<S> implements MovableDocument {
     if (this.#dirty) {
       this.#log(`Unmount save (unsaved changes): path=${this.#path}`);
       this.#closing = this.#snapshot(this.#options.serializeSync());
+      SaveController.#closed.set(this.#key(), this as SaveController<unknown>);
       this.#writeClosing().catch(() => {});
       return;
     }
@@ -224,6 +293,8 @@ export class SaveController<S> implements MovableDocument {
       },
       (error: unknown) => {
         console.error(`${this.#options.logTag} Unmount save failed:`, error);
+        // The view opened on the file since shows the edits and saves them itself.
+        if (this.#takenOver) throw error;
         this.#options.onClosedSaveFailed?.(failureOf(error), this.#path);
         // A flush may have tried meanwhile; one retry waits, not one per attempt.
         this.#cancelTimer();
@@ -273,9 +344,11 @@ export class SaveController<S> implements MovableDocument {
   #write({ sequence, serialized }: Snapshot<S>): Promise<boolean> {
     const run = async (): Promise<boolean> => {
       if (sequence < this.#written) return false;
+      await this.#checkDisk();
       await this.#options.write(serialized, this.#path);
       this.#written = sequence;
       this.#lastWritten = serialized;
+      if (this.#diskText !== null) this.#diskText = this.#options.diskCheck?.textOf(serialized) ?? null;
       return true;
     };
     const write = this.#queue.then(run);
@@ -286,11 +359,26 @@ export class SaveController<S> implements MovableDocument {
     return write;
   }
 
+  // A file monitor would see the change sooner; reading before each write is the least that
+  // keeps another program's change from vanishing unannounced.
+  async #checkDisk(): Promise<void> {
+    const check = this.#options.diskCheck;
+    if (check === undefined || this.#diskText === null) return;
+    const onDisk = await check.read(this.#path).catch(() => null);
+    if (onDisk === null || onDisk === this.#diskText) return;
+    this.#diskText = onDisk;
+    check.onOverwrite(this.#path);
+  }
+
+  #key(): string {
+    return keyOf(this.#options.registryKind, this.#options.projectId, this.#path);
+  }
+
   // The entry stays in the pending-save registry and among the movable documents until the
   // view has closed and its edits are on disk.
   #register(): () => void {
     const { projectId, registryKind } = this.#options;
-    const offPending = (this.#options.register ?? registerPendingSave)(`${registryKind}:${projectId}:${this.#path}`, this.flush, () => this.#dirty || this.#closing !== null);
+    const offPending = (this.#options.register ?? registerPendingSave)(keyOf(registryKind, projectId, this.#path), this.flush, () => this.#dirty || this.#closing !== null);
     const offMovable = registerMovableDocument(this);
     return () => {
       offPending();
@@ -299,13 +387,20 @@ export class SaveController<S> implements MovableDocument {
   }
 
   #leave(): void {
+    if (SaveController.#closed.get(this.#key()) === (this as SaveController<unknown>)) SaveController.#closed.delete(this.#key());
+    if (this.#left) return;
     this.#left = true;
     this.#unregister();
   }
 
   #moveTo(path: string): void {
     this.#log(`Moved: path=${this.#path} → ${path}`);
+    const closedKey = this.#key();
     this.#path = path;
+    if (SaveController.#closed.get(closedKey) === (this as SaveController<unknown>)) {
+      SaveController.#closed.delete(closedKey);
+      SaveController.#closed.set(this.#key(), this as SaveController<unknown>);
+    }
     if (this.#left) return;
     this.#unregister();
     this.#unregister = this.#register();
@@ -357,17 +452,27 @@ export class SaveController<S> implements MovableDocument {
   }
 }
 
-export interface DocumentSaveOptions extends Omit<SaveControllerOptions<SerializedDocument>, "write"> {
+export interface DocumentSaveOptions extends Omit<SaveControllerOptions<SerializedDocument>, "write" | "diskCheck"> {
   /** Called with each snapshot once it is on disk, under the path it was written to. */
   onWritten?: (snapshot: SerializedDocument, filePath: string) => void;
+  /** Checks the text on disk before each write; the file is read as its text. */
+  diskCheck?: Pick<DiskCheck<SerializedDocument>, "loaded" | "onOverwrite">;
+}
+
+async function readText(projectId: string, filePath: string): Promise<string> {
+  const result = await getFileContent(projectId, filePath);
+  if (result.status === "error") throw thrownFailure(result);
+  return result.data.content;
 }
 
 /** A document saved as its editor JSON and its text together with one command. */
 export class DocumentSaveController extends SaveController<SerializedDocument> {
   constructor(options: DocumentSaveOptions) {
-    const { projectId, onWritten } = options;
+    const { onWritten, diskCheck, ...rest } = options;
+    const { projectId } = options;
     super({
-      ...options,
+      ...rest,
+      ...(diskCheck === undefined ? {} : { diskCheck: { ...diskCheck, read: (filePath) => readText(projectId, filePath), textOf: (snapshot) => snapshot.markdownContent } }),
       write: async (snapshot, filePath) => {
         const result = await saveFileWithDualFormat(projectId, filePath, snapshot.jsonContent, snapshot.markdownContent);
         if (result.status === "error") throw thrownFailure(result);

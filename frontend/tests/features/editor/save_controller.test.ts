@@ -322,3 +322,31 @@ describe("save controller", () => {
     expect(s.written).toEqual(["flushed\n"]);
   });
 });
+
+describe("a view opened on a file whose closed view still has edits to write", () => {
+  const takeOver = () => DocumentSaveController.takeOverClosed<SerializedDocument>("tiptap", "p1", "Chapter.md");
+
+  it("takes the edits over: the closed view stops trying and leaves the registry to the new view", async () => {
+    const closedFailures: Failure[] = [];
+    const s = (current = setup({ failures: Number.POSITIVE_INFINITY, onClosedSaveFailed: (failure) => closedFailures.push(failure) }));
+    s.edit("typed on a full disk");
+    s.controller.dispose();
+    await settle();
+    const taken = await takeOver();
+    expect(taken?.snapshot.markdownContent).toBe("typed on a full disk\n");
+    expect(s.registered.has(KEY)).toBe(false);
+    s.disk.failures = 0;
+    await s.clock.advance(120000);
+    expect(s.attempts).toHaveLength(1);
+    expect(closedFailures).toHaveLength(1);
+    expect(await takeOver()).toBeNull();
+  });
+
+  it("finds nothing to take over when the closing write on its way lands", async () => {
+    const s = (current = setup());
+    s.edit("closing");
+    s.controller.dispose();
+    expect(await takeOver()).toBeNull();
+    expect(s.written).toEqual(["closing\n"]);
+  });
+});
