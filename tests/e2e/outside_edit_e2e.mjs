@@ -1,9 +1,10 @@
 // A document that another program changes on disk, in the real application window under
 // Xvfb: saved by the editor, rewritten straight into its markdown file, then opened (and
 // later re-opened after switching files); the editor shows the new text with the unchanged
-// paragraph under its old id, and typing on keeps the other program's words on disk.
+// paragraph under its old id, and typing on keeps the other program's words on disk; a
+// change made while the chapter is open is written over by the next save, and the writer is told.
 //   node outside_edit_e2e.mjs <program> <artefact folder>
-import { readFileSync, writeFileSync } from "node:fs";
+import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
@@ -77,6 +78,18 @@ async function journey(session) {
   await saved();
   assert.equal(onDisk(), "The harbour was quiet.\nA storm came in from the west. It rained.\nBy morning the sea was calm. Gulls returned.\n");
   await shoot("outside-edit-reopened.png");
+
+  // Changed while the chapter stays open, then typed in: the writer's edits win, as over an
+  // agent's change, and a toast says so.
+  const toasts = () => run(`arguments[0]([...document.querySelectorAll(".toast")].map((toast) => toast.innerText))`);
+  appendFileSync(chapterFile, "External line.\n");
+  await typeAtEndOf(3, " Tide out.");
+  // The footer already says "saved" from the save before: the file tells when this one landed.
+  await until("the save", () => onDisk().includes("Tide out."), { timeoutMs: 10000 });
+  assert.equal(onDisk(), "The harbour was quiet.\nA storm came in from the west. It rained.\nBy morning the sea was calm. Gulls returned. Tide out.\n");
+  const told = "Another program changed Chapter 1.md while you had unsaved edits. Your edits were kept and replaced that change.";
+  await until("the toast", async () => (await toasts()).some((shown) => shown.includes(told)));
+  await shoot("outside-edit-while-open.png");
 }
 
 harness.run(async () => {
