@@ -1,6 +1,10 @@
 #include "mcp_socket/error_mapping.hpp"
 
+#include <optional>
+
+#include <fmt/format.h>
 #include <unicode/unistr.h>
+#include <nlohmann/json.hpp>
 
 #include "infra/unicode_space.hpp"
 
@@ -13,6 +17,14 @@ BridgeError not_found() {
 
 BridgeError busy() {
     return BridgeError::conflict("busy", BUSY_MESSAGE);
+}
+
+// The encoding a read that found no UTF-8 text names in its record.
+std::optional<std::string> foreign_encoding(const Rejection& rejection) {
+    if (!rejection.record) return std::nullopt;
+    const auto record = nlohmann::json::parse(*rejection.record, nullptr, false);
+    if (!record.is_object() || record.value("cause", "") != "not_utf8") return std::nullopt;
+    return record.value("encoding", "another encoding");
 }
 
 // A missing row and a busy database are the agent's to act on; any other
@@ -80,6 +92,14 @@ BridgeError bridge_error_from_app_error(const AppError& error) {
 }
 
 BridgeError bridge_error_from_rejection(const Rejection& rejection) {
+    if (auto encoding = foreign_encoding(rejection)) {
+        return BridgeError::with_status(
+                   422, "not_utf8",
+                   fmt::format("The file is not UTF-8 text: it looks like {}. Ask the user to "
+                               "save it as UTF-8 in the program that made it, then try again.",
+                               *encoding))
+            .with_data({{"encoding", *encoding}});
+    }
     const DatabaseCause cause = rejection.database_cause;
     if (cause == DatabaseCause::NoRows || cause == DatabaseCause::Busy)
         return database_error(cause);

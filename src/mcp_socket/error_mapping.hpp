@@ -22,10 +22,11 @@ std::string sentence_case(std::string_view text);
 // other the generic failure.
 BridgeError bridge_error_from_app_error(const AppError& error);
 // How a command-style operation's failure answers, by its kind and cause: a
-// missing row or a busy database as above (also SQLite's own words without a
-// kind), any other database or internal error the generic failure, any other
-// (a text of its own included) 500 studio_error with the text sentence-cased;
-// a blank text is the generic failure.
+// document read that found no UTF-8 text 422 not_utf8 naming the encoding its
+// record names (also in {"encoding"}), a missing row or a busy database as above (also SQLite's own
+// words without a kind), any other database or internal error the generic failure, any other (a
+// text of its own included) 500 studio_error with the text sentence-cased; a blank text is the
+// generic failure.
 BridgeError bridge_error_from_rejection(const Rejection& rejection);
 // bridge_error_from_rejection of the error's display text and kind.
 BridgeError bridge_error_from_display(const AppError& error);

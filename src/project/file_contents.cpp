@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "infra/atomic_write.hpp"
+#include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
@@ -28,12 +29,24 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "studio_lib::project::files";
 
+// What a text that is not UTF-8 most likely is: UTF-16 by its byte-order mark,
+// else an 8-bit encoding, where every byte reads as a character of Latin-1.
+std::string_view likely_encoding(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return "UTF-16";
+    return "Latin-1";
+}
+
 // A document that could not be read; one that is not there says so in the
-// record, so that a caller can tell it from one it could not read.
-Rejection unreadable_document(const IoError& cause) {
+// record, so that a caller can tell it from one it could not read, and one in
+// another encoding names it there.
+Rejection unreadable_document(const IoError& cause, const fs::path& path) {
     Rejection failed(fmt::format("Failed to read file: {}", cause.message()));
     if (cause.kind() == IoErrorKind::NotFound) {
         failed.record = std::string(Rejection::NO_SUCH_FILE_RECORD);
+    } else if (cause.kind() == IoErrorKind::InvalidData) {
+        const auto bytes = read_file_bytes(path);
+        failed.record = fmt::format(R"({{"cause":"not_utf8","encoding":"{}"}})",
+                                    likely_encoding(bytes ? *bytes : std::string()));
     }
     return failed;
 }
@@ -73,10 +86,10 @@ FileContentResponse answer(std::string content) {
 
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path) {
     auto base = existing_project_dir(project_id);
-    if (!base) return std::unexpected(unreadable_document(IoError::from_os(ENOENT)));
+    if (!base) return std::unexpected(unreadable_document(IoError::from_os(ENOENT), {}));
     fs::path full = TRY(paths::resolve_project_path(*base, file_path));
     auto text = read_text_file(full);
-    if (!text) return std::unexpected(unreadable_document(text.error()));
+    if (!text) return std::unexpected(unreadable_document(text.error(), full));
     return DocumentText{.path = std::move(full), .text = std::move(*text)};
 }
 

@@ -91,6 +91,25 @@ TEST_F(FileContents, ReadFailuresNameTheCause) {
     }
 }
 
+// A document another program wrote in another encoding keeps the read's text and
+// names its likely encoding in the record, for the sentence the writer and an agent see.
+TEST_F(FileContents, ADocumentThatIsNotUtf8NamesItsLikelyEncoding) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"caf\xE9 au lait\n", "Latin-1"},
+        {"a lone \x80 byte\n", "Latin-1"},
+        {std::string("\xFF\xFEh\0i\0", 6), "UTF-16"},
+        {std::string("\xFE\xFF\0h\0i", 6), "UTF-16"},
+    };
+    for (const auto& [bytes, encoding] : cases) {
+        write("foreign.md", bytes);
+        auto read = get_file_content(id, "foreign.md");
+        ASSERT_FALSE(read) << encoding;
+        EXPECT_EQ(read.error().message, "Failed to read file: stream did not contain valid UTF-8");
+        EXPECT_EQ(read.error().record,
+                  fmt::format(R"({{"cause":"not_utf8","encoding":"{}"}})", encoding));
+    }
+}
+
 struct RefusedJson {
     const char* name;
     const char* json_content;

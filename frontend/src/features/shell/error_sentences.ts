@@ -24,6 +24,11 @@ const NATIVE_KIND_SENTENCES = new Set([SAVING_FAILED, FILE_FAILED, ITEM_NOT_FOUN
 // render finished; the shot view shows it as it is.
 const RENDER_INTERRUPTED = "the render was interrupted: the application ended before it finished";
 
+function notUtf8Sentence(record: unknown): string {
+  const encoding = typeof record === "object" && record !== null && "encoding" in record && typeof record.encoding === "string" ? record.encoding : "another encoding";
+  return `This file is not UTF-8 text: it looks like ${encoding}. Save it as UTF-8 in the program that made it, then open it again.`;
+}
+
 // A sentence is fixed, or made from the message (which a rule may quote only in part) or
 // the record.
 type Rule = {
@@ -112,6 +117,8 @@ const RULES: Rule[] = [
     matches: (m, l, kind, record) => causeOf(record) === "disk_full" || wordsOfAFullDisk(m, l, kind),
     sentence: "The disk is full. Free up some space on it, then try again.",
   },
+  // A document another program wrote in another encoding; the read's record names it.
+  { matches: (_m, _l, _kind, record) => causeOf(record) === "not_utf8", sentence: (_m, record) => notUtf8Sentence(record) },
   // A native kind's sentence followed by the cause the native side wrote for the user.
   { matches: byWords((m) => [...NATIVE_KIND_SENTENCES].some((kind) => m.startsWith(`${kind} `))), sentence: null },
   {

@@ -146,6 +146,13 @@ describe("errors that carry their kind", () => {
     expect(sentenceFor(native, kind)).toBe(withoutRecord);
   });
 
+  // A document another program wrote in another encoding: the read's record names it.
+  it.each(["Latin-1", "UTF-16"])("a document in %s is named as not UTF-8 text", (encoding) => {
+    expect(sentenceFor("Failed to read file: stream did not contain valid UTF-8", undefined, { cause: "not_utf8", encoding })).toBe(
+      `This file is not UTF-8 text: it looks like ${encoding}. Save it as UTF-8 in the program that made it, then open it again.`,
+    );
+  });
+
   // An error that came with its kind is decided by the kind and its record: the words
   // that would decide a text of its own are not read.
   it.each<[ErrorKind, string, string, string]>([
