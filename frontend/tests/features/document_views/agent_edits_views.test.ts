@@ -1,14 +1,17 @@
 // @vitest-environment happy-dom
-// The open document views while an agent writes their file through the tool bridge.
+// The open document views while an agent writes their file through the tool bridge, or
+// another program writes it straight to disk, and a view opened on edits its closed view
+// could not write yet.
 import { act, createElement, type ReactElement } from "react";
 import type { Editor } from "@tiptap/core";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { keptEditsMessage } from "../../../src/features/document_views/agent_edit_follower";
+import { outsideChangeMessage } from "../../../src/features/editor/save_controller";
 import { FileEditor } from "../../../src/features/document_views/file_editor";
 import { flushPendingSaves } from "../../../src/features/shell/pending_saves";
 import { ScriptEditor } from "../../../src/features/screenplay/script_editor";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, MemoryStorage, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { recordToasts } from "../../support/toasts";
 import { enterValue } from "../../support/user_actions";
@@ -17,6 +20,7 @@ import { inEditorFrame, storyEditor } from "./editor_frame";
 let fake: FakeIpc;
 let toasts: string[];
 let disk: { content: string; json_content: string | null };
+let diskFull: boolean;
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -25,10 +29,12 @@ beforeEach(() => {
   vi.spyOn(console, "info").mockImplementation(() => {});
   vi.stubGlobal("localStorage", new MemoryStorage());
   toasts = recordToasts();
+  diskFull = false;
   fake = installFakeIpc()
     .answer("get_file_content_with_json", () => ({ node_id: "n", version: 1, ...disk, has_json: disk.json_content !== null }))
     .answer("get_file_content", () => ({ node_id: "n", version: 1, content: disk.content }))
     .answer("save_file_with_dual_format", (args) => {
+      if (diskFull) throw rejectionWithKind("Failed to write Markdown: No space left on device (os error 28)", "io", { cause: "disk_full" });
       disk = { content: args.markdownContent as string, json_content: args.jsonContent as string };
       return { node_id: "n", content: disk.content, version: 1 };
     })
@@ -178,5 +184,59 @@ describe("the screenplay view while an agent writes its script", () => {
     await closeView();
     expect(lastSave()?.markdownContent).toContain("EXT. BRIDGE - NIGHT");
     expect(lastSave()?.markdownContent).toContain("The river runs. Fast.");
+  });
+});
+
+describe("the markdown editor while another program writes its file", () => {
+  const OLD = { content: "The old line.\n", json_content: docJson(paragraph("p_oldoldol", "The old line.")) };
+  const savedTexts = () => fake.calls.filter((call) => call.name === "save_file_with_dual_format").map((call) => call.args.markdownContent);
+
+  it("tells the writer when the next save writes their edits over the other program's change", async () => {
+    disk = OLD;
+    await open(storyEditor());
+    disk = { ...disk, content: "The old line.\n\nExternal line.\n" };
+    await typeAtEnd(" Typed.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(disk.content).toBe("The old line. Typed.\n");
+    expect(toasts).toEqual([outsideChangeMessage("story.md")]);
+  });
+
+  it("says nothing while the file holds what the view loaded or last wrote", async () => {
+    disk = OLD;
+    await open(storyEditor());
+    await typeAtEnd(" One.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    await typeAtEnd(" Two.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(savedTexts()).toEqual(["The old line. One.\n", "The old line. One. Two.\n"]);
+    expect(toasts).toEqual([]);
+  });
+
+  it("opened again on edits its closed view could not write, shows them at once and saves them once the disk takes them", async () => {
+    disk = OLD;
+    diskFull = true;
+    await open(storyEditor());
+    await typeAtEnd(" Typed on a full disk.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    view.unmount();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(toasts).toEqual(["Could not save story.md: The disk is full. Free up some space on it, then try again. Retrying…"]);
+
+    diskFull = false;
+    const failedSaves = savedTexts().length;
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    await open(storyEditor());
+    expect(pageText()).toBe("The old line. Typed on a full disk.");
+    expect(view.host.querySelector(".document-view__footer")?.getAttribute("data-save-state")).not.toBe("failed");
+
+    await act(() => vi.advanceTimersByTimeAsync(60000));
+    expect(disk.content).toBe("The old line. Typed on a full disk.\n");
+    expect(pageText()).toBe("The old line. Typed on a full disk.");
+    await typeAtEnd(" And more.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(disk.content).toBe("The old line. Typed on a full disk. And more.\n");
+    // The closed view stopped trying: one save of the edits, then one of what came after.
+    expect(savedTexts().slice(failedSaves)).toEqual(["The old line. Typed on a full disk.\n", "The old line. Typed on a full disk. And more.\n"]);
+    expect(toasts.slice(1)).toEqual([]);
   });
 });
