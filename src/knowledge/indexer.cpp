@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "embedding/blocking_task.hpp"
+#include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
-#include "infra/text_file.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
 #include "knowledge/knowledge_db.hpp"
@@ -34,6 +34,14 @@ Executor& blocking_pool(const Indexer& indexer) {
 }
 
 // What a project run could not index, for its answer.
+// A file in another encoding is indexed with each broken sequence as U+FFFD: the
+// index only reads it, and its other words stay findable.
+std::expected<std::string, IoError> read_indexable_text(const fs::path& path) {
+    auto bytes = read_file_bytes(path);
+    if (!bytes || utf8::is_valid(*bytes)) return bytes;
+    return utf8::to_lossy(*bytes);
+}
+
 struct Failures {
     std::size_t count = 0;
     std::string first;
@@ -64,7 +72,7 @@ TextResult<std::size_t> index_files(std::string_view project_id,
         const IndexableFile& file = files[i];
         if (stop.raised()) return std::unexpected(aborted(failures, i, total_files));
         emit_indexing_progress({i + 1, total_files, file.rel_path});
-        auto text = read_text_file(file.abs_path);
+        auto text = read_indexable_text(file.abs_path);
         if (!text) {
             log::warn(TARGET, "[indexer] skipping {}: {}", file.rel_path, text.error().message());
             failures.add(file.rel_path, text.error().message());
@@ -141,7 +149,7 @@ TextResult<std::size_t> index_file(const Indexer& indexer, std::string_view proj
     const fs::path& path = target.path;
     auto text = TRY(embedding::run_blocking(
         blocking_pool(indexer), [&path, file_path]() -> TextResult<std::string> {
-            auto read = read_text_file(path);
+            auto read = read_indexable_text(path);
             if (!read) {
                 return std::unexpected(
                     fmt::format("failed to read {}: {}", file_path, read.error().message()));

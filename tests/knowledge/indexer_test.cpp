@@ -163,11 +163,11 @@ TEST_F(Indexing, AProjectWithNothingToIndexAnswersZeroAndSendsNothing) {
 
 TEST_F(Indexing, FilesThatFailAreSkippedAndTheRunEndsWithDoneSayingWhy) {
     write("a.md", "Good text.");
-    write("b.md", "Will be broken.");
+    write("b.md", "Will be in another encoding.");
     write("c.md", "Cannot be embedded.");
     write("d.md", "Indexed later.");
     ASSERT_TRUE(index_project(indexer(), PROJECT));
-    write("b.md", "\xff\xfe not UTF-8");
+    write("b.md", "\xff\xfe not UTF-8, indexed all the same");
     write("c.md", "Changed, and refused.");
     write("d.md", "Changed, and indexed.");
     m_model->before_embed = [](std::string_view text) -> TextResult<void> {
@@ -180,20 +180,37 @@ TEST_F(Indexing, FilesThatFailAreSkippedAndTheRunEndsWithDoneSayingWhy) {
 
     auto indexed = index_project(indexer(), PROJECT);
     ASSERT_TRUE(indexed) << indexed.error();
-    EXPECT_EQ(*indexed, 1u);
-    EXPECT_NE(log.text().find("[indexer] skipping b.md: stream did not contain valid UTF-8"),
-              std::string::npos)
-        << log.text();
+    EXPECT_EQ(*indexed, 2u);
     EXPECT_NE(log.text().find("[indexer] error indexing c.md: embedding failed: out of memory"),
               std::string::npos)
         << log.text();
-    EXPECT_NE(log.text().find("[indexer] project novel indexed: 4 files, 1 chunks"),
+    EXPECT_NE(log.text().find("[indexer] project novel indexed: 4 files, 2 chunks"),
               std::string::npos)
         << log.text();
-    EXPECT_EQ(events().back(), R"({"current":4,"total":4,"file":"done","skipped":2,)"
-                               R"("first_skipped":"b.md: stream did not contain valid UTF-8"})");
-    // The skipped files keep what an earlier run stored.
+    EXPECT_EQ(events().back(), R"({"current":4,"total":4,"file":"done","skipped":1,)"
+                               R"("first_skipped":"c.md: embedding failed: out of memory"})");
+    // The skipped file keeps what an earlier run stored.
     EXPECT_EQ(indexed_files(), (std::vector<std::string>{"a.md", "b.md", "c.md", "d.md"}));
+}
+
+// A file another program wrote in another encoding is indexed with each broken
+// sequence as U+FFFD (in a whole run too, above): the index only reads it, and its
+// other words stay findable.
+TEST_F(Indexing, AFileThatIsNotUtf8IsIndexedWithItsBrokenBytesReplaced) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xE9 au lait", "caf\uFFFD au lait"},
+        {"a lone \x80 byte", "a lone \uFFFD byte"},
+        {"\xFF\xFEh\0i\0", "\uFFFD\uFFFDh"},
+    };
+    for (const auto& [bytes, stored] : cases) {
+        write("foreign.md", bytes);
+        auto one = index_file(indexer(), PROJECT, "foreign.md");
+        ASSERT_TRUE(one) << one.error();
+        auto db = open_knowledge_db(PROJECT);
+        auto rows = db->prepare("SELECT content FROM doc_chunks WHERE source_id = 'foreign.md'");
+        ASSERT_EQ(*rows->step(), sqlite::Step::Row);
+        EXPECT_TRUE(rows->column_text(0).starts_with(stored)) << rows->column_text(0);
+    }
 }
 
 TEST_F(Indexing, AnAbortStopsTheRunAndKeepsWhatWasStored) {
@@ -225,12 +242,18 @@ TEST_F(Indexing, AnAbortInsideTheLastFileIsNoSuccess) {
 }
 
 TEST_F(Indexing, AnAbortAfterAFailedFileSaysHowManyHadFailed) {
-    write("1.md", "\xff not UTF-8");
+    write("1.md", "Cannot be embedded.");
     // Two sections, each too long to be merged with the other.
     write("2.md",
           "# One\n\nSecond." + std::string(300, 'a') + "\n\n# Two\n\n" + std::string(300, 'b'));
     write("3.md", "Third.");
-    abort_while_embedding("Second.");
+    m_model->before_embed = [this](std::string_view chunk) -> TextResult<void> {
+        if (chunk.starts_with("Cannot be embedded")) {
+            return std::unexpected<std::string>("out of memory");
+        }
+        if (chunk.find("Second.") != std::string_view::npos) m_state.indexing_abort->store(true);
+        return {};
+    };
     auto indexed = index_project(indexer(), PROJECT);
     ASSERT_FALSE(indexed);
     // The file the stop cut short is no failure of its own.
