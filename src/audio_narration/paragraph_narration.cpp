@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view LOG_TARGET = "tts";
+// What the row and the paragraph's card say of a render that left no samples.
+constexpr std::string_view NO_AUDIO = "This paragraph produced no audio";
 
 // A narration's failure; `recorded` once its row already says so.
 struct Failure {
@@ -291,14 +293,16 @@ Step<FinalFile> file_audio(const GenerateParagraphTtsInput& input, const std::st
     if (!bytes) {
         return discard({fmt::format("Failed to read final audio: {}", bytes.error().message())});
     }
+    final.duration =
+        wav_duration_secs({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()});
+    // Trim Silence over a silent take leaves a header and no samples: nothing to play.
+    if (final.duration && *final.duration <= 0) return discard({std::string(NO_AUDIO)});
     fs::rename(partial, target, error);
     if (error) {
         return discard({fmt::format("Failed to move final audio into place: {}",
                                     IoError::from_error_code(error).message())});
     }
     final.size = static_cast<std::int64_t>(bytes->size());
-    final.duration =
-        wav_duration_secs({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()});
     return final;
 }
 

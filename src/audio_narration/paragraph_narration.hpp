@@ -28,7 +28,9 @@
 // (VoiceUnusable); the codec job's text and cause; "Codec panicked: {}"; "No
 // audio data received from TTS server"; "Failed to create audio dir: {}";
 // "Failed to write raw audio file: {}"; "Failed to copy raw audio: {}";
-// "Failed to read final audio: {}". Any other failure has the cause Other.
+// "Failed to read final audio: {}"; "This paragraph produced no audio" when
+// the final file holds no samples (the previous final file is kept). Any
+// other failure has the cause Other.
 // Log events: target "tts".
 // Threads: a waiting command's own thread; the engine jobs run on the blocking pool.
 

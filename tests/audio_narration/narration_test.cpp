@@ -214,6 +214,66 @@ TEST_F(NarrationTest, FailedFinalPassLeavesThePreviousFinalFileWhole) {
     EXPECT_EQ(row("p_1")->error_message, second.error().text);
 }
 
+// A final pass that leaves no samples (Trim Silence over a silent take, an
+// engine that spoke nothing) is a failed render, not a rendered row.
+struct SilentCase {
+    const char* name;
+    std::function<void(NarrationTest&)> arrange;
+};
+
+class SilentNarration : public NarrationTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentNarration, FailsOnTheRowAndKeepsThePreviousFinalFile) {
+    auto first = narrate(input());
+    ASSERT_TRUE(first) << first.error().text;
+    const std::string before = read(audio_dir() / (first->id + ".wav"));
+
+    GetParam().arrange(*this);
+    auto second = narrate(input());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().text, "This paragraph produced no audio");
+    const auto stored = row("p_1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, "error");
+    EXPECT_EQ(stored->error_message, "This paragraph produced no audio");
+    EXPECT_EQ(read(audio_dir() / (first->id + ".wav")), before);
+    EXPECT_EQ(audio_files(),
+              (std::vector<std::string>{first->id + ".raw.wav", first->id + ".wav"}));
+}
+
+TextResult<void> write_silence(const fs::path& output) {
+    testing::write_file(output, wav_of(0, 44100));
+    return {};
+}
+
+const SilentCase SILENT_CASES[] = {
+    {"EffectsTrimmedEverything",
+     [](NarrationTest& t) {
+         t.m_services.effects.apply_effects = [](const fs::path&, const fs::path& output,
+                                                 std::string_view) {
+             return write_silence(output);
+         };
+     }},
+    {"PlainConversionOfNothing",
+     [](NarrationTest& t) {
+         t.switch_enhancement_off();
+         t.m_services.effects.normalize_44k = [](const fs::path&, const fs::path& output) {
+             return write_silence(output);
+         };
+     }},
+    {"RawCopyOfNothing",
+     [](NarrationTest& t) {
+         t.m_zarozav_wav = wav_of(0, 24000);
+         t.switch_enhancement_off();
+         t.m_services.effects.normalize_44k = [](const fs::path&,
+                                                 const fs::path&) -> TextResult<void> {
+             return std::unexpected("resample failed.");
+         };
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Passes, SilentNarration, ::testing::ValuesIn(SILENT_CASES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(NarrationTest, DuplicatedDocumentsNeverShareAFile) {
     auto original = narrate(input("p_1", "doc.md"));
     ASSERT_TRUE(original) << original.error().text;

@@ -23,6 +23,8 @@ const NATIVE_KIND_SENTENCES = new Set([SAVING_FAILED, FILE_FAILED, ITEM_NOT_FOUN
 // What the native side writes into a render's row when the application ended before the
 // render finished; the shot view shows it as it is.
 const RENDER_INTERRUPTED = "the render was interrupted: the application ended before it finished";
+// What a paragraph's narration answers, and its row keeps, when it left no sound.
+const NO_AUDIO = "This paragraph produced no audio";
 
 function notUtf8Sentence(record: unknown): string {
   const encoding = typeof record === "object" && record !== null && "encoding" in record && typeof record.encoding === "string" ? record.encoding : "another encoding";
@@ -108,7 +110,7 @@ const RULES: Rule[] = [
       "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again.",
   },
   // Sentences the native side wrote for the user are shown as they are.
-  { matches: (m) => NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || NO_RESPONSE.test(m), sentence: null },
+  { matches: (m) => NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || m === NO_AUDIO || NO_RESPONSE.test(m), sentence: null },
   // Causes the user can mend, named before the rules below can hide them: a full disk
   // or an unreachable server may come with a path. A failure says in its record that a
   // full disk caused it; a text of its own (a stored row, a plain answer) says so in its

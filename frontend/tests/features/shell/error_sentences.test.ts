@@ -64,6 +64,8 @@ describe("native errors the user meets", () => {
     ["An unexpected error occurred. Please try again.", "An unexpected error occurred. Please try again."],
     // So is the row of a render the application ended under.
     ["the render was interrupted: the application ended before it finished", "the render was interrupted: the application ended before it finished"],
+    // And the narration of a paragraph that left no sound.
+    ["This paragraph produced no audio", "This paragraph produced no audio"],
     // The zip export and the PDF listing follow the sentence with its cause.
     ["A file operation failed. Please try again. The disk is full.", DISK_FULL],
     [
