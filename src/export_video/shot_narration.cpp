@@ -104,6 +104,10 @@ Result<ShotNarration> assemble_shot_narration(const RunContext& run, std::string
     const fs::path joined = run.work_dir / fmt::format("shot_{:04}.wav", shot_index);
     const auto result = TRY(on_blocking(
         blocking, [&] { return export_::audio::concat_wav_segments(segments, joined); }));
+    // Clips that hold no samples (a render of nothing) leave the shot its default time.
+    if (result.duration_secs <= 0) {
+        return ShotNarration{.hold_secs = run.options.default_shot_secs, .joined = {}};
+    }
     return ShotNarration{.hold_secs = result.duration_secs, .joined = joined};
 }
 

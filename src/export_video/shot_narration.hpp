@@ -4,7 +4,8 @@
 // counted as missing and left out (its pause still counts); a clip in another
 // format than 44.1 kHz mono 16-bit is converted first ("clip_NNNN_MMM.wav").
 // The joined length, its pauses included, is the shot's hold; a shot with no
-// clip on disk holds the default time and has no WAV. Notes tell of converted
+// clip on disk, or whose join has no length, holds the default time and has
+// no WAV. Notes tell of converted
 // and missing clips, numbering shots from 1.
 //
 // Errors: the conversion's (tolvane::audio::normalize_wav_44k) and the join's

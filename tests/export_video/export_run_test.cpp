@@ -258,6 +258,25 @@ TEST_F(VideoExport, NarratedStoryboardWithEveryDegradation) {
     for (const Event& event : sent) EXPECT_EQ(event.run_id, "abc");
 }
 
+// Narration that holds no samples (a render of nothing) gives its shot the
+// default time, as the dialog's estimate does; its pause still counts.
+TEST_F(VideoExport, NarrationWithoutSamplesHoldsTheDefaultTime) {
+    add_generation("g1", "s1", 320, 180);
+    add_clip("empty.wav", 0.0, 44100);
+    add_clip("a.wav", 1.0, 44100);
+    const auto done = run_export(input({
+        shot("g1", {{"empty.wav", std::nullopt}}),
+        shot("g1", {{"empty.wav", 0.5}}),
+        shot("g1", {{"a.wav", std::nullopt}, {"empty.wav", std::nullopt}}),
+    }));
+    ASSERT_TRUE(done) << done.error().display();
+    // Holds: 1.0 (the default), 0.5 (the pause), 1.0 (the clip).
+    EXPECT_NEAR(done->duration_secs, 2.5, 0.01);
+    const Probe read = probe(m_out / "storyboard.mp4");
+    EXPECT_NEAR(read.duration, 2.5, 0.25);
+    EXPECT_TRUE(read.audio);
+}
+
 TEST_F(VideoExport, SilentStoryboardHasNoAudioStreamAndNoNotes) {
     add_generation("g1", "s1", 320, 180);
     add_generation("g2", "s2", 320, 180);
