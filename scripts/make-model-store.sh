@@ -17,6 +17,7 @@ generators="$root/tests/generators"
 python=/usr/bin/python3 # Debian's, where python3-onnx and python3-numpy are installed
 
 made_by="$(cat "${BASH_SOURCE[0]}" "$generators"/make_tiny_{gguf,zarozav,detector}.py \
+  "$generators/make_noise_wav.py" \
   "$generators/make_codec_models.py" "$root/tests/fixtures/local_tts_codec/tokenizer.json" |
   sha256sum | cut -d' ' -f1)"
 stamp="$store/.made-by"
@@ -36,15 +37,18 @@ gguf "$store/logit/logit-4b-q4.gguf" --seed 2
 gguf "$store/probe/probe-4b-q8.gguf" --seed 3 --embedding 2560 --layers 1 --head-width 8
 cp "$store/probe/probe-4b-q8.gguf" "$store/probe/probe-4b-q4.gguf"
 
-# The standard speech engine and a style file per built-in voice (510 rows of 256 floats).
-mkdir -p "$store/zarozav/voices"
-"$python" "$generators/make_tiny_zarozav.py" "$store/zarozav/zarozav-v1.0-q8.onnx"
+# The standard speech engine, which speaks noise as long as the text would take to say, a
+# style file per built-in voice (510 rows of 256 floats) and a demo of noise for each voice.
+mkdir -p "$store/zarozav/voices" "$store/zarozav/demos"
+"$python" "$generators/make_tiny_zarozav.py" "$store/zarozav/zarozav-v1.0-q8.onnx" --speech
 voices=(af_alloy af_aoede af_bella af_heart af_jessica af_kore af_nicole af_nova af_river af_sarah
   af_sky am_adam am_echo am_eric am_fenrir am_liam am_michael am_onyx am_puck am_santa bf_alice
   bf_emma bf_isabella bf_lily bm_daniel bm_fable bm_george bm_lewis)
 for voice in "${voices[@]}"; do
   head -c $((510 * 256 * 4)) /dev/zero >"$store/zarozav/voices/$voice.bin"
 done
+demos=("${voices[@]/#/$store/zarozav/demos/}")
+"$python" "$generators/make_noise_wav.py" 2 "${demos[@]/%/_demo.wav}"
 
 # The voice-cloning engine: four graphs that keep their weights inline, so each weight file
 # the engine's folder must hold is a few bytes of filler, and the tokenizer.

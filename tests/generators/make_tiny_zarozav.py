@@ -10,13 +10,17 @@ first output that echoes them, so a test reads back what the engine passed.
 An id outside 0..511 fails the run (the ids are looked up in a table of 512),
 which lets a test make one chunk's run fail.
 
-    make_tiny_zarozav.py OUTPUT.onnx [--ids-input tokens] [--int-audio] [--work W]
+    make_tiny_zarozav.py OUTPUT.onnx [--ids-input tokens] [--int-audio] [--work W] [--speech]
 
   --ids-input NAME  the name of the id input (default input_ids)
   --int-audio       the first output holds int64 elements instead of floats
   --work W          appends N * W samples computed by an [N, W] x [W, W] product
                     (times zero), so a run costs and returns about what a real
                     model's does for N ids (for benchmarks)
+  --speech          the audio is noise in place of the echo: SAMPLES_PER_ID samples
+                    per id, about a normal speaking rate of 13 phonemes a second at
+                    24 kHz, loud enough that a silence trim keeps it (the model
+                    store's engine, which a new user hears)
 """
 
 import argparse
@@ -26,6 +30,8 @@ import onnx
 from onnx import TensorProto, helper, numpy_helper
 
 ID_TABLE_SIZE = 512
+SAMPLES_PER_ID = 1800
+NOISE_LEVEL = 0.3
 
 
 def main():
@@ -34,6 +40,7 @@ def main():
     parser.add_argument("--ids-input", default="input_ids")
     parser.add_argument("--int-audio", action="store_true")
     parser.add_argument("--work", type=int, default=0)
+    parser.add_argument("--speech", action="store_true")
     args = parser.parse_args()
 
     initializers = [
@@ -47,6 +54,22 @@ def main():
         helper.make_node("Reshape", ["style", "flat"], ["flat_style"]),
     ]
     pieces = ["flat_ids", "flat_style", "speed"]
+    if args.speech:
+        # One stretch of noise per id: [1, S] tiled to [N, S], then flattened.
+        noise = np.random.default_rng(0).uniform(-NOISE_LEVEL, NOISE_LEVEL, (1, SAMPLES_PER_ID))
+        initializers += [
+            numpy_helper.from_array(noise.astype(np.float32), "noise"),
+            numpy_helper.from_array(np.array([1], dtype=np.int64), "one"),
+            numpy_helper.from_array(np.array([2], dtype=np.int64), "two"),
+        ]
+        nodes += [
+            helper.make_node("Shape", [args.ids_input], ["ids_shape"]),
+            helper.make_node("Slice", ["ids_shape", "one", "two"], ["id_count"]),
+            helper.make_node("Concat", ["id_count", "one"], ["repeats"], axis=0),
+            helper.make_node("Tile", ["noise", "repeats"], ["noise_rows"]),
+            helper.make_node("Reshape", ["noise_rows", "flat"], ["spoken"]),
+        ]
+        pieces = ["spoken"]
     if args.work > 0:
         initializers += [
             numpy_helper.from_array(np.array([-1, 1], dtype=np.int64), "column"),

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 #include "support/temp_dir.hpp"
@@ -63,6 +64,27 @@ TEST_P(IdsInput, TheIdsGoUnderTheNameTheGraphDeclaresAndTheFirstOutputComesBack)
 INSTANTIATE_TEST_SUITE_P(Names, IdsInput,
                          ::testing::Values(InputCase{"input_ids"}, InputCase{"tokens"}),
                          [](const auto& test) { return test.param.declared; });
+
+// The model store's engine speaks noise at about a speaking rate: 1800 samples
+// (75 ms at 24 kHz) per id, far above a -40 dB silence trim.
+TEST_F(ZarozavSessionTest, SpeechModelSpeaksNoiseWhoseLengthFollowsTheIds) {
+    const auto session = ZarozavSession::load(model({"--speech"}), 2);
+    ASSERT_TRUE(session) << session.error();
+    std::vector<float> style_row = style();
+    for (const std::size_t count : {std::size_t{4}, std::size_t{40}}) {
+        std::vector<std::int64_t> ids(count, 7);
+        const auto samples = session->run(ids, style_row, 1.0F);
+        ASSERT_TRUE(samples) << samples.error();
+        ASSERT_EQ(samples->size(), count * 1800);
+        double energy = 0;
+        for (const float sample : *samples) {
+            ASSERT_LE(std::abs(sample), 1.0F);
+            energy += static_cast<double>(sample) * sample;
+        }
+        const double rms_db = 10 * std::log10(energy / static_cast<double>(samples->size()));
+        EXPECT_GT(rms_db, -20.0) << count << " ids";
+    }
+}
 
 TEST_F(ZarozavSessionTest, AnyOtherIdInputNameIsPassedAsTokensAndTheRunSaysSo) {
     const auto session = ZarozavSession::load(model({"--ids-input", "phonemes"}), 2);
