@@ -3,6 +3,8 @@
 // start bumps a generation so a superseded loop leaves the state to its successor.
 import { AppEvents, type PlayAllState } from "../../ipc/app_events";
 import { SnapshotStore } from "../../ipc/snapshot_store";
+import { errorKind, errorRecord, lacking, userMessage } from "../shell/error_sentences";
+import { ToastService } from "../shell/toast_service";
 import { audioPlayer, type AudioPlayer, type PlayOnceOptions } from "./audio_player";
 
 export interface PlayAllTrack {
@@ -151,9 +153,20 @@ export class PlayAllPlayer extends SnapshotStore<PlayAllState> {
       const track = this.#tracks[index];
       if (track === undefined) break;
       this.#set({ playingIndex: index });
-      // A track that cannot play is skipped.
-      await this.#audio.playOnce(track.audioFilePath, { skipCleanup: true }).catch(() => undefined);
+      const failure = await this.#audio.playOnce(track.audioFilePath, { skipCleanup: true }).then(
+        () => null,
+        (error: unknown) => error,
+      );
       if (generation !== this.#generation) return this.#superseded();
+      // A track that cannot play is skipped; without a player none can, so the loop ends
+      // and says what to install.
+      if (failure !== null) {
+        console.error("[PlayAllPlayer] a track failed to play:", failure);
+        if (lacking(errorKind(failure), errorRecord(failure)) === "audio_player") {
+          ToastService.show(userMessage(failure));
+          break;
+        }
+      }
       let command = this.#take();
       const pause = track.pauseAfterSecs ?? 0;
       if (command === null && pause > 0) {

@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AudioPlayer, PlayOnceOptions } from "../../../src/features/audio/audio_player";
 import { PlayAllPlayer, type PlayAllState, type PlayAllTrack } from "../../../src/features/audio/play_all_player";
 import { AppEvents } from "../../../src/ipc/app_events";
+import { CommandError } from "../../../src/bindings/commands";
 import { settle } from "../../support/fake_ipc";
+import { recordToasts } from "../../support/toasts";
 
 // The native player as the loop sees it: a file plays until the test ends it or `stop` cuts it short.
 class FakeAudio implements Pick<AudioPlayer, "playOnce" | "stop"> {
@@ -10,12 +12,16 @@ class FakeAudio implements Pick<AudioPlayer, "playOnce" | "stop"> {
   readonly options: PlayOnceOptions[] = [];
   stops = 0;
   failing = new Set<string>();
+  missingPlayer = false;
   #end: (() => void) | null = null;
 
   playOnce(path: string, options: PlayOnceOptions): Promise<void> {
     this.played.push(path);
     this.options.push(options);
-    if (this.failing.has(path)) return Promise.reject(new Error("no player"));
+    if (this.missingPlayer) {
+      return Promise.reject(new CommandError("No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", "unavailable", { what: "audio_player" }));
+    }
+    if (this.failing.has(path)) return Promise.reject(new Error(`Audio file not found: ${path}`));
     return new Promise((resolve) => {
       this.#end = resolve;
     });
@@ -48,6 +54,7 @@ let offState: () => void;
 
 beforeEach(() => {
   vi.useFakeTimers();
+  vi.spyOn(console, "error").mockImplementation(() => {});
   audio = new FakeAudio();
   player = new PlayAllPlayer(audio as unknown as AudioPlayer);
   announced = [];
@@ -57,6 +64,7 @@ beforeEach(() => {
 afterEach(() => {
   offState();
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 /** Ends the current track and lets the loop move on. */
@@ -96,13 +104,30 @@ describe("PlayAllPlayer loop", () => {
     expect(audio.played).toEqual(["/a/3.wav"]);
   });
 
-  it("skips a track that fails to play", async () => {
+  it("skips a track that fails to play, and logs why", async () => {
     audio.failing.add("/a/1.wav");
     player.setTracks(tracks(2));
     void player.play();
     await settle();
     expect(audio.played).toEqual(["/a/1.wav", "/a/2.wav"]);
     expect(player.getState().playingIndex).toBe(1);
+    expect(console.error).toHaveBeenCalledWith("[PlayAllPlayer] a track failed to play:", expect.any(Error));
+  });
+
+  it("ends the loop and names the players to install when none is there", async () => {
+    const toasts = recordToasts();
+    audio.missingPlayer = true;
+    player.setTracks(tracks(3));
+    await player.play({ startIndex: 1 });
+    expect(audio.played).toEqual(["/a/2.wav"]);
+    expect(position()).toEqual({ active: false, paused: false, playingIndex: -1 });
+    expect(toasts).toEqual(["No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again."]);
+    expect(console.error).toHaveBeenCalledWith("[PlayAllPlayer] a track failed to play:", expect.any(CommandError));
+    // Play All starts from the beginning again.
+    audio.missingPlayer = false;
+    void player.play();
+    await settle();
+    expect(audio.played.at(-1)).toBe("/a/1.wav");
   });
 
   it.each<[string, (p: PlayAllPlayer) => void, number, string[]]>([
@@ -256,6 +281,6 @@ describe("PlayAllPlayer.playOnce", () => {
 
   it("passes on the native failure", async () => {
     audio.failing.add("/bad.wav");
-    await expect(player.playOnce("/bad.wav", { skipCleanup: true })).rejects.toThrow("no player");
+    await expect(player.playOnce("/bad.wav", { skipCleanup: true })).rejects.toThrow("Audio file not found: /bad.wav");
   });
 });
