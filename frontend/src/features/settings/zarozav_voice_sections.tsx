@@ -2,11 +2,14 @@
 // and a demo of every catalogue voice.
 import { useRef, useState } from "react";
 import { zarozavDownloadDemo } from "../../bindings/commands";
+import { thrownFailure } from "../../ipc/command_failure";
+import { Alert } from "../../ui/alert";
 import { Button } from "../../ui/button";
 import { Select } from "../../ui/field";
 import { audioPlayer } from "../audio/audio_player";
 import { voicesByGroup, type CatalogueVoice } from "../audio/voice_catalogue";
 import { useChatTtsVoice } from "../narration/chat_tts_voice";
+import { userMessage } from "../shell/error_sentences";
 
 /** The chat voice, offered among the installed catalogue voices; nothing while none is installed. */
 export function ChatVoiceSelect({ installed }: { installed: readonly string[] }) {
@@ -43,20 +46,25 @@ function DemoPlayButton({ phase, onPress }: { phase: DemoPhase; onPress: () => v
 export function ZarozavDemoSection() {
   const [chosen, setChosen] = useState("af_heart");
   const [phase, setPhase] = useState<DemoPhase>("idle");
+  const [failure, setFailure] = useState<string | null>(null);
   // Each press starts a new run, so a playback that ends after a stop leaves the next run alone.
   const run = useRef(0);
 
   const play = async (voiceName: string) => {
     const mine = ++run.current;
     setPhase("loading");
+    setFailure(null);
+    let step = "download";
     try {
       const demo = await zarozavDownloadDemo(voiceName);
-      if (demo.status === "error") throw new Error(demo.error);
+      if (demo.status === "error") throw thrownFailure(demo);
       if (run.current !== mine) return;
+      step = "play";
       setPhase("playing");
       await audioPlayer.playOnce(demo.data, { skipCleanup: true });
     } catch (error) {
       console.error("[ZarozavDemoSection] play failed:", error);
+      if (run.current === mine) setFailure(`Couldn't ${step} the demo. ${userMessage(error)}`);
     } finally {
       if (run.current === mine) setPhase("idle");
     }
@@ -95,6 +103,11 @@ export function ZarozavDemoSection() {
           <div className="voice-demos__chips">{voices.map(voiceButton)}</div>
         </div>
       ))}
+      {failure !== null && (
+        <Alert variant="error" onClose={() => setFailure(null)}>
+          {failure}
+        </Alert>
+      )}
     </div>
   );
 }

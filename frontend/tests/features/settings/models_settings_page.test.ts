@@ -11,7 +11,7 @@ import { memoryService } from "../../../src/features/gpu/memory_service";
 import { DOWNLOAD_OFFER_DELAY_MS } from "../../../src/features/settings/local_models_panel";
 import { ModelsSettingsPage } from "../../../src/features/settings/models_settings_page";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, MemoryStorage, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { service, snapshot } from "../gpu/fixtures";
 
@@ -428,19 +428,24 @@ describe("ModelsSettingsPage voice demos", () => {
     expect(button(demos(), "Play demo").disabled).toBe(false);
   });
 
-  it.each<[string, () => unknown, () => unknown]>([
+  it.each<[string, () => unknown, () => unknown, string]>([
     ["the demo cannot be fetched", () => {
-      throw "Download failed: 404";
-    }, () => null],
-    ["the player fails", () => "/cache/demos/af_heart.wav", () => {
-      throw "No audio player found (tried pw-play, aplay, paplay)";
-    }],
-  ])("logs and returns to idle when %s", async (_case, demo, play) => {
+      throw rejectionWithKind("Network error: Failed to connect to 127.0.0.1 port 4000", "unavailable", { what: "cloud_service" });
+    }, () => null, "Couldn't download the demo. A network request failed. Please check your connection and try again."],
+    ["no player is installed", () => "/cache/demos/af_heart.wav", () => {
+      throw rejectionWithKind("No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)", "unavailable", { what: "audio_player" });
+    }, "Couldn't play the demo. No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again."],
+  ])("says so, logs and returns to idle when %s", async (_case, demo, play, sentence) => {
     fake.answer("zarozav_download_demo", demo).answer("play_audio_native", play);
     await machine();
     await show();
     await click(button(demos(), "Play demo"));
     expect(console.error).toHaveBeenCalledWith("[ZarozavDemoSection] play failed:", expect.any(Error));
     expect(button(demos(), "Play demo").disabled).toBe(false);
+    expect(demos().querySelector("[role=alert]")?.textContent).toContain(sentence);
+    // A demo that plays clears the sentence.
+    fake.answer("zarozav_download_demo", () => "/cache/demos/af_heart.wav").answer("play_audio_native", () => null);
+    await click(button(demos(), "Play demo"));
+    expect(demos().querySelector("[role=alert]")).toBeNull();
   });
 });
