@@ -3,10 +3,11 @@
 // with a built-in voice in the audio panel (a recording too short to clone from is refused
 // as the writer's input, in its sentence), narrates both paragraphs from the audio editor,
 // plays them through the play-all player (the system players are scripts of the run that
-// record what they were asked to play), gives a paragraph a spoken text of its own (the clip
-// stays current) and then changes the paragraph in the text editor, which leaves its clip stale.
+// record what they were asked to play) and once more with no player left, gives a paragraph
+// a spoken text of its own (the clip stays current) and then changes the paragraph in the
+// text editor, which leaves its clip stale.
 //   node narration_e2e.mjs <program> <artefact folder> <python> <generators folder>
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { basename, join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -36,6 +37,7 @@ function silentWav(rate, seconds) {
   return wav;
 }
 
+const NO_PLAYER = "No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.";
 const DOCUMENT = "Chapter 1.md";
 const PARAGRAPHS = [
   ["p_river0001", "The ferry leaves at dawn."],
@@ -177,6 +179,15 @@ async function journey(session, played) {
   assert.deepEqual(playbacks.map(([player, , kind]) => [player, kind]), [["pw-play", "wav"], ["pw-play", "wav"]]);
   assert.deepEqual(playbacks.map(([, file]) => basename(file)), PARAGRAPHS.map(([id]) => basename(rendered[id].audioFilePath)));
   await shoot("narration-played.png");
+
+  // No player installed (as on a fresh machine): Play All names the players to install, as
+  // "Test voice" does, and the panel is idle again.
+  for (const name of ["pw-play", "aplay", "paplay"]) rmSync(join(harness.env.TOLVANE_AUDIO_PROGRAMS_DIR, name));
+  await until("play all pressed", () => ui.clickButton("Play All", ".play-all"));
+  await until("the players named", async () => (await text()).includes(NO_PLAYER));
+  await until("the player idle without a player", async () => (await ui.playAllStatus()) === "2 tracks ready");
+  assert.ok(await run(`arguments[0]([...document.querySelectorAll(".play-all button")].some((b) => b.textContent.trim() === "Play All" && !b.disabled))`), "Play All offered again");
+  await shoot("narration-no-player.png");
 
   // A spoken text of the card's own: stored as the override, the clip stays current.
   const [firstId, firstText] = PARAGRAPHS[0];
