@@ -12,18 +12,24 @@ export const VOICES = ["af_alloy", "af_aoede", "af_bella", "af_heart", "af_jessi
   "bm_george", "bm_lewis"];
 export const VOICE_BYTES = 510 * 256 * 4;
 
-// The model and a file per built-in voice in `folder`; `work` samples of (silent) sound per
-// call of the model, when given.
-export function writeSpeechEngine(folder, python, generators, work) {
+// The model and a file per built-in voice in `folder`; `options` go to the model's generator.
+export function writeSpeechEngine(folder, python, generators, options = []) {
   mkdirSync(join(folder, "voices"), { recursive: true });
-  const extra = work === undefined ? [] : ["--work", String(work)];
-  execFileSync(python, [join(generators, "make_tiny_zarozav.py"), join(folder, "zarozav-v1.0-q8.onnx"), ...extra], { timeout: 120000 });
+  execFileSync(python, [join(generators, "make_tiny_zarozav.py"), join(folder, "zarozav-v1.0-q8.onnx"), ...options], { timeout: 120000 });
   for (const voice of VOICES) writeFileSync(join(folder, "voices", `${voice}.bin`), Buffer.alloc(VOICE_BYTES));
 }
 
-// The engine placed in the application's data folder; each clip lasts about a second.
+const engineFolder = (harness) => join(harness.env.XDG_DATA_HOME, "com.tolvane.studio", "ckpt", "zarozav");
+
+// The engine placed in the application's data folder; each clip lasts about a second (of silence).
 export function placeSpeechEngine(harness, python, generators) {
-  writeSpeechEngine(join(harness.env.XDG_DATA_HOME, "com.tolvane.studio", "ckpt", "zarozav"), python, generators, 1000);
+  writeSpeechEngine(engineFolder(harness), python, generators, ["--work", "1000"]);
+}
+
+// The engine as the model store that the set-up makes serves it: noise as long as the text
+// takes to say.
+export function placeStoreSpeechEngine(harness, python, generators) {
+  writeSpeechEngine(engineFolder(harness), python, generators, ["--speech"]);
 }
 
 // pw-play, aplay and paplay as scripts of the run, found through TOLVANE_AUDIO_PROGRAMS_DIR:

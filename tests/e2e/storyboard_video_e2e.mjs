@@ -1,8 +1,9 @@
 // Watch and the storyboard video export in the real window: a chapter of two paragraphs,
-// each narrated by the standard speech engine (generated stand-ins for its files), two shots
+// each narrated by the standard speech engine as the model store serves it (noise as long as
+// the text takes to say) with the speaker's default Trim Silence, two shots
 // with stills rendered on the cloud stand-in and chosen, the Watch view with both cards, the
 // export dialog opened from Watch's button, the GTK save dialog answered, the run's progress
-// events, and the MP4 read back by ffprobe; then the video workspace of a shot against the
+// events, and the MP4 read back by ffprobe to last as long as the dialog estimated; then the video workspace of a shot against the
 // ComfyUI stand-in with a video model, a clip rendered there and chosen.
 //   node storyboard_video_e2e.mjs <program> <artefact folder> <python> <generators folder>
 import { execFileSync } from "node:child_process";
@@ -11,7 +12,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { documentJson, placeRecordingPlayers, placeSpeechEngine, textHash } from "./speech_fixture.mjs";
+import { documentJson, placeRecordingPlayers, placeStoreSpeechEngine, textHash } from "./speech_fixture.mjs";
 import { inOneWindow, inWindow, startComfyStandin } from "./window_session.mjs";
 
 const [program, artefacts, python, generators] = process.argv.slice(2);
@@ -51,18 +52,22 @@ async function setUpProject(invoke) {
   });
   assert.ok(!saved.err, `chapter saved: ${JSON.stringify(saved.err)}`);
 
-  // The narration: one WAV per paragraph from a speaker with a built-in voice.
+  // The narration: one WAV per paragraph from a speaker with a built-in voice and the effects'
+  // defaults, Trim Silence among them.
   const { ok: speaker, err: speakerError } = await invoke("save_speaker", {
     input: { projectId: project.id, id: null, name: "Narrator", voice: "af_heart", exaggeration: null, cfgWeight: null, mixVoice: null, mixRatio: null,
-      speed: null, color: null, refAudioPath: null, fxReverbPreset: null, fxReverbMix: null, fxPresenceDb: null, fxNormalize: null, fxTrimSilence: false },
+      speed: null, color: null, refAudioPath: null, fxReverbPreset: null, fxReverbMix: null, fxPresenceDb: null, fxNormalize: null, fxTrimSilence: null },
   });
   assert.ok(speaker?.id, `speaker saved: ${JSON.stringify(speakerError)}`);
+  let narrationSecs = 0;
   for (const [paragraphId, text] of PARAGRAPHS) {
     const { ok: clip, err } = await invoke("generate_paragraph_tts", {
       input: { projectId: project.id, filePath: CHAPTER, paragraphId, text, textHash: textHash(text), speakerId: speaker.id },
     });
     assert.equal(clip?.status, "rendered", `${paragraphId} narrated: ${JSON.stringify(err)}`);
-    assert.ok(clip.durationSecs > 0 && existsSync(clip.audioFilePath), `${paragraphId} has a WAV`);
+    // About a normal speaking rate: a second or more for a sentence of nine words.
+    assert.ok(clip.durationSecs > 1 && existsSync(clip.audioFilePath), `${paragraphId} has a WAV of ${clip.durationSecs} s`);
+    narrationSecs += clip.durationSecs;
   }
 
   // Two shots, each with a still rendered on the cloud stand-in and chosen.
@@ -78,13 +83,13 @@ async function setUpProject(invoke) {
     assert.equal(chosen?.chosenGenerationId, still.id, `still chosen: ${JSON.stringify(chooseError)}`);
     shots.push(shot);
   }
-  return { project, shots };
+  return { project, shots, narrationSecs };
 }
 
 async function journey(session, played) {
   const { run, invoke, text, shoot } = session;
   await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
-  const { project, shots } = await setUpProject(invoke);
+  const { project, shots, narrationSecs } = await setUpProject(invoke);
   const go = (path) => run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [`/project/${project.id}/storyboard${path}`]);
   const clickButton = (label) =>
     run(`const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
@@ -119,6 +124,8 @@ async function journey(session, played) {
              Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, "720p");
              select.dispatchEvent(new Event("change", { bubbles: true })); arguments[0]();`);
   await until("720p chosen", async () => /2 shots · ~0:0\d · 1280×720/.test(await text()));
+  const estimate = /2 shots · ~(0:0\d) · 1280×720/.exec(await text())[1];
+  console.log(`narration ${narrationSecs.toFixed(2)} s, estimated ~${estimate}`);
   await shoot("storyboard-export-dialog.png");
 
   // Every progress event of the run is kept by the page, so a fast encode is seen too.
@@ -139,6 +146,7 @@ async function journey(session, played) {
   }, { timeoutMs: 120000 });
   const done = await text();
   assert.match(done, /Exported 2 shots · 0:0\d/, "the export succeeded");
+  assert.ok(done.includes(`Exported 2 shots · ${estimate}`), `the export lasts the ${estimate} estimated`);
   assert.ok(done.includes(output), "the dialog names the file");
   await shoot("storyboard-export-done.png");
   const progress = await run(`arguments[0](window.__videoProgress)`);
@@ -155,6 +163,7 @@ async function journey(session, played) {
   assert.deepEqual([video?.width, video?.height], [1280, 720], "the frame size of 720p");
   assert.ok(probed.streams.some((stream) => stream.codec_type === "audio"), "an audio stream");
   console.log(`exported ${probed.format.duration} s: ${probed.streams.map((stream) => `${stream.codec_type} ${stream.codec_name}`).join(", ")}`);
+  assert.ok(Math.abs(Number(probed.format.duration) - narrationSecs) < 0.3, `the file lasts the ${narrationSecs} s of narration`);
   assert.ok(await clickButton("Done"));
 
   // The video workspace of the first shot, against the ComfyUI stand-in with a video model.
@@ -195,7 +204,7 @@ async function journey(session, played) {
 }
 
 harness.run(async () => {
-  placeSpeechEngine(harness, python, generators);
+  placeStoreSpeechEngine(harness, python, generators);
   // Each player notes the file it was asked to play and plays for two seconds, so that Watch
   // can be seen mid-track.
   const played = placeRecordingPlayers(harness, (_name, log) => `printf '%s\\n' "$2" >> '${log}'\nsleep 2\n`);
