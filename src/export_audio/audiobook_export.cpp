@@ -93,7 +93,8 @@ Result<ExportAudioResult> export_wav(const FfmpegSidecar& ffmpeg, const ExportAu
                                      ExportSegments collected) {
     std::optional<WorkFolder> work;
     TRY(convert_mixed_formats(ffmpeg, collected.segments, work));
-    const ConcatResult joined = TRY(concat_wav_segments(collected.segments, input.output_path));
+    const ConcatResult joined =
+        TRY(concat_wav_segments(collected.segments, input.output_path, EmptyJoin::Refuse));
     return ExportAudioResult{.output_path = input.output_path,
                              .duration_secs = joined.duration_secs,
                              .file_size = static_cast<std::int64_t>(joined.file_size)};
@@ -104,7 +105,8 @@ Result<ExportAudioResult> export_aac(const FfmpegSidecar& ffmpeg, const ExportAu
     std::optional<WorkFolder> work = TRY(WorkFolder::create(ExportKind::Audio));
     TRY(convert_mixed_formats(ffmpeg, collected.segments, work));
     const fs::path joined_path = *work / "concat.wav";
-    const ConcatResult joined = TRY(concat_wav_segments(collected.segments, joined_path));
+    const ConcatResult joined =
+        TRY(concat_wav_segments(collected.segments, joined_path, EmptyJoin::Refuse));
     const std::vector<ChapterMark> chapters = chapter_marks(collected, joined);
 
     const WorkFolder tags = TRY(WorkFolder::create(ExportKind::Audio));

@@ -13,9 +13,9 @@
 // Errors: those of collect_export_segments; InvalidInput "No rendered audio
 // tracks found for the selected files" (tested before the format),
 // "Unsupported export format: {format}"; those of the conversion, of the join
-// and of encode_aac; IoError when a work folder, the chapter file or the
-// output's size fails.
-// Threads: any but the blocking pool's own, where it waits for the ffmpeg runs.
+// (which refuses narration of no length) and of encode_aac; IoError when a work folder, the chapter
+// file or the output's size fails. Threads: any but the blocking pool's own, where it waits for the
+// ffmpeg runs.
 
 #include "audio/ffmpeg_run.hpp"
 #include "export/records.hpp"

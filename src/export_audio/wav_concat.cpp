@@ -258,7 +258,7 @@ Result<void> write_output(int fd, const WavHeader& format, const Plan& plan) {
 }  // namespace
 
 Result<ConcatResult> concat_wav_segments(std::span<const WavSegment> segments,
-                                         const fs::path& output) {
+                                         const fs::path& output, EmptyJoin empty) {
     const auto [reference, reference_path] = TRY(find_reference(segments));
     if (frame_size(reference) == 0) {
         return std::unexpected(AppError::invalid_input(
@@ -273,6 +273,11 @@ Result<ConcatResult> concat_wav_segments(std::span<const WavSegment> segments,
             fmt::format("The joined audio would hold {} bytes of samples, more than a WAV file "
                         "can state (under 4 GiB)",
                         plan.total)));
+    }
+    if (plan.total == 0 && empty == EmptyJoin::Refuse) {
+        return std::unexpected(
+            AppError::invalid_input("The narration of the selected files has no length. Generate "
+                                    "its audio again, then export."));
     }
     TRY(write_file_atomically_from(output,
                                    [&](int fd) { return write_output(fd, reference, plan); }));

@@ -19,7 +19,9 @@
 // "WAV format mismatch in {path}: expected {}Hz/{}ch/{}bit, got
 // {}Hz/{}ch/{}bit", "Could not find data chunk in WAV file: {path}", and the
 // refusals of a format without whole bytes per frame, of floating-point
-// samples and of a join too long for the 32-bit header. While writing: IoError
+// samples and of a join too long for the 32-bit header; with EmptyJoin::Refuse,
+// "The narration of the selected files has no length. Generate its audio
+// again, then export." for a join of no length. While writing: IoError
 // with the OS error. The output is written under a temporary name beside it
 // and renamed when complete, so a failure leaves an earlier file whole.
 // Threads: any; blocking file work on the calling thread.
@@ -60,7 +62,11 @@ struct ConcatResult {
     std::vector<SegmentStart> segment_starts;
 };
 
+// Whether a join with no samples and no silence is written or refused.
+enum class EmptyJoin { Write, Refuse };
+
 Result<ConcatResult> concat_wav_segments(std::span<const WavSegment> segments,
-                                         const std::filesystem::path& output);
+                                         const std::filesystem::path& output,
+                                         EmptyJoin empty = EmptyJoin::Write);
 
 }  // namespace tolvane::export_::audio

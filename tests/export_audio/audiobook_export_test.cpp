@@ -246,7 +246,9 @@ TEST_P(AudiobookFailure, AnswersTheDisplayText) {
     const FailureCase& c = GetParam();
     write_audio("ok.wav", seconds_of_mono(44100, 0.1));
     write_audio("float.wav", silent_wav(3, 1, 44100, 32, 10));
+    write_audio("empty.wav", seconds_of_mono(44100, 0.0));
     add_row({.file_path = "a.md", .paragraph_id = "p", .audio = "ok.wav"});
+    add_row({.file_path = "empty.md", .paragraph_id = "p", .audio = "empty.wav"});
     add_row({.file_path = "lost.md", .paragraph_id = "p", .audio = "lost.wav"});
     add_row({.file_path = "float.md", .paragraph_id = "p", .audio = "float.wav"});
     nlohmann::json request = input(c.files, out("x.out"), c.format);
@@ -284,6 +286,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "M4B",
                     "p1",
                     "Invalid input: Unsupported export format: M4B"},
+        FailureCase{"wav_without_length",
+                    {"empty.md", "empty.md"},
+                    "wav",
+                    "p1",
+                    "Invalid input: The narration of the selected files has no length. Generate "
+                    "its audio again, then export."},
+        FailureCase{"m4b_without_length",
+                    {"empty.md"},
+                    "m4b",
+                    "p1",
+                    "Invalid input: The narration of the selected files has no length. Generate "
+                    "its audio again, then export."},
         FailureCase{"float_narration",
                     {"float.md"},
                     "m4a",
