@@ -1,11 +1,12 @@
 // A new user's first run in the real window, against the model store the run command's set-up
 // makes (scripts/make-model-store.sh): register, press "Download all" on the home screen,
 // and every local engine downloads, verifies its digests and installs. The figure-count card
-// of a build given no detector digests says why it offers no download.
+// of a build given no detector digests says why it offers no download, and a voice's demo,
+// fetched from the store, says which audio players to install.
 //   node first_run_e2e.mjs <program> <artefact folder> <make-model-store.sh> <gguf-py folder>
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { readFileSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -20,6 +21,9 @@ const sha256 = (file) => createHash("sha256").update(readFileSync(file)).digest(
 const UNAVAILABLE =
   "The figure-count check is not available in this build: it was built without the detector models' sizes and " +
   "digests, so a download of them could not be verified.";
+
+const NO_PLAYER_FOR_DEMO =
+  "Couldn't play the demo. No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again.";
 
 async function journey(session) {
   const { run, invoke, text, click, shoot } = session;
@@ -54,10 +58,24 @@ async function journey(session) {
             ["/settings?tab=models&arm=remote"]);
   await until("the figure-count card's sentence", async () => (await text()).includes(UNAVAILABLE));
   assert.doesNotMatch(await text(), /Download models \(~350 MB\)/);
+
+  // A voice's demo comes from the store; with no audio player on the machine the section says
+  // which players to install.
+  await run(`document.getElementById("models-arm-tab-local").click(); arguments[0]()`);
+  await until("the demo pressed", () => run(`const play = document.querySelector('.voice-demos button[title="Play demo"]');
+    const ready = !!play && !play.disabled; if (ready) play.click(); arguments[0](ready)`), { timeoutMs: 30000 });
+  await until("the demo's sentence", async () => (await text()).includes(NO_PLAYER_FOR_DEMO));
+  await run(`document.querySelector(".voice-demos [role=alert]").scrollIntoView({ block: "center" }); arguments[0]()`);
+  await shoot("first-run-voice-demo.png");
+  const demo = join("zarozav", "demos", "af_heart_demo.wav");
+  assert.equal(sha256(join(ckpt, demo)), readFileSync(join(store, `${demo}.sha256`), "utf8").trim(), "the demo as the store serves it");
 }
 
 harness.run(async () => {
   execFileSync("bash", [makeStore, store, join(harness.sandbox, "detector-pins.json"), ggufPy], { timeout: 120000 });
+  // A fresh machine: no audio player at all.
+  harness.env.TOLVANE_AUDIO_PROGRAMS_DIR = join(harness.sandbox, "no-players");
+  mkdirSync(harness.env.TOLVANE_AUDIO_PROGRAMS_DIR);
   await inOneWindow(harness, program, artefacts, "first-run", journey, { cloudArguments: ["--files", store] });
   console.log("e2e first run: all checks passed");
 }, { name: "first run window run", timeoutMs: 240000 });
