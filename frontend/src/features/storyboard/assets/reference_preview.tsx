@@ -60,7 +60,7 @@ export function ReferencePreview({ image, busy, progress, actions }: { image: As
         {image.starred ? " · starred" : ""}
       </p>
       {image.status === "error" ? (
-        <p className="sb-ws-error">{image.errorMessage ?? "Generation failed"}</p>
+        <p className="sb-ws-error">{tileErrorText(image.errorMessage)}</p>
       ) : image.status === "generating" ? (
         <p className="sb-form-muted">
           <Spinner size="sm" /> {image.label} {progress ?? "Generating…"}

@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, typ
 import type { StoryboardShotGeneration } from "../../../bindings/types";
 import { Spinner } from "../../../ui/spinner";
 import { generationMenuItems, ImageContextMenu, type ContextMenuAt } from "./image_context_menu";
-import { ReferenceTile } from "./reference_tile";
+import { ReferenceTile, tileErrorText } from "./reference_tile";
 import { assetSheetBridge, clipRailBridge, shotTranscriptBridge, type AssetSheet, type ClipRail, type FailedAttempt, type ShotTranscript } from "./rail_bridges";
 import "./generation.css";
 
@@ -71,7 +71,7 @@ function GenerationRow({ transcript, generation, onMenu }: { transcript: ShotTra
           <span>{clock(generation.createdAt)}</span>
           <span>{refs(generation.refsUsed)}</span>
           {generation.status === "generating" && <span>{transcript.progressText ?? "Generating…"}</span>}
-          {generation.status === "error" && <span className="gen-error-text">{generation.errorMessage ?? "Generation failed"}</span>}
+          {generation.status === "error" && <span className="gen-error-text">{tileErrorText(generation.errorMessage)}</span>}
           {transcript.chosenId === generation.id && <span className="gen-rail-chosen">Shot image</span>}
         </p>
         {generation.status === "error" && (
@@ -98,7 +98,7 @@ function FailureRow({ transcript, failure }: { transcript: ShotTranscript; failu
       <span className="gen-rail-thumb gen-rail-thumb--error">!</span>
       <div className="gen-rail-body">
         <p className="gen-error-text" title={failure.params.prompt}>
-          {failure.errorMessage}
+          {tileErrorText(failure.errorMessage)}
         </p>
         <p className="gen-rail-meta">
           <span>{clock(failure.createdAt)}</span>

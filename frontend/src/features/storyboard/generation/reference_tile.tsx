@@ -8,9 +8,9 @@ import { sentenceFor } from "../../shell/error_sentences";
 import { ImageContextMenu, referenceMenuItems, type ContextMenuAt } from "./image_context_menu";
 import type { ReferenceTileActions } from "./rail_bridges";
 
-/** What a failed render's tile says: the user sentence of the shared table, never the render's raw text. */
-export function tileErrorText(errorMessage: string | null | undefined): string {
-  return errorMessage === null || errorMessage === undefined || errorMessage === "" ? "Generation failed" : sentenceFor(errorMessage);
+/** What a failed render says wherever it is shown: the user sentence of the shared table, never the render's raw text; `without` when it kept none. */
+export function tileErrorText(errorMessage: string | null | undefined, without = "Generation failed"): string {
+  return errorMessage === null || errorMessage === undefined || errorMessage === "" ? without : sentenceFor(errorMessage);
 }
 
 export function StarIcon({ filled, size = 14 }: { filled: boolean; size?: number }) {

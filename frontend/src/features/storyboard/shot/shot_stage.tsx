@@ -8,6 +8,7 @@ import { FactsStrip } from "../generation/facts_strip";
 import { FullscreenButton, FullscreenViewer } from "../generation/fullscreen_viewer";
 import { generationFacts } from "../generation/image_facts";
 import { generationMenuItems, ImageContextMenu, type ContextMenuAt } from "../generation/image_context_menu";
+import { tileErrorText } from "../generation/reference_tile";
 
 export function ShotStage({ generation, chosen, onChoose, onDelete, loadSrc }: { generation: StoryboardShotGeneration | null; chosen: boolean; onChoose: () => void; onDelete: () => void; loadSrc: (id: string) => Promise<string | null> }) {
   const key = generation === null ? "" : `${generation.id}|${generation.renderedAt ?? ""}`;
@@ -28,7 +29,7 @@ export function ShotStage({ generation, chosen, onChoose, onDelete, loadSrc }: {
   return (
     <div className="shot-stage">
       {generation.status === "error" ? (
-        <p className="gen-error-text">{generation.errorMessage ?? "Generation failed"}</p>
+        <p className="gen-error-text">{tileErrorText(generation.errorMessage)}</p>
       ) : generation.status === "generating" ? (
         <p>
           <Spinner size="sm" /> Generating…

@@ -5,6 +5,7 @@ import type { StoryboardShotVideoGeneration } from "../../../bindings/types";
 import { revealItemInDir } from "../../../ipc/facilities";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
+import { tileErrorText } from "../generation/reference_tile";
 import { shortSeed } from "../generation/seeds";
 import { storyboardShots } from "../shots_service";
 import { browserClipDeps, ClipSourceCache, playbackErrorText } from "./clip_source";
@@ -81,7 +82,7 @@ function Stage({ projectId, selected, progressText }: { projectId: string; selec
         <Spinner /> <span>{progressText ?? "Rendering…"}</span>
       </div>
     );
-  if (selected.status === "error") return <p className="gen-error-text">{selected.errorMessage ?? "The render failed."}</p>;
+  if (selected.status === "error") return <p className="gen-error-text">{tileErrorText(selected.errorMessage, "The render failed.")}</p>;
   return <ClipPlayer projectId={projectId} clip={selected} />;
 }
 

@@ -3,6 +3,7 @@
 // kept in a small cache; minting the same clip twice shares one request.
 import { readShotVideoGeneration, type Result } from "../../../bindings/commands";
 import type { StoryboardShotVideoGeneration } from "../../../bindings/types";
+import { failureMessage, userMessage } from "../../shell/error_sentences";
 import { clipSrc } from "../shot_media";
 
 export const CLIP_BYTES_TIMEOUT_MS = 20_000;
@@ -56,7 +57,7 @@ export function mintClipSource(deps: ClipSourceDeps, projectId: string | null, c
     if (viaFile !== null) return { ok: true, src: viaFile, objectAddress: true };
     if (projectId === null) return { ok: false, error: NO_PROJECT_OPEN };
     const read = await deps.readDataUrl(projectId, clip.id);
-    return read.status === "ok" ? { ok: true, src: read.data, objectAddress: false } : { ok: false, error: read.error };
+    return read.status === "ok" ? { ok: true, src: read.data, objectAddress: false } : { ok: false, error: failureMessage(read) };
   })();
   return new Promise((resolve) => {
     const timer = deps.setTimeout(() => resolve({ ok: false, error: CLIP_BYTES_LATE }), CLIP_BYTES_TIMEOUT_MS);
@@ -67,7 +68,7 @@ export function mintClipSource(deps: ClipSourceDeps, projectId: string | null, c
       },
       (error: unknown) => {
         deps.clearTimeout(timer);
-        resolve({ ok: false, error: error instanceof Error ? error.message : String(error) });
+        resolve({ ok: false, error: userMessage(error) });
       },
     );
   });

@@ -46,10 +46,12 @@ describe("the asset workspace", () => {
     });
   });
 
-  it("shows a failed render's own message under the preview", async () => {
-    library.fake.answer("list_asset_reference_images", () => [image("bad", "elara_v1", { status: "error", errorMessage: "ComfyUI refused the workflow" }), image("bad2", "elara_v1", { status: "error" })]);
+  it("shows a failed render's sentence under the preview", async () => {
+    const raw = "Network error: Failed to connect to 127.0.0.1 port 47157 after 0 ms: Couldn't connect to server";
+    library.fake.answer("list_asset_reference_images", () => [image("bad", "elara_v1", { status: "error", errorMessage: raw }), image("bad2", "elara_v1", { status: "error" })]);
     await mount();
-    expect(text()).toContain("ComfyUI refused the workflow");
+    expect(text()).toContain("A network request failed. Please check your connection and try again.");
+    expect(text()).not.toContain(raw);
     await click(view.host.querySelectorAll(".sb-ws-tile")[1]);
     expect(text()).toContain("Generation failed");
   });

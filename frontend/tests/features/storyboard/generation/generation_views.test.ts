@@ -68,7 +68,7 @@ describe("the compositions rail", () => {
           generation("g1", "2026-01-01T10:00:00Z", { refsUsed: 2 }),
           generation("g2", "2026-01-02T10:00:00Z", { status: "error", errorMessage: null, promptUsed: "" }),
         ],
-        failures: [{ id: "f1", params: { prompt: "lost" }, errorMessage: "Server said no", createdAt: "2026-01-02T12:00:00Z" }],
+        failures: [{ id: "f1", params: { prompt: "lost" }, errorMessage: "Cloud request failed with 502", createdAt: "2026-01-02T12:00:00Z" }],
         chosenId: "g1",
         progressText: "Rendering 4/20",
         select,
@@ -80,7 +80,7 @@ describe("the compositions rail", () => {
     expect(rows).toHaveLength(4);
     expect(rows[0]).toMatch(/prompt g1.*2 refs.*Shot image/);
     expect(rows[1]).toMatch(/Compiled shot.*Generation failed.*Retry/);
-    expect(rows[2]).toMatch(/Server said no.*Retry/);
+    expect(rows[2]).toMatch(/A network request failed\. Please check your connection and try again\..*Retry/);
     expect(rows[3]).toMatch(/prompt g3.*1 ref.*Rendering 4\/20/);
     expect(text()).toContain("¶ 3");
     await act(async () => view.host.querySelector("li")?.dispatchEvent(new MouseEvent("click", { bubbles: true })));

@@ -24,7 +24,7 @@ function deps(options: { fetchOk?: boolean; blobType?: string; readOk?: boolean;
     revokeObjectURL: (address) => revoked.push(address),
     readDataUrl: async (_projectId, id) => {
       reads.push(id);
-      return options.readOk === false ? { status: "error", error: "gone" } : { status: "ok", data: `data:video/mp4;base64,${id}` };
+      return options.readOk === false ? { status: "error", error: "I/O error: No such file or directory (os error 2)", kind: "io" } : { status: "ok", data: `data:video/mp4;base64,${id}` };
     },
     setTimeout: (run) => {
       timer = run;
@@ -48,7 +48,7 @@ describe("clip sources", () => {
   it.each([
     { name: "an unreadable file plays from its data URL", options: { fetchOk: false }, projectId: "p1", minted: { ok: true, src: "data:video/mp4;base64,c1", objectAddress: false } },
     { name: "without a project the error says so", options: { fetchOk: false }, projectId: null, minted: { ok: false, error: NO_PROJECT_OPEN } },
-    { name: "a failed read is the error", options: { fetchOk: false, readOk: false }, projectId: "p1", minted: { ok: false, error: "gone" } },
+    { name: "a failed read is its sentence", options: { fetchOk: false, readOk: false }, projectId: "p1", minted: { ok: false, error: "A file operation failed. Please try again." } },
   ])("$name", async ({ options, projectId, minted }) => {
     expect(await mintClipSource(deps(options).d, projectId, clip("c1"))).toEqual(minted);
   });
