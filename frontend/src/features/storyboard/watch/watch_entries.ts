@@ -139,6 +139,9 @@ export const firstEntry = (group: PassageGroup): WatchEntry => (group.startEntry
 
 export const isPair = (group: PassageGroup): boolean => group.startEntry !== null && group.endEntry !== null;
 
+/** How many shots the groups hold: a pair is two. */
+export const shotsIn = (groups: readonly PassageGroup[]): number => groups.reduce((count, group) => count + (isPair(group) ? 2 : 1), 0);
+
 /** The tracks of every group in order, tagged with their group. */
 export function narrationQueue(groups: readonly PassageGroup[]): QueueTrack[] {
   return groups.flatMap((group, groupIndex) =>

@@ -16,7 +16,7 @@ import type { ClipDeckHandle } from "./clip_deck";
 import { nextClipCue, type WatchMode } from "./cue_plan";
 import { useWatchData } from "./use_watch_data";
 import { useWatchPlayback, type WatchPlayback } from "./use_watch_playback";
-import { isPair, type PassageGroup, type WatchEntry } from "./watch_entries";
+import { isPair, shotsIn, type PassageGroup, type WatchEntry } from "./watch_entries";
 import { readClipAudio, readWatchMode, writeClipAudio, writeWatchMode } from "./watch_settings";
 import { useStill, WatchStage } from "./watch_stage";
 import { clockTime, narrationSummary, playingStatus, segmentTitle } from "./watch_texts";
@@ -47,7 +47,7 @@ function TransportBar({ playback, groups, hasClips, mode, setMode, clipAudio, se
   let status: string;
   if (playback.active && current >= 0) status = playingStatus(current + 1, groups.length, first(groups[current] as PassageGroup).anchorLabel);
   else if (!hasTracks) status = "No narration yet";
-  else status = narrationSummary(groups.length, playback.totalSecs);
+  else status = narrationSummary(shotsIn(groups), playback.totalSecs);
   return (
     <div className="watch-transport">
       <Button size="sm" variant="secondary" aria-label="Previous shot" title="Previous shot" disabled={previous === undefined} onClick={() => previous !== undefined && playback.playFromGroup(previous)}>

@@ -70,6 +70,17 @@ describe("the Watch view", () => {
     expect([...document.body.querySelectorAll(".watch-segment")].map((s) => s.getAttribute("title"))).toEqual(["Play from shot 1 · ¶ 1–2", "Play from shot 2 · ¶ 3"]);
   });
 
+  it("counts both shots of a pair in the summary", async () => {
+    stored = [
+      shot("s", "p1", "p2", { chosenGenerationId: "gs", sortOrder: 1 }),
+      shot("e", "p1", "p2", { chosenGenerationId: "ge", anchorPosition: "end", sortOrder: 2 }),
+      shot("s3", "p3", "p3", { chosenGenerationId: "g3", sortOrder: 3 }),
+    ];
+    narration = [rendered("p1", 20), rendered("p2", 25), rendered("p3", 30)];
+    await mount();
+    expect(text()).toContain("3 shots · ~1 min narration");
+  });
+
   it("says there is no narration yet and keeps play disabled without tracks", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1" })];
     await mount();
