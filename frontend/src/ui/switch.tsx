@@ -1,15 +1,18 @@
 import type { KeyboardEvent } from "react";
 import "./ui.css";
 
-export interface SwitchProps {
+// A switch is named for assistive technology: by its visible `label`, or by `name` when
+// its row shows the title apart from it.
+export type SwitchProps = {
   checked: boolean;
   onChange: (checked: boolean) => void;
-  label?: string;
   disabled?: boolean;
-}
+  /** Why the switch is disabled, as its tooltip. */
+  title?: string | undefined;
+} & ({ label: string; name?: never } | { name: string; label?: never });
 
 /** Toggles on click, Space or Enter. */
-export function Switch({ checked, onChange, label, disabled = false }: SwitchProps) {
+export function Switch({ checked, onChange, label, name, disabled = false, title }: SwitchProps) {
   const toggle = () => {
     if (!disabled) onChange(!checked);
   };
@@ -25,7 +28,8 @@ export function Switch({ checked, onChange, label, disabled = false }: SwitchPro
         type="button"
         role="switch"
         aria-checked={checked}
-        aria-label={label === undefined ? "Toggle" : undefined}
+        aria-label={name}
+        title={title}
         className={`ui-switch${checked ? " ui-switch--on" : ""}`}
         disabled={disabled}
         onClick={toggle}

@@ -31,7 +31,7 @@ export function ToggleRow({ title, text, checked, disabled, onChange }: { title:
         <span className="comfy-toggle__title">{title}</span>
         <span className="comfy-muted">{text}</span>
       </span>
-      <Switch checked={checked} disabled={disabled} onChange={onChange} />
+      <Switch name={title} checked={checked} disabled={disabled} onChange={onChange} />
     </div>
   );
 }

@@ -19,15 +19,17 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-/** A row without `onChange` has nothing to switch yet: its switch is shown, and disabled. */
-function ToggleRow({ title, text, checked, onChange }: { title: string; text: string; checked: boolean; onChange?: (on: boolean) => void }) {
+/** A row with nothing to switch yet shows its switch disabled and says why (`unavailable`). */
+function ToggleRow({ title, text, checked, change }: { title: string; text: string; checked: boolean; change: { onChange: (on: boolean) => void } | { unavailable: string } }) {
+  const unavailable = "unavailable" in change ? change.unavailable : undefined;
   return (
     <div className="settings-toggle">
       <span>
         <span className="settings-toggle__title">{title}</span>
         <span className="settings-toggle__text">{text}</span>
+        {unavailable !== undefined && <span className="settings-toggle__text">{unavailable}</span>}
       </span>
-      <Switch checked={checked} onChange={onChange ?? (() => undefined)} disabled={onChange === undefined} />
+      <Switch name={title} checked={checked} onChange={"onChange" in change ? change.onChange : () => undefined} disabled={unavailable !== undefined} title={unavailable} />
     </div>
   );
 }
@@ -138,8 +140,8 @@ export function GeneralSettingsPage() {
         </Row>
       </Card>
       <Card title="App Settings" description="Customize your experience">
-        <ToggleRow title="Dark Mode" text="Use dark theme" checked={isDarkMode} onChange={toggleDarkMode} />
-        <ToggleRow title="Notifications" text="Receive email notifications" checked={false} />
+        <ToggleRow title="Dark Mode" text="Use dark theme" checked={isDarkMode} change={{ onChange: toggleDarkMode }} />
+        <ToggleRow title="Notifications" text="Receive email notifications" checked={false} change={{ unavailable: "Email notifications are not available yet." }} />
       </Card>
       {consent !== null && (
         <Card title="Privacy" description="Control what diagnostic data leaves your device">
@@ -147,7 +149,7 @@ export function GeneralSettingsPage() {
             title="Crash Reporting"
             text="Send anonymized error reports to help us fix bugs. No project content is ever sent."
             checked={consent}
-            onChange={writeConsent}
+            change={{ onChange: writeConsent }}
           />
           {consentChanged && <p className="settings-text settings-note">Changes take effect after restarting the app.</p>}
         </Card>

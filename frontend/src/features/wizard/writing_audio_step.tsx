@@ -34,7 +34,7 @@ export function WritingAudioStep({ wizard }: { wizard: ProjectWizardModel }) {
           <span className="wizard-option__name">Text-to-Speech</span>
           <span className="wizard-option__text">Listen to your writing with AI voice narration</span>
         </span>
-        <Switch checked={state.aiPreferences.enableTTS} onChange={(enableTTS) => ai({ enableTTS })} />
+        <Switch name="Text-to-Speech" checked={state.aiPreferences.enableTTS} onChange={(enableTTS) => ai({ enableTTS })} />
       </div>
       {state.aiPreferences.enableTTS && (
         <div className="wizard-option wizard-option--row">

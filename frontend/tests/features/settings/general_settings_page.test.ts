@@ -67,4 +67,15 @@ describe("the General settings page", () => {
     expect(fake.callsOf("auth_logout")).toBe(1);
     expect(Auth.isAuthenticated()).toBe(false);
   });
+
+  it("names each switch after its row, and says why Notifications cannot be switched", async () => {
+    await view.render(createElement(ThemeProvider, null, createElement(GeneralSettingsPage)));
+    const switches = [...view.host.querySelectorAll<HTMLButtonElement>('button[role="switch"]')];
+    expect(switches.map((button) => button.getAttribute("aria-label"))).toEqual(["Dark Mode", "Notifications", "Crash Reporting"]);
+    const notifications = toggle("Notifications");
+    expect(notifications?.disabled).toBe(true);
+    const reason = "Email notifications are not available yet.";
+    expect(notifications?.closest(".settings-toggle")?.textContent).toContain(reason);
+    expect(notifications?.title).toBe(reason);
+  });
 });
