@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "shell/app_origin.hpp"
+
 namespace tolvane::shell {
 namespace {
 
@@ -30,14 +32,18 @@ bool is_separator(WebKitContextMenuItem* item) {
     return webkit_context_menu_item_is_separator(item) != FALSE;
 }
 
-bool is_editing_item(WebKitContextMenuItem* item) {
+bool is_editing_item(WebKitContextMenuItem* item, std::string_view link_uri) {
     const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+    if (action == WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD &&
+        is_app_origin_url(link_uri)) {
+        return false;
+    }
     return std::ranges::find(EDITING_ACTIONS, action) != EDITING_ACTIONS.end();
 }
 
 }  // namespace
 
-bool keep_editing_items(WebKitContextMenu* menu) {
+bool keep_editing_items(WebKitContextMenu* menu, std::string_view link_uri) {
     std::vector<WebKitContextMenuItem*> unwanted;
     WebKitContextMenuItem* previous_kept = nullptr;
     for (GList* entry = webkit_context_menu_get_items(menu); entry != nullptr;
@@ -45,7 +51,7 @@ bool keep_editing_items(WebKitContextMenu* menu) {
         auto* item = static_cast<WebKitContextMenuItem*>(entry->data);
         const bool kept = is_separator(item)
                               ? previous_kept != nullptr && !is_separator(previous_kept)
-                              : is_editing_item(item);
+                              : is_editing_item(item, link_uri);
         if (kept) {
             previous_kept = item;
         } else {

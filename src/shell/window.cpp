@@ -120,9 +120,12 @@ void Window::handle_close(WebKitWebView*, gpointer self) {
 // A development build keeps the webview's whole menu, the inspector with it; any
 // other build shows only its editing items, or no menu when there are none.
 gboolean Window::handle_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
-                                     WebKitHitTestResult*, gpointer) {
+                                     WebKitHitTestResult* hit, gpointer) {
     if (TOLVANE_DEVELOPMENT_BUILD) return FALSE;
-    return keep_editing_items(menu) ? TRUE : FALSE;
+    const char* link = webkit_hit_test_result_context_is_link(hit) != FALSE
+                           ? webkit_hit_test_result_get_link_uri(hit)
+                           : nullptr;
+    return keep_editing_items(menu, link == nullptr ? "" : link) ? TRUE : FALSE;
 }
 
 // The native side (signed-in user, jobs, engines) lives on in this process;

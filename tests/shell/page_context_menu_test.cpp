@@ -13,6 +13,7 @@ constexpr WebKitContextMenuAction SEPARATOR = WEBKIT_CONTEXT_MENU_ACTION_NO_ACTI
 
 struct MenuCase {
     const char* label;
+    const char* link;                              // the link under the pointer; "" for none
     std::vector<WebKitContextMenuAction> offered;  // SEPARATOR for a separator
     std::vector<WebKitContextMenuAction> shown;
     bool nothing_left;
@@ -33,11 +34,13 @@ std::vector<WebKitContextMenuAction> actions_of(WebKitContextMenu* menu) {
 TEST(PageContextMenu, KeepsOnlyTheEditingItems) {
     const MenuCase cases[] = {
         {"the page's background",
+         "",
          {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
           WEBKIT_CONTEXT_MENU_ACTION_RELOAD, SEPARATOR, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT},
          {},
          true},
         {"a text field",
+         "",
          {WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, SEPARATOR, WEBKIT_CONTEXT_MENU_ACTION_CUT,
           WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_PASTE, SEPARATOR,
           WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL, SEPARATOR,
@@ -47,6 +50,7 @@ TEST(PageContextMenu, KeepsOnlyTheEditingItems) {
           WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL},
          false},
         {"a link in selected text",
+         "https://harbour.example/",
          {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK, WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
           WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, SEPARATOR,
           WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, SEPARATOR, SEPARATOR,
@@ -54,7 +58,16 @@ TEST(PageContextMenu, KeepsOnlyTheEditingItems) {
          {WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, SEPARATOR,
           WEBKIT_CONTEXT_MENU_ACTION_COPY},
          false},
+        // A project card: its address is the interface's own, of no use outside it.
+        {"a link of the application's own pages",
+         "tolvane://localhost/project/p1",
+         {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK, WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+          WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+          WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD},
+         {},
+         true},
         {"an image",
+         "",
          {WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
           WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
           WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD,
@@ -69,7 +82,7 @@ TEST(PageContextMenu, KeepsOnlyTheEditingItems) {
                 menu, action == SEPARATOR ? webkit_context_menu_item_new_separator()
                                           : webkit_context_menu_item_new_from_stock_action(action));
         }
-        EXPECT_EQ(keep_editing_items(menu), c.nothing_left) << c.label;
+        EXPECT_EQ(keep_editing_items(menu, c.link), c.nothing_left) << c.label;
         EXPECT_EQ(actions_of(menu), c.shown) << c.label;
         g_object_unref(menu);
     }
