@@ -1,5 +1,6 @@
 #include "shell/dialog_facility.hpp"
 
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,13 @@ struct PendingFileDialog {
     bool multiple = false;
 };
 
+// The folder of the last path a file dialog answered with in this process; the next
+// dialog that is given no folder starts there. Main thread only, as the dialogs.
+std::filesystem::path& last_answered_folder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 void answer_file_dialog(GtkNativeDialog*, gint response, gpointer data) {
     auto* pending = static_cast<PendingFileDialog*>(data);
     // Dropped once the answer is out; the pending call goes with it.
@@ -46,6 +54,10 @@ void answer_file_dialog(GtkNativeDialog*, gint response, gpointer data) {
         paths.push_back(static_cast<const char*>(item->data));
     }
     g_slist_free_full(names, g_free);
+    if (!paths.empty()) {
+        last_answered_folder() =
+            std::filesystem::path(paths.front().get<std::string>()).parent_path();
+    }
     if (pending->multiple) {
         pending->reply(json_text(paths));
     } else {
@@ -78,7 +90,11 @@ void start_file_dialog(GtkWindow* parent, GtkFileChooserAction action, const cha
     }
     add_filters(chooser, filters);
 
-    const DialogStart start = dialog_start(default_path.value_or(""));
+    const std::filesystem::path& last = last_answered_folder();
+    std::error_code gone;
+    const DialogStart start = dialog_start(
+        default_path.value_or(""),
+        std::filesystem::is_directory(last, gone) ? last : std::filesystem::path(g_get_home_dir()));
     if (start.folder) gtk_file_chooser_set_current_folder(chooser, start.folder->c_str());
     if (start.name) {
         if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {

@@ -30,18 +30,21 @@ std::string extension_pattern(std::string_view extension) {
     return pattern;
 }
 
-DialogStart dialog_start(std::string_view default_path) {
+DialogStart dialog_start(std::string_view default_path, const std::filesystem::path& otherwise) {
     DialogStart start;
-    if (default_path.empty()) return start;
     const std::filesystem::path path(default_path);
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (!default_path.empty() && std::filesystem::is_directory(path, error)) {
         start.folder = path;
         return start;
     }
     if (path.has_filename()) start.name = path.filename().string();
     const std::filesystem::path parent = path.parent_path();
-    if (path.is_absolute() && std::filesystem::is_directory(parent, error)) start.folder = parent;
+    if (path.is_absolute() && std::filesystem::is_directory(parent, error)) {
+        start.folder = parent;
+    } else if (!otherwise.empty() && std::filesystem::is_directory(otherwise, error)) {
+        start.folder = otherwise;
+    }
     return start;
 }
 

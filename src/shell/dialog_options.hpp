@@ -82,11 +82,14 @@ std::string extension_pattern(std::string_view extension);
 
 // Where a dialog starts: a default path that names an existing folder gives
 // that folder; any other path gives its name and, when its parent is an
-// existing folder given absolutely, that folder. Empty: neither.
+// existing folder given absolutely, that folder. A path that gives no folder
+// starts in `otherwise` (the folder of the last answer, else the home folder)
+// when that is an existing folder; left alone, a dialog would start in the
+// process's working folder.
 struct DialogStart {
     std::optional<std::filesystem::path> folder;
     std::optional<std::string> name;
 };
-DialogStart dialog_start(std::string_view default_path);
+DialogStart dialog_start(std::string_view default_path, const std::filesystem::path& otherwise);
 
 }  // namespace tolvane::shell
