@@ -5,7 +5,7 @@ import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { comfyGetSettings, comfyListWorkflows, comfySaveSettings, comfyWorkflowSpliceable } from "../../../bindings/commands";
 import type { ComfySettings, ComfyWorkflowInfo } from "../../../bindings/types";
 import { SnapshotStore } from "../../../ipc/snapshot_store";
-import { onComfySettingsChanged } from "../../comfy/comfy_settings_events";
+import { notifyComfySettingsChanged, onComfySettingsChanged } from "../../comfy/comfy_settings_events";
 import { failureMessage } from "../../shell/error_sentences";
 import { ToastService } from "../../shell/toast_service";
 import {
@@ -82,8 +82,9 @@ export class RenderEngineService extends SnapshotStore<RenderEngineState> {
       ToastService.show(`Couldn't switch the render engine. ${failureMessage(saved)}`);
       return;
     }
-    if (this.#stale(sequence)) return;
-    await this.#adopt(saved.data, sequence);
+    if (!this.#stale(sequence)) await this.#adopt(saved.data, sequence);
+    // The other views that follow the settings (a shot's "Make video") hear it only from the notice.
+    notifyComfySettingsChanged();
   }
 
   async #adopt(settings: ComfySettings, sequence: number): Promise<void> {

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ComfySettings, ComfyWorkflowInfo } from "../../../../src/bindings/types";
 import { notifyComfySettingsChanged } from "../../../../src/features/comfy/comfy_settings_events";
 import { describeEngine, RenderEngineService } from "../../../../src/features/storyboard/generation/render_engine_service";
+import { VideoCapabilityService } from "../../../../src/features/storyboard/generation/video_capability";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
 
@@ -92,6 +93,27 @@ describe("the render engine", () => {
     await service.setBackend("comfyui");
     expect(fake.calls.find((call) => call.name === "comfy_save_settings")?.args).toEqual({ settings: settings({ enabled: true, figcountEnabled: true }) });
     expect(describeEngine(service.getSnapshot(), "shot", "freeform").backend).toBe("comfyui");
+  });
+
+  // The shot's "Make video" follows the clip capability, which hears only the settings notice.
+  it("tells the views that follow the settings when it switches", async () => {
+    let stored = settings({ enabled: false });
+    fake
+      .answer("comfy_get_settings", () => stored)
+      .answer("comfy_save_settings", (args) => (stored = args.settings as ComfySettings))
+      .answer("comfy_list_installed_models", () => ({ ok: true, error: null, checkpoints: [], diffusionModels: [], textEncoders: [], vaes: [], loras: [], videoCapable: true }));
+    const video = new VideoCapabilityService();
+    const stop = video.follow(new EventTarget() as unknown as Window);
+    service.start(focus);
+    await settle();
+    expect(video.getSnapshot()).toMatchObject({ status: "resolved", capable: false, reason: "comfy_off" });
+    await service.setBackend("comfyui");
+    await settle();
+    expect(video.getSnapshot()).toMatchObject({ status: "resolved", capable: true });
+    await service.setBackend("cloud");
+    await settle();
+    expect(video.getSnapshot()).toMatchObject({ status: "resolved", capable: false, reason: "comfy_off" });
+    stop();
   });
 
   it("says when the switch could not be saved", async () => {
