@@ -1,7 +1,8 @@
 // ComfyUI set up from where a shot offers it, in the real window with the driver's pointer and
 // keys: the shot's Output popover opens the ComfyUI settings in a dialog above it, clicks and
-// typing in the dialog leave the popover open, the address is tested and saved there, and
-// Escape closes the dialog first and the popover next.
+// typing in the dialog leave the popover open, the address is tested (the line names it and an
+// edit clears it) and saved there, and Escape closes the dialog first and the popover next; the
+// popover's engine switch shows and hides "Make video" at once.
 //   node comfy_popover_e2e.mjs <program> <artefact folder>
 import assert from "node:assert/strict";
 
@@ -65,6 +66,9 @@ async function journey(session, address) {
   await press(session, "Set up ComfyUI…");
   await until("the ComfyUI dialog", async () => (await layers(session)).dialog);
   assert.deepEqual(await layers(session), { dialog: true, popover: true, onTop: true });
+  // Nothing is set up yet: the reading of the default address says so, not the transport.
+  await until("the GPU line of a fresh install", async () => /No ComfyUI address is configured\./.test(await text()));
+  assert.doesNotMatch(await text(), /Couldn't connect to server/);
 
   // A pointer click into the address field, then typing: the popover that opened the dialog stays.
   await click(FIELD);
@@ -78,12 +82,19 @@ async function journey(session, address) {
   await type(FIELD, address);
   assert.deepEqual(await layers(session), { dialog: true, popover: true, onTop: true });
   await press(session, "Test connection");
-  const tested = await until("the connection line", async () => /ComfyUI \d[^\n]*VRAM[^\n]*free/.exec(await text())?.[0]);
+  const testedLine = () => until("the connection line", async () => /ComfyUI \d[^\n]*VRAM[^\n]*free/.exec(await text())?.[0]);
+  const tested = await testedLine();
   console.log(`connection test: ${tested}`);
+  assert.match(tested, new RegExp(`^ComfyUI \\S+ at ${address} · `), "the line names the address it tested");
+  // An edit of the address clears the line; a new test brings it back.
+  await type(FIELD, " ");
+  await until("the line cleared by the edit", async () => !/ComfyUI \d[^\n]*VRAM/.test(await text()), { timeoutMs: 3000 });
+  await press(session, "Test connection");
+  await testedLine();
   await press(session, "Save address");
   await until("the saved address", async () => (await invoke("comfy_get_settings")).ok?.baseUrl === address);
   // The GPU line follows the saved instance, not the default address it replaced.
-  await until("the new instance's GPU line", async () => !/Could not reach http:\/\/127\.0\.0\.1:8188/.test(await text()));
+  await until("the new instance's GPU line", async () => !/No ComfyUI address is configured\./.test(await text()));
   assert.deepEqual(await layers(session), { dialog: true, popover: true, onTop: true });
   await shoot("comfy-popover-dialog.png");
 
@@ -94,12 +105,23 @@ async function journey(session, address) {
   assert.equal((await layers(session)).popover, true, "the popover outlives its dialog");
   await until("the switch to the instance", async () => /Your ComfyUI/.test(await text()) && !/Set up ComfyUI…/.test(await text()));
   await shoot("comfy-popover-after.png");
+
+  // The popover's own switch: the header's "Make video" follows it at once, with no focus
+  // event in between (the instance renders clips; the cloud does not).
+  const makeVideoShown = () =>
+    run(`arguments[0]([...document.querySelectorAll(".shot-header button")].some((b) => b.textContent.trim() === "Make video"));`);
+  for (const [engine, shown] of [["Your ComfyUI", true], ["Tolvane Cloud", false], ["Your ComfyUI", true]]) {
+    await press(session, engine);
+    await until(`"Make video" ${shown ? "shown" : "hidden"} on ${engine}`, async () => (await makeVideoShown()) === shown, { timeoutMs: 3000 });
+    assert.equal((await layers(session)).popover, true, "the switch leaves the popover open");
+  }
+  await shoot("comfy-popover-make-video.png");
   await pressEscape(session);
   await until("the popover closed", async () => !(await layers(session)).popover);
 }
 
 harness.run(async () => {
-  const comfy = await startComfyStandin(harness, program);
+  const comfy = await startComfyStandin(harness, program, ["--video-models"]);
   await inOneWindow(harness, program, artefacts, "comfy-popover", (session) => journey(session, comfy.address));
   console.log("e2e comfy popover: all checks passed");
 }, { name: "comfy popover journey", timeoutMs: 150000 });

@@ -108,8 +108,9 @@ export class ComfyPanelController extends PanelStore<ComfyPanelSnapshot> {
     if (settings.data.baseUrl !== "") await Promise.all([this.refreshGpu(), this.#refreshPushStates()]);
   }
 
+  /** An edit clears the test's line: it spoke of the address that was there. */
   setAddressField(text: string): void {
-    this.set({ addressField: text });
+    this.set({ addressField: text, testLine: null });
   }
 
   setHeadroomField(text: string): void {
@@ -147,10 +148,12 @@ export class ComfyPanelController extends PanelStore<ComfyPanelSnapshot> {
   }
 
   async testConnection(): Promise<void> {
+    const address = this.state.addressField.trim();
     this.set({ busy: "testing", testLine: null });
-    const answer = await settled(comfyTestConnection(this.state.addressField.trim()));
-    if (failed(answer)) this.set({ busy: "none", testLine: { ok: false, text: answer.error } });
-    else this.set({ busy: "none", testLine: { ok: answer.data.ok, text: connectionLine(answer.data) } });
+    const answer = await settled(comfyTestConnection(address));
+    if (this.state.addressField.trim() !== address) this.set({ busy: "none" });
+    else if (failed(answer)) this.set({ busy: "none", testLine: { ok: false, text: answer.error } });
+    else this.set({ busy: "none", testLine: { ok: answer.data.ok, text: connectionLine(address, answer.data) } });
     // The GPU line under the test read the instance earlier; read it again so both say how it is now.
     if (this.state.settings.baseUrl !== "") await this.refreshGpu();
   }

@@ -17,9 +17,10 @@ const given = (text: string | null | undefined): text is string => text !== null
 
 const known = (mb: number | null | undefined): mb is number => mb !== null && mb !== undefined;
 
-export function connectionLine(info: ComfyConnectionInfo): string {
-  if (!info.ok) return given(info.error) ? info.error : "Couldn't reach that address.";
-  const parts = [given(info.version) ? `ComfyUI ${info.version}` : "Connected"];
+/** The connection test's line, naming the address it tested (the native side's failures name it themselves). */
+export function connectionLine(address: string, info: ComfyConnectionInfo): string {
+  if (!info.ok) return given(info.error) ? info.error : `Couldn't reach ${address}.`;
+  const parts = [given(info.version) ? `ComfyUI ${info.version} at ${address}` : `Connected to ${address}`];
   if (given(info.deviceName)) parts.push(info.deviceName);
   if (known(info.vramTotalMb)) parts.push(`${formatVram(info.vramTotalMb)} VRAM`);
   if (known(info.vramFreeMb)) parts.push(`${formatVram(info.vramFreeMb)} free`);
@@ -29,7 +30,14 @@ export function connectionLine(info: ComfyConnectionInfo): string {
 /** The GPU status as read, or the text of a failed read. */
 export type GpuReading = { ok: true; info: ComfyGpuInfo } | { ok: false; error: string };
 
-export function gpuStatusLine(reading: GpuReading): string {
+// What the GPU line says when the reading of a fresh install's default address fails: the
+// user never set an instance up, so the transport's words would only alarm them.
+const NOT_SET_UP = "No ComfyUI address is configured.";
+
+/** The GPU status line; `configured` is the settings' own (false until the user first saved them). */
+export function gpuStatusLine(reading: GpuReading, configured: boolean | undefined): string {
+  const failed = !reading.ok || !reading.info.ok;
+  if (failed && configured === false) return NOT_SET_UP;
   if (!reading.ok) return given(reading.error) ? reading.error : "Couldn't read GPU status.";
   const info = reading.info;
   if (!info.ok) return given(info.error) ? info.error : "Couldn't read GPU status.";

@@ -41,7 +41,7 @@ function AddressSection({ controller, state }: Panel) {
           {state.testLine.text}
         </p>
       )}
-      {state.gpu !== null && <p className="comfy-line comfy-muted">{gpuStatusLine(state.gpu)}</p>}
+      {state.gpu !== null && <p className="comfy-line comfy-muted">{gpuStatusLine(state.gpu, state.settings.configured)}</p>}
     </div>
   );
 }

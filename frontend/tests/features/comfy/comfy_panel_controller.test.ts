@@ -234,7 +234,7 @@ describe("the instance", () => {
     answer.resolve(connection({ version: "0.3.40" }));
     await testing;
     expect(fake.calls.find((call) => call.name === "comfy_test_connection")?.args).toEqual({ baseUrl: "http://10.0.0.7:8188" });
-    expect(controller.getSnapshot()).toMatchObject({ busy: "none", testLine: { ok: true, text: "ComfyUI 0.3.40" } });
+    expect(controller.getSnapshot()).toMatchObject({ busy: "none", testLine: { ok: true, text: "ComfyUI 0.3.40 at http://10.0.0.7:8188" } });
     expect(savedSettings()).toEqual([]);
   });
 
@@ -249,8 +249,32 @@ describe("the instance", () => {
     fake.answer("comfy_test_connection", () => connection({ version: "0.3.40" })).answer("comfy_gpu_status", () => gpu());
     await controller.testConnection();
     const state = controller.getSnapshot();
-    expect(state.testLine).toEqual({ ok: true, text: "ComfyUI 0.3.40" });
+    expect(state.testLine).toEqual({ ok: true, text: "ComfyUI 0.3.40 at http://10.0.0.5:8188" });
     expect(state.gpu).toEqual({ ok: true, info: gpu() });
+  });
+
+  // A line under an address it did not test would say the wrong thing in either direction.
+  it.each([
+    ["a good test", connection({ version: "0.3.40" })],
+    ["a failed test", connection({ ok: false, error: "Could not reach http://10.0.0.5:8188: Connection refused" })],
+  ])("clears %s's line when the address is edited", async (_case, answer) => {
+    fake.answer("comfy_test_connection", () => answer);
+    const controller = await opened();
+    await controller.testConnection();
+    expect(controller.getSnapshot().testLine).not.toBeNull();
+    controller.setAddressField("http://10.0.0.9:8188");
+    expect(controller.getSnapshot().testLine).toBeNull();
+  });
+
+  it("drops a test's answer that arrives after the address was edited", async () => {
+    const controller = await opened();
+    const answer = deferred<unknown>();
+    fake.answer("comfy_test_connection", () => answer.promise);
+    const testing = controller.testConnection();
+    controller.setAddressField("http://10.0.0.9:8188");
+    answer.resolve(connection({ version: "0.3.40" }));
+    await testing;
+    expect(controller.getSnapshot()).toMatchObject({ busy: "none", testLine: null });
   });
 
   it("frees memory only once confirmed, and shows a failed command as an error", async () => {

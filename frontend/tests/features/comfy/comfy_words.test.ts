@@ -28,13 +28,14 @@ import { connection, freed, gpu, workflow } from "./fixtures";
 const device = { name: null, vramTotalMb: null, vramFreeMb: null, torchVramTotalMb: null, torchVramFreeMb: null };
 
 describe("sizes and readings of an instance", () => {
+  // The line names the address it tested: the native side's failures already do.
   it.each<[string, Parameters<typeof connection>[0], string]>([
-    ["everything known", { version: "0.3.40", deviceName: "RTX 4090", vramTotalMb: 24564, vramFreeMb: 512 }, "ComfyUI 0.3.40 · RTX 4090 · 24.0 GB VRAM · 512 MB free"],
-    ["no version", { vramFreeMb: 1024 }, "Connected · 1.0 GB free"],
-    ["unreachable with a reason", { ok: false, error: "Connection refused" }, "Connection refused"],
-    ["unreachable without one", { ok: false, error: null }, "Couldn't reach that address."],
-    ["unreachable with an empty reason", { ok: false, error: "" }, "Couldn't reach that address."],
-  ])("connection test: %s", (_case, fields, line) => expect(connectionLine(connection(fields))).toBe(line));
+    ["everything known", { version: "0.3.40", deviceName: "RTX 4090", vramTotalMb: 24564, vramFreeMb: 512 }, "ComfyUI 0.3.40 at http://10.0.0.7:8188 · RTX 4090 · 24.0 GB VRAM · 512 MB free"],
+    ["no version", { vramFreeMb: 1024 }, "Connected to http://10.0.0.7:8188 · 1.0 GB free"],
+    ["unreachable with a reason", { ok: false, error: "Could not reach http://10.0.0.7:8188: Connection refused" }, "Could not reach http://10.0.0.7:8188: Connection refused"],
+    ["unreachable without one", { ok: false, error: null }, "Couldn't reach http://10.0.0.7:8188."],
+    ["unreachable with an empty reason", { ok: false, error: "" }, "Couldn't reach http://10.0.0.7:8188."],
+  ])("connection test: %s", (_case, fields, line) => expect(connectionLine("http://10.0.0.7:8188", connection(fields))).toBe(line));
 
   it.each<[string, Parameters<typeof gpu>[0], string]>([
     ["free unknown", { deviceName: "RTX 3060", vramTotalMb: 12288 }, "RTX 3060 · 12.0 GB VRAM · free VRAM unknown"],
@@ -44,11 +45,19 @@ describe("sizes and readings of an instance", () => {
     ["one card is not counted", { vramFreeMb: 100, devices: [device] }, "100 MB free"],
     ["failed read", { ok: false, error: "timed out" }, "timed out"],
     ["failed read without a reason", { ok: false }, "Couldn't read GPU status."],
-  ])("GPU status: %s", (_case, fields, line) => expect(gpuStatusLine({ ok: true, info: gpu(fields) })).toBe(line));
+  ])("GPU status: %s", (_case, fields, line) => expect(gpuStatusLine({ ok: true, info: gpu(fields) }, true)).toBe(line));
+
+  // The automatic reading of the fresh install's default address, before the user set anything up.
+  it.each<[string, Parameters<typeof gpuStatusLine>[0], boolean | undefined, string]>([
+    ["unreachable, never set up", { ok: true, info: gpu({ ok: false, error: "Could not reach http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server" }) }, false, "No ComfyUI address is configured."],
+    ["a failed command, never set up", { ok: false, error: "command `comfy_gpu_status` failed unexpectedly" }, false, "No ComfyUI address is configured."],
+    ["a card at the default address, never set up", { ok: true, info: gpu({ vramFreeMb: 100 }) }, false, "100 MB free"],
+    ["unreachable once set up", { ok: true, info: gpu({ ok: false, error: "Could not reach http://127.0.0.1:8188: refused" }) }, true, "Could not reach http://127.0.0.1:8188: refused"],
+  ])("GPU status: %s", (_case, reading, configured, line) => expect(gpuStatusLine(reading, configured)).toBe(line));
 
   it("shows a command that failed as its text", () => {
     const error = "command `comfy_gpu_status` failed unexpectedly";
-    expect(gpuStatusLine({ ok: false, error })).toBe(error);
+    expect(gpuStatusLine({ ok: false, error }, true)).toBe(error);
     expect(gpuPoolLine({ ok: false, error })).toBeNull();
   });
 
