@@ -1,8 +1,8 @@
 // The controls a new writer reaches first, used as a person uses them in the real window
 // under Xvfb at 1280×800: the interface's own fonts on the sign-in screen, the formatting
 // toolbar pressed with the pointer, Ctrl+K, the references of the metadata dialog, the
-// screenplay page beside the open chat panel, a target word count that cannot be read, and
-// the Notifications switch that has nothing to switch.
+// screenplay page beside the open chat panel, a target word count that cannot be read, a
+// modal's face, and the Notifications switch that has nothing to switch and says so.
 //   node editor_controls_e2e.mjs <program> <artefact folder>
 import assert from "node:assert/strict";
 
@@ -69,6 +69,16 @@ async function checkFonts(session) {
   await session.shoot("controls-sign-in.png");
 }
 
+// A modal lies outside the app's frame: its body draws in the frame's own face all the same.
+async function checkModalFace(session) {
+  await until("the modal", () => present(session, ".ui-modal__body"));
+  const [modal, frame] = await session.run(
+    `arguments[0]([".ui-modal__body label", ".frame"].map((css) => getComputedStyle(document.querySelector(css)).fontFamily))`,
+  );
+  assert.match(frame, /^"Inter Variable"/, "the frame draws in the interface's face");
+  assert.equal(modal, frame, "the modal draws in the frame's face");
+}
+
 async function checkToolbar(session, project) {
   const { invoke, run, click } = session;
   await invoke("update_file_content", { projectId: project.id, filePath: "Chapter 1.md", content: "Lighthouse\n\nHarbour\n\nBeacon\n\nTide\n" });
@@ -91,7 +101,11 @@ async function checkToolbar(session, project) {
   await session.shoot("controls-toolbar.png");
 
   await selectWord(2, "Harbour");
-  await answerLinkDialog(session, () => click(toolbarButton("Link (Cmd+K)")), "Enter URL:", "harbour.example");
+  const openLinkDialog = async () => {
+    await click(toolbarButton("Link (Cmd+K)"));
+    await checkModalFace(session);
+  };
+  await answerLinkDialog(session, openLinkDialog, "Enter URL:", "harbour.example");
   await until("the link", async () => /^<a [^>]*href="https:\/\/harbour\.example"[^>]*>Harbour<\/a>$/.test((await paragraphHtml())[1]));
 
   // Ctrl+K asks for the link as the toolbar's button does.
@@ -174,7 +188,8 @@ async function checkNotificationsSwitch(session) {
   await go(session, "/settings");
   await until("the General page", async () => /Receive email notifications/.test(await text()));
   const toggle = `[...document.querySelectorAll(".settings-toggle")].find((row) => row.textContent.includes("Notifications")).querySelector('[role="switch"]')`;
-  assert.deepEqual(await run(`const s = ${toggle}; arguments[0]([s.disabled, s.getAttribute("aria-checked")])`), [true, "false"]);
+  assert.deepEqual(await run(`const s = ${toggle}; arguments[0]([s.disabled, s.getAttribute("aria-checked"), s.getAttribute("aria-label")])`), [true, "false", "Notifications"]);
+  assert.match(await text(), /Email notifications are not available yet\./, "the disabled switch says why");
   await run(`${toggle}.setAttribute("data-probe", ""); arguments[0]();`);
   await click("[data-probe]");
   assert.equal(await run(`arguments[0](${toggle}.getAttribute("aria-checked"))`), "false");
