@@ -38,7 +38,7 @@ TextResult<std::string> read_wav_source(const fs::path& source) {
     auto bytes = read_file_bytes(source, REF_AUDIO_MAX_BYTES);
     if (!bytes) return std::unexpected(bytes.error().message());
     const auto layout = wav::read_wav_layout(*bytes);
-    if (!layout) return std::unexpected("not a WAV file (" + layout.error() + ")");
+    if (!layout) return std::unexpected("not a WAV file (" + layout.error().reason + ")");
     if (auto checked = check_ref_audio_layout(*layout, bytes->size()); !checked)
         return std::unexpected(std::move(checked.error().message));
     return std::move(*bytes);

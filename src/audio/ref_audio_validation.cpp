@@ -40,6 +40,11 @@ KindedResult<RefAudioValidation> validate_ref_audio(std::string_view path_text) 
     const auto bytes = read_file_bytes(path, REF_AUDIO_MAX_BYTES);
     if (!bytes) return refused_recording(std::string(NOT_WAV));
     const auto layout = wav::read_wav_layout(*bytes);
+    if (!layout && layout.error().cause == wav::WavLayoutError::Cause::SampleRate) {
+        return refused_recording(fmt::format(
+            "Unsupported format ({} Hz sample rate). Please use a recording of {} to {} Hz.",
+            layout.error().sample_rate, wav::WAV_MIN_SAMPLE_RATE, wav::WAV_MAX_SAMPLE_RATE));
+    }
     if (!layout) return refused_recording(std::string(NOT_WAV));
 
     return check_ref_audio_layout(*layout, size);

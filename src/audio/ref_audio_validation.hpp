@@ -6,10 +6,10 @@
 // Errors, the first failing check's sentence: "File not found." (nothing can
 // be read at the path; no kind), and, of the kind InvalidInput, "File is too
 // large ({:.1} MB). Maximum is 50 MB.", "Not a valid WAV file. Please select a
-// .wav audio file.", "Unsupported format ({bits}-bit Int|Float). Please use
-// 16-bit PCM or 32-bit float WAV.", "Audio is too short ({:.1}s). Minimum is 5
-// seconds.", "Audio is too long ({:.1}s). Maximum is 15 seconds."
-// Threads: any; blocking.
+// .wav audio file.", "Unsupported format ({rate} Hz sample rate). Please use a
+// recording of 8000 to 384000 Hz.", "Unsupported format ({bits}-bit
+// Int|Float). Please use 16-bit PCM or 32-bit float WAV.", "Audio is too short ({:.1}s). Minimum is
+// 5 seconds.", "Audio is too long ({:.1}s). Maximum is 15 seconds." Threads: any; blocking.
 
 #include <cstdint>
 #include <string_view>

@@ -19,7 +19,7 @@ TextResult<TtsSamples> load_wav_mono_24k(const std::filesystem::path& path) {
     const auto bytes = read_file_bytes(path);
     if (!bytes) return std::unexpected("failed to open WAV file: " + bytes.error().message());
     const auto layout = wav::read_wav_layout(*bytes);
-    if (!layout) return std::unexpected("failed to open WAV file: " + layout.error());
+    if (!layout) return std::unexpected("failed to open WAV file: " + layout.error().reason);
     if (const double seconds = wav::wav_duration_seconds(*layout); seconds > REFERENCE_MAX_SECONDS)
         return std::unexpected(reference_too_long(seconds));
     std::vector<float> samples = TRY(wav::read_wav_samples(*bytes, *layout));

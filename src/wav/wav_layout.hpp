@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <string>
 #include <string_view>
-
-#include "infra/result.hpp"
 
 namespace tolvane::wav {
 
@@ -30,13 +30,21 @@ struct WavLayout {
 inline constexpr std::uint32_t WAV_MIN_SAMPLE_RATE = 8'000;
 inline constexpr std::uint32_t WAV_MAX_SAMPLE_RATE = 384'000;
 
+// Why a header was refused: a sample rate outside the range (the rate it
+// declares), or any other fault of the file.
+struct WavLayoutError {
+    enum class Cause { SampleRate, Malformed };
+    Cause cause = Cause::Malformed;
+    std::uint32_t sample_rate = 0;  // with Cause::SampleRate
+    std::string reason;             // e.g. "no RIFF tag found"
+};
+
 // Walks the chunks after "RIFF....WAVE" up to "data", which must follow
 // "fmt "; no sample is read. PCM and IEEE float tags only (also through the
 // extensible form), with channels and bits non-zero, a rate from
 // WAV_MIN_SAMPLE_RATE to WAV_MAX_SAMPLE_RATE ("sample rate {} Hz is outside
-// 8000 to 384000 Hz") and a block align that fits them. Errors: the reason,
-// e.g. "no RIFF tag found". Threads: any.
-TextResult<WavLayout> read_wav_layout(std::string_view bytes);
+// 8000 to 384000 Hz") and a block align that fits them. Threads: any.
+std::expected<WavLayout, WavLayoutError> read_wav_layout(std::string_view bytes);
 
 // The seconds the header declares: whole frames of the data chunk's declared
 // size over the sample rate.

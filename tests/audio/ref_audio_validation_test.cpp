@@ -79,11 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"SixtyFourBitFloat", silent_wav(FLOAT, 1, 8000, 64, 48'000),
                        "Unsupported format (64-bit Float). Please use 16-bit PCM or 32-bit float "
                        "WAV."},
-        // A rate no recording has: its few bytes would pass for hours of audio.
+        // A rate no recording has: its few bytes would pass for hours of audio. The
+        // refusal names the rate, the cause the user can mend.
         ValidationCase{"OneHertz", silent_wav(PCM, 1, 1, 16, 2000),
-                       "Not a valid WAV file. Please select a .wav audio file."},
-        ValidationCase{"AboveTheHighestRate", silent_wav(PCM, 1, 768'000, 16, 1),
-                       "Not a valid WAV file. Please select a .wav audio file."},
+                       "Unsupported format (1 Hz sample rate). Please use a recording of 8000 "
+                       "to 384000 Hz."},
+        ValidationCase{"JustAboveTheHighestRate", silent_wav(PCM, 1, 384'001, 16, 1),
+                       "Unsupported format (384001 Hz sample rate). Please use a recording of "
+                       "8000 to 384000 Hz."},
         ValidationCase{
             "HighestRate",
             silent_wav(PCM, 1, 384'000, 16, 384'000 * 5),
