@@ -52,8 +52,11 @@ Result<Speaker> speaker_from_row(const sqlite::Statement& statement) {
 }
 
 // A bare file name already lies in the voices folder; anything with a
-// separator is a recording to import, kept as handed in when that fails.
-std::optional<std::string> stored_ref_audio(const std::optional<std::string>& ref_audio_path) {
+// separator is a recording to import. One the import refused was never kept:
+// storing its outside path would answer success for a voice that cannot be
+// used, so the save is refused with the import's reason.
+Result<std::optional<std::string>> stored_ref_audio(
+    const std::optional<std::string>& ref_audio_path) {
     if (!ref_audio_path || ref_audio_path->find_first_of("/\\") == std::string::npos) {
         return ref_audio_path;
     }
@@ -61,7 +64,7 @@ std::optional<std::string> stored_ref_audio(const std::optional<std::string>& re
     if (imported) return *imported;
     log::write(log::Level::Warn, "speaker", "failed to copy ref audio",
                {{"error", imported.error()}});
-    return ref_audio_path;
+    return std::unexpected(AppError::invalid_input(std::move(imported).error()));
 }
 
 }  // namespace
@@ -70,7 +73,7 @@ Result<Speaker> save_speaker(const SaveSpeakerInput& input, const Clock& clock) 
     AudioDb db = TRY(open_audio_db(input.project_id));
     const std::string now = rfc3339_utc(clock.now());
     const std::string id = input.id ? *input.id : uuid_v4();
-    const std::optional<std::string> ref_audio_path = stored_ref_audio(input.ref_audio_path);
+    const std::optional<std::string> ref_audio_path = TRY(stored_ref_audio(input.ref_audio_path));
 
     // An update in place, never a replace: the speaker's audio_files rows
     // hang on it through ON DELETE CASCADE.

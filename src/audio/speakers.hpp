@@ -22,7 +22,9 @@ namespace tolvane::audio {
 // Inserts the speaker (a new id when none is given) or overwrites every
 // column of the existing row in place, absent values with NULL, keeping its
 // created_at; `clock` dates the save. A refAudioPath holding "/" or "\" is a
-// new recording, imported into the voices folder and stored by its new name.
+// new recording, imported into the voices folder and stored by its new name;
+// when the import refuses it, nothing is saved and the error is InvalidInput
+// with the import's text ("failed to copy ref audio: ...").
 Result<Speaker> save_speaker(const SaveSpeakerInput& input, const Clock& clock = system_clock());
 
 Result<std::vector<Speaker>> list_speakers(std::string_view project_id);

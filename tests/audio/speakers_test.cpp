@@ -216,24 +216,44 @@ TEST_F(SpeakerReference, APathIsImportedAndStoredByItsNewName) {
     EXPECT_EQ(voice_files(), std::vector<std::string>{*saved.ref_audio_path});
 }
 
-TEST_F(SpeakerReference, AFailedImportKeepsThePathAndIsLogged) {
+// A speaker saved with a recording that was never kept would answer success and point
+// at a file outside the voices folder: the save is refused with the import's reason,
+// and the speaker stays as it was.
+TEST_F(SpeakerReference, AFailedImportRefusesTheSaveAndLeavesTheSpeaker) {
     const fs::path not_wav = m_data / "in" / "notes.wav";
     write_file(not_wav, "plain text, not a recording");
+    const fs::path one_hertz = m_data / "in" / "one_hertz.wav";
+    write_file(one_hertz, testing::silent_wav(1, 1, 1, 16, 2000));
+    const Speaker before = save({.name = "N", .ref_audio_path = "kept.wav"});
     struct Case {
         std::string path;
         std::string error;
     };
     for (const Case& c :
          {Case{(m_data / "in" / "missing.wav").string(),
-               "error=failed to copy ref audio: No such file or directory (os error 2)"},
-          Case{not_wav.string(),
-               "error=failed to copy ref audio: not a WAV file (no RIFF tag found)"}}) {
+               "failed to copy ref audio: No such file or directory (os error 2)"},
+          Case{not_wav.string(), "failed to copy ref audio: not a WAV file (no RIFF tag found)"},
+          Case{one_hertz.string(),
+               "failed to copy ref audio: not a WAV file (sample rate 1 Hz "
+               "is outside 8000 to 384000 Hz)"}}) {
         tolvane::testing::CapturedLog log("off,speaker=warn");
-        EXPECT_EQ(save({.name = "N", .ref_audio_path = c.path}).ref_audio_path, c.path);
-        EXPECT_NE(log.text().find("[WARN] [speaker] failed to copy ref audio " + c.error),
+        const auto saved = save_speaker({.project_id = std::string(PROJECT),
+                                         .id = before.id,
+                                         .name = "M",
+                                         .ref_audio_path = c.path},
+                                        m_clock);
+        ASSERT_FALSE(saved.has_value()) << c.path;
+        EXPECT_EQ(saved.error().kind(), AppErrorKind::InvalidInput) << c.path;
+        EXPECT_EQ(saved.error().display(), "Invalid input: " + c.error);
+        EXPECT_NE(log.text().find("[WARN] [speaker] failed to copy ref audio error=" + c.error),
                   std::string::npos)
             << log.text();
     }
+    const auto listed = list_speakers(PROJECT);
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().name, "N");
+    EXPECT_EQ(listed->front().ref_audio_path, "kept.wav");
     EXPECT_TRUE(voice_files().empty());
 }
 
