@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
+#include "documents/markdown_to_tiptap.hpp"
+#include "documents/tiptap_text.hpp"
 #include "export/export_paths.hpp"
 #include "infra/text_file.hpp"
 #include "infra/utf8.hpp"
@@ -25,12 +30,35 @@ std::optional<std::string> document_type(const fs::path& path) {
     return std::nullopt;
 }
 
+// The words of a document node's text blocks, each counted on its own.
+std::uint64_t block_words(const nlohmann::json& node) {
+    const auto content = node.find("content");
+    if (content == node.end() || !content->is_array()) return 0;
+    const bool text_block = std::ranges::any_of(
+        *content, [](const nlohmann::json& child) { return child.value("type", "") == "text"; });
+    if (text_block) {
+        return static_cast<std::uint64_t>(
+            project::files::count_words(project::tiptap::node_plain_text(node)));
+    }
+    std::uint64_t words = 0;
+    for (const nlohmann::json& child : *content) words += block_words(child);
+    return words;
+}
+
+// A markdown chapter's words as the editor counts the same chapter: those of its
+// document's text, so that heading, list, quote and rule markers are not words.
+std::uint64_t document_words(std::string_view text, std::string_view type) {
+    if (type != "md") return static_cast<std::uint64_t>(project::files::count_words(text));
+    const auto document = project::tiptap::markdown_to_tiptap(text, std::nullopt);
+    return block_words(nlohmann::json::parse(document.json, nullptr, false));
+}
+
 PdfExportableFile exportable_file(const fs::path& project, const fs::path& file, std::string type) {
     const auto text = read_text_file(file);
     return PdfExportableFile{
         .file_path = utf8::to_lossy(file.lexically_relative(project).generic_string()),
         .file_name = utf8::to_lossy(file.filename().native()),
-        .word_count = text ? static_cast<std::uint64_t>(project::files::count_words(*text)) : 0,
+        .word_count = text ? document_words(*text, type) : 0,
         .file_type = std::move(type),
     };
 }

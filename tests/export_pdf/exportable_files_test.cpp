@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,6 +54,31 @@ TEST_F(ExportableFiles, ListsVisibleDocumentsByPath) {
         EXPECT_EQ((*files)[i].file_name, expected[i].file_name);
         EXPECT_EQ((*files)[i].word_count, expected[i].word_count) << expected[i].file_path;
         EXPECT_EQ((*files)[i].file_type, expected[i].file_type);
+    }
+}
+
+// A markdown chapter's words as the editor counts them for the same chapter: its
+// markers are layout, not words. A text file has none to strip.
+TEST_F(ExportableFiles, CountsAMarkdownChaptersWordsWithoutItsMarkers) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::uint64_t words;
+    };
+    const Case cases[] = {
+        {"heading.md", "## Act one", 2},           {"bullets.md", "- milk\n- bread", 2},
+        {"numbers.md", "1. first\n2. second", 2},  {"quote.md", "> a quote", 2},
+        {"marks.md", "**bold** and _slanted_", 3}, {"rule.md", "one\n\n---\n\ntwo", 2},
+        {"task.md", "- [ ] call the printer", 3},  {"plain.txt", "## Act one", 3},
+    };
+    for (const Case& c : cases) write_file(project() / c.name, c.text);
+    const auto files = get_pdf_export_manifest(m_data.id());
+    ASSERT_TRUE(files) << files.error().display();
+    for (const Case& c : cases) {
+        const auto file =
+            std::ranges::find(*files, std::string(c.name), &PdfExportableFile::file_path);
+        ASSERT_NE(file, files->end()) << c.name;
+        EXPECT_EQ(file->word_count, c.words) << c.name;
     }
 }
 
