@@ -5,13 +5,13 @@ import { createElement, type ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ReferencePreview, SheetTile } from "../../../src/features/storyboard/assets/reference_preview";
 import { CompositionsRail } from "../../../src/features/storyboard/generation/compositions_rail";
-import { shotTranscriptBridge, type ShotTranscript } from "../../../src/features/storyboard/generation/rail_bridges";
+import { shotTranscriptBridge } from "../../../src/features/storyboard/generation/rail_bridges";
 import { ShotStage } from "../../../src/features/storyboard/shot/shot_stage";
 import { ClipLane } from "../../../src/features/storyboard/video/clip_lane";
 import { installFakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 import { image } from "./assets/fixtures";
-import { clipGeneration, shotGeneration } from "./fixtures";
+import { clipGeneration, shotGeneration, shotTranscript as transcript } from "./fixtures";
 
 const GENERIC = "Something went wrong. Please try again.";
 const NETWORK = "A network request failed. Please check your connection and try again.";
@@ -25,24 +25,6 @@ const FAILURES: Array<[string, string]> = [
   ["ComfyUI history request failed: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", NETWORK],
   ["ComfyUI is unreachable at http://127.0.0.1:8188: Failed to connect to 127.0.0.1 port 8188 after 0 ms: Couldn't connect to server", COMFY_DOWN],
 ];
-
-function transcript(change: Partial<ShotTranscript>): ShotTranscript {
-  return {
-    shotId: "s1",
-    displayName: "¶ 1",
-    generations: [],
-    failures: [],
-    selectedId: null,
-    chosenId: null,
-    progressText: null,
-    loadThumb: async () => null,
-    select: () => {},
-    retryGeneration: () => {},
-    retryFailure: () => {},
-    dismissFailure: () => {},
-    ...change,
-  };
-}
 
 const nothing = () => {};
 const previewActions = { regenerate: nothing, setAsMain: nothing, relabel: nothing, contextMenu: nothing };

@@ -3,6 +3,7 @@
 // assets and items bound to it.
 import type { Asset, ParagraphAudio, StoryboardShot, StoryboardShotGeneration, StoryboardShotItem, StoryboardShotVideoGeneration } from "../../../src/bindings/types";
 import type { ParagraphEntry } from "../../../src/features/storyboard/document_paragraphs";
+import type { ShotTranscript } from "../../../src/features/storyboard/generation/rail_bridges";
 import { rendered } from "../narration/fixtures";
 
 /** A shot of one.md; a chosen still comes with the paths the native side gives it. */
@@ -92,3 +93,22 @@ export const asset = (id: string, assetType: Asset["assetType"], categoryId: str
 
 /** An item of shot s1 bound to an asset's `<id>-v` version. */
 export const shotItem = (id: string, assetId: string, role: string, change: Partial<StoryboardShotItem> = {}): StoryboardShotItem => ({ id, shotId: "s1", assetId, assetVersionId: `${assetId}-v`, role, sortOrder: 0, createdAt: "2026-01-01T00:00:00Z", placement: "none", pose: "", ...change });
+
+/** What a shot workspace publishes to the compositions rail: shot s1 with nothing in it, and actions that do nothing. */
+export function shotTranscript(change: Partial<ShotTranscript> = {}): ShotTranscript {
+  return {
+    shotId: "s1",
+    displayName: "¶ 3",
+    generations: [],
+    failures: [],
+    selectedId: null,
+    chosenId: null,
+    progressText: null,
+    loadThumb: async () => null,
+    select: () => {},
+    retryGeneration: () => {},
+    retryFailure: () => {},
+    dismissFailure: () => {},
+    ...change,
+  };
+}

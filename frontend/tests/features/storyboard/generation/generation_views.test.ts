@@ -9,33 +9,15 @@ import { CompositionsRail } from "../../../../src/features/storyboard/generation
 import { FactsStrip } from "../../../../src/features/storyboard/generation/facts_strip";
 import { GpuWaitingNotice } from "../../../../src/features/storyboard/generation/gpu_waiting_notice";
 import { generationFacts } from "../../../../src/features/storyboard/generation/image_facts";
-import { clipRailBridge, shotTranscriptBridge, type ClipRail, type ShotTranscript } from "../../../../src/features/storyboard/generation/rail_bridges";
+import { clipRailBridge, shotTranscriptBridge, type ClipRail } from "../../../../src/features/storyboard/generation/rail_bridges";
 import { SeedControl } from "../../../../src/features/storyboard/generation/seed_control";
 import { ShotGenerations } from "../../../../src/features/storyboard/generation/shot_generations";
 import { installFakeIpc, refusalRejection, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
-import { clipGeneration, shotGeneration } from "../fixtures";
+import { clipGeneration, shotGeneration, shotTranscript as transcript } from "../fixtures";
 
 let fake: FakeIpc;
 const generation = (id: string, createdAt: string, change: Partial<StoryboardShotGeneration> = {}) => shotGeneration(id, { refsUsed: 1, createdAt, promptUsed: `prompt ${id}`, ...change });
-
-function transcript(change: Partial<ShotTranscript> = {}): ShotTranscript {
-  return {
-    shotId: "s1",
-    displayName: "¶ 3",
-    generations: [],
-    failures: [],
-    selectedId: null,
-    chosenId: null,
-    progressText: null,
-    loadThumb: async () => null,
-    select: () => {},
-    retryGeneration: () => {},
-    retryFailure: () => {},
-    dismissFailure: () => {},
-    ...change,
-  };
-}
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
