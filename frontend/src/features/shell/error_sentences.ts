@@ -21,8 +21,15 @@ const NETWORK_FAILED = "A network request failed. Please check your connection a
 // already speak to the user.
 const NATIVE_KIND_SENTENCES = new Set([SAVING_FAILED, FILE_FAILED, ITEM_NOT_FOUND, PROCESSING_FAILED, WALK_FAILED, UNEXPECTED]);
 // What the native side writes into a render's row when the application ended before the
-// render finished; the shot view shows it as it is.
+// render finished, and how a ComfyUI run ends in words of its own that say what to do; the
+// storyboard views show them as they are.
 const RENDER_INTERRUPTED = "the render was interrupted: the application ended before it finished";
+const COMFY_RUN_ENDS = [
+  /^The ComfyUI job was interrupted\.$/,
+  /^The ComfyUI job ran past the \d+-minute limit and was abandoned\.$/,
+  /^ComfyUI stopped reporting progress for \d+ minutes and the job is no longer in its queue — check the instance\.$/,
+  /^The workflow's output node produced a video file, not a still\. Tag the SaveImage node tol:output, or use this workflow for video\.$/,
+];
 // What a paragraph's narration answers, and its row keeps, when it left no sound.
 const NO_AUDIO = "This paragraph produced no audio";
 
@@ -110,7 +117,11 @@ const RULES: Rule[] = [
       "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again.",
   },
   // Sentences the native side wrote for the user are shown as they are.
-  { matches: (m) => NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || m === NO_AUDIO || NO_RESPONSE.test(m), sentence: null },
+  {
+    matches: (m) =>
+      NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || m === NO_AUDIO || NO_RESPONSE.test(m) || COMFY_RUN_ENDS.some((end) => end.test(m)),
+    sentence: null,
+  },
   // Causes the user can mend, named before the rules below can hide them: a full disk
   // or an unreachable server may come with a path. A failure says in its record that a
   // full disk caused it; a text of its own (a stored row, a plain answer) says so in its

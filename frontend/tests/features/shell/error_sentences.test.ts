@@ -62,8 +62,19 @@ describe("native errors the user meets", () => {
     ["Something went wrong processing your data.", "Something went wrong processing your data."],
     ["Something went wrong saving your data. Please try again.", "Something went wrong saving your data. Please try again."],
     ["An unexpected error occurred. Please try again.", "An unexpected error occurred. Please try again."],
-    // So is the row of a render the application ended under.
+    // So is the row of a render the application ended under, and those of a ComfyUI run's
+    // own ends, which say what to do.
     ["the render was interrupted: the application ended before it finished", "the render was interrupted: the application ended before it finished"],
+    ["The ComfyUI job was interrupted.", "The ComfyUI job was interrupted."],
+    ["The ComfyUI job ran past the 30-minute limit and was abandoned.", "The ComfyUI job ran past the 30-minute limit and was abandoned."],
+    [
+      "ComfyUI stopped reporting progress for 10 minutes and the job is no longer in its queue — check the instance.",
+      "ComfyUI stopped reporting progress for 10 minutes and the job is no longer in its queue — check the instance.",
+    ],
+    [
+      "The workflow's output node produced a video file, not a still. Tag the SaveImage node tol:output, or use this workflow for video.",
+      "The workflow's output node produced a video file, not a still. Tag the SaveImage node tol:output, or use this workflow for video.",
+    ],
     // And the narration of a paragraph that left no sound.
     ["This paragraph produced no audio", "This paragraph produced no audio"],
     // The zip export and the PDF listing follow the sentence with its cause.
