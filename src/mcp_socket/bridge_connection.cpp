@@ -1,6 +1,6 @@
 #include "mcp_socket/bridge_connection.hpp"
 
-#include <sys/socket.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,39 +17,15 @@
 #include "infra/log.hpp"
 #include "mcp_socket/bridge_error.hpp"
 #include "mcp_socket/bridge_state.hpp"
+#include "mcp_socket/open_connections.hpp"
 #include "mcp_socket/peer_credentials.hpp"
+#include "mcp_socket/request_threads.hpp"
 #include "mcp_socket/router.hpp"
 
 namespace tolvane::mcp_socket {
 
 namespace http = boost::beast::http;
 using LocalStream = boost::asio::local::stream_protocol;
-
-bool OpenConnections::add(int handle) {
-    std::lock_guard lock(m_mutex);
-    if (m_stopping) return false;
-    m_handles.insert(handle);
-    return true;
-}
-
-bool OpenConnections::stopping() const {
-    std::lock_guard lock(m_mutex);
-    return m_stopping;
-}
-
-void OpenConnections::stop() {
-    std::lock_guard lock(m_mutex);
-    m_stopping = true;
-    for (int handle : m_handles) ::shutdown(handle, SHUT_RD);
-}
-
-void OpenConnections::close(LocalStream::socket& socket) {
-    std::lock_guard lock(m_mutex);
-    m_handles.erase(socket.native_handle());
-    boost::system::error_code ignored;
-    socket.shutdown(LocalStream::socket::shutdown_both, ignored);
-    socket.close(ignored);
-}
 
 namespace {
 
@@ -98,19 +74,22 @@ void answer(const BridgeState& state, BridgeRequest request, Reply reply) {
     }
 }
 
+// The threads of a burst share the allocator's arenas, where what they freed
+// lies scattered between blocks still in use and stays resident; the answer
+// that ends a burst (no other request is being handled) gives it back first.
+void give_back_after_burst(const RequestThreads& request_threads) {
+    if (request_threads.running() <= 1) ::malloc_trim(0);
+}
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(LocalStream::socket socket, const BridgeState& state, OpenConnections& connections,
-               std::chrono::milliseconds read_limit)
-        : m_socket(std::move(socket)),
-          m_state(state),
-          m_connections(connections),
-          m_read_limit(read_limit),
-          m_deadline(m_socket.get_executor()) {}
+    Connection(LocalStream::socket socket, const ConnectionServices& services)
+        : m_socket(std::move(socket)), m_services(services), m_deadline(m_socket.get_executor()) {}
 
-    // An idle connection waits for the first byte of its next request as long
-    // as it likes (the sidecar keeps its connections for the next call); from
-    // that byte on, the request has the read limit to arrive whole.
+    // An idle connection waits for the first byte of its next request until
+    // the idle limit closes it (the sidecar keeps its connections for the
+    // next call); from that byte on, the request has the read limit to
+    // arrive whole.
     void await_request() {
         if (m_buffer.size() > 0) return read_header();
         m_socket.async_wait(LocalStream::socket::wait_read,
@@ -124,12 +103,13 @@ private:
     void close() {
         m_reading = false;
         m_deadline.cancel();
-        m_connections.close(m_socket);
+        m_services.connections.close(m_socket);
     }
 
     void read_header() {
         m_reading = true;
-        m_deadline.expires_after(m_read_limit);
+        m_services.connections.busy(m_socket.native_handle());
+        m_deadline.expires_after(m_services.read_limit);
         m_deadline.async_wait([self = shared_from_this()](boost::system::error_code error) {
             // A request read whole in the meantime has cancelled this wait, or
             // is past reading when the expiry was already queued.
@@ -167,8 +147,8 @@ private:
         respond(false);
     }
 
-    // Runs the handler on this pool thread; the answer, given now or later
-    // from another thread, is written on the connection's strand. The work
+    // Runs the handler on a request thread of its own; the answer, given
+    // there or later from another thread, is written on the connection's strand. The work
     // guard keeps the pool running until a deferred answer has been written.
     // The answer hands the connection and the guard on to the strand, so the
     // thread that answered never holds the last of the connection: once the
@@ -184,21 +164,30 @@ private:
         const unsigned version = message.version();
         m_keep_alive = message.keep_alive() && !too_large;
         auto& pool = static_cast<boost::asio::io_context&>(m_socket.get_executor().context());
-        answer(m_state, to_bridge_request(std::move(message), too_large),
-               [self = shared_from_this(), version,
-                guard = boost::asio::make_work_guard(pool)](BridgeResponse response) mutable {
-                   const auto kept = guard;
-                   const auto strand = self->m_socket.get_executor();
-                   boost::asio::dispatch(strand,
-                                         [self = std::move(self), version, guard = std::move(guard),
-                                          response = std::move(response)]() mutable {
-                                             self->write(std::move(response), version);
-                                         });
-               });
+        Reply reply = [self = shared_from_this(), version,
+                       guard =
+                           boost::asio::make_work_guard(pool)](BridgeResponse response) mutable {
+            give_back_after_burst(self->m_services.request_threads);
+            const auto kept = guard;
+            const auto strand = self->m_socket.get_executor();
+            boost::asio::dispatch(strand,
+                                  [self = std::move(self), version, guard = std::move(guard),
+                                   response = std::move(response)]() mutable {
+                                      self->write(std::move(response), version);
+                                  });
+        };
+        m_services.request_threads.post([&state = m_services.state,
+                                         request = to_bridge_request(std::move(message), too_large),
+                                         reply = std::move(reply)]() mutable {
+            answer(state, std::move(request), std::move(reply));
+        });
     }
 
     void write(BridgeResponse response, unsigned version) {
-        if (m_connections.stopping()) m_keep_alive = false;
+        if (m_services.connections.stopping()) m_keep_alive = false;
+        // The idle limit counts from the answer, so that a peer that has read
+        // it may count on the whole limit for its next request.
+        m_services.connections.idle(m_socket.native_handle());
         m_response.emplace(to_message(std::move(response), version, m_keep_alive));
         http::async_write(m_socket, *m_response,
                           [self = shared_from_this()](boost::system::error_code error,
@@ -214,9 +203,7 @@ private:
     }
 
     LocalStream::socket m_socket;
-    const BridgeState& m_state;
-    OpenConnections& m_connections;
-    std::chrono::milliseconds m_read_limit;
+    const ConnectionServices& m_services;
     boost::asio::steady_timer m_deadline;
     bool m_reading = false;  // between a request's first byte and its last
     boost::beast::flat_buffer m_buffer;
@@ -227,15 +214,13 @@ private:
 
 }  // namespace
 
-void serve_connection(LocalStream::socket socket, const BridgeState& state,
-                      OpenConnections& connections, std::chrono::milliseconds read_limit) {
+void serve_connection(LocalStream::socket socket, const ConnectionServices& services) {
     if (!is_same_user(peer_credentials(socket.native_handle()), ::geteuid())) {
         log::write(log::Level::Warn, "mcp", "refused a connection from another user",
                    {{"event", "MCP_PEER_REFUSED"}});
-        return connections.close(socket);
+        return services.connections.close(socket);
     }
-    std::make_shared<Connection>(std::move(socket), state, connections, read_limit)
-        ->await_request();
+    std::make_shared<Connection>(std::move(socket), services)->await_request();
 }
 
 }  // namespace tolvane::mcp_socket

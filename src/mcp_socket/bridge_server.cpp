@@ -1,5 +1,6 @@
 #include "mcp_socket/bridge_server.hpp"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <fmt/format.h>
@@ -13,6 +14,8 @@
 
 #include "infra/log.hpp"
 #include "mcp_socket/bridge_connection.hpp"
+#include "mcp_socket/open_connections.hpp"
+#include "mcp_socket/request_threads.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -20,17 +23,24 @@ namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using LocalStream = asio::local::stream_protocol;
 
-// Every request is served on one of these threads, however many connections
-// are open. The allocator gives each thread that allocates an arena of its
-// own and keeps what was freed there for later; a thread per connection left
-// one arena behind per concurrent connection, each holding the megabyte
-// bodies it had served (over 250 MB after 50 agents). Two threads keep that
-// to two arenas reused by every request. The handlers do short disk work only
-// (long jobs run in the background) and a write waits only on another write
-// that is running, so two threads keep many agents answered.
+// Sockets are read and written on these threads, however many connections
+// are open; each request is handled on a request thread of its own, so that
+// no call waits for a worker another call holds.
 constexpr int WORKER_THREADS = 2;
 
+// The allocator gives each thread that allocates an arena of its own, up to
+// eight per processor, and each arena keeps what was freed in it for later: a
+// thread per request in a burst of 50 agents left over 300 MB behind, one
+// arena per thread holding the megabyte bodies it had handled. With at most
+// this many arenas the threads share them and the burst's memory is reused.
+constexpr int ALLOCATOR_ARENAS = 8;
+
 struct BridgeServer::Impl {
+    explicit Impl(BridgeServerOptions given)
+        : options(given),
+          connections(*given.clock,
+                      {.max_open = given.max_connections, .idle_limit = given.idle_limit}) {}
+
     fs::path socket_path;
     BridgeState state;
     BridgeServerOptions options;
@@ -43,6 +53,8 @@ struct BridgeServer::Impl {
     // every retry fails the same way until some are free again.
     bool accept_failing = false;
     OpenConnections connections;
+    RequestThreads request_threads;
+    ConnectionServices services{state, connections, request_threads, options.request_read_limit};
     std::vector<std::thread> workers;
 };
 
@@ -84,8 +96,11 @@ void accept_after_pause(Impl* impl, const boost::system::error_code& error) {
     });
 }
 
+void accept_when_room(Impl* impl);
+
 // The pool outlives every pending accept, so the raw pointer stays valid.
 void accept_next(Impl* impl) {
+    if (impl->connections.full()) return accept_when_room(impl);
     impl->acceptor.async_accept(asio::make_strand(impl->io), [impl](boost::system::error_code error,
                                                                     LocalStream::socket socket) {
         if (impl->connections.stopping()) return;
@@ -97,11 +112,26 @@ void accept_next(Impl* impl) {
         }
         impl->accept_failing = false;
         if (impl->connections.add(socket.native_handle())) {
-            serve_connection(std::move(socket), impl->state, impl->connections,
-                             impl->options.request_read_limit);
+            serve_connection(std::move(socket), impl->services);
         }
         accept_next(impl);
     });
+}
+
+// At the cap, a connection that comes waits in the listen queue, which holds
+// none of this process's descriptors, until one has closed for it.
+void accept_when_room(Impl* impl) {
+    impl->acceptor.async_wait(LocalStream::acceptor::wait_read,
+                              [impl](boost::system::error_code error) {
+                                  if (impl->connections.stopping()) return;
+                                  if (error) return accept_after_pause(impl, error);
+                                  const bool room = impl->connections.room_for_one([impl] {
+                                      asio::post(impl->acceptor.get_executor(), [impl] {
+                                          if (!impl->connections.stopping()) accept_next(impl);
+                                      });
+                                  });
+                                  if (room) accept_next(impl);
+                              });
 }
 
 TextResult<void> prepare_folder(const fs::path& folder) {
@@ -153,11 +183,11 @@ TextResult<std::unique_ptr<BridgeServer>> BridgeServer::start(fs::path socket_pa
     if (!socket_path.has_parent_path()) {
         return std::unexpected<std::string>("socket path has no parent");
     }
+    ::mallopt(M_ARENA_MAX, ALLOCATOR_ARENAS);
     TRY(prepare_folder(socket_path.parent_path()));
-    auto impl = std::make_shared<Impl>();
+    auto impl = std::make_shared<Impl>(options);
     impl->socket_path = std::move(socket_path);
     impl->state = std::move(state);
-    impl->options = options;
     TRY(bind_listener(*impl));
     accept_next(impl.get());
     for (int i = 0; i < WORKER_THREADS; ++i) {
@@ -188,6 +218,8 @@ bool BridgeServer::stop() {
     // The pool runs out of work once the listener is closed and the last connection has ended.
     for (std::thread& worker : m_impl->workers) worker.join();
     m_impl->workers.clear();
+    // Every answer has been written; a request thread may still be letting go of its request.
+    m_impl->request_threads.stop();
     std::error_code removal;
     fs::remove(m_impl->socket_path, removal);
     return true;

@@ -3,14 +3,18 @@
 // socket's folder is created and set to 0700; a socket already at the path is
 // taken over only when nothing answers on it (a live one belongs to another
 // instance and is left alone); the listener is bound and the socket set to
-// 0600. Connections are served on a fixed pool of worker threads, each after
-// its peer has been checked to run as the same user. An accept that fails
-// (out of descriptors, typically) is logged and accepting resumes after a
-// pause; a connection that sends only part of a request is closed once the
-// read limit has passed since its first byte, while one that waits idle for
-// its next request is kept. Stopping closes the listener, lets
-// every request in flight finish and be answered, closes the connections and
-// removes the socket file.
+// 0600. Connections are read and written on a fixed pool of worker threads,
+// each after its peer has been checked to run as the same user, and each
+// request is handled on a thread of its own. An accept that fails (out of
+// descriptors, typically) is logged and accepting resumes after a pause; a
+// connection that sends only part of a request is closed once the read limit
+// has passed since its first byte, one that waits for its next request once
+// the idle limit has passed since its last answer; at the cap on open
+// connections the one idle longest is closed for a new one, and when none is
+// idle the new one waits to be accepted. Start-up bounds the process's
+// allocator arenas, which the request threads share. Stopping closes the
+// listener, lets every request in flight finish and be answered, closes the
+// connections and removes the socket file.
 //
 // Errors of start: "socket path has no parent", "create_dir_all({}): {}",
 // "chmod({}, 0o700): {}", "bind({}): {}" (also for a live socket of another
@@ -18,10 +22,12 @@
 // Threads: start and stop from one owning thread; stop is idempotent.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
 #include "infra/result.hpp"
+#include "infra/waitable_clock.hpp"
 #include "mcp_socket/bridge_state.hpp"
 
 namespace tolvane::mcp_socket {
@@ -31,6 +37,12 @@ struct BridgeServerOptions {
     std::chrono::milliseconds accept_retry_pause{100};
     // How long a request's head and body may take to arrive, from its first byte.
     std::chrono::milliseconds request_read_limit{30'000};
+    // How many connections may be open at once: an eighth of the usual 1,024
+    // descriptors, so the window always has the rest.
+    std::size_t max_connections = 128;
+    // How long a connection may wait for its next request, on `clock`.
+    std::chrono::seconds idle_limit{60};
+    const WaitableClock* clock = &system_waitable_clock();
 };
 
 class BridgeServer {

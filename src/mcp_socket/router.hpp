@@ -7,7 +7,7 @@
 //
 // Most routes answer before their handler returns; a deferred route (the
 // synthesis) hands its answer over later from another thread, so a long job
-// never holds one of the bridge's few workers.
+// holds no thread of the bridge while it runs.
 //
 // Threads: any; the table is fixed.
 

@@ -12,7 +12,13 @@
 namespace tolvane::mcp_socket {
 
 TextResult<void> RecordingBridgeHost::emit_data_changed(const McpDataChanged& change) {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    if (m_holding) {
+        ++m_held;
+        m_held_changed.notify_all();
+        m_held_changed.wait(lock, [this] { return !m_holding; });
+        --m_held;
+    }
     static constexpr std::string_view NAMES[] = {"project",   "settings", "files",
                                                  "narration", "assets",   "shots"};
     m_changes.push_back(change.project_id + ":" +
@@ -24,6 +30,22 @@ TextResult<void> RecordingBridgeHost::emit_data_changed(const McpDataChanged& ch
 std::vector<std::string> RecordingBridgeHost::changes() const {
     std::lock_guard lock(m_mutex);
     return m_changes;
+}
+
+void RecordingBridgeHost::hold_emits() {
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+bool RecordingBridgeHost::wait_for_held_emits(std::size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_held_changed.wait_for(lock, limit, [&] { return m_held >= count; });
+}
+
+void RecordingBridgeHost::release_emits() {
+    std::lock_guard lock(m_mutex);
+    m_holding = false;
+    m_held_changed.notify_all();
 }
 
 void RecordingBridgeHost::clear() {
@@ -95,7 +117,8 @@ nlohmann::json BridgeTest::wait_for_narration(const std::string& project_id,
     return {};
 }
 
-BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").string()) {
+BridgeTest::BridgeTest(const Clock& clock)
+    : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").string()) {
     std::filesystem::create_directories(m_root / "data" / "projects");
     sign_in();
     m_speak = [](const audio::ZarozavRequest&) {
@@ -103,8 +126,8 @@ BridgeTest::BridgeTest() : m_data_env("TOLVANE_DATA_DIR", (m_root / "data").stri
     };
     m_narration = scripted_narration(m_runtime.blocking_executor(), m_engine_ready, m_speak);
     m_host->set_narration(m_narration);
-    BridgeState state{m_host,         m_reports,      m_runs, std::make_shared<std::mutex>(),
-                      m_root / "app", &system_clock()};
+    BridgeState state{m_host,         m_reports, m_runs, std::make_shared<std::mutex>(),
+                      m_root / "app", &clock};
     state.synthesis_permits = m_synthesis_permits;
     state.cache_dir = m_cache;
     // The starters run what a test puts in place after the server has started.

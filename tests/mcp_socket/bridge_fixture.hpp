@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,9 +46,17 @@ public:
     void clear();
     // Emits then report failure, as while the window closes.
     void fail_emits() { m_fail = true; }
+    // Later emits wait until released, as the work of a call that goes on.
+    void hold_emits();
+    // Whether `count` emits are waiting within `limit`.
+    bool wait_for_held_emits(std::size_t count, std::chrono::milliseconds limit);
+    void release_emits();
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_held_changed;
+    bool m_holding = false;
+    std::size_t m_held = 0;
     std::vector<std::string> m_changes;
     bool m_fail = false;
     project::DirtyTimestamps m_dirty;
@@ -55,7 +65,9 @@ private:
 
 class BridgeTest : public ::testing::Test {
 protected:
-    BridgeTest();
+    BridgeTest() : BridgeTest(system_clock()) {}
+    // A bridge whose requests read `clock`, which outlives it.
+    explicit BridgeTest(const Clock& clock);
     ~BridgeTest() override;
 
     void sign_in(const std::string& user_id = "user-42");

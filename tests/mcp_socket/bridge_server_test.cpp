@@ -16,9 +16,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <latch>
 #include <thread>
 
 #include "bridge_fixture.hpp"
+#include "infra/waitable_clock.hpp"
 #include "mcp_socket/peer_credentials.hpp"
 #include "support/captured_log.hpp"
 
@@ -26,6 +28,7 @@ namespace tolvane::mcp_socket {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 BridgeState idle_state() {
     return BridgeState{std::make_shared<RecordingBridgeHost>(),
@@ -182,6 +185,93 @@ TEST(BridgeServerLifecycle, AnIdleConnectionOutlivesTheReadLimit) {
         EXPECT_EQ(connection.receive(3 * SHORT_READ_LIMIT, closed), "") << request;
         EXPECT_FALSE(closed) << request;
     }
+}
+
+// Agents that keep their connections never hold more than 128 of the
+// process's descriptors: past that, each new connection is taken in place of
+// the one idle longest, which is closed, while the newest go on.
+TEST(BridgeServerLifecycle, KeepsAtMostItsCapOfConnectionsOpen) {
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state());
+    ASSERT_TRUE(server.has_value()) << server.error();
+    constexpr int CAP = 128;
+    constexpr int KEPT = CAP + 12;
+    std::vector<std::unique_ptr<RawConnection>> kept;
+    bool closed = false;
+    for (int i = 0; i < KEPT; ++i) {
+        kept.push_back(std::make_unique<RawConnection>());
+        ASSERT_TRUE(kept.back()->connect(root / "mcp.sock"));
+        kept.back()->send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(kept.back()->receive(GUARD, closed).starts_with("HTTP/1.1 404")) << i;
+    }
+    for (int i = 0; i < KEPT - CAP; ++i) {
+        EXPECT_EQ(kept[i]->receive(GUARD, closed), "") << i;
+        ASSERT_TRUE(closed) << "connection " << i << " is still open";
+    }
+    for (int i = KEPT - CAP; i < KEPT; ++i) {
+        kept[i]->send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_TRUE(kept[i]->receive(GUARD, closed).starts_with("HTTP/1.1 404")) << i;
+    }
+}
+
+// At the cap, a connection that comes while every open one is in its first
+// request waits to be accepted and takes the place of the first one answered:
+// no connection is closed before its first request, and every request is answered.
+TEST(BridgeServerLifecycle, AtTheCapEveryNewConnectionsRequestIsAnswered) {
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(), {.max_connections = 2});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    constexpr int AGENTS = 6;
+    std::latch go(AGENTS);
+    std::vector<std::thread> agents;
+    std::vector<std::string> answers(AGENTS);
+    for (int agent = 0; agent < AGENTS; ++agent) {
+        agents.emplace_back([&, agent] {
+            RawConnection connection;
+            go.arrive_and_wait();
+            if (!connection.connect(root / "mcp.sock")) return;
+            connection.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+            bool closed = false;
+            answers[static_cast<std::size_t>(agent)] = connection.receive(GUARD, closed);
+        });
+    }
+    for (std::thread& agent : agents) agent.join();
+    for (const std::string& answer : answers)
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 404")) << answer;
+}
+
+// A connection waiting for its next request is closed once 60 s have passed
+// on the server's clock since its last answer, and one that never sent a
+// byte 60 s after it was accepted; a request in between starts the wait anew.
+TEST(BridgeServerLifecycle, ClosesAConnectionIdleForTheIdleLimit) {
+    VirtualClock clock;
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(), {.clock = &clock});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    RawConnection silent;
+    ASSERT_TRUE(silent.connect(root / "mcp.sock"));
+    RawConnection answered;
+    ASSERT_TRUE(answered.connect(root / "mcp.sock"));
+    bool closed = false;
+    auto ask = [&] {
+        answered.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+        return answered.receive(GUARD, closed);
+    };
+    ASSERT_TRUE(ask().starts_with("HTTP/1.1 404"));
+    // The idle limit's first look is taken before time moves.
+    clock.wait_for_waiters(1);
+
+    clock.advance(59s);
+    ASSERT_TRUE(ask().starts_with("HTTP/1.1 404")) << "closed before its time: " << closed;
+    clock.advance(1s);
+    EXPECT_EQ(silent.receive(GUARD, closed), "");
+    EXPECT_TRUE(closed) << "the silent connection is still open";
+
+    clock.advance(58s);
+    ASSERT_TRUE(ask().starts_with("HTTP/1.1 404")) << "closed before its time: " << closed;
+    clock.advance(60s);
+    EXPECT_EQ(answered.receive(GUARD, closed), "");
+    EXPECT_TRUE(closed) << "the idle connection is still open";
 }
 
 // The process's soft limit on descriptors, lowered for as long as it lives.

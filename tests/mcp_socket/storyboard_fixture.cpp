@@ -7,7 +7,8 @@ namespace tolvane::mcp_socket {
 
 using Json = nlohmann::json;
 
-StoryboardBridgeTest::StoryboardBridgeTest() : m_project(make_project()) {
+StoryboardBridgeTest::StoryboardBridgeTest(const Clock& clock)
+    : BridgeTest(clock), m_project(make_project()) {
     m_paragraphs = write_document("scene.md", "First beat.\n\nSecond beat.\n\nThird beat.\n");
     m_host->clear();
 }

@@ -16,7 +16,7 @@ namespace tolvane::mcp_socket {
 
 class StoryboardBridgeTest : public BridgeTest {
 protected:
-    StoryboardBridgeTest();
+    explicit StoryboardBridgeTest(const Clock& clock = system_clock());
 
     // The document's paragraph ids in order, as the write answered them.
     std::vector<std::string> write_document(const std::string& path, const std::string& markdown);

@@ -1,0 +1,92 @@
+#pragma once
+// The connections one server holds open, within a cap and an idle limit, so
+// that the bridge's share of the process's descriptors stays bounded however
+// many agents connect and however long they keep their connections: a
+// connection that waits for its next request longer than the idle limit is
+// closed, and at the cap the next connection is accepted only once one has
+// closed: the one idle longest after an answer is closed for it, or else the
+// first to be answered from then on. A connection that has not been answered
+// yet is never closed for another (its first request may be on its way); a
+// closed idle connection is one the sidecar replaces on its next call.
+//
+// Closing is asked of the connection by shutting down its reading: a request
+// whose bytes have already arrived is still answered, then the connection
+// ends itself and its descriptor goes in close().
+//
+// Threads: any. The idle limit runs on a thread of its own, on the clock given.
+
+#include <boost/asio/local/stream_protocol.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "infra/waitable_clock.hpp"
+
+namespace tolvane::mcp_socket {
+
+struct ConnectionLimits {
+    std::size_t max_open = 0;
+    std::chrono::nanoseconds idle_limit{0};
+};
+
+class OpenConnections {
+public:
+    OpenConnections(const WaitableClock& clock, ConnectionLimits limits);
+    // Stops, then ends the idle limit's thread.
+    ~OpenConnections();
+    OpenConnections(const OpenConnections&) = delete;
+    OpenConnections& operator=(const OpenConnections&) = delete;
+
+    // Whether the cap is reached.
+    bool full() const;
+    // For a connection that waits to be accepted: true when there is room
+    // now. Otherwise asks a connection to close for it and keeps `resume`,
+    // called once (from the thread that closes) when one has closed; dropped
+    // at stop.
+    bool room_for_one(std::function<void()> resume);
+    // Registers an accepted socket, idle until its first byte; false once
+    // stopping (the caller closes it).
+    bool add(int handle);
+    // The connection has been answered and waits for its next request from now on.
+    void idle(int handle);
+    // A request's first byte has arrived: the idle limit no longer runs.
+    void busy(int handle);
+    bool stopping() const;
+    // Ends reading on every open connection: an idle one closes at once, one
+    // in flight still writes its answer. Later adds are refused.
+    void stop();
+    // Closes the socket and forgets it, under the lock stop() takes, so that
+    // stop never shuts down a descriptor the system has handed out again.
+    void close(boost::asio::local::stream_protocol::socket& socket);
+
+private:
+    struct Entry {
+        // Since when it waits for a request; empty while one is read or answered.
+        std::optional<Clock::Instant> idle_since;
+        bool answered = false;
+        bool closing = false;
+    };
+
+    void ask_to_close(int handle, Entry& entry);
+    // Asks one to close for the connection that waits to be accepted.
+    void make_room(int handle, Entry& entry);
+    void close_idle_ones();
+
+    const WaitableClock& m_clock;
+    const ConnectionLimits m_limits;
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::map<int, Entry> m_entries;
+    std::function<void()> m_resume;
+    // Whether a connection has been asked to close for the one that waits.
+    bool m_room_asked = false;
+    bool m_stopping = false;
+    std::thread m_idle_closer;
+};
+
+}  // namespace tolvane::mcp_socket

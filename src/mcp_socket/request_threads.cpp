@@ -1,0 +1,75 @@
+#include "mcp_socket/request_threads.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include "infra/log.hpp"
+
+namespace tolvane::mcp_socket {
+
+RequestThreads::~RequestThreads() {
+    stop();
+}
+
+void RequestThreads::post(Work work) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopping && start_for(work)) return;
+    }
+    work();
+}
+
+bool RequestThreads::start_for(Work& work) {
+    m_queue.push_back(std::move(work));
+    if (m_waiting >= m_queue.size()) {
+        m_wake.notify_one();
+        return true;
+    }
+    try {
+        m_threads.emplace_back([this] { serve(); });
+        return true;
+    } catch (const std::system_error& error) {
+        log::write(log::Level::Error, "mcp", "could not start a thread for a request",
+                   {{"event", "MCP_REQUEST_THREAD_FAILED"}, {"error", error.what()}});
+    }
+    work = std::move(m_queue.back());
+    m_queue.pop_back();
+    return false;
+}
+
+std::size_t RequestThreads::running() const {
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void RequestThreads::stop() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        threads.swap(m_threads);
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : threads) thread.join();
+}
+
+void RequestThreads::serve() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        ++m_waiting;
+        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        --m_waiting;
+        if (m_queue.empty()) return;
+        Work work = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_running;
+        lock.unlock();
+        work();
+        // The request's captures go before the thread waits again.
+        work = nullptr;
+        lock.lock();
+        --m_running;
+    }
+}
+
+}  // namespace tolvane::mcp_socket

@@ -1,0 +1,56 @@
+#pragma once
+// The threads the bridge's requests are handled on: every request runs on a
+// thread that nothing else uses while it runs, so one call's long work or
+// wait (a conversion, a lock, an image start's wait for its row) never delays
+// another connection's call. A thread that has finished waits for the next
+// request, so a burst reuses the threads of the one before; a connection
+// handles one request at a time, so there are never more threads than
+// connections the server holds at once.
+//
+// Errors: a thread that cannot be created is logged and the request runs on
+// the caller's thread instead, never dropped (its connection waits for the
+// answer); so does a request posted after stop. Threads: post from any
+// thread; stop from the owner.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tolvane::mcp_socket {
+
+class RequestThreads {
+public:
+    using Work = std::move_only_function<void()>;
+
+    RequestThreads() = default;
+    RequestThreads(const RequestThreads&) = delete;
+    RequestThreads& operator=(const RequestThreads&) = delete;
+    ~RequestThreads();
+
+    void post(Work work);
+    // How many posted works are running now.
+    std::size_t running() const;
+    // Lets the work posted so far finish, then ends and joins every thread.
+    void stop();
+
+private:
+    // Queues the work for a waiting thread or a new one, under the lock; false
+    // (the work handed back) when no thread could be started.
+    bool start_for(Work& work);
+    void serve();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Work> m_queue;
+    // Threads waiting for work: a post finds one for each queued request or starts one.
+    std::size_t m_waiting = 0;
+    std::size_t m_running = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace tolvane::mcp_socket
