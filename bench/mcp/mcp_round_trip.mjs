@@ -19,6 +19,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
+import { startHost } from './bridge_host.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const sdk = createRequire(path.join(here, '../../tests/mcp_e2e/package.json'));
@@ -38,24 +39,6 @@ const MIB = 1024 * 1024;
 const SHOTS = 40;
 // The headers the sidecar sends; the bridge reads a body only as JSON.
 const CLIENT_HEADERS = { 'X-MCP-Client-Name': 'tolvane-bench', 'X-MCP-Client-Version': '1.0.0' };
-
-function startHost(folder) {
-  const host = spawn(hostProgram, ['--data-dir', folder, '--cloud-images'], { stdio: ['pipe', 'pipe', 'ignore'] });
-  const socketPath = new Promise((resolve, reject) => {
-    let text = '';
-    // Every later line (a change notification) is read and dropped.
-    host.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(text.split('\n')[0].trim());
-    });
-    host.on('exit', (code) => reject(new Error(`the bridge host ended (${code})`)));
-  });
-  const stop = () => new Promise((resolve) => {
-    host.on('exit', resolve);
-    host.stdin.end();
-  });
-  return { socketPath, stop };
-}
 
 function direct(agent, socketPath, method, target, body) {
   return new Promise((resolve, reject) => {
@@ -175,7 +158,7 @@ async function time(calls, step) {
 }
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvane-mcp-bench-'));
-const host = startHost(folder);
+const host = startHost(hostProgram, folder);
 const socketPath = await host.socketPath;
 const transport = new StdioClientTransport({
   command: sidecarProgram,

@@ -4,7 +4,9 @@
 # 1 MB, list_shots of 40 shots with stills and read_file with the paragraphs of
 # an 8 MiB document, 200 calls each unless told (a tenth of them for the 8 MiB
 # read), p50 and p99 and their ratios; then a ping's answer time with 20 slow
-# tool calls in flight beside none (mcp_ping_under_load.mjs), as many pings.
+# tool calls in flight beside none (mcp_ping_under_load.mjs), as many pings;
+# then 40 image starts at once (as many as the calls when fewer) beside another
+# agent's health calls (mcp_starts_under_load.mjs).
 #   bench/mcp/run_mcp_bench.sh <build-dir> [calls]
 # Needs the MCP SDK packages of tests/mcp_e2e (scripts/install-mcp-e2e-packages.sh).
 set -eu
@@ -12,4 +14,6 @@ build=${1:?usage: run_mcp_bench.sh <build-dir> [calls]}
 calls=${2:-200}
 here=$(cd "$(dirname "$0")" && pwd)
 node "$here/mcp_round_trip.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$calls"
-exec node "$here/mcp_ping_under_load.mjs" "$build/bin/tolvane-mcp" "$calls"
+node "$here/mcp_ping_under_load.mjs" "$build/bin/tolvane-mcp" "$calls"
+starts=$((calls < 40 ? calls : 40))
+exec node "$here/mcp_starts_under_load.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$starts"

@@ -1,0 +1,107 @@
+// One agent sends 40 `generate_shot_image` starts at once while a second agent
+// calls `get_health` every 100 ms: when each start is answered, and what the
+// other agent's health calls cost meanwhile. Each agent is an MCP SDK client
+// (the packages of tests/mcp_e2e) over a sidecar of its own; the bridge is the
+// windowless host rendering on its cloud stand-in, one render at a time, so
+// most starts wait the whole time the bridge gives a new row to appear.
+// Prints the last start's answer time and the health calls' p50, p99 and
+// p100, beside the goals (3 s, 100 ms).
+//
+//   node mcp_starts_under_load.mjs <tolvane-mcp> <tolvane-bridge-host> [starts]
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { startHost } from './bridge_host.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const sdk = createRequire(path.join(here, '../../tests/mcp_e2e/package.json'));
+const load = (name) => import(pathToFileURL(sdk.resolve(name)).href);
+const { Client } = await load('@modelcontextprotocol/sdk/client/index.js');
+const { StdioClientTransport } = await load('@modelcontextprotocol/sdk/client/stdio.js');
+
+const [sidecarProgram, hostProgram, startsText = '40'] = process.argv.slice(2);
+if (!sidecarProgram || !hostProgram) {
+  throw new Error('usage: mcp_starts_under_load.mjs <tolvane-mcp> <tolvane-bridge-host> [starts]');
+}
+const STARTS = Number(startsText);
+const HEALTH_EVERY_MS = 100;
+const GOAL_LAST_START_MS = 3000;
+const GOAL_HEALTH_P100_MS = 100;
+
+async function agent(name, socketPath) {
+  const transport = new StdioClientTransport({
+    command: sidecarProgram,
+    args: [],
+    env: { PATH: process.env.PATH ?? '', HOME: os.tmpdir(), TOLVANE_MCP_BASE_PATH: socketPath },
+    stderr: 'ignore',
+  });
+  const client = new Client({ name, version: '1.0.0' });
+  await client.connect(transport);
+  return client;
+}
+
+async function tool(client, name, args) {
+  const reply = await client.callTool({ name, arguments: args });
+  if (reply.isError) throw new Error(`${name}: ${JSON.stringify(reply.content).slice(0, 300)}`);
+  return reply.structuredContent;
+}
+
+// A shot for every paragraph of one chapter.
+async function shots(client, projectId) {
+  const chapter = Array.from({ length: STARTS }, (_, i) => `Beat ${i} of the chapter.`).join('\n\n');
+  const written = await tool(client, 'write_file', { project_id: projectId, file_path: 'scene.md', content: `${chapter}\n` });
+  const made = [];
+  for (const paragraph of written.paragraphs) {
+    const { shots: [shot] } = await tool(client, 'upsert_shot', {
+      project_id: projectId, file_path: 'scene.md', start_paragraph_id: paragraph.id, end_paragraph_id: paragraph.id,
+    });
+    made.push({ id: shot.shot_id, prompt: paragraph.text });
+  }
+  return made;
+}
+
+function rank(sorted, q) {
+  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+}
+
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvane-mcp-starts-'));
+const host = startHost(hostProgram, folder);
+const socketPath = await host.socketPath;
+const starter = await agent('tolvane-bench-starts', socketPath);
+const other = await agent('tolvane-bench-health', socketPath);
+try {
+  const project = await tool(starter, 'create_project', { name: 'Starts' });
+  const targets = await shots(starter, project.id);
+  await tool(other, 'get_health', {});
+
+  const health = [];
+  const healthCalls = [];
+  const began = performance.now();
+  const ticker = setInterval(() => {
+    const sent = performance.now();
+    healthCalls.push(tool(other, 'get_health', {}).then(() => health.push(performance.now() - sent)));
+  }, HEALTH_EVERY_MS);
+  const answered = await Promise.all(targets.map(async (shot) => {
+    const started = await tool(starter, 'generate_shot_image', { project_id: project.id, shot_id: shot.id, prompt: shot.prompt });
+    return { ms: performance.now() - began, named: started.generation_id !== null };
+  }));
+  clearInterval(ticker);
+  await Promise.all(healthCalls);
+
+  const times = answered.map((start) => start.ms).sort((a, b) => a - b);
+  const named = answered.filter((start) => start.named).length;
+  health.sort((a, b) => a - b);
+  const last = times[times.length - 1];
+  const healthMs = (q) => (health.length > 0 ? `${rank(health, q).toFixed(1)} ms` : '-');
+  console.log(`starts: ${STARTS} at once, first answered ${times[0].toFixed(0)} ms, last ${last.toFixed(0)} ms ` +
+    `(goal <= ${GOAL_LAST_START_MS} ms), ${named} named their row`);
+  console.log(`other agent's get_health every ${HEALTH_EVERY_MS} ms: ${health.length} calls, ` +
+    `p50 ${healthMs(0.5)}, p99 ${healthMs(0.99)}, p100 ${healthMs(1)} (goal <= ${GOAL_HEALTH_P100_MS} ms)`);
+} finally {
+  await starter.close();
+  await other.close();
+  await host.stop();
+  fs.rmSync(folder, { recursive: true, force: true });
+}
