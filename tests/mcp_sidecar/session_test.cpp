@@ -210,15 +210,55 @@ TEST(Serving, RefusesToolCallsItCannotRun) {
     EXPECT_EQ(s.fixture.bridge.requests().size(), 1U);
 }
 
-TEST(Serving, AnUnreadableLineEndsInputButOwedAnswersAreWritten) {
-    Session s({initialize_line("2025-11-25"),
-               request_line(2, "tools/call", {{"name", "get_health"}}), "this is not json",
-               request_line(3, "ping")});
+struct BadLineCase {
+    const char* name;
+    std::string line;
+    int code;
+    nlohmann::json id;  // what the error answer names
+};
+
+void PrintTo(const BadLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string deeply_nested(std::size_t depth) {
+    return R"({"jsonrpc":"2.0","id":2,"method":"ping","params":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}";
+}
+
+class BadLine : public ::testing::TestWithParam<BadLineCase> {};
+
+// A line that is no message gets its JSON-RPC error, and the session reads on:
+// the ping after it is answered and nothing ends.
+TEST_P(BadLine, IsAnsweredWithItsErrorAndTheSessionGoesOn) {
+    Session s({initialize_line("2025-11-25"), GetParam().line, request_line(3, "ping")});
     ASSERT_TRUE(s.session.handshake());
     EXPECT_EQ(s.session.serve(), DrainOutcome::Complete);
-    EXPECT_FALSE(s.host.answer(2).is_null());
-    EXPECT_TRUE(s.host.answer(3).is_null());  // never read
+    const std::vector<nlohmann::json> answers = s.host.answers();
+    ASSERT_EQ(answers.size(), 3U);
+    EXPECT_EQ(answers[1]["jsonrpc"], "2.0");
+    EXPECT_EQ(answers[1]["id"], GetParam().id);
+    EXPECT_EQ(answers[1]["error"]["code"], GetParam().code) << answers[1].dump();
+    EXPECT_EQ(answers[2].dump(), R"({"id":3,"jsonrpc":"2.0","result":{}})");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadLine,
+    ::testing::Values(
+        BadLineCase{"RawInvalidByte", "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"p\xFFng\"}",
+                    PARSE_ERROR, nullptr},
+        BadLineCase{"Batch", R"([{"jsonrpc":"2.0","id":2,"method":"ping"}])", INVALID_REQUEST,
+                    nullptr},
+        BadLineCase{"PlainText", "this is not json", PARSE_ERROR, nullptr},
+        BadLineCase{"TruncatedJson", R"({"jsonrpc":"2.0","id":2,"meth)", PARSE_ERROR, nullptr},
+        BadLineCase{"DeepNesting", deeply_nested(100'000), PARSE_ERROR, nullptr},
+        BadLineCase{"NulAfterTheMessage",
+                    std::string(R"({"jsonrpc":"2.0","id":2,"method":"ping"})") + '\0', PARSE_ERROR,
+                    nullptr},
+        BadLineCase{"NoVersion", R"({"id":2,"method":"ping"})", INVALID_REQUEST, 2},
+        BadLineCase{"IdOfNoUsableType", R"({"jsonrpc":"2.0","id":{"n":2},"method":"ping"})",
+                    INVALID_REQUEST, nullptr}),
+    [](const ::testing::TestParamInfo<BadLineCase>& param_info) { return param_info.param.name; });
 
 TEST(Serving, ALineThatIsNotJsonRpcButNamesNothingOfOursIsSkipped) {
     Session s({initialize_line("2025-11-25"), R"({"hello":"world"})", request_line(2, "ping")});

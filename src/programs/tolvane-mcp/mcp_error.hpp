@@ -7,6 +7,8 @@
 
 namespace tolvane::mcp {
 
+inline constexpr int PARSE_ERROR = -32700;
+inline constexpr int INVALID_REQUEST = -32600;
 inline constexpr int METHOD_NOT_FOUND = -32601;
 inline constexpr int INVALID_PARAMS = -32602;
 inline constexpr int INTERNAL_ERROR = -32603;

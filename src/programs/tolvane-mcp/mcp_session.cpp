@@ -9,6 +9,7 @@
 #include "infra/exception_text.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
+#include "infra/utf8.hpp"
 #include "programs/tolvane-mcp/protocol_version.hpp"
 #include "programs/tolvane-mcp/request_dispatch.hpp"
 #include "programs/tolvane-mcp/rpc_message.hpp"
@@ -36,6 +37,16 @@ struct InitializeParams {
 };
 // NOLINTEND(readability-identifier-naming)
 BOOST_DESCRIBE_STRUCT(InitializeParams, (), (protocolVersion, capabilities, clientInfo))
+
+// The JSON-RPC error that answers a line that is no message. The reason comes
+// from the JSON reader and may quote what it read.
+McpError refusal_of(const RpcMessage& message) {
+    const bool unparsable = message.kind == RpcMessage::Kind::Unparsable;
+    return {unparsable ? PARSE_ERROR : INVALID_REQUEST,
+            std::string(unparsable ? "Parse error: " : "Invalid Request: ") +
+                utf8::to_lossy(message.reason),
+            nullptr};
+}
 
 // A tool call handed to its thread.
 struct PendingToolCall {
@@ -139,11 +150,12 @@ DrainOutcome McpSession::serve() {
         std::optional<std::string> line = m_source();
         if (!line) break;
         RpcMessage message = read_rpc_message(*line);
-        if (message.kind == RpcMessage::Kind::Unreadable) {
+        if (message.kind == RpcMessage::Kind::Unparsable ||
+            message.kind == RpcMessage::Kind::Invalid) {
+            // One bad line costs only its own answer; the host's next line is read.
             log::error(LOG_TARGET, "Error reading from stream: {}", message.reason);
-            break;
-        }
-        if (message.kind == RpcMessage::Kind::Request) {
+            m_shared->write(rpc_error_line(message.id, refusal_of(message).to_json()));
+        } else if (message.kind == RpcMessage::Kind::Request) {
             dispatch_request(std::move(message.id), std::move(message.method),
                              std::move(message.params));
         } else if (message.kind == RpcMessage::Kind::Notification) {

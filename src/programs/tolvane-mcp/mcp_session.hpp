@@ -48,8 +48,10 @@ public:
     // answer that cannot be written.
     std::expected<std::optional<ClientInfo>, std::string> handshake();
 
-    // Serves until input ends or a line ends it, then drains. TimedOut when
-    // some answer was still outstanding at the drain limit; it is never written.
+    // Serves until input ends or an answer cannot be written, then drains. A
+    // line that is no JSON is answered -32700 and one that is no JSON-RPC
+    // message -32600, and reading goes on. TimedOut when some answer was still
+    // outstanding at the drain limit; it is never written.
     DrainOutcome serve();
 
 private:

@@ -48,10 +48,22 @@ bool is_protocol_method(std::string_view method) {
     return false;
 }
 
-RpcMessage unreadable(std::string reason) {
+RpcMessage unparsable(std::string reason) {
     RpcMessage out;
     out.reason = std::move(reason);
     return out;
+}
+
+RpcMessage invalid(std::string reason, nlohmann::json id = nullptr) {
+    RpcMessage out;
+    out.kind = RpcMessage::Kind::Invalid;
+    out.id = std::move(id);
+    out.reason = std::move(reason);
+    return out;
+}
+
+bool is_usable_id(const nlohmann::json& id) {
+    return id.is_string() || id.is_number_integer();
 }
 
 }  // namespace
@@ -61,16 +73,17 @@ RpcMessage read_rpc_message(std::string_view line) {
     // Hosts write JavaScript strings, which may hold half of a surrogate pair;
     // refusing the line would end the session, so the half reads as U+FFFD.
     auto parsed = json::parse_replacing_lone_surrogates(line);
-    if (!parsed) return unreadable(parsed.error().display());
+    if (!parsed) return unparsable(parsed.error().display());
     const nlohmann::json& value = *parsed;
-    if (!value.is_object()) return unreadable("a JSON-RPC message must be an object");
+    if (!value.is_object()) return invalid("a JSON-RPC message must be an object");
 
     auto jsonrpc = value.find("jsonrpc");
     bool versioned = jsonrpc != value.end() && *jsonrpc == "2.0";
     auto method = value.find("method");
     auto id = value.find("id");
     bool has_method = method != value.end() && method->is_string();
-    bool has_id = id != value.end() && (id->is_string() || id->is_number_integer());
+    bool has_id = id != value.end() && is_usable_id(*id);
+    nlohmann::json usable_id = has_id ? *id : nlohmann::json();
 
     if (!versioned) {
         if (id == value.end() && !(has_method && is_protocol_method(method->get<std::string>()))) {
@@ -78,7 +91,8 @@ RpcMessage read_rpc_message(std::string_view line) {
             skipped.kind = RpcMessage::Kind::Skipped;
             return skipped;
         }
-        return unreadable("missing field `jsonrpc` or a version other than \"2.0\"");
+        return invalid("missing field `jsonrpc` or a version other than \"2.0\"",
+                       std::move(usable_id));
     }
 
     RpcMessage out;
@@ -90,7 +104,7 @@ RpcMessage read_rpc_message(std::string_view line) {
             out.kind = RpcMessage::Kind::Notification;
             return out;
         }
-        if (!has_id) return unreadable("a request id must be a string or an integer");
+        if (!has_id) return invalid("a request id must be a string or an integer");
         out.kind = RpcMessage::Kind::Request;
         out.id = *id;
         return out;
@@ -100,7 +114,7 @@ RpcMessage read_rpc_message(std::string_view line) {
         out.id = *id;
         return out;
     }
-    return unreadable("neither a request, a notification nor a response");
+    return invalid("neither a request, a notification nor a response", std::move(usable_id));
 }
 
 std::string rpc_result_line(const nlohmann::json& id, std::string_view result) {

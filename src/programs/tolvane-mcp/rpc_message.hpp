@@ -13,11 +13,14 @@ struct RpcMessage {
         Notification,  // method, no id
         Response,      // id with result or error
         Skipped,       // not JSON-RPC, but no id and no method of ours: reading goes on
-        Unreadable,    // ends input; `reason` says why
+        Unparsable,    // not JSON (-32700); `reason` says why
+        Invalid,       // JSON but no JSON-RPC message (-32600); `reason` says why
     };
 
-    Kind kind = Kind::Unreadable;
-    nlohmann::json id;  // requests and responses
+    Kind kind = Kind::Unparsable;
+    // Requests and responses; for Invalid, the line's id when it is a usable
+    // one, else null, as the error answer names it.
+    nlohmann::json id;
     std::string method;
     nlohmann::json params;  // null when absent
     std::string reason;
