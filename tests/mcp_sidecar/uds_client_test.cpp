@@ -1,12 +1,22 @@
 // The bridge client against a scripted bridge on a Unix socket: what each kind
 // of answer or failure becomes for the agent, the request's wire form, and
-// what happens to a connection after a time-out.
+// what happens to a connection after a time-out or a full listen queue.
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/beast/core/error.hpp>
+#include <cstring>
+#include <thread>
 
 #include "fake_bridge.hpp"
+#include "infra/file_descriptor.hpp"
+#include "programs/tolvane-mcp/bridge_socket.hpp"
 #include "programs/tolvane-mcp/records/file_records.hpp"
 #include "programs/tolvane-mcp/records/project_records.hpp"
 #include "programs/tolvane-mcp/tool_error.hpp"
@@ -124,6 +134,65 @@ TEST(UdsClient, SocketFileNobodyListensOnIsATransportFailure) {
     ASSERT_FALSE(outcome);
     EXPECT_TRUE(outcome.error().message.starts_with("Tolvane MCP error: uds send: "))
         << outcome.error().message;
+}
+
+// A listening socket with room for one waiting dial, which a first dial
+// takes: every later dial finds the queue full until one is accepted.
+class FullListenQueue {
+public:
+    explicit FullListenQueue(const std::filesystem::path& path)
+        : m_listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+          m_waiting(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        const auto* as_socket = reinterpret_cast<const sockaddr*>(&address);
+        EXPECT_EQ(::bind(m_listener.get(), as_socket, sizeof(address)), 0);
+        EXPECT_EQ(::listen(m_listener.get(), 0), 0);
+        EXPECT_EQ(::connect(m_waiting.get(), as_socket, sizeof(address)), 0);
+    }
+
+    // The next waiting dial, within ten seconds; closed when nothing came.
+    infra::FileDescriptor accept_one() const {
+        pollfd entry{m_listener.get(), POLLIN, 0};
+        if (::poll(&entry, 1, 10'000) != 1) return infra::FileDescriptor(-1);
+        return infra::FileDescriptor(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    }
+
+private:
+    infra::FileDescriptor m_listener;
+    infra::FileDescriptor m_waiting;
+};
+
+// The bridge's queue fills when many agents dial at once. A dial it turns
+// away is made again until the deadline, never taken for a connection.
+TEST(UdsClient, AFullListenQueueIsWaitedOutInsteadOfFailingTheCall) {
+    testing::TempDir folder(testing::TempRoot::Short);
+    const std::filesystem::path path = folder / "mcp.sock";
+    FullListenQueue queue(path);
+
+    auto refused = BridgeSocket::connect(path, BridgeSocket::Clock::now() + 20ms);
+    ASSERT_FALSE(refused) << "a dial the full queue turned away counted as a connection";
+    EXPECT_EQ(refused.error(), boost::beast::error::timeout);
+
+    UdsClient client(path);
+    std::expected<records::DeletedResult, McpError> outcome;
+    std::thread call([&] { outcome = mapped(client.get_json<records::DeletedResult>("/v1/x")); });
+    const infra::FileDescriptor first = queue.accept_one();
+    const infra::FileDescriptor served = queue.accept_one();
+    std::string head;
+    if (served.is_open()) {
+        char byte = 0;
+        while (!head.ends_with("\r\n\r\n") && ::read(served.get(), &byte, 1) == 1) head += byte;
+        const std::string_view answer =
+            "HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n{\"deleted\":true}";
+        EXPECT_EQ(::write(served.get(), answer.data(), answer.size()),
+                  static_cast<ssize_t>(answer.size()));
+    }
+    call.join();
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    EXPECT_TRUE(outcome->deleted);
+    EXPECT_TRUE(head.starts_with("GET /v1/x HTTP/1.1\r\n")) << head;
 }
 
 TEST(UdsClient, ATimedOutConnectionIsNeverUsedAgain) {

@@ -3,10 +3,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/error.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/beast/core/error.hpp>
 #include <cerrno>
+#include <thread>
 
 namespace tolvane::mcp {
 
@@ -20,6 +22,9 @@ bool would_block(int error) {
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+constexpr std::chrono::milliseconds FULL_QUEUE_FIRST_PAUSE{1};
+constexpr std::chrono::milliseconds FULL_QUEUE_LONGEST_PAUSE{50};
+
 }  // namespace
 
 std::expected<BridgeSocket, boost::system::error_code> BridgeSocket::connect(
@@ -29,10 +34,22 @@ std::expected<BridgeSocket, boost::system::error_code> BridgeSocket::connect(
         infra::FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)));
     if (!socket.m_fd.is_open()) return std::unexpected(last_error());
     socket.expires_at(deadline);
-    if (::connect(socket.m_fd.get(), endpoint.data(), endpoint.size()) == 0) return socket;
-    if (errno != EINPROGRESS && errno != EINTR && !would_block(errno)) {
-        return std::unexpected(last_error());
+    // A Unix socket whose listen queue is full refuses the dial at once with
+    // EAGAIN, and nothing is in progress: the dial is made again, a little
+    // later each time, until the queue has room or the deadline passes.
+    auto pause = FULL_QUEUE_FIRST_PAUSE;
+    int dialled = 0;
+    while ((dialled = ::connect(socket.m_fd.get(), endpoint.data(), endpoint.size())) != 0 &&
+           would_block(errno)) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            return std::unexpected(boost::system::error_code(boost::beast::error::timeout));
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
+        pause = std::min(pause * 2, FULL_QUEUE_LONGEST_PAUSE);
     }
+    if (dialled == 0) return socket;
+    if (errno != EINPROGRESS && errno != EINTR) return std::unexpected(last_error());
     // Taken later: writable once it is, with the dial's own outcome kept aside.
     boost::system::error_code error;
     if (!socket.wait_for(POLLOUT, error)) return std::unexpected(error);

@@ -30,8 +30,9 @@ class BridgeSocket {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Dials `path`; a dial the application does not take at once is waited
-    // for until `deadline`.
+    // Dials `path`; a dial the application does not take at once, or that its
+    // full listen queue turns away, is waited for or made again until
+    // `deadline` (then Beast's timeout).
     static std::expected<BridgeSocket, boost::system::error_code> connect(
         const std::filesystem::path& path, Clock::time_point deadline);
 
