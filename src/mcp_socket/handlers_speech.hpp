@@ -4,11 +4,12 @@
 // project and sends no change notification.
 //
 // Unlike the other routes it refuses an unusable body at once, before the
-// sign-in check, with the HTTP server's plain-text answers (413, 415, 400,
-// 422), and answers its own refusals and failures with SynthesizeErrorBody:
-// 413 text_too_long over 25000 characters, 429 concurrency_cap_reached with
-// 32 syntheses in flight (never queued), 503 engine_unavailable, 500
-// synthesize_failed ("engine: …" or "io: …").
+// sign-in check: one over the body limit with the bridge's 413
+// request_too_large and {"limit_bytes"}, any other with the HTTP server's
+// plain-text answers (415, 400, 422). It answers its own refusals and failures with
+// SynthesizeErrorBody: 413 text_too_long over 25000 characters, 429 concurrency_cap_reached with 32
+// syntheses in flight (never queued), 503 engine_unavailable, 500 synthesize_failed ("engine: …" or
+// "io: …").
 //
 // Log events (target "mcp"): MCP_SYNTH_401, MCP_SYNTH_413, MCP_SYNTH_429,
 // MCP_SYNTH_503, MCP_SYNTH_500, MCP_SYNTH_OK.

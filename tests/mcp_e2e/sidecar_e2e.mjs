@@ -2,7 +2,8 @@
 // initialize, list the 24 tools (every schema compiled by a draft 2020-12
 // validator, the whole listing equal to the recorded one), then a session of
 // health, project and file calls and, against the in-memory bridge, one of the
-// storyboard, image, narration and speech tools.
+// storyboard, image, narration and speech tools; against the application's
+// bridge, every tool given one oversized argument.
 //
 //   node sidecar_e2e.mjs <tolvane-mcp> [--bridge <socket path> | --bridge-host <program>]
 //
@@ -132,6 +133,53 @@ async function agentSession(client, fake) {
   }
 }
 
+const HEAD_LIMIT = 8192; // a GET's values travel in its head
+const BODY_LIMIT = 8388608;
+const SPEECH_LIMIT = 2097152;
+
+// Every tool that takes an argument, given one of ten megabytes: each answers
+// request_too_large with the limit it passed, and the session goes on.
+async function oversizedSession(client) {
+  const { structuredContent: project } = await client.callTool({ name: 'create_project', arguments: { name: 'Oversized' } });
+  const id = project.id;
+  const cases = [
+    ['list_projects', 'project_id', {}, HEAD_LIMIT],
+    ['read_file', 'file_path', { project_id: id }, HEAD_LIMIT],
+    ['get_narration', 'file_path', { project_id: id }, HEAD_LIMIT],
+    ['list_shots', 'file_path', { project_id: id }, HEAD_LIMIT],
+    ['list_assets', 'asset_id', { project_id: id }, HEAD_LIMIT],
+    ['create_project', 'name', {}, BODY_LIMIT],
+    ['update_project', 'name', { project_id: id }, BODY_LIMIT],
+    ['delete_project', 'project_id', {}, BODY_LIMIT],
+    ['set_project_settings', 'description', { project_id: id }, BODY_LIMIT],
+    ['write_file', 'content', { project_id: id, file_path: 'a.md' }, BODY_LIMIT],
+    ['delete_path', 'path', { project_id: id }, BODY_LIMIT],
+    ['narrate_file', 'speaker_id', { project_id: id, file_path: 'a.md' }, BODY_LIMIT],
+    ['delete_narration', 'file_path', { project_id: id }, BODY_LIMIT],
+    ['upsert_speaker', 'name', { project_id: id }, BODY_LIMIT],
+    ['upsert_shot', 'beat_description', { project_id: id }, BODY_LIMIT],
+    ['delete_shot', 'shot_id', { project_id: id }, BODY_LIMIT],
+    ['upsert_asset', 'name', { project_id: id, asset_type: 'character' }, BODY_LIMIT],
+    ['delete_asset', 'asset_id', { project_id: id }, BODY_LIMIT],
+    ['set_style_bible', 'medium', { project_id: id }, BODY_LIMIT],
+    ['generate_shot_image', 'prompt', { project_id: id, shot_id: 's' }, BODY_LIMIT],
+    ['generate_asset_reference', 'prompt_override', { project_id: id, asset_version_id: 'v' }, BODY_LIMIT],
+    ['text_to_speech', 'text', {}, SPEECH_LIMIT],
+  ];
+  const tenMegabytes = 'a'.repeat(10_000_000);
+  for (const [name, key, others, limit] of cases) {
+    await assert.rejects(client.callTool({ name, arguments: { ...others, [key]: tenMegabytes } }), (error) => {
+      assert.equal(error.code, -32603, `${name}: ${error.message}`);
+      assert.deepEqual(error.data, { error_code: 'request_too_large', limit_bytes: limit }, name);
+      return true;
+    });
+    await client.ping();
+  }
+  const { structuredContent: listed } = await client.callTool({ name: 'list_projects', arguments: { project_id: id } });
+  assert.equal(listed.projects[0].name, 'Oversized');
+  await client.callTool({ name: 'delete_project', arguments: { project_id: id, confirm: true } });
+}
+
 async function main() {
   const { program, bridge, bridgeHost } = parseArguments(process.argv.slice(2));
   const folder = fs.mkdtempSync(path.join('/tmp', 'mcp-e2e-'));
@@ -156,6 +204,7 @@ async function main() {
     await checkToolList(client);
     await agentSession(client, fake);
     if (fake) await productionSession(client, fake, outputFolder);
+    if (host) await oversizedSession(client);
 
     const { resources } = await client.listResources();
     assert.equal(resources[0].uri, 'tolvane://guide/best-practices');

@@ -120,6 +120,86 @@ TEST_F(BridgeToolsTest, AWriteOverTheBodyLimitIsRefusedAsTooLargeWithTheLimit) {
     EXPECT_EQ(written["file_path"], "long.md") << written.dump();
 }
 
+struct OversizedCase {
+    const char* tool;
+    const char* key;  // the argument that carries ten megabytes
+    Json others;
+    std::uint64_t limit_bytes;
+};
+
+constexpr std::uint64_t HEAD_LIMIT = 8192;       // a GET's values travel in its head
+constexpr std::uint64_t BODY_LIMIT = 8388608;    // the bridge's body limit
+constexpr std::uint64_t SPEECH_LIMIT = 2097152;  // the speech route's own
+
+// Every tool that takes an argument, given one ten times too large for any
+// limit: each says it is too large and which limit it passed, and the next
+// call goes through as ever.
+TEST_F(BridgeToolsTest, EveryToolGivenOneOversizedArgumentIsRefusedAsTooLargeWithItsLimit) {
+    const std::string id = call("create_project", {{"name", "Oversized"}})["id"];
+    const std::vector<OversizedCase> cases = {
+        {"list_projects", "project_id", Json::object(), HEAD_LIMIT},
+        {"read_file", "file_path", {{"project_id", id}}, HEAD_LIMIT},
+        {"get_narration", "file_path", {{"project_id", id}}, HEAD_LIMIT},
+        {"list_shots", "file_path", {{"project_id", id}}, HEAD_LIMIT},
+        {"list_assets", "asset_id", {{"project_id", id}}, HEAD_LIMIT},
+        {"create_project", "name", Json::object(), BODY_LIMIT},
+        {"update_project", "name", {{"project_id", id}}, BODY_LIMIT},
+        {"delete_project", "project_id", Json::object(), BODY_LIMIT},
+        {"set_project_settings", "description", {{"project_id", id}}, BODY_LIMIT},
+        {"write_file", "content", {{"project_id", id}, {"file_path", "a.md"}}, BODY_LIMIT},
+        {"delete_path", "path", {{"project_id", id}}, BODY_LIMIT},
+        {"narrate_file", "speaker_id", {{"project_id", id}, {"file_path", "a.md"}}, BODY_LIMIT},
+        {"delete_narration", "file_path", {{"project_id", id}}, BODY_LIMIT},
+        {"upsert_speaker", "name", {{"project_id", id}}, BODY_LIMIT},
+        {"upsert_shot", "beat_description", {{"project_id", id}}, BODY_LIMIT},
+        {"delete_shot", "shot_id", {{"project_id", id}}, BODY_LIMIT},
+        {"upsert_asset", "name", {{"project_id", id}, {"asset_type", "character"}}, BODY_LIMIT},
+        {"delete_asset", "asset_id", {{"project_id", id}}, BODY_LIMIT},
+        {"set_style_bible", "medium", {{"project_id", id}}, BODY_LIMIT},
+        {"generate_shot_image", "prompt", {{"project_id", id}, {"shot_id", "s"}}, BODY_LIMIT},
+        {"generate_asset_reference",
+         "prompt_override",
+         {{"project_id", id}, {"asset_version_id", "v"}},
+         BODY_LIMIT},
+        {"text_to_speech", "text", Json::object(), SPEECH_LIMIT},
+    };
+    const std::string ten_megabytes(10'000'000, 'a');
+    for (const OversizedCase& c : cases) {
+        SCOPED_TRACE(c.tool);
+        Json arguments = c.others;
+        arguments[c.key] = ten_megabytes;
+        auto refused = attempt(c.tool, arguments);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().code, INTERNAL_ERROR);
+        EXPECT_EQ(refused.error().data["error_code"], "request_too_large")
+            << refused.error().message;
+        EXPECT_EQ(refused.error().data["limit_bytes"], c.limit_bytes);
+        EXPECT_TRUE(refused.error().message.starts_with(
+            "That request is too large for Tolvane Studio to accept."))
+            << refused.error().message;
+        EXPECT_EQ(call("get_health", Json::object())["user_id"].is_string(), true);
+    }
+    EXPECT_EQ(call("list_projects", {{"project_id", id}})["projects"][0]["name"], "Oversized");
+}
+
+// The sidecar refuses a head the bridge would not read and sends every other:
+// one of exactly the limit is served, one byte more is refused unsent.
+TEST_F(BridgeToolsTest, AHeadOfExactlyTheLimitIsServedAndOneByteMoreIsTooLarge) {
+    const std::string id = call("create_project", {{"name", "Heads"}})["id"];
+    // "GET {target} HTTP/1.1\r\nHost: localhost\r\n\r\n": the head around the target.
+    const std::size_t around_target = 34;
+    const std::string base = "/v1/storyboard/assets?project_id=" + id + "&asset_id=";
+    const std::string asset_id(HEAD_LIMIT - around_target - base.size(), 'a');
+
+    auto served = attempt("list_assets", {{"project_id", id}, {"asset_id", asset_id}});
+    ASSERT_FALSE(served);
+    EXPECT_EQ(served.error().data["error_code"], "not_found") << served.error().message;
+    auto refused = attempt("list_assets", {{"project_id", id}, {"asset_id", asset_id + "a"}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().data.dump(),
+              R"({"error_code":"request_too_large","limit_bytes":8192})");
+}
+
 // An agent host in a sandbox has a cache folder other than the application's:
 // the speech is still taken from where the application wrote it.
 TEST(SandboxedAgentHost, SpeechIsMovedFromTheApplicationsOwnSpeechFolder) {

@@ -1,6 +1,6 @@
 // POST /v1/tts/synthesize with a scripted engine: the answer and its file,
-// the server's plain-text refusals of a body, the route's own error bodies
-// (all carrying error_code), the 32 permits, and the cache folder's sweep.
+// the refusal of a body over the limit and the server's plain-text ones, the route's own error
+// bodies (all carrying error_code), the 32 permits, and the cache folder's sweep.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"speed as text", R"({"text":"a","voice":"v","speed":"1"})", "application/json",
                  422, "Failed to deserialize the JSON body into the target type: "}),
     [](const ::testing::TestParamInfo<BodyCase>& param) { return std::to_string(param.index); });
+
+// A body past the route's limit is never read; the refusal names its code and
+// the limit as the other routes' do, so the agent knows to send less.
+TEST_F(SpeechRouteTest, ABodyOverTheLimitIsTooLargeWithTheLimit) {
+    sign_out();
+    const auto reply = speak(Json{{"text", std::string(10'000'000, 'a')}, {"voice", "am_adam"}});
+    EXPECT_EQ(reply.status, 413);
+    EXPECT_EQ(reply.header("content-type").value_or(""), "application/json");
+    const Json body = Json::parse(reply.body);
+    EXPECT_EQ(body["error_code"], "request_too_large");
+    EXPECT_EQ(body["data"].dump(), R"({"limit_bytes":2097152})");
+    EXPECT_EQ(body["message"],
+              "That request is too large for Tolvane Studio to accept. text_to_speech takes at "
+              "most 25000 characters at a time. Split the text into shorter pieces and "
+              "synthesise each one.");
+}
 
 TEST_F(SpeechRouteTest, AnArrayOfAllThreeAndASignedOutCallerWithAGoodBody) {
     EXPECT_EQ(speak_raw(R"(["a","am_adam",null])").status, 200);

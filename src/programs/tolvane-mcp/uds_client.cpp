@@ -6,6 +6,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include "mcp_wire/request_limits.hpp"
 #include "programs/tolvane-mcp/bridge_socket.hpp"
 
 namespace tolvane::mcp {
@@ -27,6 +28,25 @@ bool fits_on_the_wire(std::string_view text, bool allow_space) {
         if (!allow_space && (byte == ' ' || byte == '\t')) return false;
     }
     return true;
+}
+
+// The head as Beast writes it: the request line, each field, the body's
+// Content-Length, the blank line.
+std::size_t head_bytes(const BridgeRequest& request) {
+    constexpr std::string_view VERSION = " HTTP/1.1\r\n";
+    constexpr std::string_view LENGTH_FIELD = "Content-Length: \r\n";
+    std::size_t bytes = request.method.size() + 1 + request.target.size() + VERSION.size();
+    for (const auto& [name, value] : request.headers) bytes += name.size() + value.size() + 4;
+    if (request.body) bytes += LENGTH_FIELD.size() + std::to_string(request.body->size()).size();
+    return bytes + 2;
+}
+
+UdsError head_too_large() {
+    return UdsError::app("request_too_large",
+                         "That request is too large for Tolvane Studio to accept. This tool's "
+                         "values travel in the request's address, which holds at most 8 KB; pass "
+                         "ids and project-relative paths as the list tools give them.",
+                         {{"limit_bytes", wire::HEAD_LIMIT_BYTES}});
 }
 
 UdsError before_head(const boost::system::error_code& error) {
@@ -156,6 +176,8 @@ std::expected<BridgeRequest, UdsError> UdsClient::build_request(
         request.headers.emplace_back("X-MCP-Client-Name", m_client_info->name);
         request.headers.emplace_back("X-MCP-Client-Version", m_client_info->version);
     }
+    // The bridge would close the connection unanswered, mid-write.
+    if (head_bytes(request) > wire::HEAD_LIMIT_BYTES) return std::unexpected(head_too_large());
     return request;
 }
 

@@ -68,7 +68,9 @@ public:
 
     // NotRunning when the socket path cannot be examined (nothing is dialled);
     // Other "build_request({target}): {error}" for a target or client header
-    // that cannot go on the wire. A body-less request other than GET gets "{}".
+    // that cannot go on the wire; App request_too_large with {"limit_bytes"}
+    // for a head longer than the bridge reads (a GET's values travel in its
+    // target). A body-less request other than GET gets "{}".
     std::expected<BridgeRequest, UdsError> build_request(std::string_view method,
                                                          std::string_view target,
                                                          std::optional<std::string> body) const;
