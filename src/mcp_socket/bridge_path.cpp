@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include "infra/paths.hpp"
@@ -25,6 +26,27 @@ BridgeError path_outside_project() {
         "path_outside_project",
         "That path leaves the project folder. Pass a path relative to the project root, with no "
         "\"..\" segments and no leading \"/\".");
+}
+
+BridgeError path_too_long() {
+    return BridgeError::bad_request(
+        "invalid_input",
+        "That path is too long: a file or folder name holds at most 255 bytes, and a whole path "
+        "about 4,000. Pass shorter names.");
+}
+
+BridgeError nul_in_path() {
+    return BridgeError::bad_request(
+        "invalid_input",
+        "That path holds a NUL character, which no file or folder name can hold. Pass the path "
+        "without it.");
+}
+
+BridgeError file_where_folder_needed() {
+    return BridgeError::bad_request(
+        "invalid_input",
+        "Part of that path is a file, not a folder, so nothing can be inside it. Pass a path whose "
+        "folders are folders; list_projects with the project_id shows what is there.");
 }
 
 BridgeError hidden_path() {
@@ -50,28 +72,43 @@ bool any_hidden(const std::vector<std::string>& parts) {
     return false;
 }
 
-enum class Presence { Exists, Missing, Unknown };
+// What lstat says of a path: ENOTDIR means an earlier part is no folder.
+enum class Presence { Exists, Missing, BelowAFile, TooLong, Unknown };
 
 Presence presence_of(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) return Presence::Exists;
-    return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unknown;
+    switch (errno) {
+        case ENOENT:
+            return Presence::Missing;
+        case ENOTDIR:
+            return Presence::BelowAFile;
+        case ENAMETOOLONG:
+            return Presence::TooLong;
+        default:
+            return Presence::Unknown;
+    }
 }
 
-// The named components of an agent's path: "" and "." dropped; a leading
-// "/", NUL or ".." leaves the project, and no name at all names nothing.
+// The named components of an agent's path: "" and "." dropped; a leading "/"
+// or ".." leaves the project, no name at all names nothing, and a NUL or a
+// name longer than the file system takes names nothing it could hold.
 std::expected<std::vector<std::string>, BridgeError> named_parts(std::string_view path) {
     std::vector<std::string> parts;
-    bool leaves = path.starts_with('/') || path.find('\0') != std::string_view::npos;
+    bool leaves = path.starts_with('/');
+    bool too_long = false;
     for (std::string_view rest = path; !rest.empty();) {
         const std::size_t slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         if (part.empty() || part == ".") continue;
         if (part == "..") leaves = true;
+        if (part.size() > NAME_MAX) too_long = true;
         parts.emplace_back(part);
     }
     if (leaves) return std::unexpected(path_outside_project());
+    if (path.find('\0') != std::string_view::npos) return std::unexpected(nul_in_path());
+    if (too_long) return std::unexpected(path_too_long());
     if (parts.empty()) return std::unexpected(path_required());
     return parts;
 }
@@ -84,6 +121,9 @@ std::expected<ResolvedPath, BridgeError> resolve_parts(const fs::path& project_d
         return std::unexpected(path_outside_project());
     }
     if (any_hidden(parts)) return std::unexpected(hidden_path());
+    if ((project_dir / lexical).native().size() >= PATH_MAX) {
+        return std::unexpected(path_too_long());
+    }
 
     // The deepest part that exists as an entry (a dangling link counts: it is
     // there, and writing through it would land wherever it points).
@@ -92,6 +132,8 @@ std::expected<ResolvedPath, BridgeError> resolve_parts(const fs::path& project_d
     for (const std::string& part : parts) {
         probe /= part;
         const Presence presence = presence_of(probe);
+        if (presence == Presence::BelowAFile) return std::unexpected(file_where_folder_needed());
+        if (presence == Presence::TooLong) return std::unexpected(path_too_long());
         if (presence == Presence::Unknown) return std::unexpected(path_outside_project());
         if (presence == Presence::Missing) break;
         ++existing;

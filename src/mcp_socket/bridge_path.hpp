@@ -24,8 +24,10 @@ struct ResolvedPath {
 };
 
 // The project id must have passed resolve_project. Refusals, first that applies:
-// 400 invalid_input (empty, or the project folder itself), 400
-// path_outside_project, 400 invalid_input (hidden component).
+// 400 path_outside_project (a leading "/" or ".."), 400 invalid_input (a NUL,
+// a name or path longer than the file system takes, no name at all), 400
+// path_outside_project (through a link), 400 invalid_input (a hidden
+// component, or a file where the path needs a folder).
 std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
                                                              std::string_view path);
 

@@ -1,6 +1,6 @@
-// The bridge's path check: normalising, the refusals in their order, the
-// links that are followed inside the project or refused (fail closed), and
-// the entry a deletion names.
+// The bridge's path check: normalising, the refusals in their order and what
+// each says, the links that are followed inside the project or refused (fail
+// closed), and the entry a deletion names.
 
 #include "mcp_socket/bridge_path.hpp"
 
@@ -77,6 +77,69 @@ TEST_F(BridgePathTest, TheMessagesAreTheAgentFacingOnes) {
     EXPECT_EQ(resolve_bridge_path("p1", ".x").error().message,
               "Hidden paths (starting with '.') are not part of a project's content. Pass a path "
               "whose folders and file name don't start with a dot.");
+}
+
+struct NamedRefusal {
+    std::string name;
+    std::string path;
+    std::string message;
+};
+
+const std::string TOO_LONG =
+    "That path is too long: a file or folder name holds at most 255 bytes, and a whole path "
+    "about 4,000. Pass shorter names.";
+const std::string NUL_CHARACTER =
+    "That path holds a NUL character, which no file or folder name can hold. Pass the path "
+    "without it.";
+const std::string NOT_A_FOLDER =
+    "Part of that path is a file, not a folder, so nothing can be inside it. Pass a path whose "
+    "folders are folders; list_projects with the project_id shows what is there.";
+
+void PrintTo(const NamedRefusal& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NamedRefusalTest : public BridgePathTest,
+                         public ::testing::WithParamInterface<NamedRefusal> {};
+
+// A path the file system cannot take is refused for what is wrong with it,
+// before anything is written through it.
+TEST_P(NamedRefusalTest, SaysWhatIsWrongWithThePath) {
+    testing::write_file(paths::project_dir("p1") / "notes.md", "x");
+    link("NotesLink", "notes.md");
+    auto resolved = resolve_bridge_path("p1", GetParam().path);
+    ASSERT_FALSE(resolved.has_value()) << resolved->relative;
+    EXPECT_EQ(resolved.error().status, 400);
+    EXPECT_EQ(resolved.error().code, "invalid_input");
+    EXPECT_EQ(resolved.error().message, GetParam().message);
+    auto entry = resolve_bridge_entry("p1", GetParam().path);
+    ASSERT_FALSE(entry.has_value()) << entry->relative;
+    EXPECT_EQ(entry.error().message, GetParam().message);
+}
+
+std::string steps(std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) path += "folder/";
+    return path + "x.md";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NamedRefusalTest,
+    ::testing::Values(NamedRefusal{"NameOf256Bytes", std::string(253, 'a') + ".md", TOO_LONG},
+                      NamedRefusal{"FolderOf256Bytes", std::string(256, 'a') + "/x.md", TOO_LONG},
+                      NamedRefusal{"PathPastTheSystemsLimit", steps(600), TOO_LONG},
+                      NamedRefusal{"Nul", std::string("Chapters/one\0.md", 16), NUL_CHARACTER},
+                      NamedRefusal{"NulAtTheEnd", std::string("notes.md\0", 9), NUL_CHARACTER},
+                      NamedRefusal{"ThroughAFile", "notes.md/one.md", NOT_A_FOLDER},
+                      NamedRefusal{"DeepThroughAFile", "notes.md/a/b.md", NOT_A_FOLDER},
+                      NamedRefusal{"ThroughALinkToAFile", "NotesLink/one.md", NOT_A_FOLDER}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST_F(BridgePathTest, ANameOfExactly255BytesIsAName) {
+    const std::string name = std::string(252, 'a') + ".md";
+    auto resolved = resolve_bridge_path("p1", "Chapters/" + name);
+    ASSERT_TRUE(resolved.has_value()) << resolved.error().message;
+    EXPECT_EQ(resolved->relative, "Chapters/" + name);
 }
 
 TEST_F(BridgePathTest, ALinkInsideTheProjectIsFollowedToItsTarget) {

@@ -132,6 +132,31 @@ TEST_F(FileRoutesTest, AFileThatIsNotUtf8IsRefusedNamingItsEncoding) {
     }
 }
 
+// What the file system cannot take is refused for what it is, not as a path
+// that leaves the project nor as the store's failure halfway through a write.
+TEST_F(FileRoutesTest, APathTheFileSystemCannotTakeIsRefusedForWhatItIs) {
+    ASSERT_EQ(write("notes.md", "x").status, 200);
+    m_host->clear();
+    struct Case {
+        std::string path;
+        std::string starts_with;
+    };
+    const std::vector<Case> cases = {
+        {std::string(256, 'a'), "That path is too long"},
+        {std::string("one\0.md", 7), "That path holds a NUL character"},
+        {"notes.md/one.md", "Part of that path is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        const auto reply = write(c.path, "y");
+        EXPECT_EQ(reply.status, 400) << reply.body;
+        const Json body = Json::parse(reply.body);
+        EXPECT_EQ(body["error"], "invalid_input");
+        EXPECT_TRUE(body["message"].get<std::string>().starts_with(c.starts_with)) << reply.body;
+    }
+    EXPECT_EQ(testing::read_file(project_folder(m_id) / "notes.md"), "x");
+    EXPECT_TRUE(m_host->changes().empty());
+}
+
 TEST_F(FileRoutesTest, NothingIsWrittenThroughALinkThatLeavesOrDangles) {
     testing::TempDir outside;
     fs::create_symlink(outside.path(), project_folder(m_id) / "Out");
