@@ -288,5 +288,21 @@ TEST(ToolList, DescriptionsOpenWithTheirContract) {
     }
 }
 
+// An agent believes what a description says: none may deny what another
+// listed tool does.
+TEST(ToolList, NoDescriptionDeniesWhatAnotherToolDoes) {
+    nlohmann::json tools = listed_tools();
+    const std::string upsert_asset = tool_named(tools, "upsert_asset")["description"];
+    const std::size_t at = upsert_asset.find("Reference images themselves");
+    ASSERT_NE(at, std::string::npos);
+    const std::string sentence = upsert_asset.substr(at, upsert_asset.find(".\n", at) - at);
+    EXPECT_NE(sentence.find("generate_asset_reference"), std::string::npos) << sentence;
+    for (const auto& tool : tools) {
+        EXPECT_EQ(tool["description"].get<std::string>().find("no tool here makes one"),
+                  std::string::npos)
+            << tool["name"];
+    }
+}
+
 }  // namespace
 }  // namespace tolvane::mcp

@@ -367,7 +367,7 @@ constexpr std::array<Entry, 24> DESCRIPTIONS = {{
      "`visual_reference_prompt` is what a reference image of this version would be generated "
      "from, and `shot_prompt` is what a shot says in place of the bare name (\"a tall woman in "
      "dented plate\" rather than \"Elara\"); empty falls back to the name. Reference images "
-     "themselves are generated in Tolvane Studio; no tool here makes one.\n\n"
+     "themselves are generated with generate_asset_reference, not by this tool.\n\n"
      "Fails with `invalid_input` for a missing or invalid asset_type on a create, for a blank "
      "name on either path, or for version operations on a create; and with `not_found` for an "
      "asset id, category id, or a version id that is not one of THIS asset's. Every version id "
