@@ -42,7 +42,7 @@ constexpr command::Command COMMANDS[] = {
         "text is returned, ready for speech synthesis.",
         {"content"}, ErrorRoad::UserSentence),
     routed<&format_markdown>(
-        151, "format_markdown", Mode::Sync,
+        151, "format_markdown", Mode::Async,
         " Formats markdown content as CommonMark with the GitHub Flavored Markdown "
         "extensions: it parses the markdown, normalises it and converts it to HTML for the "
         "TipTap editor; the result is that HTML.",

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "documents/relaxed_autolinks.hpp"
 
 namespace tolvane::documents {
@@ -24,12 +26,18 @@ struct NodeDeleter {
 struct IterDeleter {
     void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
 };
+struct ExtensionDeleter {
+    void operator()(cmark_syntax_extension* extension) const {
+        cmark_syntax_extension_free(cmark_get_default_mem_allocator(), extension);
+    }
+};
 struct RenderedDeleter {
     void operator()(char* text) const { cmark_get_default_mem_allocator()->free(text); }
 };
 using ParserPtr = std::unique_ptr<cmark_parser, ParserDeleter>;
 using NodePtr = std::unique_ptr<cmark_node, NodeDeleter>;
 using IterPtr = std::unique_ptr<cmark_iter, IterDeleter>;
+using ExtensionPtr = std::unique_ptr<cmark_syntax_extension, ExtensionDeleter>;
 using RenderedPtr = std::unique_ptr<char, RenderedDeleter>;
 
 constexpr std::array<const char*, 4> EXTENSIONS = {"table", "strikethrough", "autolink",
@@ -42,6 +50,42 @@ void register_extensions() {
     // The registry is process-wide and not safe to fill from two threads at once.
     static std::once_flag once;
     std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
+}
+
+// The table extension makes every body row as wide as its header, so a few
+// bytes (a wide header over many one-cell rows) could ask for header x rows
+// cells. The cells of an ordinary table each take a byte of the markdown at
+// least, so one cell per byte, beyond this allowance, never refuses one.
+constexpr std::size_t TABLE_CELL_ALLOWANCE = 65'536;
+
+struct TableCellBudget {
+    std::size_t limit = 0;
+    std::size_t made = 0;
+};
+
+// Tried on every line before the table extension: a line that would open a
+// row in a table counts that table's width. Once the budget is spent the line
+// becomes a paragraph instead, which closes the table, so the parse stops
+// growing; the rendering is then refused.
+cmark_node* count_table_row(cmark_syntax_extension* self, int indented, cmark_parser* parser,
+                            cmark_node* parent, unsigned char*, int) {
+    // The width is 0 for anything but a table.
+    const std::size_t width = cmark_gfm_extensions_get_table_columns(parent);
+    if (indented != 0 || width == 0 || cmark_parser_is_blank(parser) != 0) return nullptr;
+    auto* budget = static_cast<TableCellBudget*>(cmark_syntax_extension_get_private(self));
+    budget->made += width;
+    if (budget->made <= budget->limit) return nullptr;
+    return cmark_parser_add_child(parser, parent, CMARK_NODE_PARAGRAPH,
+                                  cmark_parser_get_first_nonspace_column(parser) + 1);
+}
+
+void keep_budget(cmark_mem*, void*) {}
+
+ExtensionPtr table_cell_counter(TableCellBudget& budget) {
+    ExtensionPtr counter(cmark_syntax_extension_new("table_cell_budget"));
+    cmark_syntax_extension_set_open_block_func(counter.get(), count_table_row);
+    cmark_syntax_extension_set_private(counter.get(), &budget, keep_budget);
+    return counter;
 }
 
 bool is_blank(char c) {
@@ -103,8 +147,13 @@ void check_relaxed_tasks(cmark_node* document, cmark_syntax_extension* tasklist)
 
 TextResult<std::string> render_gfm(std::string_view markdown, GfmOutput output) {
     register_extensions();
+    TableCellBudget budget{.limit = markdown.size() + TABLE_CELL_ALLOWANCE};
+    // Declared first: the parser keeps it in its list until the parser is freed.
+    const ExtensionPtr counter = table_cell_counter(budget);
     ParserPtr parser(cmark_parser_new(CMARK_OPT_DEFAULT));
-    if (!parser) return std::unexpected(std::string("the markdown parser could not be created"));
+    if (!parser || !counter)
+        return std::unexpected(std::string("the markdown parser could not be created"));
+    cmark_parser_attach_syntax_extension(parser.get(), counter.get());
     for (const char* name : EXTENSIONS) {
         if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser.get(), extension);
@@ -112,6 +161,12 @@ TextResult<std::string> render_gfm(std::string_view markdown, GfmOutput output) 
     cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
     NodePtr document(cmark_parser_finish(parser.get()));
     if (!document) return std::unexpected(std::string("the markdown could not be parsed"));
+    if (budget.made > budget.limit) {
+        return std::unexpected(fmt::format(
+            "The markdown's tables are too large to format: each row is made as wide as its "
+            "table's header, and here that would take more than {} cells.",
+            budget.limit));
+    }
     RenderedPtr rendered;
     if (output == GfmOutput::CommonMark) {
         rendered.reset(cmark_render_commonmark(document.get(), CMARK_OPT_DEFAULT, 0));

@@ -12,8 +12,12 @@
 //   checked task, as "[x]" is. Autolinks are relaxed: an address of any
 //   scheme links, also inside brackets and braces (relaxed_autolinks).
 //
-// Errors: a plain text when the library gives nothing back. Pure apart from
-// the extensions' one-time registration; any thread.
+// Errors: a plain text when the library gives nothing back; a sentence saying
+// so when the tables would take more cells than one per byte of the markdown
+// and 65,536 more (each row is made as wide as its header), refused before
+// they are all made. The cost is bounded by the markdown's length, but a long
+// document takes longer than a frame: not on the window's thread. Pure apart
+// from the extensions' one-time registration; any thread.
 
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -54,6 +55,26 @@ TEST(Dispatcher, FormatMarkdownAnswersTheRenderedHtml) {
     EXPECT_EQ(reply.text, R"("<h1>x</h1>\n")");
     EXPECT_EQ(harness.call("format_markdown", "{}").text,
               "invalid argument `content` of command `format_markdown`: missing required key");
+}
+
+// A long document's rendering takes longer than a frame, so it runs off the
+// window's thread: with every async worker held, the window's own command is
+// still answered and the rendering answers, unchanged, once a worker is free.
+TEST(Dispatcher, FormatMarkdownLeavesTheWindowsThreadFree) {
+    DispatchHarness harness;
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    for (int worker = 0; worker < 2; ++worker) harness.runtime().spawn([opened] { opened.wait(); });
+
+    const PendingReply formatted = harness.start("format_markdown", R"({"content":"# x"})");
+    const Reply speech = harness.call("get_tts_content", R"({"content":"Go @potion."})");
+    EXPECT_EQ(speech.text, R"("Go potion.")");
+    EXPECT_FALSE(formatted.answered());
+
+    gate.set_value();
+    const Reply html = formatted.wait();
+    EXPECT_TRUE(html.ok) << html.text;
+    EXPECT_EQ(html.text, R"("<h1>x</h1>\n")");
 }
 
 TEST(Dispatcher, ThrowingBodyStillAnswersOnce) {

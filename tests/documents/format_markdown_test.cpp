@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 #include "documents/commands.hpp"
 #include "support/command_call.hpp"
@@ -86,6 +87,73 @@ INSTANTIATE_TEST_SUITE_P(
                  "<h1>Title</h1>\n<p>x^2^ and $y$</p>\n"},
         HtmlCase{"no_front_matter", "---\ntitle: x\n---\n", "<hr />\n<h2>title: x</h2>\n"},
         HtmlCase{"empty", "", ""}),
+    [](const auto& p) { return p.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, FormatMarkdown,
+    ::testing::Values(
+        // A short row is filled out to the header's width, as the library does.
+        HtmlCase{"short_row_filled_out", "| a | b | c |\n|---|---|---|\n| 1 |\n",
+                 "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n<th>c</th>\n</tr>\n"
+                 "</thead>\n<tbody>\n<tr>\n<td>1</td>\n<td></td>\n<td></td>\n</tr>\n"
+                 "</tbody>\n</table>\n"},
+        HtmlCase{"long_row_cut", "| a |\n|---|\n| 1 | 2 |\n",
+                 "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n"
+                 "<td>1</td>\n</tr>\n</tbody>\n</table>\n"}),
+    [](const auto& p) { return p.param.name; });
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+std::string table(std::size_t columns, std::string_view row, std::size_t rows) {
+    return repeated("| h ", columns) + "|\n" + repeated("|---", columns) + "|\n" +
+           repeated(row, rows);
+}
+
+struct ShapeCase {
+    std::string name;
+    std::string markdown;
+    bool refused;
+};
+
+class FormatMarkdownShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+// What a markdown's shape may cost: the HTML stays within a bound per byte of
+// the markdown (beyond the 65,536 cells that a table may fill out), and a table whose rows would
+// each be filled out to a wide header is refused before its cells are made, saying why.
+TEST_P(FormatMarkdownShapes, CostsNoMoreThanItsLength) {
+    const ShapeCase& shape = GetParam();
+    const auto& declared = testing::command_named(command_table(), "format_markdown");
+    testing::CommandReply reply =
+        testing::call_command(declared, json{{"content", shape.markdown}}.dump());
+    if (shape.refused) {
+        ASSERT_FALSE(reply.ok);
+        EXPECT_EQ(reply.text,
+                  "The markdown's tables are too large to format: each row is made as wide as "
+                  "its table's header, and here that would take more than " +
+                      std::to_string(shape.markdown.size() + 65'536) + " cells.");
+        return;
+    }
+    ASSERT_TRUE(reply.ok) << reply.text.substr(0, 200);
+    // Sixteen bytes per byte of markdown, and the allowance's cells at 32 bytes each.
+    EXPECT_LE(json::parse(reply.text).get<std::string>().size(),
+              16 * shape.markdown.size() + 32 * 65'536);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FormatMarkdownShapes,
+    ::testing::Values(
+        ShapeCase{"wide_header_over_one_cell_rows", table(500, "x\n", 500), true},
+        ShapeCase{"ragged_rows_within_the_allowance", table(60, "x\n", 1'000), false},
+        ShapeCase{"many_full_rows", table(4, "| Wide | 4s | dawn | yes |\n", 20'000), false},
+        ShapeCase{"many_tables", repeated("| a | b |\n|---|---|\n| 1 | 2 |\n\n", 5'000), false},
+        ShapeCase{"deep_list", repeated("- ", 5'000) + "x\n", false},
+        ShapeCase{"deep_quote", repeated("> ", 5'000) + "x\n", false},
+        ShapeCase{"many_lists", repeated("- a\n\n1. b\n\n", 10'000), false}),
     [](const auto& p) { return p.param.name; });
 
 }  // namespace
