@@ -61,7 +61,10 @@ std::optional<std::string_view> first_word(std::string_view text) {
 
 class Converter {
 public:
-    explicit Converter(std::vector<std::string_view> lines) : m_lines(std::move(lines)) {}
+    Converter(std::vector<std::string_view> lines, std::size_t table_cell_budget)
+        : m_lines(std::move(lines)), m_table_cells_left(table_cell_budget) {}
+
+    std::size_t tables_kept_as_text() const { return m_tables_kept_as_text; }
 
     std::vector<Block> run() {
         m_builder.blocks.reserve(m_lines.size() / 2 + 1);
@@ -131,7 +134,10 @@ private:
                 m_builder.blocks.emplace_back(Blockquote{paragraph_from_markdown(quote->group(1))});
             return index + 1;
         }
-        if (is_table_start(index)) return take_table(index);
+        if (is_table_start(index)) {
+            if (const auto next = take_table(index)) return *next;
+            ++m_tables_kept_as_text;
+        }
         if (trimmed.empty()) {
             m_builder.flush_list();
             return index + 1;
@@ -160,16 +166,22 @@ private:
                });
     }
 
-    std::size_t take_table(std::size_t index) {
-        m_builder.flush_list();
+    // The index of the line after the table, or nothing when its cells would
+    // pass the budget; its lines are then left to be read as text.
+    std::optional<std::size_t> take_table(std::size_t index) {
         const std::vector<std::string> header = split_table_row(m_lines[index]);
+        std::size_t cells = header.size();
         std::vector<std::vector<std::string>> rows;
         std::size_t next = index + 2;
-        for (; next < m_lines.size(); ++next) {
+        for (; next < m_lines.size() && cells <= m_table_cells_left; ++next) {
             const std::string_view line = m_lines[next];
             if (trim_text(line).empty() || line.find('|') == std::string_view::npos) break;
             rows.push_back(split_table_row(line));
+            cells += std::min(rows.back().size(), header.size());
         }
+        if (cells > m_table_cells_left) return std::nullopt;
+        m_table_cells_left -= cells;
+        m_builder.flush_list();
         push_table(m_builder.blocks, header, rows);
         return next;
     }
@@ -187,6 +199,8 @@ private:
     }
 
     std::vector<std::string_view> m_lines;
+    std::size_t m_table_cells_left;
+    std::size_t m_tables_kept_as_text = 0;
     DocBuilder m_builder;
     bool m_code_open = false;
     std::optional<std::string_view> m_code_language;
@@ -203,12 +217,15 @@ MarkdownConversion markdown_to_tiptap(std::string_view raw_markdown,
     const std::string repaired =
         utf8::is_valid(raw_markdown) ? std::string() : utf8::to_lossy(raw_markdown);
     const std::string_view markdown = repaired.empty() ? raw_markdown : repaired;
-    std::vector<Block> blocks = Converter(documents::split_lines(markdown)).run();
+    Converter converter(documents::split_lines(markdown),
+                        markdown.size() / MARKDOWN_BYTES_PER_TABLE_CELL + TABLE_CELL_ALLOWANCE);
+    std::vector<Block> blocks = converter.run();
     PreviousParagraphs previous = read_previous_paragraphs(previous_sidecar);
     blocks = rejoin_split_paragraphs(std::move(blocks), previous);
     ParagraphIdAssigner ids(previous);
     WrittenDocument written = write_tiptap_document(blocks, ids, markdown.size());
-    return {std::move(written.json), std::move(written.paragraphs)};
+    return {std::move(written.json), std::move(written.paragraphs),
+            converter.tables_kept_as_text()};
 }
 
 }  // namespace tolvane::project::tiptap

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "audio/narrated_tracks.hpp"
 #include "documents/markdown_to_tiptap.hpp"
 #include "documents/sidecar_paragraphs.hpp"
@@ -52,19 +54,35 @@ void notify_files_changed(const BridgeState& state, std::string_view project_id)
     }
 }
 
+BridgeError oversized_tables_error() {
+    return BridgeError::bad_request(
+        "invalid_input",
+        fmt::format("That content's tables hold more cells than a file of its length may keep "
+                    "(one cell for every {} bytes of the file, beyond the first {} cells), so "
+                    "nothing was written. Put more text in each cell, or split the table across "
+                    "files.",
+                    project::tiptap::MARKDOWN_BYTES_PER_TABLE_CELL,
+                    project::tiptap::TABLE_CELL_ALLOWANCE));
+}
+
 // The markdown path: ids of unchanged paragraphs carried over from the current sidecar.
-KindedResult<std::vector<Paragraph>> save_markdown(const BridgeState& state,
-                                                   std::string_view project_id,
-                                                   std::string_view file_path,
-                                                   std::string_view content) {
+std::expected<std::vector<Paragraph>, BridgeError> save_markdown(const BridgeState& state,
+                                                                 std::string_view project_id,
+                                                                 std::string_view file_path,
+                                                                 std::string_view content) {
     const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
     auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
+    if (conversion.tables_kept_as_text > 0) return std::unexpected(oversized_tables_error());
     project::DirtyTimestamps* activity = state.host->dirty_timestamps();
     if (activity == nullptr) {
         log::warn("mcp", "DirtyTimestamps is not managed; skipping the project updated_at bump");
     }
-    TRY(project::files::save_markdown_and_sidecar(project_id, file_path, conversion.json, content,
-                                                  activity, project::files::RecordWords::No));
+    if (auto saved = project::files::save_markdown_and_sidecar(project_id, file_path,
+                                                               conversion.json, content, activity,
+                                                               project::files::RecordWords::No);
+        !saved) {
+        return std::unexpected(bridge_error_from_rejection(saved.error()));
+    }
     return to_paragraphs(conversion.paragraphs);
 }
 
@@ -130,9 +148,8 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
 
     WriteFileResult result{path.relative, {}};
     if (project::tiptap::is_markdown_path(path.relative)) {
-        auto paragraphs = save_markdown(state, body->project_id, path.relative, body->content);
-        if (!paragraphs) return std::unexpected(bridge_error_from_rejection(paragraphs.error()));
-        result.paragraphs = std::move(*paragraphs);
+        result.paragraphs =
+            TRY(save_markdown(state, body->project_id, path.relative, body->content));
     } else {
         if (auto written =
                 project::files::update_file_content(body->project_id, path.relative, body->content);

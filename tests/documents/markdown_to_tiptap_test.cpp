@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "documents/markdown_to_tiptap.hpp"
@@ -493,6 +495,69 @@ TEST(MarkdownFixtures, TasksListsTablesCodeAndMixedBlocks) {
     EXPECT_EQ(document_of(code_doc)["content"][0], code("python", "def f():\n\n    return 1"));
     EXPECT_EQ(document_of(code_doc)["content"][1], code(nullptr, std::nullopt));
 }
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// How a shape's table comes out: as cells, or as the lines of text it was written in.
+enum class TableForm { None, Cells, Lines };
+
+struct ShapeCase {
+    std::string name;
+    std::string markdown;
+    TableForm table;
+};
+
+std::string table(std::string_view header, std::string_view delimiter, std::string_view row,
+                  std::size_t rows) {
+    return std::string(header) + "\n" + std::string(delimiter) + "\n" + repeated(row, rows);
+}
+
+class MarkdownShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+// What a markdown's shape may cost: the JSON stays within 64 bytes per byte of
+// the markdown (one-letter lines of text take 56), beyond the 16,384 cells a
+// document's tables always keep at up to 200 bytes each. A table whose cells
+// would cost more is kept as its lines of text, before its cells are built.
+TEST_P(MarkdownShapes, CostNoMoreThanTheirLength) {
+    const ShapeCase& shape = GetParam();
+    const MarkdownConversion conversion = markdown_to_tiptap(shape.markdown, std::nullopt);
+    EXPECT_LE(conversion.json.size(), 64 * shape.markdown.size() + 200 * 16'384);
+    EXPECT_EQ(conversion.json.find(R"("type":"table")") != std::string::npos,
+              shape.table == TableForm::Cells);
+    if (shape.table == TableForm::Lines) {
+        const std::string_view header(shape.markdown.data(), shape.markdown.find('\n'));
+        ASSERT_FALSE(conversion.paragraphs.empty());
+        EXPECT_EQ(conversion.paragraphs.front().text, header);
+        EXPECT_EQ(conversion.tables_kept_as_text, 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MarkdownShapes,
+    ::testing::Values(
+        ShapeCase{"one_letter_cells",
+                  table(repeated("a|", 300), repeated("-|", 300), repeated("a|", 300) + "\n", 400),
+                  TableForm::Lines},
+        ShapeCase{
+            "empty_cells",
+            table(repeated("|", 300), repeated("|-", 299) + "|", repeated("|", 300) + "\n", 200),
+            TableForm::Lines},
+        ShapeCase{"wide_header_over_one_cell_rows",
+                  table(repeated("| h ", 2'000) + "|", repeated("|-", 2'000) + "|", "x|\n", 2'000),
+                  TableForm::Cells},
+        ShapeCase{"many_full_rows",
+                  table("| Shot | Length | Light | Kept |", "|---|---|---|---|",
+                        "| Wide | 4s | dawn | yes |\n", 20'000),
+                  TableForm::Cells},
+        ShapeCase{"deep_list", repeated("- ", 5'000) + "x\n", TableForm::None},
+        ShapeCase{"many_lists", repeated("- a\n1. b\n- [ ] c\n", 20'000), TableForm::None},
+        ShapeCase{"one_letter_lines", repeated("a\n", 100'000), TableForm::None}),
+    [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace tolvane::project::tiptap

@@ -157,6 +157,26 @@ TEST_F(FileRoutesTest, APathTheFileSystemCannotTakeIsRefusedForWhatItIs) {
     EXPECT_TRUE(m_host->changes().empty());
 }
 
+// A table of empty cells costs some 150 bytes of sidecar for each byte written;
+// past one cell per three bytes (beyond 16,384 cells) the write is refused whole.
+TEST_F(FileRoutesTest, AWriteWhoseTablesPassTheCellBudgetIsRefusedAndWritesNothing) {
+    const std::string row(300, '|');
+    std::string content = row + "\n";
+    for (int i = 0; i < 150; ++i) content += "|-";
+    content += "|\n";
+    for (int i = 0; i < 100; ++i) content += row + "\n";
+    const auto reply = write("Grid.md", content);
+    EXPECT_EQ(reply.status, 400) << reply.body.substr(0, 200);
+    const Json body = Json::parse(reply.body);
+    EXPECT_EQ(body["error"], "invalid_input");
+    EXPECT_EQ(body["message"],
+              "That content's tables hold more cells than a file of its length may keep (one "
+              "cell for every 3 bytes of the file, beyond the first 16384 cells), so nothing was "
+              "written. Put more text in each cell, or split the table across files.");
+    EXPECT_FALSE(fs::exists(project_folder(m_id) / "Grid.md"));
+    EXPECT_TRUE(m_host->changes().empty());
+}
+
 TEST_F(FileRoutesTest, NothingIsWrittenThroughALinkThatLeavesOrDangles) {
     testing::TempDir outside;
     fs::create_symlink(outside.path(), project_folder(m_id) / "Out");
