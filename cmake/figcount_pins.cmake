@@ -1,8 +1,9 @@
 # Writes the header that fixes the figure-count detectors' sizes and digests, from the JSON
 # file PINS ({"detectors": [{"file": …, "bytes": …, "sha256": …}, …]} naming both detector
 # files). With PINS empty every size is 0 and every digest empty: the check is unavailable.
-# A digest that is not 64 lower-case hexadecimal characters, or that is the digest of a file
-# of zeros of that size (a placeholder, not an export), stops the build.
+# A digest that is not 64 lower-case hexadecimal characters, or a placeholder rather than an
+# export's (nothing but zeros, the empty file's, or that of a file of zeros of that size), stops
+# the build.
 #
 #   cmake -DPINS=<file or empty> -DOUT=<header> -P figcount_pins.cmake
 # or include() it with TOLVANE_FIGCOUNT_DETECTOR_PINS and TOLVANE_FIGCOUNT_PINS_HEADER set.
@@ -52,6 +53,13 @@ if(pins_file)
     if(NOT sha256 MATCHES "^[0-9a-f]+$" OR NOT sha256_length EQUAL 64)
       message(FATAL_ERROR
         "${pins_file} gives ${file} a digest that is not 64 lower-case hexadecimal characters.")
+    endif()
+    # Placeholders, not exports: a digest of nothing but zeros, and the empty file's.
+    if(sha256 MATCHES "^0+$")
+      message(FATAL_ERROR "${pins_file} gives ${file} a digest of nothing but zeros.")
+    endif()
+    if(sha256 STREQUAL "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")
+      message(FATAL_ERROR "${pins_file} gives ${file} the digest of an empty file.")
     endif()
     execute_process(COMMAND head -c ${bytes} /dev/zero COMMAND sha256sum
                     OUTPUT_VARIABLE zeros_digest COMMAND_ERROR_IS_FATAL ANY)

@@ -14,6 +14,8 @@ endfunction()
 pin(fasterrcnn_v2.onnx 458 ${A} first)
 pin(maskrcnn_v2.onnx 460 ${B} second)
 pin(maskrcnn_v2.onnx 458 ${ZEROS} zeros)
+pin(maskrcnn_v2.onnx 460 "0000000000000000000000000000000000000000000000000000000000000000" naught)
+pin(maskrcnn_v2.onnx 460 "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" empty_file)
 pin(maskrcnn_v2.onnx 460 "C51DD860A7B7B1CBA2E00CA979C094EE9F85F67702A4237B534F38453FB0449B" upper)
 pin(maskrcnn_v2.onnx 460 "c51dd860" short)
 pin(maskrcnn_v2.onnx 0 ${B} empty)
@@ -24,6 +26,8 @@ set(cases
   "both|{\"detectors\": [${first}, ${second}]}|ok"
   "none|-|ok"
   "zeros|{\"detectors\": [${first}, ${zeros}]}|gives maskrcnn_v2.onnx the digest of a file of zeros."
+  "all zeros|{\"detectors\": [${first}, ${naught}]}|gives maskrcnn_v2.onnx a digest of nothing but zeros."
+  "empty file|{\"detectors\": [${first}, ${empty_file}]}|gives maskrcnn_v2.onnx the digest of an empty file."
   "upper case|{\"detectors\": [${first}, ${upper}]}|gives maskrcnn_v2.onnx a digest that is not 64 lower-case hexadecimal characters."
   "short|{\"detectors\": [${first}, ${short}]}|gives maskrcnn_v2.onnx a digest that is not 64 lower-case hexadecimal characters."
   "size 0|{\"detectors\": [${first}, ${empty}]}|gives maskrcnn_v2.onnx the size 0."
