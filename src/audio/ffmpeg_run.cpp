@@ -25,7 +25,8 @@ std::string error_text(std::string_view raw) {
     return std::string(trim_unicode_space(utf8::suffix(text, FFMPEG_STDERR_LIMIT)));
 }
 
-// The strerror texts of ENOSPC and EDQUOT, as ffmpeg prints them after a path.
+// The strerror texts of ENOSPC and EDQUOT, as ffmpeg prints them after a path:
+// ffmpeg says why a write failed only in these words, with no code of its own.
 bool says_out_of_disk(std::string_view error_output) {
     return error_output.find("No space left on device") != std::string_view::npos ||
            error_output.find("Disk quota exceeded") != std::string_view::npos;

@@ -18,6 +18,13 @@ std::optional<SecretText> stored_access_token(const AccountPlaces& places) {
     return (*tokens)->access_token;
 }
 
+constexpr int UNAUTHORIZED = 401;
+
+TextResult<std::string> job_text(std::expected<std::string, TtsJobFailure> job) {
+    if (!job) return std::unexpected(std::move(job).error().text);
+    return std::move(*job);
+}
+
 TextResult<std::string> audio_with_retry(AuthState& state, const std::string& body,
                                          const AccountPlaces& places, const TtsLimits& limits) {
     const std::optional<SecretText> token = stored_access_token(places);
@@ -27,13 +34,13 @@ TextResult<std::string> audio_with_retry(AuthState& state, const std::string& bo
     if (audio) {
         log::write(log::Level::Info, TTS_LOG_TARGET, "received audio bytes",
                    {{"size", audio->size()}});
-        return audio;
+        return std::move(*audio);
     }
     // Whichever request of the job answered 401, the retry is a whole new job.
-    if (!token || audio.error().find("401") == std::string::npos) {
+    if (!token || audio.error().status != UNAUTHORIZED) {
         log::write(log::Level::Error, TTS_LOG_TARGET, "TTS request failed",
-                   {{"error", audio.error()}});
-        return audio;
+                   {{"error", audio.error().text}});
+        return std::unexpected(std::move(audio).error().text);
     }
     auth_log("INFO", "TTS_401_DETECTED", "retrying after refresh");
     const RefreshOutcome outcome = TRY(refresh_refused_token(state, places, *token));
@@ -41,7 +48,8 @@ TextResult<std::string> audio_with_retry(AuthState& state, const std::string& bo
         std::holds_alternative<Transient>(outcome)) {
         return std::unexpected<std::string>("Authentication failed");
     }
-    return run_tts_job(state.http_client, state.config, body, stored_access_token(places), limits);
+    return job_text(
+        run_tts_job(state.http_client, state.config, body, stored_access_token(places), limits));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The account's half of the cloud speech command: the audio of one text,
-// fetched with the stored access token and, when the job fails with a 401
-// anywhere in it, once more as a whole new job after a token refresh. The
+// fetched with the stored access token and, when any request of the job was
+// answered 401, once more as a whole new job after a token refresh. The
 // narration module files the audio in the project.
 //
 // Errors (texts): run_tts_job's texts (tts_job.hpp) of the job that failed

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "auth/cloud_request.hpp"
 #include "infra/http/status_text.hpp"
 #include "infra/json/codec.hpp"
 
@@ -26,7 +27,10 @@ std::string version_of(const std::string& body) {
 ConnectivityResult check_cloud_connectivity(const AuthState& state,
                                             std::chrono::milliseconds time_limit) {
     const std::string& base = state.config.api_base_url;
-    http::Request request{.method = http::Method::Get, .url = base + "/"};
+    // The address every other request to the service goes to, refused as they refuse it.
+    auto url = cloud_url(state.config, "/");
+    if (!url) return {false, "Cloud server unreachable: " + url.error(), base};
+    http::Request request{.method = http::Method::Get, .url = std::move(*url)};
     request.timeout = time_limit;
     // A body that stalls or breaks after a 2xx head still counts as an answer.
     std::optional<int> status;

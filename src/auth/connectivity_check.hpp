@@ -1,9 +1,9 @@
 #pragma once
 // The cloud connectivity check behind `check_cloud_server_connectivity`: one
-// GET of the base address followed by "/", without a token, within a fixed
-// limit (five seconds; a parameter so that tests can use a small one). The
-// answer always says whether the service answered 2xx, a message, and the
-// base address exactly as configured:
+// GET of cloud_url's address for "/" (cloud_request.hpp), without a token,
+// within a fixed limit (five seconds; a parameter so that tests can use a
+// small one). The answer always says whether the service answered 2xx, a
+// message, and the base address exactly as configured:
 //   "Cloud server connected ({})"          2xx; the top-level "version" string,
 //                                          "unknown" when the body is no JSON
 //                                          object with a string there
@@ -11,7 +11,9 @@
 //                                          Unavailable"; the body is not read
 //   "Cloud server connection timeout"      the limit ran out before an answer
 //   "Cloud server unreachable: {}"         any other failure, the HTTP
-//                                          client's description
+//                                          client's description, or
+//                                          cloud_url's refusal of the base
+//                                          address (nothing is sent)
 // Nothing is logged. Threads: any; blocks for the exchange (blocking pool).
 
 #include <chrono>

@@ -27,9 +27,24 @@ struct TtsJobBody {
 };
 BOOST_DESCRIBE_STRUCT(TtsJobBody, (), (cfg_weight, exaggeration, format, speed, text, voice))
 
-std::string refused(std::string_view stage, const http::Response& head, std::string_view body) {
-    return fmt::format("TTS {} returned {} {}: {}", stage, head.status,
-                       http::standard_reason_phrase(head.status), utf8::to_lossy(body));
+using JobStep = std::expected<std::string, TtsJobFailure>;
+
+std::unexpected<TtsJobFailure> failed(std::string text) {
+    return std::unexpected(TtsJobFailure{.text = std::move(text)});
+}
+
+std::unexpected<TtsJobFailure> refused(std::string_view stage, const http::Response& head,
+                                       std::string_view body) {
+    return std::unexpected(TtsJobFailure{
+        .text = fmt::format("TTS {} returned {} {}: {}", stage, head.status,
+                            http::standard_reason_phrase(head.status), utf8::to_lossy(body)),
+        .status = head.status});
+}
+
+// The event stream's decision: the audio path, or the job's own failure.
+JobStep stream_decision(TextResult<std::string> decision) {
+    if (!decision) return failed(std::move(decision).error());
+    return std::move(*decision);
 }
 
 http::Request get_request(std::string url, const std::optional<SecretText>& token,
@@ -63,11 +78,11 @@ StreamedGet streamed_get(const http::HttpClient& client, const http::Request& re
     return got;
 }
 
-TextResult<std::string> submit(const http::HttpClient& client, const AuthConfig& config,
-                               const std::string& request_body,
-                               const std::optional<SecretText>& token, const TtsLimits& limits) {
+JobStep submit(const http::HttpClient& client, const AuthConfig& config,
+               const std::string& request_body, const std::optional<SecretText>& token,
+               const TtsLimits& limits) {
     auto url = cloud_url(config, "/v1/tts");
-    if (!url) return std::unexpected("TTS submit failed: " + url.error());
+    if (!url) return failed("TTS submit failed: " + url.error());
     log::write(log::Level::Debug, TTS_LOG_TARGET, "submitting job", {{"url", *url}});
     http::Request request{.method = http::Method::Post,
                           .url = std::move(*url),
@@ -76,29 +91,25 @@ TextResult<std::string> submit(const http::HttpClient& client, const AuthConfig&
                           .timeout = limits.submit};
     if (token) request.headers.push_back({"Authorization", "Bearer " + token->reveal()});
     auto response = client.send(request);
-    if (!response) return std::unexpected("TTS submit failed: " + response.error().message);
+    if (!response) return failed("TTS submit failed: " + response.error().message);
     log::write(log::Level::Debug, TTS_LOG_TARGET, "submit response",
                {{"status", response->status_text()}});
-    if (!response->is_success())
-        return std::unexpected(refused("server", *response, response->body));
+    if (!response->is_success()) return refused("server", *response, response->body);
 
     auto answer = json::parse(response->body);
-    if (!answer) return std::unexpected("TTS submit parse failed: " + answer.error().display());
+    if (!answer) return failed("TTS submit parse failed: " + answer.error().display());
     auto job_id = answer->is_object() ? answer->find("job_id") : answer->end();
-    if (job_id == answer->end() || !job_id->is_string()) {
-        return std::unexpected<std::string>("No job_id in TTS response");
-    }
+    if (job_id == answer->end() || !job_id->is_string()) return failed("No job_id in TTS response");
     std::string id = job_id->get<std::string>();
     log::write(log::Level::Info, TTS_LOG_TARGET, "job queued", {{"job_id", id}});
     return id;
 }
 
-TextResult<std::string> await_audio_url(const http::HttpClient& client, const AuthConfig& config,
-                                        const std::string& job_id,
-                                        const std::optional<SecretText>& token,
-                                        const TtsLimits& limits) {
+JobStep await_audio_url(const http::HttpClient& client, const AuthConfig& config,
+                        const std::string& job_id, const std::optional<SecretText>& token,
+                        const TtsLimits& limits) {
     auto url = cloud_url(config, "/v1/tts/" + job_id + "/stream");
-    if (!url) return std::unexpected("TTS SSE connect failed: " + url.error());
+    if (!url) return failed("TTS SSE connect failed: " + url.error());
     log::write(log::Level::Debug, TTS_LOG_TARGET, "connecting to SSE", {{"url", *url}});
     http::Request request = get_request(std::move(*url), token, limits.stream);
     request.headers.push_back({"Accept", "text/event-stream"});
@@ -113,28 +124,28 @@ TextResult<std::string> await_audio_url(const http::HttpClient& client, const Au
     const bool decided = reader && reader->feed({});
     if (!got.result && !decided) {
         const std::string& message = got.result.error().message;
-        if (got.body_started) return std::unexpected("TTS SSE read failed: " + message);
-        return std::unexpected("TTS SSE connect failed: " + message);
+        if (got.body_started) return failed("TTS SSE read failed: " + message);
+        return failed("TTS SSE connect failed: " + message);
     }
     if (got.result && !got.result->is_success()) {
-        return std::unexpected(refused("SSE", *got.result, got.refusal_body));
+        return refused("SSE", *got.result, got.refusal_body);
     }
     log::write(log::Level::Debug, TTS_LOG_TARGET, "SSE stream closed", {{"job_id", job_id}});
-    return reader ? reader->finish() : parse_tts_event_stream({});
+    return stream_decision(reader ? reader->finish() : parse_tts_event_stream({}));
 }
 
-TextResult<std::string> download(const http::HttpClient& client, const AuthConfig& config,
-                                 const std::string& audio_url,
-                                 const std::optional<SecretText>& token, const TtsLimits& limits) {
+JobStep download(const http::HttpClient& client, const AuthConfig& config,
+                 const std::string& audio_url, const std::optional<SecretText>& token,
+                 const TtsLimits& limits) {
     // The path comes from the service's answer and the token goes with it, so
     // it must name a path of the configured host and nothing that could
     // reach past it ("@other.host/a.wav", "//other.host/a.wav").
     if (audio_url.empty() || !check_api_endpoint(audio_url)) {
-        return std::unexpected(
-            "TTS audio download failed: audio_url is not a path of the service: " + audio_url);
+        return failed("TTS audio download failed: audio_url is not a path of the service: " +
+                      audio_url);
     }
     auto url = cloud_url(config, audio_url);
-    if (!url) return std::unexpected("TTS audio download failed: " + url.error());
+    if (!url) return failed("TTS audio download failed: " + url.error());
     log::write(log::Level::Debug, TTS_LOG_TARGET, "downloading audio", {{"url", *url}});
     std::string audio;
     StreamedGet got = streamed_get(client, get_request(std::move(*url), token, limits.download),
@@ -144,11 +155,11 @@ TextResult<std::string> download(const http::HttpClient& client, const AuthConfi
                                    });
     if (!got.result) {
         const std::string& message = got.result.error().message;
-        if (got.body_started) return std::unexpected("TTS audio read failed: " + message);
-        return std::unexpected("TTS audio download failed: " + message);
+        if (got.body_started) return failed("TTS audio read failed: " + message);
+        return failed("TTS audio download failed: " + message);
     }
     if (!got.result->is_success()) {
-        return std::unexpected(refused("audio download", *got.result, got.refusal_body));
+        return refused("audio download", *got.result, got.refusal_body);
     }
     log::write(log::Level::Info, TTS_LOG_TARGET, "audio downloaded", {{"bytes", audio.size()}});
     return audio;
@@ -165,10 +176,11 @@ std::string tts_request_body(const GenerateTtsInput& input) {
                                     .voice = input.voice});
 }
 
-TextResult<std::string> run_tts_job(const http::HttpClient& client, const AuthConfig& config,
-                                    const std::string& request_body,
-                                    const std::optional<SecretText>& access_token,
-                                    const TtsLimits& limits) {
+std::expected<std::string, TtsJobFailure> run_tts_job(const http::HttpClient& client,
+                                                      const AuthConfig& config,
+                                                      const std::string& request_body,
+                                                      const std::optional<SecretText>& access_token,
+                                                      const TtsLimits& limits) {
     const std::string job_id = TRY(submit(client, config, request_body, access_token, limits));
     const std::string audio_url =
         TRY(await_audio_url(client, config, job_id, access_token, limits));

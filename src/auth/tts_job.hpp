@@ -21,6 +21,7 @@
 // Threads: any but the main thread; blocks for the whole job.
 
 #include <chrono>
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -45,10 +46,20 @@ struct TtsLimits {
 // voice, in that (byte) order, compact, absent options as null.
 std::string tts_request_body(const GenerateTtsInput& input);
 
+// A job that failed: its text (above), and the status of the answer that
+// refused it, 0 when none did (no answer, an answer that could not be read,
+// the job's own failed event), so that a caller decides by the status and
+// never by the service's words inside the text.
+struct TtsJobFailure {
+    std::string text;
+    int status = 0;
+};
+
 // The audio bytes as the service sent them.
-TextResult<std::string> run_tts_job(const http::HttpClient& client, const AuthConfig& config,
-                                    const std::string& request_body,
-                                    const std::optional<SecretText>& access_token,
-                                    const TtsLimits& limits = {});
+std::expected<std::string, TtsJobFailure> run_tts_job(const http::HttpClient& client,
+                                                      const AuthConfig& config,
+                                                      const std::string& request_body,
+                                                      const std::optional<SecretText>& access_token,
+                                                      const TtsLimits& limits = {});
 
 }  // namespace tolvane::auth

@@ -69,6 +69,7 @@ sqlite::SqlResult<NameSet> read_columns(sqlite::Connection& db, std::string_view
 }
 
 // A concurrent pass may have added the column since the schema was read.
+// SQLite tells this case only in its words: the code is the plain SQLITE_ERROR.
 bool is_duplicate_column(const SqliteError& error) {
     return error.message.starts_with("duplicate column name");
 }

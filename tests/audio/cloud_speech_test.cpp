@@ -301,6 +301,70 @@ INSTANTIATE_TEST_SUITE_P(
                                  "No audio data received from TTS server"}),
     [](const auto& test_case) { return test_case.param.name; });
 
+struct RefusedRequest {
+    std::string name;
+    std::string method;
+    std::string path;
+    Fault fault;  // met by the first job only
+    bool retried;
+    std::string error;  // the command's text when it is not retried
+};
+
+class CloudSpeechRefusal : public CloudSpeech,
+                           public ::testing::WithParamInterface<RefusedRequest> {};
+
+// Only an answer 401 refreshes the token and starts a new job; a text that
+// merely holds "401" (the server's body, the job's own failure) does not.
+TEST_P(CloudSpeechRefusal, OnlyTheStatus401StartsANewJob) {
+    const RefusedRequest& c = GetParam();
+    Fault fault = c.fault;
+    fault.count = 1;
+    m_cloud->faults().set(c.method, c.path, fault);
+    auto audio = generate();
+    if (c.retried) {
+        ASSERT_TRUE(audio.has_value()) << audio.error();
+    } else {
+        ASSERT_FALSE(audio.has_value());
+        EXPECT_EQ(audio.error(), c.error);
+    }
+    EXPECT_EQ(requests("POST", "/v1/tts"), c.retried ? 2u : 1u);
+    EXPECT_EQ(requests("POST", "/v1/auth/refresh"), c.retried ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CloudSpeechRefusal,
+    ::testing::Values(
+        RefusedRequest{"UnauthorizedWithABody",
+                       "POST",
+                       "/v1/tts",
+                       {.status = 401, .body = R"({"error":"expired"})"},
+                       true,
+                       ""},
+        RefusedRequest{
+            "UnauthorizedWithoutABody", "POST", "/v1/tts", {.status = 401, .body = ""}, true, ""},
+        RefusedRequest{
+            "UnavailableWhoseBodySays401",
+            "POST",
+            "/v1/tts",
+            {.status = 503, .body = R"({"error":"queue 401 is full"})"},
+            false,
+            R"(TTS server returned 503 Service Unavailable: {"error":"queue 401 is full"})"},
+        RefusedRequest{"ServerError",
+                       "POST",
+                       "/v1/tts",
+                       {.status = 500, .body = R"({"error":"boom"})"},
+                       false,
+                       R"(TTS server returned 500 Internal Server Error: {"error":"boom"})"},
+        // The stream's failed event, in the service's words.
+        RefusedRequest{
+            "FailedEventThatSays401",
+            "GET",
+            STREAM,
+            {.status = 200, .body = "event: failed\ndata: {\"error\":\"error 401: voice busy\"}\n"},
+            false,
+            "error 401: voice busy"}),
+    [](const auto& test_case) { return test_case.param.name; });
+
 struct AudioPath {
     std::string name;
     std::string audio_url;  // "{other}" stands for the other listener's host and port

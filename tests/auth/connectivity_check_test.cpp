@@ -97,6 +97,41 @@ TEST(ConnectivityCheck, RefusedConnectionIsUnreachable) {
     EXPECT_EQ(result.url, base);
 }
 
+struct RefusedAddress {
+    std::string name;
+    std::string base;  // "{server}" stands for the listening server's host and port
+    std::string message;
+};
+
+class ConnectivityAddress : public ::testing::TestWithParam<RefusedAddress> {};
+
+// The check goes to the address sign-in would use, or nowhere: an address
+// that sign-in refuses sends nothing, not even to this machine.
+TEST_P(ConnectivityAddress, RefusedAsSignInRefusesIt) {
+    LoopbackHttpServer server([](const LoopbackRequest&) { return LoopbackReply{.status = 200}; });
+    std::string base = GetParam().base;
+    base.replace(base.find("{server}"), 8, server.url("").substr(std::string("http://").size()));
+    AuthState state(make_auth_config(base));
+
+    const ConnectivityResult result = check_cloud_connectivity(state, SHORT_LIMIT);
+    EXPECT_FALSE(result.connected);
+    EXPECT_EQ(result.message, GetParam().message);
+    EXPECT_EQ(result.url, base);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ConnectivityAddress,
+    ::testing::Values(
+        // Read as user "localhost" with password "1" at the host after the "@".
+        RefusedAddress{"user_info", "http://localhost:1@{server}",
+                       "Cloud server unreachable: Credentials in the server address are not "
+                       "supported"},
+        RefusedAddress{"query", "http://{server}/?region=eu",
+                       "Cloud server unreachable: Cloud service address must not include a query "
+                       "string or fragment"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
 TEST(ConnectivityCheck, TheStandinAnswersWithItsVersion) {
     auto cloud = standins::cloud::start_cloud_standin({});
     ASSERT_TRUE(cloud.has_value()) << cloud.error().display();

@@ -6,7 +6,8 @@ import { errorKind, errorRecord, errorText, lacking } from "../shell/error_sente
 
 export type AuthErrorKind = "network" | "rate-limited" | "invalid-credentials" | "server";
 
-// The words of the cloud's refusals.
+// The words of the cloud's refusals: a refused sign-in reaches the interface as the cloud's
+// error text alone, without its status, so its words are all there is to go by.
 const REFUSAL_RULES: Array<{ kind: AuthErrorKind; matches: (lower: string) => boolean }> = [
   { kind: "rate-limited", matches: (l) => l.includes("rate limit") || l.includes("too many requests") },
   {
