@@ -9,6 +9,7 @@
 
 #include "infra/ascii.hpp"
 #include "infra/log.hpp"
+#include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
 
 namespace tolvane::app {
@@ -19,18 +20,6 @@ namespace {
 
 constexpr std::array<std::string_view, 6> KNOWN_SOURCES = {"apt-repo", "deb",  "aur",
                                                            "macos",    "none", "unknown"};
-
-bool is_space(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool read_utf8_file(const fs::path& path, std::string& out) {
     std::error_code error;
@@ -87,7 +76,7 @@ bool enables_repository(std::string_view source_text) {
     while (start <= source_text.size()) {
         std::size_t end = source_text.find('\n', start);
         if (end == std::string_view::npos) end = source_text.size();
-        std::string_view line = trim(source_text.substr(start, end - start));
+        std::string_view line = trim_unicode_space(source_text.substr(start, end - start));
         start = end + 1;
         if (line.empty()) {
             if (end_stanza()) return true;
@@ -95,8 +84,8 @@ bool enables_repository(std::string_view source_text) {
         }
         if (line.front() == '#') continue;
         if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-            if (ascii_lower(trim(line.substr(0, colon))) == "enabled") {
-                std::string value = ascii_lower(trim(line.substr(colon + 1)));
+            if (ascii_lower(trim_unicode_space(line.substr(0, colon))) == "enabled") {
+                std::string value = ascii_lower(trim_unicode_space(line.substr(colon + 1)));
                 if (value == "0" || value == "no" || value == "off" || value == "false" ||
                     value == "disable") {
                     disabled = true;
@@ -134,10 +123,18 @@ std::string install_source(const fs::path& root) {
     return detect_install_source(root);
 }
 
+std::string_view bundle_type_named(std::string_view marker) {
+    for (std::string_view kind : {"deb", "rpm", "appimage"}) {
+        if (marker == kind) return kind;
+    }
+    return "unknown";
+}
+
 ipc::InstallInfo get_install_info(UpdateConfiguration& updates) {
-    // This build carries no CUDA backends and no packager's bundle marker.
-    if (updates.checks == UpdateChecks::NotConfigured) return {"cpu", "unknown", "none"};
-    return {"cpu", "unknown", install_source("/")};
+    // This build carries no CUDA backends; the packager marks the bundle at configure time.
+    const std::string bundle(bundle_type_named(TOLVANE_BUNDLE_TYPE));
+    if (updates.checks == UpdateChecks::NotConfigured) return {"cpu", bundle, "none"};
+    return {"cpu", bundle, install_source("/")};
 }
 
 }  // namespace tolvane::app

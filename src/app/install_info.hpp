@@ -20,7 +20,8 @@ inline constexpr std::string_view APT_REPOSITORY_MARKER = "apt.tolvane.studio/ap
 std::string detect_install_source(const std::filesystem::path& root);
 
 // Whether an apt source file's text enables the maker's repository (one-line
-// and stanza formats; an "Enabled: no" stanza does not count).
+// and stanza formats, lines trimmed of Unicode white space; an "Enabled: no"
+// stanza does not count).
 bool enables_repository(std::string_view source_text);
 
 // TOLVANE_UPDATE_SOURCE when it is one of the known values, else detection
@@ -34,6 +35,10 @@ enum class UpdateChecks { Configured, NotConfigured };
 struct UpdateConfiguration {
     UpdateChecks checks = UpdateChecks::NotConfigured;
 };
+
+// The package kind a packager's marker names: "deb", "rpm" or "appimage";
+// "unknown" for no marker or any other.
+std::string_view bundle_type_named(std::string_view marker);
 
 // With updates not configured the install source is "none" (the copy is not
 // updated from here); otherwise install_source("/").

@@ -34,6 +34,9 @@ TEST(InstallInfo, SourceFileTest) {
         {"URIs: https://apt.tolvane.studio/apt\r\nEnabled: yes\r\n", true},
         {"URIs: https://apt.tolvane.studio/apt\nEnabled: disabled\n", true},
         {"deb https://APT.TOLVANE.STUDIO/apt stable main\n", false},
+        // No-break spaces (U+00A0) are white space too.
+        {"URIs: https://apt.tolvane.studio/apt\nEnabled:\u00a0no\n", false},
+        {"\u00a0# " + REPO_LINE, false},
         {"", false},
     };
     for (const auto& [text, expected] : cases)
@@ -69,6 +72,18 @@ TEST(InstallInfo, OverrideIsExact) {
     ipc::InstallInfo info = get_install_info(configured);
     EXPECT_EQ(info.edition, "cpu");
     EXPECT_EQ(info.bundle_type, "unknown");
+}
+
+// The packager's marker names the package kind; a build without one, as the
+// run and test commands make, answers "unknown".
+TEST(InstallInfo, BundleTypeFromThePackagersMarker) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"deb", "deb"},  {"rpm", "rpm"},     {"appimage", "appimage"},
+        {"", "unknown"}, {"app", "unknown"},
+    };
+    for (const auto& [marker, expected] : cases) EXPECT_EQ(bundle_type_named(marker), expected);
+    UpdateConfiguration unconfigured{UpdateChecks::NotConfigured};
+    EXPECT_EQ(get_install_info(unconfigured).bundle_type, "unknown");
 }
 
 // Without the manifest's endpoint and its verification key nothing can be
