@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "audio/interrupted_narrations.hpp"
+#include "audio/narration_leftovers.hpp"
 #include "export/export_leftovers.hpp"
 #include "imagegen/interrupted_renders.hpp"
 #include "infra/log.hpp"
 #include "infra/own_thread_executor.hpp"
 #include "infra/paths.hpp"
+#include "model_download/destination.hpp"
+#include "model_download/download_leftovers.hpp"
+#include "project/interrupted_creates.hpp"
 #include "project/projects.hpp"
 #include "storyboard/interrupted_renders.hpp"
 
@@ -32,6 +36,22 @@ void sweep_removals() {
     if (const std::size_t removed = project::sweep_interrupted_removals(); removed > 0) {
         log::write(log::Level::Info, "project",
                    "removed what project deletes of an earlier exit left", {{"folders", removed}});
+    }
+}
+
+void sweep_creates(std::chrono::system_clock::time_point now) {
+    if (const std::size_t removed = project::sweep_interrupted_creates(now); removed > 0) {
+        log::write(log::Level::Info, "project",
+                   "removed what project creates of an earlier exit left", {{"folders", removed}});
+    }
+}
+
+void sweep_downloads(const fs::path& app_dir, std::chrono::system_clock::time_point now) {
+    const std::size_t removed =
+        model_download::sweep_download_leftovers(model_download::ckpt_dir(app_dir), now);
+    if (removed > 0) {
+        log::write(log::Level::Info, "model_download",
+                   "removed what downloads of an earlier exit left", {{"files", removed}});
     }
 }
 
@@ -63,6 +83,14 @@ void sweep_narrations(const std::string& project_id,
         log::write(log::Level::Info, "tts", "ended narrations interrupted by an earlier exit",
                    {{"project_id", project_id}, {"rows", *swept}});
     }
+    auto files = audio::sweep_narration_leftovers(project_id, started_at);
+    if (!files) {
+        log::write(log::Level::Warn, "tts", "could not remove the narration leftovers of a project",
+                   {{"project_id", project_id}, {"error", files.error().display()}});
+    } else if (*files > 0) {
+        log::write(log::Level::Info, "tts", "removed narration files an earlier exit left",
+                   {{"project_id", project_id}, {"files", *files}});
+    }
 }
 
 }  // namespace
@@ -71,6 +99,8 @@ void sweep_interrupted_work(std::chrono::system_clock::time_point started_at,
                             const fs::path& app_dir) {
     sweep_exports();
     sweep_removals();
+    sweep_creates(started_at);
+    sweep_downloads(app_dir, started_at);
     std::vector<std::string> prompts;
     std::error_code error;
     fs::directory_iterator projects(paths::projects_dir(), error);

@@ -129,11 +129,15 @@ void remove_stale_temporaries_of(int dir_fd, std::string_view final_name, const 
     }
 }
 
+bool is_abandoned(const struct stat& info, Clock::WallTime now) {
+    return S_ISREG(info.st_mode) && now - modification_time(info) >= STALE_TEMPORARY_AGE;
+}
+
 }  // namespace
 
 bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clock::WallTime now,
                         std::optional<std::string_view> final_name) {
-    if (!S_ISREG(info.st_mode) || now - modification_time(info) < STALE_TEMPORARY_AGE) return false;
+    if (!is_abandoned(info, now)) return false;
     if (file_name.size() < 1 + TEMPORARY_MARK.size() + SUFFIX_LENGTH || !file_name.starts_with('.'))
         return false;
     const std::string_view suffix = file_name.substr(file_name.size() - SUFFIX_LENGTH);
@@ -144,6 +148,11 @@ bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clo
     // The final name is one whole file name: never empty, "." or "..".
     if (rest.empty() || rest == "." || rest == "..") return false;
     return !final_name || rest == temporary_stem(*final_name);
+}
+
+bool is_abandoned_file(const std::filesystem::path& path, Clock::WallTime now) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && is_abandoned(info, now);
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,

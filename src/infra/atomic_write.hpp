@@ -139,6 +139,12 @@ inline constexpr std::chrono::minutes STALE_TEMPORARY_AGE{5};
 bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clock::WallTime now,
                         std::optional<std::string_view> final_name = std::nullopt);
 
+// Whether `path` is a regular file (a link is not followed) last modified
+// STALE_TEMPORARY_AGE or longer before `now`, like a stale temporary: the
+// test by which the start-up sweeps know other work's leftovers. False when
+// it cannot be examined.
+bool is_abandoned_file(const std::filesystem::path& path, Clock::WallTime now);
+
 // Renames `from` to `to` (files or folders) and never replaces anything already
 // at `to`: that case is IoError AlreadyExists and both stay as they were.
 // A missing `from` is IoError NotFound.
