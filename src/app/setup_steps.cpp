@@ -121,7 +121,7 @@ constexpr std::array SETUP_STEPS{
     SetupStep{
         "local_llm: context files on settings save", Always,
         [](SetupContext&) { local_llm::llm_context::register_context_files_on_settings_save(); }},
-    // Read now so that the crash-report client, when it lands, starts with the user's decision.
+    // Read before the tool bridge starts, whose crash-report client follows the user's decision.
     SetupStep{
         "telemetry: crash-report consent", Always,
         [](SetupContext& c) { c.outcome.crash_reporting = telemetry::crash_reporting_enabled(); }},

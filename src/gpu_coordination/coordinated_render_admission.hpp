@@ -2,7 +2,7 @@
 // The render run's admission as GPU coordination fills it: render admission
 // on the request's host, and on a refusal the refusal record stored in the
 // render-refusal inbox (the clip slot for a clip) before the run reports the
-// sentence. The set-up hook registers one with the managed state under the
+// sentence with that record. The set-up hook registers one with the managed state under the
 // type imagegen::comfy::RenderAdmission.
 //
 // Threads: any; several renders may ask at once.

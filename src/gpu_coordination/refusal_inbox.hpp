@@ -1,11 +1,12 @@
 #pragma once
-// The take-once inboxes in which a refusal waits for the web interface. The
-// refused call has already failed with its plain sentence; the interface
-// collects the typed record right after, to offer the choices that go with
-// it. A record asked for more than 60 s after it was made is discarded
-// instead of returned: by then it no longer describes what the user just
-// saw. Nothing expires by time alone, and a newer refusal of the same slot
-// replaces an uncollected one.
+// The take-once inboxes behind `gpu_take_render_refusal` and
+// `gpu_take_chat_refusal`. The refused call already answers with the typed
+// record (its failure of the kind "refused" carries it), and the web
+// interface reads it there; an inbox keeps the same record for a caller that
+// holds only the refused call's sentence. A record asked for more than 60 s
+// after it was made is discarded instead of returned: by then it no longer
+// describes what the user just saw. Nothing expires by time alone, and a
+// newer refusal of the same slot replaces an uncollected one.
 //
 // Errors: none; a take that finds nothing answers none, which means the
 // failure was not a coordination refusal (the common case).

@@ -1,8 +1,8 @@
 #pragma once
 // A refused job as the user reads it: render admission's verdict with the
 // host it was about, the sentence each refusal puts in front of the user,
-// and the typed records that wait in the refusal inboxes for the web
-// interface.
+// and the typed record the refused call answers with and the refusal
+// inboxes keep.
 //
 // Errors: none; everything here is pure. Threads: any.
 

@@ -2,8 +2,8 @@
 // The route table: exact paths (no parameters, no trailing-slash variants,
 // the query ignored), one handler per method. A path the table does not hold
 // answers a bare 404, a known path with another method a bare 405; neither
-// carries an ErrorBody. Routes whose subsystem is not built yet are absent,
-// so the sidecar reads their bare 404 as "the application is older".
+// carries an ErrorBody. A sidecar newer than the application reads the bare
+// 404 of a route the application does not have as "the application is older".
 //
 // Most routes answer before their handler returns; a deferred route (the
 // synthesis) hands its answer over later from another thread, so a long job

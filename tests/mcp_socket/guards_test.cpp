@@ -34,17 +34,18 @@ TEST_P(UnroutedTest, AnswersABareStatusWithoutTelemetry) {
     EXPECT_TRUE(m_reports->breadcrumbs().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, UnroutedTest,
-    ::testing::Values(RouteCase{"GET", "/v1/projects/", 404}, RouteCase{"GET", "/v1/project", 404},
-                      RouteCase{"POST", "/healthz", 405}, RouteCase{"PUT", "/v1/projects", 405},
-                      RouteCase{"GET", "/v1/projects/settings", 405},
-                      // Routes of subsystems not built yet: the bare 404 of the table.
-                      RouteCase{"PUT", "/v1/narration", 405},
-                      RouteCase{"GET", "/v1/tts/synthesize", 405},
-                      RouteCase{"PATCH", "/v1/storyboard/shots", 405},
-                      RouteCase{"GET", "/v1/imagegen/shot", 405},
-                      RouteCase{"GET", "/v1/imagegen/asset-reference", 405}));
+INSTANTIATE_TEST_SUITE_P(Routes, UnroutedTest,
+                         ::testing::Values(RouteCase{"GET", "/v1/projects/", 404},
+                                           RouteCase{"GET", "/v1/project", 404},
+                                           RouteCase{"POST", "/healthz", 405},
+                                           RouteCase{"PUT", "/v1/projects", 405},
+                                           RouteCase{"GET", "/v1/projects/settings", 405},
+                                           // Known routes asked with a method they do not serve.
+                                           RouteCase{"PUT", "/v1/narration", 405},
+                                           RouteCase{"GET", "/v1/tts/synthesize", 405},
+                                           RouteCase{"PATCH", "/v1/storyboard/shots", 405},
+                                           RouteCase{"GET", "/v1/imagegen/shot", 405},
+                                           RouteCase{"GET", "/v1/imagegen/asset-reference", 405}));
 
 struct GuardedRoute {
     std::string method;
