@@ -24,8 +24,8 @@ MODULE_RE = re.compile(r"tolvane_module\(\s*(\w+)((?:\s|[^)])*)\)")
 TICKED_RE = re.compile(r"`([^`]+)`")
 
 
-def read_ranks(src):
-    ranks = {}
+def rank_lines(src):
+    """Each line of modules in layers.txt: its number (the modules' rank), tier and folders."""
     tier = None
     for number, line in enumerate((src / "layers.txt").read_text().splitlines()):
         line = line.split("#", 1)[0].strip()
@@ -39,7 +39,13 @@ def read_ranks(src):
             continue
         if tier is None:
             sys.exit(f"layers.txt: {line} comes before the first tier")
-        for folder in line.split():
+        yield number, tier, line.split()
+
+
+def read_ranks(src):
+    ranks = {}
+    for number, _, folders in rank_lines(src):
+        for folder in folders:
             if folder in ranks:
                 sys.exit(f"layers.txt names {folder} twice")
             if not (src / folder).is_dir():
@@ -131,9 +137,14 @@ def main():
             if target != own and ranks[target] >= ranks[own]:
                 faults.append(f"{folder}/CMakeLists.txt: {name} links {dependency}, which is not a lower layer")
 
+    return report(faults, f"{len(ranks)} modules checked")
+
+
+def report(faults, checked):
+    """Prints each fault and the count; the exit status: 1 when there is a fault."""
     for fault in faults:
         print(fault)
-    print(f"{len(ranks)} modules checked, {len(faults)} faults")
+    print(f"{checked}, {len(faults)} faults")
     return 1 if faults else 0
 
 

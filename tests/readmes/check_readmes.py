@@ -21,6 +21,10 @@ import pathlib
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "layering"))
+import check_layering  # noqa: E402  (the one reader of layers.txt, and the report)
+
 TICKED_RE = re.compile(r"`([^`\n]+)`")
 SOURCE_EXTENSIONS = (".cpp", ".hpp", ".h", ".py", ".sh", ".cmake", ".mjs", ".ts", ".tsx",
                      ".txt", ".md")
@@ -31,18 +35,7 @@ BRACES_RE = re.compile(r"\{([^{}]*)\}")
 
 def read_tiers(src):
     """Each module's tier, by the "[tier] why" line above it in layers.txt."""
-    tiers = {}
-    tier = None
-    for line in (src / "layers.txt").read_text().splitlines():
-        line = line.split("#", 1)[0].strip()
-        if not line:
-            continue
-        if line.startswith("["):
-            tier = line[1:].partition("]")[0].strip()
-            continue
-        for module in line.split():
-            tiers[module] = tier
-    return tiers
+    return {module: tier for _, tier, folders in check_layering.rank_lines(src) for module in folders}
 
 
 def tier_of_label(label, tier_names):
@@ -150,10 +143,7 @@ def main():
         text = readme.read_text()
         faults += check_names(src, generated, repository, module, text, tiers)
         faults += check_tiers(module, text, tiers)
-    for fault in faults:
-        print(fault)
-    print(f"{len(tiers)} module READMEs checked, {len(faults)} faults")
-    return 1 if faults else 0
+    return check_layering.report(faults, f"{len(tiers)} module READMEs checked")
 
 
 if __name__ == "__main__":
