@@ -4,8 +4,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MemorySnapshot, SaveSpeakerInput } from "../../../src/bindings/types";
 import { PlayAllPanel } from "../../../src/features/audio/play_all_panel";
 import { playAllPlayer } from "../../../src/features/audio/play_all_player";
-import { HIGHLIGHT_MS } from "../../../src/features/audio/use_name_highlight";
-import { SAVE_PAUSE_MS } from "../../../src/features/audio/use_speaker_form";
 import { speakerService } from "../../../src/features/audio/speaker_service";
 import { VoiceSettingsPanel } from "../../../src/features/audio/voice_settings_panel";
 import { localTtsService } from "../../../src/features/engines/local_tts_service";
@@ -196,9 +194,12 @@ describe("SpeakerForm", () => {
     await change("Voice", "bm_george");
     vi.useFakeTimers();
     await click("Create Speaker");
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(399);
+    });
     expect(fake.callsOf("save_speaker")).toBe(0);
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(SAVE_PAUSE_MS);
+      await vi.advanceTimersByTimeAsync(1);
     });
     expect(sent).toMatchObject({ projectId: "p1", id: null, name: "Ada", voice: "bm_george", refAudioPath: null });
     expect(chips()).toEqual(["+", "Nora", "Ada*"]);
@@ -221,7 +222,7 @@ describe("SpeakerForm", () => {
     vi.useFakeTimers();
     await click("Update Speaker");
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(SAVE_PAUSE_MS);
+      await vi.advanceTimersByTimeAsync(400);
     });
     expect(button("Update Speaker").disabled).toBe(false);
     expect(view.host.querySelector(".ui-alert")?.textContent).toContain("Something went wrong saving your data. Please try again.");
@@ -382,7 +383,7 @@ describe("SpeakerForm", () => {
     vi.useFakeTimers();
     await click("Create Speaker");
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(SAVE_PAUSE_MS);
+      await vi.advanceTimersByTimeAsync(400);
     });
     expect(fake.calls.find((c) => c.name === "save_speaker")?.args.input).toMatchObject({ refAudioPath: "b.wav" });
     expect(fake.calls.find((c) => c.name === "rename_ref_audio")?.args).toEqual({ filename: "ref_9.wav", displayName: "Echo take" });
@@ -395,7 +396,11 @@ describe("SpeakerForm", () => {
     expect(view.host.querySelector("[role=tooltip]")?.textContent).toBe("Start by naming your voice");
     expect(control("Name").className).toContain("speaker-form__name--shake");
     await act(async () => {
-      await vi.advanceTimersByTimeAsync(HIGHLIGHT_MS);
+      await vi.advanceTimersByTimeAsync(2999);
+    });
+    expect(view.host.querySelector("[role=tooltip]")?.textContent).toBe("Start by naming your voice");
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1);
     });
     expect(view.host.querySelector("[role=tooltip]")).toBeNull();
 

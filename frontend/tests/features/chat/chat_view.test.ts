@@ -4,7 +4,6 @@ import { MemoryRouter, useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { replyHtml } from "../../../src/features/chat/chat_markdown";
 import { ChatView } from "../../../src/features/chat/chat_view";
-import { REVEAL_DELAY_MS, REVEAL_GAP_MS } from "../../../src/features/chat/message_reveal";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
@@ -129,9 +128,11 @@ describe("ChatView", () => {
     await type("What next?");
     await click(button("Send"));
     expect(waiting()).toEqual(["What next?"]);
-    await advance(REVEAL_DELAY_MS);
+    await advance(299);
+    expect(waiting()).toEqual(["What next?"]);
+    await advance(1);
     expect(waiting()).toEqual([]);
-    await advance(REVEAL_GAP_MS);
+    await advance(200);
     await act(async () => {
       reply.resolve({
         conversationId: "c1",
@@ -145,7 +146,7 @@ describe("ChatView", () => {
     });
     expect(view.host.querySelector("[data-message=u2]")?.className).not.toContain("chat-reveal");
     expect(waiting()).toEqual(["The answer"]);
-    await advance(REVEAL_DELAY_MS - 1);
+    await advance(299);
     expect(waiting()).toEqual(["The answer"]);
     await advance(1);
     expect(view.host.querySelector("[data-message=a2]")?.className).toContain("chat-reveal--in");

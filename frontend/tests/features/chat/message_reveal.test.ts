@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChatMessage } from "../../../src/bindings/types";
-import { MessageReveal, planReveal, REVEAL_DELAY_MS, REVEAL_GAP_MS } from "../../../src/features/chat/message_reveal";
+import { MessageReveal, planReveal } from "../../../src/features/chat/message_reveal";
 import { message } from "./fixtures";
 
 // "u1" is a saved user message, "a1" a reply, "temp-1" an optimistic user message.
@@ -33,18 +33,18 @@ describe("MessageReveal", () => {
     vi.useRealTimers();
   });
 
-  it("reveals queued messages one after another with a pause between", () => {
+  it("reveals each queued message 300 ms after it is queued, with 200 ms before the next", () => {
     const reveal = new MessageReveal();
     const seen: string[] = [];
     reveal.subscribe(() => seen.push([...reveal.getSnapshot()].map(([id, stage]) => `${id}:${stage}`).join(" ")));
     reveal.update(list("u1", "a1"));
     reveal.update(list("u1", "a1", "u2", "a2"));
     expect(seen).toEqual(["u2:waiting a2:waiting"]);
-    vi.advanceTimersByTime(REVEAL_DELAY_MS - 1);
+    vi.advanceTimersByTime(299);
     expect(seen).toHaveLength(1);
     vi.advanceTimersByTime(1);
     expect(seen.at(-1)).toBe("u2:revealed a2:waiting");
-    vi.advanceTimersByTime(REVEAL_GAP_MS + REVEAL_DELAY_MS - 1);
+    vi.advanceTimersByTime(200 + 300 - 1);
     expect(seen).toHaveLength(2);
     vi.advanceTimersByTime(1);
     expect(seen.at(-1)).toBe("u2:revealed a2:revealed");
@@ -58,11 +58,13 @@ describe("MessageReveal", () => {
     reveal.update(current);
     expect([...reveal.getSnapshot()]).toEqual([["u2", "waiting"]]);
     reveal.stop();
-    vi.advanceTimersByTime(10 * REVEAL_DELAY_MS);
+    vi.advanceTimersByTime(3000);
     expect(reveal.getSnapshot().get("u2")).toBe("waiting");
     // The same list again, as a remount hands it over, starts the queue where it stopped.
     reveal.update(current);
-    vi.advanceTimersByTime(REVEAL_DELAY_MS);
+    vi.advanceTimersByTime(299);
+    expect(reveal.getSnapshot().get("u2")).toBe("waiting");
+    vi.advanceTimersByTime(1);
     expect(reveal.getSnapshot().get("u2")).toBe("revealed");
   });
 });

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { NativeClipPlay, PROGRESS_TICK_MS, type ClipPlayer } from "../../../src/features/narration/native_clip_play";
+import { NativeClipPlay, type ClipPlayer } from "../../../src/features/narration/native_clip_play";
 import { deferred } from "./fixtures";
 
 let plays: Array<{ path: string; end: () => void; fail: (error: unknown) => void }>;
@@ -39,12 +39,18 @@ describe("NativeClipPlay", () => {
     const done = clip.play("/audio/p1.wav");
     expect(plays.map((play) => play.path)).toEqual(["/audio/p1.wav"]);
     expect(view.playing).toBe(true);
-    vi.advanceTimersByTime(PROGRESS_TICK_MS * 10);
+    // The cursor moves every 50 ms, by the elapsed share of the one-second clip.
+    vi.advanceTimersByTime(49);
+    expect(view.cursor).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(view.cursor).toEqual([0.05]);
+    vi.advanceTimersByTime(450);
+    expect(view.cursor).toHaveLength(10);
     expect(view.cursor.at(-1)).toBeCloseTo(0.5);
-    vi.advanceTimersByTime(PROGRESS_TICK_MS * 30);
+    vi.advanceTimersByTime(500);
     expect(view.cursor.at(-1)).toBe(1);
     const ticks = view.cursor.length;
-    vi.advanceTimersByTime(PROGRESS_TICK_MS * 10);
+    vi.advanceTimersByTime(500);
     expect(view.cursor.length).toBe(ticks);
 
     plays[0]?.end();
@@ -56,7 +62,7 @@ describe("NativeClipPlay", () => {
   it("moves no cursor for a clip without a known duration", async () => {
     view.duration = 0;
     const done = clip.play("/audio/p1.wav");
-    vi.advanceTimersByTime(PROGRESS_TICK_MS * 10);
+    vi.advanceTimersByTime(500);
     expect(view.cursor).toEqual([]);
     plays[0]?.fail(new Error("no such file"));
     await done;
@@ -70,7 +76,7 @@ describe("NativeClipPlay", () => {
     const second = clip.play("/audio/p1.wav");
     await first;
     expect(view.playing).toBe(true);
-    vi.advanceTimersByTime(PROGRESS_TICK_MS * 4);
+    vi.advanceTimersByTime(200);
     expect(view.cursor.at(-1)).toBeCloseTo(0.2);
 
     plays[1]?.end();
@@ -81,7 +87,7 @@ describe("NativeClipPlay", () => {
   it("changes nothing when a play ends after the player closed", async () => {
     const done = clip.play("/audio/p1.wav");
     clip.close();
-    vi.advanceTimersByTime(PROGRESS_TICK_MS * 4);
+    vi.advanceTimersByTime(200);
     plays[0]?.end();
     await done;
     expect(view.playing).toBe(true);

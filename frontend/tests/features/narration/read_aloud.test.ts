@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { TtsStatus } from "../../../src/bindings/types";
-import { ERROR_SHOWN_MS, FIRST_POLL_MS, POLL_MS, ReadAloud, type ReadAloudState } from "../../../src/features/narration/read_aloud";
+import { ReadAloud, type ReadAloudState } from "../../../src/features/narration/read_aloud";
 import { sentenceFor } from "../../../src/features/shell/error_sentences";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
@@ -121,7 +121,7 @@ describe("ReadAloud with the speech engine", () => {
     const sentence = sentenceFor("Invalid input: voice bf_nobody is not installed");
     await reader.speak("m1", "Hi.");
     expect(reader.getSnapshot()).toEqual({ speakingMessageId: null, generatingMessageId: null, error: sentence });
-    vi.advanceTimersByTime(ERROR_SHOWN_MS - 1);
+    vi.advanceTimersByTime(4999);
     expect(reader.getSnapshot().error).toBe(sentence);
     vi.advanceTimersByTime(1);
     expect(reader.getSnapshot().error).toBeNull();
@@ -169,16 +169,20 @@ describe("ReadAloud with the system voice", () => {
     expect(fake.callsOf("zarozav_speak_message")).toBe(0);
     expect(reader.getSnapshot()).toEqual({ speakingMessageId: "m1", generatingMessageId: null, error: null });
 
-    vi.advanceTimersByTime(FIRST_POLL_MS + POLL_MS - 1);
+    // From 1500 ms on, is_speaking is asked every 500 ms.
+    vi.advanceTimersByTime(1500 + 500 - 1);
     expect(fake.callsOf("is_speaking")).toBe(0);
     await vi.advanceTimersByTimeAsync(1);
     expect(fake.callsOf("is_speaking")).toBe(1);
     expect(marks().speakingMessageId).toBe("m1");
 
     speaking = false;
-    await vi.advanceTimersByTimeAsync(POLL_MS);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(fake.callsOf("is_speaking")).toBe(1);
+    expect(marks().speakingMessageId).toBe("m1");
+    await vi.advanceTimersByTimeAsync(1);
     expect(marks().speakingMessageId).toBeNull();
-    await vi.advanceTimersByTimeAsync(POLL_MS * 4);
+    await vi.advanceTimersByTimeAsync(2000);
     expect(fake.callsOf("is_speaking")).toBe(2);
   });
 
@@ -189,7 +193,7 @@ describe("ReadAloud with the system voice", () => {
     await reader.speak("m1", "Hi.");
     await settle();
     expect(marks().speakingMessageId).toBeNull();
-    await vi.advanceTimersByTimeAsync(FIRST_POLL_MS + POLL_MS * 2);
+    await vi.advanceTimersByTimeAsync(2500);
     expect(fake.callsOf("is_speaking")).toBe(0);
   });
 
@@ -199,7 +203,7 @@ describe("ReadAloud with the system voice", () => {
     void reader.speak("m1", "Hi.");
     expect(fake.callsOf("stop_speaking")).toBe(2);
     expect(marks().speakingMessageId).toBeNull();
-    await vi.advanceTimersByTimeAsync(FIRST_POLL_MS + POLL_MS * 2);
+    await vi.advanceTimersByTimeAsync(2500);
     expect(fake.callsOf("is_speaking")).toBe(0);
   });
 });

@@ -8,7 +8,6 @@ import { localLlmService } from "../../../src/features/engines/local_llm_service
 import { localTtsService } from "../../../src/features/engines/local_tts_service";
 import { modelDownloadTracker } from "../../../src/features/engines/model_download_tracker";
 import { memoryService } from "../../../src/features/gpu/memory_service";
-import { DOWNLOAD_OFFER_DELAY_MS } from "../../../src/features/settings/local_models_panel";
 import { ModelsSettingsPage } from "../../../src/features/settings/models_settings_page";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
@@ -71,9 +70,9 @@ async function show(entry = "/settings?tab=models"): Promise<void> {
   await view.render(createElement(MemoryRouter, { initialEntries: [entry] }, createElement(ModelsSettingsPage), createElement(LocationProbe)));
 }
 
-async function passOfferDelay(): Promise<void> {
+async function advance(ms: number): Promise<void> {
   await act(async () => {
-    vi.advanceTimersByTime(DOWNLOAD_OFFER_DELAY_MS);
+    vi.advanceTimersByTime(ms);
     await settle();
   });
 }
@@ -187,9 +186,11 @@ describe("ModelsSettingsPage local model cards", () => {
     fake.answer("logit_download", () => new Promise<null>((resolve) => (finish = resolve)));
     await machine({ embedding: { status: "ready" }, zarozav: { status: "checking" } });
     await show();
-    expect(buttons(view.host).filter((element) => element.textContent?.startsWith("Download"))).toEqual([]);
+    const downloads = () => buttons(view.host).filter((element) => element.textContent?.startsWith("Download"));
+    await advance(599);
+    expect(downloads()).toEqual([]);
 
-    await passOfferDelay();
+    await advance(1);
     expect(hasButton(card("AI Assistant"), "Download (~10 GB)")).toBe(true);
     expect(hasButton(card("AI Embedding"), "Download (~1.1 GB)")).toBe(false);
     expect(status("Standard Text-to-Speech")).toBe("Checking...");
@@ -219,7 +220,7 @@ describe("ModelsSettingsPage local model cards", () => {
     const small = snapshot({ ram_tier: "constrained", total_ram_gb: 8, services: [service("tts_codec", { allowed: false }), service("tts_codec_mlx", { allowed: false })] });
     await machine({ memory: small });
     await show();
-    await passOfferDelay();
+    await advance(600);
     const enhanced = card("Enhanced Text-to-Speech");
     expect(status("Enhanced Text-to-Speech")).toBe("Voice cloning needs at least 12 GB of RAM (this computer has 8 GB).");
     expect(hasButton(enhanced, "Download (~2.1 GB)")).toBe(false);

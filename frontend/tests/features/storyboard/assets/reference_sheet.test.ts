@@ -2,8 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { AssetReferenceImage } from "../../../../src/bindings/types";
 import { StoryboardAssetStore } from "../../../../src/features/storyboard/assets/asset_store";
 import { isOutOfMemory } from "../../../../src/features/storyboard/assets/out_of_memory";
-import { OOM_CARD_MS, ReferenceSheetController, UPLOAD_DIALOG } from "../../../../src/features/storyboard/assets/reference_sheet_controller";
-import type { DelayTimer } from "../../../../src/features/storyboard/forms/field_lint";
+import { ReferenceSheetController, UPLOAD_DIALOG } from "../../../../src/features/storyboard/assets/reference_sheet_controller";
 import { installFakeIpc, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
 import { asset, image } from "./fixtures";
@@ -13,10 +12,8 @@ let store: StoryboardAssetStore;
 let images: AssetReferenceImage[];
 let toasts: string[];
 let picked: unknown;
-let timers: Array<{ run: () => void; ms: number }>;
 let sheet: ReferenceSheetController;
 
-const timer: DelayTimer = { set: (run, ms) => timers.push({ run, ms }), clear: () => {} };
 const argsOf = (name: string) => fake.calls.filter((c) => c.name === name).map((c) => c.args);
 const request = { prompt: "  a chipped mug  ", useStarredAsInput: true, seed: 42, quality: null };
 
@@ -24,7 +21,6 @@ beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   toasts = recordToasts();
   images = [image("i1", "v1", { starred: true, label: "front" }), image("i2", "v1", { locked: true })];
-  timers = [];
   picked = null;
   fake = installFakeIpc()
     .answer("list_assets", () => [asset("a1")])
@@ -33,7 +29,7 @@ beforeEach(async () => {
   store.setProject("p1");
   await settle();
   await store.loadReferenceImages("v1");
-  sheet = new ReferenceSheetController(store, "v1", async () => picked, timer);
+  sheet = new ReferenceSheetController(store, "v1", async () => picked);
 });
 
 describe("rendering the next reference", () => {
@@ -81,14 +77,21 @@ describe("rendering the next reference", () => {
     expect(sheet.inFlight()).toBe(false);
   });
 
-  it("shows the out-of-memory card once for its time instead of selecting the failed render", async () => {
-    fake.answer("generate_asset_reference", () => image("bad", "v1", { status: "error", errorMessage: "CUDA out of memory" }));
-    await sheet.generateNext(request);
-    await sheet.generateNext(request);
-    expect(sheet.getSnapshot()).toEqual({ selectedId: null, oomVisible: true });
-    expect(timers.map((t) => t.ms)).toEqual([OOM_CARD_MS]);
-    timers[0]?.run();
-    expect(sheet.getSnapshot().oomVisible).toBe(false);
+  it("shows the out-of-memory card for 8 s from the first such answer instead of selecting the failed render", async () => {
+    vi.useFakeTimers();
+    try {
+      fake.answer("generate_asset_reference", () => image("bad", "v1", { status: "error", errorMessage: "CUDA out of memory" }));
+      await sheet.generateNext(request);
+      vi.advanceTimersByTime(4000);
+      // A second one while the card shows does not start its time again.
+      await sheet.generateNext(request);
+      vi.advanceTimersByTime(3999);
+      expect(sheet.getSnapshot()).toEqual({ selectedId: null, oomVisible: true });
+      vi.advanceTimersByTime(1);
+      expect(sheet.getSnapshot().oomVisible).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([

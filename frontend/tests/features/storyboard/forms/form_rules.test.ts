@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Diagnostic } from "../../../../src/bindings/types";
 import { coverPrompt } from "../../../../src/features/storyboard/forms/cover_prompt";
-import { FieldLint, LINT_DELAY_MS, type DelayTimer } from "../../../../src/features/storyboard/forms/field_lint";
+import { FieldLint, type DelayTimer } from "../../../../src/features/storyboard/forms/field_lint";
 import { FormSpecCache } from "../../../../src/features/storyboard/forms/form_spec_cache";
 import { hasValues, helpShown, storedText, withoutBlankListEntries } from "../../../../src/features/storyboard/forms/payload_rules";
 import { removeMatched } from "../../../../src/features/storyboard/forms/remove_matched";
@@ -88,9 +88,9 @@ describe("form declarations cache", () => {
 
 describe("field lint", () => {
   function harness(answer: (text: string) => Promise<Diagnostic[]>) {
-    const timers: Array<{ run: () => void; ms: number; cleared: boolean }> = [];
+    const timers: Array<{ run: () => void; cleared: boolean }> = [];
     const timer: DelayTimer = {
-      set: (run, ms) => timers.push({ run, ms, cleared: false }) - 1,
+      set: (run) => timers.push({ run, cleared: false }) - 1,
       clear: (handle) => {
         const entry = timers[handle as number];
         if (entry !== undefined) entry.cleared = true;
@@ -100,18 +100,28 @@ describe("field lint", () => {
     const lint = vi.fn((_s: string, _k: string, text: string) => answer(text));
     const fieldLint = new FieldLint((d) => shown.push(d), lint, timer);
     const fire = () => timers.filter((t) => !t.cleared).forEach((t) => ((t.cleared = true), t.run()));
-    return { timers, shown, lint, fieldLint, fire };
+    return { shown, lint, fieldLint, fire };
   }
   const finding = (message: string): Diagnostic => ({ rule: "quality_adjective" as Diagnostic["rule"], field: "medium", matched: "epic", message, suggestion: null, severity: "warn" });
 
-  it("sends one request after the last keystroke", async () => {
-    const h = harness(async (text) => [finding(text)]);
-    for (const text of ["e", "ep", "epic"]) h.fieldLint.changed("StyleBible", "medium", text, true);
-    h.fire();
-    await settle();
-    expect(h.timers.every((t) => t.ms === LINT_DELAY_MS)).toBe(true);
-    expect(h.lint.mock.calls).toEqual([["StyleBible", "medium", "epic"]]);
-    expect(h.shown.map((d) => d[0]?.message)).toEqual(["epic"]);
+  it("sends one request 350 ms after the last keystroke", async () => {
+    vi.useFakeTimers();
+    try {
+      const shown: Array<readonly Diagnostic[]> = [];
+      const lint = vi.fn(async (_s: string, _k: string, text: string) => [finding(text)]);
+      const fieldLint = new FieldLint((d) => shown.push(d), lint);
+      for (const text of ["e", "ep", "epic"]) {
+        fieldLint.changed("StyleBible", "medium", text, true);
+        vi.advanceTimersByTime(349);
+      }
+      expect(lint).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1);
+      await settle();
+      expect(lint.mock.calls).toEqual([["StyleBible", "medium", "epic"]]);
+      expect(shown.map((d) => d[0]?.message)).toEqual(["epic"]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("shows only the latest answer, nothing on failure, and never sends blank or rule-less text", async () => {
