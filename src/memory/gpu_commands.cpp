@@ -149,13 +149,14 @@ constexpr command::Command COMMANDS[] = {
         {"provider_id", managed("manager"), managed("providers")}),
     routed<&gpu_take_chat_refusal>(
         248, "gpu_take_chat_refusal", Mode::Async,
-        " Collects the typed reason why the last chat send to `provider_id` was refused. It "
-        "is called after `send_chat_message` has failed, never before: that command's error "
-        "is plain text, so this is how the choices offered after a refusal (wait, use the "
-        "cloud model, cancel the render) learn what happened. The record is stored before the "
-        "refusal propagates, so by the time the caller has seen the failure it is already "
-        "there. Null means that the failure was not a coordination refusal, which is the "
-        "common case and not an error. Reading clears the slot.",
+        " Collects the typed reason why the last chat send to `provider_id` was refused. "
+        "The failed `send_chat_message` already carries it: its error of the kind "
+        "\"refused\" holds this record, from which the choices offered after a refusal "
+        "(wait, use the cloud model, cancel the render) learn what happened. This take gives "
+        "the same record to a caller that kept only the error's sentence. The record is "
+        "stored before the refusal propagates, so by the time the caller has seen the failure "
+        "it is already there. Null means that the failure was not a coordination refusal, "
+        "which is the common case and not an error. Reading clears the slot.",
         {"provider_id", managed("manager")}),
     routed<&gpu_take_render_refusal>(
         249, "gpu_take_render_refusal", Mode::Async,
