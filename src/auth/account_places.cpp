@@ -6,7 +6,8 @@
 namespace tolvane::auth {
 
 AccountPlaces application_places() {
-    return {paths::app_data_dir(), system_clock(), &own_thread_executor()};
+    return {paths::app_data_dir(), system_clock(),
+            BackgroundRefresh{own_thread_executor(), system_waitable_clock()}};
 }
 
 }  // namespace tolvane::auth

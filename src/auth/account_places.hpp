@@ -2,25 +2,30 @@
 // Where the account's pair is kept, the clock its expiries and pauses are
 // read on, and where the background refresh runs, handed to every account
 // flow (the commands and the set-up hook use application_places(); tests
-// bind a temporary folder and a manual clock).
+// bind a temporary folder and a manual or virtual clock).
 
-#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "infra/clock.hpp"
 #include "infra/executor.hpp"
+#include "infra/waitable_clock.hpp"
 
 namespace tolvane::auth {
+
+// Where the background refresh runs, and the clock its waits go by, which
+// reads the same time as the flows' clock.
+struct BackgroundRefresh {
+    Executor& executor;
+    const WaitableClock& clock;
+};
 
 struct AccountPlaces {
     std::filesystem::path app_dir;
     const Clock& clock;
-    // Runs the background refresh that sign-in and registration start; a flow
+    // For the background refresh that sign-in and registration start; a flow
     // given none (run on its own, as in a test) starts no loop.
-    Executor* background = nullptr;
-    // The longest real pause between two readings of `clock` in the background
-    // refresh's waits (see cancellation_token.hpp).
-    std::chrono::milliseconds clock_reading_interval{1000};
+    std::optional<BackgroundRefresh> background;
 };
 
 // The application directory, the real clock and a thread of its own for the loop.

@@ -35,8 +35,8 @@ Clock::Instant deadline_after(const Clock& clock, std::uint64_t wait_s) {
 }
 
 bool cancelled_before(const LoopRun& run, Clock::Instant deadline) {
-    return run.token.wait_until(deadline, run.places.clock, run.places.clock_reading_interval) ==
-           WaitEnd::Cancelled;
+    // Only places with a background start a run.
+    return run.token.wait_until(deadline, run.places.background->clock) == WaitEnd::Cancelled;
 }
 
 // Seconds until refresh_lead_s before the access token expires; 0 when that
@@ -133,14 +133,14 @@ void refresh_supervisor(const LoopRun& run) {
 }  // namespace
 
 void spawn_refresh_loop(AuthState& state, const AccountPlaces& places) {
-    if (places.background == nullptr) return;
+    if (!places.background) return;
     bool running = false;
     if (!state.refresh_loop_running.compare_exchange_strong(running, true)) {
         auth_log("DEBUG", "REFRESH_LOOP_SKIP_DUPLICATE",
                  "refresh loop already running, skipping spawn");
         return;
     }
-    places.background->post(
+    places.background->executor.post(
         [run = LoopRun{state, places, CancellationToken()}] { refresh_supervisor(run); });
 }
 

@@ -16,8 +16,8 @@
 // application start can start a new loop.
 //
 // Errors: none reach the caller. Threads: spawn from any thread; the loop
-// runs on `places.background` and waits on `places.clock`. `state` and the
-// clock must outlive the loop (the application's live until the process
+// runs on `places.background`'s executor and waits on its clock. `state` and
+// the clocks must outlive the loop (the application's live until the process
 // ends).
 
 #include <array>
@@ -35,7 +35,7 @@ inline constexpr std::chrono::seconds REFRESH_RESTART_DELAY{60};
 
 // Starts the supervisor with a new token on `places.background` unless a loop
 // runs already (DEBUG "refresh loop already running, skipping spawn"). Places
-// without a background executor start nothing.
+// without a background start nothing.
 void spawn_refresh_loop(AuthState& state, const AccountPlaces& places);
 
 }  // namespace tolvane::auth

@@ -3,14 +3,12 @@
 // Cancelling any copy wakes every waiter on every copy at once; dropping
 // copies never cancels. A token cannot be un-cancelled.
 //
-// Waits read time on an injected Clock. A clock other than the real one
-// moves without telling anybody, so a wait reads it again at least every
-// `reading_interval` of real time; a cancellation is seen at once whatever
-// the interval.
+// Waits read time on an injected WaitableClock, which says when it moves:
+// an advance of a virtual clock ends a wait whose deadline it reaches at
+// once, and a cancellation is seen at once.
 //
 // Errors: none. Threads: any; every copy may be used from any thread.
 
-#include <chrono>
 #include <memory>
 
 #include "infra/clock.hpp"
@@ -30,10 +28,6 @@ public:
     // Blocks until the token is cancelled or `clock` reaches `deadline`,
     // whichever comes first; a token already cancelled wins over a deadline
     // already reached. Instant::max() waits until cancelled.
-    WaitEnd wait_until(Clock::Instant deadline, const Clock& clock,
-                       std::chrono::nanoseconds reading_interval) const;
-    // The same on a clock that says when it moves: no reading interval, an
-    // advance of a virtual clock ends the wait at once.
     WaitEnd wait_until(Clock::Instant deadline, const WaitableClock& clock) const;
 
 private:

@@ -1,4 +1,4 @@
-// The background refresh against the cloud stand-in on a manual clock: when
+// The background refresh against the cloud stand-in on a virtual clock: when
 // it refreshes, how it backs off, what ends it for good, the once-per-process
 // guard, and the supervisor's restart after a fault.
 
@@ -36,8 +36,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view EMAIL = "ann@example.org";
 constexpr std::string_view PASSWORD = "pw-12345678";
 constexpr auto REAL_BOUND = 10s;
-// Long enough for a loop that reads the clock every millisecond to act on a move.
-constexpr auto SETTLE = 30ms;
 
 const std::string SCHEDULED = "next refresh scheduled event=REFRESH_SCHEDULED";
 const std::string CANCELLED = "task cancelled event=REFRESH_LOOP_CANCELLED";
@@ -88,7 +86,9 @@ struct RefreshLoopTest : ::testing::Test {
     }
 
     // With a thread for the loop, as the application gives sign-in.
-    AccountPlaces places() const { return {app.path(), clock, &own_thread_executor(), 1ms}; }
+    AccountPlaces places() const {
+        return {app.path(), clock, BackgroundRefresh{own_thread_executor(), clock}};
+    }
     // Without one: the flow starts no loop.
     AccountPlaces quiet_places() const { return {app.path(), clock}; }
 
@@ -152,7 +152,7 @@ struct RefreshLoopTest : ::testing::Test {
                 .status = status, .body = R"({"error":{"message":"no"}})", .count = count});
     }
 
-    ManualClock clock;
+    VirtualClock clock;
     std::atomic<Fault> throw_at_refresh{Fault::None};
     tolvane::testing::TempDir app;
     tolvane::testing::CapturedLog log_stream{"off,auth=debug"};
@@ -168,8 +168,10 @@ TEST_F(RefreshLoopTest, SleepsUntilTheLeadBeforeExpiryThenRefreshes) {
     const std::string scheduled = SCHEDULED + " user_id=" + user->id + " sleep_seconds=3540";
     ASSERT_TRUE(logged_times(scheduled, 1)) << log_stream.text();
 
+    // Parked on its wait, the loop cannot act until the clock reaches the deadline.
+    clock.wait_for_waiters(1);
     clock.advance(3539s);
-    std::this_thread::sleep_for(SETTLE);
+    EXPECT_EQ(clock.waiters(), 1U) << "woke before the lead";
     EXPECT_EQ(refresh_requests(), 0U) << "refreshed before the lead";
     clock.advance(1s);
     ASSERT_TRUE(eventually([&] { return refresh_requests() == 1; }));
@@ -337,7 +339,9 @@ TEST_F(RefreshLoopTest, ASecondStartWhileRunningStartsNothing) {
     ASSERT_TRUE(login().has_value());
     spawn();
     ASSERT_TRUE(logged_times(SKIPPED, 2));
-    std::this_thread::sleep_for(SETTLE);
+    // A skipped start posts nothing: the one loop is all that waits.
+    clock.wait_for_waiters(1);
+    EXPECT_EQ(clock.waiters(), 1U);
     EXPECT_EQ(log_count(SCHEDULED), 1U) << log_stream.text();
 }
 
@@ -354,8 +358,9 @@ TEST_P(AFault, IsLoggedAndAFreshRunStartsAMinuteLater) {
         << log_stream.text();
     EXPECT_TRUE(state->refresh_loop_running.load());
 
+    clock.wait_for_waiters(1);
     clock.advance(59s);
-    std::this_thread::sleep_for(SETTLE);
+    EXPECT_EQ(clock.waiters(), 1U) << "restarted early";
     EXPECT_EQ(log_count(SCHEDULED), 0U) << "restarted early";
     clock.advance(1s);
     // The new run reads the pair the aborted one stored, a minute older now.
@@ -377,8 +382,9 @@ TEST_F(RefreshLoopTest, ASignOutDuringTheRestartWaitEndsTheSupervisor) {
     ASSERT_TRUE(logged_times(PANIC, 1));
     sign_out_now();
     ASSERT_TRUE(loop_ended());
+    // The supervisor has returned, so nothing is left to wake.
+    EXPECT_EQ(clock.waiters(), 0U);
     clock.advance(60s);
-    std::this_thread::sleep_for(SETTLE);
     EXPECT_EQ(log_count(SCHEDULED), 0U);
     EXPECT_EQ(log_count(NO_TOKENS), 0U);
 }

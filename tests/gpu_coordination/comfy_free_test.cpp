@@ -327,8 +327,11 @@ TEST_F(ComfyFreeTest, AnEvictionStillRunningAfter30SecondsIsAbandoned) {
         evict_comfy_models(m_state, {.base_url = base(), .timeouts = SHORT}, m_clock, m_executor);
     });
     while (requests().empty() || requests().back() != "POST /free") std::this_thread::yield();
+    // Parked on its budget, the eviction cannot end until the clock reaches it.
+    m_clock.wait_for_waiters(1);
     m_clock.advance(30s - 1ms);
-    EXPECT_EQ(running.wait_for(50ms), std::future_status::timeout);
+    EXPECT_EQ(m_clock.waiters(), 1U) << "ended before its budget";
+    EXPECT_EQ(running.wait_for(0ms), std::future_status::timeout);
     m_clock.advance(1ms);
     running.get();
     const auto outcome = m_state.take_eviction_outcome(RemoteService::Comfy);

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <future>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "infra/cancellation_token.hpp"
@@ -17,17 +16,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto READING = 1ms;
 // Long enough that a waiter which missed the cancel fails the test.
 constexpr auto ANSWER_BOUND = 5s;
 
 TEST(CancellationToken, ACancelOnAnyCopyWakesEveryWaiterOnEveryCopy) {
-    const ManualClock clock;
+    const VirtualClock clock;
     const CancellationToken token;
     std::vector<std::future<WaitEnd>> waiters;
     for (int i = 0; i < 3; ++i) {
         waiters.push_back(std::async(std::launch::async, [copy = token, &clock] {
-            return copy.wait_until(Clock::Instant::max(), clock, 1h);
+            return copy.wait_until(Clock::Instant::max(), clock);
         }));
     }
     std::optional<CancellationToken> other(token);
@@ -47,24 +45,24 @@ TEST(CancellationToken, DroppingACopyNeverCancels) {
 }
 
 TEST(CancellationToken, TheDeadlineIsReadOnTheInjectedClock) {
-    ManualClock clock;
+    VirtualClock clock;
     const CancellationToken token;
     const Clock::Instant deadline = clock.monotonic_now() + 3600s;
-    auto waiter =
-        std::async(std::launch::async, [&] { return token.wait_until(deadline, clock, READING); });
+    auto waiter = std::async(std::launch::async, [&] { return token.wait_until(deadline, clock); });
+    clock.wait_for_waiters(1);
     clock.advance(3599s);
-    EXPECT_EQ(waiter.wait_for(20ms), std::future_status::timeout) << "ended before its deadline";
+    EXPECT_EQ(clock.waiters(), 1U) << "ended before its deadline";
     clock.advance(1s);
     ASSERT_EQ(waiter.wait_for(ANSWER_BOUND), std::future_status::ready);
     EXPECT_EQ(waiter.get(), WaitEnd::Elapsed);
 }
 
 TEST(CancellationToken, ACancelledTokenWinsOverAPassedDeadline) {
-    const ManualClock clock;
+    const VirtualClock clock;
     const CancellationToken token;
-    EXPECT_EQ(token.wait_until(clock.monotonic_now(), clock, READING), WaitEnd::Elapsed);
+    EXPECT_EQ(token.wait_until(clock.monotonic_now(), clock), WaitEnd::Elapsed);
     token.cancel();
-    EXPECT_EQ(token.wait_until(clock.monotonic_now(), clock, READING), WaitEnd::Cancelled);
+    EXPECT_EQ(token.wait_until(clock.monotonic_now(), clock), WaitEnd::Cancelled);
 }
 
 }  // namespace
