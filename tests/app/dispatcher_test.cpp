@@ -118,6 +118,29 @@ TEST(Dispatcher, CommandsWaitingForAPeerLeaveThePoolFree) {
     for (const PendingReply& pending : waiting) EXPECT_EQ(pending.wait().count, 1);
 }
 
+// The endpoint test as the interface calls it: the models a provider lists,
+// or why it could not be asked.
+TEST(Dispatcher, TestModelProviderAnswersTheModelsOrWhyNot) {
+    DispatchHarness harness;
+    LoopbackHttpServer answering([](const LoopbackRequest&) {
+        return LoopbackReply{.body = R"({"data":[{"id":"m-2"},{"id":"m-1"}]})"};
+    });
+    const Reply listed = harness.call("test_model_provider",
+                                      nlohmann::json{{"baseUrl", answering.url("/v1")}}.dump());
+    ASSERT_TRUE(listed.ok) << listed.text;
+    EXPECT_EQ(listed.text, R"(["m-2","m-1"])");
+    ASSERT_EQ(answering.requests().size(), 1U);
+    EXPECT_EQ(answering.requests()[0].target, "/v1/models");
+
+    const std::string nobody =
+        "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::unused_port()) + "/v1";
+    const Reply unreached =
+        harness.call("test_model_provider", nlohmann::json{{"baseUrl", nobody}}.dump());
+    EXPECT_FALSE(unreached.ok);
+    EXPECT_EQ(unreached.count, 1);
+    EXPECT_EQ(unreached.text.rfind("Cannot reach the model endpoint: ", 0), 0U) << unreached.text;
+}
+
 // The cloud endpoint's test command, as the interface calls it, against the
 // cloud stand-in: the picture's bytes as a JSON array of numbers, or the
 // exchange's own sentence.
