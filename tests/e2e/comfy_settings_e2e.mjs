@@ -61,9 +61,10 @@ async function journey(session, address) {
   await until("the ComfyUI card", async () => /ComfyUI \(beta\)/.test(await text()) && /Figure-count check/.test(await text()));
   const fresh = await text();
   assert.match(fresh, /Needs the toggle on and a reachable address — otherwise shots keep using Tolvane Cloud\./);
-  // A fresh machine has no detector models: the figure-count card offers their download, or,
-  // in a build given no detector digests to verify a download against (the test build), says so.
-  await until("the figure-count download or why there is none", async () => /Download models \(~350 MB\)|The figure-count check is not available in this build/.test(await text()));
+  // The test build is given no detector digests to verify a download against: the
+  // figure-count card says so and offers no download.
+  await until("why the figure-count card offers no download", async () => /The figure-count check is not available in this build/.test(await text()));
+  assert.doesNotMatch(await text(), /Download models \(~350 MB\)/);
 
   // The field starts at the default local address; the stand-in's replaces it and is
   // tested as typed, before it is saved.
