@@ -1,7 +1,9 @@
-// The ComfyUI settings in the real window against the image server stand-in: enter and
-// test the instance's address, save it, list the instance's models in the create form,
-// import a workflow file and find it in the library.
-//   node comfy_settings_e2e.mjs <program> <artefact folder> <workflow file>
+// The ComfyUI settings in the real window against the image server stand-in: install the
+// figure-count models, enter and test the instance's address, save it, list the instance's
+// models in the create form, import a workflow file and find it in the library. The window is
+// the application built with the detector pins of the model store the cloud stand-in serves;
+// the stand-ins are the test build's.
+//   node comfy_settings_e2e.mjs <program> <artefact folder> <workflow file> <pinned program> <model store>
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
@@ -9,7 +11,7 @@ import assert from "node:assert/strict";
 import { Harness, until } from "./webdriver_harness.mjs";
 import { openSession, press, startCloudStandin, startComfyStandin } from "./window_session.mjs";
 
-const [program, artefacts, workflowFile] = process.argv.slice(2);
+const [program, artefacts, workflowFile, pinnedProgram, modelStore] = process.argv.slice(2);
 const harness = new Harness("tolvane-comfy-");
 
 // The control labelled `label`: a select's options, or a field's value.
@@ -24,12 +26,12 @@ const options = (session, label) => labelled(session, label, "options");
 
 async function main() {
   const env = harness.env;
-  await startCloudStandin(harness, program, env);
+  await startCloudStandin(harness, program, env, ["--files", modelStore]);
   const comfy = await startComfyStandin(harness, program);
   const xvfb = await harness.startDisplay();
   const { driver, call } = await harness.startDriver();
   mkdirSync(artefacts, { recursive: true });
-  const session = await openSession(call, program, artefacts);
+  const session = await openSession(call, pinnedProgram, artefacts);
   try {
     await journey(session, comfy.address);
   } catch (error) {
@@ -61,10 +63,15 @@ async function journey(session, address) {
   await until("the ComfyUI card", async () => /ComfyUI \(beta\)/.test(await text()) && /Figure-count check/.test(await text()));
   const fresh = await text();
   assert.match(fresh, /Needs the toggle on and a reachable address — otherwise shots keep using Tolvane Cloud\./);
-  // The test build is given no detector digests to verify a download against: the
-  // figure-count card says so and offers no download.
-  await until("why the figure-count card offers no download", async () => /The figure-count check is not available in this build/.test(await text()));
-  assert.doesNotMatch(await text(), /Download models \(~350 MB\)/);
+  // A fresh machine has no detector models: the card offers them, and the download installs
+  // both files, verified against the build's digests, and switches the check on.
+  await until("the figure-count download", async () => /Download models \(~350 MB\)/.test(await text()));
+  assert.doesNotMatch(fresh, /not available in this build/);
+  await press(session, "Download models (~350 MB)");
+  await until("the figure-count models installed", async () => /Models installed \(\d+ MB\)/.test(await text()) && /Re-roll drafts with the wrong figure count/.test(await text()), { timeoutMs: 60000 });
+  const { ok: figcount } = await invoke("figcount_status", {});
+  assert.equal(figcount.installed, true);
+  assert.equal(figcount.enabled, true);
 
   // The field starts at the default local address; the stand-in's replaces it and is
   // tested as typed, before it is saved.
