@@ -32,6 +32,44 @@ std::size_t space_length_at(std::string_view text, std::size_t offset, SpaceSet 
     }
 }
 
+namespace {
+
+bool is_ascii(char byte) {
+    return static_cast<unsigned char>(byte) < 0x80;
+}
+
+bool is_ascii_space(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Where the kept text ends, found from the back. Every character of the sets
+// beyond ASCII is made of bytes of 0x80 and above, so an ASCII byte is never
+// inside one: a forward scan is aligned at each of them, and only a run of
+// non-ASCII bytes needs the scan that the front of the text gets.
+std::size_t kept_end(std::string_view text, std::size_t begin, SpaceSet set) {
+    std::size_t end = text.size();
+    while (true) {
+        while (end > begin && is_ascii_space(text[end - 1])) --end;
+        if (end == begin || is_ascii(text[end - 1])) return end;
+        std::size_t run = end;
+        while (run > begin && !is_ascii(text[run - 1])) --run;
+        const std::string_view scanned = text.substr(0, end);
+        std::size_t kept = run;
+        for (std::size_t at = run; at < end;) {
+            const std::size_t length = space_length_at(scanned, at, set);
+            if (length == 0) {
+                kept = ++at;
+            } else {
+                at += length;
+            }
+        }
+        if (kept > run) return kept;
+        end = run;
+    }
+}
+
+}  // namespace
+
 std::string_view trim_unicode_space(std::string_view text, SpaceSet set) {
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -39,16 +77,7 @@ std::string_view trim_unicode_space(std::string_view text, SpaceSet set) {
         if (length == 0) break;
         begin += length;
     }
-    std::size_t end = begin;
-    for (std::size_t at = begin; at < text.size();) {
-        const std::size_t length = space_length_at(text, at, set);
-        if (length == 0) {
-            end = ++at;
-        } else {
-            at += length;
-        }
-    }
-    return text.substr(begin, end - begin);
+    return text.substr(begin, kept_end(text, begin, set) - begin);
 }
 
 bool is_blank(std::string_view text) {

@@ -35,6 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A character whose last bytes look like nothing in the table stays whole.
         TrimCase{"multibyte_text_at_the_end", " \xC3\xA9", SpaceSet::WhiteSpace, "\xC3\xA9"},
         TrimCase{"bytes_that_are_not_utf8", " \xFF ", SpaceSet::WhiteSpace, "\xFF"},
+        // Spaces of both kinds in turn at the end, and wide spaces after a
+        // character that is not one.
+        TrimCase{"mixed_spaces_at_the_end", "a \xC2\xA0\t\xE3\x80\x80 ", SpaceSet::WhiteSpace, "a"},
+        TrimCase{"wide_space_after_wide_letter", "\xC3\xA9\xE2\x80\x8A\xC2\xA0",
+                 SpaceSet::WhiteSpace, "\xC3\xA9"},
+        // A lead byte with nothing after it, then a space that is whole.
+        TrimCase{"broken_lead_before_a_space", "x\xE2\xC2\xA0", SpaceSet::WhiteSpace, "x\xE2"},
+        TrimCase{"cut_space_at_the_end", "x\xE3\x80", SpaceSet::WhiteSpace, "x\xE3\x80"},
         TrimCase{"only_spaces", " \xC2\xA0 ", SpaceSet::WhiteSpace, ""},
         TrimCase{"empty", "", SpaceSet::WhiteSpace, ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
