@@ -29,15 +29,16 @@
 
 #include <fmt/format.h>
 
+#include "audio/audio_db.hpp"
 #include "audio/ffmpeg_run.hpp"
 #include "export_audio/audiobook_export.hpp"
 #include "export_audio/ffmetadata.hpp"
 #include "export_audio/wav_concat.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
-#include "project/project_db.hpp"
 #include "project/projects.hpp"
 #include "support/run_by_hand.hpp"
+#include "support/run_once.hpp"
 
 namespace {
 
@@ -96,7 +97,7 @@ struct Setup {
         ::setenv("TMPDIR", dir.c_str(), 1);
         project_id = project::create_project("Bench", "user-1").value().id;
         fs::create_directories(paths::project_audio_dir(project_id));
-        auto db = project::open_project_db(project_id).value();
+        auto db = tolvane::audio::open_audio_db(project_id).value();
         std::ofstream list(dir / "list.txt");
         std::vector<ChapterMark> chapters;
         for (int i = 0; i < FILES; ++i) {
@@ -147,7 +148,7 @@ void timed(benchmark::internal::Benchmark* bench, int repetitions) {
     bench->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)
-        ->Repetitions(repetitions)
+        ->Repetitions(tolvane::bench::whole_runs_or_once(repetitions))
         ->ComputeStatistics(
             "min", [](const std::vector<double>& runs) { return *std::ranges::min_element(runs); });
 }

@@ -30,12 +30,13 @@
 #include "export_video/video_options.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
-#include "project/project_db.hpp"
 #include "project/projects.hpp"
 #include "storyboard/media_files.hpp"
+#include "storyboard/storyboard_db.hpp"
 #include "support/bench_data_dir.hpp"
 #include "support/children_cpu.hpp"
 #include "support/run_by_hand.hpp"
+#include "support/run_once.hpp"
 #include "wav/wav_writer.hpp"
 
 namespace {
@@ -63,7 +64,7 @@ void whole_runs(benchmark::internal::Benchmark* bench) {
         ->UseRealTime()
         ->MeasureProcessCPUTime()
         ->Iterations(1)
-        ->Repetitions(5)
+        ->Repetitions(bench::whole_runs_or_once(5))
         ->ComputeStatistics(
             "min", [](const std::vector<double>& runs) { return *std::ranges::min_element(runs); });
 }
@@ -73,7 +74,7 @@ struct Setup {
     Setup() {
         (void)bench::bench_data_dir();
         project_id = project::create_project("Animatic", "bench").value().id;
-        auto db = project::open_project_db(project_id).value();
+        auto db = storyboard::open_storyboard_db(project_id).value();
         const fs::path audio_dir = paths::project_audio_dir(project_id);
         fs::create_directories(audio_dir);
         fs::create_directories(dir);
@@ -82,15 +83,17 @@ struct Setup {
         for (int i = 0; i < SHOTS; ++i) {
             const std::string n = std::to_string(i);
             const std::string shot_id = "shot-" + n;
-            (void)db.execute(
-                "INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
-                "end_paragraph_id, created_at, updated_at) VALUES (?1, ?2, 'a.md', 'p', 'p', "
-                "'x', 'x')",
-                shot_id, project_id);
-            (void)db.execute(
-                "INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, "
-                "image_path, created_at) VALUES (?1, ?2, ?3, 'rendered', 'still.png', 'x')",
-                "gen-" + n, shot_id, project_id);
+            db.execute(
+                  "INSERT INTO storyboard_shots (id, project_id, file_path, start_paragraph_id, "
+                  "end_paragraph_id, created_at, updated_at) VALUES (?1, ?2, 'a.md', 'p', 'p', "
+                  "'x', 'x')",
+                  shot_id, project_id)
+                .value();
+            db.execute(
+                  "INSERT INTO storyboard_shot_generations (id, shot_id, project_id, status, "
+                  "image_path, created_at) VALUES (?1, ?2, ?3, 'rendered', 'still.png', 'x')",
+                  "gen-" + n, shot_id, project_id)
+                .value();
             const fs::path still = storyboard::shot_images_dir(project_id) / shot_id / "still.png";
             fs::create_directories(still.parent_path());
             const std::string hue = std::to_string(i * 9 % 360);

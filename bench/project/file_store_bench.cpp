@@ -18,7 +18,6 @@
 #include "project/dirty_timestamps.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
-#include "project/project_db.hpp"
 #include "project/projects.hpp"
 #include "project/sidecar_path.hpp"
 
@@ -69,16 +68,12 @@ public:
         std::string pattern = (fs::temp_directory_path() / "tolvane-files-bench-XXXXXX").string();
         m_data = ::mkdtemp(pattern.data());
         ::setenv("TOLVANE_DATA_DIR", m_data.c_str(), 1);
-        fs::create_directories(m_data / "projects" / ID);
-        if (!tolvane::project::init_project_db(ID)) std::abort();
-        const std::string created = "2025-01-01T00:00:00+00:00";
-        if (!tolvane::project::save_project_metadata({.id = ID,
-                                                      .user_id = "bench",
-                                                      .name = "Bench",
-                                                      .created_at = created,
-                                                      .updated_at = created})) {
+        auto created = tolvane::project::create_project("Bench", "bench");
+        if (!created) {
+            std::fprintf(stderr, "create_project failed: %s\n", created.error().message.c_str());
             std::abort();
         }
+        m_id = created->id;
         int document = 0;
         for (int folder = 0; folder < FOLDERS; ++folder) {
             for (int sub = 0; sub < SUBFOLDERS; ++sub) {
@@ -86,8 +81,8 @@ public:
                     const std::string path =
                         fmt::format("part{:02}/chapter{:02}/scene{:02}.md", folder, sub, doc);
                     const std::string markdown = markdown_of(document, 0);
-                    write_text(m_data / "projects" / ID / path, markdown);
-                    write_text(files::sidecar_json_path(ID, path), sidecar_of(0));
+                    write_text(m_data / "projects" / m_id / path, markdown);
+                    write_text(files::sidecar_json_path(m_id, path), sidecar_of(0));
                     m_documents.push_back(path);
                 }
             }
@@ -95,11 +90,12 @@ public:
     }
     ~LargeProject() { fs::remove_all(m_data); }
 
-    static constexpr const char* ID = "bench-project";
+    const std::string& id() const { return m_id; }
     const std::vector<std::string>& documents() const { return m_documents; }
 
 private:
     fs::path m_data;
+    std::string m_id;
     std::vector<std::string> m_documents;
 };
 
@@ -111,7 +107,7 @@ const LargeProject& project() {
 void build_file_tree(benchmark::State& state) {
     const LargeProject& large = project();
     for (auto _ : state) {
-        auto tree = files::build_file_tree(large.ID);
+        auto tree = files::build_file_tree(large.id());
         if (!tree || tree->size() != 2220) state.SkipWithError("unexpected tree");
         benchmark::DoNotOptimize(tree);
     }
@@ -123,7 +119,7 @@ void get_file_content_with_json(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string& path = large.documents()[next++ % large.documents().size()];
-        auto read = tolvane::project::tiptap::get_file_content_with_json(large.ID, path);
+        auto read = tolvane::project::tiptap::get_file_content_with_json(large.id(), path);
         if (!read || !read->has_json) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(read);
     }
@@ -145,7 +141,7 @@ void save_file_with_dual_format(benchmark::State& state) {
         const std::string markdown = markdown_of(static_cast<int>(next), ++extra_words);
         const std::string json = sidecar_of(extra_words);
         state.ResumeTiming();
-        auto saved = files::save_file_with_dual_format(large.ID, path, json, markdown, activity);
+        auto saved = files::save_file_with_dual_format(large.id(), path, json, markdown, activity);
         if (!saved) state.SkipWithError(saved.error().message.c_str());
     }
 }

@@ -14,22 +14,24 @@
 
 #include "infra/paths.hpp"
 #include "infra/sqlite.hpp"
-#include "infra/uuid.hpp"
 #include "project/project_db.hpp"
+#include "project/projects.hpp"
 #include "support/bench_data_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tolvane::project::init_project_db;
 using tolvane::project::open_project_db;
 
+// A project as the application creates it: its folder, metadata and new database.
 std::string new_project() {
-    const fs::path& data = tolvane::bench::bench_data_dir().path();
-    std::string id = tolvane::uuid_v4();
-    fs::create_directories(data / "projects" / id);
-    if (!init_project_db(id)) std::abort();
-    return id;
+    (void)tolvane::bench::bench_data_dir();
+    auto created = tolvane::project::create_project("Bench", "bench");
+    if (!created) {
+        std::fprintf(stderr, "create_project failed: %s\n", created.error().message.c_str());
+        std::abort();
+    }
+    return created->id;
 }
 
 void open_current(benchmark::State& state) {
