@@ -1,6 +1,7 @@
 // The knowledge base's command table. The database commands run on the
-// calling thread; the indexer's run on threads of their own (the abort on
-// the async pool) and move their work on to the blocking pool.
+// calling thread but the search, which runs on the blocking pool; the
+// indexer's run on threads of their own (the abort on the async pool) and
+// move their work on to the blocking pool.
 
 #include "knowledge/commands.hpp"
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/on_blocking_pool.hpp"
 #include "command/routed.hpp"
 #include "command/size_value.hpp"
 #include "infra/log.hpp"
@@ -27,13 +29,19 @@ using command::SizeValue;
 using embedding::EmbeddingLoader;
 using embedding::EmbeddingState;
 
-TextResult<std::vector<SearchResult>> knowledge_search(std::string_view project_id,
-                                                       std::vector<float> query_embedding,
-                                                       std::optional<std::string> source_type,
-                                                       std::optional<SizeValue> top_k) {
-    auto db = TRY(as_text(open_knowledge_db(project_id)));
-    return as_text(
-        search_similar(db, query_embedding, top_k ? top_k->value : DEFAULT_TOP_K, source_type));
+// The search maps the whole vector file, whose size grows with the knowledge
+// base: it runs on the blocking pool.
+command::Deferred<TextResult<std::vector<SearchResult>>> knowledge_search(
+    std::string_view project_id, std::vector<float> query_embedding,
+    std::optional<std::string> source_type, std::optional<SizeValue> top_k, Runtime& runtime) {
+    return command::on_blocking_pool(
+        runtime,
+        [project = std::string(project_id), query = std::move(query_embedding),
+         source_type = std::move(source_type),
+         top_k = top_k ? top_k->value : DEFAULT_TOP_K]() -> TextResult<std::vector<SearchResult>> {
+            auto db = TRY(as_text(open_knowledge_db(project)));
+            return as_text(search_similar(db, query, top_k, source_type));
+        });
 }
 
 TextResult<void> knowledge_delete_source(std::string_view project_id, std::string_view source_type,
@@ -88,8 +96,9 @@ constexpr command::Command COMMANDS[] = {
         220, "abort_indexing", Mode::Async,
         " Abort any in-flight indexing at the next chunk/file boundary. Safe to call anytime.",
         {managed("state")}),
-    routed<&knowledge_search>(221, "knowledge_search", Mode::Sync, "",
-                              {"project_id", "query_embedding", "source_type", "top_k"}),
+    routed<&knowledge_search>(
+        221, "knowledge_search", Mode::Async, "",
+        {"project_id", "query_embedding", "source_type", "top_k", managed("runtime")}),
     routed<&knowledge_delete_source>(222, "knowledge_delete_source", Mode::Sync, "",
                                      {"project_id", "source_type", "source_id"}),
     routed<&knowledge_stats>(223, "knowledge_stats", Mode::Sync, "", {"project_id"}),

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "command/on_blocking_pool.hpp"
 #include "command/routed.hpp"
 #include "infra/paths.hpp"
 #include "infra/utf8.hpp"
@@ -77,9 +78,24 @@ Result<ProjectUiState> save_tree_state(string_view project_id,
 Result<ProjectSettings> save_project_settings(const SaveProjectSettingsInput& input) {
     return project::save_project_settings(input);
 }
-// As list_project_files: never fails, fallible on the interface.
-TextResult<WritingStats> get_writing_stats(DirtyTimestamps& dirty) {
-    return project::get_writing_stats(dirty);
+// The dashboard's reads below read every project's files (the list, the
+// statistics) or are sent once for every project (the settings), so each runs
+// on the blocking pool and the window's thread only passes it on.
+command::Deferred<KindedResult<std::vector<Project>>> list_projects(Runtime& runtime) {
+    return command::on_blocking_pool(runtime, [] { return project::list_projects(); });
+}
+// As list_project_files: never fails, fallible on the interface. The bumps are
+// flushed first, on the async pool.
+command::Deferred<TextResult<WritingStats>> get_writing_stats(DirtyTimestamps& dirty,
+                                                              Runtime& runtime) {
+    dirty.flush_all();
+    return command::on_blocking_pool(
+        runtime, [] { return TextResult<WritingStats>(project::read_writing_stats()); });
+}
+command::Deferred<Result<std::optional<ProjectSettings>>> get_project_settings(
+    string_view project_id, Runtime& runtime) {
+    return command::on_blocking_pool(
+        runtime, [id = string(project_id)] { return project::load_project_settings(id); });
 }
 // The absolute path of a project file; the file need not exist. Only a path is
 // built, so the storyboard may name its media folder under ".studio" (which the
@@ -141,8 +157,8 @@ constexpr command::Command COMMANDS[] = {
     routed<&create_project>(2, "create_project", Mode::Sync,
                             " Creates a new project with the given name and user_id",
                             {"name", "user_id"}),
-    routed<&project::list_projects>(3, "list_projects", Mode::Sync,
-                                    " Lists all projects on this device", {}),
+    routed<&list_projects>(3, "list_projects", Mode::Async, " Lists all projects on this device",
+                           {managed("runtime")}),
     routed<&project::read_project_metadata>(4, "get_project", Mode::Sync,
                                             " Gets a single project by ID", {"project_id"},
                                             ErrorRoad::DisplayText),
@@ -222,9 +238,8 @@ constexpr command::Command COMMANDS[] = {
     routed<&save_project_settings>(49, "save_project_settings", Mode::Sync,
                                    " Save or update project settings (from wizard or settings UI)",
                                    {"input"}, ErrorRoad::DisplayText),
-    routed<&project::load_project_settings>(50, "get_project_settings", Mode::Sync,
-                                            " Get project settings", {"project_id"},
-                                            ErrorRoad::DisplayText),
+    routed<&get_project_settings>(50, "get_project_settings", Mode::Async, " Get project settings",
+                                  {"project_id", managed("runtime")}, ErrorRoad::DisplayText),
     routed<&project::delete_project_settings>(51, "delete_project_settings", Mode::Sync,
                                               " Delete project settings", {"project_id"},
                                               ErrorRoad::DisplayText),
@@ -306,11 +321,11 @@ constexpr command::Command COMMANDS[] = {
         " Reorder chapters for export. Accepts file_paths in the desired order.",
         {"project_id", "file_paths"}),
     routed<&get_writing_stats>(
-        236, "get_writing_stats", Mode::Sync,
+        236, "get_writing_stats", Mode::Async,
         " Returns aggregated writing activity stats across all projects for the dashboard.\n "
         "Flushes pending project.updated_at bumps before reading metadata so the result is "
         "current.\n It opens the database of every project once per call.",
-        {managed("dirty")}),
+        {managed("dirty"), managed("runtime")}),
 };
 
 }  // namespace

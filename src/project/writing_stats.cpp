@@ -131,7 +131,10 @@ std::vector<DailyWordCount> seven_days(const Clock& clock,
 
 WritingStats get_writing_stats(DirtyTimestamps& dirty, const Clock& clock) {
     dirty.flush_all();
+    return read_writing_stats(clock);
+}
 
+WritingStats read_writing_stats(const Clock& clock) {
     std::error_code error;
     fs::directory_iterator entry(paths::projects_dir(), error);
     if (error) return {.daily_word_counts = seven_days(clock, {})};

@@ -49,5 +49,8 @@ BOOST_DESCRIBE_STRUCT(WritingStats, (),
 // Flushes `dirty` first so that throttled activity bumps count for
 // last_edited_at. Dates are local to the process's time zone, read from `clock`.
 WritingStats get_writing_stats(DirtyTimestamps& dirty, const Clock& clock = system_clock());
+// The same without the flush: it opens every project's database, so it is
+// what the command runs off the window's thread.
+WritingStats read_writing_stats(const Clock& clock = system_clock());
 
 }  // namespace tolvane::project

@@ -271,6 +271,9 @@ TEST_F(Routing, UnmanagedStateIsRefused) {
     dispatcher.dispatch(command::CommandRequest{
         "get_writing_stats", "{}",
         command::Responder(std::make_unique<testing::RecordingChannel>(reply, mutex, ready))});
+    // The command answers from the async pool.
+    std::unique_lock lock(*mutex);
+    ready->wait(lock, [&] { return reply->count > 0; });
     EXPECT_FALSE(reply->ok);
     EXPECT_EQ(reply->text, "state `dirty` of command `get_writing_stats` is not managed");
 }

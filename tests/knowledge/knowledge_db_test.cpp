@@ -5,14 +5,19 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <expected>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "infra/json/codec.hpp"
+#include "infra/managed_state.hpp"
 #include "infra/paths.hpp"
+#include "infra/runtime.hpp"
 #include "knowledge/chunk_store.hpp"
 #include "knowledge/commands.hpp"
 #include "knowledge/knowledge_queries.hpp"
@@ -63,9 +68,40 @@ protected:
     }
     tolvane::testing::CommandReply call(std::string_view name, const std::string& arguments) {
         return tolvane::testing::call_command(
-            tolvane::testing::command_named(command_table(), name), arguments);
+            tolvane::testing::command_named(command_table(), name), arguments, m_state);
     }
+
+    KnowledgeDb() {
+        m_state.manage(std::shared_ptr<Runtime>(&m_runtime, [](Runtime*) {}));
+    }
+
+    // The search runs on the runtime's one blocking worker.
+    Runtime m_runtime{RuntimeOptions{1, 1}};
+    ManagedState m_state;
 };
+
+// The search maps the whole vector file: it waits for a blocking worker
+// instead of running on the calling thread, and answers as it always did.
+TEST_F(KnowledgeDb, SearchRunsOnTheBlockingPool) {
+    store("file", "a.md", {chunk("one", 1)});
+    std::promise<void> gate;
+    m_runtime.spawn_blocking([opened = gate.get_future().share()] { opened.wait(); });
+
+    auto reply = std::make_shared<tolvane::testing::LaterReply>();
+    command::CommandRequest request{
+        "knowledge_search",
+        R"({"projectId":"novel","queryEmbedding":)" + json::to_text(axis_vector(1)) + "}",
+        command::Responder(std::make_unique<tolvane::testing::LaterReply::Channel>(reply))};
+    const command::Command& declared =
+        tolvane::testing::command_named(command_table(), "knowledge_search");
+    declared.wrapper(request, declared, m_state);
+    EXPECT_EQ(reply->awaited(std::chrono::milliseconds(0)).count, 0);
+
+    gate.set_value();
+    const auto hits = reply->awaited(std::chrono::minutes(1));
+    ASSERT_TRUE(hits.ok) << hits.text;
+    EXPECT_EQ(json::parse(hits.text)->size(), 1u);
+}
 
 TEST_F(KnowledgeDb, ContentHashIsLowerHexSha256) {
     EXPECT_EQ(content_hash(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
