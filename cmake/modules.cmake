@@ -44,14 +44,18 @@ function(tolvane_add_subfolders)
   endforeach()
 endfunction()
 
-# tolvane_benchmark(<name> SOURCES <files>... LIBS <targets>...)
+# tolvane_benchmark(<name> [OWN_TEST] SOURCES <files>... LIBS <targets>...)
 # The test command runs each benchmark program once, briefly (bench/run_once.sh), so that a
-# fixture the code has outgrown fails a test instead of a later measurement.
+# fixture the code has outgrown fails a test instead of a later measurement; a program with a
+# main of its own (OWN_TEST) has a short run as a test of its own instead.
 function(tolvane_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_TEST" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark tolvane_warnings)
+  if(ARG_OWN_TEST)
+    return()
+  endif()
   add_test(NAME bench_${name}_runs
            COMMAND bash ${PROJECT_SOURCE_DIR}/bench/run_once.sh $<TARGET_FILE:bench_${name}>)
   set_tests_properties(bench_${name}_runs PROPERTIES LABELS "bench;no-sanitizer" TIMEOUT 300)
