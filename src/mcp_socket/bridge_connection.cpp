@@ -10,6 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "mcp_socket/peer_credentials.hpp"
 #include "mcp_socket/request_threads.hpp"
 #include "mcp_socket/router.hpp"
+#include "mcp_wire/request_limits.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -119,6 +121,8 @@ private:
             self->close();
         });
         m_parser.emplace();
+        // The sidecar refuses a longer head before sending it, by the same figure.
+        m_parser->header_limit(static_cast<std::uint32_t>(wire::HEAD_LIMIT_BYTES));
         m_parser->body_limit(boost::none);
         http::async_read_header(
             m_socket, m_buffer, *m_parser,

@@ -7,9 +7,8 @@
 namespace tolvane::wire {
 
 // The request line and header fields together, the blank line after them
-// included: what the bridge's HTTP parser takes (Beast's limit for a
-// request's head). The bridge closes a connection whose head is longer
-// without an answer.
+// included: what the bridge's HTTP parser takes. The bridge closes a
+// connection whose head is longer without an answer.
 inline constexpr std::size_t HEAD_LIMIT_BYTES = 8192;
 
 }  // namespace tolvane::wire

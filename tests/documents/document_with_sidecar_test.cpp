@@ -92,7 +92,8 @@ TEST_F(DocumentWithSidecar, ReadFailuresAndRefusedPathsNameTheCause) {
         const char* text;
         std::optional<std::string> record;
     } cases[] = {
-        {PROJECT, "bad.md", "Failed to read file: stream did not contain valid UTF-8", {}},
+        {PROJECT, "bad.md", "Failed to read file: stream did not contain valid UTF-8",
+         R"({"cause":"not_utf8","encoding":"Latin-1"})"},
         {PROJECT, "missing.md", "Failed to read file: No such file or directory (os error 2)",
          not_there},
         {"p9", "notes.md", "Failed to read file: No such file or directory (os error 2)",
