@@ -7,10 +7,8 @@
 #include <system_error>
 
 #include "infra/atomic_write.hpp"
-#include "infra/io_error.hpp"
-#include "infra/log.hpp"
 #include "infra/paths.hpp"
-#include "infra/remove_tree.hpp"
+#include "project/folder_sweep.hpp"
 
 namespace tolvane::project {
 namespace {
@@ -47,23 +45,13 @@ bool is_interrupted_create(const std::string& project_id, Clock::WallTime now) {
 }  // namespace
 
 std::size_t sweep_interrupted_creates(Clock::WallTime now) {
-    std::size_t removed = 0;
-    std::error_code error;
-    // A projects folder that cannot be listed leaves the iterator at its end.
-    for (const fs::directory_entry& entry : fs::directory_iterator(paths::projects_dir(), error)) {
-        const std::string project_id = entry.path().filename().string();
-        if (!paths::is_valid_project_id(project_id) || !is_interrupted_create(project_id, now))
-            continue;
-        if (const std::error_code failed = remove_tree(entry.path())) {
-            log::write(log::Level::Warn, "project",
-                       "could not remove what an interrupted project create left",
-                       {{"path", entry.path().string()},
-                        {"error", IoError::from_error_code(failed).debug()}});
-            continue;
-        }
-        ++removed;
-    }
-    return removed;
+    return remove_entries_where(
+        paths::projects_dir(),
+        [now](const fs::directory_entry& entry) {
+            const std::string project_id = entry.path().filename().string();
+            return paths::is_valid_project_id(project_id) && is_interrupted_create(project_id, now);
+        },
+        "an interrupted project create");
 }
 
 }  // namespace tolvane::project

@@ -18,6 +18,7 @@
 #include "infra/uuid.hpp"
 #include "project/existing_project.hpp"
 #include "project/file_tree.hpp"
+#include "project/folder_sweep.hpp"
 #include "project/hooks.hpp"
 #include "project/metadata_templates.hpp"
 #include "project/project_db.hpp"
@@ -221,26 +222,14 @@ TextResult<void> delete_project(std::string_view project_id) {
 }
 
 std::size_t sweep_interrupted_removals() {
-    std::size_t removed = 0;
-    std::error_code error;
-    // A data folder that cannot be listed leaves the iterator at its end.
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(paths::projects_dir().parent_path(), error)) {
-        std::error_code type_error;
-        if (!entry.path().filename().string().starts_with(REMOVAL_ASIDE_PREFIX) ||
-            !entry.is_directory(type_error) || entry.is_symlink(type_error)) {
-            continue;
-        }
-        if (const std::error_code failed = remove_tree(entry.path())) {
-            log::write(log::Level::Warn, LOG_TARGET,
-                       "could not remove what an interrupted project delete left",
-                       {{"path", entry.path().string()},
-                        {"error", IoError::from_error_code(failed).debug()}});
-            continue;
-        }
-        ++removed;
-    }
-    return removed;
+    return remove_entries_where(
+        paths::projects_dir().parent_path(),
+        [](const fs::directory_entry& entry) {
+            std::error_code type_error;
+            return entry.path().filename().string().starts_with(REMOVAL_ASIDE_PREFIX) &&
+                   entry.is_directory(type_error) && !entry.is_symlink(type_error);
+        },
+        "an interrupted project delete");
 }
 
 }  // namespace tolvane::project
