@@ -2,18 +2,22 @@
 // calls `get_health` every 100 ms: when each start is answered, and what the
 // other agent's health calls cost meanwhile. Each agent is an MCP SDK client
 // (the packages of tests/mcp_e2e) over a sidecar of its own; the bridge is the
-// windowless host rendering on its cloud stand-in, one render at a time, so
-// most starts wait the whole time the bridge gives a new row to appear.
-// Prints the last start's answer time and the health calls' p50, p99 and
-// p100, beside the goals (3 s, 100 ms).
+// windowless host rendering one render at a time, so most starts wait the
+// whole time the bridge gives a new row to appear. It renders on its cloud
+// stand-in, or with `comfyui` on the ComfyUI stand-in (the program beside the
+// host), each of the built-in still's 20 sampler steps taking 150 ms: three
+// seconds a render. Prints the last start's answer time and the health calls'
+// p50, p99 and p100, beside the goals (3 s, 100 ms), then the first render
+// seen ended (polled from when the last start is answered): how, on which
+// backend and when.
 //
-//   node mcp_starts_under_load.mjs <tolvane-mcp> <tolvane-bridge-host> [starts]
+//   node mcp_starts_under_load.mjs <tolvane-mcp> <tolvane-bridge-host> [starts] [cloud|comfyui]
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { startHost } from './bridge_host.mjs';
+import { startComfyStandin, startHost } from './bridge_host.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const sdk = createRequire(path.join(here, '../../tests/mcp_e2e/package.json'));
@@ -21,11 +25,13 @@ const load = (name) => import(pathToFileURL(sdk.resolve(name)).href);
 const { Client } = await load('@modelcontextprotocol/sdk/client/index.js');
 const { StdioClientTransport } = await load('@modelcontextprotocol/sdk/client/stdio.js');
 
-const [sidecarProgram, hostProgram, startsText = '40'] = process.argv.slice(2);
-if (!sidecarProgram || !hostProgram) {
-  throw new Error('usage: mcp_starts_under_load.mjs <tolvane-mcp> <tolvane-bridge-host> [starts]');
+const [sidecarProgram, hostProgram, startsText = '40', backend = 'cloud'] = process.argv.slice(2);
+if (!sidecarProgram || !hostProgram || !['cloud', 'comfyui'].includes(backend)) {
+  throw new Error('usage: mcp_starts_under_load.mjs <tolvane-mcp> <tolvane-bridge-host> [starts] [cloud|comfyui]');
 }
 const STARTS = Number(startsText);
+const COMFY_STEP_MS = 150;
+const RENDER_POLL_MS = 100;
 const HEALTH_EVERY_MS = 100;
 const GOAL_LAST_START_MS = 3000;
 const GOAL_HEALTH_P100_MS = 100;
@@ -62,12 +68,23 @@ async function shots(client, projectId) {
   return made;
 }
 
+// The first row of the project that is no longer generating: when, and on which backend.
+async function firstRender(client, projectId, began) {
+  for (;;) {
+    const { shots: listed } = await tool(client, 'list_shots', { project_id: projectId, include_generations: true });
+    const row = listed.flatMap((shot) => shot.generations).find((generation) => generation.status !== 'generating');
+    if (row) return { ms: performance.now() - began, ...row };
+    await new Promise((resolve) => setTimeout(resolve, RENDER_POLL_MS));
+  }
+}
+
 function rank(sorted, q) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
 }
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvane-mcp-starts-'));
-const host = startHost(hostProgram, folder);
+const comfy = backend === 'comfyui' ? startComfyStandin(hostProgram, COMFY_STEP_MS) : null;
+const host = startHost(hostProgram, folder, comfy === null ? undefined : await comfy.address);
 const socketPath = await host.socketPath;
 const starter = await agent('tolvane-bench-starts', socketPath);
 const other = await agent('tolvane-bench-health', socketPath);
@@ -99,9 +116,16 @@ try {
     `(goal <= ${GOAL_LAST_START_MS} ms), ${named} named their row`);
   console.log(`other agent's get_health every ${HEALTH_EVERY_MS} ms: ${health.length} calls, ` +
     `p50 ${healthMs(0.5)}, p99 ${healthMs(0.99)}, p100 ${healthMs(1)} (goal <= ${GOAL_HEALTH_P100_MS} ms)`);
+
+  const render = await firstRender(starter, project.id, began);
+  console.log(`first render ${render.status} on ${render.backend}, seen ${render.ms.toFixed(0)} ms after the starts were sent`);
+  if (render.status !== 'rendered' || render.backend !== backend) {
+    throw new Error(`the first render was meant to be rendered on ${backend}: ${JSON.stringify(render)}`);
+  }
 } finally {
   await starter.close();
   await other.close();
   await host.stop();
+  await comfy?.stop();
   fs.rmSync(folder, { recursive: true, force: true });
 }

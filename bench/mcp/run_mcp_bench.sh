@@ -6,7 +6,8 @@
 # read), p50 and p99 and their ratios; then a ping's answer time with 20 slow
 # tool calls in flight beside none (mcp_ping_under_load.mjs), as many pings;
 # then 40 image starts at once (as many as the calls when fewer) beside another
-# agent's health calls (mcp_starts_under_load.mjs).
+# agent's health calls (mcp_starts_under_load.mjs), rendered on the cloud
+# stand-in, then on the ComfyUI stand-in at three seconds a render.
 #   bench/mcp/run_mcp_bench.sh <build-dir> [calls]
 # Needs the MCP SDK packages of tests/mcp_e2e (scripts/install-mcp-e2e-packages.sh).
 set -eu
@@ -16,4 +17,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 node "$here/mcp_round_trip.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$calls"
 node "$here/mcp_ping_under_load.mjs" "$build/bin/tolvane-mcp" "$calls"
 starts=$((calls < 40 ? calls : 40))
-exec node "$here/mcp_starts_under_load.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$starts"
+for backend in cloud comfyui; do
+  node "$here/mcp_starts_under_load.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$starts" "$backend"
+done

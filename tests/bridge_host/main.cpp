@@ -5,7 +5,7 @@
 // input closes or it gets SIGTERM or SIGINT.
 //
 //   tolvane-bridge-host [--data-dir DIR] [--socket PATH] [--user-id ID | --signed-out]
-//                       [--speech-stand-in] [--cloud-images]
+//                       [--speech-stand-in] [--cloud-images] [--comfyui URL]
 //
 // Without --data-dir a temporary folder is made and removed at the end. The
 // socket defaults to DIR/run/mcp.sock; the account's tokens live in DIR/app
@@ -16,7 +16,9 @@
 // silence (a tenth of a second a word) and effects that keep the engine's
 // WAV as the final file. With --cloud-images the image routes render on a
 // cloud stand-in started in the process, signed in with an account of its
-// own in place of those tokens. Log lines go to standard error.
+// own in place of those tokens. --comfyui URL starts the same image routes and
+// saves ComfyUI settings in DIR/app that switch it on at URL, so its renders
+// go there on a built-in workflow. Log lines go to standard error.
 
 #include <signal.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@
 #include "auth/sign_in.hpp"
 #include "auth/token_store.hpp"
 #include "cloud/cloud_standin.hpp"
+#include "comfy_client/settings_store.hpp"
 #include "imagegen/bridge_starters.hpp"
 #include "imagegen/generation_services.hpp"
 #include "infra/json/codec.hpp"
@@ -122,6 +125,7 @@ struct Options {
     std::optional<std::string> user_id = "bridge-host-user";
     bool speech_stand_in = false;
     bool cloud_images = false;
+    std::optional<std::string> comfyui;
 };
 
 // The cloud stand-in and an account signed in to it, which the image routes'
@@ -165,7 +169,7 @@ std::unique_ptr<CloudImages> start_cloud_images(const fs::path& app_dir) {
 [[noreturn]] void usage() {
     std::fputs(
         "usage: tolvane-bridge-host [--data-dir DIR] [--socket PATH] "
-        "[--user-id ID | --signed-out] [--speech-stand-in] [--cloud-images]\n",
+        "[--user-id ID | --signed-out] [--speech-stand-in] [--cloud-images] [--comfyui URL]\n",
         stderr);
     std::exit(2);
 }
@@ -190,6 +194,8 @@ Options parse(int argc, char** argv) {
             options.speech_stand_in = true;
         else if (arg == "--cloud-images")
             options.cloud_images = true;
+        else if (arg == "--comfyui")
+            options.comfyui = value();
         else
             usage();
     }
@@ -240,7 +246,15 @@ int main(int argc, char** argv) {
     mcp_socket::BridgeStartOptions start{
         .socket_path = options.socket.value_or(data_dir / "run" / "mcp.sock"), .app_dir = app_dir};
     std::unique_ptr<CloudImages> images;
-    if (options.cloud_images) {
+    if (options.comfyui) {
+        auto saved = imagegen::comfy::save_settings(
+            app_dir, {.enabled = true, .base_url = *options.comfyui});
+        if (!saved) {
+            std::fprintf(stderr, "tolvane-bridge-host: %s\n", saved.error().message.c_str());
+            return 1;
+        }
+    }
+    if (options.cloud_images || options.comfyui) {
         images = start_cloud_images(app_dir);
         if (!images) return 1;
         start.shot_image_starter = imagegen::shot_image_starter(*images->services);
