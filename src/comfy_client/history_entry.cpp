@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comfy_client/exception_reason.hpp"
 #include "comfy_client/json_member.hpp"
 #include "infra/json/codec.hpp"
 
@@ -39,7 +40,7 @@ std::optional<std::string> execution_error_message(const nlohmann::json& status)
         const nlohmann::json& node_type = member_or_null(data, "node_type");
         return fmt::format("ComfyUI execution error in {}: {}",
                            node_type.is_string() ? node_type.get<std::string>() : "unknown node",
-                           exception.get_ref<const std::string&>());
+                           exception_reason(exception.get<std::string>(), &data));
     }
     return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "comfy_client/exception_reason.hpp"
+
 namespace tolvane::imagegen::comfy {
 namespace {
 
@@ -50,7 +52,8 @@ std::optional<std::string> prompt_id_of(const nlohmann::json* data) {
 
 std::string execution_error_text(const nlohmann::json* data) {
     if (data == nullptr || !data->is_object()) return "ComfyUI reported an execution error";
-    const std::string reason = string_at(data, "exception_message").value_or("execution failed");
+    const std::string reason =
+        exception_reason(string_at(data, "exception_message").value_or("execution failed"), data);
     if (const auto node_type = string_at(data, "node_type")) {
         return fmt::format("ComfyUI execution error in {}: {}", *node_type, reason);
     }

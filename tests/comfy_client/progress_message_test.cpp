@@ -74,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"type":"execution_error","data":{"prompt_id":"p1","node_type":"KSampler",)"
             R"("exception_message":"out of memory"}})",
             ExecutionErrorEvent{"p1", "ComfyUI execution error in KSampler: out of memory"}},
+        MessageCase{
+            "a memory error the message words only as an allocation",
+            R"({"type":"execution_error","data":{"node_type":"KSampler",)"
+            R"("exception_message":"Allocation on device","exception_type":"torch.OutOfMemoryError"}})",
+            ExecutionErrorEvent{std::nullopt,
+                                "ComfyUI execution error in KSampler: Allocation on device (out of memory)"}},
+        MessageCase{
+            "a memory error whose message already says so",
+            R"({"type":"execution_error","data":{"exception_message":"CUDA out of memory.",)"
+            R"("exception_type":"torch.cuda.OutOfMemoryError"}})",
+            ExecutionErrorEvent{std::nullopt, "ComfyUI execution error: CUDA out of memory."}},
+        MessageCase{
+            "another exception type adds nothing",
+            R"({"type":"execution_error","data":{"exception_message":"Allocation on device",)"
+            R"("exception_type":"RuntimeError"}})",
+            ExecutionErrorEvent{std::nullopt, "ComfyUI execution error: Allocation on device"}},
         MessageCase{"error without node type",
                     R"({"type":"execution_error","data":{"exception_message":"boom"}})",
                     ExecutionErrorEvent{std::nullopt, "ComfyUI execution error: boom"}},

@@ -136,7 +136,7 @@ TEST_P(SocketEnding, FailsWithWhatTheSocketSaid) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, SocketEnding,
     ::testing::Values(SocketEnd{"execution error", JobEnd::ExecutionError,
-                                "ComfyUI execution error in KSampler: Allocation on device"},
+                                "ComfyUI execution error in KSampler: Allocation on device (out of memory)"},
                       SocketEnd{"interrupted by its script", JobEnd::Interrupted,
                                 "The ComfyUI job was interrupted."}));
 

@@ -592,7 +592,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ComfyRenderRequest&, Standin& s) {
                         s.jobs().script_next({.end = JobEnd::ExecutionError});
                     },
-                    "ComfyUI execution error in KSampler: Allocation on device"},
+                    "ComfyUI execution error in KSampler: Allocation on device (out of memory)"},
         FailureCase{"an interruption",
                     [](ComfyRenderRequest&, Standin& s) {
                         s.jobs().script_next({.end = JobEnd::Interrupted});

@@ -95,6 +95,7 @@ describe("rendering the next reference", () => {
   });
 
   it.each([
+    ["ComfyUI execution error in KSampler: Allocation on device (out of memory)", true],
     ["CUDA out of memory", true],
     ["Insufficient memory on device", true],
     ["not enough RAM", true],
