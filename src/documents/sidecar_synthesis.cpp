@@ -12,8 +12,8 @@
 
 namespace tolvane::project::tiptap {
 
-TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project_id,
-                                                        std::string_view file_path) {
+KindedResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project_id,
+                                                          std::string_view file_path) {
     if (!is_markdown_path(file_path)) return EnsuredParagraphs{};
     // An id that names no project reads like a project without the document.
     if (!existing_project_dir(project_id))
@@ -22,10 +22,14 @@ TextResult<EnsuredParagraphs> ensure_sidecar_paragraphs(std::string_view project
 
     auto document = files::read_document(project_id, file_path);
     if (!document) {
+        // Another program rewrote it in another encoding: a stored sidecar
+        // describes a text that is no longer there.
+        if (files::is_not_utf8(document.error()))
+            return std::unexpected(std::move(document).error());
         // Without its document there is nothing to judge a stored sidecar by.
         if (const auto stored = read_sidecar(files::sidecar_json_path(project_id, file_path)))
             return EnsuredParagraphs{extract_paragraphs(*stored), false};
-        return std::unexpected(std::move(document).error().message);
+        return std::unexpected(std::move(document).error());
     }
     CurrentSidecar current =
         current_sidecar(project_id, file_path, *document, WhenAbsent::Synthesise);

@@ -77,8 +77,9 @@ void reconcile(const RunShares& shares, const NarrationRunRequest& request) {
     auto ensured =
         project::tiptap::ensure_sidecar_paragraphs(request.project_id, request.file_path);
     if (!ensured) {
-        log::write(log::Level::Warn, "mcp", "could not read paragraphs to reconcile after the run",
-                   {{"event", "MCP_NARRATION_RECONCILE_FAILED"}, {"error", ensured.error()}});
+        log::write(
+            log::Level::Warn, "mcp", "could not read paragraphs to reconcile after the run",
+            {{"event", "MCP_NARRATION_RECONCILE_FAILED"}, {"error", ensured.error().message}});
         return;
     }
     if (ensured->synthesized) {

@@ -36,6 +36,9 @@ std::string_view likely_encoding(std::string_view bytes) {
     return "Latin-1";
 }
 
+// How the record of a document in another encoding begins; its encoding follows.
+constexpr std::string_view NOT_UTF8_RECORD_START = R"({"cause":"not_utf8","encoding":)";
+
 // A document that could not be read; one that is not there says so in the
 // record, so that a caller can tell it from one it could not read, and one in
 // another encoding names it there.
@@ -45,7 +48,7 @@ Rejection unreadable_document(const IoError& cause, const fs::path& path) {
         failed.record = std::string(Rejection::NO_SUCH_FILE_RECORD);
     } else if (cause.kind() == IoErrorKind::InvalidData) {
         const auto bytes = read_file_bytes(path);
-        failed.record = fmt::format(R"({{"cause":"not_utf8","encoding":"{}"}})",
+        failed.record = fmt::format(R"({}"{}"}})", NOT_UTF8_RECORD_START,
                                     likely_encoding(bytes ? *bytes : std::string()));
     }
     return failed;
@@ -91,6 +94,10 @@ KindedResult<DocumentText> read_document(std::string_view project_id, std::strin
     auto text = read_text_file(full);
     if (!text) return std::unexpected(unreadable_document(text.error(), full));
     return DocumentText{.path = std::move(full), .text = std::move(*text)};
+}
+
+bool is_not_utf8(const Rejection& failure) {
+    return failure.record && failure.record->starts_with(NOT_UTF8_RECORD_START);
 }
 
 KindedResult<FileContentResponse> get_file_content(std::string_view project_id,

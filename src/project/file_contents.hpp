@@ -65,6 +65,10 @@ struct DocumentText {
 // like a missing file.
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
 
+// Whether a read_document failure found the document in another encoding (its
+// not_utf8 record).
+bool is_not_utf8(const Rejection& failure);
+
 // read_document's text with a fresh node id.
 KindedResult<FileContentResponse> get_file_content(std::string_view project_id,
                                                    std::string_view file_path);

@@ -153,7 +153,7 @@ TEST_P(DocumentWithSidecarOutsideEdit, TheEditorOpensTheNewText) {
     EXPECT_EQ(open("Chapter 1.md").json_content, opened.json_content);
     EXPECT_EQ(load_sidecar_for_file(PROJECT, "Chapter 1.md"), stored);
     const auto ensured = ensure_sidecar_paragraphs(PROJECT, "Chapter 1.md");
-    ASSERT_TRUE(ensured) << ensured.error();
+    ASSERT_TRUE(ensured) << ensured.error().message;
     EXPECT_FALSE(ensured->synthesized);
     EXPECT_EQ(ensured->paragraphs, paragraphs);
     EXPECT_EQ(testing::read_file(document("Chapter 1.md")), c.outside_markdown);

@@ -38,7 +38,7 @@ protected:
 TEST_F(SidecarSynthesis, WritesASidecarOnceAndReadsItAfterwards) {
     write_document("ch/one.md", "# Title\nFirst\n\n- nested\nSecond\n");
     const auto first = ensure_sidecar_paragraphs(PROJECT, "ch/one.md");
-    ASSERT_TRUE(first.has_value()) << first.error();
+    ASSERT_TRUE(first.has_value()) << first.error().message;
     EXPECT_TRUE(first->synthesized);
     ASSERT_EQ(first->paragraphs.size(), 2u);
     EXPECT_EQ(first->paragraphs[0].text, "First");
@@ -92,7 +92,7 @@ TEST_F(SidecarSynthesis, ReportsEachFailureWithItsText) {
     for (const auto& c : cases) {
         const auto result = ensure_sidecar_paragraphs(PROJECT, c.path);
         ASSERT_FALSE(result.has_value()) << c.path;
-        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(result.error().message, c.error);
     }
     EXPECT_FALSE(std::filesystem::exists(paths::project_content_dir(PROJECT)));
 
@@ -103,7 +103,23 @@ TEST_F(SidecarSynthesis, ReportsEachFailureWithItsText) {
     write_document("bytes.md", "caf\xE9");
     const auto not_text = ensure_sidecar_paragraphs(PROJECT, "bytes.md");
     ASSERT_FALSE(not_text.has_value());
-    EXPECT_EQ(not_text.error(), "Failed to read file: stream did not contain valid UTF-8");
+    EXPECT_EQ(not_text.error().message, "Failed to read file: stream did not contain valid UTF-8");
+    EXPECT_EQ(not_text.error().record, R"({"cause":"not_utf8","encoding":"Latin-1"})");
+}
+
+// Another program rewrote the document in another encoding: the sidecar stored for
+// the earlier text no longer describes it, so the read's refusal stands and the
+// sidecar is left as it was.
+TEST_F(SidecarSynthesis, ADocumentInAnotherEncodingIsRefusedOverItsStoredSidecar) {
+    write_document("a.md", "Earlier text.\n");
+    ASSERT_TRUE(ensure_sidecar_paragraphs(PROJECT, "a.md"));
+    const std::string stored = testing::read_file(sidecar("a.md"));
+    write_document("a.md", std::string("\xFF\xFEh\0i\0", 6));
+    const auto result = ensure_sidecar_paragraphs(PROJECT, "a.md");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "Failed to read file: stream did not contain valid UTF-8");
+    EXPECT_EQ(result.error().record, R"({"cause":"not_utf8","encoding":"UTF-16"})");
+    EXPECT_EQ(testing::read_file(sidecar("a.md")), stored);
 }
 
 TEST_F(SidecarSynthesis, AFolderWithoutProjectJsonGetsNoSidecar) {
@@ -120,7 +136,7 @@ TEST_F(SidecarSynthesis, ReportsAContentFolderThatCannotBeMade) {
     testing::write_file(paths::project_content_dir(PROJECT), "a file where the folder goes");
     const auto result = ensure_sidecar_paragraphs(PROJECT, "a.md");
     ASSERT_FALSE(result.has_value());
-    EXPECT_THAT(result.error(), StartsWith("Failed to create content JSON directory: "));
+    EXPECT_THAT(result.error().message, StartsWith("Failed to create content JSON directory: "));
 }
 
 TEST_F(SidecarSynthesis, ConcurrentCallersAgreeOnTheIds) {
