@@ -16,6 +16,7 @@
 #include "infra/time_format.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
+#include "project/data_folder.hpp"
 #include "project/existing_project.hpp"
 #include "project/file_tree.hpp"
 #include "project/folder_sweep.hpp"
@@ -114,7 +115,7 @@ KindedResult<Project> create_project(std::string_view name, std::string_view use
                {{"name", std::string(name)}, {"user_id", std::string(user_id)}});
     if (auto base = paths::ensure_base_dirs(); !base) {
         log_error("create_project: ensure_base_dirs failed", base.error());
-        return std::unexpected(display_rejection(base.error()));
+        return std::unexpected(unusable_data_folder(base.error()));
     }
     const std::string now = rfc3339_utc(clock.now());
     Project project{uuid_v4(), std::string(user_id), std::string(name), now, now};
@@ -146,7 +147,7 @@ KindedResult<Project> create_project(std::string_view name, std::string_view use
 
 KindedResult<std::vector<Project>> list_projects() {
     if (auto base = paths::ensure_base_dirs(); !base)
-        return std::unexpected(display_rejection(base.error()));
+        return std::unexpected(unusable_data_folder(base.error()));
     const fs::path folder = paths::projects_dir();
     std::vector<Project> projects;
     if (!can_examine(folder)) return projects;

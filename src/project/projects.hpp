@@ -60,7 +60,9 @@ Result<Project> change_project_metadata(std::string_view project_id,
 
 // The commands. A failure that an AppError caused answers its display text
 // with its kind and database cause (display_rejection); the others answer a
-// text of their own.
+// text of their own. Create and list first make the projects folder: a data
+// folder it cannot be made in answers with where that folder is and why
+// (unusable_data_folder).
 
 // A new project with a random id, its folder, project.json, database and the
 // default metadata templates. A failure after the folder exists leaves what

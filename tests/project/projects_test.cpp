@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "infra/paths.hpp"
 #include "project/project_db.hpp"
@@ -239,6 +244,76 @@ TEST_F(Projects, ListWithoutProjectsFolderCreatesIt) {
     EXPECT_TRUE(listed->empty());
     EXPECT_TRUE(fs::is_directory(paths::projects_dir()));
 }
+
+struct UnusableDataFolderCase {
+    const char* name;
+    // Where the data folder is set, given a scratch folder to prepare.
+    std::function<fs::path(const fs::path& scratch)> place;
+    const char* reason;  // the system's words for why it cannot be made
+    // Its words when run as root, who passes through permission bits; none
+    // where root could make it.
+    const char* root_reason;
+};
+
+void PrintTo(const UnusableDataFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnusableDataFolder : public Projects,
+                           public ::testing::WithParamInterface<UnusableDataFolderCase> {};
+
+// A data folder the projects cannot be kept in refuses the list and a creation
+// with the I/O error's text and kind, and names, for the page, the folder and
+// the system's words for why; nothing is made.
+TEST_P(UnusableDataFolder, RefusesListAndCreateNamingTheFolderAndWhy) {
+    const UnusableDataFolderCase& c = GetParam();
+    const bool as_root = geteuid() == 0;
+    if (as_root && c.root_reason == nullptr) GTEST_SKIP() << "root ignores permission bits";
+    const std::string reason = as_root ? c.root_reason : c.reason;
+    TempDir scratch;
+    const fs::path folder = c.place(scratch.path());
+    ScopedEnv data("TOLVANE_DATA_DIR", folder.string());
+    const std::string record = nlohmann::json{
+        {"cause", "data_folder_unusable"},
+        {"path", folder.string()},
+        {"reason", reason}}.dump();
+    ::testing::internal::CaptureStdout();
+    auto listed = list_projects();
+    auto created = create_project("Novel", "user-1", m_clock);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(listed);
+    ASSERT_FALSE(created);
+    for (const Rejection& refused : {listed.error(), created.error()}) {
+        EXPECT_EQ(refused.message, "I/O error: " + reason);
+        EXPECT_EQ(refused.kind, ErrorKind::Io);
+        EXPECT_EQ(refused.record, record);
+    }
+    // Writable again, so that the scratch folder can go.
+    fs::permissions(scratch.path(), fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_FALSE(fs::exists(folder / "projects"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableDataFolder,
+    ::testing::Values(
+        UnusableDataFolderCase{"a_file_in_its_place",
+                               [](const fs::path& scratch) {
+                                   write_file(scratch / "data", "not a folder");
+                                   return scratch / "data";
+                               },
+                               "Not a directory (os error 20)", "Not a directory (os error 20)"},
+        UnusableDataFolderCase{"in_a_folder_without_write_permission",
+                               [](const fs::path& scratch) {
+                                   fs::permissions(scratch,
+                                                   fs::perms::owner_read | fs::perms::owner_exec);
+                                   return scratch / "data";
+                               },
+                               "Permission denied (os error 13)", nullptr},
+        // The kernel's own tree takes no folders, from root either.
+        UnusableDataFolderCase{
+            "in_the_kernels_tree", [](const fs::path&) { return fs::path("/sys/tolvane-data"); },
+            "Permission denied (os error 13)", "Operation not permitted (os error 1)"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Projects, UpdateRenamesAndMovesUpdatedAt) {
     const Project project = create("First");
