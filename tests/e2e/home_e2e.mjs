@@ -1,11 +1,13 @@
 // The home screen and the project wizard in the real window: sign in, create a project
 // through the wizard, find it on the dashboard, and time the dashboard's first paint
-// with two hundred projects.
+// with two hundred projects; then start again with a file where the data folder goes.
 //   node home_e2e.mjs <program> <artefact folder>
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { inOneWindow } from "./window_session.mjs";
+import { inOneWindow, openSession, runningWith } from "./window_session.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
 const harness = new Harness("tolvane-home-");
@@ -133,7 +135,38 @@ async function journey(session) {
   await until("the project count", async () => new RegExp(`${MANY + 1} projects`).test(await text()));
 }
 
+// Started again, still signed in, with a file where its data folder goes: the dashboard says
+// at once that the folder cannot be used, where it is and why, and offers no project to create.
+async function withADataFolderInTheWay() {
+  await until("the program to end", () => !runningWith(harness.env.XDG_RUNTIME_DIR), { timeoutMs: 20000 });
+  const inTheWay = join(harness.sandbox, "data-in-the-way");
+  writeFileSync(inTheWay, "a file where the data folder goes\n");
+  harness.env.TOLVANE_DATA_DIR = inTheWay;
+  const sentence =
+    `Tolvane Studio cannot use its data folder ${inTheWay}: Not a directory (os error 20). ` +
+    "Free it or point TOLVANE_DATA_DIR at a folder you can write, then start again.";
+  const xvfb = await harness.startDisplay();
+  const { driver, call } = await harness.startDriver();
+  const session = await openSession(call, program, artefacts);
+  try {
+    await until("the data folder's sentence", async () => (await session.text()).includes(sentence));
+    const page = await session.text();
+    assert.match(page, /, Ada\./);
+    assert.doesNotMatch(page, /Create your first project/);
+    assert.equal(await session.run(`arguments[0](document.querySelector(".home-project--new") === null)`), true);
+    await session.shoot("home-data-folder-in-the-way.png");
+  } catch (error) {
+    await session.shoot("home-data-folder-failure.png").catch(() => {});
+    console.error("page text at the failure:\n" + (await session.text().catch(() => "(unreadable)")));
+    throw error;
+  }
+  await session.close();
+  driver.kill();
+  xvfb.kill();
+}
+
 harness.run(async () => {
   await inOneWindow(harness, program, artefacts, "home", journey);
+  await withADataFolderInTheWay();
   console.log("e2e home: all checks passed");
 }, { name: "home journey", timeoutMs: 240000 });

@@ -12,6 +12,9 @@ export function thrownFailure(failed: Failure): Error {
     : new CommandError(failed.error, failed.kind, failed.record);
 }
 
-/** The cause a failure's record names ({ cause }): "disk_full", "no_such_file", "not_utf8" (with its { encoding }); undefined for any other record. */
+/**
+ * The cause a failure's record names ({ cause }): "disk_full", "no_such_file", "not_utf8" (with its { encoding }),
+ * "data_folder_unusable" (with its { path, reason }); undefined for any other record.
+ */
 export const causeOf = (record: unknown): unknown =>
   typeof record === "object" && record !== null && "cause" in record ? record.cause : undefined;

@@ -3,6 +3,7 @@
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { Project } from "../../bindings/types";
 import { useAgentChanges } from "../../ipc/agent_changes";
+import { Alert } from "../../ui/alert";
 import { useAuth } from "../account/use_auth";
 import { ModelsSetupBanner } from "./models_setup_banner";
 import { ModelsStatusCard } from "./models_status_card";
@@ -58,11 +59,19 @@ function useAfterPaint(ready: boolean): boolean {
 export function HomeScreen() {
   const { user } = useAuth();
   const [projects, setProjects] = useState<Project[] | null>(null);
+  // Why no project can be listed or made, while the data folder cannot be used.
+  const [unusable, setUnusable] = useState<string | null>(null);
   const [wizardOpen, setWizardOpen] = useState(false);
   useSyncExternalStore(projectTypes.subscribe, projectTypes.getVersion);
 
   const reload = useCallback(async () => {
     const list = await loadProjects();
+    if (list !== null && !Array.isArray(list)) {
+      setUnusable(list.unusable);
+      setProjects([]);
+      return;
+    }
+    setUnusable(null);
     setProjects((current) => list ?? current ?? []);
   }, []);
 
@@ -113,7 +122,8 @@ export function HomeScreen() {
           {projects !== null && featured !== null && (
             <FeaturedCard project={featured} type={projectTypes.get(featured.id)} now={now} />
           )}
-          {projects !== null && featured === null && (
+          {projects !== null && featured === null && unusable !== null && <Alert variant="error">{unusable}</Alert>}
+          {projects !== null && featured === null && unusable === null && (
             <button type="button" className="home-first" onClick={openWizard}>
               <span className="home-first__title font-display">Create your first project</span>
               <span className="home-meta">Bring your next creative idea to life.</span>
@@ -136,7 +146,7 @@ export function HomeScreen() {
             [0, 1, 2].map((key) => <div key={key} className="home-placeholder" />)
           ) : (
             <>
-              <StartNewCard onOpen={openWizard} />
+              {unusable === null && <StartNewCard onOpen={openWizard} />}
               {rest.slice(0, shown).map((project) => (
                 <ProjectCard key={project.id} project={project} type={projectTypes.get(project.id)} now={now} />
               ))}

@@ -2,7 +2,9 @@
 // page life so that coming back to the dashboard asks for none of them again.
 import { getProjectSettings, listProjects } from "../../bindings/commands";
 import type { Project } from "../../bindings/types";
+import { causeOf, type Failure } from "../../ipc/command_failure";
 import { SnapshotStore } from "../../ipc/snapshot_store";
+import { failureSentence } from "../shell/error_sentences";
 
 /** Newest change first; the RFC 3339 texts compare as text. */
 export function sortProjects(projects: readonly Project[]): Project[] {
@@ -43,12 +45,22 @@ export class ProjectTypes extends SnapshotStore<number> {
 
 export const projectTypes = new ProjectTypes();
 
-/** The sorted list, or null when it could not be read (logged; the caller keeps what it shows). */
-export async function loadProjects(): Promise<Project[] | null> {
+/** The data folder the projects live in cannot be used: the sentence that says where it is and why. */
+export interface UnusableDataFolder {
+  unusable: string;
+}
+
+/**
+ * The sorted list; what to say when the data folder cannot be used, since no project can be
+ * listed or made until it is mended; or null when the list could not be read otherwise (each
+ * failure logged; the caller keeps what it shows).
+ */
+export async function loadProjects(): Promise<Project[] | UnusableDataFolder | null> {
   const answer = await listProjects().catch((error: unknown) => ({ status: "error" as const, error: String(error) }));
   if (answer.status === "error") {
     console.error("Failed to load projects:", answer.error);
-    return null;
+    const failed: Failure = answer;
+    return causeOf(failed.record) === "data_folder_unusable" ? { unusable: failureSentence(failed) } : null;
   }
   return sortProjects(answer.data);
 }

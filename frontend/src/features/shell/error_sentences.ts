@@ -2,7 +2,8 @@
 // user sees: by the error's kind and record when the native side sent a kind, by its
 // words only when it came without one (a row's or an event's text, a peer's words, a
 // page's own thrown value). The raw text is only logged: paths, model files and SQL
-// never reach the screen, whatever the kind.
+// never reach the screen, whatever the kind; the one path a sentence names is the data
+// folder a user must mend, which its record carries.
 import { CommandError, type ErrorKind } from "../../bindings/commands";
 import { causeOf, type Failure } from "../../ipc/command_failure";
 
@@ -36,6 +37,14 @@ const NO_AUDIO = "This paragraph produced no audio";
 function notUtf8Sentence(record: unknown): string {
   const encoding = typeof record === "object" && record !== null && "encoding" in record && typeof record.encoding === "string" ? record.encoding : "another encoding";
   return `This file is not UTF-8 text: it looks like ${encoding}. Save it as UTF-8 in the program that made it, then open it again.`;
+}
+
+/** The sentence for a data folder the projects cannot be kept in, by its record: where the folder is and why. */
+function unusableDataFolderSentence(record: unknown): string {
+  const folder: { path?: unknown; reason?: unknown } = typeof record === "object" && record !== null ? record : {};
+  const path = typeof folder.path === "string" ? folder.path : "";
+  const reason = typeof folder.reason === "string" ? folder.reason : "it could not be made";
+  return `Tolvane Studio cannot use its data folder ${path}: ${reason}. Free it or point TOLVANE_DATA_DIR at a folder you can write, then start again.`;
 }
 
 // A sentence is fixed, or made from the message (which a rule may quote only in part) or
@@ -132,6 +141,11 @@ const RULES: Rule[] = [
   },
   // A document another program wrote in another encoding; the read's record names it.
   { matches: (_m, _l, _kind, record) => causeOf(record) === "not_utf8", sentence: (_m, record) => notUtf8Sentence(record) },
+  // The one path a sentence shows: the data folder the user set, or must find, to mend it.
+  {
+    matches: (_m, _l, _kind, record) => causeOf(record) === "data_folder_unusable",
+    sentence: (_m, record) => unusableDataFolderSentence(record),
+  },
   // A native kind's sentence followed by the cause the native side wrote for the user.
   { matches: byWords((m) => [...NATIVE_KIND_SENTENCES].some((kind) => m.startsWith(`${kind} `))), sentence: null },
   {

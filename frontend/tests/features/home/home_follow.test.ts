@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Project } from "../../../src/bindings/types";
 import { HomeScreen } from "../../../src/features/home/home_screen";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
-import { installFakeIpc, MemoryStorage, type FakeIpc } from "../../support/fake_ipc";
+import { installFakeIpc, MemoryStorage, rejectionWithKind, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
 
 let fake: FakeIpc;
@@ -72,5 +72,47 @@ describe("the dashboard while an agent works on projects", () => {
     await agentChanges("p1", "project");
     expect(view.text()).toContain("The Longer Road");
     expect(fake.callsOf("list_projects")).toBe(reads + 1);
+  });
+});
+
+describe("the dashboard when the data folder cannot be used", () => {
+  const DATA_FOLDER = "/home/ada/tolvane/studio";
+  const REASON = "Not a directory (os error 20)";
+
+  it("says where the folder is and why, and offers no project to create", async () => {
+    fake.answer("list_projects", () => {
+      throw rejectionWithKind(`I/O error: ${REASON}`, "io", { cause: "data_folder_unusable", path: DATA_FOLDER, reason: REASON });
+    });
+    await view.render(createElement(MemoryRouter, null, createElement(HomeScreen)));
+    expect(view.text()).toContain(
+      `Tolvane Studio cannot use its data folder ${DATA_FOLDER}: ${REASON}. Free it or point TOLVANE_DATA_DIR at a folder you can write, then start again.`,
+    );
+    expect(view.text()).not.toContain("Create your first project");
+    expect(view.text()).not.toContain("Start new project");
+    expect(view.text()).toContain("0 projects");
+  });
+
+  it("lists the projects again once the folder can be used", async () => {
+    let usable = false;
+    fake.answer("list_projects", () => {
+      if (!usable) throw rejectionWithKind(`I/O error: ${REASON}`, "io", { cause: "data_folder_unusable", path: DATA_FOLDER, reason: REASON });
+      return projects;
+    });
+    await view.render(createElement(MemoryRouter, null, createElement(HomeScreen)));
+    expect(view.text()).toContain(DATA_FOLDER);
+    usable = true;
+    await agentChanges("p1", "project");
+    expect(view.text()).not.toContain(DATA_FOLDER);
+    expect(view.text()).toContain("The Long Road");
+  });
+
+  // Any other failure of the list keeps what the dashboard showed, as before.
+  it("keeps offering a first project when the list fails for another reason", async () => {
+    fake.answer("list_projects", () => {
+      throw rejectionWithKind("Database error: disk I/O error", "database");
+    });
+    await view.render(createElement(MemoryRouter, null, createElement(HomeScreen)));
+    expect(view.text()).toContain("Create your first project");
+    expect(view.text()).not.toContain("cannot use its data folder");
   });
 });

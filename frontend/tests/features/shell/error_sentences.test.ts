@@ -166,6 +166,17 @@ describe("errors that carry their kind", () => {
     );
   });
 
+  // A data folder the projects cannot be kept in: the sentence says where it is (the one
+  // path shown, since the user chose it or must find it) and why, and what to do.
+  it.each([
+    ["/home/ada/tolvane/studio", "Not a directory (os error 20)"],
+    ["/media/usb/studio", "Read-only file system (os error 30)"],
+  ])("a data folder %s that cannot be used is named with why: %s", (path, reason) => {
+    expect(sentenceFor(`I/O error: ${reason}`, "io", { cause: "data_folder_unusable", path, reason })).toBe(
+      `Tolvane Studio cannot use its data folder ${path}: ${reason}. Free it or point TOLVANE_DATA_DIR at a folder you can write, then start again.`,
+    );
+  });
+
   // An error that came with its kind is decided by the kind and its record: the words
   // that would decide a text of its own are not read.
   it.each<[ErrorKind, string, string, string]>([
