@@ -1,6 +1,7 @@
 // The JSON codec's text reader on any text: generic values (strict, and with
-// JavaScript's lone surrogates replaced), and a record that holds every kind
-// of member the codec reads, written back out when it reads.
+// JavaScript's lone surrogates replaced), the check that builds no value, and a
+// record that holds every kind of member the codec reads, written back out when
+// it reads.
 
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -88,7 +90,13 @@ constexpr auto json_record(std::type_identity<Tree>) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolvane;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (const auto value = json::parse(text)) {
+    const auto value = json::parse(text);
+    // The check that builds no value answers as the parse does, to the position.
+    const auto failure = json::parse_error(text);
+    if (value ? failure.has_value() : !failure || failure->display() != value.error().display()) {
+        std::abort();
+    }
+    if (value) {
         (void)json::write_compact(*value);
         (void)json::write_pretty(*value);
         (void)json::from_value<fuzzing::Tree>(*value);

@@ -118,6 +118,11 @@ J to_value(const T& value);
 // Any JSON value; objects with a repeated key are refused ("duplicate field `x`").
 std::expected<nlohmann::json, JsonError> parse(std::string_view text);
 
+// The error parse(text) fails with, or nullopt where it gives a value. No
+// value is built: it holds only the keys of the objects open at a time and
+// one scalar, where parse's value takes some ten times the text.
+std::optional<JsonError> parse_error(std::string_view text);
+
 // Generic values: compact, object keys in ascending byte order.
 std::string write_compact(const nlohmann::json& value);
 std::string write_pretty(const nlohmann::json& value);

@@ -15,20 +15,30 @@
 
 namespace tolvane::json {
 
+namespace {
+
+// `read` takes one value from the reader; only white space may follow it.
+template <class Read>
+std::optional<JsonError> read_whole_text(std::string_view text, LoneSurrogates lone, Read read) {
+    try {
+        TextReader reader(text, lone);
+        read(reader);
+        reader.finish();
+        return std::nullopt;
+    } catch (Failure& failure) {
+        return JsonError{std::move(failure.message), failure.line, failure.column};
+    }
+}
+
+}  // namespace
+
 namespace detail {
 
 namespace {
 
 std::optional<JsonError> decode_text_with(std::string_view text, ReadFn fn, void* context,
                                           LoneSurrogates lone) {
-    try {
-        TextReader reader(text, lone);
-        fn(reader, context);
-        reader.finish();
-        return std::nullopt;
-    } catch (Failure& failure) {
-        return JsonError{std::move(failure.message), failure.line, failure.column};
-    }
+    return read_whole_text(text, lone, [&](TextReader& reader) { fn(reader, context); });
 }
 
 }  // namespace
@@ -87,6 +97,11 @@ std::expected<nlohmann::json, JsonError> parse(std::string_view text) {
 
 std::expected<nlohmann::json, JsonError> parse_replacing_lone_surrogates(std::string_view text) {
     return parse_with(text, LoneSurrogates::Replace);
+}
+
+std::optional<JsonError> parse_error(std::string_view text) {
+    return read_whole_text(text, LoneSurrogates::Refuse,
+                           [](TextReader& reader) { reader.check_value(); });
 }
 
 std::string write_compact(const nlohmann::json& value) {

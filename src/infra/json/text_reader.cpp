@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 #include "infra/ascii.hpp"
@@ -494,6 +495,8 @@ std::size_t TextReader::read_enum(std::span<const std::string_view> names) {
 
 namespace {
 
+constexpr std::string_view ANY_VALUE = "any valid JSON value";
+
 class ValueBuilder final : public Visitor {
 public:
     explicit ValueBuilder(nlohmann::json& out) : m_out(out) {}
@@ -520,6 +523,30 @@ private:
     nlohmann::json& m_out;
 };
 
+// ValueBuilder's walk, keeping of each open object only its keys, to refuse a
+// repeated one at the same point.
+class ValueChecker final : public Visitor {
+public:
+    explicit ValueChecker(TextReader& reader) : m_reader(reader) {}
+
+    void visit_map(MapAccess& map) override {
+        std::set<std::string> keys;
+        std::string key;
+        while (map.next_key(key)) {
+            if (!keys.insert(key).second) fail(duplicate_field(key));
+            map.value();
+            m_reader.check_value();
+        }
+    }
+
+    void visit_seq(SeqAccess& seq) override {
+        while (seq.next() != nullptr) m_reader.check_value();
+    }
+
+private:
+    TextReader& m_reader;
+};
+
 }  // namespace
 
 void TextReader::read_value(nlohmann::json& out) {
@@ -543,7 +570,7 @@ void TextReader::read_value(nlohmann::json& out) {
         case '[':
         case '{': {
             ValueBuilder builder(out);
-            read_container(builder, Accept::MapOrSeq, "any valid JSON value");
+            read_container(builder, Accept::MapOrSeq, ANY_VALUE);
             return;
         }
         default:
@@ -562,6 +589,18 @@ void TextReader::read_value(nlohmann::json& out) {
             out = n.f;
             break;
     }
+}
+
+void TextReader::check_value() {
+    const int c = peek_value();
+    if (c == '[' || c == '{') {
+        ValueChecker checker(*this);
+        read_container(checker, Accept::MapOrSeq, ANY_VALUE);
+        return;
+    }
+    // read_value's own reading, so a scalar is refused in its words.
+    nlohmann::json scalar;
+    read_value(scalar);
 }
 
 // Walks over one value without keeping it; iterative, so nesting has no limit.

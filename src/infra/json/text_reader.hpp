@@ -29,6 +29,11 @@ public:
     void read_value(nlohmann::json& out) override;
     [[noreturn]] void fail_here(std::string message) override;
 
+    // One value read as read_value reads it, refused where that refuses it
+    // with the same text at the same position, but kept nowhere: what it holds
+    // at a time is the keys of the objects open there and one scalar.
+    void check_value();
+
     // Only whitespace may follow the value.
     void finish();
 
