@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "infra/text_file.hpp"
@@ -32,7 +30,8 @@ std::optional<std::string> absent_sidecar_reason(std::string_view text) {
     if (only_trimmable(text)) return std::string("it is blank");
     // A leading byte-order mark is not JSON white space, whatever a reader may skip.
     if (text.starts_with(BYTE_ORDER_MARK)) return std::string("it begins with a byte-order mark");
-    if (auto parsed = json::parse(text); !parsed) return parsed.error().display();
+    // Checked without building the value, which would take some ten times the text.
+    if (auto failure = json::parse_error(text)) return failure->display();
     return std::nullopt;
 }
 
