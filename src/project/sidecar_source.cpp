@@ -52,12 +52,24 @@ std::optional<TrailingRecord> trailing_record(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether the record's name stands as a key anywhere: followed by its colon.
+// The same quoted word as a value (a table cell that says "markdownSha256")
+// ends a string that no colon follows.
+bool names_record_key(std::string_view text) {
+    for (std::size_t at = text.find(QUOTED_KEY); at != std::string_view::npos;
+         at = text.find(QUOTED_KEY, at + 1)) {
+        const std::size_t next = text.find_first_not_of(JSON_WHITE_SPACE, at + QUOTED_KEY.size());
+        if (next != std::string_view::npos && text[next] == ':') return true;
+    }
+    return false;
+}
+
 // The object's text without any record of its own.
 std::string without_record(std::string_view object_text) {
     if (const auto record = trailing_record(object_text)) {
         return std::string(object_text.substr(0, record->member_start)).append("}");
     }
-    if (object_text.find(QUOTED_KEY) == std::string_view::npos) return std::string(object_text);
+    if (!names_record_key(object_text)) return std::string(object_text);
     // The key stands elsewhere (or inside a nested value): only a parse can tell.
     auto value = json::parse(object_text);
     if (!value || !value->contains(RECORD_KEY)) return std::string(object_text);

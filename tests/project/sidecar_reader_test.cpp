@@ -1,14 +1,11 @@
 #include "project/sidecar_reader.hpp"
 
-#include <malloc.h>
-
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "support/peak_memory.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane::project::tiptap {
@@ -119,27 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "recursion limit exceeded at line 1 column 636"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// The peak of resident memory while `work` runs, above what was resident before.
-long long peak_resident_growth(const std::function<void()>& work) {
-    auto status_bytes = [](std::string_view field) {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.starts_with(field)) return std::stoll(line.substr(field.size())) * 1024;
-        }
-        ADD_FAILURE() << field << " is not in /proc/self/status";
-        return 0LL;
-    };
-    // Freed memory the allocator still holds would take the growth unseen.
-    malloc_trim(0);
-    std::ofstream peak_reset("/proc/self/clear_refs");
-    peak_reset << "5" << std::flush;  // the peak restarts from here
-    EXPECT_TRUE(peak_reset) << "the peak of resident memory cannot be restarted";
-    const long long before = status_bytes("VmRSS:");
-    work();
-    return status_bytes("VmHWM:") - before;
-}
-
 // A large table's sidecar: one cell costs some 150 bytes of its text.
 std::string table_sidecar(std::size_t min_bytes) {
     constexpr std::string_view CELL = R"({"attrs":{"colspan":1,"colwidth":null,"rowspan":1},)"
@@ -165,7 +141,7 @@ TEST(AbsentSidecarReason, ChecksALargeSidecarInAFractionOfItsSize) {
     constexpr std::size_t SIDECAR_BYTES = 16 * 1024 * 1024;
     const std::string sidecar = table_sidecar(SIDECAR_BYTES);
     std::optional<std::string> reason = "(not checked)";
-    const long long growth = peak_resident_growth([&] { reason = absent_sidecar_reason(sidecar); });
+    const long long growth = testing::peak_resident_growth([&] { reason = absent_sidecar_reason(sidecar); });
     EXPECT_EQ(reason, std::nullopt);
     RecordProperty("peak_growth_kib", std::to_string(growth / 1024));
     EXPECT_LT(growth, static_cast<long long>(SIDECAR_BYTES / 16)) << growth / 1024 << " KiB";

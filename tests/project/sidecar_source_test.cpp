@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "infra/json/codec.hpp"
+#include "support/peak_memory.hpp"
 
 namespace tolvane::project::tiptap {
 namespace {
@@ -56,6 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"b":[1],"markdownSha256":"{D}"})", true},
         RecordCase{"NestedKeyLeftAlone", R"({"a":{"markdownSha256":"x"}})",
                    R"({"a":{"markdownSha256":"x"},"markdownSha256":"{D}"})", true},
+        RecordCase{"KeyAfterWhiteSpaceMovedToTheEnd", R"({"markdownSha256" :"x","b":1})",
+                   R"({"b":1,"markdownSha256":"{D}"})", true},
+        RecordCase{"TheNameAsAValueLeftAlone", R"({"text":"markdownSha256"})",
+                   R"({"text":"markdownSha256","markdownSha256":"{D}"})", true},
         RecordCase{"NoObject", "[1,2]", "[1,2]", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -69,6 +74,26 @@ TEST(SidecarSourceRecord, OnlyARecordInItsOwnFormCounts) {
         EXPECT_EQ(recorded_digest(text), std::nullopt) << text;
     }
     EXPECT_EQ(recorded_digest(R"({"a":"x","markdownSha256":")" + digest + "\"}\n"), digest);
+}
+
+// A cell whose text is the record's name must not make a save hold the
+// sidecar as a value, some ten times its text.
+TEST(SidecarSourceRecord, TheRecordsNameAsATextCostsNoParse) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    constexpr std::size_t SIDECAR_BYTES = 16 * 1024 * 1024;
+    constexpr std::string_view CELL = R"({"type":"text","text":"markdownSha256"},)";
+    std::string sidecar = R"({"type":"doc","content":[)";
+    sidecar.reserve(SIDECAR_BYTES + 64);
+    while (sidecar.size() < SIDECAR_BYTES) sidecar += CELL;
+    sidecar.pop_back();
+    sidecar += "]}";
+    std::string stored;
+    const long long growth =
+        testing::peak_resident_growth([&] { stored = with_recorded_digest(sidecar, ""); });
+    EXPECT_EQ(recorded_digest(stored), EMPTY_DIGEST);
+    EXPECT_LT(growth, static_cast<long long>(3 * SIDECAR_BYTES)) << growth / 1024 << " KiB";
 }
 
 }  // namespace

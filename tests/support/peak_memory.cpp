@@ -1,0 +1,33 @@
+#include "support/peak_memory.hpp"
+
+#include <malloc.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace tolvane::testing {
+
+long long peak_resident_growth(const std::function<void()>& work) {
+    auto status_bytes = [](std::string_view field) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with(field)) return std::stoll(line.substr(field.size())) * 1024;
+        }
+        ADD_FAILURE() << field << " is not in /proc/self/status";
+        return 0LL;
+    };
+    // Freed memory the allocator still holds would take the growth unseen.
+    malloc_trim(0);
+    std::ofstream peak_reset("/proc/self/clear_refs");
+    peak_reset << "5" << std::flush;  // the peak restarts from here
+    EXPECT_TRUE(peak_reset) << "the peak of resident memory cannot be restarted";
+    const long long before = status_bytes("VmRSS:");
+    work();
+    return status_bytes("VmHWM:") - before;
+}
+
+}  // namespace tolvane::testing

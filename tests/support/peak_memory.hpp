@@ -1,0 +1,13 @@
+#pragma once
+// Peak memory of a piece of work, for tests that bound what an input costs.
+// The address sanitizer's allocator keeps freed memory in quarantine, so such
+// tests skip under it.
+
+#include <functional>
+
+namespace tolvane::testing {
+
+// The peak of resident memory while `work` runs, above what was resident before.
+long long peak_resident_growth(const std::function<void()>& work);
+
+}  // namespace tolvane::testing
