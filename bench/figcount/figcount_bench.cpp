@@ -74,7 +74,7 @@ void BM_BareSessions(benchmark::State& state) {
         for (const DetectorSession& entry : ensemble.sessions()) {
             for (const auto& tensor : tensors) {
                 auto outputs = entry.session.run("images", tensor);
-                if (!outputs) state.SkipWithError(outputs.error().c_str());
+                if (!outputs) state.SkipWithError(outputs.error().message.c_str());
                 benchmark::DoNotOptimize(outputs);
             }
         }

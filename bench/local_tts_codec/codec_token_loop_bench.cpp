@@ -33,9 +33,16 @@ constexpr std::size_t GENERATED = 200;
 constexpr std::size_t LAYERS = 4;
 constexpr const char* TEXT = "Hello World!";
 
-template <class T>
-T value_or_throw(TextResult<T> result) {
-    if (!result) throw std::runtime_error(result.error());
+const std::string& message_of(const std::string& text) {
+    return text;
+}
+const std::string& message_of(const ort::Error& error) {
+    return error.message;
+}
+
+template <class T, class E>
+T value_or_throw(std::expected<T, E> result) {
+    if (!result) throw std::runtime_error(message_of(result.error()));
     return std::move(*result);
 }
 
@@ -140,7 +147,7 @@ void BM_engine_token_loop(benchmark::State& state) {
     for (auto _ : state) {
         auto generated = s.engine->generate_tokens(TEXT, s.conditioning, GENERATED);
         if (!generated) {
-            state.SkipWithError(generated.error().c_str());
+            state.SkipWithError(generated.error().message.c_str());
             return;
         }
         tokens += generated->size();

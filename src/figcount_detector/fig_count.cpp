@@ -19,10 +19,11 @@ constexpr std::int64_t PERSON = 1;
 std::expected<DetectorSession, FigCountError> build_session(const std::filesystem::path& path,
                                                             std::uint8_t detector) {
     auto options = ort::SessionOptions::create();
-    if (!options) return std::unexpected(RuntimeFailure{"session builder", options.error()});
+    if (!options)
+        return std::unexpected(RuntimeFailure{"session builder", options.error().message});
     auto session = ort::Session::load(path, *options);
     if (!session)
-        return std::unexpected(RuntimeFailure{"loading " + path.string(), session.error()});
+        return std::unexpected(RuntimeFailure{"loading " + path.string(), session.error().message});
     return DetectorSession{std::move(*session), detector};
 }
 
@@ -40,7 +41,7 @@ auto read_output(const std::vector<ort::NamedOutput>& outputs, const char* name,
     const ort::Value* value = find_output(outputs, name);
     if (!value) return std::unexpected(OutputFailure{name, "missing from the graph outputs"});
     auto elements = read(*value);
-    if (!elements) return std::unexpected(OutputFailure{name, std::move(elements).error()});
+    if (!elements) return std::unexpected(OutputFailure{name, std::move(elements).error().message});
     return *elements;
 }
 
@@ -78,9 +79,9 @@ std::expected<std::vector<Detection>, FigCountError> detect_pass(const DetectorS
     const std::array<std::int64_t, 4> shape{1, 3, image.height, image.width};
     auto tensor = ort::Value::tensor_over(input, shape);
     if (!tensor)
-        return std::unexpected(RuntimeFailure{"building the input tensor", tensor.error()});
+        return std::unexpected(RuntimeFailure{"building the input tensor", tensor.error().message});
     auto outputs = entry.session.run("images", *tensor);
-    if (!outputs) return std::unexpected(RuntimeFailure{"run", outputs.error()});
+    if (!outputs) return std::unexpected(RuntimeFailure{"run", outputs.error().message});
 
     const auto boxes =
         TRY(read_output(*outputs, "boxes", [](const ort::Value& v) { return v.floats(); }));

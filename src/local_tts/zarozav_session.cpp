@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace tolvane::local_tts {
@@ -15,11 +16,15 @@ constexpr std::string_view TOKENS_INPUT = "tokens";
 constexpr int FEWEST_THREADS = 2;
 constexpr int MOST_THREADS = 4;
 
-// Turns the wrapper's plain error text into the engine's.
+// Turns the wrapper's error into the engine's text.
 template <class T>
-TextResult<T> inferred(TextResult<T> result) {
-    if (!result) return std::unexpected(inference_error(result.error()));
-    return result;
+TextResult<T> inferred(ort::Expected<T> result) {
+    if (!result) return std::unexpected(inference_error(result.error().message));
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(*result);
+    }
 }
 
 }  // namespace

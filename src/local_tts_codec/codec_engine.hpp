@@ -11,7 +11,8 @@
 //
 // Generation (generation.cpp, token_loop.cpp): the text is cut into chunks of
 // 250 bytes, each voiced with the reference encoded afresh; the errors are
-// the texts listed beside each function.
+// the texts listed beside each function, each with the runtime's code when
+// the runtime failed (none for the engine's own refusals).
 //
 // Threads: every function blocks (file reads, model compilation, runs); call
 // them on the blocking pool. An engine never changes after loading; its
@@ -83,42 +84,42 @@ public:
 
     // The whole text, chunk after chunk, joined without gap; the first failing
     // chunk's error, and no partial audio.
-    TextResult<local_tts::TtsSamples> generate(std::string_view text,
-                                               std::span<const float> reference,
-                                               std::size_t max_tokens) const;
-    TextResult<local_tts::TtsSamples> generate_chunk(std::string_view text,
-                                                     std::span<const float> reference,
-                                                     std::size_t max_tokens) const;
+    ort::Expected<local_tts::TtsSamples> generate(std::string_view text,
+                                                  std::span<const float> reference,
+                                                  std::size_t max_tokens) const;
+    ort::Expected<local_tts::TtsSamples> generate_chunk(std::string_view text,
+                                                        std::span<const float> reference,
+                                                        std::size_t max_tokens) const;
     // "failed to extract {output}: {}", "{output} reshape error: {}", or the runtime's error.
-    TextResult<SpeakerConditioning> encode_speaker(std::span<const float> reference) const;
+    ort::Expected<SpeakerConditioning> encode_speaker(std::span<const float> reference) const;
     // The prompt's tokens, the generated ones without a leading start and a
     // trailing stop token, then three 4299 tokens, decoded to samples.
     // "no speech tokens generated (only start/stop tokens)" when none is left.
-    TextResult<local_tts::TtsSamples> decode(std::span<const std::int64_t> tokens,
-                                             const SpeakerConditioning& conditioning) const;
+    ort::Expected<local_tts::TtsSamples> decode(std::span<const std::int64_t> tokens,
+                                                const SpeakerConditioning& conditioning) const;
 
     // At most `max_tokens` speech tokens for the text, the stop token included
     // when the model produced it; reaching the limit is logged, not an error.
-    TextResult<std::vector<std::int64_t>> generate_tokens(std::string_view text,
-                                                          const SpeakerConditioning& conditioning,
-                                                          std::size_t max_tokens) const;
+    ort::Expected<std::vector<std::int64_t>> generate_tokens(
+        std::string_view text, const SpeakerConditioning& conditioning,
+        std::size_t max_tokens) const;
     // "tokenizer encode error: {}".
-    TextResult<std::vector<std::int64_t>> tokenize(std::string_view text) const;
+    ort::Expected<std::vector<std::int64_t>> tokenize(std::string_view text) const;
     // One language-model run with the cache in host memory; "failed to extract
     // KV key: {}" (or value) when the run returns fewer cache outputs than layers.
-    TextResult<HostLmStep> lm_step_host(const FloatArray& inputs_embeds,
-                                        std::span<const std::int64_t> attention_mask,
-                                        std::span<const std::int64_t> position_ids,
-                                        const KvCache& cache) const;
+    ort::Expected<HostLmStep> lm_step_host(const FloatArray& inputs_embeds,
+                                           std::span<const std::int64_t> attention_mask,
+                                           std::span<const std::int64_t> position_ids,
+                                           const KvCache& cache) const;
 
     // One run through an IO binding: the cache stays in `cache_memory`, the
     // logits come back in `logits_memory`. "missing present.{i}.key output" (or
     // value) when the run did not produce a layer's cache.
-    TextResult<DeviceLmStep> lm_step_device(const FloatArray& inputs_embeds,
-                                            std::span<const std::int64_t> attention_mask,
-                                            std::span<const std::int64_t> position_ids,
-                                            KvCache cache, const ort::MemoryInfo& cache_memory,
-                                            const ort::MemoryInfo& logits_memory) const;
+    ort::Expected<DeviceLmStep> lm_step_device(const FloatArray& inputs_embeds,
+                                               std::span<const std::int64_t> attention_mask,
+                                               std::span<const std::int64_t> position_ids,
+                                               KvCache cache, const ort::MemoryInfo& cache_memory,
+                                               const ort::MemoryInfo& logits_memory) const;
 
     std::size_t num_hidden_layers() const { return m_num_hidden_layers; }
     // The language model's planned CUDA device; 0 when it is planned on the CPU.
@@ -139,7 +140,7 @@ private:
                 std::int32_t cuda_device, bool cuda_planned, bool lm_fp16,
                 EngineEnvironment environment);
 
-    TextResult<FloatArray> embed(std::span<const std::int64_t> ids) const;
+    ort::Expected<FloatArray> embed(std::span<const std::int64_t> ids) const;
 
     Sessions m_sessions;
     Tokenizer m_tokenizer;

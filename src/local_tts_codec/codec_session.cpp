@@ -25,17 +25,17 @@ std::optional<unsigned> available_processors() {
     return count;
 }
 
-TextResult<ort::SessionOptions> options_with(int threads,
-                                             const std::optional<std::string>& profile_prefix) {
+ort::Expected<ort::SessionOptions> options_with(int threads,
+                                                const std::optional<std::string>& profile_prefix) {
     auto options = TRY(ort::SessionOptions::create());
     TRY(options.set_intra_op_threads(threads));
     if (profile_prefix) TRY(options.enable_profiling(*profile_prefix));
     return options;
 }
 
-TextResult<ort::Session> cuda_session(const std::filesystem::path& model,
-                                      const CudaEpConfig& config, int threads,
-                                      const std::optional<std::string>& profile_prefix) {
+ort::Expected<ort::Session> cuda_session(const std::filesystem::path& model,
+                                         const CudaEpConfig& config, int threads,
+                                         const std::optional<std::string>& profile_prefix) {
     auto options = TRY(options_with(threads, profile_prefix));
     TRY(options.append_cuda(cuda_provider_options(config)));
     return ort::Session::load(model, options);
@@ -53,8 +53,9 @@ ThreadCounts thread_counts() {
     return thread_counts(available_processors());
 }
 
-std::string onnx_error(std::string_view runtime_message) {
-    return "onnxruntime error: " + std::string(runtime_message);
+ort::Error onnx_error(ort::Error runtime_failure) {
+    runtime_failure.message.insert(0, "onnxruntime error: ");
+    return runtime_failure;
 }
 
 std::vector<std::pair<std::string, std::string>> cuda_provider_options(const CudaEpConfig& config) {
@@ -80,18 +81,18 @@ TextResult<ort::Session> build_codec_session(const std::filesystem::path& model_
         if (session) {
             log::write(log::Level::Info, TARGET, "codec session on CUDA EP",
                        {{"session", file}, {"device", cuda->device_id}});
-            return session;
+            return std::move(*session);
         }
         log::write(log::Level::Warn, TARGET,
                    "codec CUDA EP unavailable; CPU fallback for this session",
-                   {{"session", file}, {"error", onnx_error(session.error())}});
+                   {{"session", file}, {"error", onnx_error(session.error()).message}});
     }
     auto options = options_with(threads, profile_prefix);
-    if (!options) return std::unexpected(onnx_error(options.error()));
+    if (!options) return std::unexpected(onnx_error(options.error()).message);
     auto session = ort::Session::load(model, *options);
-    if (!session) return std::unexpected(onnx_error(session.error()));
+    if (!session) return std::unexpected(onnx_error(session.error()).message);
     log::write(log::Level::Info, TARGET, "codec session on CPU EP", {{"session", file}});
-    return session;
+    return std::move(*session);
 }
 
 TextResult<ort::Session> build_cpu_session(const std::filesystem::path& model_dir,
@@ -100,10 +101,10 @@ TextResult<ort::Session> build_cpu_session(const std::filesystem::path& model_di
     std::printf("[codec_tts] loading %s\n", model.c_str());
     std::fflush(stdout);
     auto options = options_with(threads, std::nullopt);
-    if (!options) return std::unexpected(onnx_error(options.error()));
+    if (!options) return std::unexpected(onnx_error(options.error()).message);
     auto session = ort::Session::load(model, *options);
-    if (!session) return std::unexpected(onnx_error(session.error()));
-    return session;
+    if (!session) return std::unexpected(onnx_error(session.error()).message);
+    return std::move(*session);
 }
 
 bool select_lm_fp16(const std::filesystem::path& model_dir, const EngineEnvironment& environment) {

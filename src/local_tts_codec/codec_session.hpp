@@ -34,8 +34,8 @@ ThreadCounts thread_counts(std::optional<unsigned> processors);
 // The same for this process's processors.
 ThreadCounts thread_counts();
 
-// The runtime's message behind the prefix that names the binding.
-std::string onnx_error(std::string_view runtime_message);
+// The runtime's failure, its message behind the prefix that names the binding and its code kept.
+ort::Error onnx_error(ort::Error runtime_failure);
 
 // The CUDA provider's option keys and values for `config`.
 std::vector<std::pair<std::string, std::string>> cuda_provider_options(const CudaEpConfig& config);

@@ -1,12 +1,13 @@
 #pragma once
 // Generation with the engine in its holder's slot, recovering once from a
-// CUDA failure at run time: a CUDA-planned engine whose generation fails with
-// a CUDA-looking message sets the sticky CPU flag, is rebuilt CPU-only from
-// `model_dir` and replaces the slot's engine, and the text is generated again.
+// CUDA failure at run time: a CUDA-planned engine whose generation fails in
+// the provider (is_cuda_runtime_failure) sets the sticky CPU flag, is rebuilt
+// CPU-only from `model_dir` and replaces the slot's engine, and the text is
+// generated again.
 //
 // Errors: "codec engine not initialized" for an empty slot; the generation's
-// error; when the rebuild fails, its error (the slot keeps the old engine);
-// after the rebuild, the retry's error.
+// message; when the rebuild fails, its error (the slot keeps the old engine);
+// after the rebuild, the retry's message.
 // Threads: blocks; the caller holds the slot exclusively for the whole call.
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "infra/result.hpp"
 #include "local_tts/samples.hpp"
 #include "local_tts_codec/codec_engine.hpp"
+#include "onnx_runtime/onnx_runtime.hpp"
 
 namespace tolvane::local_tts_codec {
 
@@ -28,7 +30,11 @@ TextResult<local_tts::TtsSamples> generate_with_fallback(std::optional<CodecEngi
                                                          std::span<const float> reference,
                                                          std::size_t max_tokens);
 
-// The message (lower-cased) names cuda, cudnn, cublas, cufft, curand or "no kernel image".
-bool is_cuda_runtime_failure(std::string_view message);
+// A failure of the CUDA provider: the runtime's code says so (EpFail); a
+// generic code (Fail, RuntimeException, EngineError) or none leaves it to the
+// message, which counts when, lower-cased, it names cuda, cudnn, cublas, cufft,
+// curand or "no kernel image"; any other code says the failure is not the
+// provider's, whatever the message names.
+bool is_cuda_runtime_failure(const ort::Error& failure);
 
 }  // namespace tolvane::local_tts_codec

@@ -24,9 +24,9 @@ void print_line(const std::string& line) {
 
 }  // namespace
 
-TextResult<local_tts::TtsSamples> CodecEngine::generate(std::string_view text,
-                                                        std::span<const float> reference,
-                                                        std::size_t max_tokens) const {
+ort::Expected<local_tts::TtsSamples> CodecEngine::generate(std::string_view text,
+                                                           std::span<const float> reference,
+                                                           std::size_t max_tokens) const {
     const std::vector<std::string> chunks = local_tts::chunk_text(text, CODEC_CHUNK_BYTES);
     if (chunks.size() <= 1) return generate_chunk(text, reference, max_tokens);
     print_line(
@@ -41,15 +41,15 @@ TextResult<local_tts::TtsSamples> CodecEngine::generate(std::string_view text,
     return samples;
 }
 
-TextResult<local_tts::TtsSamples> CodecEngine::generate_chunk(std::string_view text,
-                                                              std::span<const float> reference,
-                                                              std::size_t max_tokens) const {
+ort::Expected<local_tts::TtsSamples> CodecEngine::generate_chunk(std::string_view text,
+                                                                 std::span<const float> reference,
+                                                                 std::size_t max_tokens) const {
     const SpeakerConditioning conditioning = TRY(encode_speaker(reference));
     const std::vector<std::int64_t> tokens = TRY(generate_tokens(text, conditioning, max_tokens));
     return decode(tokens, conditioning);
 }
 
-TextResult<SpeakerConditioning> CodecEngine::encode_speaker(
+ort::Expected<SpeakerConditioning> CodecEngine::encode_speaker(
     std::span<const float> reference) const {
     std::vector<float> audio(reference.begin(), reference.end());
     const std::int64_t shape[] = {1, static_cast<std::int64_t>(audio.size())};
@@ -68,7 +68,7 @@ TextResult<SpeakerConditioning> CodecEngine::encode_speaker(
     return conditioning;
 }
 
-TextResult<local_tts::TtsSamples> CodecEngine::decode(
+ort::Expected<local_tts::TtsSamples> CodecEngine::decode(
     std::span<const std::int64_t> tokens, const SpeakerConditioning& conditioning) const {
     std::span<const std::int64_t> generated = tokens;
     if (!generated.empty() && generated.front() == START_SPEECH_TOKEN)
@@ -77,7 +77,8 @@ TextResult<local_tts::TtsSamples> CodecEngine::decode(
         generated = generated.first(generated.size() - 1);
     }
     if (generated.empty()) {
-        return std::unexpected(std::string("no speech tokens generated (only start/stop tokens)"));
+        return std::unexpected(
+            ort::Error{"no speech tokens generated (only start/stop tokens)", {}});
     }
     std::vector<std::int64_t> speech(conditioning.prompt_token.data);
     speech.insert(speech.end(), generated.begin(), generated.end());

@@ -22,7 +22,7 @@ constexpr std::size_t PROGRESS_EVERY = 100;
 
 // Empty tensors of every layer: no past positions yet.
 template <class Allocate>
-TextResult<KvCache> initial_cache(std::size_t layers, Allocate allocate) {
+ort::Expected<KvCache> initial_cache(std::size_t layers, Allocate allocate) {
     const std::int64_t shape[] = {1, KV_HEADS, 0, KV_HEAD_SIZE};
     KvCache cache;
     cache.layers.reserve(layers);
@@ -60,16 +60,22 @@ struct DeviceContext {
     ort::SessionAllocator allocator;
 };
 
-TextResult<DeviceContext> device_context(const ort::Session& language_model, std::int32_t device) {
+// The device cache lives in the CUDA provider's memory: failing to reach it is
+// the provider's failure whatever the runtime's code (a runtime without CUDA
+// refuses the allocator as an invalid argument).
+ort::Error device_failure(std::string_view what, const ort::Error& error) {
+    return {fmt::format("codec CUDA device-KV: {} failed: {}", what, error.message),
+            ort::ErrorCode::EpFail};
+}
+
+ort::Expected<DeviceContext> device_context(const ort::Session& language_model,
+                                            std::int32_t device) {
     auto cuda = ort::MemoryInfo::create("Cuda", device, ort::MemoryKind::Device);
-    if (!cuda)
-        return std::unexpected("codec CUDA device-KV: CUDA MemoryInfo failed: " + cuda.error());
+    if (!cuda) return std::unexpected(device_failure("CUDA MemoryInfo", cuda.error()));
     auto cpu = ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::CpuOutput);
-    if (!cpu) return std::unexpected("codec CUDA device-KV: CPU MemoryInfo failed: " + cpu.error());
+    if (!cpu) return std::unexpected(device_failure("CPU MemoryInfo", cpu.error()));
     auto allocator = ort::SessionAllocator::create(language_model, *cuda);
-    if (!allocator) {
-        return std::unexpected("codec CUDA device-KV: CUDA allocator failed: " + allocator.error());
-    }
+    if (!allocator) return std::unexpected(device_failure("CUDA allocator", allocator.error()));
     return DeviceContext{std::move(*cuda), std::move(*cpu), std::move(*allocator)};
 }
 
@@ -77,11 +83,16 @@ double milliseconds(std::chrono::nanoseconds duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-TextResult<ort::Value> take_named(std::vector<ort::NamedOutput>& outputs, const std::string& name) {
+ort::Error logits_unread(const ort::Error& error) {
+    return {"logits reshape error: " + error.message, error.code};
+}
+
+ort::Expected<ort::Value> take_named(std::vector<ort::NamedOutput>& outputs,
+                                     const std::string& name) {
     for (ort::NamedOutput& output : outputs) {
         if (output.name == name) return std::move(output.value);
     }
-    return std::unexpected("missing " + name + " output");
+    return std::unexpected(ort::Error{"missing " + name + " output", {}});
 }
 
 }  // namespace
@@ -93,13 +104,13 @@ StageTimes& StageTimes::operator+=(const StageTimes& other) {
     return *this;
 }
 
-TextResult<std::vector<std::int64_t>> CodecEngine::tokenize(std::string_view text) const {
+ort::Expected<std::vector<std::int64_t>> CodecEngine::tokenize(std::string_view text) const {
     auto ids = m_tokenizer.encode(text, AddSpecialTokens::Yes);
-    if (!ids) return std::unexpected("tokenizer encode error: " + ids.error());
+    if (!ids) return std::unexpected(ort::Error{"tokenizer encode error: " + ids.error(), {}});
     return std::vector<std::int64_t>(ids->begin(), ids->end());
 }
 
-TextResult<FloatArray> CodecEngine::embed(std::span<const std::int64_t> ids) const {
+ort::Expected<FloatArray> CodecEngine::embed(std::span<const std::int64_t> ids) const {
     const std::int64_t shape[] = {1, static_cast<std::int64_t>(ids.size())};
     const ort::Value input = TRY(i64_tensor_over(ids, shape));
     auto outputs = m_sessions.embed_tokens.run("input_ids", input);
@@ -107,10 +118,10 @@ TextResult<FloatArray> CodecEngine::embed(std::span<const std::int64_t> ids) con
     return extract_f32_output(*outputs, 0, "inputs_embeds");
 }
 
-TextResult<HostLmStep> CodecEngine::lm_step_host(const FloatArray& inputs_embeds,
-                                                 std::span<const std::int64_t> attention_mask,
-                                                 std::span<const std::int64_t> position_ids,
-                                                 const KvCache& cache) const {
+ort::Expected<HostLmStep> CodecEngine::lm_step_host(const FloatArray& inputs_embeds,
+                                                    std::span<const std::int64_t> attention_mask,
+                                                    std::span<const std::int64_t> position_ids,
+                                                    const KvCache& cache) const {
     const std::int64_t mask_shape[] = {1, static_cast<std::int64_t>(attention_mask.size())};
     const std::int64_t position_shape[] = {1, static_cast<std::int64_t>(position_ids.size())};
     const ort::Value embeds = TRY(f32_tensor_from_array(inputs_embeds));
@@ -138,12 +149,10 @@ TextResult<HostLmStep> CodecEngine::lm_step_host(const FloatArray& inputs_embeds
     return step;
 }
 
-TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_embeds,
-                                                     std::span<const std::int64_t> attention_mask,
-                                                     std::span<const std::int64_t> position_ids,
-                                                     KvCache cache,
-                                                     const ort::MemoryInfo& cache_memory,
-                                                     const ort::MemoryInfo& logits_memory) const {
+ort::Expected<DeviceLmStep> CodecEngine::lm_step_device(
+    const FloatArray& inputs_embeds, std::span<const std::int64_t> attention_mask,
+    std::span<const std::int64_t> position_ids, KvCache cache, const ort::MemoryInfo& cache_memory,
+    const ort::MemoryInfo& logits_memory) const {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const std::int64_t mask_shape[] = {1, static_cast<std::int64_t>(attention_mask.size())};
@@ -151,7 +160,7 @@ TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_em
     const ort::Value embeds = TRY(f32_tensor_from_array(inputs_embeds));
     const ort::Value mask = TRY(i64_tensor_over(attention_mask, mask_shape));
     const ort::Value positions = TRY(i64_tensor_over(position_ids, position_shape));
-    const auto bound = [&]() -> TextResult<ort::IoBinding> {
+    const auto bound = [&]() -> ort::Expected<ort::IoBinding> {
         auto binding = TRY(ort::IoBinding::create(m_sessions.language_model));
         TRY(binding.bind_input("inputs_embeds", embeds));
         TRY(binding.bind_input("attention_mask", mask));
@@ -187,12 +196,12 @@ TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_em
     if (!outputs) return std::unexpected(onnx_error(outputs.error()));
     const ort::Value logits = TRY(take_named(*outputs, "logits"));
     auto logit_values = logits.floats();
-    if (!logit_values) return std::unexpected("logits reshape error: " + logit_values.error());
+    if (!logit_values) return std::unexpected(logits_unread(logit_values.error()));
     auto logit_shape = logits.shape();
-    if (!logit_shape) return std::unexpected("logits reshape error: " + logit_shape.error());
+    if (!logit_shape) return std::unexpected(logits_unread(logit_shape.error()));
     auto logit_array = make_array<float>(
         std::move(*logit_shape), std::vector<float>(logit_values->begin(), logit_values->end()));
-    if (!logit_array) return std::unexpected("logits reshape error: " + logit_array.error());
+    if (!logit_array) return std::unexpected(logits_unread({logit_array.error(), {}}));
     step.logits = std::move(*logit_array);
     step.cache.layers.reserve(m_num_hidden_layers);
     for (std::size_t i = 0; i < m_num_hidden_layers; ++i) {
@@ -204,7 +213,7 @@ TextResult<DeviceLmStep> CodecEngine::lm_step_device(const FloatArray& inputs_em
     return step;
 }
 
-TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
+ort::Expected<std::vector<std::int64_t>> CodecEngine::generate_tokens(
     std::string_view text, const SpeakerConditioning& conditioning, std::size_t max_tokens) const {
     const bool on_device = m_lm_fp16 && !naive_kv_forced(m_environment);
     const std::vector<std::int64_t> ids = TRY(tokenize(text));
@@ -225,7 +234,7 @@ TextResult<std::vector<std::int64_t>> CodecEngine::generate_tokens(
         if (step == 0) {
             const FloatArray text_embeds = TRY(embed(ids));
             auto joined = concat_axis1(conditioning.cond_emb, text_embeds);
-            if (!joined) return std::unexpected("concat error: " + joined.error());
+            if (!joined) return std::unexpected(ort::Error{"concat error: " + joined.error(), {}});
             embeds = std::move(*joined);
             past = embeds.shape[1];
             mask.assign(static_cast<std::size_t>(past), 1);

@@ -1,5 +1,6 @@
 #include "onnx_runtime/io_binding.hpp"
 
+#include "infra/result.hpp"
 #include "onnx_runtime/runtime_api.hpp"
 
 namespace tolvane::ort {
@@ -17,7 +18,7 @@ void IoBindingDeleter::operator()(OrtIoBinding* binding) const {
     api().ReleaseIoBinding(binding);
 }
 
-TextResult<MemoryInfo> MemoryInfo::create(const char* device, int ordinal, MemoryKind kind) {
+Expected<MemoryInfo> MemoryInfo::create(const char* device, int ordinal, MemoryKind kind) {
     TRY(detail::runtime_ready());
     OrtMemoryInfo* info = nullptr;
     TRY(check(api().CreateMemoryInfo(
@@ -26,37 +27,37 @@ TextResult<MemoryInfo> MemoryInfo::create(const char* device, int ordinal, Memor
     return MemoryInfo(info);
 }
 
-TextResult<SessionAllocator> SessionAllocator::create(const Session& session,
-                                                      const MemoryInfo& memory) {
+Expected<SessionAllocator> SessionAllocator::create(const Session& session,
+                                                    const MemoryInfo& memory) {
     OrtAllocator* allocator = nullptr;
     TRY(check(api().CreateAllocator(session.get(), memory.get(), &allocator)));
     return SessionAllocator(allocator);
 }
 
-TextResult<Value> SessionAllocator::allocate(ElementType type,
-                                             std::span<const std::int64_t> shape) const {
+Expected<Value> SessionAllocator::allocate(ElementType type,
+                                           std::span<const std::int64_t> shape) const {
     return Value::allocate_with(m_allocator.get(), type, shape);
 }
 
-TextResult<IoBinding> IoBinding::create(const Session& session) {
+Expected<IoBinding> IoBinding::create(const Session& session) {
     OrtIoBinding* binding = nullptr;
     TRY(check(api().CreateIoBinding(session.get(), &binding)));
     return IoBinding(session.get(), binding);
 }
 
-TextResult<void> IoBinding::bind_input(const std::string& name, const Value& value) {
+Expected<void> IoBinding::bind_input(const std::string& name, const Value& value) {
     return check(api().BindInput(m_binding.get(), name.c_str(), value.get()));
 }
 
-TextResult<void> IoBinding::bind_output(const std::string& name, const MemoryInfo& memory) {
+Expected<void> IoBinding::bind_output(const std::string& name, const MemoryInfo& memory) {
     return check(api().BindOutputToDevice(m_binding.get(), name.c_str(), memory.get()));
 }
 
-TextResult<void> IoBinding::run() const {
+Expected<void> IoBinding::run() const {
     return check(api().RunWithBinding(m_session, nullptr, m_binding.get()));
 }
 
-TextResult<std::vector<NamedOutput>> IoBinding::take_outputs() const {
+Expected<std::vector<NamedOutput>> IoBinding::take_outputs() const {
     OrtAllocator* allocator = detail::default_allocator();
     char* names = nullptr;
     std::size_t* lengths = nullptr;

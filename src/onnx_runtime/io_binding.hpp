@@ -4,9 +4,9 @@
 // session on bound inputs and leave each output in the memory it was bound
 // to, so that a step's outputs can be the next step's inputs without a copy.
 //
-// Errors: every call returns the runtime's own error text (a description of
-// a device the runtime was not built for can be made; an allocator or a run
-// on it fails). Threads: a binding belongs to one thread at a time.
+// Errors: every call returns the runtime's Error (a description of a device
+// the runtime was not built for can be made; an allocator or a run on it
+// fails). Threads: a binding belongs to one thread at a time.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "infra/result.hpp"
 #include "onnx_runtime/onnx_runtime.hpp"
 
 struct OrtAllocator;
@@ -38,7 +37,7 @@ enum class MemoryKind { Device, CpuOutput };
 
 class MemoryInfo {
 public:
-    static TextResult<MemoryInfo> create(const char* device, int ordinal, MemoryKind kind);
+    static Expected<MemoryInfo> create(const char* device, int ordinal, MemoryKind kind);
     OrtMemoryInfo* get() const { return m_info.get(); }
 
 private:
@@ -50,8 +49,8 @@ private:
 // as they are: device memory is not the host's to fill); the session must outlive it.
 class SessionAllocator {
 public:
-    static TextResult<SessionAllocator> create(const Session& session, const MemoryInfo& memory);
-    TextResult<Value> allocate(ElementType type, std::span<const std::int64_t> shape) const;
+    static Expected<SessionAllocator> create(const Session& session, const MemoryInfo& memory);
+    Expected<Value> allocate(ElementType type, std::span<const std::int64_t> shape) const;
 
 private:
     explicit SessionAllocator(OrtAllocator* allocator) : m_allocator(allocator) {}
@@ -61,13 +60,13 @@ private:
 // Binds by name; the bound input values must outlive the run.
 class IoBinding {
 public:
-    static TextResult<IoBinding> create(const Session& session);
+    static Expected<IoBinding> create(const Session& session);
 
-    TextResult<void> bind_input(const std::string& name, const Value& value);
-    TextResult<void> bind_output(const std::string& name, const MemoryInfo& memory);
-    TextResult<void> run() const;
+    Expected<void> bind_input(const std::string& name, const Value& value);
+    Expected<void> bind_output(const std::string& name, const MemoryInfo& memory);
+    Expected<void> run() const;
     // The bound outputs of the last run, by name.
-    TextResult<std::vector<NamedOutput>> take_outputs() const;
+    Expected<std::vector<NamedOutput>> take_outputs() const;
 
 private:
     IoBinding(OrtSession* session, OrtIoBinding* binding)

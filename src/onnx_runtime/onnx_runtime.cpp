@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "infra/dynamic_library.hpp"
+#include "infra/result.hpp"
 #include "onnx_runtime/runtime_api.hpp"
 
 namespace tolvane::ort {
@@ -23,43 +24,72 @@ struct Runtime {
     OrtAllocator* allocator = nullptr;
 };
 
-TextResult<Runtime> open_runtime() {
+ErrorCode error_code(OrtErrorCode code) {
+    switch (code) {
+        case ORT_FAIL:
+            return ErrorCode::Fail;
+        case ORT_INVALID_ARGUMENT:
+            return ErrorCode::InvalidArgument;
+        case ORT_NO_SUCHFILE:
+            return ErrorCode::NoSuchFile;
+        case ORT_NO_MODEL:
+            return ErrorCode::NoModel;
+        case ORT_ENGINE_ERROR:
+            return ErrorCode::EngineError;
+        case ORT_RUNTIME_EXCEPTION:
+            return ErrorCode::RuntimeException;
+        case ORT_INVALID_PROTOBUF:
+            return ErrorCode::InvalidProtobuf;
+        case ORT_MODEL_LOADED:
+            return ErrorCode::ModelLoaded;
+        case ORT_NOT_IMPLEMENTED:
+            return ErrorCode::NotImplemented;
+        case ORT_INVALID_GRAPH:
+            return ErrorCode::InvalidGraph;
+        case ORT_EP_FAIL:
+            return ErrorCode::EpFail;
+        case ORT_OK:  // the runtime makes no status for a success
+            break;
+    }
+    return ErrorCode::Other;
+}
+
+// Consumes a status: success, or the runtime's text and code.
+Expected<void> check_with(const OrtApi& runtime_api, OrtStatus* status) {
+    if (!status) return {};
+    Error error{runtime_api.GetErrorMessage(status), error_code(runtime_api.GetErrorCode(status))};
+    runtime_api.ReleaseStatus(status);
+    return std::unexpected(std::move(error));
+}
+
+std::unexpected<Error> load_failure(std::string detail) {
+    return std::unexpected(Error{"Failed to load ONNX Runtime dylib: " + std::move(detail), {}});
+}
+
+Expected<Runtime> open_runtime() {
     const char* named = std::getenv(LIBRARY_VARIABLE);
     const std::filesystem::path path = named && *named ? named : DEFAULT_LIBRARY;
     auto library = infra::DynamicLibrary::open(path);
-    if (!library) {
-        return std::unexpected("Failed to load ONNX Runtime dylib: " + library.error().text());
-    }
+    if (!library) return load_failure(library.error().text());
     auto api_base = library->function<const OrtApiBase*()>("OrtGetApiBase");
-    if (!api_base) {
-        return std::unexpected("Failed to load ONNX Runtime dylib: " + api_base.error().text());
-    }
+    if (!api_base) return load_failure(api_base.error().text());
     const OrtApiBase* base = (*api_base)();
     Runtime runtime;
     runtime.api = base->GetApi(ORT_API_VERSION);
     if (!runtime.api) {
-        return std::unexpected(std::string("Failed to load ONNX Runtime dylib: runtime ") +
-                               base->GetVersionString() + " does not serve API version " +
-                               std::to_string(ORT_API_VERSION));
+        return load_failure(std::string("runtime ") + base->GetVersionString() +
+                            " does not serve API version " + std::to_string(ORT_API_VERSION));
     }
     // The runtime's thread pools and the environment live as long as the process.
     std::move(*library).keep_loaded();
-    if (OrtStatus* status =
-            runtime.api->CreateEnv(ORT_LOGGING_LEVEL_WARNING, "tolvane", &runtime.env)) {
-        std::string message = runtime.api->GetErrorMessage(status);
-        runtime.api->ReleaseStatus(status);
-        return std::unexpected(std::move(message));
-    }
-    if (OrtStatus* status = runtime.api->GetAllocatorWithDefaultOptions(&runtime.allocator)) {
-        std::string message = runtime.api->GetErrorMessage(status);
-        runtime.api->ReleaseStatus(status);
-        return std::unexpected(std::move(message));
-    }
+    TRY(check_with(*runtime.api,
+                   runtime.api->CreateEnv(ORT_LOGGING_LEVEL_WARNING, "tolvane", &runtime.env)));
+    TRY(check_with(*runtime.api, runtime.api->GetAllocatorWithDefaultOptions(&runtime.allocator)));
     return runtime;
 }
 
 // Opened on first use; a failed open is tried again by the next caller.
-TextResult<const Runtime*> runtime() {
+Expected<const Runtime*> runtime() {
     static std::mutex lock;
     static std::optional<Runtime> opened;
     std::lock_guard guard(lock);
@@ -71,12 +101,8 @@ const OrtApi& api() {
     return *runtime().value()->api;
 }
 
-// Consumes a status: success, or the runtime's error text.
-TextResult<void> check(OrtStatus* status) {
-    if (!status) return {};
-    std::string message = api().GetErrorMessage(status);
-    api().ReleaseStatus(status);
-    return std::unexpected(std::move(message));
+Expected<void> check(OrtStatus* status) {
+    return check_with(api(), status);
 }
 
 struct TypeInfoDeleter {
@@ -88,7 +114,7 @@ struct MemoryInfoDeleter {
     void operator()(OrtMemoryInfo* info) const { api().ReleaseMemoryInfo(info); }
 };
 
-TextResult<std::unique_ptr<OrtTensorTypeAndShapeInfo, TypeInfoDeleter>> type_info(OrtValue* value) {
+Expected<std::unique_ptr<OrtTensorTypeAndShapeInfo, TypeInfoDeleter>> type_info(OrtValue* value) {
     OrtTensorTypeAndShapeInfo* info = nullptr;
     TRY(check(api().GetTensorTypeAndShape(value, &info)));
     return std::unique_ptr<OrtTensorTypeAndShapeInfo, TypeInfoDeleter>(info);
@@ -156,8 +182,8 @@ ElementType element_type_of(ONNXTensorElementDataType type) {
     }
 }
 
-TextResult<OrtValue*> tensor_over_bytes(void* data, std::size_t bytes,
-                                        std::span<const std::int64_t> shape, ElementType type) {
+Expected<OrtValue*> tensor_over_bytes(void* data, std::size_t bytes,
+                                      std::span<const std::int64_t> shape, ElementType type) {
     TRY(runtime());
     OrtMemoryInfo* raw_memory = nullptr;
     TRY(check(api().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &raw_memory)));
@@ -170,8 +196,8 @@ TextResult<OrtValue*> tensor_over_bytes(void* data, std::size_t bytes,
 
 // Names the runtime hands out one by one, copied and given back.
 template <class Count, class Name>
-TextResult<std::vector<std::string>> session_names(const Runtime& opened, OrtSession* session,
-                                                   Count count_of, Name name_at) {
+Expected<std::vector<std::string>> session_names(const Runtime& opened, OrtSession* session,
+                                                 Count count_of, Name name_at) {
     std::size_t count = 0;
     TRY(check((api().*count_of)(session, &count)));
     std::vector<std::string> names;
@@ -192,22 +218,22 @@ struct CudaOptionsDeleter {
 
 }  // namespace
 
-TextResult<Value> Value::tensor_over(std::span<float> data, std::span<const std::int64_t> shape) {
+Expected<Value> Value::tensor_over(std::span<float> data, std::span<const std::int64_t> shape) {
     return Value(TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Float)));
 }
 
-TextResult<Value> Value::tensor_over(std::span<std::int64_t> data,
-                                     std::span<const std::int64_t> shape) {
+Expected<Value> Value::tensor_over(std::span<std::int64_t> data,
+                                   std::span<const std::int64_t> shape) {
     return Value(TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Int64)));
 }
 
-TextResult<Value> Value::half_tensor_over(std::span<std::uint16_t> data,
-                                          std::span<const std::int64_t> shape) {
+Expected<Value> Value::half_tensor_over(std::span<std::uint16_t> data,
+                                        std::span<const std::int64_t> shape) {
     return Value(
         TRY(tensor_over_bytes(data.data(), data.size_bytes(), shape, ElementType::Float16)));
 }
 
-TextResult<Value> Value::allocate(ElementType type, std::span<const std::int64_t> shape) {
+Expected<Value> Value::allocate(ElementType type, std::span<const std::int64_t> shape) {
     const Runtime* opened = TRY(runtime());
     Value value = TRY(allocate_with(opened->allocator, type, shape));
     std::size_t count = TRY(value.element_count());
@@ -222,24 +248,24 @@ TextResult<Value> Value::allocate(ElementType type, std::span<const std::int64_t
     return value;
 }
 
-TextResult<Value> Value::allocate_with(OrtAllocator* allocator, ElementType type,
-                                       std::span<const std::int64_t> shape) {
+Expected<Value> Value::allocate_with(OrtAllocator* allocator, ElementType type,
+                                     std::span<const std::int64_t> shape) {
     if (type == ElementType::Other)
-        return std::unexpected<std::string>("no element type to allocate");
+        return std::unexpected(Error{"no element type to allocate", {}});
     OrtValue* raw = nullptr;
     TRY(check(api().CreateTensorAsOrtValue(allocator, shape.data(), shape.size(), onnx_type(type),
                                            &raw)));
     return Value(raw);
 }
 
-TextResult<ElementType> Value::element_type() const {
+Expected<ElementType> Value::element_type() const {
     const auto info = TRY(type_info(m_value.get()));
     ONNXTensorElementDataType type{};
     TRY(check(api().GetTensorElementType(info.get(), &type)));
     return element_type_of(type);
 }
 
-TextResult<std::vector<std::int64_t>> Value::shape() const {
+Expected<std::vector<std::int64_t>> Value::shape() const {
     const auto info = TRY(type_info(m_value.get()));
     std::size_t rank = 0;
     TRY(check(api().GetDimensionsCount(info.get(), &rank)));
@@ -248,7 +274,7 @@ TextResult<std::vector<std::int64_t>> Value::shape() const {
     return dims;
 }
 
-TextResult<std::size_t> Value::element_count() const {
+Expected<std::size_t> Value::element_count() const {
     const auto info = TRY(type_info(m_value.get()));
     std::size_t count = 0;
     TRY(check(api().GetTensorShapeElementCount(info.get(), &count)));
@@ -256,14 +282,15 @@ TextResult<std::size_t> Value::element_count() const {
 }
 
 template <class T>
-TextResult<std::span<T>> Value::elements(ElementType wanted) const {
+Expected<std::span<T>> Value::elements(ElementType wanted) const {
     const auto info = TRY(type_info(m_value.get()));
     ONNXTensorElementDataType type{};
     TRY(check(api().GetTensorElementType(info.get(), &type)));
     const auto expected = onnx_type(wanted);
     if (type != expected) {
-        return std::unexpected(std::string("the tensor holds ") + type_name(type) +
-                               " elements, not " + type_name(expected));
+        return std::unexpected(Error{std::string("the tensor holds ") + type_name(type) +
+                                         " elements, not " + type_name(expected),
+                                     {}});
     }
     std::size_t count = 0;
     TRY(check(api().GetTensorShapeElementCount(info.get(), &count)));
@@ -273,41 +300,41 @@ TextResult<std::span<T>> Value::elements(ElementType wanted) const {
     return std::span<T>(static_cast<T*>(data), count);
 }
 
-TextResult<std::span<const float>> Value::floats() const {
+Expected<std::span<const float>> Value::floats() const {
     return TRY(elements<float>(ElementType::Float));
 }
-TextResult<std::span<const std::int64_t>> Value::int64s() const {
+Expected<std::span<const std::int64_t>> Value::int64s() const {
     return TRY(elements<std::int64_t>(ElementType::Int64));
 }
-TextResult<std::span<const std::uint16_t>> Value::halves() const {
+Expected<std::span<const std::uint16_t>> Value::halves() const {
     return TRY(elements<std::uint16_t>(ElementType::Float16));
 }
-TextResult<std::span<float>> Value::mutable_floats() {
+Expected<std::span<float>> Value::mutable_floats() {
     return elements<float>(ElementType::Float);
 }
-TextResult<std::span<std::int64_t>> Value::mutable_int64s() {
+Expected<std::span<std::int64_t>> Value::mutable_int64s() {
     return elements<std::int64_t>(ElementType::Int64);
 }
-TextResult<std::span<std::uint16_t>> Value::mutable_halves() {
+Expected<std::span<std::uint16_t>> Value::mutable_halves() {
     return elements<std::uint16_t>(ElementType::Float16);
 }
 
-TextResult<SessionOptions> SessionOptions::create() {
+Expected<SessionOptions> SessionOptions::create() {
     TRY(runtime());
     OrtSessionOptions* options = nullptr;
     TRY(check(api().CreateSessionOptions(&options)));
     return SessionOptions(options);
 }
 
-TextResult<void> SessionOptions::set_intra_op_threads(int count) {
+Expected<void> SessionOptions::set_intra_op_threads(int count) {
     return check(api().SetIntraOpNumThreads(m_options.get(), count));
 }
 
-TextResult<void> SessionOptions::enable_profiling(const std::filesystem::path& prefix) {
+Expected<void> SessionOptions::enable_profiling(const std::filesystem::path& prefix) {
     return check(api().EnableProfiling(m_options.get(), prefix.c_str()));
 }
 
-TextResult<void> SessionOptions::append_cuda(
+Expected<void> SessionOptions::append_cuda(
     const std::vector<std::pair<std::string, std::string>>& options) {
     OrtCUDAProviderOptionsV2* raw = nullptr;
     TRY(check(api().CreateCUDAProviderOptions(&raw)));
@@ -323,8 +350,7 @@ TextResult<void> SessionOptions::append_cuda(
     return check(api().SessionOptionsAppendExecutionProvider_CUDA_V2(m_options.get(), cuda.get()));
 }
 
-TextResult<Session> Session::load(const std::filesystem::path& model,
-                                  const SessionOptions& options) {
+Expected<Session> Session::load(const std::filesystem::path& model, const SessionOptions& options) {
     const Runtime* opened = TRY(runtime());
     OrtSession* raw = nullptr;
     TRY(check(api().CreateSession(opened->env, model.c_str(), options.get(), &raw)));
@@ -336,18 +362,17 @@ TextResult<Session> Session::load(const std::filesystem::path& model,
     return Session(session.release(), std::move(inputs), std::move(outputs));
 }
 
-TextResult<std::vector<NamedOutput>> Session::run(const char* input_name,
-                                                  const Value& input) const {
+Expected<std::vector<NamedOutput>> Session::run(const char* input_name, const Value& input) const {
     const NamedInput inputs[] = {{input_name, input}};
     return run(inputs);
 }
 
-TextResult<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> inputs) const {
+Expected<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> inputs) const {
     return run(inputs, m_output_names);
 }
 
-TextResult<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> inputs,
-                                                  std::span<const std::string> outputs) const {
+Expected<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> inputs,
+                                                std::span<const std::string> outputs) const {
     std::vector<std::string> input_names;
     std::vector<const OrtValue*> input_values;
     for (const NamedInput& input : inputs) {
@@ -369,14 +394,14 @@ TextResult<std::vector<NamedOutput>> Session::run(std::span<const NamedInput> in
 
 namespace detail {
 
-TextResult<void> runtime_ready() {
+Expected<void> runtime_ready() {
     TRY(runtime());
     return {};
 }
 const OrtApi& api() {
     return ort::api();
 }
-TextResult<void> check(OrtStatus* status) {
+Expected<void> check(OrtStatus* status) {
     return ort::check(status);
 }
 OrtAllocator* default_allocator() {

@@ -3,22 +3,23 @@
 // run time, once per process, from the file that TOLVANE_ONNXRUNTIME_PATH
 // names, else the pinned build the set-up installed, and stays loaded.
 //
-// Errors: every fallible call returns the runtime's own error text (or, when
-// the library cannot be opened, "Failed to load ONNX Runtime dylib: " and the
+// Errors: every fallible call returns an Error: the runtime's own text with
+// the runtime's code, or a text of this wrapper's own without a code (when the
+// library cannot be opened, "Failed to load ONNX Runtime dylib: " and the
 // loader's message). Handles own what they wrap and release it on death.
 // Threads: any; a Session may run on several threads at once, a Value belongs
 // to one thread at a time.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "infra/result.hpp"
 
 struct OrtAllocator;
 struct OrtSession;
@@ -26,6 +27,31 @@ struct OrtSessionOptions;
 struct OrtValue;
 
 namespace tolvane::ort {
+
+// The runtime's OrtErrorCode; Other for a code a newer runtime added.
+enum class ErrorCode {
+    Fail,
+    InvalidArgument,
+    NoSuchFile,
+    NoModel,
+    EngineError,
+    RuntimeException,
+    InvalidProtobuf,
+    ModelLoaded,
+    NotImplemented,
+    InvalidGraph,
+    EpFail,
+    Other,
+};
+
+struct Error {
+    std::string message;
+    // None for this wrapper's own refusals.
+    std::optional<ErrorCode> code;
+};
+
+template <class T>
+using Expected = std::expected<T, Error>;
 
 struct SessionOptionsDeleter {
     void operator()(OrtSessionOptions* options) const;
@@ -45,35 +71,34 @@ enum class ElementType { Float, Float16, Int64, Other };
 class Value {
 public:
     // Over `data`, which the value reads in place; `shape` is copied.
-    static TextResult<Value> tensor_over(std::span<float> data,
-                                         std::span<const std::int64_t> shape);
-    static TextResult<Value> tensor_over(std::span<std::int64_t> data,
-                                         std::span<const std::int64_t> shape);
-    static TextResult<Value> half_tensor_over(std::span<std::uint16_t> data,
-                                              std::span<const std::int64_t> shape);
+    static Expected<Value> tensor_over(std::span<float> data, std::span<const std::int64_t> shape);
+    static Expected<Value> tensor_over(std::span<std::int64_t> data,
+                                       std::span<const std::int64_t> shape);
+    static Expected<Value> half_tensor_over(std::span<std::uint16_t> data,
+                                            std::span<const std::int64_t> shape);
     // A zero-filled tensor the runtime owns; a zero dimension gives an empty one.
-    static TextResult<Value> allocate(ElementType type, std::span<const std::int64_t> shape);
+    static Expected<Value> allocate(ElementType type, std::span<const std::int64_t> shape);
 
-    TextResult<ElementType> element_type() const;
-    TextResult<std::vector<std::int64_t>> shape() const;
-    TextResult<std::size_t> element_count() const;
+    Expected<ElementType> element_type() const;
+    Expected<std::vector<std::int64_t>> shape() const;
+    Expected<std::size_t> element_count() const;
     // The elements, read in place; an error when the tensor holds another type.
-    TextResult<std::span<const float>> floats() const;
-    TextResult<std::span<const std::int64_t>> int64s() const;
-    TextResult<std::span<const std::uint16_t>> halves() const;
+    Expected<std::span<const float>> floats() const;
+    Expected<std::span<const std::int64_t>> int64s() const;
+    Expected<std::span<const std::uint16_t>> halves() const;
     // The same, writable: for tensors this program allocated.
-    TextResult<std::span<float>> mutable_floats();
-    TextResult<std::span<std::int64_t>> mutable_int64s();
-    TextResult<std::span<std::uint16_t>> mutable_halves();
+    Expected<std::span<float>> mutable_floats();
+    Expected<std::span<std::int64_t>> mutable_int64s();
+    Expected<std::span<std::uint16_t>> mutable_halves();
 
     OrtValue* get() const { return m_value.get(); }
 
 private:
     explicit Value(OrtValue* value) : m_value(value) {}
-    static TextResult<Value> allocate_with(OrtAllocator* allocator, ElementType type,
-                                           std::span<const std::int64_t> shape);
+    static Expected<Value> allocate_with(OrtAllocator* allocator, ElementType type,
+                                         std::span<const std::int64_t> shape);
     template <class T>
-    TextResult<std::span<T>> elements(ElementType wanted) const;
+    Expected<std::span<T>> elements(ElementType wanted) const;
     friend class Session;
     friend class IoBinding;
     friend class SessionAllocator;
@@ -85,16 +110,16 @@ private:
 // threading, and the CPU execution provider.
 class SessionOptions {
 public:
-    static TextResult<SessionOptions> create();
+    static Expected<SessionOptions> create();
 
-    TextResult<void> set_intra_op_threads(int count);
+    Expected<void> set_intra_op_threads(int count);
     // Every run of a session made with these options is written to a
     // profile file whose name starts with `prefix`.
-    TextResult<void> enable_profiling(const std::filesystem::path& prefix);
+    Expected<void> enable_profiling(const std::filesystem::path& prefix);
     // Puts the CUDA execution provider first, configured by the provider's
     // own option keys and values; fails when the runtime cannot register it
     // (a build without CUDA, no driver).
-    TextResult<void> append_cuda(const std::vector<std::pair<std::string, std::string>>& options);
+    Expected<void> append_cuda(const std::vector<std::pair<std::string, std::string>>& options);
 
     OrtSessionOptions* get() const { return m_options.get(); }
 
@@ -115,8 +140,8 @@ struct NamedOutput {
 
 class Session {
 public:
-    static TextResult<Session> load(const std::filesystem::path& model,
-                                    const SessionOptions& options);
+    static Expected<Session> load(const std::filesystem::path& model,
+                                  const SessionOptions& options);
 
     // The names the graph declares, in graph order.
     const std::vector<std::string>& input_names() const { return m_input_names; }
@@ -124,12 +149,12 @@ public:
     OrtSession* get() const { return m_session.get(); }
 
     // Runs with one input and fetches every output of the graph, in graph order.
-    TextResult<std::vector<NamedOutput>> run(const char* input_name, const Value& input) const;
+    Expected<std::vector<NamedOutput>> run(const char* input_name, const Value& input) const;
     // Runs with named inputs and fetches every output, in graph order.
-    TextResult<std::vector<NamedOutput>> run(std::span<const NamedInput> inputs) const;
+    Expected<std::vector<NamedOutput>> run(std::span<const NamedInput> inputs) const;
     // Runs with named inputs and fetches the named outputs, in the order asked.
-    TextResult<std::vector<NamedOutput>> run(std::span<const NamedInput> inputs,
-                                             std::span<const std::string> outputs) const;
+    Expected<std::vector<NamedOutput>> run(std::span<const NamedInput> inputs,
+                                           std::span<const std::string> outputs) const;
 
 private:
     Session(OrtSession* session, std::vector<std::string> inputs, std::vector<std::string> outputs)

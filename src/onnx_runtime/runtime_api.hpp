@@ -4,14 +4,14 @@
 
 #include <onnxruntime_c_api.h>
 
-#include "infra/result.hpp"
+#include "onnx_runtime/onnx_runtime.hpp"
 
 namespace tolvane::ort::detail {
 
-TextResult<void> runtime_ready();
+Expected<void> runtime_ready();
 const OrtApi& api();
-// Consumes a status: success, or the runtime's error text.
-TextResult<void> check(OrtStatus* status);
+// Consumes a status: success, or the runtime's error with its code.
+Expected<void> check(OrtStatus* status);
 // The runtime's default CPU allocator, for names and values it hands out.
 OrtAllocator* default_allocator();
 

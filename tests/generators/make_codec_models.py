@@ -23,14 +23,17 @@ graph refuses a cache whose length disagrees with the attention mask, and
 position ids that do not continue the cache shift the script.
 
     make_codec_models.py DIR [--layers N] [--stop-after K | --never-stop | --repeat]
-                         [--fp16] [--fail-node NAME] [--float-prompt]
+                         [--fp16] [--fail-node NAME | --refuse-node NAME] [--float-prompt]
                          [--drop-output NAME]
 
 --float-prompt makes the encoder's prompt_token a float output, which the
 engine refuses. --fp16 writes language_model_fp16.onnx instead, with float16 cache tensors and
 its weights in language_model_fp16.onnx_data. --fail-node makes that language
-model fail at every run in a node of that name; --drop-output leaves one of
-its cache outputs (e.g. present.0.value) out of the graph's outputs.
+model fail at every run in a node of that name, which the runtime reports as a
+generic failure; --refuse-node makes it fail in a Gather node of that name
+whose index lies outside its data, which the runtime reports as an invalid
+argument; --drop-output leaves one of its cache outputs (e.g. present.0.value)
+out of the graph's outputs.
 """
 
 import argparse
@@ -102,7 +105,8 @@ def embed_tokens(path):
     save(graph, path)
 
 
-def language_model(path, layers, stop_at, fp16, fail_node, external, repeat=False, drop=None):
+def language_model(path, layers, stop_at, fp16, fail_node, external, repeat=False, drop=None,
+                   refuse_node=None):
     cache_type = TensorProto.FLOAT16 if fp16 else TensorProto.FLOAT
     inits = [
         const("i64_0", np.array([0], dtype=np.int64)),
@@ -221,6 +225,17 @@ def language_model(path, layers, stop_at, fp16, fail_node, external, repeat=Fals
             helper.make_node("Add", [tail, "bad_zero"], ["logits_failing"]),
         ]
         tail = "logits_failing"
+    if refuse_node:
+        # Index 1 << 30 of the mask: out of its bounds at every run.
+        nodes += [
+            helper.make_node("Gather", ["attention_mask", "i64_big"], ["refused"], axis=1,
+                             name=refuse_node),
+            helper.make_node("Cast", ["refused"], ["refused_f"], to=TensorProto.FLOAT),
+            helper.make_node("ReduceSum", ["refused_f"], ["refused_sum"], keepdims=0),
+            helper.make_node("Mul", ["refused_sum", "f_0"], ["refused_zero"]),
+            helper.make_node("Add", [tail, "refused_zero"], ["logits_refused"]),
+        ]
+        tail = "logits_refused"
     nodes.append(helper.make_node("Identity", [tail], ["logits"]))
     graph = helper.make_graph(nodes, "language_model", inputs, outputs, inits)
     save(graph, path, external)
@@ -252,7 +267,9 @@ def main():
     stop.add_argument("--never-stop", action="store_true")
     parser.add_argument("--fp16", action="store_true")
     stop.add_argument("--repeat", action="store_true")
-    parser.add_argument("--fail-node")
+    failure = parser.add_mutually_exclusive_group()
+    failure.add_argument("--fail-node")
+    failure.add_argument("--refuse-node")
     parser.add_argument("--float-prompt", action="store_true")
     parser.add_argument("--drop-output")
     args = parser.parse_args()
@@ -261,12 +278,13 @@ def main():
     stop_at = STOP + 1 if args.never_stop else 100 + args.stop_after - 1
     if args.fp16:
         language_model(os.path.join(args.dir, "language_model_fp16.onnx"), args.layers, stop_at,
-                       True, args.fail_node, "language_model_fp16.onnx_data", drop=args.drop_output)
+                       True, args.fail_node, "language_model_fp16.onnx_data", drop=args.drop_output,
+                       refuse_node=args.refuse_node)
         return
     speech_encoder(os.path.join(args.dir, "speech_encoder.onnx"), args.float_prompt)
     embed_tokens(os.path.join(args.dir, "embed_tokens.onnx"))
     language_model(os.path.join(args.dir, "language_model.onnx"), args.layers, stop_at, False,
-                   args.fail_node, None, args.repeat)
+                   args.fail_node, None, args.repeat, refuse_node=args.refuse_node)
     conditional_decoder(os.path.join(args.dir, "conditional_decoder.onnx"))
 
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "local_tts_codec/codec_models.hpp"
@@ -24,24 +25,57 @@ constexpr const char* REBUILD_WARNING =
     "codec CUDA generation failed at run time; rebuilding CPU-only and retrying once";
 
 struct FailureCase {
+    std::optional<ort::ErrorCode> code;
     const char* message;
-    bool cuda;
+    bool provider;
 };
 
 class CudaRuntimeFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(CudaRuntimeFailure, IsRecognisedByItsLibraryNames) {
-    EXPECT_EQ(is_cuda_runtime_failure(GetParam().message), GetParam().cuda);
+TEST_P(CudaRuntimeFailure, IsDecidedByTheRuntimesCodeThenByTheLibraryNames) {
+    const ort::Error failure{GetParam().message, GetParam().code};
+    EXPECT_EQ(is_cuda_runtime_failure(failure), GetParam().provider);
 }
 
+using ort::ErrorCode;
+
 INSTANTIATE_TEST_SUITE_P(
-    Messages, CudaRuntimeFailure,
-    ::testing::Values(FailureCase{"CUDNN_STATUS_EXECUTION_FAILED", true},
-                      FailureCase{"no kernel image is available for execution on the device", true},
-                      FailureCase{"CUDA error cudaErrorLaunchFailure", true},
-                      FailureCase{"cuBLAS handle", true}, FailureCase{"CUFFT plan", true},
-                      FailureCase{"curand state", true}, FailureCase{"out of memory", false},
-                      FailureCase{"failed to extract logits: shape", false}));
+    WithoutACode, CudaRuntimeFailure,
+    ::testing::Values(FailureCase{{}, "CUDNN_STATUS_EXECUTION_FAILED", true},
+                      FailureCase{
+                          {}, "no kernel image is available for execution on the device", true},
+                      FailureCase{{}, "CUDA error cudaErrorLaunchFailure", true},
+                      FailureCase{{}, "cuBLAS handle", true}, FailureCase{{}, "CUFFT plan", true},
+                      FailureCase{{}, "curand state", true},
+                      FailureCase{{}, "out of memory", false},
+                      FailureCase{{}, "failed to extract logits: shape", false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    GenericCodes, CudaRuntimeFailure,
+    ::testing::Values(FailureCase{ErrorCode::Fail, "CUDNN failure 4", true},
+                      FailureCase{ErrorCode::Fail, "Invalid fetch", false},
+                      FailureCase{ErrorCode::RuntimeException, "out of memory", false},
+                      FailureCase{ErrorCode::RuntimeException,
+                                  "no kernel image is available for execution on the device", true},
+                      FailureCase{ErrorCode::EngineError, "CUBLAS_STATUS_ALLOC_FAILED", true}));
+
+INSTANTIATE_TEST_SUITE_P(TheProvidersCode, CudaRuntimeFailure,
+                         ::testing::Values(FailureCase{ErrorCode::EpFail,
+                                                       "the provider failed to run the node", true},
+                                           FailureCase{ErrorCode::EpFail, "", true}));
+
+// Codes that say the model or its inputs are at fault, whatever the words name.
+INSTANTIATE_TEST_SUITE_P(
+    OtherCodes, CudaRuntimeFailure,
+    ::testing::Values(
+        FailureCase{ErrorCode::InvalidArgument, "input 'cuda_mask' has wrong shape", false},
+        FailureCase{ErrorCode::NoSuchFile, "Load model from /models/cuda/lm.onnx failed", false},
+        FailureCase{ErrorCode::NotImplemented, "no CUDA kernel for the node", false},
+        FailureCase{ErrorCode::InvalidGraph, "node cudnn_conv has no input", false},
+        FailureCase{ErrorCode::ModelLoaded, "CUDA session already loaded", false},
+        FailureCase{ErrorCode::NoModel, "cublas", false},
+        FailureCase{ErrorCode::InvalidProtobuf, "cufft", false},
+        FailureCase{ErrorCode::Other, "curand", false}));
 
 // An engine planned on CUDA (the provider is missing here, so every session
 // runs on the CPU) whose fp16 language model fails at every run inside a node
@@ -143,14 +177,15 @@ TEST(GenerateWithFallback, AFailedRebuildKeepsTheOldEngine) {
 
 struct NoRebuildCase {
     const char* name;
-    const char* fail_node;
+    const char* failure;  // --fail-node (a generic failure) or --refuse-node (an invalid argument)
+    const char* node;
     bool planned;
 };
 
 class GenerateWithoutFallback : public ::testing::TestWithParam<NoRebuildCase> {};
 
 TEST_P(GenerateWithoutFallback, ReturnsTheFailureUnchanged) {
-    const CodecModels models({"--fail-node", GetParam().fail_node});
+    const CodecModels models({GetParam().failure, GetParam().node});
     FakeEnvironment env;
     auto engine = GetParam().planned
                       ? CodecEngine::load_with_plan(models.dir(),
@@ -161,7 +196,7 @@ TEST_P(GenerateWithoutFallback, ReturnsTheFailureUnchanged) {
     const tolvane::testing::CapturedLog log("off,tts=info");
     const auto samples = generate_with_fallback(slot, models.dir(), "Hello World!", REFERENCE, 10);
     ASSERT_FALSE(samples);
-    EXPECT_THAT(samples.error(), HasSubstr(GetParam().fail_node));
+    EXPECT_THAT(samples.error(), HasSubstr(GetParam().node));
     EXPECT_FALSE(env.sticky->is_set());
     EXPECT_EQ(slot->cuda_planned(), GetParam().planned);
     EXPECT_THAT(log.text(), Not(HasSubstr(REBUILD_WARNING)));
@@ -169,8 +204,12 @@ TEST_P(GenerateWithoutFallback, ReturnsTheFailureUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenerateWithoutFallback,
-    ::testing::Values(NoRebuildCase{"cpu_engine_with_cuda_message", "cuda_kernel", false},
-                      NoRebuildCase{"planned_engine_with_other_message", "plain_step", true}),
+    ::testing::Values(
+        NoRebuildCase{"cpu_engine_with_cuda_message", "--fail-node", "cuda_kernel", false},
+        NoRebuildCase{"planned_engine_with_other_message", "--fail-node", "plain_step", true},
+        // The runtime's code says the model was fed wrongly, whatever the node is called.
+        NoRebuildCase{"planned_engine_refused_in_a_cuda_named_node", "--refuse-node", "cuda_index",
+                      true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

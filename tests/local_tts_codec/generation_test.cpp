@@ -46,7 +46,7 @@ TEST_F(Generation, OneChunkIsEncodedGeneratedAndDecoded) {
     ::testing::internal::CaptureStdout();
     const auto samples = s_engine->generate("Hello World!", REFERENCE, 10);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(samples) << samples.error();
+    ASSERT_TRUE(samples) << samples.error().message;
     // Prompt tokens 7 8 9, the generated 100 101 without the stop token, three 4299.
     EXPECT_EQ(*samples, THREE_TOKENS);
     EXPECT_THAT(out, Not(HasSubstr("splitting")));
@@ -63,7 +63,7 @@ TEST_F(Generation, TextThatGivesNoChunkIsVoicedWhole) {
         ::testing::internal::CaptureStdout();
         const auto samples = s_engine->generate(text, REFERENCE, 10);
         const std::string out = ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(samples) << samples.error();
+        ASSERT_TRUE(samples) << samples.error().message;
         EXPECT_EQ(*samples, THREE_TOKENS);
         EXPECT_THAT(out, Not(HasSubstr("splitting")));
     }
@@ -78,7 +78,7 @@ TEST_F(Generation, LongTextIsVoicedChunkAfterChunkAndJoined) {
     ::testing::internal::CaptureStdout();
     const auto samples = s_engine->generate(text, REFERENCE, 10);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(samples) << samples.error();
+    ASSERT_TRUE(samples) << samples.error().message;
     Samples expected;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         expected.insert(expected.end(), THREE_TOKENS.begin(), THREE_TOKENS.end());
@@ -94,7 +94,7 @@ TEST_F(Generation, LongTextIsVoicedChunkAfterChunkAndJoined) {
 TEST_F(Generation, NoStepLeavesNoSpeechToken) {
     const auto samples = s_engine->generate("Hello World!", REFERENCE, 0);
     ASSERT_FALSE(samples);
-    EXPECT_EQ(samples.error(), "no speech tokens generated (only start/stop tokens)");
+    EXPECT_EQ(samples.error().message, "no speech tokens generated (only start/stop tokens)");
 }
 
 struct DecodeCase {
@@ -111,10 +111,10 @@ TEST_P(Decode, DropsOneStartAndOneStopAndAddsThePromptAndTail) {
     const auto samples = s_engine->decode(GetParam().tokens, conditioning);
     if (GetParam().expected.empty()) {
         ASSERT_FALSE(samples);
-        EXPECT_EQ(samples.error(), "no speech tokens generated (only start/stop tokens)");
+        EXPECT_EQ(samples.error().message, "no speech tokens generated (only start/stop tokens)");
         return;
     }
-    ASSERT_TRUE(samples) << samples.error();
+    ASSERT_TRUE(samples) << samples.error().message;
     EXPECT_EQ(*samples, GetParam().expected);
 }
 
@@ -134,7 +134,8 @@ TEST(EncodeSpeaker, RefusesAPromptOfAnotherElementType) {
     ASSERT_TRUE(engine) << engine.error();
     const auto conditioning = engine->encode_speaker(REFERENCE);
     ASSERT_FALSE(conditioning);
-    EXPECT_THAT(conditioning.error(), ::testing::StartsWith("failed to extract prompt_token: "));
+    EXPECT_THAT(conditioning.error().message,
+                ::testing::StartsWith("failed to extract prompt_token: "));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_P(TokenLoop, StopsAtTheStopTokenOrTheLimit) {
     const tolvane::testing::CapturedLog log(WARN_TARGET);
     const auto tokens =
         engine->generate_tokens("Hello World!", conditioning(), GetParam().max_tokens);
-    ASSERT_TRUE(tokens) << tokens.error();
+    ASSERT_TRUE(tokens) << tokens.error().message;
     EXPECT_EQ(*tokens, GetParam().expected);
     if (GetParam().warns) {
         EXPECT_THAT(log.text(), HasSubstr(limit_warning(GetParam().max_tokens)));
@@ -99,7 +99,7 @@ TEST(TokenLoopProgress, PrintsEveryHundredStepsAfterTheFirst) {
     ::testing::internal::CaptureStdout();
     const auto tokens = engine->generate_tokens("Hello World!", conditioning(), 250);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(tokens) << tokens.error();
+    ASSERT_TRUE(tokens) << tokens.error().message;
     EXPECT_EQ(tokens->size(), 250U);
     EXPECT_EQ(out,
               "[codec_tts] tokenized 12 chars → 5 tokens\n"
@@ -114,7 +114,7 @@ TEST(TokenLoopPenalty, CountsEveryEarlierOccurrence) {
     auto engine = CodecEngine::load_cpu(models.dir());
     ASSERT_TRUE(engine) << engine.error();
     const auto tokens = engine->generate_tokens("he", conditioning(), 5);
-    ASSERT_TRUE(tokens) << tokens.error();
+    ASSERT_TRUE(tokens) << tokens.error().message;
     EXPECT_EQ(*tokens, (Tokens{100, 101, 100, 101, 100}));
 }
 
@@ -130,7 +130,7 @@ TEST(TokenLoopFp16, TheNaiveSwitchKeepsTheCacheOnTheHostInHalfPrecision) {
     ::testing::internal::CaptureStdout();
     const auto tokens = engine->generate_tokens("Hello World!", conditioning(), 10);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(tokens) << tokens.error();
+    ASSERT_TRUE(tokens) << tokens.error().message;
     EXPECT_EQ(*tokens, with_stop(counting_from_100(2)));
     EXPECT_THAT(out, HasSubstr("[codec_tts] tokenized 12 chars → 5 tokens\n"));
     EXPECT_THAT(out, Not(HasSubstr("device-KV")));
@@ -144,7 +144,7 @@ TEST(TokenLoopErrors, AConditioningOfAnotherWidthCannotBeJoined) {
     narrow.cond_emb = {{1, 2, 3}, std::vector<float>(6, -1.0F)};
     const auto tokens = engine->generate_tokens("Hello World!", narrow, 10);
     ASSERT_FALSE(tokens);
-    EXPECT_EQ(tokens.error(),
+    EXPECT_EQ(tokens.error().message,
               "concat error: shapes [1, 2, 3] and [1, 5, 4] cannot be joined along axis 1");
 }
 
@@ -154,8 +154,8 @@ TEST(TokenLoopErrors, ARunFailureEndsTheLoopWithTheRuntimesText) {
     ASSERT_TRUE(engine) << engine.error();
     const auto tokens = engine->generate_tokens("Hello World!", conditioning(), 10);
     ASSERT_FALSE(tokens);
-    EXPECT_THAT(tokens.error(), ::testing::StartsWith("onnxruntime error: "));
-    EXPECT_THAT(tokens.error(), HasSubstr("broken_step"));
+    EXPECT_THAT(tokens.error().message, ::testing::StartsWith("onnxruntime error: "));
+    EXPECT_THAT(tokens.error().message, HasSubstr("broken_step"));
 }
 
 // The fp16 model loaded without the naive switch keeps its cache on the device.
@@ -179,7 +179,7 @@ TEST(TokenLoopDevice, WithoutACudaDeviceTheLoopFailsBeforeItsFirstStep) {
     const auto tokens = fp16.engine->generate_tokens("Hello World!", conditioning(), 10);
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_FALSE(tokens);
-    EXPECT_THAT(tokens.error(),
+    EXPECT_THAT(tokens.error().message,
                 ::testing::StartsWith("codec CUDA device-KV: CUDA allocator failed: "));
     EXPECT_EQ(out, "[codec_tts] tokenized 12 chars → 5 tokens (device-KV fp16)\n");
 }
@@ -187,7 +187,7 @@ TEST(TokenLoopDevice, WithoutACudaDeviceTheLoopFailsBeforeItsFirstStep) {
 // The device step on host memory: the same binding, runs and outputs as on CUDA.
 class DeviceStepOnHost : public ::testing::Test {
 protected:
-    static TextResult<DeviceLmStep> first_step(const CodecEngine& engine) {
+    static ort::Expected<DeviceLmStep> first_step(const CodecEngine& engine) {
         const auto device = TRY(ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::Device));
         const auto host = TRY(ort::MemoryInfo::create("Cpu", 0, ort::MemoryKind::CpuOutput));
         KvCache cache;
@@ -208,7 +208,7 @@ protected:
 TEST_F(DeviceStepOnHost, ReturnsTheLogitsAndTheGrownCache) {
     Fp16Engine fp16({"--layers", "2"});
     const auto step = first_step(*fp16.engine);
-    ASSERT_TRUE(step) << step.error();
+    ASSERT_TRUE(step) << step.error().message;
     EXPECT_EQ(step->logits.shape, (std::vector<std::int64_t>{1, 3, 6563}));
     EXPECT_EQ(pick_next_token(std::span(step->logits.data).last(6563)), 100);
     ASSERT_EQ(step->cache.layers.size(), 2U);
@@ -222,7 +222,7 @@ TEST_F(DeviceStepOnHost, AMissingCacheOutputIsNamed) {
     Fp16Engine fp16({"--drop-output", "present.0.value"});
     const auto step = first_step(*fp16.engine);
     ASSERT_FALSE(step);
-    EXPECT_EQ(step.error(), "missing present.0.value output");
+    EXPECT_EQ(step.error().message, "missing present.0.value output");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ protected:
 
     static Session load(SessionOptions options) {
         auto session = Session::load(model(), options);
-        EXPECT_TRUE(session.has_value()) << session.error();
+        EXPECT_TRUE(session.has_value()) << session.error().message;
         return std::move(*session);
     }
     static Session load() { return load(SessionOptions::create().value()); }
@@ -65,7 +66,7 @@ TEST_F(MixedInputs, NamedInputsInAnyOrderGiveTheAskedOutputsInTheAskedOrder) {
     const std::array<std::string, 2> wanted{"scaled", "doubled_half"};
 
     auto outputs = session.run(inputs, wanted);
-    ASSERT_TRUE(outputs.has_value()) << outputs.error();
+    ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
     ASSERT_EQ(outputs->size(), 2u);
     EXPECT_EQ((*outputs)[0].name, "scaled");
     const auto scaled = (*outputs)[0].value.floats().value();
@@ -76,7 +77,7 @@ TEST_F(MixedInputs, NamedInputsInAnyOrderGiveTheAskedOutputsInTheAskedOrder) {
     EXPECT_EQ(half_to_float(doubled[1]), -4.0F);
 
     auto everything = session.run(inputs);
-    ASSERT_TRUE(everything.has_value()) << everything.error();
+    ASSERT_TRUE(everything.has_value()) << everything.error().message;
     ASSERT_EQ(everything->size(), 3u);
     EXPECT_EQ((*everything)[0].value.shape().value(), (std::vector<std::int64_t>{1, 3}));
     const auto as_float = (*everything)[0].value.floats().value();
@@ -99,7 +100,7 @@ TEST_F(MixedInputs, AllocatedTensorsStartAtZeroAndMayBeEmpty) {
 
     const NamedInput inputs[] = {{"ids", ids}, {"half", half}, {"x", x}};
     auto outputs = session.run(inputs);
-    ASSERT_TRUE(outputs.has_value()) << outputs.error();
+    ASSERT_TRUE(outputs.has_value()) << outputs.error().message;
     EXPECT_EQ((*outputs)[0].value.shape().value(), (std::vector<std::int64_t>{1, 0}));
     EXPECT_EQ((*outputs)[2].value.floats().value()[1], 6.0F);
 }
@@ -114,11 +115,45 @@ TEST_F(MixedInputs, RuntimeRefusalsComeBackAsItsText) {
     // The runtime's own words, passed on as they are.
     const auto missing = session.run(only_x, scaled);
     ASSERT_FALSE(missing.has_value());
-    EXPECT_NE(missing.error().find("Missing Input"), std::string::npos) << missing.error();
+    EXPECT_NE(missing.error().message.find("Missing Input"), std::string::npos)
+        << missing.error().message;
 
     const auto as_int = x_value.int64s();
     ASSERT_FALSE(as_int.has_value());
-    EXPECT_EQ(as_int.error(), "the tensor holds f32 elements, not i64");
+    EXPECT_EQ(as_int.error().message, "the tensor holds f32 elements, not i64");
+    EXPECT_EQ(as_int.error().code, std::nullopt) << "the wrapper's own refusal has no code";
+}
+
+TEST_F(MixedInputs, RuntimeFailuresKeepTheRuntimesCode) {
+    const Session session = load();
+    std::array<float, 2> x{1.0F, 2.0F};
+    const std::array<std::int64_t, 1> pair{2};
+    const Value x_value = Value::tensor_over(std::span(x), pair).value();
+    const std::array<std::string, 1> scaled{"scaled"};
+    const NamedInput misnamed[] = {{"cuda_mask", x_value}};
+    const NamedInput mistyped[] = {{"ids", x_value}, {"half", x_value}, {"x", x_value}};
+    const auto failure_of = [](const auto& result) {
+        return result ? Error{"no failure", {}} : result.error();
+    };
+    struct Case {
+        const char* what;
+        Error failure;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {"an input the graph lacks", failure_of(session.run(misnamed, scaled)),
+         ErrorCode::InvalidArgument},
+        {"an input of another element type", failure_of(session.run(mistyped, scaled)),
+         ErrorCode::InvalidArgument},
+        {"a model file that is not there",
+         failure_of(Session::load(s_dir->path() / "absent.onnx", SessionOptions::create().value())),
+         ErrorCode::NoSuchFile},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.failure.code, c.code) << c.what << ": " << c.failure.message;
+    }
+    EXPECT_NE(cases[0].failure.message.find("cuda_mask"), std::string::npos)
+        << "the runtime's text is kept beside its code";
 }
 
 TEST_F(MixedInputs, OptionsSetThreadsAndProfileAndRefuseCudaWithoutIt) {
@@ -129,7 +164,7 @@ TEST_F(MixedInputs, OptionsSetThreadsAndProfileAndRefuseCudaWithoutIt) {
     // The pinned runtime is a CPU build: the provider cannot be registered.
     const auto cuda = options.append_cuda({{"device_id", "0"}});
     ASSERT_FALSE(cuda.has_value());
-    EXPECT_FALSE(cuda.error().empty());
+    EXPECT_FALSE(cuda.error().message.empty());
     {
         const Session session = load(std::move(options));
         EXPECT_EQ(session.input_names().size(), 3u);
