@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "comfyui/video_clip.hpp"
 #include "infra/uuid.hpp"
 
 namespace tolvane::standins::comfyui {
@@ -9,6 +10,8 @@ namespace tolvane::standins::comfyui {
 namespace {
 
 constexpr std::uint32_t DEFAULT_SAMPLER_STEPS = 20;
+// The node whose output is a video file rather than a picture.
+constexpr std::string_view VIDEO_SAVE_CLASS = "SaveVideo";
 
 template <class Data>
 SocketMessage message(std::string type, const Data& data) {
@@ -161,7 +164,7 @@ std::uint64_t JobEngine::now_ms() const {
                                           .count());
 }
 
-SavedFile JobEngine::save_output(const GraphNode& node, const Job& job) {
+TextResult<SavedFile> JobEngine::save_output(const GraphNode& node, const Job& job) {
     const bool preview = node.role == NodeRole::PreviewOutput;
     std::string prefix = preview ? "ComfyUI_temp" : "ComfyUI";
     if (!preview && node.inputs.contains("filename_prefix") &&
@@ -179,11 +182,18 @@ SavedFile JobEngine::save_output(const GraphNode& node, const Job& job) {
         std::lock_guard lock(m_mutex);
         counter = ++m_file_counters[subfolder + "/" + prefix];
     }
-    SavedFile saved{fmt::format("{}_{:05}_.png", prefix, counter), subfolder,
+    const bool clip = node.class_type == VIDEO_SAVE_CLASS;
+    SavedFile saved{fmt::format("{}_{:05}_.{}", prefix, counter, clip ? "mp4" : "png"), subfolder,
                     preview ? "temp" : "output"};
-    m_parts.files.put({saved.type, saved.subfolder, saved.filename},
-                      job.script.output_bytes ? *job.script.output_bytes
-                                              : seeded_png(job.script.output, job.graph.seed));
+    std::string bytes;
+    if (job.script.output_bytes) {
+        bytes = *job.script.output_bytes;
+    } else if (clip && !job.script.still_as_clip) {
+        bytes = TRY(clip_mp4(clip_shape_of(job.graph)));
+    } else {
+        bytes = seeded_png(job.script.output, job.graph.seed);
+    }
+    m_parts.files.put({saved.type, saved.subfolder, saved.filename}, std::move(bytes));
     return saved;
 }
 
@@ -195,15 +205,17 @@ HistoryEntry JobEngine::run(const Job& job) {
             entry.status.messages.push_back(nlohmann::json::array({said.type, said.data}));
     };
     std::vector<std::string> executed;
-    auto stop_at = [&](const GraphNode& node, JobEnd end) {
+    // An execution error carries the script's exception unless the node's own failure is given.
+    auto stop_at = [&](const GraphNode& node, JobEnd end,
+                       std::optional<std::string> failure = std::nullopt) {
         entry.status = {"error", false, std::move(entry.status.messages)};
         if (end == JobEnd::ExecutionError) {
             ExecutionErrorData error{job.id,
                                      node.id,
                                      node.class_type,
                                      executed,
-                                     job.script.exception_message,
-                                     job.script.exception_type};
+                                     failure ? *failure : job.script.exception_message,
+                                     failure ? "RuntimeError" : job.script.exception_type};
             error.timestamp = now_ms();
             say(message("execution_error", error), true);
         } else {
@@ -235,7 +247,9 @@ HistoryEntry JobEngine::run(const Job& job) {
             }
         }
         if (node.role != NodeRole::Plain && node.role != NodeRole::Sampler) {
-            NodeOutput output{{save_output(node, job)}, std::nullopt};
+            auto saved = save_output(node, job);
+            if (!saved) return stop_at(node, JobEnd::ExecutionError, std::move(saved).error());
+            NodeOutput output{{std::move(*saved)}, std::nullopt};
             if (node.role == NodeRole::SaveAnimated) output.animated = std::vector<bool>{true};
             entry.outputs[node.id] = output;
             say(message("executed", ExecutedData{node.id, node.id, output, job.id}), false);

@@ -30,6 +30,7 @@
 #include "comfyui/job_script.hpp"
 #include "comfyui/prompt_graph.hpp"
 #include "infra/clock.hpp"
+#include "infra/result.hpp"
 #include "shared/gpu_card.hpp"
 
 namespace tolvane::standins::comfyui {
@@ -89,8 +90,9 @@ private:
     // Waits for release(); false when an interrupt or the stop came first.
     bool hold();
     std::uint64_t now_ms() const;
-    // Stores the picture an output node saves and names it as the history does.
-    SavedFile save_output(const GraphNode& node, const Job& job);
+    // Stores the picture or clip an output node saves and names it as the
+    // history does; the error is why the clip could not be made.
+    TextResult<SavedFile> save_output(const GraphNode& node, const Job& job);
 
     JobEngineParts m_parts;
     JobScript m_default_script;

@@ -1,8 +1,9 @@
 #pragma once
 // How a queued prompt's job goes: how many sampler steps it reports, how long
-// each takes, whether it waits for the test at a step, and how it ends. A job
-// that fails or is interrupted by its script does so at its first sampler
-// node (its last node when it has none), right after that node starts.
+// each takes, whether it waits for the test at a step, what its outputs hold,
+// and how it ends. A job that fails or is interrupted by its script does so at
+// its first sampler node (its last node when it has none), right after that
+// node starts.
 
 #include <chrono>
 #include <cstdint>
@@ -27,8 +28,11 @@ struct JobScript {
     std::string exception_type = "torch.OutOfMemoryError";
     OutputSize output = OutputSize::Small;
     // What every output node of the job saves in place of its seeded picture
-    // (a clip a test made, say).
+    // or clip (a clip a test made, say).
     std::optional<std::string> output_bytes;
+    // The video save node writes the seeded picture under its clip's .mp4 name,
+    // as a workflow whose video node saved a single still would.
+    bool still_as_clip = false;
     // The job tells its client nothing (a socket gone quiet without closing):
     // only the queue and the history show how it went.
     bool silent = false;

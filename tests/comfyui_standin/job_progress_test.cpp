@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "standin_fixture.hpp"
+#include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tolvane::testing {
 namespace {
@@ -11,6 +16,42 @@ namespace {
 using standins::comfyui::JobEnd;
 using standins::comfyui::JobScript;
 using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// A clip graph: the sampled frames become a video that "4" saves into "video/",
+// "1" asking for the clip's size and length.
+nlohmann::json clip_graph() {
+    nlohmann::json graph = tiny_graph();
+    graph["1"]["inputs"] = {{"width", 96}, {"height", 48}, {"length", 30}};
+    graph["5"] = {{"class_type", "CreateVideo"}, {"inputs", {{"images", {"3", 0}}, {"fps", 24.0}}}};
+    graph["4"] = {{"class_type", "SaveVideo"},
+                  {"inputs", {{"video", {"5", 0}}, {"filename_prefix", "video/clip"}}}};
+    return graph;
+}
+
+// The sizes of the video frames ffmpeg decodes from a file, in bytes: one
+// "framecrc" line per frame, "0, dts, pts, duration, size, checksum".
+std::vector<std::size_t> decoded_frame_sizes(const std::string& bytes) {
+    TempDir folder;
+    const fs::path file = folder.path() / "clip.mp4";
+    write_file(file, bytes);
+    std::error_code error;
+    const fs::path ffmpeg =
+        fs::read_symlink("/proc/self/exe", error).parent_path() / "tolvane-ffmpeg";
+    const ProgramRun run = run_program({ffmpeg.string(), "-nostdin", "-v", "error", "-i",
+                                        file.string(), "-map", "0:v:0", "-f", "framecrc", "-"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::vector<std::size_t> sizes;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("0,")) continue;
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5; ++i) std::getline(fields, field, ',');
+        sizes.push_back(std::stoul(field));
+    }
+    return sizes;
+}
 
 class JobProgress : public StandinFixture {
 protected:
@@ -270,6 +311,39 @@ TEST_F(JobProgress, AnimatedSaveIsMarkedAndPrefixFoldersBecomeTheSubfolder) {
                   {"filename", "shot_00001_.png"}, {"subfolder", "clips"}, {"type", "output"}}));
     EXPECT_FALSE(outputs["5"].contains("animated"));
     EXPECT_EQ(outputs["5"]["images"][0]["type"], "temp");
+}
+
+// The video save node writes a real MP4 of the size and length the graph asks
+// for; the scripted fault writes the seeded still under the same kind of name.
+TEST_F(JobProgress, VideoSaveWritesAClipOfTheAskedShape) {
+    struct Case {
+        const char* name;
+        JobScript script;
+        bool still;
+    };
+    for (const Case& c :
+         {Case{"clip", {}, false}, Case{"still as clip", {.still_as_clip = true}, true}}) {
+        SCOPED_TRACE(c.name);
+        m_standin->jobs().script_next(c.script);
+        auto client = socket("client-a");
+        const std::string prompt_id = queue("client-a", clip_graph());
+        client->until_prompt_over();
+        nlohmann::json outputs = history_of(prompt_id)[prompt_id]["outputs"];
+        EXPECT_EQ(outputs["4"]["animated"], nlohmann::json::array({true}));
+        const nlohmann::json file = outputs["4"]["images"][0];
+        EXPECT_TRUE(file["filename"].get<std::string>().ends_with("_.mp4")) << file;
+        EXPECT_EQ(file["subfolder"], "video");
+        http::Response served = get("/view?filename=" + file["filename"].get<std::string>() +
+                                    "&subfolder=video&type=output");
+        ASSERT_EQ(served.status, 200);
+        if (c.still) {
+            EXPECT_TRUE(served.body.starts_with("\x89PNG"));
+            continue;
+        }
+        EXPECT_EQ(served.body.substr(4, 4), "ftyp");
+        // 30 frames of 96 × 48 in yuv420p, a byte a pixel and a half.
+        EXPECT_EQ(decoded_frame_sizes(served.body), std::vector<std::size_t>(30, 96 * 48 * 3 / 2));
+    }
 }
 
 }  // namespace
