@@ -167,17 +167,36 @@ std::optional<std::string> write_poster(const fs::path& clip_file, std::string_v
     return name;
 }
 
-// The stored clip's own size and sound, or none when ffmpeg cannot tell: the
-// row then keeps what the render asked for.
-std::optional<ClipStreams> read_streams(const fs::path& clip_file) {
+// What the user reads when the file ComfyUI answered holds no moving picture.
+std::string not_a_video_sentence(ClipProbeCause cause) {
+    return fmt::format(
+        "The clip ComfyUI returned is not a video ({}). Check that the workflow's output node "
+        "saves a video, such as SaveVideo, then render again.",
+        cause == ClipProbeCause::SingleFrame ? "a single still image" : "no video stream");
+}
+
+// The stored clip's own streams, or none when ffmpeg cannot tell: the row then
+// keeps what the render asked for. A file that holds no moving picture is
+// removed and refused.
+Result<std::optional<ClipStreams>> read_streams(const fs::path& clip_file) {
     auto streams = probe_clip_streams(ffmpeg_sidecar_path(), clip_file);
-    if (!streams) {
+    if (streams) return *streams;
+    const ClipProbeError& failure = streams.error();
+    if (failure.cause == ClipProbeCause::Unread) {
         log::write(log::Level::Warn, LOG_TARGET,
-                   "could not read the clip's streams — its row keeps the size asked for",
-                   {{"file", clip_file.string()}, {"error", streams.error()}});
+                   "could not read the clip's streams — its row keeps the size and length asked "
+                   "for",
+                   {{"file", clip_file.string()}, {"error", failure.text}});
         return std::nullopt;
     }
-    return *streams;
+    log::write(log::Level::Warn, LOG_TARGET, "the clip ComfyUI returned is not a video",
+               {{"file", clip_file.string()}, {"error", failure.text}});
+    std::error_code removed;
+    if (!fs::remove(clip_file, removed) && removed) {
+        log::write(log::Level::Warn, LOG_TARGET, "could not remove the file that is not a video",
+                   {{"file", clip_file.string()}, {"error", removed.message()}});
+    }
+    return std::unexpected(AppError::internal(not_a_video_sentence(failure.cause)));
 }
 
 Result<void> store_clip(storyboard::StoryboardDb& db, const GenerateShotVideoInput& input,
@@ -189,15 +208,18 @@ Result<void> store_clip(storyboard::StoryboardDb& db, const GenerateShotVideoInp
     fs::create_directories(clip_file.parent_path(), made);
     if (made) return std::unexpected(AppError(IoError::from_error_code(made)));
     TRY(write_file_atomically(clip_file, bytes));
+    const std::optional<ClipStreams> streams = TRY(read_streams(clip_file));
     const std::optional<std::string> poster = write_poster(clip_file, clip_id);
     // Null where the streams could not be read, so those columns stay as asked.
     storyboard::RenderedClip clip{.video_path = clip_name,
                                   .poster_path = poster,
                                   .file_size = static_cast<std::int64_t>(bytes.size())};
-    if (const auto streams = read_streams(clip_file)) {
+    if (streams) {
         clip.width = streams->width;
         clip.height = streams->height;
         clip.has_audio = streams->has_audio;
+        clip.frames = streams->frames;
+        clip.duration_secs = streams->duration_secs;
     }
     return storyboard::finish_clip_render(db, clip_id, clip, clock.now());
 }

@@ -24,9 +24,10 @@ Result<void> finish_clip_render(StoryboardDb& db, std::string_view clip_id,
     return db.execute(
         "UPDATE storyboard_shot_video_generations SET status = 'rendered', video_path = ?1, "
         "poster_path = ?2, file_size = ?3, rendered_at = ?4, width = COALESCE(?5, width), "
-        "height = COALESCE(?6, height), has_audio = COALESCE(?7, has_audio) WHERE id = ?8",
+        "height = COALESCE(?6, height), has_audio = COALESCE(?7, has_audio), frames = "
+        "COALESCE(?8, frames), duration_secs = COALESCE(?9, duration_secs) WHERE id = ?10",
         clip.video_path, clip.poster_path, clip.file_size, rfc3339_utc(rendered_at), clip.width,
-        clip.height, clip.has_audio, clip_id);
+        clip.height, clip.has_audio, clip.frames, clip.duration_secs, clip_id);
 }
 
 Result<void> fail_clip_render(StoryboardDb& db, std::string_view clip_id,

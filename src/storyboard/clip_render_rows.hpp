@@ -25,8 +25,9 @@ namespace tolvane::storyboard {
 // table's defaults.
 Result<void> insert_clip_render(StoryboardDb& db, const StoryboardShotVideoGeneration& row);
 
-// The stored clip: its file names, byte size, and the size and sound of its
-// streams; a stream fact left none keeps what the row was inserted with.
+// The stored clip: its file names, byte size, and the size, sound, frame
+// count and length of its streams; a stream fact left none keeps what the row
+// was inserted with.
 struct RenderedClip {
     std::string video_path;
     std::optional<std::string> poster_path;
@@ -34,6 +35,8 @@ struct RenderedClip {
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> height;
     std::optional<bool> has_audio;
+    std::optional<std::int64_t> frames;
+    std::optional<double> duration_secs;
 };
 
 Result<void> finish_clip_render(StoryboardDb& db, std::string_view clip_id,

@@ -245,14 +245,39 @@ TEST_F(ShotVideoRun, TextOnlySendsTheBoundReferencesToAReferenceWorkflow) {
     EXPECT_EQ(uploads(), 1U);
 }
 
-// What ComfyUI hands back need not be the canvas asked for: the row records
-// the clip's own size and sound, read from the file that was stored.
+// A real MP4 made by the same ffmpeg the run uses from `inputs` (its sources
+// and their codecs), as the bytes a job saves.
+std::string encoded_clip(const std::vector<std::string>& inputs) {
+    testing::TempDir made;
+    const fs::path mp4 = made.path() / "returned.mp4";
+    std::vector<std::string> argv = {ffmpeg_sidecar_path().string(), "-nostdin", "-v", "error"};
+    argv.insert(argv.end(), inputs.begin(), inputs.end());
+    argv.insert(argv.end(), {"-shortest", mp4.string()});
+    const auto encoded = testing::run_program(argv);
+    EXPECT_EQ(encoded.exit_code, 0) << encoded.output;
+    return testing::read_file(mp4);
+}
+
+const std::vector<std::string> H264 = {"-c:v",      "libx264",  "-preset",
+                                       "ultrafast", "-pix_fmt", "yuv420p"};
+
+std::vector<std::string> with(std::vector<std::string> inputs,
+                              const std::vector<std::string>& codecs) {
+    inputs.insert(inputs.end(), codecs.begin(), codecs.end());
+    return inputs;
+}
+
+// What ComfyUI hands back need not be the canvas and length asked for: the
+// row records the clip's own size, sound, frames and length, read from the
+// file that was stored. Its fps stays the 24 the render asked for.
 struct ReturnedClip {
     std::string name;
     std::vector<std::string> ffmpeg_inputs;
     std::int32_t width;
     std::int32_t height;
     bool has_audio;
+    std::int32_t frames;
+    double duration_secs;
 };
 
 void PrintTo(const ReturnedClip& clip, std::ostream* out) {
@@ -263,16 +288,8 @@ class ShotVideoReturnedClip : public ShotVideoRun,
                               public ::testing::WithParamInterface<ReturnedClip> {};
 
 TEST_P(ShotVideoReturnedClip, RecordsWhatTheStoredFileHolds) {
-    // A real MP4 of a fraction of a second, made by the same ffmpeg the run uses.
-    testing::TempDir made;
-    const fs::path mp4 = made.path() / "returned.mp4";
-    std::vector<std::string> argv = {ffmpeg_sidecar_path().string(), "-nostdin", "-v", "error"};
-    argv.insert(argv.end(), GetParam().ffmpeg_inputs.begin(), GetParam().ffmpeg_inputs.end());
-    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                             "-shortest", mp4.string()});
-    const auto encoded = testing::run_program(argv);
-    ASSERT_EQ(encoded.exit_code, 0) << encoded.output;
-    m_standin->jobs().script_next({.output_bytes = testing::read_file(mp4)});
+    const std::string bytes = encoded_clip(with(GetParam().ffmpeg_inputs, H264));
+    m_standin->jobs().script_next({.output_bytes = bytes});
     GenerateShotVideoInput request = input();
     request.text_only = true;
 
@@ -282,41 +299,93 @@ TEST_P(ShotVideoReturnedClip, RecordsWhatTheStoredFileHolds) {
     EXPECT_EQ(clip.width, GetParam().width);
     EXPECT_EQ(clip.height, GetParam().height);
     EXPECT_EQ(clip.has_audio, GetParam().has_audio);
-    EXPECT_EQ(clip.file_size, static_cast<std::int64_t>(fs::file_size(mp4)));
+    EXPECT_EQ(clip.frames, GetParam().frames);
+    ASSERT_TRUE(clip.duration_secs.has_value());
+    EXPECT_NEAR(*clip.duration_secs, GetParam().duration_secs, 1e-6);
+    EXPECT_EQ(clip.fps, 24);
+    EXPECT_EQ(clip.file_size, static_cast<std::int64_t>(bytes.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShotVideoReturnedClip,
-    // Asked: 864 × 480 with sound, as the draft canvas of text-to-video on this workflow.
+    // Asked: 864 × 480 with sound and 124 frames (5 1/6 s), as the draft canvas
+    // and default length of text-to-video on this workflow.
     ::testing::Values(ReturnedClip{"SmallerWithSound",
                                    {"-f", "lavfi", "-i", "testsrc=s=320x176:d=0.25:r=24", "-f",
                                     "lavfi", "-i", "sine=d=0.25", "-c:a", "aac"},
                                    320,
                                    176,
-                                   true},
+                                   true,
+                                   6,
+                                   0.25},
                       ReturnedClip{"PortraitAndSilent",
                                    {"-f", "lavfi", "-i", "testsrc=s=176x320:d=0.25:r=24"},
                                    176,
                                    320,
-                                   false}),
+                                   false,
+                                   6,
+                                   0.25},
+                      // Its length follows its own rate: 8 frames at 16 a second.
+                      ReturnedClip{"SlowerRate",
+                                   {"-f", "lavfi", "-i", "testsrc=s=320x176:d=0.5:r=16"},
+                                   320,
+                                   176,
+                                   false,
+                                   8,
+                                   0.5}),
     [](const ::testing::TestParamInfo<ReturnedClip>& param) { return param.param.name; });
 
-// A file ffmpeg cannot read is still the render's answer: the row keeps the
-// canvas asked for, and the clip has no poster.
-TEST_F(ShotVideoRun, AClipFfmpegCannotReadKeepsTheCanvasAskedFor) {
-    m_standin->jobs().script_next({.output_bytes = "not a clip"});
+// A file that holds no moving picture is not offered as a clip: the row ends
+// "error" with the sentence the user reads, and neither the file nor a poster
+// stays in the shot's folder.
+struct NotAVideo {
+    std::string name;
+    std::function<standins::comfyui::JobScript()> script;
+    std::string reason;
+};
+
+void PrintTo(const NotAVideo& returned, std::ostream* out) {
+    *out << returned.name;
+}
+
+class ShotVideoNotAVideo : public ShotVideoRun, public ::testing::WithParamInterface<NotAVideo> {};
+
+TEST_P(ShotVideoNotAVideo, EndsTheRowErrorWithoutAFile) {
+    m_standin->jobs().script_next(GetParam().script());
     GenerateShotVideoInput request = input();
     request.text_only = true;
+    const std::string sentence = "The clip ComfyUI returned is not a video (" + GetParam().reason +
+                                 "). Check that the workflow's output node saves a video, such "
+                                 "as SaveVideo, then render again.";
 
-    const StoryboardShotVideoGeneration clip = value_of(run(request));
+    EXPECT_EQ(error_of(run(request)), "Internal error: " + sentence);
 
-    EXPECT_EQ(clip.status, "rendered");
-    EXPECT_EQ(clip.width, 864);
-    EXPECT_EQ(clip.height, 480);
-    EXPECT_TRUE(clip.has_audio);
-    EXPECT_EQ(clip.poster_path, std::nullopt);
-    EXPECT_EQ(clip.file_size, 10);
+    EXPECT_EQ(scalar("SELECT status FROM storyboard_shot_video_generations"), "error");
+    EXPECT_EQ(scalar("SELECT error_message FROM storyboard_shot_video_generations"), sentence);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM storyboard_shot_video_generations WHERE video_path IS "
+                     "NULL AND poster_path IS NULL"),
+              "1");
+    const fs::path folder = storyboard::shot_image_path(id, shot);
+    std::error_code error;
+    EXPECT_TRUE(!fs::exists(folder, error) || fs::is_empty(folder, error));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShotVideoNotAVideo,
+    ::testing::Values(
+        NotAVideo{"StillUnderTheClipsName",
+                  [] { return standins::comfyui::JobScript{.still_as_clip = true}; },
+                  "a single still image"},
+        NotAVideo{"Text", [] { return standins::comfyui::JobScript{.output_bytes = "not a clip"}; },
+                  "no video stream"},
+        NotAVideo{"SoundOnly",
+                  [] {
+                      return standins::comfyui::JobScript{
+                          .output_bytes =
+                              encoded_clip({"-f", "lavfi", "-i", "sine=d=0.25", "-c:a", "aac"})};
+                  },
+                  "no video stream"}),
+    [](const ::testing::TestParamInfo<NotAVideo>& param) { return param.param.name; });
 
 struct Refusal {
     std::string name;
