@@ -30,6 +30,7 @@ const COMFY_RUN_ENDS = [
   /^The ComfyUI job ran past the \d+-minute limit and was abandoned\.$/,
   /^ComfyUI stopped reporting progress for \d+ minutes and the job is no longer in its queue — check the instance\.$/,
   /^The workflow's output node produced a video file, not a still\. Tag the SaveImage node tol:output, or use this workflow for video\.$/,
+  /^The clip ComfyUI returned is not a video \((?:no video stream|a single still image)\)\. Check that the workflow's output node saves a video, such as SaveVideo, then render again\.$/,
 ];
 // What a paragraph's narration answers, and its row keeps, when it left no sound.
 const NO_AUDIO = "This paragraph produced no audio";

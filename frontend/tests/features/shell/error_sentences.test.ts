@@ -75,6 +75,14 @@ describe("native errors the user meets", () => {
       "The workflow's output node produced a video file, not a still. Tag the SaveImage node tol:output, or use this workflow for video.",
       "The workflow's output node produced a video file, not a still. Tag the SaveImage node tol:output, or use this workflow for video.",
     ],
+    [
+      "The clip ComfyUI returned is not a video (no video stream). Check that the workflow's output node saves a video, such as SaveVideo, then render again.",
+      "The clip ComfyUI returned is not a video (no video stream). Check that the workflow's output node saves a video, such as SaveVideo, then render again.",
+    ],
+    [
+      "The clip ComfyUI returned is not a video (a single still image). Check that the workflow's output node saves a video, such as SaveVideo, then render again.",
+      "The clip ComfyUI returned is not a video (a single still image). Check that the workflow's output node saves a video, such as SaveVideo, then render again.",
+    ],
     // And the narration of a paragraph that left no sound.
     ["This paragraph produced no audio", "This paragraph produced no audio"],
     // The zip export and the PDF listing follow the sentence with its cause.

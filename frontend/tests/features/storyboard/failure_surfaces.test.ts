@@ -29,6 +29,26 @@ const FAILURES: Array<[string, string]> = [
 const nothing = () => {};
 const previewActions = { regenerate: nothing, setAsMain: nothing, relabel: nothing, contextMenu: nothing };
 
+// The video workspace's clip stage, showing a failed clip.
+const clipStage = (raw: string): ReactElement => {
+  const clip = clipGeneration("c1", { status: "error", errorMessage: raw });
+  return createElement(ClipLane, {
+    projectId: "p1",
+    title: "Clip",
+    lengthSecs: 5,
+    clips: [clip],
+    selected: clip,
+    chosenId: null,
+    progressText: null,
+    gate: null,
+    warnings: [],
+    onSelect: nothing,
+    onToggleChosen: nothing,
+    onDelete: nothing,
+    onGenerate: nothing,
+  });
+};
+
 const SURFACES: Array<[string, (raw: string) => ReactElement]> = [
   [
     "the rail's failed render",
@@ -48,27 +68,7 @@ const SURFACES: Array<[string, (raw: string) => ReactElement]> = [
     "the shot's stage",
     (raw) => createElement(ShotStage, { generation: shotGeneration("g1", { status: "error", errorMessage: raw }), chosen: false, onChoose: nothing, onDelete: nothing, loadSrc: async () => null }),
   ],
-  [
-    "the video workspace's clip stage",
-    (raw) => {
-      const clip = clipGeneration("c1", { status: "error", errorMessage: raw });
-      return createElement(ClipLane, {
-        projectId: "p1",
-        title: "Clip",
-        lengthSecs: 5,
-        clips: [clip],
-        selected: clip,
-        chosenId: null,
-        progressText: null,
-        gate: null,
-        warnings: [],
-        onSelect: nothing,
-        onToggleChosen: nothing,
-        onDelete: nothing,
-        onGenerate: nothing,
-      });
-    },
-  ],
+  ["the video workspace's clip stage", clipStage],
   ["the asset workspace's preview", (raw) => createElement(ReferencePreview, { image: image("i1", "v1", { status: "error", errorMessage: raw }), busy: false, progress: null, actions: previewActions })],
   [
     "the asset workspace's sheet tile",
@@ -94,4 +94,11 @@ describe.each(SURFACES)("%s", (_surface, surface) => {
     expect(view.text()).toContain(sentence);
     expect(view.text()).not.toContain(raw);
   });
+});
+
+// A clip whose file held no moving picture keeps the run's own sentence, which says what to do.
+it("the clip stage shows why ComfyUI's answer is not offered as a clip", async () => {
+  const sentence = "The clip ComfyUI returned is not a video (a single still image). Check that the workflow's output node saves a video, such as SaveVideo, then render again.";
+  await view.render(clipStage(sentence));
+  expect(view.text()).toContain(sentence);
 });
