@@ -118,6 +118,13 @@ function comfyUnansweredSentence(record: unknown): string {
   return typeof server.limit_s === "number" ? `No response from ${address} within ${server.limit_s}s.` : unreachableSentence(address);
 }
 
+// A sentence the native side wrote for the user, as a row keeps it or as the command
+// that started the work fails with it, after its kind's "Internal error: ".
+const withoutInternalPrefix = (message: string): string =>
+  message.startsWith(KIND_PREFIXES.internal) ? message.slice(KIND_PREFIXES.internal.length).trimStart() : message;
+const isNativeSentence = (m: string): boolean =>
+  NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || m === NO_AUDIO || NO_RESPONSE.test(m) || COMFY_RUN_ENDS.some((end) => end.test(m));
+
 // A null sentence means the message itself (minus a leading "Invalid input: ") is shown.
 const RULES: Rule[] = [
   { matches: (m, _l, kind) => ofKind("invalid_input", m, kind), sentence: null },
@@ -127,11 +134,7 @@ const RULES: Rule[] = [
       "This voice's reference audio is missing. Re-record or re-select the reference clip for this speaker, then generate again.",
   },
   // Sentences the native side wrote for the user are shown as they are.
-  {
-    matches: (m) =>
-      NATIVE_KIND_SENTENCES.has(m) || m === RENDER_INTERRUPTED || m === NO_AUDIO || NO_RESPONSE.test(m) || COMFY_RUN_ENDS.some((end) => end.test(m)),
-    sentence: null,
-  },
+  { matches: (m) => isNativeSentence(withoutInternalPrefix(m)), sentence: withoutInternalPrefix },
   // Causes the user can mend, named before the rules below can hide them: a full disk
   // or an unreachable server may come with a path. A failure says in its record that a
   // full disk caused it; a text of its own (a stored row, a plain answer) says so in its

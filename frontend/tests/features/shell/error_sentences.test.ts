@@ -141,6 +141,13 @@ describe("errors that carry their kind", () => {
     ["database", SAVING_FAILED, SAVING_FAILED],
     ["internal", "Internal error: boom", UNEXPECTED],
     ["internal", UNEXPECTED, UNEXPECTED],
+    // A render's own sentence, as the command that started the render fails with it.
+    ["internal", "Internal error: The ComfyUI job was interrupted.", "The ComfyUI job was interrupted."],
+    [
+      "internal",
+      "Internal error: The ComfyUI job ran past the 30-minute limit and was abandoned.",
+      "The ComfyUI job ran past the 30-minute limit and was abandoned.",
+    ],
   ])("%s %j is shown as %j", (kind, native, sentence) => {
     expect(sentenceFor(native)).toBe(sentence);
     expect(sentenceFor(native, kind)).toBe(sentence);
