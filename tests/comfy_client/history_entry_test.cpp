@@ -76,11 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(["execution_error",{"node_type":"VAEDecode"}],)"
                   R"(["execution_interrupted",{}]]}})",
                   "failed:ComfyUI execution error in unknown node: second"},
-        EntryCase{"a memory error is named as one",
-                  R"({"status":{"status_str":"error","messages":[["execution_error",)"
-                  R"({"node_type":"VAEDecode","exception_message":"Allocation on device",)"
-                  R"("exception_type":"MemoryError"}]]}})",
-                  "failed:ComfyUI execution error in VAEDecode: Allocation on device (out of memory)"},
+        EntryCase{
+            "a memory error is named as one",
+            R"({"status":{"status_str":"error","messages":[["execution_error",)"
+            R"({"node_type":"VAEDecode","exception_message":"Allocation on device",)"
+            R"("exception_type":"MemoryError"}]]}})",
+            "failed:ComfyUI execution error in VAEDecode: Allocation on device (out of memory)"},
         EntryCase{"an entry that is no object", R"([1,2])", "not finished"}));
 
 class FetchHistoryEntry : public ::testing::Test {

@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
             "a memory error the message words only as an allocation",
             R"({"type":"execution_error","data":{"node_type":"KSampler",)"
             R"("exception_message":"Allocation on device","exception_type":"torch.OutOfMemoryError"}})",
-            ExecutionErrorEvent{std::nullopt,
-                                "ComfyUI execution error in KSampler: Allocation on device (out of memory)"}},
+            ExecutionErrorEvent{
+                std::nullopt,
+                "ComfyUI execution error in KSampler: Allocation on device (out of memory)"}},
         MessageCase{
             "a memory error whose message already says so",
             R"({"type":"execution_error","data":{"exception_message":"CUDA out of memory.",)"

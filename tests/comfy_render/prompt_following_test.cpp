@@ -135,10 +135,11 @@ TEST_P(SocketEnding, FailsWithWhatTheSocketSaid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, SocketEnding,
-    ::testing::Values(SocketEnd{"execution error", JobEnd::ExecutionError,
-                                "ComfyUI execution error in KSampler: Allocation on device (out of memory)"},
-                      SocketEnd{"interrupted by its script", JobEnd::Interrupted,
-                                "The ComfyUI job was interrupted."}));
+    ::testing::Values(
+        SocketEnd{"execution error", JobEnd::ExecutionError,
+                  "ComfyUI execution error in KSampler: Allocation on device (out of memory)"},
+        SocketEnd{"interrupted by its script", JobEnd::Interrupted,
+                  "The ComfyUI job was interrupted."}));
 
 TEST_F(PromptFollowingTest, AnInterruptFromTheInterfaceEndsTheRender) {
     m_standin->jobs().script_next({.hold_after_step = 1});

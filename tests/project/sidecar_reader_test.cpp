@@ -141,7 +141,8 @@ TEST(AbsentSidecarReason, ChecksALargeSidecarInAFractionOfItsSize) {
     constexpr std::size_t SIDECAR_BYTES = 16 * 1024 * 1024;
     const std::string sidecar = table_sidecar(SIDECAR_BYTES);
     std::optional<std::string> reason = "(not checked)";
-    const long long growth = testing::peak_resident_growth([&] { reason = absent_sidecar_reason(sidecar); });
+    const long long growth =
+        testing::peak_resident_growth([&] { reason = absent_sidecar_reason(sidecar); });
     EXPECT_EQ(reason, std::nullopt);
     RecordProperty("peak_growth_kib", std::to_string(growth / 1024));
     EXPECT_LT(growth, static_cast<long long>(SIDECAR_BYTES / 16)) << growth / 1024 << " KiB";
