@@ -14,6 +14,7 @@
 
 #include "bridge_fixture.hpp"
 #include "infra/paths.hpp"
+#include "not_utf8_refusal.hpp"
 #include "project/file_metadata.hpp"
 #include "project/sidecar_path.hpp"
 #include "support/temp_dir.hpp"
@@ -111,23 +112,11 @@ TEST_F(FileRoutesTest, RefusalsAnswerTheirCodeAndSendNothing) {
 // A file another program wrote in another encoding is refused with a sentence
 // that names the encoding, with or without its paragraphs.
 TEST_F(FileRoutesTest, AFileThatIsNotUtf8IsRefusedNamingItsEncoding) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"caf\xE9.\n", "Latin-1"},
-        {"a lone \x80 byte\n", "Latin-1"},
-        {std::string("\xFF\xFEh\0i\0", 6), "UTF-16"},
-    };
-    for (const auto& [bytes, encoding] : cases) {
+    for (const auto& [bytes, encoding] : foreign_texts()) {
         testing::write_file(project_folder(m_id) / "foreign.md", bytes);
         for (const std::string query :
              {"file_path=foreign.md", "file_path=foreign.md&include_paragraphs=true"}) {
-            const auto reply = read(query);
-            EXPECT_EQ(reply.status, 422) << reply.body;
-            const Json body = Json::parse(reply.body);
-            EXPECT_EQ(body["error"], "not_utf8");
-            EXPECT_EQ(body["message"], "The file is not UTF-8 text: it looks like " + encoding +
-                                           ". Ask the user to save it as UTF-8 in the program "
-                                           "that made it, then try again.");
-            EXPECT_EQ(body["data"], Json({{"encoding", encoding}}));
+            expect_not_utf8_refusal(read(query), encoding);
         }
     }
 }

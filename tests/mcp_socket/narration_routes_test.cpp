@@ -12,6 +12,7 @@
 #include "audio/paragraph_audio.hpp"
 #include "bridge_fixture.hpp"
 #include "infra/paths.hpp"
+#include "not_utf8_refusal.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -230,24 +231,12 @@ TEST_F(NarrationRoutesTest, AFileThatIsNotUtf8IsRefusedNamingItsEncoding) {
         spoken.emplace_back(request.text);
         return TextResult<std::string>(speech_wav(2400));
     };
-    const std::pair<std::string, std::string> cases[] = {
-        {"caf\xE9.\n", "Latin-1"},
-        {"a lone \x80 byte\n", "Latin-1"},
-        {std::string("\xFF\xFEh\0i\0", 6), "UTF-16"},
-    };
     for (const bool sidecar_stored : {false, true}) {
-        for (const auto& [bytes, encoding] : cases) {
+        for (const auto& [bytes, encoding] : foreign_texts()) {
             SCOPED_TRACE(encoding + (sidecar_stored ? " over a stored sidecar" : ""));
             if (sidecar_stored) write("foreign.md", "Earlier text.\n");
             testing::write_file(project_folder(m_id) / "foreign.md", bytes);
-            const auto reply = narrate(Json::object(), "foreign.md");
-            EXPECT_EQ(reply.status, 422) << reply.body;
-            const Json body = Json::parse(reply.body);
-            EXPECT_EQ(body["error"], "not_utf8");
-            EXPECT_EQ(body["message"], "The file is not UTF-8 text: it looks like " + encoding +
-                                           ". Ask the user to save it as UTF-8 in the program "
-                                           "that made it, then try again.");
-            EXPECT_EQ(body["data"], Json({{"encoding", encoding}}));
+            expect_not_utf8_refusal(narrate(Json::object(), "foreign.md"), encoding);
             auto rows = audio::query_paragraph_audio(m_id, "foreign.md");
             ASSERT_TRUE(rows);
             EXPECT_TRUE(rows->empty());
