@@ -10,6 +10,7 @@
 #include "infra/child_handle.hpp"
 #include "infra/child_process.hpp"
 #include "infra/child_stream.hpp"
+#include "infra/paths.hpp"
 #include "infra/task.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
@@ -104,10 +105,9 @@ Result<FfmpegOutput> stream_lines(const std::vector<std::string>& argv,
 }  // namespace
 
 FfmpegSidecar ffmpeg_sidecar(Executor& blocking) {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) return {.program = std::unexpected(error.message()), .blocking = blocking};
-    return {.program = self.parent_path() / "tolvane-ffmpeg", .blocking = blocking};
+    const auto folder = paths::running_program_dir();
+    if (!folder) return {.program = std::unexpected(folder.error()), .blocking = blocking};
+    return {.program = *folder / "tolvane-ffmpeg", .blocking = blocking};
 }
 
 std::string ffmpeg_path_text(const fs::path& path) {

@@ -6,14 +6,16 @@
 
 #include <fmt/format.h>
 
+#include "infra/paths.hpp"
+
 namespace tolvane::imagegen {
 
 namespace fs = std::filesystem;
 
 fs::path ffmpeg_sidecar_path() {
+    const auto folder = paths::running_program_dir();
     std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return (error ? fs::current_path(error) : self.parent_path()) / "tolvane-ffmpeg";
+    return (folder ? *folder : fs::current_path(error)) / "tolvane-ffmpeg";
 }
 
 TextResult<ChildEnd> run_ffmpeg_sidecar(const fs::path& ffmpeg,

@@ -59,6 +59,13 @@ bool is_in_studio(const fs::path& candidate, const fs::path& root) {
 
 }  // namespace
 
+TextResult<fs::path> running_program_dir() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) return std::unexpected(error.message());
+    return self.parent_path();
+}
+
 TextResult<fs::path> data_dir() {
     if (auto configured = env_text("TOLVANE_DATA_DIR"); !configured.empty()) {
         return fs::path(configured);

@@ -19,6 +19,9 @@ inline constexpr std::string_view APP_IDENTIFIER = "com.tolvane.studio";
 // TOLVANE_DATA_DIR when set and non-empty (verbatim), else ~/tolvane/studio.
 // Error: "Failed to get home directory" when neither exists.
 TextResult<std::filesystem::path> data_dir();
+// The folder of the running program's file, where the programs it runs are
+// placed beside it; the error is why /proc/self/exe could not be read.
+TextResult<std::filesystem::path> running_program_dir();
 // The data-local directory ($XDG_DATA_HOME when absolute, else ~/.local/share,
 // else ".") joined with the application identifier.
 std::filesystem::path app_data_dir();

@@ -13,6 +13,7 @@
 
 #include "infra/child_process.hpp"
 #include "infra/file_bytes.hpp"
+#include "infra/paths.hpp"
 #include "infra/uuid.hpp"
 
 namespace tolvane::standins::comfyui {
@@ -32,9 +33,9 @@ std::optional<std::uint32_t> whole_input(const nlohmann::json& inputs, const cha
 }
 
 fs::path ffmpeg_beside_program() {
+    const auto folder = paths::running_program_dir();
     std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return (error ? fs::current_path(error) : self.parent_path()) / "tolvane-ffmpeg";
+    return (folder ? *folder : fs::current_path(error)) / "tolvane-ffmpeg";
 }
 
 TextResult<std::string> encode(const ClipShape& shape) {
