@@ -75,7 +75,13 @@ void sweep_renders(const std::string& project_id, std::chrono::system_clock::tim
 
 void sweep_narrations(const std::string& project_id,
                       std::chrono::system_clock::time_point started_at) {
-    auto swept = audio::sweep_interrupted_narrations(project_id, started_at);
+    auto db = audio::open_audio_db(project_id);
+    if (!db) {
+        log::write(log::Level::Warn, "tts", "could not end the interrupted narrations of a project",
+                   {{"project_id", project_id}, {"error", db.error().display()}});
+        return;
+    }
+    auto swept = audio::sweep_interrupted_narrations(*db, project_id, started_at);
     if (!swept) {
         log::write(log::Level::Warn, "tts", "could not end the interrupted narrations of a project",
                    {{"project_id", project_id}, {"error", swept.error().display()}});
@@ -83,13 +89,10 @@ void sweep_narrations(const std::string& project_id,
         log::write(log::Level::Info, "tts", "ended narrations interrupted by an earlier exit",
                    {{"project_id", project_id}, {"rows", *swept}});
     }
-    auto files = audio::sweep_narration_leftovers(project_id, started_at);
-    if (!files) {
-        log::write(log::Level::Warn, "tts", "could not remove the narration leftovers of a project",
-                   {{"project_id", project_id}, {"error", files.error().display()}});
-    } else if (*files > 0) {
+    if (const std::size_t files = audio::sweep_narration_leftovers(*db, project_id, started_at);
+        files > 0) {
         log::write(log::Level::Info, "tts", "removed narration files an earlier exit left",
-                   {{"project_id", project_id}, {"files", *files}});
+                   {{"project_id", project_id}, {"files", files}});
     }
 }
 

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "audio/audio_db.hpp"
 #include "infra/time_format.hpp"
 
 namespace tolvane::audio {
 
-Result<std::int64_t> sweep_interrupted_narrations(std::string_view project_id,
+Result<std::int64_t> sweep_interrupted_narrations(AudioDb& db, std::string_view project_id,
                                                   std::chrono::system_clock::time_point started_at,
                                                   const Clock& clock) {
-    AudioDb db = TRY(open_audio_db(project_id));
     TRY(db.execute(
         "UPDATE paragraph_audio SET status = CASE WHEN audio_file_path IS NULL THEN 'pending' "
         "ELSE 'stale' END, error_message = NULL, updated_at = ?3 WHERE project_id = ?1 AND "

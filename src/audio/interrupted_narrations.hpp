@@ -6,20 +6,21 @@
 // last updated before `started_at` (this process's start) are touched, so a
 // narration this process has begun is never swept.
 //
-// Errors: those of open_audio_db and SQLite.
-// Threads: any; blocking (opens the project's database).
+// Errors: those of SQLite.
+// Threads: any; blocking (writes the project's database).
 
 #include <chrono>
 #include <cstdint>
 #include <string_view>
 
+#include "audio/audio_db.hpp"
 #include "infra/clock.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::audio {
 
 // Returns how many rows changed; `clock` dates the change.
-Result<std::int64_t> sweep_interrupted_narrations(std::string_view project_id,
+Result<std::int64_t> sweep_interrupted_narrations(AudioDb& db, std::string_view project_id,
                                                   std::chrono::system_clock::time_point started_at,
                                                   const Clock& clock = system_clock());
 

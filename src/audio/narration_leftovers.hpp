@@ -6,18 +6,20 @@
 // regular file that counts as abandoned at `now` (is_abandoned_file) goes,
 // so a file anything could still be writing stays.
 //
-// Errors: those of open_audio_db and SQLite; a file that cannot be removed is
-// passed over. Threads: any; blocking, run before any narration can start.
+// Cannot fail: a file that cannot be removed is logged as a warning and left
+// for the next start (project::remove_entries_where). Threads: any; blocking,
+// run before any narration can start.
 
 #include <cstddef>
 #include <string_view>
 
+#include "audio/audio_db.hpp"
 #include "infra/clock.hpp"
-#include "infra/result.hpp"
 
 namespace tolvane::audio {
 
 // Answers how many files went.
-Result<std::size_t> sweep_narration_leftovers(std::string_view project_id, Clock::WallTime now);
+std::size_t sweep_narration_leftovers(AudioDb& db, std::string_view project_id,
+                                      Clock::WallTime now);
 
 }  // namespace tolvane::audio

@@ -404,7 +404,8 @@ TEST_F(ParagraphStore, TheStartUpSweepEndsTheNarrationsOfAnEndedProcess) {
     sql("UPDATE paragraph_audio SET updated_at = '" +
         rfc3339_utc(started + std::chrono::seconds(1)) + "' WHERE paragraph_id = 'this-run'");
 
-    auto swept = sweep_interrupted_narrations(m_id, started, m_clock);
+    AudioDb db = open_audio_db(m_id).value();
+    auto swept = sweep_interrupted_narrations(db, m_id, started, m_clock);
     ASSERT_TRUE(swept) << swept.error().display();
     EXPECT_EQ(*swept, 2);
     std::vector<std::string> states;
