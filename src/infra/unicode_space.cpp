@@ -1,13 +1,20 @@
 #include "infra/unicode_space.hpp"
 
 namespace tolvane {
+namespace {
+
+bool is_ascii_space(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+}  // namespace
 
 std::size_t space_length_at(std::string_view text, std::size_t offset, SpaceSet set) {
     const auto byte = [&](std::size_t i) {
         return offset + i < text.size() ? static_cast<unsigned char>(text[offset + i]) : 0;
     };
     const unsigned char lead = byte(0);
-    if (lead == 0x20 || (lead >= 0x09 && lead <= 0x0D)) return 1;
+    if (is_ascii_space(static_cast<char>(lead))) return 1;
     switch (lead) {
         case 0xC2:  // U+0085, U+00A0
             return byte(1) == 0xA0 || (byte(1) == 0x85 && set == SpaceSet::WhiteSpace) ? 2 : 0;
@@ -36,10 +43,6 @@ namespace {
 
 bool is_ascii(char byte) {
     return static_cast<unsigned char>(byte) < 0x80;
-}
-
-bool is_ascii_space(char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 // Where the kept text ends, found from the back. Every character of the sets
