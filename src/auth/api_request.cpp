@@ -12,14 +12,6 @@
 namespace tolvane::auth {
 namespace {
 
-constexpr std::uint16_t UNAUTHORIZED = 401;
-
-std::optional<SecretText> stored_access_token(const AccountPlaces& places) {
-    auto stored = read_stored_tokens(places.app_dir);
-    if (!stored || !*stored) return std::nullopt;
-    return std::move((*stored)->access_token);
-}
-
 bool leads_to_retry(const RefreshOutcome& outcome) {
     return std::holds_alternative<Refreshed>(outcome) || std::holds_alternative<Cancelled>(outcome);
 }
@@ -29,15 +21,15 @@ bool leads_to_retry(const RefreshOutcome& outcome) {
 KindedResult<ApiResponse> with_token_refresh(AuthState& state, const AccountPlaces& places,
                                              std::string_view endpoint,
                                              const CloudAttempt& attempt) {
-    const std::optional<SecretText> token = stored_access_token(places);
+    const std::optional<SecretText> token = stored_access_token(places.app_dir);
     ApiResponse first = TRY(attempt(token));
-    if (first.status != UNAUTHORIZED || !token) return first;
+    if (first.status != TOKEN_REFUSED_STATUS || !token) return first;
 
     auth_log("INFO", "API_401_DETECTED", "retrying after refresh",
              log::Field("endpoint", endpoint));
     const RefreshOutcome outcome = TRY(refresh_refused_token(state, places, *token));
     if (!leads_to_retry(outcome)) return first;
-    return attempt(stored_access_token(places));
+    return attempt(stored_access_token(places.app_dir));
 }
 
 KindedResult<ApiResponse> request_cloud_api(AuthState& state, std::string_view endpoint,

@@ -11,15 +11,6 @@
 namespace tolvane::auth {
 namespace {
 
-// The stored access token; none when nothing is stored or the store cannot be read.
-std::optional<SecretText> stored_access_token(const AccountPlaces& places) {
-    auto tokens = read_stored_tokens(places.app_dir);
-    if (!tokens || !*tokens) return std::nullopt;
-    return (*tokens)->access_token;
-}
-
-constexpr int UNAUTHORIZED = 401;
-
 TextResult<std::string> job_text(std::expected<std::string, TtsJobFailure> job) {
     if (!job) return std::unexpected(std::move(job).error().text);
     return std::move(*job);
@@ -27,7 +18,7 @@ TextResult<std::string> job_text(std::expected<std::string, TtsJobFailure> job) 
 
 TextResult<std::string> audio_with_retry(AuthState& state, const std::string& body,
                                          const AccountPlaces& places, const TtsLimits& limits) {
-    const std::optional<SecretText> token = stored_access_token(places);
+    const std::optional<SecretText> token = stored_access_token(places.app_dir);
     log::write(log::Level::Info, TTS_LOG_TARGET, "sending async TTS request",
                {{"has_token", token.has_value()}});
     auto audio = run_tts_job(state.http_client, state.config, body, token, limits);
@@ -37,7 +28,7 @@ TextResult<std::string> audio_with_retry(AuthState& state, const std::string& bo
         return std::move(*audio);
     }
     // Whichever request of the job answered 401, the retry is a whole new job.
-    if (!token || audio.error().status != UNAUTHORIZED) {
+    if (!token || audio.error().status != TOKEN_REFUSED_STATUS) {
         log::write(log::Level::Error, TTS_LOG_TARGET, "TTS request failed",
                    {{"error", audio.error().text}});
         return std::unexpected(std::move(audio).error().text);
@@ -48,8 +39,8 @@ TextResult<std::string> audio_with_retry(AuthState& state, const std::string& bo
         std::holds_alternative<Transient>(outcome)) {
         return std::unexpected<std::string>("Authentication failed");
     }
-    return job_text(
-        run_tts_job(state.http_client, state.config, body, stored_access_token(places), limits));
+    return job_text(run_tts_job(state.http_client, state.config, body,
+                                stored_access_token(places.app_dir), limits));
 }
 
 }  // namespace

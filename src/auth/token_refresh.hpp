@@ -54,6 +54,9 @@ inline constexpr std::chrono::seconds REFRESH_RETRY_PAUSE{2};
 
 TextResult<RefreshOutcome> refresh_tokens(AuthState& state, const AccountPlaces& places);
 
+// The status the cloud answers a request whose access token it refuses.
+inline constexpr int TOKEN_REFUSED_STATUS = 401;
+
 // The refresh after the cloud answered 401 to `refused_access_token`: the
 // cloud can end a session before its stored expiry (a restart, a revoked
 // token), so it runs whatever that expiry says. Callers refused together share

@@ -45,6 +45,12 @@ TextResult<std::optional<AuthTokens>> read_stored_tokens(const fs::path& app_dir
     return std::move(*tokens);
 }
 
+std::optional<SecretText> stored_access_token(const fs::path& app_dir) {
+    auto stored = read_stored_tokens(app_dir);
+    if (!stored || !*stored) return std::nullopt;
+    return std::move((*stored)->access_token);
+}
+
 TextResult<void> write_stored_tokens(const AuthTokens& tokens, const fs::path& app_dir) {
     const SecretText key = TRY(get_or_create_encryption_key(app_dir));
     auto sealed = crypto::seal_with_fresh_nonce(key.reveal(), json::to_text(tokens));

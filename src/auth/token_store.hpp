@@ -37,6 +37,9 @@ inline constexpr std::string_view TOKEN_FILE_NAME = "tokens.enc";
 TextResult<std::optional<AuthTokens>> read_stored_tokens(
     const std::filesystem::path& app_dir = paths::app_data_dir());
 
+// The stored access token; none when nothing is stored or the store cannot be read.
+std::optional<SecretText> stored_access_token(const std::filesystem::path& app_dir);
+
 TextResult<void> write_stored_tokens(const AuthTokens& tokens,
                                      const std::filesystem::path& app_dir = paths::app_data_dir());
 
