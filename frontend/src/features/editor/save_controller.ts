@@ -136,7 +136,6 @@ export class SaveController<S> implements MovableDocument {
   #written = 0;
   // What the closed view left unsaved: written until a write lands.
   #closing: Snapshot<S> | null = null;
-  #lastWritten: S | null = null;
   // The file's text as this view last read or wrote it.
   #diskText: string | null;
   // Closed views whose edits are not on disk yet, so that a view opened on the same file
@@ -210,11 +209,6 @@ export class SaveController<S> implements MovableDocument {
         () => undefined,
       );
     return started;
-  }
-
-  /** The snapshot this controller last wrote, or null before its first write. */
-  get lastWritten(): S | null {
-    return this.#lastWritten;
   }
 
   /** Resolves once the writes queued so far have ended; the same promise until another is queued. */
@@ -347,7 +341,6 @@ export class SaveController<S> implements MovableDocument {
       await this.#checkDisk();
       await this.#options.write(serialized, this.#path);
       this.#written = sequence;
-      this.#lastWritten = serialized;
       if (this.#diskText !== null) this.#diskText = this.#options.diskCheck?.textOf(serialized) ?? null;
       return true;
     };
