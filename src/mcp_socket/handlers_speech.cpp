@@ -36,13 +36,11 @@ std::expected<SynthesizeRequest, BridgeResponse> read_body(const BridgeRequest& 
     if (request.body_too_large) {
         // The agent is told its code and the limit, as on every other route.
         return std::unexpected(
-            BridgeError::with_status(
-                413, "request_too_large",
-                fmt::format("That request is too large for Tolvane Studio to accept. "
-                            "text_to_speech takes at most {} characters at a time. Split the "
+            request_too_large_error(
+                fmt::format("text_to_speech takes at most {} characters at a time. Split the "
                             "text into shorter pieces and synthesise each one.",
-                            SYNTHESIS_CHARACTER_CAP))
-                .with_data({{"limit_bytes", body_limit_for(request.path)}})
+                            SYNTHESIS_CHARACTER_CAP),
+                body_limit_for(request.path))
                 .into_response());
     }
     if (!has_json_content_type(request)) {

@@ -1,5 +1,7 @@
 #include "mcp_socket/request_guards.hpp"
 
+#include <fmt/format.h>
+
 #include "auth/token_store.hpp"
 #include "infra/paths.hpp"
 #include "infra/uuid.hpp"
@@ -40,13 +42,18 @@ std::expected<AdmittedCall, SignedOutCall> begin_bridge_call(const BridgeState& 
     return AdmittedCall{std::move(context), std::move((**tokens).id)};
 }
 
+BridgeError request_too_large_error(std::string_view advice, std::size_t limit_bytes) {
+    return BridgeError::with_status(
+               413, "request_too_large",
+               fmt::format("That request is too large for Tolvane Studio to accept. {}", advice))
+        .with_data({{"limit_bytes", limit_bytes}});
+}
+
 BridgeError bridge_error_from_json_rejection(BodyRejection rejection, std::string_view usage) {
     if (rejection == BodyRejection::TooLarge) {
-        return BridgeError::with_status(
-                   413, "request_too_large",
-                   "That request is too large for Tolvane Studio to accept. Send at most 8 MB at a "
-                   "time — for a long file, write it in smaller pieces.")
-            .with_data({{"limit_bytes", BODY_LIMIT_BYTES}});
+        return request_too_large_error(
+            "Send at most 8 MB at a time — for a long file, write it in smaller pieces.",
+            BODY_LIMIT_BYTES);
     }
     return BridgeError::bad_request("invalid_input", usage);
 }

@@ -51,7 +51,12 @@ std::expected<AdmittedCall, SignedOutCall> begin_bridge_call(const BridgeState& 
                                                              const BridgeRequest& request,
                                                              McpTool tool);
 
-// 413 request_too_large with {"limit_bytes"}, or 400 invalid_input with the usage text.
+// 413 request_too_large: "That request is too large for Tolvane Studio to
+// accept. " and what the agent should send instead, with {"limit_bytes"}.
+BridgeError request_too_large_error(std::string_view advice, std::size_t limit_bytes);
+
+// request_too_large_error for a body past BODY_LIMIT_BYTES, or 400
+// invalid_input with the usage text.
 BridgeError bridge_error_from_json_rejection(BodyRejection rejection, std::string_view usage);
 
 BridgeError project_not_found_error(std::string_view project_id);
