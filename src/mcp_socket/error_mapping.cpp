@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 #include <unicode/unistr.h>
-#include <nlohmann/json.hpp>
 
 #include "infra/unicode_space.hpp"
+#include "project/file_contents.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -17,14 +17,6 @@ BridgeError not_found() {
 
 BridgeError busy() {
     return BridgeError::conflict("busy", BUSY_MESSAGE);
-}
-
-// The encoding a read that found no UTF-8 text names in its record.
-std::optional<std::string> foreign_encoding(const Rejection& rejection) {
-    if (!rejection.record) return std::nullopt;
-    const auto record = nlohmann::json::parse(*rejection.record, nullptr, false);
-    if (!record.is_object() || record.value("cause", "") != "not_utf8") return std::nullopt;
-    return record.value("encoding", "another encoding");
 }
 
 // A missing row and a busy database are the agent's to act on; any other
@@ -92,7 +84,7 @@ BridgeError bridge_error_from_app_error(const AppError& error) {
 }
 
 BridgeError bridge_error_from_rejection(const Rejection& rejection) {
-    if (auto encoding = foreign_encoding(rejection)) {
+    if (auto encoding = project::files::not_utf8_encoding(rejection)) {
         return BridgeError::with_status(
                    422, "not_utf8",
                    fmt::format("The file is not UTF-8 text: it looks like {}. Ask the user to "

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "infra/atomic_write.hpp"
 #include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
@@ -96,8 +98,16 @@ KindedResult<DocumentText> read_document(std::string_view project_id, std::strin
     return DocumentText{.path = std::move(full), .text = std::move(*text)};
 }
 
+std::optional<std::string> not_utf8_encoding(const Rejection& failure) {
+    if (!failure.record || !failure.record->starts_with(NOT_UTF8_RECORD_START)) return std::nullopt;
+    const auto record = nlohmann::json::parse(*failure.record, nullptr, false);
+    const auto encoding = record.is_object() ? record.find("encoding") : record.end();
+    if (encoding == record.end() || !encoding->is_string()) return std::nullopt;
+    return encoding->get<std::string>();
+}
+
 bool is_not_utf8(const Rejection& failure) {
-    return failure.record && failure.record->starts_with(NOT_UTF8_RECORD_START);
+    return not_utf8_encoding(failure).has_value();
 }
 
 KindedResult<FileContentResponse> get_file_content(std::string_view project_id,

@@ -65,8 +65,9 @@ struct DocumentText {
 // like a missing file.
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
 
-// Whether a read_document failure found the document in another encoding (its
-// not_utf8 record).
+// The encoding a read_document failure found the document in, by its
+// not_utf8 record; none for any other failure.
+std::optional<std::string> not_utf8_encoding(const Rejection& failure);
 bool is_not_utf8(const Rejection& failure);
 
 // read_document's text with a fresh node id.
