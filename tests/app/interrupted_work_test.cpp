@@ -18,6 +18,7 @@
 #include "storyboard/interrupted_renders.hpp"
 #include "storyboard/storyboard_db.hpp"
 #include "support/bare_project.hpp"
+#include "support/file_times.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -97,7 +98,7 @@ protected:
     // Writes a file last modified `age` before m_now.
     void write_aged(const fs::path& path, std::chrono::seconds age) const {
         testing::write_file(path, "RIFF");
-        fs::last_write_time(path, std::chrono::file_clock::from_sys(m_now - age));
+        testing::set_modification_time(path, m_now - age);
     }
 
     const testing::TempDir m_data;

@@ -35,7 +35,7 @@ function startAgent(socketPath) {
 
 async function main() {
   const { session, driver, xvfb, user, socketPath } = await openBridgeSession(harness, program, artefacts);
-  const { run, invoke, click, shoot } = session;
+  const { run, invoke, toasts, click, shoot } = session;
   const agent = startAgent(socketPath);
 
   const { ok: project } = await invoke("create_project", { name: "The Long Road", userId: user.id });
@@ -47,7 +47,6 @@ async function main() {
     return { markdown: readFileSync(absolute, "utf8"), json: withJson?.json_content ? JSON.parse(withJson.json_content) : null };
   };
   const pageText = () => run(`arguments[1](document.querySelector(arguments[0])?.innerText ?? "")`, [EDITOR]);
-  const toasts = () => run(`arguments[0]([...document.querySelectorAll(".toast")].map((toast) => toast.innerText))`);
   const typeAtEndOfParagraph = async (keys) => {
     await click(`${EDITOR} p`);
     await session.type(EDITOR, KEY_END + keys);

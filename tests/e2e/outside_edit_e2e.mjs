@@ -18,7 +18,7 @@ const EDITOR = ".editor-content";
 const END = "\uE010";
 
 async function journey(session) {
-  const { run, invoke, text, click, type, shoot } = session;
+  const { run, invoke, text, toasts, click, type, shoot } = session;
   await until("the sign-in screen", async () => /Welcome Back/.test(await text()));
   const { ok: user } = await invoke("auth_register", { email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true });
   assert.ok(user?.id, "registered");
@@ -81,7 +81,6 @@ async function journey(session) {
 
   // Changed while the chapter stays open, then typed in: the writer's edits win, as over an
   // agent's change, and a toast says so.
-  const toasts = () => run(`arguments[0]([...document.querySelectorAll(".toast")].map((toast) => toast.innerText))`);
   appendFileSync(chapterFile, "External line.\n");
   await typeAtEndOf(3, " Tide out.");
   // The footer already says "saved" from the save before: the file tells when this one landed.

@@ -76,7 +76,8 @@ async function launchingAlone(launch) {
 // asynchronous script, `invoke` calls a command from the page (answering {ok}, {err, plain}
 // for a plain error text, or {err, kind} for an error with a kind), and the rest acts on the page
 // as a person does: read its text, type into and click elements found by CSS selector, and
-// keep a screenshot in `artefacts`. `contextClick` presses the secondary button, as a right click does.
+// keep a screenshot in `artefacts`; `toasts` reads the toasts shown. `contextClick` presses the
+// secondary button, as a right click does.
 export async function openSession(call, binary, artefacts) {
   const session = await launchingAlone(() =>
     call("POST", "/session", {
@@ -111,6 +112,8 @@ export async function openSession(call, binary, artefacts) {
     run(`arguments[0](document.readyState === "complete" && !!document.querySelector("#root h1, #root main"))`),
   );
   const text = () => run(`arguments[0](document.body.innerText)`);
+  // The texts of the toasts on screen, oldest first.
+  const toasts = () => run(`arguments[0]([...document.querySelectorAll(".toast")].map((toast) => toast.innerText))`);
   const find = async (css) => {
     const found = await call("POST", `/session/${id}/element`, { using: "css selector", value: css });
     return Object.values(found)[0];
@@ -143,7 +146,7 @@ export async function openSession(call, binary, artefacts) {
     await call("DELETE", `/session/${id}/window`).catch(() => {});
     await call("DELETE", `/session/${id}`).catch(() => {});
   };
-  return { id, call, run, invoke, text, find, type, click, contextClick, shoot, close };
+  return { id, call, run, invoke, text, toasts, find, type, click, contextClick, shoot, close };
 }
 
 // Clicks, as a person does, the enabled button whose own text is `label` (icons aside).
