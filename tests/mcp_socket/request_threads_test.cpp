@@ -4,13 +4,19 @@
 
 #include "mcp_socket/request_threads.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "infra/waitable_clock.hpp"
 
@@ -22,17 +28,17 @@ using namespace std::chrono_literals;
 // Far past anything the test waits for: reached only when the threads fail.
 constexpr auto GUARD = 5s;
 
-std::size_t threads_of_this_process() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+// How many of the threads are still alive in this process.
+std::size_t alive(const std::vector<pid_t>& threads) {
+    return static_cast<std::size_t>(std::ranges::count_if(threads, [](pid_t thread) {
+        return std::filesystem::exists("/proc/self/task/" + std::to_string(thread));
+    }));
 }
 
-// Whether the process has `count` threads within the guard.
-bool comes_to(std::size_t count) {
+// Whether every one of the threads has ended within the guard.
+bool all_end(const std::vector<pid_t>& threads) {
     const auto until = std::chrono::steady_clock::now() + GUARD;
-    while (threads_of_this_process() != count) {
+    while (alive(threads) > 0) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(1ms);
     }
@@ -40,14 +46,19 @@ bool comes_to(std::size_t count) {
 }
 
 TEST(RequestThreads, AThreadIdleForTenSecondsEnds) {
-    constexpr int BURST = 40;
+    constexpr std::size_t BURST = 40;
     VirtualClock clock;
-    const std::size_t before = threads_of_this_process();
     RequestThreads threads(clock);
+    std::mutex mutex;
+    std::vector<pid_t> burst;
     std::latch inside(BURST);
     std::latch let_go(1);
-    for (int i = 0; i < BURST; ++i) {
+    for (std::size_t i = 0; i < BURST; ++i) {
         threads.post([&] {
+            {
+                std::lock_guard lock(mutex);
+                burst.push_back(::gettid());
+            }
             inside.count_down();
             let_go.wait();
         });
@@ -55,19 +66,19 @@ TEST(RequestThreads, AThreadIdleForTenSecondsEnds) {
     inside.wait();
     let_go.count_down();
     clock.wait_for_waiters(BURST);
-    EXPECT_EQ(threads_of_this_process(), before + BURST);
+    EXPECT_EQ(alive(burst), BURST);
 
     clock.advance(9s);
     clock.wait_for_waiters(BURST);
-    EXPECT_EQ(threads_of_this_process(), before + BURST) << "threads ended before their time";
+    EXPECT_EQ(alive(burst), BURST) << "threads ended before their time";
     clock.advance(1s);
-    EXPECT_TRUE(comes_to(before)) << threads_of_this_process() - before << " threads stayed";
+    EXPECT_TRUE(all_end(burst)) << alive(burst) << " threads stayed";
 
-    std::promise<std::thread::id> handled;
-    threads.post([&] { handled.set_value(std::this_thread::get_id()); });
+    std::promise<pid_t> handled;
+    threads.post([&] { handled.set_value(::gettid()); });
     auto on = handled.get_future();
     ASSERT_EQ(on.wait_for(GUARD), std::future_status::ready);
-    EXPECT_NE(on.get(), std::this_thread::get_id());
+    EXPECT_NE(on.get(), ::gettid());
 }
 
 }  // namespace
