@@ -1,7 +1,7 @@
 // The windowless bridge host on a data folder, and the ComfyUI stand-in it may
 // render on: each a program that tells where it serves on its first line and
 // ends when its standard input closes. Each start gives that place once it
-// serves, and the program's stop.
+// serves, the program's stop and, for the host, its process id.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 
@@ -20,14 +20,14 @@ function startProgram(program, args, placeOf) {
     child.on('exit', resolve);
     child.stdin.end();
   });
-  return { place, stop };
+  return { place, stop, pid: child.pid };
 }
 
 // Renders on its cloud stand-in, or on the ComfyUI at `comfyAddress` when given.
 export function startHost(hostProgram, folder, comfyAddress) {
   const images = comfyAddress === undefined ? ['--cloud-images'] : ['--comfyui', comfyAddress];
-  const { place, stop } = startProgram(hostProgram, ['--data-dir', folder, ...images], (line) => line);
-  return { socketPath: place, stop };
+  const { place, stop, pid } = startProgram(hostProgram, ['--data-dir', folder, ...images], (line) => line);
+  return { socketPath: place, stop, pid };
 }
 
 // The stand-in beside the host's program, every sampler step taking `stepMs`;

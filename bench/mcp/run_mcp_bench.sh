@@ -7,7 +7,10 @@
 # tool calls in flight beside none (mcp_ping_under_load.mjs), as many pings;
 # then 40 image starts at once (as many as the calls when fewer) beside another
 # agent's health calls (mcp_starts_under_load.mjs), rendered on the cloud
-# stand-in, then on the ComfyUI stand-in at three seconds a render.
+# stand-in, then on the ComfyUI stand-in at three seconds a render; then as
+# many starts as calls from one agent, and eight agents of 40 starts each at
+# once (with the host's threads before, after and once idle ones have ended),
+# both on the cloud stand-in.
 #   bench/mcp/run_mcp_bench.sh <build-dir> [calls]
 # Needs the MCP SDK packages of tests/mcp_e2e (scripts/install-mcp-e2e-packages.sh).
 set -eu
@@ -20,3 +23,5 @@ starts=$((calls < 40 ? calls : 40))
 for backend in cloud comfyui; do
   node "$here/mcp_starts_under_load.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$starts" "$backend"
 done
+node "$here/mcp_starts_under_load.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$calls" cloud
+node "$here/mcp_starts_under_load.mjs" "$build/bin/tolvane-mcp" "$build/bin/tolvane-bridge-host" "$starts" cloud 8

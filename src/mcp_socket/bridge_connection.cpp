@@ -90,8 +90,9 @@ public:
 
     // An idle connection waits for the first byte of its next request until
     // the idle limit closes it (the sidecar keeps its connections for the
-    // next call); from that byte on, the request has the read limit to
-    // arrive whole.
+    // next call), a new one until the head limit does; from that byte on, the
+    // request's head has the head limit to arrive, and the whole request the
+    // read limit.
     void await_request() {
         if (m_buffer.size() > 0) return read_header();
         m_socket.async_wait(LocalStream::socket::wait_read,
@@ -133,6 +134,7 @@ private:
 
     void on_header(boost::system::error_code error) {
         if (error) return close();
+        m_services.connections.head_read(m_socket.native_handle());
         const std::string_view target = m_parser->get().target();
         const std::size_t limit = body_limit_for(target.substr(0, target.find('?')));
         // A declared length over the limit is refused before a byte of it is read.

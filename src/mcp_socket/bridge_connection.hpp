@@ -32,7 +32,7 @@ struct ConnectionServices {
 
 // Checks that the peer runs as the same user, then serves the connection until
 // it ends. Waiting for the first byte of the next request has no read limit;
-// the idle limit of `connections` closes a connection that waits too long.
+// the head and idle limits of `connections` close a connection that waits too long.
 void serve_connection(boost::asio::local::stream_protocol::socket socket,
                       const ConnectionServices& services);
 

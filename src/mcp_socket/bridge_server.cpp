@@ -14,6 +14,7 @@
 
 #include "infra/log.hpp"
 #include "mcp_socket/bridge_connection.hpp"
+#include "mcp_socket/descriptor_limit.hpp"
 #include "mcp_socket/open_connections.hpp"
 #include "mcp_socket/request_threads.hpp"
 
@@ -38,8 +39,11 @@ constexpr int ALLOCATOR_ARENAS = 8;
 struct BridgeServer::Impl {
     explicit Impl(BridgeServerOptions given)
         : options(given),
-          connections(*given.clock,
-                      {.max_open = given.max_connections, .idle_limit = given.idle_limit}) {}
+          connections(*given.clock, {.max_open = given.max_connections.value_or(0),
+                                     .head_limit = given.head_limit,
+                                     .idle_limit = given.idle_limit,
+                                     .silent_grace = given.silent_grace}),
+          request_threads(*given.clock, given.request_thread_idle_limit) {}
 
     fs::path socket_path;
     BridgeState state;
@@ -184,6 +188,8 @@ TextResult<std::unique_ptr<BridgeServer>> BridgeServer::start(fs::path socket_pa
         return std::unexpected<std::string>("socket path has no parent");
     }
     ::mallopt(M_ARENA_MAX, ALLOCATOR_ARENAS);
+    const std::size_t descriptors = raise_descriptor_limit();
+    if (!options.max_connections) options.max_connections = connection_cap(descriptors);
     TRY(prepare_folder(socket_path.parent_path()));
     auto impl = std::make_shared<Impl>(options);
     impl->socket_path = std::move(socket_path);

@@ -7,12 +7,15 @@
 // each after its peer has been checked to run as the same user, and each
 // request is handled on a thread of its own. An accept that fails (out of
 // descriptors, typically) is logged and accepting resumes after a pause; a
-// connection that sends only part of a request is closed once the read limit
-// has passed since its first byte, one that waits for its next request once
-// the idle limit has passed since its last answer; at the cap on open
-// connections the one idle longest is closed for a new one, and when none is
-// idle the new one waits to be accepted. Start-up bounds the process's
-// allocator arenas, which the request threads share. Stopping closes the
+// connection that has not sent a request's whole head within the head limit
+// is closed (of its accept for its first request), one that sends only part
+// of a request once the read limit has passed since its first byte, one that
+// waits for its next request once the idle limit has passed since its last
+// answer; at the cap on open connections the one silent longest (past a short
+// grace), else the one idle longest, is closed for a new one, and when none is
+// either the new one waits to be accepted. Start-up bounds the process's
+// allocator arenas, which the request threads share, and raises the soft
+// limit on descriptors to the hard one. Stopping closes the
 // listener, lets every request in flight finish and be answered, closes the
 // connections and removes the socket file.
 //
@@ -25,6 +28,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "infra/result.hpp"
 #include "infra/waitable_clock.hpp"
@@ -35,13 +39,21 @@ namespace tolvane::mcp_socket {
 struct BridgeServerOptions {
     // How long accepting rests after an accept failed before it tries again.
     std::chrono::milliseconds accept_retry_pause{100};
+    // How long a request's head may take to arrive whole: from the accept for
+    // a connection's first request, from its first byte for a later one; on `clock`.
+    std::chrono::seconds head_limit{5};
     // How long a request's head and body may take to arrive, from its first byte.
     std::chrono::milliseconds request_read_limit{30'000};
-    // How many connections may be open at once: an eighth of the usual 1,024
-    // descriptors, so the window always has the rest.
-    std::size_t max_connections = 128;
+    // How many connections may be open at once; none: the cap of
+    // descriptor_limit.hpp on the descriptor limit that start raises.
+    std::optional<std::size_t> max_connections;
     // How long a connection may wait for its next request, on `clock`.
     std::chrono::seconds idle_limit{60};
+    // How long a connection that has sent nothing yet is left alone at the cap,
+    // the time a client may take between its dial and its request; on `clock`.
+    std::chrono::milliseconds silent_grace{250};
+    // How long a request thread waits for a request before it ends, on `clock`.
+    std::chrono::seconds request_thread_idle_limit{10};
     const WaitableClock* clock = &system_waitable_clock();
 };
 

@@ -1,19 +1,24 @@
 #pragma once
-// The connections one server holds open, within a cap and an idle limit, so
-// that the bridge's share of the process's descriptors stays bounded however
-// many agents connect and however long they keep their connections: a
-// connection that waits for its next request longer than the idle limit is
-// closed, and at the cap the next connection is accepted only once one has
-// closed: the one idle longest after an answer is closed for it, or else the
-// first to be answered from then on. A connection that has not been answered
-// yet is never closed for another (its first request may be on its way); a
-// closed idle connection is one the sidecar replaces on its next call.
+// The connections one server holds open, within a cap, a head limit and an
+// idle limit, so that the bridge's share of the process's descriptors stays
+// bounded however many agents connect and however long they keep their
+// connections: a connection that has not sent a request's whole head within
+// the head limit (of its accept for its first request, of the request's first
+// byte for a later one) is closed, and so is one that waits for its next
+// request longer than the idle limit. At the cap the next connection is
+// accepted only once one has closed for it: the one silent longest (it has
+// sent nothing since its accept), once it has been silent for the grace that
+// a client needs between its dial and its request; else the one idle longest
+// after an answer; else the first to be answered from then on. So silent
+// connections never keep out one that sends, nor push out an agent's kept
+// connection; a closed idle connection is one the sidecar replaces on its
+// next call.
 //
 // Closing is asked of the connection by shutting down its reading: a request
 // whose bytes have already arrived is still answered, then the connection
 // ends itself and its descriptor goes in close().
 //
-// Threads: any. The idle limit runs on a thread of its own, on the clock given.
+// Threads: any. The head and idle limits run on a thread of their own, on the clock given.
 
 #include <boost/asio/local/stream_protocol.hpp>
 #include <chrono>
@@ -31,13 +36,15 @@ namespace tolvane::mcp_socket {
 
 struct ConnectionLimits {
     std::size_t max_open = 0;
+    std::chrono::nanoseconds head_limit{0};
     std::chrono::nanoseconds idle_limit{0};
+    std::chrono::nanoseconds silent_grace{0};
 };
 
 class OpenConnections {
 public:
     OpenConnections(const WaitableClock& clock, ConnectionLimits limits);
-    // Stops, then ends the idle limit's thread.
+    // Stops, then ends the limits' thread.
     ~OpenConnections();
     OpenConnections(const OpenConnections&) = delete;
     OpenConnections& operator=(const OpenConnections&) = delete;
@@ -54,8 +61,11 @@ public:
     bool add(int handle);
     // The connection has been answered and waits for its next request from now on.
     void idle(int handle);
-    // A request's first byte has arrived: the idle limit no longer runs.
+    // A request's first byte has arrived: the idle limit no longer runs, the
+    // head limit does (for a first request, since the accept).
     void busy(int handle);
+    // The request's whole head has arrived: the head limit no longer runs.
+    void head_read(int handle);
     bool stopping() const;
     // Ends reading on every open connection: an idle one closes at once, one
     // in flight still writes its answer. Later adds are refused.
@@ -68,6 +78,8 @@ private:
     struct Entry {
         // Since when it waits for a request; empty while one is read or answered.
         std::optional<Clock::Instant> idle_since;
+        // When the head of the request on its way must have arrived whole.
+        std::optional<Clock::Instant> head_due;
         bool answered = false;
         bool closing = false;
     };
@@ -75,7 +87,10 @@ private:
     void ask_to_close(int handle, Entry& entry);
     // Asks one to close for the connection that waits to be accepted.
     void make_room(int handle, Entry& entry);
-    void close_idle_ones();
+    // Asks the one that gives way first to close, if one may now; answers
+    // when a silent one's grace ends, when that is what it waits for.
+    std::optional<Clock::Instant> give_way(Clock::Instant now);
+    void close_late_ones();
 
     const WaitableClock& m_clock;
     const ConnectionLimits m_limits;
@@ -86,7 +101,7 @@ private:
     // Whether a connection has been asked to close for the one that waits.
     bool m_room_asked = false;
     bool m_stopping = false;
-    std::thread m_idle_closer;
+    std::thread m_late_closer;
 };
 
 }  // namespace tolvane::mcp_socket

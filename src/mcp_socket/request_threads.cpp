@@ -1,5 +1,7 @@
 #include "mcp_socket/request_threads.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -7,11 +9,15 @@
 
 namespace tolvane::mcp_socket {
 
+RequestThreads::RequestThreads(const WaitableClock& clock, std::chrono::nanoseconds idle_limit)
+    : m_clock(clock), m_idle_limit(idle_limit) {}
+
 RequestThreads::~RequestThreads() {
     stop();
 }
 
 void RequestThreads::post(Work work) {
+    join_retired();
     {
         std::lock_guard lock(m_mutex);
         if (!m_stopping && start_for(work)) return;
@@ -51,15 +57,36 @@ void RequestThreads::stop() {
     }
     m_wake.notify_all();
     for (std::thread& thread : threads) thread.join();
+    join_retired();
+}
+
+void RequestThreads::join_retired() {
+    std::vector<std::thread> retired;
+    {
+        std::lock_guard lock(m_mutex);
+        retired.swap(m_retired);
+    }
+    for (std::thread& thread : retired) thread.join();
+}
+
+void RequestThreads::retire_this_thread() {
+    const auto own = std::ranges::find(m_threads, std::this_thread::get_id(), &std::thread::get_id);
+    std::iter_swap(own, std::prev(m_threads.end()));
+    m_retired.push_back(std::move(m_threads.back()));
+    m_threads.pop_back();
 }
 
 void RequestThreads::serve() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_waiting;
-        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        m_clock.wait_until(lock, m_wake, m_clock.monotonic_now() + m_idle_limit,
+                           [this] { return m_stopping || !m_queue.empty(); });
         --m_waiting;
-        if (m_queue.empty()) return;
+        if (m_queue.empty()) {
+            if (!m_stopping) retire_this_thread();
+            return;
+        }
         Work work = std::move(m_queue.front());
         m_queue.pop_front();
         ++m_running;

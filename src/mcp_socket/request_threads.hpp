@@ -3,15 +3,17 @@
 // thread that nothing else uses while it runs, so one call's long work or
 // wait (a conversion, a lock, an image start's wait for its row) never delays
 // another connection's call. A thread that has finished waits for the next
-// request, so a burst reuses the threads of the one before; a connection
-// handles one request at a time, so there are never more threads than
-// connections the server holds at once.
+// request, so a burst reuses the threads of the one before, and ends once it
+// has waited the idle limit without one, so a burst's threads do not stay for
+// the process's life; a connection handles one request at a time, so there
+// are never more threads than connections the server holds at once.
 //
 // Errors: a thread that cannot be created is logged and the request runs on
 // the caller's thread instead, never dropped (its connection waits for the
 // answer); so does a request posted after stop. Threads: post from any
 // thread; stop from the owner.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,13 +22,18 @@
 #include <thread>
 #include <vector>
 
+#include "infra/waitable_clock.hpp"
+
 namespace tolvane::mcp_socket {
 
 class RequestThreads {
 public:
     using Work = std::move_only_function<void()>;
 
-    RequestThreads() = default;
+    // A thread that has waited `idle_limit` on `clock` (which outlives this)
+    // for a request ends.
+    explicit RequestThreads(const WaitableClock& clock = system_waitable_clock(),
+                            std::chrono::nanoseconds idle_limit = std::chrono::seconds(10));
     RequestThreads(const RequestThreads&) = delete;
     RequestThreads& operator=(const RequestThreads&) = delete;
     ~RequestThreads();
@@ -42,15 +49,24 @@ private:
     // (the work handed back) when no thread could be started.
     bool start_for(Work& work);
     void serve();
+    // Under the lock, not stopping: hands the calling thread's own handle over to be joined.
+    void retire_this_thread();
+    // Joins the threads that have ended since the last call.
+    void join_retired();
 
+    const WaitableClock& m_clock;
+    const std::chrono::nanoseconds m_idle_limit;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable_any m_wake;
     std::deque<Work> m_queue;
     // Threads waiting for work: a post finds one for each queued request or starts one.
     std::size_t m_waiting = 0;
     std::size_t m_running = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
+    // Threads that have ended for want of work: each has let go of the lock
+    // for the last time, so joining one waits for nothing but its exit.
+    std::vector<std::thread> m_retired;
 };
 
 }  // namespace tolvane::mcp_socket

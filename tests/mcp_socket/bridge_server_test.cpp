@@ -21,6 +21,7 @@
 
 #include "bridge_fixture.hpp"
 #include "infra/waitable_clock.hpp"
+#include "mcp_socket/descriptor_limit.hpp"
 #include "mcp_socket/peer_credentials.hpp"
 #include "support/captured_log.hpp"
 
@@ -187,14 +188,15 @@ TEST(BridgeServerLifecycle, AnIdleConnectionOutlivesTheReadLimit) {
     }
 }
 
-// Agents that keep their connections never hold more than 128 of the
-// process's descriptors: past that, each new connection is taken in place of
-// the one idle longest, which is closed, while the newest go on.
+// Agents that keep their connections never hold more than the cap of the
+// process's descriptors (here 128, an eighth of the usual 1,024): past that,
+// each new connection is taken in place of the one idle longest, which is
+// closed, while the newest go on.
 TEST(BridgeServerLifecycle, KeepsAtMostItsCapOfConnectionsOpen) {
-    testing::TempDir root(testing::TempRoot::Short);
-    auto server = BridgeServer::start(root / "mcp.sock", idle_state());
-    ASSERT_TRUE(server.has_value()) << server.error();
     constexpr int CAP = 128;
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(), {.max_connections = CAP});
+    ASSERT_TRUE(server.has_value()) << server.error();
     constexpr int KEPT = CAP + 12;
     std::vector<std::unique_ptr<RawConnection>> kept;
     bool closed = false;
@@ -241,8 +243,8 @@ TEST(BridgeServerLifecycle, AtTheCapEveryNewConnectionsRequestIsAnswered) {
 }
 
 // A connection waiting for its next request is closed once 60 s have passed
-// on the server's clock since its last answer, and one that never sent a
-// byte 60 s after it was accepted; a request in between starts the wait anew.
+// on the server's clock since its last answer; a request in between starts
+// the wait anew.
 TEST(BridgeServerLifecycle, ClosesAConnectionIdleForTheIdleLimit) {
     VirtualClock clock;
     testing::TempDir root(testing::TempRoot::Short);
@@ -274,6 +276,70 @@ TEST(BridgeServerLifecycle, ClosesAConnectionIdleForTheIdleLimit) {
     EXPECT_TRUE(closed) << "the idle connection is still open";
 }
 
+// A connection that has not sent a whole request head 5 s after its accept is
+// closed, whether it sent nothing or half a head; one answered and waiting
+// for its next request is left to the idle limit.
+TEST(BridgeServerLifecycle, ClosesAConnectionWithoutAWholeHeadFiveSecondsAfterItsAccept) {
+    VirtualClock clock;
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(), {.clock = &clock});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    RawConnection silent;
+    RawConnection half;
+    RawConnection answered;
+    for (RawConnection* connection : {&silent, &half, &answered}) {
+        ASSERT_TRUE(connection->connect(root / "mcp.sock"));
+    }
+    half.send("GET /healthz HTTP/1.1\r\nHost: x\r\n");
+    bool closed = false;
+    // Accepted in the order they came: the answer says the other two were accepted first.
+    answered.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(answered.receive(GUARD, closed).starts_with("HTTP/1.1 404"));
+    clock.wait_for_waiters(1);
+
+    clock.advance(4s);
+    for (RawConnection* connection : {&silent, &half}) {
+        EXPECT_EQ(connection->receive(3 * SHORT_READ_LIMIT, closed), "");
+        EXPECT_FALSE(closed) << "closed before its time";
+    }
+    clock.advance(1s);
+    for (RawConnection* connection : {&silent, &half}) {
+        EXPECT_EQ(connection->receive(GUARD, closed), "");
+        EXPECT_TRUE(closed) << "a connection without a whole head is still open";
+    }
+    answered.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(answered.receive(GUARD, closed).starts_with("HTTP/1.1 404")) << closed;
+}
+
+// Connections that send nothing (a stuck tool, a crashed client) never keep
+// out one that sends, even at the cap, nor push out an agent's kept
+// connection: with 200 of them open, a new client's call is answered within a
+// second and the kept connection goes on.
+TEST(BridgeServerLifecycle, SilentConnectionsNeverKeepOutOneThatSends) {
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(), {.max_connections = 128});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    bool closed = false;
+    RawConnection kept;
+    ASSERT_TRUE(kept.connect(root / "mcp.sock"));
+    kept.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(kept.receive(GUARD, closed).starts_with("HTTP/1.1 404"));
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < 200; ++i) {
+        silent.push_back(std::make_unique<RawConnection>());
+        ASSERT_TRUE(silent.back()->connect(root / "mcp.sock")) << i;
+    }
+
+    const auto sent = std::chrono::steady_clock::now();
+    RawConnection newcomer;
+    ASSERT_TRUE(newcomer.connect(root / "mcp.sock"));
+    newcomer.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(newcomer.receive(1s, closed).starts_with("HTTP/1.1 404")) << "closed: " << closed;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+    kept.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(kept.receive(GUARD, closed).starts_with("HTTP/1.1 404")) << "closed: " << closed;
+}
+
 // The process's soft limit on descriptors, lowered for as long as it lives.
 class LoweredDescriptorLimit {
 public:
@@ -290,6 +356,28 @@ public:
 private:
     rlimit m_saved{};
 };
+
+// The connection cap is an eighth of the descriptors the process may hold,
+// within its bounds, and start-up raises the soft limit to the hard one
+// before it takes the eighth.
+TEST(BridgeServerLifecycle, TakesItsCapFromTheDescriptorLimitItRaises) {
+    for (const auto& [limit, cap] : {std::pair<std::size_t, std::size_t>{1'024, 128},
+                                     {20'000, 2'500},
+                                     {524'288, 4'096},
+                                     {4, 1}}) {
+        EXPECT_EQ(connection_cap(limit), cap) << limit;
+    }
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    if (before.rlim_max <= 1'024) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    testing::TempDir root(testing::TempRoot::Short);
+    LoweredDescriptorLimit lowered(1'024);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state());
+    ASSERT_TRUE(server.has_value()) << server.error();
+    rlimit after{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
+    EXPECT_EQ(after.rlim_cur, before.rlim_max);
+}
 
 // Out of descriptors, an accept fails; once some are free again the server
 // accepts the connection that waited and every later one.

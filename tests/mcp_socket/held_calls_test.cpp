@@ -43,12 +43,10 @@ struct OnVirtualTime {
     VirtualClock clock;
 };
 
-class HeldCalls : private OnVirtualTime,
-                  public StoryboardBridgeTest,
-                  public ::testing::WithParamInterface<HeldCase> {
+// Renders that fail before their row: each start waits its whole time for it.
+class RowlessStarts : protected OnVirtualTime, public StoryboardBridgeTest {
 protected:
-    HeldCalls() : StoryboardBridgeTest(clock) {
-        // Renders that fail before their row: each start waits its whole time for it.
+    RowlessStarts() : StoryboardBridgeTest(clock) {
         auto no_row = [] {
             return imagegen::BridgeTask(
                 []() -> std::expected<std::string, imagegen::BridgeRunFailure> {
@@ -63,17 +61,32 @@ protected:
                                              imagegen::RowInserted) { return no_row(); };
     }
 
+    testing::HttpCall shot_start() {
+        return {"POST", "/v1/imagegen/shot",
+                Json{{"project_id", m_project}, {"shot_id", make_shot()}, {"prompt", "a red door"}}
+                    .dump()};
+    }
+
+    // Whether `count` starts wait for their rows within the guard.
+    bool starts_waiting(std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + GUARD;
+        while (clock.waiters() < count) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+};
+
+class HeldCalls : public RowlessStarts, public ::testing::WithParamInterface<HeldCase> {
+protected:
     // The held calls, one a connection.
     std::vector<testing::HttpCall> held_calls() {
         std::vector<testing::HttpCall> calls;
         for (int i = 0; i < HELD; ++i) {
             switch (GetParam().holder) {
                 case Holder::ShotStart:
-                    calls.push_back({"POST", "/v1/imagegen/shot",
-                                     Json{{"project_id", m_project},
-                                          {"shot_id", make_shot()},
-                                          {"prompt", "a red door"}}
-                                         .dump()});
+                    calls.push_back(shot_start());
                     break;
                 case Holder::ReferenceStart:
                     calls.push_back(
@@ -105,12 +118,7 @@ protected:
     // True once every held call is inside its handler.
     bool all_held() {
         if (!holds_starts()) return m_host->wait_for_held_emits(HELD, GUARD);
-        const auto until = std::chrono::steady_clock::now() + GUARD;
-        while (clock.waiters() < HELD) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return starts_waiting(HELD);
     }
 
     // Lets the held calls go: a start waits for its row eight times 250 ms.
@@ -181,6 +189,40 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"reference_starts_waiting_for_their_row", Holder::ReferenceStart},
                       HeldCase{"calls_whose_work_goes_on", Holder::LongWork}),
     [](const auto& test) { return std::string(test.param.name); });
+
+using CrowdedStarts = RowlessStarts;
+
+// Eight agents sending 40 image starts each at once, far more connections in
+// their first request than the 128 the bridge once held: every start is taken
+// at once and waits for its row, while another agent's connection, kept
+// between its calls, is neither closed for them nor kept waiting.
+TEST_F(CrowdedStarts, AKeptConnectionIsAnsweredWhile320StartsWaitForTheirRows) {
+    constexpr std::size_t STARTS = 320;
+    std::vector<testing::HttpCall> calls;
+    for (std::size_t i = 0; i < STARTS; ++i) calls.push_back(shot_start());
+    testing::UnixHttpClient kept(m_server->socket_path());
+    ASSERT_EQ(kept.send({"GET", "/healthz"}).status, 200);
+
+    std::latch go(STARTS);
+    std::vector<std::future<testing::HttpReply>> starts;
+    for (const auto& start : calls) {
+        starts.push_back(std::async(std::launch::async, [&, start] {
+            go.arrive_and_wait();
+            return testing::send_once(m_server->socket_path(), start);
+        }));
+    }
+    EXPECT_TRUE(starts_waiting(STARTS)) << clock.waiters() << " starts were taken";
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(kept.send({"GET", "/healthz"}).status, 200) << "the kept connection was closed";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+
+    // Each start waits for its row eight times 250 ms.
+    for (auto& reply : starts) {
+        while (reply.wait_for(1ms) != std::future_status::ready) clock.advance(250ms);
+        const testing::HttpReply answer = reply.get();
+        EXPECT_EQ(answer.status, 200) << answer.body;
+    }
+}
 
 }  // namespace
 }  // namespace tolvane::mcp_socket

@@ -1,0 +1,26 @@
+#pragma once
+// The bridge's share of the descriptors the process may hold. A crowd of
+// agents holds a connection for every call in flight (an image start holds
+// its own for the two seconds it waits for its row), while the usual soft
+// limit, 1,024, lies far below the hard limit a session grants. Start-up
+// raises the soft limit to the hard one, and the bridge keeps at most an
+// eighth of it open, so the window, its databases and its child processes
+// always have the rest. The process and the libraries it waits in (Asio,
+// GLib, libcurl) wait with epoll or poll, never with select(), which cannot
+// take a descriptor past 1,023.
+//
+// Errors: none; a limit that cannot be raised stays as it was. Threads: any.
+
+#include <cstddef>
+
+namespace tolvane::mcp_socket {
+
+// Raises the process's soft limit on descriptors to its hard limit; answers
+// the soft limit then in force.
+std::size_t raise_descriptor_limit();
+
+// An eighth of `descriptor_limit`, at least one and at most 4,096, since
+// every call in flight is handled on a thread of its own.
+std::size_t connection_cap(std::size_t descriptor_limit);
+
+}  // namespace tolvane::mcp_socket
