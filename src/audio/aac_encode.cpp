@@ -33,9 +33,8 @@ Result<void> encode_aac(const FfmpegSidecar& ffmpeg, const AacEncodeJob& job,
               utf8::to_lossy(destination.native()), job.bitrate_kbps, chapter_count,
               job.cover.has_value());
     const FfmpegOutput ran = TRY(run_ffmpeg(ffmpeg, build_aac_args(job)));
-    if (!ran.success) {
-        return std::unexpected(failed_run("AAC encoding failed", ran));
-    }
+    // A book with no room on its disk fails as the WAV export's own writes do.
+    if (!ran.success) return std::unexpected(failed_output("AAC encoding failed", ran));
     return {};
 }
 

@@ -5,8 +5,10 @@
 // Every path goes to ffmpeg absolute and marked as a file, each input behind
 // its file-only protocol whitelist.
 //
-// Errors: the errors of run_ffmpeg unchanged; InternalError "AAC encoding
-// failed. {stderr}" when ffmpeg exits unsuccessfully.
+// Errors: the errors of run_ffmpeg unchanged; IoError "No space left on
+// device (os error 28)" (or the quota's) when ffmpeg said it had no room to
+// write, a full disk's; InternalError "AAC encoding failed. {stderr}" when it
+// exits unsuccessfully otherwise.
 // Threads: as run_ffmpeg.
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -28,9 +29,10 @@ std::string error_text(std::string_view raw) {
 
 // The strerror texts of ENOSPC and EDQUOT, as ffmpeg prints them after a path:
 // ffmpeg says why a write failed only in these words, with no code of its own.
-bool says_out_of_disk(std::string_view error_output) {
-    return error_output.find("No space left on device") != std::string_view::npos ||
-           error_output.find("Disk quota exceeded") != std::string_view::npos;
+std::optional<int> says_out_of_disk(std::string_view error_output) {
+    if (error_output.find("No space left on device") != std::string_view::npos) return ENOSPC;
+    if (error_output.find("Disk quota exceeded") != std::string_view::npos) return EDQUOT;
+    return std::nullopt;
 }
 
 std::string status_text(int wait_status) {
@@ -42,7 +44,7 @@ std::string status_text(int wait_status) {
 // 0 when the muxer only fails at its trailer (a WAV, say), leaving an empty
 // file: that run is no success.
 FfmpegOutput ended_with(int wait_status, std::string_view error_output) {
-    const bool out_of_disk = says_out_of_disk(error_output);
+    const std::optional<int> out_of_disk = says_out_of_disk(error_output);
     return FfmpegOutput{.stderr_text = error_text(error_output),
                         .success = ExitStatus(wait_status).success() && !out_of_disk,
                         .status = status_text(wait_status),
@@ -123,6 +125,11 @@ std::vector<std::string> ffmpeg_input_args(const fs::path& path) {
 AppError failed_run(std::string_view lead, const FfmpegOutput& ended) {
     AppError failed = AppError::internal(fmt::format("{}. {}", lead, ended.stderr_text));
     return ended.out_of_disk ? std::move(failed).on_full_disk() : failed;
+}
+
+AppError failed_output(std::string_view lead, const FfmpegOutput& ended) {
+    if (ended.out_of_disk) return IoError::from_os(*ended.out_of_disk);
+    return failed_run(lead, ended);
 }
 
 Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args) {

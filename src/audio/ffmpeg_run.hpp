@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +45,10 @@ struct FfmpegOutput {
     bool success = false;
     // How it ended, for messages: the exit code ("1"), or "none" and why.
     std::string status;
-    // Whether ffmpeg said it had no room to write: "No space left on device"
-    // or "Disk quota exceeded" in its error output.
-    bool out_of_disk = false;
+    // The system's error for the room ffmpeg said it had not to write:
+    // ENOSPC for "No space left on device", EDQUOT for "Disk quota exceeded"
+    // in its error output; none when it said neither.
+    std::optional<int> out_of_disk;
 };
 
 Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::string> args);
@@ -54,6 +56,12 @@ Result<FfmpegOutput> run_ffmpeg(const FfmpegSidecar& ffmpeg, std::vector<std::st
 // The InternalError of a run that did not succeed, "{lead}. {stderr_text}",
 // named as one a full disk caused when ffmpeg said so (out_of_disk).
 AppError failed_run(std::string_view lead, const FfmpegOutput& ended);
+
+// A run that could not write its output for want of room as the file writes
+// of this process answer one: the IoError of the system's error ffmpeg named
+// (a full disk's), with none of ffmpeg's words; any other run that did not
+// succeed as failed_run says.
+AppError failed_output(std::string_view lead, const FfmpegOutput& ended);
 
 // The same run with every line of standard output (UTF-8, invalid sequences
 // replaced; a line split between reads is joined first) handed to `line` as

@@ -14,7 +14,6 @@
 #include "infra/paths.hpp"
 #include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
-#include "wav/wav_layout.hpp"
 
 namespace tolvane::audio {
 namespace {
@@ -33,13 +32,12 @@ std::optional<std::string> utf8_part(const fs::path& part) {
 }
 
 // Only a WAV file that validate_ref_audio accepts can clone a voice: the
-// bytes are checked before any of them reach the voices folder.
+// bytes are checked before any of them reach the voices folder, and one it
+// refuses is refused in its words.
 TextResult<std::string> read_wav_source(const fs::path& source) {
     auto bytes = read_file_bytes(source, REF_AUDIO_MAX_BYTES);
-    if (!bytes) return std::unexpected(bytes.error().message());
-    const auto layout = wav::read_wav_layout(*bytes);
-    if (!layout) return std::unexpected("not a WAV file (" + layout.error().reason + ")");
-    if (auto checked = check_ref_audio_layout(*layout, bytes->size()); !checked)
+    if (!bytes) return std::unexpected("failed to copy ref audio: " + bytes.error().message());
+    if (auto checked = check_ref_audio_bytes(*bytes); !checked)
         return std::unexpected(std::move(checked.error().message));
     return std::move(*bytes);
 }
@@ -58,10 +56,9 @@ TextResult<std::string> import_ref_audio(std::string_view source_text) {
     const std::string extension = dotted && *dotted != "." ? dotted->substr(1) : "wav";
     const std::string filename = uuid_v4() + "." + extension;
 
-    const auto bytes = read_wav_source(source);
-    if (!bytes) return std::unexpected("failed to copy ref audio: " + bytes.error());
+    const std::string bytes = TRY(read_wav_source(source));
     // Whole or not at all, so the list never shows half a recording.
-    if (auto written = write_file_atomically(folder / filename, *bytes, IfExists::Refuse);
+    if (auto written = write_file_atomically(folder / filename, bytes, IfExists::Refuse);
         !written) {
         return std::unexpected("failed to copy ref audio: " + written.error().message());
     }

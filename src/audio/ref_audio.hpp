@@ -6,9 +6,10 @@
 //
 // Errors are the system's own texts, each ending in the OS error text:
 // import "failed to create voices dir: {}" or "failed to copy ref audio: {}"
-// (also for a source that is no WAV file or larger than REF_AUDIO_MAX_BYTES,
-// refused before anything is written: "not a WAV file ({reason})", "file is
-// larger than 52428800 bytes"); list "failed to read voices dir: {}"; the preview folder
+// (also for a source larger than REF_AUDIO_MAX_BYTES: "file is larger than
+// 52428800 bytes"), and for a source that validate_ref_audio refuses, refused
+// before anything is written, that refusal's sentence alone
+// (ref_audio_validation.hpp); list "failed to read voices dir: {}"; the preview folder
 // "failed to create audio_preview dir: {}", which carries Rejection::FULL_DISK_RECORD
 // (and no kind) when a full disk (ENOSPC or EDQUOT) caused it. Nothing here logs.
 // Threads: any; blocking.

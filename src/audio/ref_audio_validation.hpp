@@ -16,7 +16,6 @@
 
 #include "audio/media_records.hpp"
 #include "infra/result.hpp"
-#include "wav/wav_layout.hpp"
 
 namespace tolvane::audio {
 
@@ -24,10 +23,10 @@ inline constexpr std::uint64_t REF_AUDIO_MAX_BYTES = 52'428'800;
 
 KindedResult<RefAudioValidation> validate_ref_audio(std::string_view path);
 
-// The checks after the header has been read (sample format, then duration),
-// with the same sentences; import_ref_audio runs them too, so that nothing
-// validate_ref_audio refuses is ever stored.
-KindedResult<RefAudioValidation> check_ref_audio_layout(const wav::WavLayout& layout,
-                                                        std::uint64_t file_size);
+// The checks of a recording's bytes once they are read (the header, the
+// sample format, then the duration), with the same sentences; import_ref_audio
+// runs them too, so that nothing validate_ref_audio refuses is ever stored and
+// a refused import says why in the same words.
+KindedResult<RefAudioValidation> check_ref_audio_bytes(std::string_view bytes);
 
 }  // namespace tolvane::audio

@@ -24,7 +24,9 @@ namespace tolvane::audio {
 // created_at; `clock` dates the save. A refAudioPath holding "/" or "\" is a
 // new recording, imported into the voices folder and stored by its new name;
 // when the import refuses it, nothing is saved and the error is InvalidInput
-// with the import's text ("failed to copy ref audio: ...").
+// with the import's text: validate_ref_audio's sentence for a recording it
+// refuses, "failed to copy ref audio: ..." for a file that could not be read
+// or copied.
 Result<Speaker> save_speaker(const SaveSpeakerInput& input, const Clock& clock = system_clock());
 
 Result<std::vector<Speaker>> list_speakers(std::string_view project_id);

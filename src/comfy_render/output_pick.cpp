@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "comfy_render/run_endings.hpp"
 #include "comfy_workflows/node_id_number.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -53,18 +54,13 @@ TextResult<HistoryImage> pick_output_file(const HistoryOutputs& outputs,
         const auto found = outputs.find(*output_node_id);
         const HistoryImage* file = found == outputs.end() ? nullptr : first_file_of(found->second);
         if (file == nullptr) {
-            return std::unexpected(fmt::format(
-                "The tol:output node (id {}) produced no output file. Check that it is a "
-                "SaveImage (or SaveVideo) node wired to your graph's final image.",
-                *output_node_id));
+            return std::unexpected(
+                fmt::format(run_ending_words(RunEnding::TaggedOutputEmpty), *output_node_id));
         }
         return *file;
     }
     if (auto file = first_output_file(output_node_order(outputs), outputs)) return *file;
-    return std::unexpected(
-        "ComfyUI finished but saved no output file. Make sure the workflow has a SaveImage node "
-        "— or a SaveVideo, for a clip (PreviewImage output is temporary and cannot be "
-        "downloaded).");
+    return std::unexpected(std::string(run_ending_words(RunEnding::NoOutputFile)));
 }
 
 bool is_animated_output(const HistoryOutputs& outputs, const HistoryImage& file) {

@@ -9,6 +9,7 @@
 #include "comfy_client/abandoned_prompt.hpp"
 #include "comfy_client/history_entry.hpp"
 #include "comfy_client/queue_placement.hpp"
+#include "comfy_render/run_endings.hpp"
 #include "infra/log.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -46,10 +47,10 @@ private:
     }
 
     KindedResult<HistoryOutputs> abandon() const {
-        return std::unexpected(cancel_abandoned_prompt(
-            m_f.server, m_f.prompt_id,
-            fmt::format("The ComfyUI job ran past the {}-minute limit and was abandoned.",
-                        m_f.limits.time_limit.count() / 60)));
+        return std::unexpected(
+            cancel_abandoned_prompt(m_f.server, m_f.prompt_id,
+                                    fmt::format(run_ending_words(RunEnding::PastTimeLimit),
+                                                m_f.limits.time_limit.count() / 60)));
     }
 
     bool for_this_prompt(const std::optional<std::string>& prompt_id) const {
@@ -107,10 +108,9 @@ private:
                 with_retries([this] { return fetch_history_entry(m_f.server, m_f.prompt_id); }))) {
             return verdict;
         }
-        return std::unexpected(fmt::format(
-            "ComfyUI stopped reporting progress for {} minutes and the job is no longer in its "
-            "queue — check the instance.",
-            duration_cast<seconds>(m_f.limits.stall_window).count() / 60));
+        return std::unexpected(
+            fmt::format(run_ending_words(RunEnding::StalledAndGone),
+                        duration_cast<seconds>(m_f.limits.stall_window).count() / 60));
     }
 
     // nullopt: the socket phase is over and the /history phase follows.
@@ -167,7 +167,7 @@ private:
     }
     SocketStep on(const ExecutionInterruptedEvent& event) {
         if (!for_this_prompt(event.prompt_id)) return SocketStep::Continue;
-        m_failure = "The ComfyUI job was interrupted.";
+        m_failure = run_ending_words(RunEnding::Interrupted);
         return SocketStep::Failed;
     }
 

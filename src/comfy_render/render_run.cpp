@@ -16,6 +16,7 @@
 #include "comfy_render/parameter_injection.hpp"
 #include "comfy_render/reference_resolution.hpp"
 #include "comfy_render/render_admission.hpp"
+#include "comfy_render/run_endings.hpp"
 #include "comfy_render/slot_pruning.hpp"
 #include "comfy_workflows/log_list.hpp"
 #include "comfy_workflows/synthesize.hpp"
@@ -227,9 +228,7 @@ private:
         const HistoryImage file = TRY(pick_output_file(outputs, output_id));
         const bool animated = is_animated_output(outputs, file);
         if (animated && !m_request.video) {
-            return std::unexpected(
-                "The workflow's output node produced a video file, not a still. Tag the "
-                "SaveImage node tol:output, or use this workflow for video.");
+            return std::unexpected(std::string(run_ending_words(RunEnding::VideoForAStill)));
         }
         std::string bytes = TRY(download_render_output(
             m_server, {.filename = file.filename, .subfolder = file.subfolder, .type = file.type},

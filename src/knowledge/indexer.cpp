@@ -13,6 +13,7 @@
 #include "knowledge/progress_events.hpp"
 #include "knowledge/project_walk.hpp"
 #include "knowledge/reindex_file.hpp"
+#include "project/file_contents.hpp"
 
 namespace tolvane::knowledge {
 namespace {
@@ -33,15 +34,28 @@ Executor& blocking_pool(const Indexer& indexer) {
     return *indexer.loader.shelf.blocking;
 }
 
-// What a project run could not index, for its answer.
-// A file in another encoding is indexed with each broken sequence as U+FFFD: the
-// index only reads it, and its other words stay findable.
-std::expected<std::string, IoError> read_indexable_text(const fs::path& path) {
+// A document is read as the window reads it. One in UTF-16 holds a NUL in every
+// other byte, which no model can embed: it is refused, named by its encoding as
+// the window names it. One in an 8-bit encoding is indexed with each broken
+// sequence as U+FFFD: the index only reads it, and its other words stay findable.
+// A file the window's reader cannot reach (no project around it) is read as it lies.
+TextResult<std::string> read_indexable_text(std::string_view project_id, std::string_view rel_path,
+                                            const fs::path& path) {
+    auto document = project::files::read_document(project_id, rel_path);
+    if (document) return std::move(document->text);
+    const auto encoding = project::files::not_utf8_encoding(document.error());
+    if (encoding == "UTF-16") {
+        return std::unexpected(fmt::format(
+            "the file is not UTF-8 text: it looks like {}. Save it as UTF-8 in the program "
+            "that made it to have it indexed.",
+            *encoding));
+    }
     auto bytes = read_file_bytes(path);
-    if (!bytes || utf8::is_valid(*bytes)) return bytes;
+    if (!bytes) return std::unexpected(bytes.error().message());
     return utf8::to_lossy(*bytes);
 }
 
+// What a project run could not index, for its answer.
 struct Failures {
     std::size_t count = 0;
     std::string first;
@@ -72,10 +86,10 @@ TextResult<std::size_t> index_files(std::string_view project_id,
         const IndexableFile& file = files[i];
         if (stop.raised()) return std::unexpected(aborted(failures, i, total_files));
         emit_indexing_progress({i + 1, total_files, file.rel_path});
-        auto text = read_indexable_text(file.abs_path);
+        auto text = read_indexable_text(project_id, file.rel_path, file.abs_path);
         if (!text) {
-            log::warn(TARGET, "[indexer] skipping {}: {}", file.rel_path, text.error().message());
-            failures.add(file.rel_path, text.error().message());
+            log::warn(TARGET, "[indexer] skipping {}: {}", file.rel_path, text.error());
+            failures.add(file.rel_path, text.error());
             continue;
         }
         auto written = reindex_file(project_id, file.rel_path, *text, *held.model, stop);
@@ -148,11 +162,12 @@ TextResult<std::size_t> index_file(const Indexer& indexer, std::string_view proj
     const IndexTarget target = TRY(index_target(folder, file_path));
     const fs::path& path = target.path;
     auto text = TRY(embedding::run_blocking(
-        blocking_pool(indexer), [&path, file_path]() -> TextResult<std::string> {
-            auto read = read_indexable_text(path);
+        blocking_pool(indexer),
+        [&path, &target, project_id, file_path]() -> TextResult<std::string> {
+            auto read = read_indexable_text(project_id, target.rel_path, path);
             if (!read) {
                 return std::unexpected(
-                    fmt::format("failed to read {}: {}", file_path, read.error().message()));
+                    fmt::format("failed to read {}: {}", file_path, read.error()));
             }
             return std::move(*read);
         }));

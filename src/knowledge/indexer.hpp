@@ -14,7 +14,9 @@
 // "Invalid project id '{id}'"; "Embedding pipeline not loaded";
 // "Indexing aborted" (for a project run in which files had failed before
 // the stop, "Indexing aborted after {i} of {n} files; {k} could not be
-// indexed, first: {file}: {error}"); the walk's, the path guard's, "failed to read {}: {}",
+// indexed, first: {file}: {error}"); the walk's, the path guard's, "failed to read {}: {}"
+// (a file in UTF-16: "the file is not UTF-8 text: it looks like UTF-16. Save it as UTF-8
+// in the program that made it to have it indexed.", also a project run's skip reason),
 // "embedding failed: {}", the database's; the blocking-task failure.
 // Threads: any but the main thread and a thread of the loader's executor.
 

@@ -98,16 +98,14 @@ TEST_F(Voices, ListTakesOnlyLowerCaseWavByDisplayNameBytes) {
 }
 
 TEST_F(Voices, ImportFailuresNameTheirStepAndCopyNothing) {
-    const std::string text = (m_data / "in" / "notes.wav").string();
-    write_file(text, "not a recording");
-    EXPECT_EQ(import_ref_audio(text).error(),
-              "failed to copy ref audio: not a WAV file (no RIFF tag found)");
     EXPECT_EQ(import_ref_audio((m_data / "in" / "gone.wav").string()).error(),
               "failed to copy ref audio: No such file or directory (os error 2)");
-    // What validate_ref_audio refuses is never stored either.
+    // What validate_ref_audio refuses is never stored either, and is refused in its words.
     for (const auto& [wav, error] : std::vector<std::pair<std::string, std::string>>{
+             {"not a recording", "Not a valid WAV file. Please select a .wav audio file."},
              {testing::silent_wav(1, 1, 1, 16, 2000),
-              "not a WAV file (sample rate 1 Hz is outside 8000 to 384000 Hz)"},
+              "Unsupported format (1 Hz sample rate). Please use a recording of 8000 to 384000 "
+              "Hz."},
              {testing::silent_wav(1, 1, 8000, 16, 8000 * 20),
               "Audio is too long (20.0s). Maximum is 15 seconds."},
              {testing::silent_wav(1, 1, 8000, 16, 8000),
@@ -116,7 +114,7 @@ TEST_F(Voices, ImportFailuresNameTheirStepAndCopyNothing) {
               "Unsupported format (24-bit Int). Please use 16-bit PCM or 32-bit float WAV."}}) {
         const fs::path refused = m_data / "in" / "refused.wav";
         write_file(refused, wav);
-        EXPECT_EQ(import_ref_audio(refused.string()).error(), "failed to copy ref audio: " + error);
+        EXPECT_EQ(import_ref_audio(refused.string()).error(), error);
     }
     const fs::path huge = m_data / "in" / "huge.wav";
     write_file(huge, testing::silent_wav(1, 1, 8000, 16, 100));

@@ -232,10 +232,11 @@ TEST_F(SpeakerReference, AFailedImportRefusesTheSaveAndLeavesTheSpeaker) {
     for (const Case& c :
          {Case{(m_data / "in" / "missing.wav").string(),
                "failed to copy ref audio: No such file or directory (os error 2)"},
-          Case{not_wav.string(), "failed to copy ref audio: not a WAV file (no RIFF tag found)"},
+          // A recording validate_ref_audio refuses is refused in its words.
+          Case{not_wav.string(), "Not a valid WAV file. Please select a .wav audio file."},
           Case{one_hertz.string(),
-               "failed to copy ref audio: not a WAV file (sample rate 1 Hz "
-               "is outside 8000 to 384000 Hz)"}}) {
+               "Unsupported format (1 Hz sample rate). Please use a recording of 8000 to 384000 "
+               "Hz."}}) {
         tolvane::testing::CapturedLog log("off,speaker=warn");
         const auto saved = save_speaker({.project_id = std::string(PROJECT),
                                          .id = before.id,

@@ -74,16 +74,28 @@ async function journey(session, address) {
   assert.equal(figcount.enabled, true);
 
   // The field starts at the default local address; the stand-in's replaces it and is
-  // tested as typed, before it is saved.
+  // tested as typed, before it is saved. An address nothing answers at is told first, as the
+  // still and clip toasts tell it.
   const field = 'input[placeholder="http://192.168.1.20:8188"]';
   assert.equal(await labelled(session, "Instance address", "value"), "http://127.0.0.1:8188");
-  await run(
-    `const input = document.querySelector(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
-     input.dispatchEvent(new Event("input", { bubbles: true }));
-     arguments[1]();`,
-    [field],
+  const clearField = () =>
+    run(
+      `const input = document.querySelector(arguments[0]);
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+       input.dispatchEvent(new Event("input", { bubbles: true }));
+       arguments[1]();`,
+      [field],
+    );
+  await clearField();
+  await type(field, "http://127.0.0.1:1");
+  await press(session, "Test connection");
+  const dead = await until("the dead address's line", async () => /Could not reach http:\/\/127\.0\.0\.1:1\b[^\n]*/.exec(await text())?.[0]);
+  assert.equal(
+    dead,
+    "Could not reach http://127.0.0.1:1. Make sure the server at that address is running and that the address in Settings is right, then try again.",
   );
+  await shoot("comfy-dead-address.png");
+  await clearField();
   await type(field, address);
   assert.equal(await labelled(session, "Instance address", "value"), address);
   await press(session, "Test connection");

@@ -1,7 +1,8 @@
 // The audiobook export through its command, with the real ffmpeg and ffprobe:
 // chapters read back from the file at the join's offsets, tags, streams and
-// the cover; the joined WAV with mixed and single formats; the failure texts;
-// and an earlier output left whole when a re-export fails.
+// the cover; the joined WAV with mixed and single formats; the failure texts,
+// a full disk's alike for every format; and an earlier output left whole when
+// a re-export fails.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/wav_bytes.hpp"
+#include "export_audio/audiobook_export.hpp"
 #include "export_audio/commands.hpp"
 #include "export_audio/export_project.hpp"
 #include "export_audio/folder_names.hpp"
@@ -23,6 +25,7 @@
 #include "support/captured_log.hpp"
 #include "support/command_call.hpp"
 #include "support/run_program.hpp"
+#include "support/small_disk.hpp"
 
 namespace tolvane::export_::audio {
 namespace {
@@ -322,6 +325,81 @@ TEST_F(AudiobookExport, AFailedReExportLeavesTheEarlierBookWhole) {
     EXPECT_EQ(folder_names(m_out.path()), (std::vector<std::string>{"book.m4b"}));
     EXPECT_TRUE(fs::is_empty(m_tmp.path()));
 }
+
+// A disk with no room for the book: every format answers it as the operating
+// system reported it, of the kind io with the record of a full disk, and with
+// none of ffmpeg's words.
+class AudiobookOnAFullDisk : public AudiobookExport,
+                             public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AudiobookOnAFullDisk, AnswersTheFullDiskAsTheSystemReportedIt) {
+    const auto disk = tolvane::testing::SmallDisk::mount(1 << 20);
+    if (!disk) GTEST_SKIP() << "this process may not mount a file system";
+    write_audio("a.wav", seconds_of_mono(44100, 2.0));
+    add_row({.file_path = "a.md", .paragraph_id = "p", .audio = "a.wav"});
+    disk->fill();
+    const auto reply = export_audio(input({"a.md"}, disk->path() / "book.out", GetParam()));
+    EXPECT_EQ(reply.count, 1);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "I/O error: No space left on device (os error 28)");
+    EXPECT_EQ(reply.kind, ErrorKind::Io);
+    EXPECT_EQ(reply.record, std::string(Rejection::FULL_DISK_RECORD));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudiobookOnAFullDisk, ::testing::Values("wav", "m4a", "m4b"));
+
+struct EncoderEndCase {
+    const char* name;
+    // What the encoder prints on its error output before it exits with 1.
+    const char* said;
+    const char* answer;
+    std::optional<ErrorKind> kind;
+    std::optional<std::string> record;
+    friend void PrintTo(const EncoderEndCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AudiobookEncoderEnd : public AudiobookExport,
+                            public ::testing::WithParamInterface<EncoderEndCase> {};
+
+// ffmpeg says that it had no room to write only in words: those words are
+// answered as the system's own error for a full disk, without the banner
+// before them; any other failure keeps ffmpeg's text.
+TEST_P(AudiobookEncoderEnd, AnswersWhatTheEncoderSaid) {
+    const EncoderEndCase& c = GetParam();
+    write_audio("a.wav", seconds_of_mono(44100, 0.2));
+    add_row({.file_path = "a.md", .paragraph_id = "p", .audio = "a.wav"});
+    const fs::path program = m_out / "fake-ffmpeg";
+    tolvane::testing::write_file(program, std::string("#!/bin/sh\necho 'ffmpeg version 5.1.9 "
+                                                      "Copyright (c) 2000-2025' >&2\necho '") +
+                                              c.said + "' >&2\nexit 1\n");
+    fs::permissions(program, fs::perms::owner_all);
+    const auto exported = export_::audio::export_audio(
+        {.program = program, .blocking = m_runtime->blocking_executor()},
+        ExportAudioInput{.project_id = std::string(PROJECT),
+                         .file_paths = {"a.md"},
+                         .output_path = out("book.m4b").string(),
+                         .format = "m4b"});
+    ASSERT_FALSE(exported.has_value());
+    const Rejection answered = display_rejection(exported.error());
+    EXPECT_EQ(answered.message, c.answer);
+    EXPECT_EQ(answered.kind, c.kind);
+    EXPECT_EQ(answered.record, c.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, AudiobookEncoderEnd,
+    ::testing::Values(
+        EncoderEndCase{"NoSpace", "Error writing trailer of book.m4b: No space left on device",
+                       "I/O error: No space left on device (os error 28)", ErrorKind::Io,
+                       std::string(Rejection::FULL_DISK_RECORD)},
+        EncoderEndCase{"NoQuota", "book.m4b: Disk quota exceeded",
+                       "I/O error: Disk quota exceeded (os error 122)", ErrorKind::Io,
+                       std::string(Rejection::FULL_DISK_RECORD)},
+        EncoderEndCase{"AnotherFailure", "book.m4b: Invalid argument",
+                       "Internal error: AAC encoding failed. ffmpeg version 5.1.9 Copyright (c) "
+                       "2000-2025\nbook.m4b: Invalid argument",
+                       ErrorKind::Internal, std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tolvane::export_::audio

@@ -193,14 +193,14 @@ TEST_F(Indexing, FilesThatFailAreSkippedAndTheRunEndsWithDoneSayingWhy) {
     EXPECT_EQ(indexed_files(), (std::vector<std::string>{"a.md", "b.md", "c.md", "d.md"}));
 }
 
-// A file another program wrote in another encoding is indexed with each broken
+// A file another program wrote in an 8-bit encoding is indexed with each broken
 // sequence as U+FFFD (in a whole run too, above): the index only reads it, and its
 // other words stay findable.
 TEST_F(Indexing, AFileThatIsNotUtf8IsIndexedWithItsBrokenBytesReplaced) {
+    write(".studio/project.json", "{}");
     const std::pair<std::string, std::string> cases[] = {
         {"caf\xE9 au lait", "caf\uFFFD au lait"},
         {"a lone \x80 byte", "a lone \uFFFD byte"},
-        {"\xFF\xFEh\0i\0", "\uFFFD\uFFFDh"},
     };
     for (const auto& [bytes, stored] : cases) {
         write("foreign.md", bytes);
@@ -211,6 +211,32 @@ TEST_F(Indexing, AFileThatIsNotUtf8IsIndexedWithItsBrokenBytesReplaced) {
         ASSERT_EQ(*rows->step(), sqlite::Step::Row);
         EXPECT_TRUE(rows->column_text(0).starts_with(stored)) << rows->column_text(0);
     }
+}
+
+// A file in UTF-16 holds a NUL in every other byte, which no model embeds: a run
+// skips it and a single index refuses it, each naming its encoding as the window does.
+TEST_F(Indexing, AFileInUtf16IsRefusedNamedByItsEncoding) {
+    write(".studio/project.json", "{}");
+    write("a.md", "Good text.");
+    write("UTF16.md", std::string_view("\xFF\xFEh\0i\0", 6));
+    const std::string why =
+        "the file is not UTF-8 text: it looks like UTF-16. Save it as UTF-8 in the program that "
+        "made it to have it indexed.";
+    tolvane::testing::CapturedLog log("info");
+
+    auto indexed = index_project(indexer(), PROJECT);
+    ASSERT_TRUE(indexed) << indexed.error();
+    EXPECT_EQ(*indexed, 1u);
+    EXPECT_NE(log.text().find("[indexer] skipping UTF16.md: " + why), std::string::npos)
+        << log.text();
+    EXPECT_EQ(events().back(), R"({"current":2,"total":2,"file":"done","skipped":1,)"
+                               R"("first_skipped":"UTF16.md: )" +
+                                   why + R"("})");
+    EXPECT_EQ(indexed_files(), (std::vector<std::string>{"a.md"}));
+
+    auto one = index_file(indexer(), PROJECT, "UTF16.md");
+    ASSERT_FALSE(one);
+    EXPECT_EQ(one.error(), "failed to read UTF16.md: " + why);
 }
 
 TEST_F(Indexing, AnAbortStopsTheRunAndKeepsWhatWasStored) {

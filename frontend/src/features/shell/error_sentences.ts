@@ -6,6 +6,7 @@
 // folder a user must mend, which its record carries.
 import { CommandError, type ErrorKind } from "../../bindings/commands";
 import { causeOf, type Failure } from "../../ipc/command_failure";
+import comfyRunEnds from "./comfy_run_ends.json";
 
 const GENERIC = "Something went wrong. Please try again.";
 const INVALID_INPUT = "Invalid input: ";
@@ -23,15 +24,10 @@ const NETWORK_FAILED = "A network request failed. Please check your connection a
 const NATIVE_KIND_SENTENCES = new Set([SAVING_FAILED, FILE_FAILED, ITEM_NOT_FOUND, PROCESSING_FAILED, WALK_FAILED, UNEXPECTED]);
 // What the native side writes into a render's row when the application ended before the
 // render finished, and how a ComfyUI run ends in words of its own that say what to do; the
-// storyboard views show them as they are.
+// storyboard views show them as they are. The render's suite holds every ending the render
+// words itself against this list, so none it adds can miss it.
 const RENDER_INTERRUPTED = "the render was interrupted: the application ended before it finished";
-const COMFY_RUN_ENDS = [
-  /^The ComfyUI job was interrupted\.$/,
-  /^The ComfyUI job ran past the \d+-minute limit and was abandoned\.$/,
-  /^ComfyUI stopped reporting progress for \d+ minutes and the job is no longer in its queue — check the instance\.$/,
-  /^The workflow's output node produced a video file, not a still\. Tag the SaveImage node tol:output, or use this workflow for video\.$/,
-  /^The clip ComfyUI returned is not a video \((?:no video stream|a single still image)\)\. Check that the workflow's output node saves a video, such as SaveVideo, then render again\.$/,
-];
+const COMFY_RUN_ENDS = comfyRunEnds.map((pattern) => new RegExp(pattern));
 // What a paragraph's narration answers, and its row keeps, when it left no sound.
 const NO_AUDIO = "This paragraph produced no audio";
 
@@ -110,6 +106,12 @@ const UNREACHABLE = /(?:Could not reach|ComfyUI is unreachable at) (\S+?)(?:: |\
 
 const unreachableSentence = (address: string | undefined) =>
   `Could not reach ${address}. Make sure the server at that address is running and that the address in Settings is right, then try again.`;
+
+/** The sentence for a server the native side could not connect to, by its own words for it; null for any other text. */
+export function unreachableServerSentence(message: string): string | null {
+  const unreachable = UNREACHABLE.exec(message);
+  return unreachable === null ? null : unreachableSentence(unreachable[1]);
+}
 
 /** The sentence for a ComfyUI server that gave no answer, by its record: its address, and the time limit when that ran out. */
 function comfyUnansweredSentence(record: unknown): string {

@@ -83,6 +83,14 @@ describe("native errors the user meets", () => {
       "The clip ComfyUI returned is not a video (a single still image). Check that the workflow's output node saves a video, such as SaveVideo, then render again.",
       "The clip ComfyUI returned is not a video (a single still image). Check that the workflow's output node saves a video, such as SaveVideo, then render again.",
     ],
+    [
+      "The tol:output node (id 9) produced no output file. Check that it is a SaveImage (or SaveVideo) node wired to your graph's final image.",
+      "The tol:output node (id 9) produced no output file. Check that it is a SaveImage (or SaveVideo) node wired to your graph's final image.",
+    ],
+    [
+      "ComfyUI finished but saved no output file. Make sure the workflow has a SaveImage node — or a SaveVideo, for a clip (PreviewImage output is temporary and cannot be downloaded).",
+      "ComfyUI finished but saved no output file. Make sure the workflow has a SaveImage node — or a SaveVideo, for a clip (PreviewImage output is temporary and cannot be downloaded).",
+    ],
     // And the narration of a paragraph that left no sound.
     ["This paragraph produced no audio", "This paragraph produced no audio"],
     // The zip export and the PDF listing follow the sentence with its cause.
@@ -147,6 +155,16 @@ describe("errors that carry their kind", () => {
       "internal",
       "Internal error: The ComfyUI job ran past the 30-minute limit and was abandoned.",
       "The ComfyUI job ran past the 30-minute limit and was abandoned.",
+    ],
+    [
+      "internal",
+      "Internal error: The tol:output node (id save) produced no output file. Check that it is a SaveImage (or SaveVideo) node wired to your graph's final image.",
+      "The tol:output node (id save) produced no output file. Check that it is a SaveImage (or SaveVideo) node wired to your graph's final image.",
+    ],
+    [
+      "internal",
+      "Internal error: ComfyUI finished but saved no output file. Make sure the workflow has a SaveImage node — or a SaveVideo, for a clip (PreviewImage output is temporary and cannot be downloaded).",
+      "ComfyUI finished but saved no output file. Make sure the workflow has a SaveImage node — or a SaveVideo, for a clip (PreviewImage output is temporary and cannot be downloaded).",
     ],
   ])("%s %j is shown as %j", (kind, native, sentence) => {
     expect(sentenceFor(native)).toBe(sentence);
