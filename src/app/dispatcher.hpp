@@ -5,8 +5,8 @@
 // thread; asynchronous ones are handed to the runtime's async pool at once
 // and decode, run and reply there, and those that wait (Mode::Waiting) each
 // to a thread of their own. Those that keep their order (Mode::InOrder) go to
-// the async pool through one queue, so each begins (and queues its work) only
-// after the one dispatched before it has begun.
+// the async pool through one queue, so each is decoded and its body called
+// (which queues its work) only once the body dispatched before it has returned.
 //
 // Every request gets exactly one reply:
 // - a command answers through its wrapper (a body that throws is answered
