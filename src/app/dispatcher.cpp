@@ -24,10 +24,19 @@ bool Dispatcher::dispatch(command::CommandRequest request) {
     auto owned = std::make_shared<command::CommandRequest>(std::move(request));
     const ManagedState* state = &m_state;
     auto run = [owned, found, state] { found->wrapper(*owned, *found, *state); };
-    if (found->mode == command::Mode::Waiting) {
-        m_runtime.spawn_waiting(std::move(run));
-    } else {
-        m_runtime.spawn(std::move(run));
+    switch (found->mode) {
+        case command::Mode::Waiting:
+            m_runtime.spawn_waiting(std::move(run));
+            break;
+        case command::Mode::InOrder:
+            // One line for every command of the mode, whatever its name: a read
+            // sent after a save of the same document queues behind that save.
+            m_in_order.post("in order", m_runtime.async_executor(), std::move(run));
+            break;
+        case command::Mode::Sync:
+        case command::Mode::Async:
+            m_runtime.spawn(std::move(run));
+            break;
     }
     return true;
 }

@@ -4,7 +4,9 @@
 // Synchronous commands run inside dispatch() on the calling (event-loop)
 // thread; asynchronous ones are handed to the runtime's async pool at once
 // and decode, run and reply there, and those that wait (Mode::Waiting) each
-// to a thread of their own.
+// to a thread of their own. Those that keep their order (Mode::InOrder) go to
+// the async pool through one queue, so each is decoded and its body called
+// (which queues its work) only once the body dispatched before it has returned.
 //
 // Every request gets exactly one reply:
 // - a command answers through its wrapper (a body that throws is answered
@@ -16,6 +18,7 @@
 // event-loop thread.
 
 #include "command/command_request.hpp"
+#include "infra/keyed_queues.hpp"
 #include "infra/managed_state.hpp"
 
 namespace tolvane::ipc {
@@ -41,6 +44,7 @@ private:
     const ipc::CommandTable& m_commands;
     const ManagedState& m_state;
     Runtime& m_runtime;
+    KeyedQueues m_in_order;
 };
 
 }  // namespace tolvane::app

@@ -26,9 +26,13 @@ struct CommandDescriptor;
 // Sync: runs on the calling (event-loop) thread. Async: on the async pool.
 // Waiting: on a thread of its own (Runtime::spawn_waiting), for a body that
 // waits for the network, a child process or another job, so that it holds no
-// worker of the async pool while it waits. The interface sees Async and
-// Waiting alike: both answer later.
-enum class Mode { Sync, Async, Waiting };
+// worker of the async pool while it waits. InOrder: on the async pool, the
+// commands of this mode decoded and begun one at a time in the order they were
+// sent, for a body that queues its work behind the work sent before it (a
+// document's reads and saves); such a body answers with a Deferred, so it
+// holds the line only while it decodes and posts. The interface sees Async,
+// Waiting and InOrder alike: all answer later.
+enum class Mode { Sync, Async, Waiting, InOrder };
 
 // How a body that fails with an AppError answers the interface.
 enum class ErrorRoad {

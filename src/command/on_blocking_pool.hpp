@@ -4,21 +4,27 @@
 // the calling thread (the window's, for a command the page sends) only passes
 // the call on. The answer is work's own; work that never ran (dropped at
 // shutdown) or threw answers its AppError's display text as R's error.
-// A body that returns this is Mode::Async.
+// on_blocking_pool(runtime, queues, key, work) runs work there in turn: after
+// the work posted under `key` before it has ended, and before any posted
+// under `key` after it.
+// A body that returns either is Mode::Async or Mode::InOrder.
 
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "command/deferred.hpp"
+#include "infra/keyed_queues.hpp"
 #include "infra/runtime.hpp"
 
 namespace tolvane::command {
 
-template <class F>
-auto on_blocking_pool(Runtime& runtime, F work) {
-    using R = std::invoke_result_t<F&>;
+namespace detail {
+
+template <class R>
+Deferred<R> answered_by(Task<R> work) {
     using Error = typename R::error_type;
-    return Deferred<R>::after(runtime.spawn_blocking(std::move(work)), [](Result<R> done) -> R {
+    return Deferred<R>::after(std::move(work), [](Result<R> done) -> R {
         if (done) return std::move(*done);
         if constexpr (std::is_same_v<Error, AppError>) {
             return std::unexpected(std::move(done.error()));
@@ -26,6 +32,19 @@ auto on_blocking_pool(Runtime& runtime, F work) {
             return std::unexpected(Error(done.error().display()));
         }
     });
+}
+
+}  // namespace detail
+
+template <class F>
+auto on_blocking_pool(Runtime& runtime, F work) {
+    return detail::answered_by(runtime.spawn_blocking(std::move(work)));
+}
+
+template <class F>
+auto on_blocking_pool(Runtime& runtime, KeyedQueues& queues, std::string key, F work) {
+    return detail::answered_by(
+        queues.post(std::move(key), runtime.blocking_executor(), std::move(work)));
 }
 
 }  // namespace tolvane::command

@@ -8,7 +8,8 @@
 //   Result<T> are fallible with T's shape (void: the unit), a plain T is a
 //   value that cannot fail, and a body that returns nothing answers the unit
 //   as a fallible command (the interface handles every command without a
-//   value alike); a Deferred<R> is described as R, and is declared Async.
+//   value alike); a Deferred<R> is described as R, and is declared Async or
+//   InOrder (and an InOrder body answers with one).
 //
 // A declaration that does not fit its body does not compile; the check that
 // refuses it is declaration_problem(), which says what is wrong:
@@ -131,9 +132,12 @@ consteval Command routed(std::size_t position, std::string_view name, Mode mode,
     if (!declaration_problem<Body>(arguments, road).empty())
         throw "the declaration does not fit its body";
     // A body answering later has posted its work; a thread of its own would only wait.
-    if (detail::IsDeferred<typename detail::Signature<decltype(Body)>::ReturnType>::value &&
-        mode != Mode::Async)
-        throw "a body answering with a Deferred is declared Async";
+    constexpr bool DEFERRED =
+        detail::IsDeferred<typename detail::Signature<decltype(Body)>::ReturnType>::value;
+    if (DEFERRED && mode != Mode::Async && mode != Mode::InOrder)
+        throw "a body answering with a Deferred is declared Async or InOrder";
+    // A body that did its work where it was called would hold up every command after it.
+    if (!DEFERRED && mode == Mode::InOrder) throw "a body declared InOrder answers with a Deferred";
     return Command{
         .position = position,
         .name = name,

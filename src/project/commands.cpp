@@ -17,6 +17,7 @@
 #include "infra/utf8.hpp"
 #include "project/chapters.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "project/document_order.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_handles.hpp"
 #include "project/file_listing.hpp"
@@ -60,13 +61,25 @@ KindedResult<TreeNode> update_tree_node(string_view project_id, string_view old_
 TextResult<std::vector<files::ProjectFile>> list_project_files(string_view project_id) {
     return files::list_project_files(project_id);
 }
-KindedResult<files::FileContentResponse> save_file_with_dual_format(string_view project_id,
-                                                                    string_view file_path,
-                                                                    string_view json_content,
-                                                                    string_view markdown_content,
-                                                                    DirtyTimestamps& dirty) {
-    return files::save_file_with_dual_format(project_id, file_path, json_content, markdown_content,
-                                             dirty);
+// A document's save and its read grow with the document and wait for the
+// disk, so they run on the blocking pool, in the order the page sent them.
+command::Deferred<KindedResult<files::FileContentResponse>> get_file_content(string_view project_id,
+                                                                             string_view file_path,
+                                                                             Runtime& runtime) {
+    return in_document_order(runtime, project_id, file_path,
+                             [id = string(project_id), path = string(file_path)] {
+                                 return files::get_file_content(id, path);
+                             });
+}
+command::Deferred<KindedResult<files::FileContentResponse>> save_file_with_dual_format(
+    string_view project_id, string_view file_path, string_view json_content,
+    string_view markdown_content, DirtyTimestamps& dirty, Runtime& runtime) {
+    return in_document_order(
+        runtime, project_id, file_path,
+        [id = string(project_id), path = string(file_path), json = string(json_content),
+         markdown = string(markdown_content), dirty = &dirty] {
+            return files::save_file_with_dual_format(id, path, json, markdown, *dirty);
+        });
 }
 Result<ProjectUiState> save_tree_state(string_view project_id,
                                        optional<string> last_selected_file_path,
@@ -181,11 +194,11 @@ constexpr command::Command COMMANDS[] = {
                                      {"project_id", "node_path"}),
     routed<&files::build_file_tree>(11, "get_tree", Mode::Sync, " Gets the file tree for a project",
                                     {"project_id"}, ErrorRoad::DisplayText),
-    routed<&files::get_file_content>(
-        12, "get_file_content", Mode::Sync,
+    routed<&get_file_content>(
+        12, "get_file_content", Mode::InOrder,
         " Reads the content of a file in a project\n The response's `node_id` is a version 4 "
         "UUID generated anew on every call, and its `version` is always 1.",
-        {"project_id", "file_path"}),
+        {"project_id", "file_path", managed("runtime")}),
     routed<&files::update_file_content>(
         13, "update_file_content", Mode::Sync,
         " Updates the content of a file in a project\n The response carries the written "
@@ -203,7 +216,7 @@ constexpr command::Command COMMANDS[] = {
                                 " Lists all files in a project for context attachment",
                                 {"project_id"}),
     routed<&save_file_with_dual_format>(
-        18, "save_file_with_dual_format", Mode::Sync,
+        18, "save_file_with_dual_format", Mode::InOrder,
         " Saves file in dual format: JSON (for editor) and Markdown (for humans)\n The JSON "
         "is saved to \".studio/content/{hash}.json\" in the project and the markdown to the "
         "file's own path. As side effects that are best-effort and never fail the save, it "
@@ -211,7 +224,8 @@ constexpr command::Command COMMANDS[] = {
         "the old) to the project's writing-activity records for activity tracking, and it "
         "bumps the project's `updated_at` at most once per 30 seconds through "
         "`DirtyTimestamps`.",
-        {"project_id", "file_path", "json_content", "markdown_content", managed("dirty")}),
+        {"project_id", "file_path", "json_content", "markdown_content", managed("dirty"),
+         managed("runtime")}),
     routed<&files::delete_file_json>(
         19, "delete_file_json", Mode::Sync,
         " Deletes the JSON file associated with a markdown file\n Called when a file is "

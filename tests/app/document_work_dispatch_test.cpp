@@ -1,0 +1,154 @@
+// A document's read and save through the dispatcher: their work runs off the
+// calling thread (the window's), so a synchronous command is answered while
+// theirs waits for a blocking worker; the saves and reads of one document land
+// in the order sent, even when the first takes long, while those of another
+// document go on meanwhile.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "dispatch_harness.hpp"
+
+namespace tolvane::app {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::DispatchHarness;
+using testing::PendingReply;
+using testing::Reply;
+
+// Long enough for a worker to pick a call up on a loaded machine; the calls
+// answer in milliseconds.
+constexpr auto PATIENCE = 30s;
+
+json save_of(const std::string& project_id, const std::string& path, const std::string& text) {
+    return {{"projectId", project_id},
+            {"filePath", path},
+            {"jsonContent", json{{"type", "doc"}, {"text", text}}.dump()},
+            {"markdownContent", text}};
+}
+
+class DocumentDispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Reply created = m_harness.call("create_project", R"({"name":"Film","userId":"u"})");
+        ASSERT_TRUE(created.ok) << created.text;
+        m_id = json::parse(created.text)["id"];
+    }
+    Reply answer(const PendingReply& pending) {
+        const auto reply = pending.wait_for(PATIENCE);
+        EXPECT_TRUE(reply.has_value()) << "no answer";
+        return reply.value_or(Reply{});
+    }
+    Reply call(const std::string& name, const json& arguments) {
+        return answer(m_harness.start(name, arguments.dump()));
+    }
+
+    DispatchHarness m_harness;
+    std::string m_id;
+};
+
+struct DocumentCommand {
+    const char* name;
+    json (*arguments)(const std::string& project_id);
+    // The answer for "a.md" saved as "one two".
+    bool (*answers_as_before)(const json& answer);
+};
+
+class DocumentWorkDispatch : public DocumentDispatch,
+                             public ::testing::WithParamInterface<DocumentCommand> {};
+
+TEST_P(DocumentWorkDispatch, RunsOffTheCallingThreadAndAnswersAsBefore) {
+    ASSERT_TRUE(call("save_file_with_dual_format", save_of(m_id, "a.md", "one two")).ok);
+
+    // Every blocking worker waits on the gate, so the command's work cannot run before it opens.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    for (int worker = 0; worker < 2; ++worker)
+        m_harness.runtime().spawn_blocking([opened] { opened.wait(); });
+
+    const PendingReply pending =
+        m_harness.start(GetParam().name, GetParam().arguments(m_id).dump());
+    const Reply speech = m_harness.call("get_tts_content", R"({"content":"Go @potion."})");
+    EXPECT_EQ(speech.text, R"("Go potion.")");
+    EXPECT_FALSE(pending.answered());
+
+    gate.set_value();
+    const Reply answered = answer(pending);
+    ASSERT_TRUE(answered.ok) << answered.text;
+    EXPECT_EQ(answered.count, 1);
+    EXPECT_TRUE(GetParam().answers_as_before(json::parse(answered.text))) << answered.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DocumentWorkDispatch,
+    ::testing::Values(
+        DocumentCommand{"save_file_with_dual_format",
+                        [](const std::string& id) { return save_of(id, "a.md", "one two"); },
+                        [](const json& saved) { return saved["content"] == "one two"; }},
+        DocumentCommand{"get_file_content",
+                        [](const std::string& id) {
+                            return json{{"projectId", id}, {"filePath", "a.md"}};
+                        },
+                        [](const json& read) { return read["content"] == "one two"; }},
+        DocumentCommand{"get_file_content_with_json",
+                        [](const std::string& id) {
+                            return json{{"projectId", id}, {"filePath", "a.md"}};
+                        },
+                        [](const json& read) {
+                            return read["content"] == "one two" && read["has_json"] == true &&
+                                   json::parse(read["json_content"].get<std::string>())["text"] ==
+                                       "one two";
+                        }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The first save of "slow.md" reads the document's old text (to count the words
+// it adds) from a named pipe, so it takes until the test writes that text.
+TEST_F(DocumentDispatch, ASlowSaveHoldsBackOnlyItsOwnDocument) {
+    const std::string pipe = (m_harness.data() / "projects" / m_id / "slow.md").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    const PendingReply first = m_harness.start("save_file_with_dual_format",
+                                               save_of(m_id, "slow.md", "first draft").dump());
+    const PendingReply second = m_harness.start("save_file_with_dual_format",
+                                                save_of(m_id, "slow.md", "second draft").dump());
+    const PendingReply reread = m_harness.start(
+        "get_file_content_with_json", json{{"projectId", m_id}, {"filePath", "slow.md"}}.dump());
+
+    // Another document is saved and read while the slow one waits.
+    EXPECT_TRUE(call("save_file_with_dual_format", save_of(m_id, "notes.md", "notes")).ok);
+    const Reply notes = call("get_file_content", {{"projectId", m_id}, {"filePath", "notes.md"}});
+    EXPECT_EQ(json::parse(notes.text)["content"], "notes") << notes.text;
+    EXPECT_FALSE(first.answered());
+    EXPECT_FALSE(second.answered());
+
+    // The old text comes; the two saves and the read then land in the order sent.
+    const int writer = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "old", 3), 3);
+    ::close(writer);
+
+    const Reply read = answer(reread);
+    // Each answer comes before the next call of the document begins.
+    EXPECT_TRUE(first.answered());
+    EXPECT_TRUE(second.answered());
+    EXPECT_TRUE(answer(first).ok) << answer(first).text;
+    EXPECT_TRUE(answer(second).ok) << answer(second).text;
+    ASSERT_TRUE(read.ok) << read.text;
+    const json document = json::parse(read.text);
+    EXPECT_EQ(document["content"], "second draft");
+    EXPECT_EQ(json::parse(document["json_content"].get<std::string>())["text"], "second draft");
+}
+
+}  // namespace
+}  // namespace tolvane::app
