@@ -220,10 +220,22 @@ function otherProgramWrites(content: string): void {
   disk = { content, json_content: null };
 }
 
+/** The native watch tells the view its file changed. */
+async function fileChanged(filePath: string, projectId = "p1"): Promise<void> {
+  await act(async () => {
+    fake.send("document-file-changed", { projectId, filePath });
+  });
+  await frames();
+}
+
 const blockTexts = () => [...(view.host.querySelector(".ProseMirror")?.children ?? [])].map((block) => block.textContent);
 const savedTexts = () => fake.calls.filter((call) => call.name === "save_file_with_dual_format").map((call) => call.args.markdownContent);
 
 describe.each(DOCUMENT_VIEWS)("$view while another program writes its file", ({ fileName, open: openView, holding, written }) => {
+  beforeEach(() => {
+    fake.answer("watch_document_file", () => null).answer("unwatch_document_file", () => null);
+  });
+
   it("tells the writer when the next save writes their edits over the other program's change", async () => {
     disk = holding("The old line.");
     await openView();
@@ -281,5 +293,51 @@ describe.each(DOCUMENT_VIEWS)("$view while another program writes its file", ({ 
     await act(() => vi.advanceTimersByTimeAsync(2000));
     const told = [...view.host.querySelectorAll('[role="alert"]')].map((alert) => alert.textContent);
     expect(told).toEqual(["Save failed: The disk is full. Free up some space on it, then try again. Your edits are kept and will be saved again."]);
+  });
+
+  it("watches its file while it is open", async () => {
+    disk = holding("The old line.");
+    await openView();
+    expect(fake.calls.filter((call) => call.name.endsWith("watch_document_file")).map((call) => [call.name, call.args])).toEqual([["watch_document_file", { projectId: "p1", filePath: fileName }]]);
+    await closeView();
+    expect(fake.calls.filter((call) => call.name === "unwatch_document_file").map((call) => call.args)).toEqual([{ projectId: "p1", filePath: fileName }]);
+  });
+
+  it("without unsaved edits takes the other program's text when the file changes, and the next save keeps it", async () => {
+    disk = holding("The old line.");
+    await openView();
+    otherProgramWrites("The old line.\n\nExternal line.\n");
+    await fileChanged(fileName);
+    expect(blockTexts()).toEqual(["The old line.", "External line."]);
+    await typeAtEnd(" More.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(disk.content).toBe(written("The old line.", "External line. More."));
+    expect(toasts).toEqual([]);
+  });
+
+  it("with unsaved edits keeps them when the file changes, writes them at once and says so", async () => {
+    disk = holding("The old line.");
+    await openView();
+    await typeAtEnd(" Typed.");
+    otherProgramWrites("The old line.\n\nExternal line.\n");
+    await fileChanged(fileName);
+    expect(blockTexts()).toEqual(["The old line. Typed."]);
+    expect(disk.content).toBe(written("The old line. Typed."));
+    expect(toasts).toEqual([outsideChangeMessage(fileName)]);
+    await act(() => vi.advanceTimersByTimeAsync(60000));
+    expect(toasts).toHaveLength(1);
+  });
+
+  it.each([
+    ["another file", "p1", "other.md"],
+    ["the same path in another project", "p2", undefined],
+  ])("reads nothing again when %s changes", async (_, projectId, filePath) => {
+    disk = holding("The old line.");
+    await openView();
+    const reads = fake.callsOf("get_file_content_with_json");
+    otherProgramWrites("External line.\n");
+    await fileChanged(filePath ?? fileName, projectId);
+    expect(blockTexts()).toEqual(["The old line."]);
+    expect(fake.callsOf("get_file_content_with_json")).toBe(reads);
   });
 });
