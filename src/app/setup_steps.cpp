@@ -49,6 +49,7 @@
 #include "model_download/progress_events.hpp"
 #include "model_providers/provider_lookup.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "project/document_watch.hpp"
 #include "research/web_search_config.hpp"
 #include "telemetry/telemetry_consent.hpp"
 
@@ -155,6 +156,11 @@ constexpr std::array SETUP_STEPS{
                   imagegen::figcount::set_gate_notice_emitter(
                       typed_emitter<imagegen::figcount::FigcountGateNotice>(
                           c.events, "the figcount-gate-notice event"));
+              }},
+    SetupStep{"project: document file events", Always,
+              [](SetupContext& c) {
+                  project::set_document_change_emitter(typed_emitter<project::DocumentFileChanged>(
+                      c.events, "the document-file-changed event"));
               }},
     SetupStep{"model_download: progress events", Always,
               [](SetupContext& c) {

@@ -21,10 +21,11 @@
 #include "memory/records.hpp"
 #include "memory/shell_events.hpp"
 #include "model_download/progress_events.hpp"
+#include "project/document_watch.hpp"
 
 namespace tolvane::ipc {
 
-const std::array<std::string_view, 21> TYPED_EVENT_ORDER = {
+const std::array<std::string_view, 22> TYPED_EVENT_ORDER = {
     "auth-event",
     "video-export-progress",
     "comfy-progress",
@@ -33,6 +34,7 @@ const std::array<std::string_view, 21> TYPED_EVENT_ORDER = {
     "gpu:waiting",
     "gpu:waiting-resolved",
     "mcp-data-changed",
+    "document-file-changed",
     embedding::EMBEDDING_STATUS_EVENT,
     local_llm::LLM_STATUS_EVENT,
     local_tts::TTS_STATUS_EVENT,
@@ -101,6 +103,7 @@ TextResult<void> register_typed_events(EventCollection& events, command::TypeReg
     TRY(events.add<gpu_coordination::GpuWaiting>(types));
     TRY(events.add<gpu_coordination::GpuWaitingResolved>(types));
     TRY(events.add<McpDataChanged>(types));
+    TRY(events.add<project::DocumentFileChanged>(types));
     TRY(events.add<embedding::EmbeddingStatus>(types, embedding::EMBEDDING_STATUS_EVENT));
     TRY(events.add<local_llm::LlmStatus>(types, local_llm::LLM_STATUS_EVENT));
     TRY(events.add<local_tts::TtsStatus>(types, local_tts::TTS_STATUS_EVENT));

@@ -41,7 +41,7 @@ std::string event_name_for(std::string_view payload_type_name);
 
 // Every event in its registration order: first those named after their
 // payload types, then those with a fixed name.
-extern const std::array<std::string_view, 21> TYPED_EVENT_ORDER;
+extern const std::array<std::string_view, 22> TYPED_EVENT_ORDER;
 
 class TypedEventRegistry;
 

@@ -18,6 +18,7 @@
 #include "project/chapters.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "project/document_order.hpp"
+#include "project/document_watch.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_handles.hpp"
 #include "project/file_listing.hpp"
@@ -226,6 +227,16 @@ constexpr command::Command COMMANDS[] = {
         "`DirtyTimestamps`.",
         {"project_id", "file_path", "json_content", "markdown_content", managed("dirty"),
          managed("runtime")}),
+    routed<&project::watch_document_file>(
+        254, "watch_document_file", Mode::Sync,
+        " Follows a document's file while its view is open\n Every change of the file's text "
+        "that this application did not write is announced with the event "
+        "\"document-file-changed\" {`projectId`, `filePath`}. Each call is ended by one "
+        "`unwatch_document_file`.",
+        {"project_id", "file_path"}),
+    routed<&project::unwatch_document_file>(255, "unwatch_document_file", Mode::Sync,
+                                            " Ends one `watch_document_file` of a document's file",
+                                            {"project_id", "file_path"}),
     routed<&files::delete_file_json>(
         19, "delete_file_json", Mode::Sync,
         " Deletes the JSON file associated with a markdown file\n Called when a file is "

@@ -15,6 +15,7 @@
 #include "infra/text_file.hpp"
 #include "infra/uuid.hpp"
 #include "project/dirty_timestamps.hpp"
+#include "project/document_watch.hpp"
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
 #include "project/sidecar_path.hpp"
@@ -56,23 +57,6 @@ Rejection unreadable_document(const IoError& cause, const fs::path& path) {
     return failed;
 }
 
-// The file a write goes to. A document that is a link is written through it,
-// as an in-place write would be; the guard has kept the link's target inside
-// the project, and the target may not be in the project's private store.
-KindedResult<fs::path> write_target(std::string_view project_id, std::string_view file_path) {
-    auto base = existing_project_dir(project_id);
-    if (!base) return std::unexpected(display_rejection(base.error()));
-    const fs::path full = TRY(paths::resolve_project_path(*base, file_path));
-    std::error_code link_error;
-    std::error_code base_error;
-    if (!fs::is_symlink(full, link_error)) return full;
-    const fs::path target = fs::weakly_canonical(full, link_error);
-    const fs::path resolved_base = fs::weakly_canonical(*base, base_error);
-    if (link_error || base_error) return full;
-    TRY(paths::resolve_project_path(*base, target.lexically_relative(resolved_base).native()));
-    return target;
-}
-
 TextResult<void> create_parent(const fs::path& target) {
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
@@ -88,6 +72,20 @@ FileContentResponse answer(std::string content) {
 }
 
 }  // namespace
+
+KindedResult<fs::path> write_target(std::string_view project_id, std::string_view file_path) {
+    auto base = existing_project_dir(project_id);
+    if (!base) return std::unexpected(display_rejection(base.error()));
+    const fs::path full = TRY(paths::resolve_project_path(*base, file_path));
+    std::error_code link_error;
+    std::error_code base_error;
+    if (!fs::is_symlink(full, link_error)) return full;
+    const fs::path target = fs::weakly_canonical(full, link_error);
+    const fs::path resolved_base = fs::weakly_canonical(*base, base_error);
+    if (link_error || base_error) return full;
+    TRY(paths::resolve_project_path(*base, target.lexically_relative(resolved_base).native()));
+    return target;
+}
 
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path) {
     auto base = existing_project_dir(project_id);
@@ -120,6 +118,7 @@ KindedResult<FileContentResponse> update_file_content(std::string_view project_i
                                                       std::string_view content) {
     const fs::path target = TRY(write_target(project_id, file_path));
     TRY(create_parent(target));
+    note_document_writing(target, content);
     if (auto written = write_file_atomically(target, content); !written) {
         return std::unexpected(fmt::format("Failed to write file: {}", written.error().io_text()));
     }
@@ -166,6 +165,7 @@ KindedResult<FileContentResponse> save_markdown_and_sidecar(
         return std::unexpected(
             fmt::format("Failed to write Markdown: {}", staged_markdown.error().io_text()));
     }
+    note_document_writing(target, markdown_content);
     auto markdown_written = staged_markdown->commit_undoably(clock);
     if (!markdown_written) {
         return std::unexpected(

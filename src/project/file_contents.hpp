@@ -74,6 +74,13 @@ bool is_not_utf8(const Rejection& failure);
 KindedResult<FileContentResponse> get_file_content(std::string_view project_id,
                                                    std::string_view file_path);
 
+// The file a write of the document goes to: the guard's path, or, for a
+// document that is a link, the link's target, written through as an in-place
+// write would be (the guard keeps the target inside the project and out of its
+// private store). Errors: the guard's refusal, or a project that is not there.
+KindedResult<std::filesystem::path> write_target(std::string_view project_id,
+                                                 std::string_view file_path);
+
 // Writes the text alone (missing folders created); the sidecar is not touched.
 KindedResult<FileContentResponse> update_file_content(std::string_view project_id,
                                                       std::string_view file_path,

@@ -154,7 +154,7 @@ TEST_F(Catalogue, ArgumentsLeaveInjectedParametersOutAndKeepNullability) {
 }
 
 TEST(CommandTables, EveryOneOfTheCatalogueCommandsHasABody) {
-    ASSERT_EQ(all_commands().in_order().size(), 254u);
+    ASSERT_EQ(all_commands().in_order().size(), 256u);
     for (const command::Command* command : all_commands().in_order()) {
         EXPECT_NE(command->wrapper, nullptr) << command->name;
         EXPECT_NE(command->describe, nullptr) << command->name;

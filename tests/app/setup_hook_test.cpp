@@ -490,6 +490,7 @@ TEST(SetupSteps, RunInTheirOrderThoseOnThePoolsOnlyWithARuntime) {
         {"export_video: progress events", Always},
         {"imagegen_figcount: download progress events", Always},
         {"imagegen_figcount: gate notice events", Always},
+        {"project: document file events", Always},
         {"model_download: progress events", Always},
         {"chat: events", Always},
         {"knowledge: indexing progress events", Always},

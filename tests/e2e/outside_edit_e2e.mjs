@@ -2,12 +2,13 @@
 // Xvfb: saved by the editor, rewritten straight into its markdown file, then opened (and
 // later re-opened after switching files); the editor shows the new text with the unchanged
 // paragraph under its old id, and typing on keeps the other program's words on disk; a
-// change made while the chapter is open is written over by the next save, and the writer is told.
+// change made while the chapter is open is shown at once when nothing is unsaved, and written
+// over, with a word to the writer, when something is; a screenplay follows its file alike.
 //   node outside_edit_e2e.mjs <program> <artefact folder>
 import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
-import { Harness, until } from "./webdriver_harness.mjs";
+import { Harness, sleep, until } from "./webdriver_harness.mjs";
 import { inOneWindow } from "./window_session.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
@@ -16,6 +17,8 @@ const harness = new Harness("tolvane-outside-");
 const TREE = '.frame-left-panel:not([hidden]) [role="tree"]';
 const EDITOR = ".editor-content";
 const END = "\uE010";
+const ENTER = "\uE007";
+const PAGE = ".screenplay-page";
 
 async function journey(session) {
   const { run, invoke, text, toasts, click, type, shoot } = session;
@@ -23,7 +26,7 @@ async function journey(session) {
   const { ok: user } = await invoke("auth_register", { email: "ada@example.com", password: "Secret-pass1", name: "Ada", agreementsAccepted: true });
   assert.ok(user?.id, "registered");
   const { ok: project } = await invoke("create_project", { name: "Harbour Lights", userId: user.id });
-  for (const name of ["Chapter 1.md", "Notes.md"]) {
+  for (const name of ["Chapter 1.md", "Notes.md", "Scene.fountain"]) {
     assert.ok((await invoke("create_tree_node", { projectId: project.id, parentPath: null, name, nodeType: "file" })).ok, name);
   }
   const { ok: chapterFile } = await invoke("get_project_file_path", { projectId: project.id, filePath: "Chapter 1.md" });
@@ -39,7 +42,7 @@ async function journey(session) {
     );
   };
   const typeAtEndOf = async (nth, keys) => {
-    await click(`${EDITOR} > p:nth-of-type(${nth})`);
+    await click(`${EDITOR} > p:${nth === "last" ? "last-of-type" : `nth-of-type(${nth})`}`);
     await type(EDITOR, END + keys);
   };
 
@@ -79,16 +82,53 @@ async function journey(session) {
   assert.equal(onDisk(), "The harbour was quiet.\nA storm came in from the west. It rained.\nBy morning the sea was calm. Gulls returned.\n");
   await shoot("outside-edit-reopened.png");
 
-  // Changed while the chapter stays open, then typed in: the writer's edits win, as over an
-  // agent's change, and a toast says so.
-  appendFileSync(chapterFile, "External line.\n");
-  await typeAtEndOf(3, " Tide out.");
-  // The footer already says "saved" from the save before: the file tells when this one landed.
-  await until("the save", () => onDisk().includes("Tide out."), { timeoutMs: 10000 });
-  assert.equal(onDisk(), "The harbour was quiet.\nA storm came in from the west. It rained.\nBy morning the sea was calm. Gulls returned. Tide out.\n");
+  // Changed while the chapter stays open with nothing unsaved: the view takes the other
+  // program's text, and typing on keeps it.
+  appendFileSync(chapterFile, "Third external line.\n");
+  await sleep(2000);
+  assert.match((await paragraphs()).map(([, line]) => line).join("\n"), /Gulls returned\.\s*Third external line\.$/);
+  await typeAtEndOf("last", " More.");
+  await until("the save", () => onDisk().includes("More."), { timeoutMs: 5000 });
+  assert.match(onDisk(), /Gulls returned\.\s+Third external line\. More\.\n$/);
+  assert.deepEqual(await toasts(), []);
+  await shoot("outside-edit-while-open.png");
+
+  // Changed while the writer has unsaved edits: their edits win at once, as over an agent's
+  // change, and a toast says so.
+  const beforeTide = onDisk();
+  await typeAtEndOf("last", " Tide out.");
+  appendFileSync(chapterFile, "Fourth external line.\n");
   const told = "Another program changed Chapter 1.md while you had unsaved edits. Your edits were kept and replaced that change.";
   await until("the toast", async () => (await toasts()).some((shown) => shown.includes(told)));
-  await shoot("outside-edit-while-open.png");
+  await until("the kept edits", () => onDisk().includes("Tide out."), { timeoutMs: 10000 });
+  assert.equal(onDisk(), beforeTide.replace("More.\n", "More. Tide out.\n"));
+  await shoot("outside-edit-kept-edits.png");
+
+  await scriptChangedWhileOpen(session, project);
+}
+
+// A screenplay open and saved while another program appends a scene to it: the page takes the
+// scene, and a word typed after it is saved with both outside lines.
+async function scriptChangedWhileOpen(session, project) {
+  const { run, invoke, toasts, click, type, shoot } = session;
+  const { ok: sceneFile } = await invoke("get_project_file_path", { projectId: project.id, filePath: "Scene.fountain" });
+  const row = `${TREE} [role="treeitem"][data-path="Scene.fountain"] button`;
+  await until("the row of Scene.fountain", () => run(`arguments[1](!!document.querySelector(arguments[0]))`, [row]));
+  await click(row);
+  await until("the script's page", () => run(`arguments[1](!!document.querySelector(arguments[0]) && !document.querySelector(".script-editor__overlay"))`, [PAGE]));
+  // A new script opens on a section: Enter leads from it to a scene heading, then to action.
+  await type(PAGE, `ACT ONE${ENTER}INT. HARBOUR - DAY${ENTER}Boats rock.`);
+  const saved = "# ACT ONE\n\nINT. HARBOUR - DAY #1#\n\nBoats rock.\n";
+  await until("the script's save", () => readFileSync(sceneFile, "utf8") === saved, { timeoutMs: 10000 });
+
+  appendFileSync(sceneFile, "\nINT. HARBOUR OFFICE - NIGHT\n\nAn outside line.\n");
+  await sleep(2000);
+  await click(`${PAGE} > div:last-of-type`);
+  await type(PAGE, `${END} Still.`);
+  await until("the save after the outside scene", () => readFileSync(sceneFile, "utf8").includes("Still."), { timeoutMs: 5000 });
+  assert.equal(readFileSync(sceneFile, "utf8"), "# ACT ONE\n\nINT. HARBOUR - DAY #1#\n\nBoats rock.\n\nINT. HARBOUR OFFICE - NIGHT #2#\n\nAn outside line. Still.\n");
+  assert.deepEqual(await toasts(), []);
+  await shoot("outside-edit-script.png");
 }
 
 harness.run(async () => {

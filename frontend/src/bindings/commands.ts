@@ -1692,3 +1692,18 @@ export function shutdownPrepare(): Promise<Result<null>> {
 export function shutdownExit(): Promise<Result<null>> {
   return invokeFallible<null>("shutdown_exit", {});
 }
+
+/**
+ * Follows a document's file while its view is open
+ * Every change of the file's text that this application did not write is announced with the event "document-file-changed" {`projectId`, `filePath`}. Each call is ended by one `unwatch_document_file`.
+ */
+export function watchDocumentFile(projectId: string, filePath: string): Promise<Result<null>> {
+  return invokeFallible<null>("watch_document_file", { projectId, filePath });
+}
+
+/**
+ * Ends one `watch_document_file` of a document's file
+ */
+export function unwatchDocumentFile(projectId: string, filePath: string): Promise<Result<null>> {
+  return invokeFallible<null>("unwatch_document_file", { projectId, filePath });
+}

@@ -5,6 +5,7 @@ import type {
   ChatToken,
   CodecTtsStatus,
   ComfyProgress,
+  DocumentFileChanged,
   EmbeddingStatus,
   FigcountDownloadProgress,
   FigcountGateNotice,
@@ -33,6 +34,7 @@ export interface EventPayloads {
   "gpu:waiting": GpuWaiting;
   "gpu:waiting-resolved": GpuWaitingResolved;
   "mcp-data-changed": McpDataChanged;
+  "document-file-changed": DocumentFileChanged;
   "probe:status": EmbeddingStatus;
   "logit:status": LlmStatus;
   "zarozav:status": TtsStatus;

@@ -499,6 +499,11 @@ export interface Diagnostic {
   "severity": Severity;
 }
 
+export interface DocumentFileChanged {
+  "projectId": string;
+  "filePath": string;
+}
+
 export type EmbeddingStatus =
   | { "status": "idle"; }
   | { "status": "downloaded"; }

@@ -1,9 +1,11 @@
-// An open document while an agent changes the project's files. The event names no file, so
-// the view reads its own file again: a text other than the one it last loaded or wrote is
-// the agent's. Without unsaved edits the view shows the agent's text; with them the
-// writer's edits win, are written over the agent's text at once, and the writer is told.
+// An open document while an agent changes the project's files, or another program changes
+// its file on disk. The agent's event names no file, so the view reads its own file again: a
+// text other than the one it last loaded or wrote is someone else's. Without unsaved edits the
+// view shows that text; with them the writer's edits win, are written over it at once, and
+// the writer is told.
 import type { Result } from "../../bindings/commands";
 import { CoalescedRefresh } from "../../ipc/coalesced_refresh";
+import { outsideChangeMessage } from "../editor/save_controller";
 
 /** What a document view gives the follower. */
 export interface FollowedDocument<Answer> {
@@ -35,11 +37,21 @@ export function keptEditsMessage(fileName: string): string {
   return `An agent changed ${fileName} while you had unsaved edits. Your edits were kept and replaced the agent's change.`;
 }
 
+/** Who changed the file: an agent through the tool bridge, or another program on disk. */
+export type ChangeSource = "agent" | "outside";
+
+const KEPT_EDITS_MESSAGES: Record<ChangeSource, (fileName: string) => string> = {
+  agent: keptEditsMessage,
+  outside: outsideChangeMessage,
+};
+
 export class AgentEditFollower<Answer> {
   readonly #document: FollowedDocument<Answer>;
   readonly #notify: (message: string) => void;
   readonly #fileName: string;
   readonly #checks = new CoalescedRefresh(() => this.#check());
+  // Whose change the check on its way reads.
+  #source: ChangeSource = "agent";
   #stopped = false;
 
   constructor(document: FollowedDocument<Answer>, fileName: string, notify: (message: string) => void) {
@@ -48,8 +60,9 @@ export class AgentEditFollower<Answer> {
     this.#notify = notify;
   }
 
-  /** The project's files changed. Changes during a check give one more check after it. */
-  changed(): Promise<void> {
+  /** The file may have changed. Changes during a check give one more check after it. */
+  changed(source: ChangeSource): Promise<void> {
+    this.#source = source;
     return this.#checks.request();
   }
 
@@ -73,7 +86,7 @@ export class AgentEditFollower<Answer> {
       if (outcome === "reloaded") document.reload(answer.data);
       if (outcome === "kept-edits") {
         document.keepEdits(answer.data);
-        this.#notify(keptEditsMessage(this.#fileName));
+        this.#notify(KEPT_EDITS_MESSAGES[this.#source](this.#fileName));
       }
       return;
     }

@@ -5,7 +5,8 @@ import type { Editor } from "@tiptap/core";
 import { useEditorMode } from "../frame/editor_mode_context";
 import type { FileViewerProps } from "./file_viewer_props";
 import { failureMessage, userMessage } from "../shell/error_sentences";
-import { openRichTextFile, RichTextEditor, richTextFile, type RichTextFile } from "./rich_text_slot";
+import { openRichTextFile, RichTextEditor } from "./rich_text_slot";
+import { documentFile, type DocumentFile } from "../editor/document_save";
 import { insertParagraphAfter, splitParagraph } from "./paragraph_edits";
 import { useCaretRequest } from "./route_caret";
 import { ViewError, ViewLoading } from "../../ui/view_states";
@@ -21,7 +22,7 @@ function saveState(status: SaveStatus): string {
   return status.lastSaved === null ? "clean" : "saved";
 }
 
-type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: RichTextFile };
+type Load = { state: "loading" } | { state: "error"; message: string } | { state: "ready"; file: DocumentFile };
 
 const AudioEditorView = lazy(async () => ({ default: (await import("../narration/audio_editor/audio_editor_view")).AudioEditorView }));
 
@@ -45,7 +46,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
     loaded: load.state === "ready" ? load.file : null,
     saver,
     reload: (answer) => {
-      const file = richTextFile(projectId, filePath, answer);
+      const file = documentFile(projectId, filePath, answer);
       loadedText.current = file.jsonContent ?? file.content;
       setLoad({ state: "ready", file });
     },

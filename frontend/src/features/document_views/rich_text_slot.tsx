@@ -2,47 +2,19 @@
 // back the save status, the counts and the save hook.
 import { useCallback, useEffect, useRef, type MutableRefObject } from "react";
 import type { Editor } from "@tiptap/core";
-import { getFileContentWithJson, type Result } from "../../bindings/commands";
-import type { FileContentWithJsonResponse } from "../../bindings/types";
+import type { Result } from "../../bindings/commands";
 import type { HandleItem } from "../editor/aids/handle_query";
 import { RICH_TEXT_SAVES, RichTextEditor as DocumentEditor } from "../editor/rich_text_editor";
-import { DocumentSaveController, type FlushSave, type SaveStatus, type SerializedDocument } from "../editor/save_controller";
+import { openDocumentFile, type DocumentFile } from "../editor/document_save";
+import type { DocumentSaveController, FlushSave, SaveStatus } from "../editor/save_controller";
 import type { CaretRequest } from "../editor/source_offsets";
 import { textCounts, type TextCounts } from "./text_counts";
 
-export interface RichTextFile {
-  projectId: string;
-  filePath: string;
-  /** The editor form from the sidecar, when there is one. */
-  jsonContent: string | null;
-  /** The markdown text on disk. */
-  content: string;
-  /** The JSON holds edits a closed view left unsaved, not yet in `content`. */
-  unsavedEdits?: true;
-}
-
-/** A loaded file: its sidecar JSON when there is one that holds anything, else its markdown. */
-export function richTextFile(projectId: string, filePath: string, loaded: FileContentWithJsonResponse): RichTextFile {
-  const { content, json_content: json, has_json: hasJson } = loaded;
-  return { projectId, filePath, content, jsonContent: hasJson && json !== null && json !== "" ? json : null };
-}
-
-/**
- * The file a view opens: the edits a closed view of it could not write yet, when there are
- * any (the view then saves them), else the file as it is on disk.
- */
-export async function openRichTextFile(projectId: string, filePath: string): Promise<Result<RichTextFile>> {
-  const pending = await DocumentSaveController.takeOverClosed<SerializedDocument>(RICH_TEXT_SAVES, projectId, filePath);
-  if (pending !== null) {
-    const { snapshot, diskText } = pending;
-    return { status: "ok", data: { projectId, filePath, jsonContent: snapshot.jsonContent, content: diskText ?? snapshot.markdownContent, unsavedEdits: true } };
-  }
-  const read = await getFileContentWithJson(projectId, filePath);
-  return read.status === "error" ? read : { status: "ok", data: richTextFile(projectId, filePath, read.data) };
-}
+/** The file a view opens in the rich-text editor: a closed view's unsaved edits, or the file on disk. */
+export const openRichTextFile = (projectId: string, filePath: string): Promise<Result<DocumentFile>> => openDocumentFile(RICH_TEXT_SAVES, projectId, filePath);
 
 export interface RichTextEditorProps {
-  file: RichTextFile;
+  file: DocumentFile;
   placeholder?: string;
   /** The @handle items and where choosing one goes; none turns the popup off. */
   suggestions?: HandleItem[];

@@ -1,4 +1,5 @@
-// Wires an open document view to an agent's changes of its project's files.
+// Wires an open document view to the changes of its file: an agent's, through the tool
+// bridge, and another program's, on disk.
 import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { getFileContent, getFileContentWithJson } from "../../bindings/commands";
 import type { FileContentResponse, FileContentWithJsonResponse } from "../../bindings/types";
@@ -6,12 +7,13 @@ import { useAgentChanges } from "../../ipc/agent_changes";
 import type { FlushSave, SaveController, SerializedDocument } from "../editor/save_controller";
 import { ToastService } from "../shell/toast_service";
 import { AgentEditFollower, type FollowedDocument } from "./agent_edit_follower";
+import { useFileChanges } from "./use_file_changes";
 
 const TAG = "AgentEdits";
 const NOTHING_WRITTEN = Promise.resolve();
 
 /** Follows while `active` (the document is shown); the document's parts are read when used. */
-export function useAgentEdits<Answer>(projectId: string, fileName: string, active: boolean, document: FollowedDocument<Answer>): void {
+export function useAgentEdits<Answer>(projectId: string, filePath: string, fileName: string, active: boolean, document: FollowedDocument<Answer>): void {
   const latest = useRef(document);
   latest.current = document;
   const follower = useMemo(
@@ -33,7 +35,10 @@ export function useAgentEdits<Answer>(projectId: string, fileName: string, activ
   );
   useEffect(() => () => follower.stop(), [follower]);
   useAgentChanges({ projectId, domains: ["files"] }, TAG, () => {
-    if (active) void follower.changed();
+    if (active) void follower.changed("agent");
+  });
+  useFileChanges(projectId, filePath, () => {
+    if (active) void follower.changed("outside");
   });
 }
 
@@ -59,7 +64,7 @@ export interface EditorDocument {
  */
 export function useEditorAgentEdits({ projectId, filePath, fileName, loaded, saver, reload }: EditorDocument): number {
   const [revision, setRevision] = useState(0);
-  useAgentEdits<FileContentWithJsonResponse>(projectId, fileName || filePath, loaded !== null, {
+  useAgentEdits<FileContentWithJsonResponse>(projectId, filePath, fileName || filePath, loaded !== null, {
     read: () => getFileContentWithJson(projectId, filePath),
     textOf: (answer) => answer.content,
     knownText: () => saver.current?.diskText ?? loaded?.content ?? "",
@@ -94,7 +99,7 @@ export interface PlainFileDocument {
 
 /** The same for the plain-text view, whose unsaved edits are any text it has not written. */
 export function usePlainFileAgentEdits({ projectId, filePath, fileName, ready, text, saved, saver, show }: PlainFileDocument): void {
-  useAgentEdits<FileContentResponse>(projectId, fileName || filePath, ready, {
+  useAgentEdits<FileContentResponse>(projectId, filePath, fileName || filePath, ready, {
     read: () => getFileContent(projectId, filePath),
     textOf: (answer) => answer.content,
     knownText: () => saved.current,

@@ -8,8 +8,6 @@ import { EditorContent, ReactNodeViewRenderer, useEditor } from "@tiptap/react";
 import { useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
 import { flushSync } from "react-dom";
 import { Spinner } from "../../ui/spinner";
-import type { Failure } from "../../ipc/command_failure";
-import { failureMessage } from "../shell/error_sentences";
 import { FormattingToolbar } from "./aids/formatting_toolbar";
 import { useHandlePopup } from "./aids/handle_popup";
 import type { HandleItem } from "./aids/handle_query";
@@ -29,7 +27,8 @@ import { jsonToMarkdown } from "./markdown/json_to_markdown";
 import { markdownWorker } from "./markdown/markdown_worker_protocol";
 import { PasteHandling } from "./paste_handling";
 import { scanReferences } from "./reference_scan";
-import { closedSaveToast, DocumentSaveController, outsideChangeToast, type FlushSave, type SaveStatus } from "./save_controller";
+import { afterContentSet, useDocumentSave, type DocumentSaveKind } from "./document_save";
+import type { DocumentSaveController, FlushSave, SaveStatus } from "./save_controller";
 import { placeCaretAtMarkdownOffset, type CaretRequest } from "./source_offsets";
 import "./editor.css";
 
@@ -63,9 +62,22 @@ export interface RichTextEditorProps {
   unsavedEdits?: boolean;
 }
 
-const LOG_TAG = "[TiptapEditor]";
 /** The pending-save registry's kind for these editors' saves. */
 export const RICH_TEXT_SAVES = "tiptap";
+
+const RICH_TEXT_SAVE_KIND: DocumentSaveKind = {
+  registryKind: RICH_TEXT_SAVES,
+  logTag: "[TiptapEditor]",
+  verboseLogging: true,
+  serialize: async (editor) => {
+    const json = editor.state.doc.toJSON() as JsonNode;
+    return { jsonContent: JSON.stringify(json), markdownContent: await markdownWorker.convert(json) };
+  },
+  serializeSync: (editor) => {
+    const json = editor.state.doc.toJSON() as JsonNode;
+    return { jsonContent: JSON.stringify(json), markdownContent: jsonToMarkdown(json) };
+  },
+};
 const NO_HANDLES: HandleItem[] = [];
 
 type Overlay = "Loading content..." | "Processing large paste..." | null;
@@ -117,11 +129,9 @@ export function RichTextEditor({
   unsavedEdits = false,
 }: RichTextEditorProps) {
   const [overlay, setOverlay] = useState<Overlay>(hasContent(jsonContent, content) ? "Loading content..." : null);
-  const [saveError, setSaveError] = useState<Failure | null>(null);
   const [floating, setFloating] = useState<Floating | null>(null);
   const container = useRef<HTMLDivElement>(null);
   const pointerDown = useRef(false);
-  const controller = useRef<DocumentSaveController | null>(null);
   const loaded = useRef(false);
   const [contentShown, setContentShown] = useState(false);
   const keys = useRef<(view: EditorView, event: KeyboardEvent) => boolean>(() => false);
@@ -159,8 +169,6 @@ export function RichTextEditor({
     },
   });
   autocomplete.editorRef.current = editor;
-  const owner = useRef({ onSaveStatusChange, onAfterSave });
-  owner.current = { onSaveStatusChange, onAfterSave };
 
   const slash = useSlashMenu(editor, useMemo(() => documentSlashCommands(insertImage), []), projectId);
   const handles = useHandlePopup(editor, suggestions, onNavigate);
@@ -206,6 +214,19 @@ export function RichTextEditor({
     };
   }, [editor]);
 
+  const controller = useDocumentSave(editor, RICH_TEXT_SAVE_KIND, {
+    projectId,
+    filePath,
+    diskText,
+    ...(onSaveStatusChange === undefined ? {} : { onStatusChange: onSaveStatusChange }),
+    ...(onAfterSave === undefined ? {} : { onAfterSave }),
+    onWritten: ({ markdownContent }, writtenPath) => {
+      if (projectId !== undefined) scanReferences(projectId, writtenPath, markdownContent);
+    },
+    ...(flushSaveRef === undefined ? {} : { flushSaveRef }),
+    ...(saveControllerRef === undefined ? {} : { saveControllerRef }),
+  });
+
   // Loading: only the first content present is applied.
   useEffect(() => {
     if (editor === null || loaded.current || !hasContent(jsonContent, content)) return;
@@ -215,8 +236,7 @@ export function RichTextEditor({
       nextFrame(() => {
         if (editor.isDestroyed) return;
         setLoadedContent(editor, document);
-        if (unsavedEdits) controller.current?.noteEdit();
-        else controller.current?.markClean();
+        afterContentSet(controller.current, unsavedEdits);
         setOverlay(null);
         setContentShown(true);
       }),
@@ -230,46 +250,6 @@ export function RichTextEditor({
     if (editor === null || editor.isDestroyed || !contentShown || caretOffset === undefined) return;
     placeCaretAtMarkdownOffset(editor, caretOffset);
   }, [editor, contentShown, caretId, caretOffset]);
-
-  // One save controller per document and editor.
-  useEffect(() => {
-    if (editor === null || projectId === undefined || filePath === undefined) return undefined;
-    const save = new DocumentSaveController({
-      projectId,
-      filePath,
-      registryKind: RICH_TEXT_SAVES,
-      logTag: LOG_TAG,
-      verboseLogging: true,
-      serialize: async () => {
-        const json = editor.state.doc.toJSON() as JsonNode;
-        return { jsonContent: JSON.stringify(json), markdownContent: await markdownWorker.convert(json) };
-      },
-      serializeSync: () => {
-        const json = editor.state.doc.toJSON() as JsonNode;
-        return { jsonContent: JSON.stringify(json), markdownContent: jsonToMarkdown(json) };
-      },
-      onStatusChange: (status) => {
-        setSaveError(status.error);
-        owner.current.onSaveStatusChange?.(status);
-      },
-      onAfterSave: () => owner.current.onAfterSave?.(),
-      onWritten: ({ markdownContent }, writtenPath) => scanReferences(projectId, writtenPath, markdownContent),
-      onClosedSaveFailed: closedSaveToast,
-      ...(diskText === undefined ? {} : { diskCheck: { loaded: diskText, onOverwrite: outsideChangeToast } }),
-    });
-    controller.current = save;
-    const noteEdit = () => save.noteEdit();
-    editor.on("update", noteEdit);
-    if (flushSaveRef !== undefined) flushSaveRef.current = save.flush;
-    if (saveControllerRef !== undefined) saveControllerRef.current = save;
-    return () => {
-      editor.off("update", noteEdit);
-      save.dispose();
-      if (controller.current === save) controller.current = null;
-      if (flushSaveRef !== undefined && flushSaveRef.current === save.flush) flushSaveRef.current = null;
-      if (saveControllerRef !== undefined && saveControllerRef.current === save) saveControllerRef.current = null;
-    };
-  }, [editor, projectId, filePath]);
 
   if (editor === null) return <div className="editor-shell editor-shell--empty" />;
 
@@ -286,11 +266,6 @@ export function RichTextEditor({
         setFloating((current) => (current?.kind === "text" ? null : current));
       }}
     >
-      {saveError !== null && (
-        <div className="editor-save-error" role="alert">
-          Not saved: {failureMessage(saveError)} Your changes are kept and saving will be tried again.
-        </div>
-      )}
       <EditorContent editor={editor} className="editor-page" />
       {floating?.kind === "text" && <FormattingToolbar editor={editor} projectId={projectId} x={floating.x} y={floating.y} />}
       {floating?.kind === "image" && <ImageToolbar editor={editor} x={floating.x} y={floating.y} />}

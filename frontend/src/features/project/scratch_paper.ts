@@ -6,12 +6,12 @@ import { fileNameOf } from "../shell/path_names";
 import { fileRouteByPath } from "../files/tree_items";
 import { causeOf, type Failure } from "../../ipc/command_failure";
 import { failureMessage } from "../shell/error_sentences";
-import { richTextFile, type RichTextFile } from "../document_views/rich_text_slot";
+import { documentFile, type DocumentFile } from "../editor/document_save";
 
 export const SCRATCH_PATH = ".scratch.md";
 export const EMPTY_SCRATCH_JSON = JSON.stringify({ type: "doc", content: [{ type: "paragraph" }] });
 
-export type ScratchLoad = { state: "ready"; file: RichTextFile } | { state: "error"; message: string };
+export type ScratchLoad = { state: "ready"; file: DocumentFile } | { state: "error"; message: string };
 
 // The native read names a file that is not there yet in its record.
 const isMissing = (failed: Failure): boolean => causeOf(failed.record) === "no_such_file";
@@ -19,7 +19,7 @@ const isMissing = (failed: Failure): boolean => causeOf(failed.record) === "no_s
 /** Reads the scratch paper, or creates it with one empty paragraph when it is missing. */
 export async function loadScratchPaper(projectId: string): Promise<ScratchLoad> {
   const read = await getFileContentWithJson(projectId, SCRATCH_PATH);
-  if (read.status === "ok") return { state: "ready", file: richTextFile(projectId, SCRATCH_PATH, read.data) };
+  if (read.status === "ok") return { state: "ready", file: documentFile(projectId, SCRATCH_PATH, read.data) };
   if (!isMissing(read)) {
     console.error("Failed to load scratch paper:", read.error);
     return { state: "error", message: failureMessage(read) };

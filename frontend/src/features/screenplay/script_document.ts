@@ -14,12 +14,13 @@ function fromJson(schema: Schema, jsonContent: string): PmNode {
   return node;
 }
 
-export function openingDocument(schema: Schema, jsonContent: string | null, fountain: string): PmNode {
+/** `unsavedEdits`: the editor form holds edits a closed view left unsaved, which the text on disk lacks. */
+export function openingDocument(schema: Schema, jsonContent: string | null, fountain: string, unsavedEdits = false): PmNode {
   if (jsonContent !== null && !isBlank(jsonContent)) {
     try {
       const node = fromJson(schema, jsonContent);
       // A script changed by another program since the last save opens from its text.
-      if (docToFountain(node.toJSON() as JSONContent) === fountain) return node;
+      if (unsavedEdits || docToFountain(node.toJSON() as JSONContent) === fountain) return node;
     } catch (error) {
       console.error("[ScriptTiptapEditor] Failed to parse JSON content, using raw text", error);
     }

@@ -9,7 +9,8 @@ import { Spinner } from "../../ui/spinner";
 import { textCounts, type TextCounts } from "../document_views/text_counts";
 import { useSlashMenu } from "../editor/aids/slash_menu";
 import { useWordAutocomplete } from "../editor/aids/word_autocomplete_popup";
-import { closedSaveToast, DocumentSaveController, type FlushSave, type SaveStatus } from "../editor/save_controller";
+import { afterContentSet, useDocumentSave, type DocumentSaveKind } from "../editor/document_save";
+import type { DocumentSaveController, FlushSave, SaveStatus } from "../editor/save_controller";
 import { docToFountain } from "./doc_to_fountain";
 import { fountainWorker } from "./fountain_worker_client";
 import { openingDocument } from "./script_document";
@@ -19,14 +20,32 @@ import "../editor/editor.css";
 
 const COUNT_DELAY_MS = 500;
 
+/** The pending-save registry's kind for the screenplay editor's saves. */
+export const SCRIPT_SAVES = "script-tiptap";
+
+const SCRIPT_SAVE_KIND: DocumentSaveKind = {
+  registryKind: SCRIPT_SAVES,
+  logTag: "[ScriptTiptapEditor]",
+  serialize: async (editor) => {
+    const doc: JSONContent = editor.getJSON();
+    return { jsonContent: JSON.stringify(doc), markdownContent: await fountainWorker.convert(doc) };
+  },
+  serializeSync: (editor) => {
+    const doc: JSONContent = editor.getJSON();
+    return { jsonContent: JSON.stringify(doc), markdownContent: docToFountain(doc) };
+  },
+};
+
 export interface ScriptTiptapEditorProps {
   projectId: string;
   /** The file when the view opens it; its saving follows a rename by itself. */
   filePath: string;
   /** The editor form from the sidecar, when there is one. */
   jsonContent: string | null;
-  /** The script's Fountain text. */
+  /** The script's Fountain text on disk. */
   content: string;
+  /** The JSON holds edits a closed view left unsaved, to be saved as if typed. */
+  unsavedEdits?: boolean;
   onSaveStatusChange: (status: SaveStatus) => void;
   onCounts: (counts: TextCounts) => void;
   /** Receives the save controller's flush while the editor lives. */
@@ -35,12 +54,11 @@ export interface ScriptTiptapEditorProps {
   saveControllerRef?: RefObject<DocumentSaveController | null>;
 }
 
-export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef }: ScriptTiptapEditorProps) {
+export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, unsavedEdits = false, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef }: ScriptTiptapEditorProps) {
   const [loaded, setLoaded] = useState(false);
-  const controller = useRef<DocumentSaveController | null>(null);
   const countTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const latest = useRef({ onSaveStatusChange, onCounts });
-  latest.current = { onSaveStatusChange, onCounts };
+  const latest = useRef({ onCounts });
+  latest.current = { onCounts };
   const keys = useRef<(view: EditorView, event: KeyboardEvent) => boolean>(() => false);
   const autocomplete = useWordAutocomplete();
   // Built once per mount; another file remounts the editor.
@@ -61,7 +79,6 @@ export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, 
       },
     },
     onUpdate: ({ editor: current }) => {
-      controller.current?.noteEdit();
       if (countTimer.current !== null) clearTimeout(countTimer.current);
       countTimer.current = setTimeout(() => latest.current.onCounts(textCounts(current.getText())), COUNT_DELAY_MS);
     },
@@ -82,46 +99,30 @@ export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, 
     };
   }, [editor]);
 
-  useEffect(() => {
-    const json = (): JSONContent => editor.getJSON();
-    const saver = new DocumentSaveController({
-      projectId,
-      filePath,
-      registryKind: "script-tiptap",
-      logTag: "[ScriptTiptapEditor]",
-      serialize: async () => {
-        const doc = json();
-        return { jsonContent: JSON.stringify(doc), markdownContent: await fountainWorker.convert(doc) };
-      },
-      serializeSync: () => {
-        const doc = json();
-        return { jsonContent: JSON.stringify(doc), markdownContent: docToFountain(doc) };
-      },
-      onStatusChange: (status) => latest.current.onSaveStatusChange(status),
-      onClosedSaveFailed: closedSaveToast,
-    });
-    controller.current = saver;
-    if (flushSaveRef !== undefined) flushSaveRef.current = saver.flush;
-    if (saveControllerRef !== undefined) saveControllerRef.current = saver;
-    return () => {
-      if (flushSaveRef !== undefined) flushSaveRef.current = null;
-      if (saveControllerRef !== undefined) saveControllerRef.current = null;
+  const controller = useDocumentSave(editor, SCRIPT_SAVE_KIND, {
+    projectId,
+    filePath,
+    diskText: content,
+    onStatusChange: onSaveStatusChange,
+    ...(flushSaveRef === undefined ? {} : { flushSaveRef }),
+    ...(saveControllerRef === undefined ? {} : { saveControllerRef }),
+  });
+  useEffect(
+    () => () => {
       if (countTimer.current !== null) clearTimeout(countTimer.current);
-      controller.current = null;
-      saver.dispose();
-    };
-    // One saver for the life of the editor: a rename moves it to the new path.
-  }, [editor, projectId, flushSaveRef, saveControllerRef]);
+    },
+    [],
+  );
 
-  // The document is set once, on the next frame so the overlay paints first; it is
-  // neither an edit to save nor a step to undo.
+  // The document is set once, on the next frame so the overlay paints first; it is no step
+  // to undo, and no edit to save unless it holds the edits a closed view left unsaved.
   useEffect(() => {
     const frame = requestAnimationFrame(() => {
       if (editor.isDestroyed) return;
-      const doc = openingDocument(editor.schema, jsonContent, content);
+      const doc = openingDocument(editor.schema, jsonContent, content, unsavedEdits);
       const tr = editor.state.tr.replaceWith(0, editor.state.doc.content.size, doc.content);
       editor.view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true));
-      controller.current?.markClean();
+      afterContentSet(controller.current, unsavedEdits);
       latest.current.onCounts(textCounts(editor.getText()));
       setLoaded(true);
     });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Result } from "../../../src/bindings/commands";
-import { AgentEditFollower, agentEditOutcome, keptEditsMessage, type AgentEditOutcome, type FollowedDocument } from "../../../src/features/document_views/agent_edit_follower";
+import { AgentEditFollower, agentEditOutcome, type AgentEditOutcome, type ChangeSource, type FollowedDocument } from "../../../src/features/document_views/agent_edit_follower";
 import { settle } from "../../support/fake_ipc";
 
 /** A view over one file on a scripted disk: its writes and reads resolve when the test says. */
@@ -84,25 +84,35 @@ describe("AgentEditFollower", () => {
   it("shows the agent's text when the view has nothing unsaved", async () => {
     const disk = new Disk("Old.");
     disk.text = "Agent.";
-    await disk.follower().changed();
+    await disk.follower().changed("agent");
     expect(disk.shown).toEqual(["Agent."]);
     expect([disk.kept, disk.toasts]).toEqual([0, []]);
   });
 
-  it("keeps and writes the writer's unsaved edits over the agent's text, and says so", async () => {
+  it.each<[ChangeSource, string]>([
+    ["agent", "An agent changed Chapter 1.md while you had unsaved edits. Your edits were kept and replaced the agent's change."],
+    ["outside", "Another program changed Chapter 1.md while you had unsaved edits. Your edits were kept and replaced that change."],
+  ])("keeps and writes the writer's unsaved edits over the text of a change by %s, and says so", async (source, told) => {
     const disk = new Disk("Old.");
     disk.viewText = "Old. Typed.";
-    disk.text = "Agent.";
-    await disk.follower().changed();
+    disk.text = "Changed.";
+    await disk.follower().changed(source);
     expect(disk.shown).toEqual([]);
     expect(disk.kept).toBe(1);
-    expect(disk.toasts).toEqual([keptEditsMessage("Chapter 1.md")]);
-    expect(disk.toasts[0]).toBe("An agent changed Chapter 1.md while you had unsaved edits. Your edits were kept and replaced the agent's change.");
+    expect(disk.toasts).toEqual([told]);
+  });
+
+  it("shows another program's text when the view has nothing unsaved, and says nothing", async () => {
+    const disk = new Disk("Old.");
+    disk.text = "Old.\nThird external line.";
+    await disk.follower().changed("outside");
+    expect(disk.shown).toEqual(["Old.\nThird external line."]);
+    expect([disk.kept, disk.toasts]).toEqual([0, []]);
   });
 
   it("does nothing when the agent changed another file", async () => {
     const disk = new Disk("Old.");
-    await disk.follower().changed();
+    await disk.follower().changed("agent");
     expect([disk.shown, disk.kept, disk.toasts]).toEqual([[], 0, []]);
   });
 
@@ -110,7 +120,7 @@ describe("AgentEditFollower", () => {
     const disk = new Disk("Old.");
     disk.viewText = "Old. Typed.";
     const land = disk.startWrite("Old. Typed.");
-    const checked = disk.follower().changed();
+    const checked = disk.follower().changed("agent");
     await settle();
     expect(disk.reads).toBe(0);
     land();
@@ -122,7 +132,7 @@ describe("AgentEditFollower", () => {
   it("reads again when the view starts a write while it reads", async () => {
     const disk = new Disk("Old.");
     disk.holdReads = true;
-    const checked = disk.follower().changed();
+    const checked = disk.follower().changed("agent");
     await settle();
     disk.viewText = "Old. Typed.";
     const land = disk.startWrite("Old. Typed.");
@@ -140,9 +150,9 @@ describe("AgentEditFollower", () => {
     const disk = new Disk("Old.");
     disk.holdReads = true;
     const follower = disk.follower();
-    const checked = follower.changed();
+    const checked = follower.changed("agent");
     await settle();
-    for (let i = 0; i < 5; i += 1) void follower.changed();
+    for (let i = 0; i < 5; i += 1) void follower.changed("agent");
     disk.text = "Agent.";
     disk.releaseRead();
     await settle();
@@ -155,13 +165,13 @@ describe("AgentEditFollower", () => {
   it("leaves a file the agent removed, and a closed view, as they are", async () => {
     const removed = new Disk("Old.");
     removed.failReads = true;
-    await removed.follower().changed();
+    await removed.follower().changed("agent");
     expect([removed.shown, removed.kept]).toEqual([[], 0]);
 
     const closed = new Disk("Old.");
     closed.holdReads = true;
     const follower = closed.follower();
-    const checked = follower.changed();
+    const checked = follower.changed("agent");
     await settle();
     follower.stop();
     closed.text = "Agent.";

@@ -187,56 +187,157 @@ describe("the screenplay view while an agent writes its script", () => {
   });
 });
 
-describe("the markdown editor while another program writes its file", () => {
-  const OLD = { content: "The old line.\n", json_content: docJson(paragraph("p_oldoldol", "The old line.")) };
-  const savedTexts = () => fake.calls.filter((call) => call.name === "save_file_with_dual_format").map((call) => call.args.markdownContent);
+// The two editors that save a document with its JSON, each on a file holding one line.
+interface DocumentView {
+  view: string;
+  fileName: string;
+  open: () => Promise<void>;
+  /** The file holding the line, as its view loaded it. */
+  holding: (line: string) => typeof disk;
+  /** The text the view writes for its lines. */
+  written: (...lines: string[]) => string;
+}
+
+const DOCUMENT_VIEWS: DocumentView[] = [
+  {
+    view: "the markdown editor",
+    fileName: "story.md",
+    open: () => open(storyEditor()),
+    holding: (line) => ({ content: `${line}\n`, json_content: docJson(paragraph("p_oldoldol", line)) }),
+    written: (...lines) => `${lines.join("\n")}\n`,
+  },
+  {
+    view: "the screenplay editor",
+    fileName: "act.fountain",
+    open: () => open(createElement(ScriptEditor, { projectId: "p1", filePath: "act.fountain", fileName: "act.fountain", pageWidth: "none" })),
+    holding: (line) => ({ content: `${line}\n`, json_content: null }),
+    written: (...lines) => `${lines.join("\n\n")}\n`,
+  },
+];
+
+/** Another program writes the file (its sidecar then no longer describes it). */
+function otherProgramWrites(content: string): void {
+  disk = { content, json_content: null };
+}
+
+/** The native watch tells the view its file changed. */
+async function fileChanged(filePath: string, projectId = "p1"): Promise<void> {
+  await act(async () => {
+    fake.send("document-file-changed", { projectId, filePath });
+  });
+  await frames();
+}
+
+const blockTexts = () => [...(view.host.querySelector(".ProseMirror")?.children ?? [])].map((block) => block.textContent);
+const savedTexts = () => fake.calls.filter((call) => call.name === "save_file_with_dual_format").map((call) => call.args.markdownContent);
+
+describe.each(DOCUMENT_VIEWS)("$view while another program writes its file", ({ fileName, open: openView, holding, written }) => {
+  beforeEach(() => {
+    fake.answer("watch_document_file", () => null).answer("unwatch_document_file", () => null);
+  });
 
   it("tells the writer when the next save writes their edits over the other program's change", async () => {
-    disk = OLD;
-    await open(storyEditor());
-    disk = { ...disk, content: "The old line.\n\nExternal line.\n" };
+    disk = holding("The old line.");
+    await openView();
+    otherProgramWrites("The old line.\n\nExternal line.\n");
     await typeAtEnd(" Typed.");
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(disk.content).toBe("The old line. Typed.\n");
-    expect(toasts).toEqual([outsideChangeMessage("story.md")]);
+    expect(disk.content).toBe(written("The old line. Typed."));
+    expect(toasts).toEqual([outsideChangeMessage(fileName)]);
   });
 
   it("says nothing while the file holds what the view loaded or last wrote", async () => {
-    disk = OLD;
-    await open(storyEditor());
+    disk = holding("The old line.");
+    await openView();
     await typeAtEnd(" One.");
     await act(() => vi.advanceTimersByTimeAsync(2000));
     await typeAtEnd(" Two.");
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(savedTexts()).toEqual(["The old line. One.\n", "The old line. One. Two.\n"]);
+    expect(savedTexts()).toEqual([written("The old line. One."), written("The old line. One. Two.")]);
     expect(toasts).toEqual([]);
   });
 
   it("opened again on edits its closed view could not write, shows them at once and saves them once the disk takes them", async () => {
-    disk = OLD;
+    disk = holding("The old line.");
     diskFull = true;
-    await open(storyEditor());
+    await openView();
     await typeAtEnd(" Typed on a full disk.");
     await act(() => vi.advanceTimersByTimeAsync(2000));
     view.unmount();
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(toasts).toEqual(["Could not save story.md: The disk is full. Free up some space on it, then try again. Retrying…"]);
+    expect(toasts).toEqual([`Could not save ${fileName}: The disk is full. Free up some space on it, then try again. Retrying…`]);
 
     diskFull = false;
     const failedSaves = savedTexts().length;
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    await open(storyEditor());
-    expect(pageText()).toBe("The old line. Typed on a full disk.");
-    expect(view.host.querySelector(".document-view__footer")?.getAttribute("data-save-state")).not.toBe("failed");
+    await openView();
+    expect(blockTexts()).toEqual(["The old line. Typed on a full disk."]);
+    expect(view.host.textContent).not.toContain("Save failed");
 
     await act(() => vi.advanceTimersByTimeAsync(60000));
-    expect(disk.content).toBe("The old line. Typed on a full disk.\n");
-    expect(pageText()).toBe("The old line. Typed on a full disk.");
+    expect(disk.content).toBe(written("The old line. Typed on a full disk."));
+    expect(blockTexts()).toEqual(["The old line. Typed on a full disk."]);
     await typeAtEnd(" And more.");
     await act(() => vi.advanceTimersByTimeAsync(2000));
-    expect(disk.content).toBe("The old line. Typed on a full disk. And more.\n");
+    expect(disk.content).toBe(written("The old line. Typed on a full disk. And more."));
     // The closed view stopped trying: one save of the edits, then one of what came after.
-    expect(savedTexts().slice(failedSaves)).toEqual(["The old line. Typed on a full disk.\n", "The old line. Typed on a full disk. And more.\n"]);
+    expect(savedTexts().slice(failedSaves)).toEqual([written("The old line. Typed on a full disk."), written("The old line. Typed on a full disk. And more.")]);
     expect(toasts.slice(1)).toEqual([]);
+  });
+
+  it("tells a failed save once, in one sentence", async () => {
+    disk = holding("The old line.");
+    diskFull = true;
+    await openView();
+    await typeAtEnd(" Typed on a full disk.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    const told = [...view.host.querySelectorAll('[role="alert"]')].map((alert) => alert.textContent);
+    expect(told).toEqual(["Save failed: The disk is full. Free up some space on it, then try again. Your edits are kept and will be saved again."]);
+  });
+
+  it("watches its file while it is open", async () => {
+    disk = holding("The old line.");
+    await openView();
+    expect(fake.calls.filter((call) => call.name.endsWith("watch_document_file")).map((call) => [call.name, call.args])).toEqual([["watch_document_file", { projectId: "p1", filePath: fileName }]]);
+    await closeView();
+    expect(fake.calls.filter((call) => call.name === "unwatch_document_file").map((call) => call.args)).toEqual([{ projectId: "p1", filePath: fileName }]);
+  });
+
+  it("without unsaved edits takes the other program's text when the file changes, and the next save keeps it", async () => {
+    disk = holding("The old line.");
+    await openView();
+    otherProgramWrites("The old line.\n\nExternal line.\n");
+    await fileChanged(fileName);
+    expect(blockTexts()).toEqual(["The old line.", "External line."]);
+    await typeAtEnd(" More.");
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(disk.content).toBe(written("The old line.", "External line. More."));
+    expect(toasts).toEqual([]);
+  });
+
+  it("with unsaved edits keeps them when the file changes, writes them at once and says so", async () => {
+    disk = holding("The old line.");
+    await openView();
+    await typeAtEnd(" Typed.");
+    otherProgramWrites("The old line.\n\nExternal line.\n");
+    await fileChanged(fileName);
+    expect(blockTexts()).toEqual(["The old line. Typed."]);
+    expect(disk.content).toBe(written("The old line. Typed."));
+    expect(toasts).toEqual([outsideChangeMessage(fileName)]);
+    await act(() => vi.advanceTimersByTimeAsync(60000));
+    expect(toasts).toHaveLength(1);
+  });
+
+  it.each([
+    ["another file", "p1", "other.md"],
+    ["the same path in another project", "p2", undefined],
+  ])("reads nothing again when %s changes", async (_, projectId, filePath) => {
+    disk = holding("The old line.");
+    await openView();
+    const reads = fake.callsOf("get_file_content_with_json");
+    otherProgramWrites("External line.\n");
+    await fileChanged(filePath ?? fileName, projectId);
+    expect(blockTexts()).toEqual(["The old line."]);
+    expect(fake.callsOf("get_file_content_with_json")).toBe(reads);
   });
 });
