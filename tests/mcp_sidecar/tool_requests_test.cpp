@@ -490,7 +490,9 @@ TEST(TextToSpeech, WaitsPastTheOrdinaryHeadLimitForTheWholeSynthesis) {
     EXPECT_TRUE(spoken) << spoken.error().message;
     auto voices = fixture.call("list_voices", nlohmann::json::object());
     ASSERT_FALSE(voices);
-    EXPECT_EQ(voices.error().message, "Tolvane MCP error: uds request timed out");
+    EXPECT_TRUE(voices.error().message.starts_with(
+        "Tolvane MCP error: Tolvane Studio did not answer within 300 milliseconds."))
+        << voices.error().message;
 }
 
 TEST(TextToSpeech, AReplyNamingAnotherFileLeavesThatFileAlone) {
