@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "infra/paths.hpp"
@@ -114,8 +115,12 @@ std::expected<std::vector<std::string>, BridgeError> named_parts(std::string_vie
 }
 
 // The checked path of non-empty plain names, every link on the way followed.
-std::expected<ResolvedPath, BridgeError> resolve_parts(const fs::path& project_dir,
-                                                       const std::vector<std::string>& parts) {
+// A path that runs through a file names nothing: a read or a deletion finds
+// nothing there and says so under `missing_key`; without one (a write) the
+// answer is that a folder is needed where the file is.
+std::expected<ResolvedPath, BridgeError> resolve_parts(
+    const fs::path& project_dir, const std::vector<std::string>& parts,
+    std::optional<std::string_view> missing_key) {
     const std::string lexical = join(parts);
     if (!paths::resolve_project_path(project_dir, lexical, paths::AllowStudio::Yes)) {
         return std::unexpected(path_outside_project());
@@ -132,7 +137,10 @@ std::expected<ResolvedPath, BridgeError> resolve_parts(const fs::path& project_d
     for (const std::string& part : parts) {
         probe /= part;
         const Presence presence = presence_of(probe);
-        if (presence == Presence::BelowAFile) return std::unexpected(file_where_folder_needed());
+        if (presence == Presence::BelowAFile) {
+            if (missing_key) return std::unexpected(file_not_found_error(*missing_key, lexical));
+            return std::unexpected(file_where_folder_needed());
+        }
         if (presence == Presence::TooLong) return std::unexpected(path_too_long());
         if (presence == Presence::Unknown) return std::unexpected(path_outside_project());
         if (presence == Presence::Missing) break;
@@ -174,7 +182,7 @@ bool is_link(const fs::path& path) {
 
 std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
                                                              std::string_view path) {
-    return resolve_parts(paths::project_dir(project_id), TRY(named_parts(path)));
+    return resolve_parts(paths::project_dir(project_id), TRY(named_parts(path)), std::nullopt);
 }
 
 std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view project_id,
@@ -182,7 +190,7 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view p
     std::vector<std::string> parts = TRY(named_parts(path));
     const fs::path project_dir = paths::project_dir(project_id);
     const std::string lexical = join(parts);
-    if (!is_link(project_dir / lexical)) return resolve_parts(project_dir, parts);
+    if (!is_link(project_dir / lexical)) return resolve_parts(project_dir, parts, "path");
 
     // The link is the entry: its folder is checked, its target never looked at.
     if (any_hidden(parts)) return std::unexpected(hidden_path());
@@ -190,7 +198,7 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view p
     parts.pop_back();
     ResolvedPath resolved{name, project_dir / lexical};
     if (!parts.empty()) {
-        resolved.relative = TRY(resolve_parts(project_dir, parts)).relative + "/" + name;
+        resolved.relative = TRY(resolve_parts(project_dir, parts, "path")).relative + "/" + name;
     }
     return resolved;
 }
@@ -211,7 +219,8 @@ BridgeError folder_not_file_error() {
 
 std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view project_id,
                                                              std::string_view path) {
-    ResolvedPath resolved = TRY(resolve_bridge_path(project_id, path));
+    const std::vector<std::string> parts = TRY(named_parts(path));
+    ResolvedPath resolved = TRY(resolve_parts(paths::project_dir(project_id), parts, "file_path"));
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(resolved.absolute, error);
     if (error || !std::filesystem::exists(status)) {

@@ -18,6 +18,7 @@
 #include "mcp_socket/notify.hpp"
 #include "mcp_socket/query_string.hpp"
 #include "mcp_socket/tool_call.hpp"
+#include "mcp_wire/answer_limits.hpp"
 #include "mcp_wire/records/file_records.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
@@ -65,14 +66,52 @@ BridgeError oversized_tables_error() {
                     project::tiptap::TABLE_CELL_ALLOWANCE));
 }
 
-// The markdown path: ids of unchanged paragraphs carried over from the current sidecar.
-std::expected<std::vector<Paragraph>, BridgeError> save_markdown(const BridgeState& state,
-                                                                 std::string_view project_id,
-                                                                 std::string_view file_path,
-                                                                 std::string_view content) {
+// An answer the agent's MCP client could not read: the call is refused with
+// what to do instead, before a write writes anything.
+BridgeError answer_too_large_error(std::size_t answer_bytes, std::string_view consequence) {
+    return BridgeError::with_status(
+               413, "answer_too_large",
+               fmt::format("That file's answer would be {} bytes, more than the {} bytes one "
+                           "answer may hold for an MCP client to read it. {}",
+                           answer_bytes, wire::TOOL_RESULT_LIMIT_BYTES, consequence))
+        .with_data(
+            {{"answer_bytes", answer_bytes}, {"limit_bytes", wire::TOOL_RESULT_LIMIT_BYTES}});
+}
+
+constexpr std::string_view WRITE_TOO_LARGE =
+    "It holds every paragraph with its id, so nothing was written. Split the content into smaller "
+    "files and write each one.";
+constexpr std::string_view READ_TOO_LARGE =
+    "Ask the user to split the file into smaller files in Tolvane Studio.";
+constexpr std::string_view PARAGRAPHS_TOO_LARGE =
+    "Read it without include_paragraphs, or split the file into smaller files.";
+
+// The text of a read's answer, or its refusal when it would be too long.
+ToolOutcome read_answer(ReadFileResult result) {
+    std::string answer = json::to_text(result);
+    if (answer.size() <= wire::TOOL_RESULT_LIMIT_BYTES) return answer;
+    if (result.paragraphs) {
+        result.paragraphs.reset();
+        if (json::to_text(result).size() <= wire::TOOL_RESULT_LIMIT_BYTES) {
+            return std::unexpected(answer_too_large_error(answer.size(), PARAGRAPHS_TOO_LARGE));
+        }
+    }
+    return std::unexpected(answer_too_large_error(answer.size(), READ_TOO_LARGE));
+}
+
+// The markdown path: ids of unchanged paragraphs carried over from the current
+// sidecar. The answer is made before anything is written, so that one the
+// agent's client could not read is refused with the file as it was.
+ToolOutcome save_markdown(const BridgeState& state, std::string_view project_id,
+                          std::string_view file_path, std::string_view content) {
     const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
     auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
     if (conversion.tables_kept_as_text > 0) return std::unexpected(oversized_tables_error());
+    std::string answer = json::to_text(
+        WriteFileResult{std::string(file_path), to_paragraphs(conversion.paragraphs)});
+    if (answer.size() > wire::TOOL_RESULT_LIMIT_BYTES) {
+        return std::unexpected(answer_too_large_error(answer.size(), WRITE_TOO_LARGE));
+    }
     project::DirtyTimestamps* activity = state.host->dirty_timestamps();
     if (activity == nullptr) {
         log::warn("mcp", "DirtyTimestamps is not managed; skipping the project updated_at bump");
@@ -83,7 +122,7 @@ std::expected<std::vector<Paragraph>, BridgeError> save_markdown(const BridgeSta
         !saved) {
         return std::unexpected(bridge_error_from_rejection(saved.error()));
     }
-    return to_paragraphs(conversion.paragraphs);
+    return answer;
 }
 
 // The entry itself is there: a link counts, wherever it leads.
@@ -114,7 +153,7 @@ ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, co
     const ResolvedPath path = TRY(resolve_bridge_file(query->project_id, query->file_path));
     auto content = project::files::get_file_content(query->project_id, path.relative);
     if (!content) return std::unexpected(bridge_error_from_rejection(content.error()));
-    if (!with_paragraphs) return success(ReadFileResult{std::move(content->content), std::nullopt});
+    if (!with_paragraphs) return read_answer({std::move(content->content), std::nullopt});
 
     if (project::tiptap::sidecar_missing(query->project_id, path.relative)) {
         auto stranded = audio::paragraphs_holding_narration(query->project_id, path.relative);
@@ -132,7 +171,7 @@ ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, co
     }
     auto ensured = project::tiptap::ensure_sidecar_paragraphs(query->project_id, path.relative);
     if (!ensured) return std::unexpected(bridge_error_from_rejection(ensured.error()));
-    return success(ReadFileResult{std::move(content->content), to_paragraphs(ensured->paragraphs)});
+    return read_answer({std::move(content->content), to_paragraphs(ensured->paragraphs)});
 }
 
 ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
@@ -146,10 +185,9 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
     std::error_code error;
     if (fs::is_directory(path.absolute, error)) return std::unexpected(folder_not_file_error());
 
-    WriteFileResult result{path.relative, {}};
+    std::string answer;
     if (project::tiptap::is_markdown_path(path.relative)) {
-        result.paragraphs =
-            TRY(save_markdown(state, body->project_id, path.relative, body->content));
+        answer = TRY(save_markdown(state, body->project_id, path.relative, body->content));
     } else {
         if (auto written =
                 project::files::update_file_content(body->project_id, path.relative, body->content);
@@ -160,9 +198,10 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
             !removed) {
             return std::unexpected(bridge_error_from_rejection(removed.error()));
         }
+        answer = json::to_text(WriteFileResult{path.relative, {}});
     }
     notify_files_changed(state, body->project_id);
-    return success(result);
+    return answer;
 }
 
 ToolOutcome delete_path(const BridgeState& state, const BridgeRequest& request,

@@ -3,7 +3,8 @@
 // project's files through the same store operations as the interface. Writes
 // and deletes, and reads that return paragraphs, hold the file lock; a
 // success of a write or delete sends the files, narration and shots
-// notifications, in that order.
+// notifications, in that order. An answer longer than an agent's MCP client
+// reads is refused, 413 answer_too_large, a write's before it writes.
 //
 // Threads: a bridge worker, in the frame of tool_call.hpp; every failure is a
 // BridgeError the frame answers with.

@@ -34,13 +34,14 @@ BridgeResponse plain_text(std::uint16_t status, std::string text) {
 // The body, or the server's standard plain-text refusal of it.
 std::expected<SynthesizeRequest, BridgeResponse> read_body(const BridgeRequest& request) {
     if (request.body_too_large) {
-        // The agent is told its code and the limit, as on every other route.
+        // The agent is told its code, as on every other route, and the limit
+        // of characters it can keep to rather than the body's in bytes.
         return std::unexpected(
-            request_too_large_error(
+            text_too_large_error(
                 fmt::format("text_to_speech takes at most {} characters at a time. Split the "
                             "text into shorter pieces and synthesise each one.",
                             SYNTHESIS_CHARACTER_CAP),
-                body_limit_for(request.path))
+                SYNTHESIS_CHARACTER_CAP)
                 .into_response());
     }
     if (!has_json_content_type(request)) {

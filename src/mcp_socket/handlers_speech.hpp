@@ -5,7 +5,7 @@
 //
 // Unlike the other routes it refuses an unusable body at once, before the
 // sign-in check: one over the body limit with the bridge's 413
-// request_too_large and {"limit_bytes"}, any other with the HTTP server's
+// request_too_large and {"limit_characters": 25000}, any other with the HTTP server's
 // plain-text answers (415, 400, 422). It answers its own refusals and failures with
 // SynthesizeErrorBody: 413 text_too_long over 25000 characters, 429 concurrency_cap_reached with 32
 // syntheses in flight (never queued), 503 engine_unavailable, 500 synthesize_failed ("engine: …" or

@@ -42,11 +42,23 @@ std::expected<AdmittedCall, SignedOutCall> begin_bridge_call(const BridgeState& 
     return AdmittedCall{std::move(context), std::move((**tokens).id)};
 }
 
-BridgeError request_too_large_error(std::string_view advice, std::size_t limit_bytes) {
+namespace {
+
+BridgeError too_large(std::string_view advice, std::string_view limit_key, std::size_t limit) {
     return BridgeError::with_status(
                413, "request_too_large",
                fmt::format("That request is too large for Tolvane Studio to accept. {}", advice))
-        .with_data({{"limit_bytes", limit_bytes}});
+        .with_data({{std::string(limit_key), limit}});
+}
+
+}  // namespace
+
+BridgeError request_too_large_error(std::string_view advice, std::size_t limit_bytes) {
+    return too_large(advice, "limit_bytes", limit_bytes);
+}
+
+BridgeError text_too_large_error(std::string_view advice, std::size_t limit_characters) {
+    return too_large(advice, "limit_characters", limit_characters);
 }
 
 BridgeError bridge_error_from_json_rejection(BodyRejection rejection, std::string_view usage) {

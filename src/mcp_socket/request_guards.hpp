@@ -54,6 +54,10 @@ std::expected<AdmittedCall, SignedOutCall> begin_bridge_call(const BridgeState& 
 // 413 request_too_large: "That request is too large for Tolvane Studio to
 // accept. " and what the agent should send instead, with {"limit_bytes"}.
 BridgeError request_too_large_error(std::string_view advice, std::size_t limit_bytes);
+// The same for a route whose real limit is one of characters, which its body
+// limit only backs: {"limit_characters"} instead, so the agent is told the
+// limit it can keep to.
+BridgeError text_too_large_error(std::string_view advice, std::size_t limit_characters);
 
 // request_too_large_error for a body past BODY_LIMIT_BYTES, or 400
 // invalid_input with the usage text.

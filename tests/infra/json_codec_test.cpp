@@ -118,6 +118,10 @@ TEST(JsonCodec, IgnoresUnknownKeysOfEveryShape) {
         json::from_text<Point>(R"({"z":{"deep":[1,{"a":null}],"s":"\u00e9"},"x":1,"y":2,"w":[]})");
     ASSERT_TRUE(point) << point.error().display();
     EXPECT_EQ(*point, (Point{1, 2}));
+    // A value passed over is never converted, so one out of range is no fault.
+    auto past_range = json::from_text<Point>(R"({"big":[1e400,-1e400],"x":1,"y":2})");
+    ASSERT_TRUE(past_range) << past_range.error().display();
+    EXPECT_EQ(*past_range, (Point{1, 2}));
 }
 
 // ---- presence rules ----------------------------------------------------------

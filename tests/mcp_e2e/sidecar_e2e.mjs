@@ -133,9 +133,9 @@ async function agentSession(client, fake) {
   }
 }
 
-const HEAD_LIMIT = 8192; // a GET's values travel in its head
-const BODY_LIMIT = 8388608;
-const SPEECH_LIMIT = 2097152;
+const HEAD_LIMIT = { limit_bytes: 8192 }; // a GET's values travel in its head
+const BODY_LIMIT = { limit_bytes: 8388608 };
+const SPEECH_LIMIT = { limit_characters: 25000 }; // what the speech route speaks
 
 // Every tool that takes an argument, given one of ten megabytes: each answers
 // request_too_large with the limit it passed, and the session goes on.
@@ -170,7 +170,7 @@ async function oversizedSession(client) {
   for (const [name, key, others, limit] of cases) {
     await assert.rejects(client.callTool({ name, arguments: { ...others, [key]: tenMegabytes } }), (error) => {
       assert.equal(error.code, -32603, `${name}: ${error.message}`);
-      assert.deepEqual(error.data, { error_code: 'request_too_large', limit_bytes: limit }, name);
+      assert.deepEqual(error.data, { error_code: 'request_too_large', ...limit }, name);
       return true;
     });
     await client.ping();

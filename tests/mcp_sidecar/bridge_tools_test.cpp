@@ -124,12 +124,14 @@ struct OversizedCase {
     const char* tool;
     const char* key;  // the argument that carries ten megabytes
     Json others;
-    std::uint64_t limit_bytes;
+    Json limit;  // the error's data beside its code
 };
 
-constexpr std::uint64_t HEAD_LIMIT = 8192;       // a GET's values travel in its head
-constexpr std::uint64_t BODY_LIMIT = 8388608;    // the bridge's body limit
-constexpr std::uint64_t SPEECH_LIMIT = 2097152;  // the speech route's own
+constexpr std::uint64_t HEAD_LIMIT = 8192;     // a GET's values travel in its head
+constexpr std::uint64_t BODY_LIMIT = 8388608;  // the bridge's body limit
+const Json HEAD_LIMIT_DATA = {{"limit_bytes", HEAD_LIMIT}};
+const Json BODY_LIMIT_DATA = {{"limit_bytes", BODY_LIMIT}};
+const Json SPEECH_LIMIT_DATA = {{"limit_characters", 25000}};  // what the speech route speaks
 
 // Every tool that takes an argument, given one ten times too large for any
 // limit: each says it is too large and which limit it passed, and the next
@@ -137,31 +139,37 @@ constexpr std::uint64_t SPEECH_LIMIT = 2097152;  // the speech route's own
 TEST_F(BridgeToolsTest, EveryToolGivenOneOversizedArgumentIsRefusedAsTooLargeWithItsLimit) {
     const std::string id = call("create_project", {{"name", "Oversized"}})["id"];
     const std::vector<OversizedCase> cases = {
-        {"list_projects", "project_id", Json::object(), HEAD_LIMIT},
-        {"read_file", "file_path", {{"project_id", id}}, HEAD_LIMIT},
-        {"get_narration", "file_path", {{"project_id", id}}, HEAD_LIMIT},
-        {"list_shots", "file_path", {{"project_id", id}}, HEAD_LIMIT},
-        {"list_assets", "asset_id", {{"project_id", id}}, HEAD_LIMIT},
-        {"create_project", "name", Json::object(), BODY_LIMIT},
-        {"update_project", "name", {{"project_id", id}}, BODY_LIMIT},
-        {"delete_project", "project_id", Json::object(), BODY_LIMIT},
-        {"set_project_settings", "description", {{"project_id", id}}, BODY_LIMIT},
-        {"write_file", "content", {{"project_id", id}, {"file_path", "a.md"}}, BODY_LIMIT},
-        {"delete_path", "path", {{"project_id", id}}, BODY_LIMIT},
-        {"narrate_file", "speaker_id", {{"project_id", id}, {"file_path", "a.md"}}, BODY_LIMIT},
-        {"delete_narration", "file_path", {{"project_id", id}}, BODY_LIMIT},
-        {"upsert_speaker", "name", {{"project_id", id}}, BODY_LIMIT},
-        {"upsert_shot", "beat_description", {{"project_id", id}}, BODY_LIMIT},
-        {"delete_shot", "shot_id", {{"project_id", id}}, BODY_LIMIT},
-        {"upsert_asset", "name", {{"project_id", id}, {"asset_type", "character"}}, BODY_LIMIT},
-        {"delete_asset", "asset_id", {{"project_id", id}}, BODY_LIMIT},
-        {"set_style_bible", "medium", {{"project_id", id}}, BODY_LIMIT},
-        {"generate_shot_image", "prompt", {{"project_id", id}, {"shot_id", "s"}}, BODY_LIMIT},
+        {"list_projects", "project_id", Json::object(), HEAD_LIMIT_DATA},
+        {"read_file", "file_path", {{"project_id", id}}, HEAD_LIMIT_DATA},
+        {"get_narration", "file_path", {{"project_id", id}}, HEAD_LIMIT_DATA},
+        {"list_shots", "file_path", {{"project_id", id}}, HEAD_LIMIT_DATA},
+        {"list_assets", "asset_id", {{"project_id", id}}, HEAD_LIMIT_DATA},
+        {"create_project", "name", Json::object(), BODY_LIMIT_DATA},
+        {"update_project", "name", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"delete_project", "project_id", Json::object(), BODY_LIMIT_DATA},
+        {"set_project_settings", "description", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"write_file", "content", {{"project_id", id}, {"file_path", "a.md"}}, BODY_LIMIT_DATA},
+        {"delete_path", "path", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"narrate_file",
+         "speaker_id",
+         {{"project_id", id}, {"file_path", "a.md"}},
+         BODY_LIMIT_DATA},
+        {"delete_narration", "file_path", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"upsert_speaker", "name", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"upsert_shot", "beat_description", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"delete_shot", "shot_id", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"upsert_asset",
+         "name",
+         {{"project_id", id}, {"asset_type", "character"}},
+         BODY_LIMIT_DATA},
+        {"delete_asset", "asset_id", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"set_style_bible", "medium", {{"project_id", id}}, BODY_LIMIT_DATA},
+        {"generate_shot_image", "prompt", {{"project_id", id}, {"shot_id", "s"}}, BODY_LIMIT_DATA},
         {"generate_asset_reference",
          "prompt_override",
          {{"project_id", id}, {"asset_version_id", "v"}},
-         BODY_LIMIT},
-        {"text_to_speech", "text", Json::object(), SPEECH_LIMIT},
+         BODY_LIMIT_DATA},
+        {"text_to_speech", "text", Json::object(), SPEECH_LIMIT_DATA},
     };
     const std::string ten_megabytes(10'000'000, 'a');
     for (const OversizedCase& c : cases) {
@@ -171,9 +179,9 @@ TEST_F(BridgeToolsTest, EveryToolGivenOneOversizedArgumentIsRefusedAsTooLargeWit
         auto refused = attempt(c.tool, arguments);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().code, INTERNAL_ERROR);
-        EXPECT_EQ(refused.error().data["error_code"], "request_too_large")
-            << refused.error().message;
-        EXPECT_EQ(refused.error().data["limit_bytes"], c.limit_bytes);
+        Json data = c.limit;
+        data["error_code"] = "request_too_large";
+        EXPECT_EQ(refused.error().data, data) << refused.error().message;
         EXPECT_TRUE(refused.error().message.starts_with(
             "That request is too large for Tolvane Studio to accept."))
             << refused.error().message;

@@ -131,8 +131,7 @@ TEST(Handshake, FailsWithoutAnsweringAnythingButInitialize) {
              {},
              {request_line(1, "tools/list")},
              {R"({"jsonrpc":"2.0","method":"notifications/initialized"})"},
-             {request_line(1, "initialize", {{"capabilities", nlohmann::json::object()}})},
-             {"not json"}}) {
+             {request_line(1, "initialize", {{"capabilities", nlohmann::json::object()}})}}) {
         Session s(lines);
         EXPECT_FALSE(s.session.handshake());
         EXPECT_TRUE(s.host.answers().empty());
@@ -226,6 +225,42 @@ std::string deeply_nested(std::size_t depth) {
            std::string(depth, ']') + "}";
 }
 
+// A request whose params hold what the reader refuses: the id is still read,
+// wherever it stands in the line.
+std::string out_of_range_params(std::string_view method) {
+    return R"({"jsonrpc":"2.0","method":")" + std::string(method) +
+           R"(","params":{"name":"get_health","arguments":{"x":1e400}},"id":2})";
+}
+
+const auto BAD_LINES = ::testing::Values(
+    BadLineCase{"RawInvalidByte", "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"p\xFFng\"}",
+                PARSE_ERROR, nullptr},
+    BadLineCase{"Batch", R"([{"jsonrpc":"2.0","id":2,"method":"ping"}])", INVALID_REQUEST, nullptr},
+    BadLineCase{"PlainText", "this is not json", PARSE_ERROR, nullptr},
+    BadLineCase{"TruncatedJson", R"({"jsonrpc":"2.0","id":2,"meth)", PARSE_ERROR, nullptr},
+    // Nesting past the reader's depth in params: the id before it still reads.
+    BadLineCase{"DeepNestingInParams", deeply_nested(100'000), INVALID_PARAMS, 2},
+    BadLineCase{"NulAfterTheMessage",
+                std::string(R"({"jsonrpc":"2.0","id":2,"method":"ping"})") + '\0', PARSE_ERROR,
+                nullptr},
+    BadLineCase{"NoVersion", R"({"id":2,"method":"ping"})", INVALID_REQUEST, 2},
+    BadLineCase{"IdOfNoUsableType", R"({"jsonrpc":"2.0","id":{"n":2},"method":"ping"})",
+                INVALID_REQUEST, nullptr},
+    BadLineCase{"EmptyObject", "{}", INVALID_REQUEST, nullptr},
+    BadLineCase{"ObjectNamingNoMethod", R"({"hello":"world"})", INVALID_REQUEST, nullptr},
+    BadLineCase{"NumberOutOfRangeInParams", out_of_range_params("tools/call"), INVALID_PARAMS, 2},
+    BadLineCase{"NumberOutOfRangeInInitializeParams", out_of_range_params("initialize"),
+                INVALID_PARAMS, 2},
+    BadLineCase{"RepeatedKeyInParams",
+                R"({"jsonrpc":"2.0","id":"k","method":"ping","params":{"a":1,"a":2}})",
+                INVALID_PARAMS, "k"},
+    BadLineCase{"NumberOutOfRangeInTheId", R"({"jsonrpc":"2.0","id":1e400,"method":"ping"})",
+                PARSE_ERROR, nullptr});
+
+std::string bad_line_name(const ::testing::TestParamInfo<BadLineCase>& param_info) {
+    return param_info.param.name;
+}
+
 class BadLine : public ::testing::TestWithParam<BadLineCase> {};
 
 // A line that is no message gets its JSON-RPC error, and the session reads on:
@@ -242,28 +277,30 @@ TEST_P(BadLine, IsAnsweredWithItsErrorAndTheSessionGoesOn) {
     EXPECT_EQ(answers[2].dump(), R"({"id":3,"jsonrpc":"2.0","result":{}})");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BadLine,
-    ::testing::Values(
-        BadLineCase{"RawInvalidByte", "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"p\xFFng\"}",
-                    PARSE_ERROR, nullptr},
-        BadLineCase{"Batch", R"([{"jsonrpc":"2.0","id":2,"method":"ping"}])", INVALID_REQUEST,
-                    nullptr},
-        BadLineCase{"PlainText", "this is not json", PARSE_ERROR, nullptr},
-        BadLineCase{"TruncatedJson", R"({"jsonrpc":"2.0","id":2,"meth)", PARSE_ERROR, nullptr},
-        BadLineCase{"DeepNesting", deeply_nested(100'000), PARSE_ERROR, nullptr},
-        BadLineCase{"NulAfterTheMessage",
-                    std::string(R"({"jsonrpc":"2.0","id":2,"method":"ping"})") + '\0', PARSE_ERROR,
-                    nullptr},
-        BadLineCase{"NoVersion", R"({"id":2,"method":"ping"})", INVALID_REQUEST, 2},
-        BadLineCase{"IdOfNoUsableType", R"({"jsonrpc":"2.0","id":{"n":2},"method":"ping"})",
-                    INVALID_REQUEST, nullptr}),
-    [](const ::testing::TestParamInfo<BadLineCase>& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, BadLine, BAD_LINES, bad_line_name);
 
-TEST(Serving, ALineThatIsNotJsonRpcButNamesNothingOfOursIsSkipped) {
-    Session s({initialize_line("2025-11-25"), R"({"hello":"world"})", request_line(2, "ping")});
+class BadFirstLine : public ::testing::TestWithParam<BadLineCase> {};
+
+// Before initialize the same line still gets its error, and only then does the
+// handshake end the session.
+TEST_P(BadFirstLine, IsAnsweredWithItsErrorBeforeTheHandshakeFails) {
+    Session s({GetParam().line, initialize_line("2025-11-25")});
+    EXPECT_FALSE(s.session.handshake());
+    const std::vector<nlohmann::json> answers = s.host.answers();
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0]["jsonrpc"], "2.0");
+    EXPECT_EQ(answers[0]["id"], GetParam().id);
+    EXPECT_EQ(answers[0]["error"]["code"], GetParam().code) << answers[0].dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadFirstLine, BAD_LINES, bad_line_name);
+
+TEST(Serving, ALineThatIsNotJsonRpcButNamesAMethodOfNobodysIsSkipped) {
+    Session s(
+        {initialize_line("2025-11-25"), R"({"method":"host/heartbeat"})", request_line(2, "ping")});
     ASSERT_TRUE(s.session.handshake());
     s.session.serve();
+    EXPECT_EQ(s.host.answers().size(), 2U);
     EXPECT_FALSE(s.host.answer(2).is_null());
 }
 

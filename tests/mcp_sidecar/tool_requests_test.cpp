@@ -490,7 +490,9 @@ TEST(TextToSpeech, WaitsPastTheOrdinaryHeadLimitForTheWholeSynthesis) {
     EXPECT_TRUE(spoken) << spoken.error().message;
     auto voices = fixture.call("list_voices", nlohmann::json::object());
     ASSERT_FALSE(voices);
-    EXPECT_EQ(voices.error().message, "Tolvane MCP error: uds request timed out");
+    EXPECT_TRUE(voices.error().message.starts_with(
+        "Tolvane MCP error: Tolvane Studio did not answer within 300 milliseconds."))
+        << voices.error().message;
 }
 
 TEST(TextToSpeech, AReplyNamingAnotherFileLeavesThatFileAlone) {
@@ -511,6 +513,40 @@ TEST(TextToSpeech, AReplyNamingAnotherFileLeavesThatFileAlone) {
                   "file directly in the application's tts_mcp folder; it was left where it is");
     EXPECT_EQ(refused.error().data.dump(), R"({"error_code":"output_relocate_failed"})");
     EXPECT_EQ(testing::read_file(precious), "mine");
+}
+
+// An MCP client reads at most 10 MiB a message. A result too long to send twice
+// within that goes once, as the structuredContent the client reads, with a note
+// for its text; one too long to send even once is refused, naming the limit.
+TEST(LongResults, GoOnceAsStructuredContentOrAreRefusedWithTheLimit) {
+    struct Case {
+        std::size_t content_bytes;
+        std::size_t answer_bytes;  // of the lean answer, when it is refused
+    };
+    for (const Case c : {Case{6'000'000, 0}, Case{10'500'000, 10'500'268}}) {
+        SCOPED_TRACE(c.content_bytes);
+        const std::string content(c.content_bytes, 'a');
+        SidecarOnFakeBridge fixture(FakeBridge::always(200, R"({"content":")" + content + R"("})"));
+        auto read = fixture.call("read_file", {{"project_id", "p"}, {"file_path", "a.md"}});
+        if (c.answer_bytes == 0) {
+            ASSERT_TRUE(read) << read.error().message;
+            EXPECT_EQ((*read)["structuredContent"]["content"], content);
+            EXPECT_EQ((*read)["content"][0]["text"],
+                      "The result is in structuredContent alone: with its copy as text the "
+                      "answer would be 12000108 bytes, more than the 10419200 bytes one answer "
+                      "may hold for an MCP client to read it.");
+            continue;
+        }
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, INTERNAL_ERROR);
+        EXPECT_EQ(read.error().data, (nlohmann::json{{"error_code", "answer_too_large"},
+                                                     {"answer_bytes", c.answer_bytes},
+                                                     {"limit_bytes", 10'419'200}}));
+        EXPECT_TRUE(read.error().message.starts_with(
+            "Tolvane Studio carried out the call, but its answer would be 10500268 bytes, more "
+            "than the 10419200 bytes"))
+            << read.error().message;
+    }
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                          reply.stall = 10s;  // cut short when the bridge stops
                          return reply;
                      },
-                     "Tolvane MCP error: uds request timed out", "internal"},
+                     "Tolvane MCP error: Tolvane Studio did not answer within 300 milliseconds. "
+                     "Its socket accepted the call",
+                     "internal"},
         ExchangeCase{"slow_body_after_a_prompt_head_is_waited_for",
                      [] {
                          LoopbackReply reply;
@@ -164,6 +166,22 @@ private:
     infra::FileDescriptor m_waiting;
 };
 
+// A bridge whose queue stays full never takes the call in time: the agent is
+// told that nothing was done, unlike a call it took and never answered.
+TEST(UdsClient, ACallTheSocketNeverAcceptedSaysNothingWasDone) {
+    testing::TempDir folder(testing::TempRoot::Short);
+    const std::filesystem::path path = folder / "mcp.sock";
+    FullListenQueue queue(path);
+    UdsClient client(path, SHORT_HEAD_LIMIT);
+    auto outcome = delete_chapter(client);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message,
+              "Tolvane MCP error: Tolvane Studio did not answer within 300 milliseconds: its "
+              "socket did not accept the call, so nothing was done. It may be busy; try again in "
+              "a moment.");
+    EXPECT_EQ(outcome.error().data.dump(), R"({"error_code":"internal"})");
+}
+
 // The bridge's queue fills when many agents dial at once. A dial it turns
 // away is made again until the deadline, never taken for a connection.
 TEST(UdsClient, AFullListenQueueIsWaitedOutInsteadOfFailingTheCall) {
@@ -207,7 +225,10 @@ TEST(UdsClient, ATimedOutConnectionIsNeverUsedAgain) {
     UdsClient client(bridge.socket_path(), SHORT_HEAD_LIMIT);
     auto first = delete_chapter(client);
     ASSERT_FALSE(first);
-    EXPECT_EQ(first.error().message, "Tolvane MCP error: uds request timed out");
+    EXPECT_EQ(first.error().message,
+              "Tolvane MCP error: Tolvane Studio did not answer within 300 milliseconds. Its "
+              "socket accepted the call, so it may still take effect: check what it would change "
+              "before trying again.");
     auto second = delete_chapter(client);
     ASSERT_TRUE(second) << second.error().message;
     EXPECT_EQ(bridge.requests().size(), 2U);

@@ -83,6 +83,8 @@ struct NamedRefusal {
     std::string name;
     std::string path;
     std::string message;
+    // What the entry a deletion names answers instead: nothing is there to remove.
+    std::optional<std::string> entry_code = std::nullopt;
 };
 
 const std::string TOO_LONG =
@@ -114,7 +116,11 @@ TEST_P(NamedRefusalTest, SaysWhatIsWrongWithThePath) {
     EXPECT_EQ(resolved.error().message, GetParam().message);
     auto entry = resolve_bridge_entry("p1", GetParam().path);
     ASSERT_FALSE(entry.has_value()) << entry->relative;
-    EXPECT_EQ(entry.error().message, GetParam().message);
+    if (GetParam().entry_code) {
+        EXPECT_EQ(entry.error().code, *GetParam().entry_code);
+    } else {
+        EXPECT_EQ(entry.error().message, GetParam().message);
+    }
 }
 
 std::string steps(std::size_t count) {
@@ -125,14 +131,15 @@ std::string steps(std::size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, NamedRefusalTest,
-    ::testing::Values(NamedRefusal{"NameOf256Bytes", std::string(253, 'a') + ".md", TOO_LONG},
-                      NamedRefusal{"FolderOf256Bytes", std::string(256, 'a') + "/x.md", TOO_LONG},
-                      NamedRefusal{"PathPastTheSystemsLimit", steps(600), TOO_LONG},
-                      NamedRefusal{"Nul", std::string("Chapters/one\0.md", 16), NUL_CHARACTER},
-                      NamedRefusal{"NulAtTheEnd", std::string("notes.md\0", 9), NUL_CHARACTER},
-                      NamedRefusal{"ThroughAFile", "notes.md/one.md", NOT_A_FOLDER},
-                      NamedRefusal{"DeepThroughAFile", "notes.md/a/b.md", NOT_A_FOLDER},
-                      NamedRefusal{"ThroughALinkToAFile", "NotesLink/one.md", NOT_A_FOLDER}),
+    ::testing::Values(
+        NamedRefusal{"NameOf256Bytes", std::string(253, 'a') + ".md", TOO_LONG},
+        NamedRefusal{"FolderOf256Bytes", std::string(256, 'a') + "/x.md", TOO_LONG},
+        NamedRefusal{"PathPastTheSystemsLimit", steps(600), TOO_LONG},
+        NamedRefusal{"Nul", std::string("Chapters/one\0.md", 16), NUL_CHARACTER},
+        NamedRefusal{"NulAtTheEnd", std::string("notes.md\0", 9), NUL_CHARACTER},
+        NamedRefusal{"ThroughAFile", "notes.md/one.md", NOT_A_FOLDER, "file_not_found"},
+        NamedRefusal{"DeepThroughAFile", "notes.md/a/b.md", NOT_A_FOLDER, "file_not_found"},
+        NamedRefusal{"ThroughALinkToAFile", "NotesLink/one.md", NOT_A_FOLDER, "file_not_found"}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(BridgePathTest, ANameOfExactly255BytesIsAName) {

@@ -146,6 +146,46 @@ TEST_F(FileRoutesTest, APathTheFileSystemCannotTakeIsRefusedForWhatItIs) {
     EXPECT_TRUE(m_host->changes().empty());
 }
 
+// A path that runs through a file names nothing: a read or a delete finds
+// nothing there, as at any missing path, while a write is told why it cannot land.
+TEST_F(FileRoutesTest, APathThroughAFileIsMissingForReadAndDeleteAndRefusedForAWrite) {
+    ASSERT_EQ(write("notes.md", "x").status, 200);
+    m_host->clear();
+    const std::string not_found =
+        "That file doesn't exist in this Tolvane Studio project. Call list_projects with the "
+        "project_id to see the files it holds.";
+    const std::string not_a_folder =
+        "Part of that path is a file, not a folder, so nothing can be inside it. Pass a path whose "
+        "folders are folders; list_projects with the project_id shows what is there.";
+    struct Case {
+        const char* road;
+        testing::HttpReply reply;
+        int status;
+        std::string code;
+        std::string message;
+        std::optional<Json> data;
+    };
+    const std::vector<Case> cases = {
+        {"read", read("file_path=notes.md/one.md"), 404, "file_not_found", not_found,
+         Json{{"file_path", "notes.md/one.md"}}},
+        {"read with paragraphs", read("file_path=notes.md/a/b.md&include_paragraphs=true"), 404,
+         "file_not_found", not_found, Json{{"file_path", "notes.md/a/b.md"}}},
+        {"delete", remove("notes.md/one.md"), 404, "file_not_found", not_found,
+         Json{{"path", "notes.md/one.md"}}},
+        {"write", write("notes.md/one.md", "y"), 400, "invalid_input", not_a_folder, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        EXPECT_EQ(c.reply.status, c.status) << c.reply.body;
+        const Json body = Json::parse(c.reply.body);
+        EXPECT_EQ(body["error_code"], c.code);
+        EXPECT_EQ(body["message"], c.message);
+        EXPECT_EQ(body.contains("data") ? std::optional(body["data"]) : std::nullopt, c.data);
+    }
+    EXPECT_EQ(testing::read_file(project_folder(m_id) / "notes.md"), "x");
+    EXPECT_TRUE(m_host->changes().empty());
+}
+
 // A table of empty cells costs some 150 bytes of sidecar for each byte written;
 // past one cell per three bytes (beyond 16,384 cells) the write is refused whole.
 TEST_F(FileRoutesTest, AWriteWhoseTablesPassTheCellBudgetIsRefusedAndWritesNothing) {

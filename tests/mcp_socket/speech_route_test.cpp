@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                  422, "Failed to deserialize the JSON body into the target type: "}),
     [](const ::testing::TestParamInfo<BodyCase>& param) { return std::to_string(param.index); });
 
-// A body past the route's limit is never read; the refusal names its code and
-// the limit as the other routes' do, so the agent knows to send less.
+// A body past the route's limit is never read; the refusal names its code as
+// the other routes' do, and the limit in characters the agent can keep to.
 TEST_F(SpeechRouteTest, ABodyOverTheLimitIsTooLargeWithTheLimit) {
     sign_out();
     const auto reply = speak(Json{{"text", std::string(10'000'000, 'a')}, {"voice", "am_adam"}});
@@ -107,7 +107,7 @@ TEST_F(SpeechRouteTest, ABodyOverTheLimitIsTooLargeWithTheLimit) {
     EXPECT_EQ(reply.header("content-type").value_or(""), "application/json");
     const Json body = Json::parse(reply.body);
     EXPECT_EQ(body["error_code"], "request_too_large");
-    EXPECT_EQ(body["data"].dump(), R"({"limit_bytes":2097152})");
+    EXPECT_EQ(body["data"].dump(), R"({"limit_characters":25000})");
     EXPECT_EQ(body["message"],
               "That request is too large for Tolvane Studio to accept. text_to_speech takes at "
               "most 25000 characters at a time. Split the text into shorter pieces and "

@@ -132,10 +132,9 @@ void TextReader::literal(int first) {
     ident(first == 'n' ? "ull" : first == 't' ? "rue" : "alse");
 }
 
-Number TextReader::number(bool single_precision) {
-    const std::size_t start = m_index;
-    const bool negative = m_text[m_index] == '-';
-    if (negative) ++m_index;
+TextReader::NumberSpan TextReader::number_span() {
+    NumberSpan span{.start = m_index, .negative = m_text[m_index] == '-'};
+    if (span.negative) ++m_index;
     auto peek = [&] {
         return m_index < m_text.size() ? static_cast<unsigned char>(m_text[m_index]) : -1;
     };
@@ -148,23 +147,26 @@ Number TextReader::number(bool single_precision) {
     } else {
         error("invalid number");
     }
-    const std::size_t integer_end = m_index;
-    bool fractional = false;
-    bool negative_exponent = false;
+    span.integer_end = m_index;
     if (peek() == '.') {
         ++m_index;
         if (!is_ascii_digit(peek())) peek_error(peek() < 0 ? EOF_VALUE : "invalid number");
         while (is_ascii_digit(peek())) ++m_index;
-        fractional = true;
+        span.fractional = true;
     }
     if (peek() == 'e' || peek() == 'E') {
         ++m_index;
-        if (peek() == '+' || peek() == '-') negative_exponent = m_text[m_index++] == '-';
+        if (peek() == '+' || peek() == '-') span.negative_exponent = m_text[m_index++] == '-';
         if (m_index >= m_text.size()) error(EOF_VALUE);
         if (!is_ascii_digit(m_text[m_index++])) error("invalid number");
         while (is_ascii_digit(peek())) ++m_index;
-        fractional = true;
+        span.fractional = true;
     }
+    return span;
+}
+
+Number TextReader::number(bool single_precision) {
+    const auto [start, integer_end, negative, fractional, negative_exponent] = number_span();
     Number n;
     const char* begin = m_text.data() + start;
     const char* end = m_text.data() + m_index;
@@ -626,7 +628,9 @@ void TextReader::skip() {
                 continue;
             default:
                 if (c != '-' && !is_ascii_digit(c)) peek_error("expected value");
-                number(false);
+                // Its syntax only: a value passed over is never converted, so
+                // one out of range is no fault of what is read around it.
+                number_span();
         }
         // After a value: close finished containers, or move on to the next element.
         while (!open.empty()) {

@@ -55,6 +55,15 @@ private:
     void ident(std::string_view rest);
     // The null, true or false whose first character `first` is next.
     void literal(int first);
+    // Where the number that is next lies, its syntax checked and consumed.
+    struct NumberSpan {
+        std::size_t start = 0;
+        std::size_t integer_end = 0;
+        bool negative = false;
+        bool fractional = false;
+        bool negative_exponent = false;
+    };
+    NumberSpan number_span();
     Number number(bool single_precision);
     // A number that fits `kind`.
     Number integer(IntKind kind);

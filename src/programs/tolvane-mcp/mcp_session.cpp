@@ -9,7 +9,6 @@
 #include "infra/exception_text.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/log.hpp"
-#include "infra/utf8.hpp"
 #include "programs/tolvane-mcp/protocol_version.hpp"
 #include "programs/tolvane-mcp/request_dispatch.hpp"
 #include "programs/tolvane-mcp/rpc_message.hpp"
@@ -37,16 +36,6 @@ struct InitializeParams {
 };
 // NOLINTEND(readability-identifier-naming)
 BOOST_DESCRIBE_STRUCT(InitializeParams, (), (protocolVersion, capabilities, clientInfo))
-
-// The JSON-RPC error that answers a line that is no message. The reason comes
-// from the JSON reader and may quote what it read.
-McpError refusal_of(const RpcMessage& message) {
-    const bool unparsable = message.kind == RpcMessage::Kind::Unparsable;
-    return {unparsable ? PARSE_ERROR : INVALID_REQUEST,
-            std::string(unparsable ? "Parse error: " : "Invalid Request: ") +
-                utf8::to_lossy(message.reason),
-            nullptr};
-}
 
 // A tool call handed to its thread.
 struct PendingToolCall {
@@ -119,6 +108,12 @@ std::expected<std::optional<ClientInfo>, std::string> McpSession::handshake() {
         if (!line) return std::unexpected("connection closed: initialize request");
         RpcMessage message = read_rpc_message(*line);
         if (message.kind == RpcMessage::Kind::Skipped) continue;
+        if (is_refused(message)) {
+            // The host learns what was wrong with its line before the session ends.
+            m_shared->write(rpc_error_line(message.id, refusal_of(message).to_json()));
+            return std::unexpected("expected initialize request, got a line that is no message: " +
+                                   message.reason);
+        }
         if (message.kind == RpcMessage::Kind::Request && message.method == "ping") {
             if (!m_shared->write(rpc_result_line(message.id, "{}"))) {
                 return std::unexpected("could not write the answer to ping");
@@ -150,8 +145,7 @@ DrainOutcome McpSession::serve() {
         std::optional<std::string> line = m_source();
         if (!line) break;
         RpcMessage message = read_rpc_message(*line);
-        if (message.kind == RpcMessage::Kind::Unparsable ||
-            message.kind == RpcMessage::Kind::Invalid) {
+        if (is_refused(message)) {
             // One bad line costs only its own answer; the host's next line is read.
             log::error(LOG_TARGET, "Error reading from stream: {}", message.reason);
             m_shared->write(rpc_error_line(message.id, refusal_of(message).to_json()));

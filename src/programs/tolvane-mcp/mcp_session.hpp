@@ -43,14 +43,16 @@ public:
 
     // Answers pings until the initialize request, records the client's
     // params and answers with the negotiated version. The host's name and
-    // version when it declared them. Fails, with nothing answered for the
-    // offending message, on any other first message, the end of input, or an
-    // answer that cannot be written.
+    // version when it declared them. Fails on any other first message, the
+    // end of input, or an answer that cannot be written; a line that is no
+    // message, or a request whose params cannot be read, is answered with its
+    // JSON-RPC error first, any other message is not answered.
     std::expected<std::optional<ClientInfo>, std::string> handshake();
 
     // Serves until input ends or an answer cannot be written, then drains. A
-    // line that is no JSON is answered -32700 and one that is no JSON-RPC
-    // message -32600, and reading goes on. TimedOut when some answer was still
+    // line that is no JSON is answered -32700, one that is no JSON-RPC
+    // message -32600 and a request whose params cannot be read -32602, and
+    // reading goes on. TimedOut when some answer was still
     // outstanding at the drain limit; it is never written.
     DrainOutcome serve();
 

@@ -1,10 +1,13 @@
 #include "programs/tolvane-mcp/rpc_message.hpp"
 
 #include <array>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "infra/json/codec.hpp"
 #include "infra/json/lone_surrogates.hpp"
+#include "infra/utf8.hpp"
 
 namespace tolvane::mcp {
 
@@ -66,6 +69,39 @@ bool is_usable_id(const nlohmann::json& id) {
     return id.is_string() || id.is_number_integer();
 }
 
+// The members that say what a line is, read past everything else unread.
+struct Envelope {
+    std::optional<nlohmann::json> jsonrpc;
+    std::optional<nlohmann::json> id;
+    std::optional<nlohmann::json> method;
+};
+BOOST_DESCRIBE_STRUCT(Envelope, (), (jsonrpc, id, method))
+constexpr auto json_record(std::type_identity<Envelope>) {
+    return json::record({}, json::field("jsonrpc", json::Flag::Optional),
+                        json::field("id", json::Flag::Optional),
+                        json::field("method", json::Flag::Optional));
+}
+
+// A line the reader refused although its syntax holds: a request whose id,
+// version and method read is answered on its id for its params; one with an
+// id but no request's shape is invalid on that id; anything else stays
+// unparsable.
+RpcMessage refused_line(std::string_view line, std::string reason) {
+    auto envelope = json::from_text<Envelope>(line);
+    if (!envelope || !envelope->id || !is_usable_id(*envelope->id)) {
+        return unparsable(std::move(reason));
+    }
+    const bool request = envelope->jsonrpc == nlohmann::json("2.0") && envelope->method &&
+                         envelope->method->is_string();
+    if (!request) return invalid(std::move(reason), *envelope->id);
+    RpcMessage out;
+    out.kind = RpcMessage::Kind::BadParams;
+    out.id = *envelope->id;
+    out.method = envelope->method->get<std::string>();
+    out.reason = std::move(reason);
+    return out;
+}
+
 }  // namespace
 
 RpcMessage read_rpc_message(std::string_view line) {
@@ -73,7 +109,7 @@ RpcMessage read_rpc_message(std::string_view line) {
     // Hosts write JavaScript strings, which may hold half of a surrogate pair;
     // refusing the line would end the session, so the half reads as U+FFFD.
     auto parsed = json::parse_replacing_lone_surrogates(line);
-    if (!parsed) return unparsable(parsed.error().display());
+    if (!parsed) return refused_line(line, parsed.error().display());
     const nlohmann::json& value = *parsed;
     if (!value.is_object()) return invalid("a JSON-RPC message must be an object");
 
@@ -86,7 +122,9 @@ RpcMessage read_rpc_message(std::string_view line) {
     nlohmann::json usable_id = has_id ? *id : nlohmann::json();
 
     if (!versioned) {
-        if (id == value.end() && !(has_method && is_protocol_method(method->get<std::string>()))) {
+        // A host's own notification, of a method no MCP peer serves, is let
+        // pass; a line that names no method at all is no message and is refused.
+        if (id == value.end() && has_method && !is_protocol_method(method->get<std::string>())) {
             RpcMessage skipped;
             skipped.kind = RpcMessage::Kind::Skipped;
             return skipped;
@@ -115,6 +153,24 @@ RpcMessage read_rpc_message(std::string_view line) {
         return out;
     }
     return invalid("neither a request, a notification nor a response", std::move(usable_id));
+}
+
+bool is_refused(const RpcMessage& message) {
+    return message.kind == RpcMessage::Kind::Unparsable ||
+           message.kind == RpcMessage::Kind::Invalid || message.kind == RpcMessage::Kind::BadParams;
+}
+
+McpError refusal_of(const RpcMessage& message) {
+    // The reason comes from the JSON reader and may quote what it read.
+    std::string reason = utf8::to_lossy(message.reason);
+    switch (message.kind) {
+        case RpcMessage::Kind::Unparsable:
+            return {PARSE_ERROR, "Parse error: " + reason, nullptr};
+        case RpcMessage::Kind::BadParams:
+            return {INVALID_PARAMS, "Invalid params: " + reason, nullptr};
+        default:
+            return {INVALID_REQUEST, "Invalid Request: " + reason, nullptr};
+    }
 }
 
 std::string rpc_result_line(const nlohmann::json& id, std::string_view result) {

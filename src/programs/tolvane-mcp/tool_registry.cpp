@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "infra/json/codec.hpp"
+#include "mcp_wire/answer_limits.hpp"
 
 namespace tolvane::mcp {
 
@@ -33,16 +34,66 @@ nlohmann::json empty_input_schema() {
     return {{"type", "object"}, {"properties", nlohmann::json::object()}};
 }
 
-std::string tool_call_result(std::string_view structured) {
-    // Written as text: a file's content can make the result tens of megabytes,
-    // and the structured content goes in twice, escaped once as the text.
-    std::string result = R"({"content":[{"text":)";
-    result.reserve(2 * structured.size() + 96);
-    json::append_string_literal(result, structured);
-    result += R"(,"type":"text"}],"isError":false,"structuredContent":)";
+namespace {
+
+// What the line around a call result takes: the id, the version and the keys.
+constexpr std::size_t LINE_ALLOWANCE = 1024;
+constexpr std::size_t RESULT_LIMIT = wire::ANSWER_LINE_LIMIT_BYTES - LINE_ALLOWANCE;
+constexpr std::string_view BEFORE_TEXT = R"({"content":[{"text":)";
+constexpr std::string_view BEFORE_STRUCTURED =
+    R"(,"type":"text"}],"isError":false,"structuredContent":)";
+
+std::size_t call_result_bytes(std::string_view text_literal, std::string_view structured) {
+    return BEFORE_TEXT.size() + text_literal.size() + BEFORE_STRUCTURED.size() + structured.size() +
+           1;
+}
+
+std::string call_result(std::string_view text_literal, std::string_view structured) {
+    std::string result;
+    result.reserve(call_result_bytes(text_literal, structured));
+    result += BEFORE_TEXT;
+    result += text_literal;
+    result += BEFORE_STRUCTURED;
     result += structured;
     result += '}';
     return result;
+}
+
+std::string over_the_limit(std::size_t answer_bytes) {
+    return std::to_string(answer_bytes) + " bytes, more than the " + std::to_string(RESULT_LIMIT) +
+           " bytes one answer may hold for an MCP client to read it";
+}
+
+McpError answer_too_large(std::size_t answer_bytes) {
+    return {INTERNAL_ERROR,
+            "Tolvane Studio carried out the call, but its answer would be " +
+                over_the_limit(answer_bytes) +
+                ", so it is left out. Ask for less at a time (one shot_id or asset_id, a file "
+                "without include_paragraphs), or split the file into smaller files.",
+            {{"error_code", "answer_too_large"},
+             {"answer_bytes", answer_bytes},
+             {"limit_bytes", RESULT_LIMIT}}};
+}
+
+}  // namespace
+
+std::expected<std::string, McpError> tool_call_result(std::string_view structured) {
+    // Written as text: a file's content can make the result megabytes long.
+    std::string text_literal;
+    json::append_string_literal(text_literal, structured);
+    const std::size_t full_bytes = call_result_bytes(text_literal, structured);
+    if (full_bytes <= RESULT_LIMIT) return call_result(text_literal, structured);
+
+    // The client reads structuredContent; the text only repeats it, so a
+    // result too long to hold twice is sent once, with a note in its place.
+    text_literal.clear();
+    json::append_string_literal(text_literal,
+                                "The result is in structuredContent alone: with its copy as text "
+                                "the answer would be " +
+                                    over_the_limit(full_bytes) + ".");
+    const std::size_t lean_bytes = call_result_bytes(text_literal, structured);
+    if (lean_bytes <= RESULT_LIMIT) return call_result(text_literal, structured);
+    return std::unexpected(answer_too_large(lean_bytes));
 }
 
 }  // namespace tolvane::mcp

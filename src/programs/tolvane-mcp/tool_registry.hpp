@@ -56,8 +56,11 @@ nlohmann::json empty_input_schema();
 
 // The call result of a successful tool, compact with keys in byte order: the
 // structured content (compact, keys in byte order) as structuredContent and
-// as the one text item.
-std::string tool_call_result(std::string_view structured);
+// as the one text item. When the answer would pass what an MCP client reads in
+// one message, the text item says so instead of repeating the content; when
+// even the content alone is too long, -32603 answer_too_large with
+// {"answer_bytes", "limit_bytes"}.
+std::expected<std::string, McpError> tool_call_result(std::string_view structured);
 
 namespace detail {
 

@@ -49,9 +49,27 @@ UdsError head_too_large() {
                          {{"limit_bytes", wire::HEAD_LIMIT_BYTES}});
 }
 
-UdsError before_head(const boost::system::error_code& error) {
-    if (error == beast::error::timeout) return UdsError::other("uds request timed out");
-    return UdsError::other("uds send: " + error.message());
+// Whether the application's socket took the connection before the time ran out.
+enum class Accepted { No, Yes };
+
+std::string limit_words(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " seconds";
+    return std::to_string(limit.count()) + " milliseconds";
+}
+
+// A call that ran out of time may still land once it was accepted; the agent
+// is told which, so that it knows whether to look before it tries again.
+UdsError before_head(const boost::system::error_code& error, Accepted accepted,
+                     std::chrono::milliseconds limit) {
+    if (error != beast::error::timeout) return UdsError::other("uds send: " + error.message());
+    if (accepted == Accepted::No) {
+        return UdsError::other("Tolvane Studio did not answer within " + limit_words(limit) +
+                               ": its socket did not accept the call, so nothing was done. It "
+                               "may be busy; try again in a moment.");
+    }
+    return UdsError::other("Tolvane Studio did not answer within " + limit_words(limit) +
+                           ". Its socket accepted the call, so it may still take effect: check "
+                           "what it would change before trying again.");
 }
 
 }  // namespace
@@ -70,7 +88,9 @@ public:
             if (!closed_unread) return outcome;
         }
         auto socket = BridgeSocket::connect(socket_path, BridgeSocket::Clock::now() + head_limit);
-        if (!socket) return std::unexpected(before_head(socket.error()));
+        if (!socket) {
+            return std::unexpected(before_head(socket.error(), Accepted::No, head_limit));
+        }
         return attempt(std::move(*socket), request, head_limit, nullptr);
     }
 
@@ -97,7 +117,7 @@ private:
                                  error == boost::asio::error::connection_reset ||
                                  error == boost::asio::error::broken_pipe;
             if (closed_unread) *closed_unread = by_peer;
-            return std::unexpected(before_head(error));
+            return std::unexpected(before_head(error, Accepted::Yes, head_limit));
         };
 
         bhttp::request<bhttp::string_body> message(bhttp::string_to_verb(request.method),

@@ -75,9 +75,10 @@ public:
                                                          std::string_view target,
                                                          std::optional<std::string> body) const;
 
-    // The status and whole body, whatever the status; Other "uds request timed
-    // out" past the head limit, "uds send: {error}" for a transport failure
-    // before the head, "read body: {error}" after it. Any thread; calls may
+    // The status and whole body, whatever the status; past the head limit Other
+    // "Tolvane Studio did not answer within {limit}" and whether its socket
+    // accepted the call, "uds send: {error}" for a transport failure before
+    // the head, "read body: {error}" after it. Any thread; calls may
     // overlap, each on its own connection.
     std::expected<BridgeReply, UdsError> send(const BridgeRequest& request,
                                               HeadLimit limit = HeadLimit::Standard);
