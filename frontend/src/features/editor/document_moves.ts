@@ -1,7 +1,8 @@
 // Open documents follow a rename of their file or of a folder above it. While the file is
 // renamed their writes wait (a write already on its way lands first, under the old name,
 // and the rename takes it along); once the rename has gone through they go to the new
-// path, so nothing written after it makes the old file again.
+// path, so nothing written after it makes the old file again. A delete waits in the same way
+// for the writes on their way, which the window runs apart from the delete.
 import type { Result } from "../../bindings/commands";
 
 /** The saving of one open document, as a rename reaches it. */
@@ -14,6 +15,8 @@ export interface MovableDocument {
    * `newPath` when it is true. Resolves once the writes already started have ended.
    */
   holdWrites(renamed: Promise<boolean>, newPath: string): Promise<void>;
+  /** Resolves once the writes queued so far have ended. */
+  whenWritten(): Promise<void>;
 }
 
 const documents = new Set<MovableDocument>();
@@ -46,4 +49,13 @@ export async function renameWithOpenDocuments<T>(projectId: string, from: string
   } finally {
     settle(result?.status === "ok");
   }
+}
+
+/** Deletes `path` with `remove` once the writes already on their way of the open documents at or under it have ended, so none of them lands after the delete and makes the file again. */
+export async function deleteWithOpenDocuments<T>(projectId: string, path: string, remove: () => Promise<Result<T>>): Promise<Result<T>> {
+  const writing = [...documents].flatMap((document) =>
+    document.projectId === projectId && movedPath(document.filePath, path, path) !== null ? [document.whenWritten()] : [],
+  );
+  await Promise.allSettled(writing);
+  return remove();
 }

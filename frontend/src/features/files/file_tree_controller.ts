@@ -8,7 +8,7 @@ import { AppEvents } from "../../ipc/app_events";
 import { listen } from "../../ipc/native_channel";
 import { settled } from "../../ipc/settled";
 import { SnapshotStore } from "../../ipc/snapshot_store";
-import { renameWithOpenDocuments } from "../editor/document_moves";
+import { deleteWithOpenDocuments, renameWithOpenDocuments } from "../editor/document_moves";
 import { failureMessage } from "../shell/error_sentences";
 import { openFileStore } from "./open_file";
 import { buildTreeIndex, childPath, parentPathOf, type ItemType, type TreeIndex, type TreeItem } from "./tree_items";
@@ -200,9 +200,9 @@ export class FileTreeController extends SnapshotStore<FileTreeSnapshot> {
     return result;
   }
 
-  /** Deletes a node, reloads keeping the expansion and clears the selection. */
+  /** Deletes a node once the writes on their way under it have ended, reloads keeping the expansion and clears the selection. */
   async remove(path: string): Promise<Result<null>> {
-    const result = await settled(deleteTreeNode(this.projectId, path));
+    const result = await deleteWithOpenDocuments(this.projectId, path, () => settled(deleteTreeNode(this.projectId, path)));
     if (result.status === "ok") {
       await this.load(true);
       this.select(null);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { updateTreeNode } from "../../../src/bindings/commands";
-import { movedPath, renameWithOpenDocuments } from "../../../src/features/editor/document_moves";
+import { deleteTreeNode, updateTreeNode } from "../../../src/bindings/commands";
+import { deleteWithOpenDocuments, movedPath, renameWithOpenDocuments } from "../../../src/features/editor/document_moves";
 import { DocumentSaveController } from "../../../src/features/editor/save_controller";
 import { flushPendingSaves } from "../../../src/features/shell/pending_saves";
 import { settled } from "../../../src/ipc/settled";
@@ -36,6 +36,11 @@ function setup() {
     }
     return { id: "n", project_id: args.projectId, parent_id: null, node_type: "file", name: args.newName, sort_order: 0, created_at: "", updated_at: "" };
   });
+  ipc.answer("delete_tree_node", (args) => {
+    const gone = `${String(args.projectId)}:${String(args.nodePath)}`;
+    for (const key of [...disk.keys()]) if (key === gone || key.startsWith(`${gone}/`)) disk.delete(key);
+    return null;
+  });
   const controllers: DocumentSaveController[] = [];
   const open = (projectId: string, filePath: string) => {
     const doc = { text: "" };
@@ -68,7 +73,8 @@ function setup() {
       release();
     };
   };
-  return { ipc, clock, disk, faults, registered, controllers, open, rename, hold };
+  const remove = (projectId: string, path: string) => deleteWithOpenDocuments(projectId, path, () => settled(deleteTreeNode(projectId, path)));
+  return { ipc, clock, disk, faults, registered, controllers, open, rename, remove, hold };
 }
 
 let current: ReturnType<typeof setup> | null = null;
@@ -167,5 +173,37 @@ describe("an open document renamed in the tree", () => {
     await s.clock.advance(10000);
     expect(Object.fromEntries(s.disk)).toEqual({ "p1:Plan.md": "left by a closed view" });
     expect(s.registered.size).toBe(0);
+  });
+});
+
+describe("an open document deleted in the tree", () => {
+  it.each([
+    ["the document itself", "Drafts/Outline.md"],
+    ["a folder above it", "Drafts"],
+  ])("deletes %s only once the save on its way has landed, so the file does not come back", async (_what, deleted) => {
+    const s = (current = setup());
+    const outline = s.open("p1", "Drafts/Outline.md");
+    outline.edit("on its way");
+    const release = s.hold();
+    await s.clock.advance(2000);
+    const removed = s.remove("p1", deleted);
+    await settle();
+    expect(s.ipc.callsOf("delete_tree_node")).toBe(0);
+    release();
+    expect((await removed).status).toBe("ok");
+    expect(s.ipc.calls.map((call) => call.name)).toEqual(["save_file_with_dual_format", "delete_tree_node"]);
+    expect(Object.fromEntries(s.disk)).toEqual({});
+  });
+
+  it("waits for no document of another folder or project", async () => {
+    const s = (current = setup());
+    const other = s.open("p1", "Draftsman.md");
+    const elsewhere = s.open("p2", "Drafts/Outline.md");
+    other.edit("held");
+    elsewhere.edit("held too");
+    const release = s.hold();
+    await s.clock.advance(2000);
+    expect((await s.remove("p1", "Drafts")).status).toBe("ok");
+    release();
   });
 });
