@@ -189,6 +189,8 @@ KindedResult<std::vector<Project>> list_projects() {
 Result<Project> get_project(std::string_view project_id) {
     Project project = TRY(read_project_metadata(project_id));
     if (lacks_database(project_id)) {
+        // Under the lock a delete takes, so that no database is made in a folder moved aside.
+        const auto held = lock_project_json(project_id);
         log::write(log::Level::Info, LOG_TARGET,
                    "get_project: making the database a create left unmade",
                    {{"project_id", project.id}});
