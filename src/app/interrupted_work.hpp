@@ -2,12 +2,13 @@
 // The start-up sweep of what an ended process left unfinished, run before any
 // command can start new work: the export leftovers in the temporary folder
 // (export/export_leftovers.hpp), the folders of project deletes that did not
-// finish (project/projects.hpp) and of creates that did not write their record
-// (project/interrupted_creates.hpp), the downloads' temporary files
-// (model_download/download_leftovers.hpp), and in every project with a
-// database the renders left "generating" (storyboard/interrupted_renders.hpp),
-// the narrations left "rendering" (audio/interrupted_narrations.hpp) and the
-// narration files no row names (audio/narration_leftovers.hpp). The ComfyUI
+// finish (project/projects.hpp) and of creates that stopped before a user
+// wrote anything there (project/interrupted_creates.hpp), the downloads'
+// temporary and staged files (model_download/download_leftovers.hpp), and in
+// every project with a database the renders left "generating"
+// (storyboard/interrupted_renders.hpp), the narrations left "rendering"
+// (audio/interrupted_narrations.hpp) and the narration files no row names
+// (audio/narration_leftovers.hpp). The ComfyUI
 // prompts of the swept renders are cancelled on a thread of their own, so
 // that an instance that does not answer never holds the start-up up.
 //

@@ -129,8 +129,12 @@ void remove_stale_temporaries_of(int dir_fd, std::string_view final_name, const 
     }
 }
 
+bool is_untouched_long_enough(const struct stat& info, Clock::WallTime now) {
+    return now - modification_time(info) >= STALE_TEMPORARY_AGE;
+}
+
 bool is_abandoned(const struct stat& info, Clock::WallTime now) {
-    return S_ISREG(info.st_mode) && now - modification_time(info) >= STALE_TEMPORARY_AGE;
+    return S_ISREG(info.st_mode) && is_untouched_long_enough(info, now);
 }
 
 }  // namespace
@@ -153,6 +157,12 @@ bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clo
 bool is_abandoned_file(const std::filesystem::path& path, Clock::WallTime now) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && is_abandoned(info, now);
+}
+
+bool is_abandoned_folder(const std::filesystem::path& path, Clock::WallTime now) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           is_untouched_long_enough(info, now);
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,

@@ -144,6 +144,9 @@ bool is_stale_temporary(std::string_view file_name, const struct stat& info, Clo
 // test by which the start-up sweeps know other work's leftovers. False when
 // it cannot be examined.
 bool is_abandoned_file(const std::filesystem::path& path, Clock::WallTime now);
+// The same for a folder (not a link), whose time moves whenever an entry is
+// added or removed.
+bool is_abandoned_folder(const std::filesystem::path& path, Clock::WallTime now);
 
 // Renames `from` to `to` (files or folders) and never replaces anything already
 // at `to`: that case is IoError AlreadyExists and both stay as they were.

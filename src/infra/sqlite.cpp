@@ -9,7 +9,10 @@ namespace tolvane::sqlite {
 namespace {
 
 SqliteError error_of(sqlite3* db, int rc) {
-    return {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    if (!db) return {.code = rc, .message = sqlite3_errstr(rc)};
+    return {.code = sqlite3_extended_errcode(db),
+            .message = sqlite3_errmsg(db),
+            .system_errno = sqlite3_system_errno(db)};
 }
 
 // Where a connection keeps the index of a WAL database: in the "-shm" file

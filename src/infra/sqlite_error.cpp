@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace tolvane {
 
 DatabaseCause SqliteError::cause() const {
@@ -11,6 +13,9 @@ DatabaseCause SqliteError::cause() const {
             return DatabaseCause::Busy;
         case SQLITE_FULL:
             return DatabaseCause::Full;
+        case SQLITE_IOERR:
+            return system_errno == ENOSPC || system_errno == EDQUOT ? DatabaseCause::Full
+                                                                    : DatabaseCause::Other;
         default:
             return DatabaseCause::Other;
     }

@@ -8,6 +8,13 @@ namespace tolvane::model_download {
 
 namespace fs = std::filesystem;
 
+// The downloads stream under their name plus ".tmp" (destination.hpp); the
+// figure-count detector's download stages each file under its name plus ".part".
+bool is_staged_download(const fs::path& path) {
+    const fs::path extension = path.extension();
+    return extension == ".tmp" || extension == ".part";
+}
+
 std::size_t sweep_download_leftovers(const fs::path& ckpt, Clock::WallTime now) {
     std::size_t removed = 0;
     std::error_code error;
@@ -15,7 +22,7 @@ std::size_t sweep_download_leftovers(const fs::path& ckpt, Clock::WallTime now) 
                                              error);
     for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
         const fs::path& path = entries->path();
-        if (path.extension() != ".tmp" || !is_abandoned_file(path, now)) continue;
+        if (!is_staged_download(path) || !is_abandoned_file(path, now)) continue;
         std::error_code remove_error;
         if (fs::remove(path, remove_error)) ++removed;
     }

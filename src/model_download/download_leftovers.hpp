@@ -1,7 +1,8 @@
 #pragma once
 // The start-up sweep of the temporary files that downloads an ended process
 // was streaming left in the `ckpt` folder (destination.hpp): every regular
-// file of its tree whose name ends in ".tmp" and that counts as abandoned at
+// file of its tree whose name ends in ".tmp", or in ".part" (the figure-count
+// detector's staged files), and that counts as abandoned at
 // `now` (is_abandoned_file). A live download writes its temporary far more
 // often than that, since a transfer that stalls is given up within its stall
 // limit. A real model's temporary is gigabytes, and otherwise it would stay

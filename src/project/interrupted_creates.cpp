@@ -15,31 +15,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A real folder (not a link) whose entries all pass `keep`, and that has one at least.
-template <class Keep>
-bool holds_only(const fs::path& folder, Keep keep) {
+// A real folder (not a link) whose entries all pass `left_alone`; one with
+// none must itself have gone unwritten long enough.
+template <class LeftAlone>
+bool holds_only(const fs::path& folder, Clock::WallTime now, LeftAlone left_alone) {
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(folder, error))) return false;
     fs::directory_iterator entries(folder, error);
     if (error) return false;
     bool any = false;
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
-        if (error || !keep(entries->path())) return false;
+        if (error || !left_alone(entries->path())) return false;
         any = true;
     }
-    return any && !error;
+    if (error) return false;
+    return any || is_abandoned_folder(folder, now);
 }
 
 bool is_interrupted_create(const std::string& project_id, Clock::WallTime now) {
     const fs::path studio = paths::project_studio_dir(project_id);
-    const std::string record = paths::project_json_path(project_id).filename().string();
-    return holds_only(paths::project_dir(project_id),
-                      [&](const fs::path& entry) { return entry == studio; }) &&
-           holds_only(studio, [&](const fs::path& entry) {
-               struct stat info {};
-               return ::lstat(entry.c_str(), &info) == 0 &&
-                      is_stale_temporary(entry.filename().string(), info, now, record);
-           });
+    const fs::path record = paths::project_json_path(project_id);
+    const std::string record_name = record.filename().string();
+    const auto is_record_or_its_temporary = [&](const fs::path& entry) {
+        if (entry == record) return is_abandoned_file(entry, now);
+        struct stat info {};
+        return ::lstat(entry.c_str(), &info) == 0 &&
+               is_stale_temporary(entry.filename().string(), info, now, record_name);
+    };
+    return holds_only(paths::project_dir(project_id), now, [&](const fs::path& entry) {
+        return entry == studio && holds_only(studio, now, is_record_or_its_temporary);
+    });
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #pragma once
-// The start-up sweep of the project folders that creates a crash interrupted
-// left before the record was in place: a folder of the projects folder that
-// holds nothing but .studio, which holds nothing but temporaries of
-// project.json that count as stale at `now` (is_stale_temporary). No listing
-// shows such a folder, and nothing else would ever remove it. A folder with
-// anything else in it, a link, or one that cannot be read is left alone.
+// The start-up sweep of the project folders that creates an ended process
+// left short of a whole project, holding nothing a user wrote: an empty
+// folder, one holding only an empty .studio, or one whose .studio holds only
+// the record (project.json, whole, with no database beside it) and the
+// record's temporaries. Each counts once it has gone unwritten for
+// STALE_TEMPORARY_AGE at `now` (is_abandoned_file, is_stale_temporary; an
+// empty folder by its own time). No listing shows such a folder as a finished
+// project, and nothing else would ever remove it. A folder with anything else
+// in it (a document, an image, a folder of the user's, the database or any of
+// its files), a link, or one that cannot be read is left alone.
 //
 // Never fails: a folder that cannot be removed is logged and left for the
 // next start. Threads: any; blocking file calls, run before any command can

@@ -54,6 +54,14 @@ KeyedLocks::Held lock_project_json(std::string_view project_id) {
     return locks.lock(std::string(project_id));
 }
 
+// Only a database file known to be missing is made: one that cannot be
+// examined may be there.
+bool lacks_database(std::string_view project_id) {
+    std::error_code error;
+    return fs::symlink_status(paths::project_db_path(project_id), error).type() ==
+           fs::file_type::not_found;
+}
+
 constexpr std::string_view REMOVAL_ASIDE_PREFIX = ".removing-";
 
 // Beside the projects folder, on its file system, where no listing of projects looks.
@@ -178,8 +186,24 @@ KindedResult<std::vector<Project>> list_projects() {
     return projects;
 }
 
-Result<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
+Result<Project> get_project(std::string_view project_id) {
     Project project = TRY(read_project_metadata(project_id));
+    if (lacks_database(project_id)) {
+        // Under the lock a delete takes, so that no database is made in a folder moved aside.
+        const auto held = lock_project_json(project_id);
+        log::write(log::Level::Info, LOG_TARGET,
+                   "get_project: making the database a create left unmade",
+                   {{"project_id", project.id}});
+        if (auto made = init_project_db(project_id); !made) {
+            log_error("get_project: init database failed", made.error());
+            return std::unexpected(made.error());
+        }
+    }
+    return project;
+}
+
+Result<ProjectWithTree> get_project_with_tree(std::string_view project_id) {
+    Project project = TRY(get_project(project_id));
     // This is the project's opening: the leftovers of saves a crash interrupted go now.
     sweep_stale_temporaries(project_id, system_clock());
     std::vector<TreeNode> tree = TRY(files::build_file_tree(project_id));

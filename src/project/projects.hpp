@@ -58,6 +58,16 @@ Result<void> save_project_metadata(const Project& project);
 Result<Project> change_project_metadata(std::string_view project_id,
                                         const std::function<void(Project&)>& change);
 
+// The command get_project, by which the page opens a project (and
+// get_project_with_tree, the bridge's opening): the record, once the project
+// has its database. A create that stopped after the record left it none; it
+// is made now (init_project_db; the default templates come with the first
+// listing of them), so that the stores work on the project rather than each
+// answering that its database is not there. A database file that is there,
+// or that cannot be examined, is left as it is. The errors of
+// read_project_metadata, then of init_project_db.
+Result<Project> get_project(std::string_view project_id);
+
 // The commands. A failure that an AppError caused answers its display text
 // with its kind and database cause (display_rejection); the others answer a
 // text of their own. Create and list first make the projects folder: a data
@@ -71,9 +81,10 @@ KindedResult<Project> create_project(std::string_view name, std::string_view use
                                      const Clock& clock = system_clock());
 // Every readable project, most recently updated first (stable on equal times).
 KindedResult<std::vector<Project>> list_projects();
-// The interface opens a project with it, so it first sweeps the temporaries
-// that interrupted saves left in the project (project/stale_temporaries.hpp).
-// The errors of read_project_metadata, then of build_file_tree.
+// The bridge opens a project with it, so it opens it as get_project does, and
+// it sweeps the temporaries that interrupted saves left in the project
+// (project/stale_temporaries.hpp). The errors of get_project, then of
+// build_file_tree.
 Result<ProjectWithTree> get_project_with_tree(std::string_view project_id);
 // Renames (when a name is given) and sets updated_at to now. The errors of
 // read_project_metadata, then of save_project_metadata.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <string>
@@ -31,6 +32,23 @@ void SmallDisk::fill() const {
     if (fd < 0) return;
     const std::vector<char> block(4096, 'x');
     while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+void SmallDisk::fill_leaving(std::size_t bytes) const {
+    struct statvfs room {};
+    if (::statvfs(path().c_str(), &room) != 0) return;
+    const std::size_t free_bytes = static_cast<std::size_t>(room.f_bavail) * room.f_frsize;
+    if (free_bytes <= bytes) return;
+    const int fd =
+        ::open((path() / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::vector<char> block(free_bytes - bytes, 'x');
+    for (std::size_t written = 0; written < block.size();) {
+        const ssize_t step = ::write(fd, block.data() + written, block.size() - written);
+        if (step <= 0) break;
+        written += static_cast<std::size_t>(step);
     }
     ::close(fd);
 }

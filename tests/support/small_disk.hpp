@@ -28,6 +28,8 @@ public:
     const std::filesystem::path& path() const { return m_folder.path(); }
     // Writes a file until no byte more fits.
     void fill() const;
+    // Writes a file that leaves only `bytes` free (in whole pages of the disk).
+    void fill_leaving(std::size_t bytes) const;
     // Makes empty files until no entry more fits; only for a disk mounted
     // with an inode limit.
     void fill_inodes() const;

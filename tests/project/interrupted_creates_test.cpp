@@ -1,0 +1,127 @@
+// The start-up sweep of the folders that creates an ended process left short
+// of a whole project: a folder holding nothing a user wrote goes once it has
+// been left alone for five minutes; one holding anything more stays, however old.
+
+#include "project/interrupted_creates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "infra/paths.hpp"
+#include "support/file_times.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::project {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::string_view ID = "6f1c1a52-4d0e-4a8e-9b7a-2f0c5d3e8a11";
+constexpr std::string_view RECORD_TEMPORARY = ".studio/.project.json.tmp-a1b2c3d4e5f6";
+
+// One entry of the project folder, by its path there: a folder when it ends
+// in "/", a link to `link_to` when that is given, else a file.
+struct Planted {
+    std::string path;
+    std::string link_to = {};
+};
+
+struct LeftFolder {
+    std::string name;
+    std::vector<Planted> entries;
+    bool goes;
+};
+
+class LeftFolders : public ::testing::Test {
+protected:
+    fs::path folder() const { return paths::project_dir(ID); }
+
+    // Plants the case's entries, then dates them all, the folder itself included.
+    void plant(const std::vector<Planted>& entries) const {
+        fs::create_directories(folder());
+        for (const Planted& entry : entries) {
+            const fs::path path = folder() / entry.path;
+            fs::create_directories(path.parent_path());
+            if (!entry.link_to.empty()) {
+                fs::create_symlink(m_data / entry.link_to, path);
+            } else if (entry.path.ends_with('/')) {
+                fs::create_directories(path);
+            } else {
+                testing::write_file(path, "x");
+            }
+        }
+    }
+    void date_everything(std::chrono::seconds age) const {
+        for (const auto& entry : fs::recursive_directory_iterator(folder()))
+            testing::set_modification_time(entry.path(), m_now - age);
+        testing::set_modification_time(folder(), m_now - age);
+    }
+
+    const testing::TempDir m_data;
+    const testing::ScopedEnv m_data_dir{"TOLVANE_DATA_DIR", m_data.path().string()};
+    const Clock::WallTime m_now = std::chrono::system_clock::now();
+};
+
+class InterruptedCreates : public LeftFolders, public ::testing::WithParamInterface<LeftFolder> {};
+
+TEST_P(InterruptedCreates, NothingAUserWroteGoesAfterFiveMinutes) {
+    const LeftFolder& left = GetParam();
+    testing::write_file(m_data / "elsewhere/project.json", "{}");
+    plant(left.entries);
+
+    date_everything(4min + 59s);
+    EXPECT_EQ(sweep_interrupted_creates(m_now), 0u);
+    EXPECT_TRUE(fs::exists(folder())) << "removed before five minutes";
+
+    date_everything(5min);
+    EXPECT_EQ(sweep_interrupted_creates(m_now), left.goes ? 1u : 0u);
+    EXPECT_EQ(fs::exists(folder()), !left.goes);
+    EXPECT_TRUE(fs::exists(m_data / "elsewhere/project.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterruptedCreates,
+    ::testing::Values(
+        LeftFolder{"EmptyFolder", {}, true}, LeftFolder{"EmptyStudio", {{".studio/"}}, true},
+        LeftFolder{"RecordTemporaryAlone", {{std::string(RECORD_TEMPORARY)}}, true},
+        LeftFolder{"RecordWithoutDatabase", {{".studio/project.json"}}, true},
+        LeftFolder{"RecordAndItsTemporary",
+                   {{".studio/project.json"}, {std::string(RECORD_TEMPORARY)}},
+                   true},
+        LeftFolder{"DatabasePresent", {{".studio/project.json"}, {".studio/project.db"}}, false},
+        LeftFolder{"DatabaseWithoutRecord", {{".studio/project.db"}}, false},
+        LeftFolder{
+            "WriteAheadLogPresent", {{".studio/project.json"}, {".studio/project.db-wal"}}, false},
+        LeftFolder{"DocumentPresent", {{".studio/project.json"}, {"chapter-1.md"}}, false},
+        LeftFolder{"ImagePresent", {{".studio/project.json"}, {"assets/images/cover.png"}}, false},
+        LeftFolder{"FolderOfTheUser", {{".studio/project.json"}, {"chapters/"}}, false},
+        LeftFolder{"SidecarPresent",
+                   {{".studio/project.json"}, {".studio/content/916c03b7d6f7081d.json"}},
+                   false},
+        LeftFolder{"OtherFileInStudio",
+                   {{".studio/project.json"}, {".studio/llm_chat_context.md"}},
+                   false},
+        LeftFolder{"RecordIsALink", {{".studio/project.json", "elsewhere/project.json"}}, false},
+        LeftFolder{"StudioIsALink", {{".studio", "elsewhere"}}, false}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+// The folder itself a link: what it points to is not the projects folder's to remove.
+TEST_F(LeftFolders, AFolderThatIsALinkStays) {
+    fs::create_directories(m_data / "empty");
+    fs::create_directories(paths::projects_dir());
+    fs::create_symlink(m_data / "empty", folder());
+    testing::set_modification_time(m_data / "empty", m_now - 1h);
+    testing::set_modification_time(folder(), m_now - 1h);
+    EXPECT_EQ(sweep_interrupted_creates(m_now), 0u);
+    EXPECT_TRUE(fs::is_symlink(folder()));
+    EXPECT_TRUE(fs::exists(m_data / "empty"));
+}
+
+}  // namespace
+}  // namespace tolvane::project
