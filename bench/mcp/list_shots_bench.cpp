@@ -275,7 +275,11 @@ void list_shots_beside_agent(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(peer_get_health)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(list_shots_project)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column is the whole process's, the bridge's threads included.
+BENCHMARK(peer_get_health)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(list_shots_project)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(list_shots_beside_agent)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
