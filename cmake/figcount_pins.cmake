@@ -1,9 +1,9 @@
 # Writes the header that fixes the figure-count detectors' sizes and digests, from the JSON
 # file PINS ({"detectors": [{"file": …, "bytes": …, "sha256": …}, …]} naming both detector
 # files). With PINS empty every size is 0 and every digest empty: the check is unavailable.
-# A digest that is not 64 lower-case hexadecimal characters, or a placeholder rather than an
-# export's (nothing but zeros, the empty file's, or that of a file of zeros of that size), stops
-# the build.
+# A size beyond LARGEST_DETECTOR_BYTES, a digest that is not 64 lower-case hexadecimal
+# characters, or a placeholder rather than an export's (nothing but zeros, the empty file's, or
+# that of a file of zeros of that size), stops the build.
 #
 #   cmake -DPINS=<file or empty> -DOUT=<header> -P figcount_pins.cmake
 # or include() it with TOLVANE_FIGCOUNT_DETECTOR_PINS and TOLVANE_FIGCOUNT_PINS_HEADER set.
@@ -19,6 +19,8 @@ endif()
 set(detector_files fasterrcnn_v2.onnx maskrcnn_v2.onnx)
 set(detector_names FASTERRCNN MASKRCNN)
 list(JOIN detector_files " and " both_files)
+# Each detector is some 175 MB; a pin past 1 GiB is a slip, and the zeros check would hash it.
+set(LARGEST_DETECTOR_BYTES 1073741824)
 
 foreach(name ${detector_names})
   set(${name}_bytes 0)
@@ -48,6 +50,10 @@ if(pins_file)
     endif()
     if(NOT bytes MATCHES "^[1-9][0-9]*$")
       message(FATAL_ERROR "${pins_file} gives ${file} the size ${bytes}.")
+    endif()
+    if(bytes GREATER LARGEST_DETECTOR_BYTES)
+      message(FATAL_ERROR "${pins_file} gives ${file} the size ${bytes}, beyond the largest a "
+                          "detector may have (${LARGEST_DETECTOR_BYTES} bytes).")
     endif()
     string(LENGTH "${sha256}" sha256_length)
     if(NOT sha256 MATCHES "^[0-9a-f]+$" OR NOT sha256_length EQUAL 64)

@@ -10,7 +10,7 @@
 // carried by the stream, "Stream read error: {}", "The model endpoint
 // accepted the connection but never responded.", "The model endpoint
 // stalled (no tokens received)." An empty reply is no error: it becomes
-// "Response stopped." when stopped, else NO_REMOTE_REPLY.
+// "Response stopped." when stopped, else NO_REPLY_TEXT.
 // Threads: blocks for the whole reply; runs on the send's task.
 
 #include <atomic>
@@ -27,8 +27,9 @@
 namespace tolvane::chat {
 
 inline constexpr std::string_view RESPONSE_STOPPED = "Response stopped.";
-inline constexpr std::string_view NO_REMOTE_REPLY =
-    "I couldn't generate a response. The model endpoint sent no text.";
+// A reply that ended without visible text, the local model's and a provider's alike.
+inline constexpr std::string_view NO_REPLY_TEXT =
+    "I couldn't generate a response. The local LLM may need more context.";
 
 struct RemoteLimits {
     // How often the stop flag and the limits are looked at while nothing arrives.

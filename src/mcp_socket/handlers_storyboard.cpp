@@ -11,6 +11,7 @@
 #include "mcp_socket/shot_upsert.hpp"
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/records/file_records.hpp"
+#include "storyboard/listed_shot_rows.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 #include "storyboard/storyboard_db.hpp"
@@ -34,20 +35,57 @@ bool given(const std::optional<std::string>& value) {
     return value && !value->empty();
 }
 
-std::expected<std::vector<storyboard::StoryboardShot>, BridgeError> select_shots(
-    const ListShotsParams& query) {
-    if (given(query.shot_id)) {
-        auto shot = storyboard::load_shot(query.project_id, *query.shot_id);
-        if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), *query.shot_id));
-        return std::vector{std::move(*shot)};
-    }
+// A listed shot's rows out of those read for the whole listing; none when it has none.
+template <class Row>
+std::vector<Row> take_rows(storyboard::RowsByShot<Row>& rows, const std::string& shot_id) {
+    auto node = rows.extract(shot_id);
+    return node ? std::move(node.mapped()) : std::vector<Row>{};
+}
+
+// Every shot of the project or of one file, each row table read once for the
+// whole listing rather than once per shot.
+std::expected<wire::ShotsResult, BridgeError> listed_shot_entries(const ListShotsParams& query,
+                                                                  const RunSnapshot* runs) {
     std::optional<std::string> file_path;
     if (given(query.file_path)) {
         file_path = TRY(resolve_bridge_path(query.project_id, *query.file_path)).relative;
     }
     auto shots = storyboard::list_shots(query.project_id, file_path);
     if (!shots) return std::unexpected(bridge_error_from_app_error(shots.error()));
-    return std::move(*shots);
+    auto db = storyboard::open_storyboard_db(query.project_id);
+    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    auto items = storyboard::list_listed_shot_items(*db, query.project_id, file_path);
+    if (!items) return std::unexpected(bridge_error_from_app_error(items.error()));
+    std::optional<storyboard::RowsByShot<storyboard::StoryboardShotGeneration>> stills;
+    if (runs != nullptr) {
+        auto read = storyboard::query_listed_shot_generations(*db, query.project_id, file_path);
+        if (!read) return std::unexpected(bridge_error_from_app_error(read.error()));
+        stills = std::move(*read);
+    }
+    ParagraphIdCache paragraphs;
+    wire::ShotsResult result;
+    result.shots.reserve(shots->size());
+    for (auto& shot : *shots) {
+        ShotRows rows{.items = take_rows(*items, shot.id)};
+        if (stills) rows.stills = take_rows(*stills, shot.id);
+        result.shots.push_back(
+            shot_entry(query.project_id, std::move(shot), std::move(rows), paragraphs, runs));
+    }
+    return result;
+}
+
+// The one shot the query names, its rows read for it alone.
+std::expected<wire::ShotsResult, BridgeError> one_shot_entry(const ListShotsParams& query,
+                                                             const RunSnapshot* runs) {
+    auto shot = storyboard::load_shot(query.project_id, *query.shot_id);
+    if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), *query.shot_id));
+    auto db = storyboard::open_storyboard_db(query.project_id);
+    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    ParagraphIdCache paragraphs;
+    wire::ShotsResult result;
+    result.shots.push_back(
+        TRY(build_shot_entry(*db, query.project_id, std::move(*shot), paragraphs, runs)));
+    return result;
 }
 
 std::optional<BridgeError> delete_generation(const DeleteShotParams& body) {
@@ -79,17 +117,9 @@ ToolOutcome list_shots(const BridgeState& state, const BridgeRequest& request,
     if (query->include_generations.value_or(false)) {
         runs.emplace(state.runs, RunKind::ShotImage, query->project_id);
     }
-    auto shots = TRY(select_shots(*query));
-    auto db = storyboard::open_storyboard_db(query->project_id);
-    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
-    ParagraphIdCache paragraphs;
-    wire::ShotsResult result;
-    result.shots.reserve(shots.size());
-    for (auto& shot : shots) {
-        result.shots.push_back(TRY(build_shot_entry(*db, query->project_id, std::move(shot),
-                                                    paragraphs, runs ? &*runs : nullptr)));
-    }
-    return success(result);
+    const RunSnapshot* runs_seen = runs ? &*runs : nullptr;
+    return success(TRY(given(query->shot_id) ? one_shot_entry(*query, runs_seen)
+                                             : listed_shot_entries(*query, runs_seen)));
 }
 
 ToolOutcome upsert_shot(const BridgeState& state, const BridgeRequest& request,

@@ -35,16 +35,11 @@ const project::tiptap::ParagraphIdSet& paragraph_ids(ParagraphIdCache& cache,
 
 }  // namespace
 
-std::expected<wire::Shot, BridgeError> build_shot_entry(storyboard::StoryboardDb& db,
-                                                        std::string_view project_id,
-                                                        storyboard::StoryboardShot shot,
-                                                        ParagraphIdCache& paragraphs,
-                                                        const RunSnapshot* runs) {
-    auto items = storyboard::list_shot_items(db, project_id, shot.id);
-    if (!items) return std::unexpected(bridge_error_for_shot(items.error(), shot.id));
+wire::Shot shot_entry(std::string_view project_id, storyboard::StoryboardShot shot, ShotRows rows,
+                      ParagraphIdCache& paragraphs, const RunSnapshot* runs) {
     std::vector<wire::ShotItem> item_entries;
-    item_entries.reserve(items->size());
-    for (auto& item : *items) item_entries.push_back(to_item_entry(std::move(item)));
+    item_entries.reserve(rows.items.size());
+    for (auto& item : rows.items) item_entries.push_back(to_item_entry(std::move(item)));
 
     const auto& ids = paragraph_ids(paragraphs, project_id, shot.file_path);
     const bool anchored =
@@ -54,12 +49,12 @@ std::expected<wire::Shot, BridgeError> build_shot_entry(storyboard::StoryboardDb
     std::optional<wire::PendingJob> pending_job;
     if (runs != nullptr) {
         pending_job = runs->pending_job(shot.id);
-        auto rows = storyboard::query_shot_generations(db, project_id, shot.id);
-        if (!rows) return std::unexpected(bridge_error_for_shot(rows.error(), shot.id));
         generations.emplace();
-        generations->reserve(rows->size());
-        for (auto& row : *rows)
-            generations->push_back(to_shot_generation(project_id, std::move(row)));
+        if (rows.stills) {
+            generations->reserve(rows.stills->size());
+            for (auto& row : *rows.stills)
+                generations->push_back(to_shot_generation(project_id, std::move(row)));
+        }
     }
 
     return wire::Shot{
@@ -91,6 +86,23 @@ std::expected<wire::Shot, BridgeError> build_shot_entry(storyboard::StoryboardDb
         .generations = std::move(generations),
         .pending_job = std::move(pending_job),
     };
+}
+
+std::expected<wire::Shot, BridgeError> build_shot_entry(storyboard::StoryboardDb& db,
+                                                        std::string_view project_id,
+                                                        storyboard::StoryboardShot shot,
+                                                        ParagraphIdCache& paragraphs,
+                                                        const RunSnapshot* runs) {
+    ShotRows rows;
+    auto items = storyboard::list_shot_items(db, project_id, shot.id);
+    if (!items) return std::unexpected(bridge_error_for_shot(items.error(), shot.id));
+    rows.items = std::move(*items);
+    if (runs != nullptr) {
+        auto stills = storyboard::query_shot_generations(db, project_id, shot.id);
+        if (!stills) return std::unexpected(bridge_error_for_shot(stills.error(), shot.id));
+        rows.stills = std::move(*stills);
+    }
+    return shot_entry(project_id, std::move(shot), std::move(rows), paragraphs, runs);
 }
 
 }  // namespace tolvane::mcp_socket

@@ -60,9 +60,9 @@ Result<sqlite::Statement> select_media_row(StoryboardDb& db, const ShotMediaTabl
 Result<sqlite::Statement> select_shot_media_rows(StoryboardDb& db, const ShotMediaTable& table,
                                                  std::string_view project_id,
                                                  std::string_view shot_id) {
-    auto select =
-        TRY(db.prepare("SELECT " + std::string(table.columns) + " FROM " + std::string(table.name) +
-                       " WHERE shot_id = ?1 AND project_id = ?2 ORDER BY created_at DESC"));
+    auto select = TRY(
+        db.prepare("SELECT " + std::string(table.columns) + " FROM " + std::string(table.name) +
+                   " WHERE shot_id = ?1 AND project_id = ?2 ORDER BY created_at DESC, rowid ASC"));
     TRY(select.bind_all(shot_id, project_id));
     return select;
 }

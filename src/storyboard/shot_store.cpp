@@ -331,7 +331,7 @@ Result<std::vector<StoryboardShotItem>> list_shot_items(StoryboardDb& db,
     auto select = TRY(db.prepare("SELECT " + shot_item_columns() +
                                  " FROM storyboard_shot_items WHERE shot_id = ?1 AND shot_id IN "
                                  "(SELECT id FROM storyboard_shots WHERE project_id = ?2) "
-                                 "ORDER BY sort_order ASC, created_at ASC"));
+                                 "ORDER BY sort_order ASC, created_at ASC, rowid ASC"));
     TRY(select.bind_all(shot_id, project_id));
     return collect_rows(select, shot_item_from_row);
 }

@@ -269,8 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"whitespace_only_tokens",
                     {token_event(" "), token_event("\n\t")},
                     {" ", "\n\t"},
-                    std::string(NO_REMOTE_REPLY)},
-        FramingCase{"no_tokens", {"data: [DONE]\n\n"}, {}, std::string(NO_REMOTE_REPLY)}),
+                    "I couldn't generate a response. The local LLM may need more context."},
+        FramingCase{"no_tokens",
+                    {"data: [DONE]\n\n"},
+                    {},
+                    "I couldn't generate a response. The local LLM may need more context."}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 struct FailureCase {
@@ -401,10 +404,9 @@ TEST_P(RemoteStop, EndsTheSilentStreamWithinATick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RemoteStop,
-    ::testing::Values(
-        StopCase{"before_the_head", {}, 0, std::string(RESPONSE_STOPPED)},
-        StopCase{"after_tokens", {token_event("Hel"), token_event("lo")}, 2, "Hello"},
-        StopCase{"after_blank_tokens", {token_event(" ")}, 1, std::string(RESPONSE_STOPPED)}),
+    ::testing::Values(StopCase{"before_the_head", {}, 0, "Response stopped."},
+                      StopCase{"after_tokens", {token_event("Hel"), token_event("lo")}, 2, "Hello"},
+                      StopCase{"after_blank_tokens", {token_event(" ")}, 1, "Response stopped."}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // A real OpenAI-compatible server: llama-server with the chain model. Its chat

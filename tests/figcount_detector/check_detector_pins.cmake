@@ -19,6 +19,8 @@ pin(maskrcnn_v2.onnx 460 "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca49599
 pin(maskrcnn_v2.onnx 460 "C51DD860A7B7B1CBA2E00CA979C094EE9F85F67702A4237B534F38453FB0449B" upper)
 pin(maskrcnn_v2.onnx 460 "c51dd860" short)
 pin(maskrcnn_v2.onnx 0 ${B} empty)
+pin(maskrcnn_v2.onnx 1000000000000 ${B} terabyte)
+pin(maskrcnn_v2.onnx 1073741825 ${B} past_largest)
 pin(person.onnx 460 ${B} foreign)
 
 # name | pin file text ("-" for no file) | "ok" or the end of the refusal
@@ -31,6 +33,8 @@ set(cases
   "upper case|{\"detectors\": [${first}, ${upper}]}|gives maskrcnn_v2.onnx a digest that is not 64 lower-case hexadecimal characters."
   "short|{\"detectors\": [${first}, ${short}]}|gives maskrcnn_v2.onnx a digest that is not 64 lower-case hexadecimal characters."
   "size 0|{\"detectors\": [${first}, ${empty}]}|gives maskrcnn_v2.onnx the size 0."
+  "a terabyte|{\"detectors\": [${first}, ${terabyte}]}|gives maskrcnn_v2.onnx the size 1000000000000, beyond the largest a detector may have (1073741824 bytes)."
+  "past 1 GiB|{\"detectors\": [${first}, ${past_largest}]}|gives maskrcnn_v2.onnx the size 1073741825, beyond the largest a detector may have (1073741824 bytes)."
   "one missing|{\"detectors\": [${first}]}|does not pin both fasterrcnn_v2.onnx and maskrcnn_v2.onnx."
   "no list|{\"detectors\": []}|does not pin both fasterrcnn_v2.onnx and maskrcnn_v2.onnx."
   "foreign file|{\"detectors\": [${first}, ${foreign}]}|names person.onnx, which is no detector file.")
