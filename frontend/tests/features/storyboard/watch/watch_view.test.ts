@@ -100,6 +100,27 @@ describe("the Watch view", () => {
     expect(button("Pause")).toBeDefined();
   });
 
+  it("counts the playing shot among all shots, a pair as two, in the status and the segments", async () => {
+    stored = [
+      shot("s1", "p1", "p1", { chosenGenerationId: "g1", sortOrder: 1 }),
+      shot("e1", "p1", "p1", { chosenGenerationId: "g2", anchorPosition: "end", sortOrder: 2 }),
+      shot("s2", "p2", "p2", { chosenGenerationId: "g3", sortOrder: 3 }),
+      shot("e2", "p2", "p2", { chosenGenerationId: "g4", anchorPosition: "end", sortOrder: 4 }),
+      shot("s3", "p3", "p3", { chosenGenerationId: "g5", sortOrder: 5 }),
+    ];
+    narration = [rendered("p1", 2), rendered("p2", 2), rendered("p3", 2)];
+    await mount();
+    expect(text()).toContain("5 shots · ~<1 min narration");
+    expect([...document.body.querySelectorAll(".watch-segment")].map((s) => s.getAttribute("title"))).toEqual(["Play from shot 1 · ¶ 1", "Play from shot 3 · ¶ 2", "Play from shot 5 · ¶ 3"]);
+    const playFromHere = () => [...document.body.querySelectorAll("button")].filter((b) => b.textContent === "Play from here");
+    await click(playFromHere()[2]);
+    await act(settle);
+    expect(text()).toContain("Shot 3 of 5 · ¶ 2");
+    await click(playFromHere()[4]);
+    await act(settle);
+    expect(text()).toContain("Shot 5 of 5 · ¶ 3");
+  });
+
   it("turns a 20 s pair split at 8 s to the end image 3 s into the crossing track", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
     try {
@@ -123,11 +144,13 @@ describe("the Watch view", () => {
         await settle();
       });
       expect(stage()).toContain("gs.png");
+      expect(text()).toContain("Shot 1 of 2 · ¶ 1–3");
       await act(async () => {
         vi.advanceTimersByTime(200);
         await settle();
       });
       expect(stage()).toContain("ge.png");
+      expect(text()).toContain("Shot 2 of 2 · ¶ 1–3");
     } finally {
       vi.useRealTimers();
     }
