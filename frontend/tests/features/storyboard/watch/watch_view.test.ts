@@ -2,7 +2,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphAudio, StoryboardShot } from "../../../../src/bindings/types";
-import { MODE_KEY } from "../../../../src/features/storyboard/watch/watch_settings";
 import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { buttonLabelled, click as clickOn } from "../../../support/user_actions";
@@ -163,7 +162,7 @@ describe("the Watch view", () => {
     expect(button("Video")?.getAttribute("aria-pressed")).toBe("true");
     expect(button("Clip audio")?.getAttribute("title")).toBe("Clip audio on (quiet under the narration)");
     await click(button("Stills"));
-    expect(storage.getItem(MODE_KEY)).toBe("stills");
+    expect(storage.getItem("storyboard:watch:mode")).toBe("stills");
     expect(button("Clip audio")).toBeUndefined();
   });
 
