@@ -179,6 +179,27 @@ describe("the Watch view", () => {
     expect([...document.body.querySelectorAll("video")].map((v) => v.getAttribute("src"))).toContain("data:video/mp4;base64,AAAA");
   });
 
+  it("shows the still when the selected clip will not play and writes why to the program's log", async () => {
+    stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
+    fake
+      .answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })])
+      .answer("read_shot_video_generation", () => "data:video/mp4;base64,AAAA");
+    vi.stubGlobal("fetch", () => Promise.reject(new Error("no asset scheme here")));
+    await mount();
+    await click(document.body.querySelector(".watch-card") ?? undefined);
+    await act(settle);
+    // The clip waits in the back element until it can play, then comes to the front.
+    const loaded = [...document.body.querySelectorAll("video")].find((video) => video.getAttribute("src") !== null);
+    expect(loaded).toBeDefined();
+    for (const name of ["canplay", "error"])
+      await act(async () => {
+        loaded?.dispatchEvent(new Event(name));
+        await settle();
+      });
+    expect(text()).toContain("Clip couldn’t play — The clip could not be played.");
+    expect(fake.logged).toEqual([{ level: "error", text: "[GridPreview] the clip would not play; showing the still: The clip could not be played." }]);
+  });
+
   it("exports through the dialog: save dialog, run, progress of this run only, result", async () => {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", sortOrder: 1 }), shot("s2", "p3", "p3", { chosenGenerationId: "g2", sortOrder: 2 })];
     narration = [rendered("p1", 4), rendered("p3", 6)];
