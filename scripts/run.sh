@@ -6,12 +6,37 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/app"
+
+# Makes the folder and its parents; on failure prints the system's words for it
+# as the application gives them ("Not a directory (os error 20)").
+make_folder() {
+  perl -e '
+    my ($folder) = @ARGV;
+    my $at = $folder =~ m{^/} ? "" : ".";
+    for my $part (grep { $_ ne "" } split m{/+}, $folder) {
+      $at .= "/$part";
+      # Something that is not a folder is left for the next step to run into.
+      next if -e $at || mkdir $at;
+      printf "%s (os error %d)\n", $!, $! + 0;
+      exit 1;
+    }' "$1"
+}
+
+# The stand-in keeps its accounts in the data folder. One that cannot be used is
+# told in the dashboard's words before the build, not by mkdir after it.
+if [ -z "${TOLVANE_API_BASE_URL:-}" ]; then
+  data_dir="${TOLVANE_DATA_DIR:-$HOME/tolvane/studio}"
+  [[ "$data_dir" == /* ]] || data_dir="$PWD/$data_dir"
+  if ! reason="$(make_folder "$data_dir/standins")"; then
+    echo "Tolvane Studio cannot use its data folder $data_dir: $reason. Free it or point TOLVANE_DATA_DIR at a folder you can write, then start again." >&2
+    exit 1
+  fi
+fi
+
 bash "$root/scripts/setup.sh" --app "$build"
 bin="$build/bin"
 
 if [ -z "${TOLVANE_API_BASE_URL:-}" ]; then
-  data_dir="${TOLVANE_DATA_DIR:-$HOME/tolvane/studio}"
-  mkdir -p "$data_dir/standins"
   # The stand-in ends when its standard input closes: this script holds the
   # pipe's other end until the application is gone.
   coproc cloud {

@@ -10,10 +10,14 @@
 #include "shell/app_origin.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/ipc_shim.hpp"
+#include "shell/page_log_line.hpp"
 #include "shell/reply_once.hpp"
 
 namespace tolvane::shell {
 namespace {
+
+// The log target of the lines the page writes.
+constexpr std::string_view PAGE_LOG_TARGET = "page";
 
 // Error texts need not be valid UTF-8; the page gets them with replacement characters.
 constexpr auto LOSSY = nlohmann::json::error_handler_t::replace;
@@ -157,6 +161,11 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
         compact && !context::is_facility_command(compact->command)) {
         run_application(compact->command, std::string(compact->args_json),
                         ReplyOnce::for_command(deliver, compact->command));
+        return;
+    }
+    if (auto line = read_page_log_line(message_text)) {
+        log::write(line->level, PAGE_LOG_TARGET, line->text);
+        deliver(std::string("null"));
         return;
     }
     auto request = read_ipc_message(message_text);

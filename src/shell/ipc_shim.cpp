@@ -71,6 +71,11 @@ std::string_view ipc_shim_source() {
     return invoke("plugin:event|emit", { event, payload: payload ?? null }).then(() => undefined);
   }
 
+  // A line for the program's log; it never fails, so a failure can be logged from anywhere.
+  function log(level, text) {
+    channel.postMessage(JSON.stringify({ log: level, text: String(text) })).catch(() => {});
+  }
+
   function dispatch(event, payload) {
     for (const [id, entry] of [...handlers]) {
       if (entry.event !== event) continue;
@@ -83,7 +88,7 @@ std::string_view ipc_shim_source() {
   }
 
   Object.defineProperty(window, "__TOLVANE_IPC__", {
-    value: Object.freeze({ invoke, listen, once, emit, dispatch }),
+    value: Object.freeze({ invoke, listen, once, emit, log, dispatch }),
     writable: false,
     configurable: false,
   });

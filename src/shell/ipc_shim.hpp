@@ -4,7 +4,8 @@
 // result, rejects with the plain error text or, for an error with a kind, an
 // Error with that text as its message and the kind's name as its `kind`),
 // listen(name, handler) and once(name, handler) (resolve with an unlisten
-// function) and emit(name, payload). Messages travel on the script message
+// function), emit(name, payload) and log(level, text) (a line for the
+// program's log, see page_log_line). Messages travel on the script message
 // handler IPC_HANDLER_NAME.
 
 #include <string_view>

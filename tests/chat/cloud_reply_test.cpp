@@ -25,6 +25,9 @@
 namespace tolvane::chat {
 namespace {
 
+constexpr std::string_view NO_REPLY_SENTENCE =
+    "I apologize, but I couldn't generate a response. Please make sure the LLM server is running.";
+
 using namespace std::chrono_literals;
 using standins::cloud::ChatReplyForm;
 
@@ -173,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Answer from the sources.\n  Where is Ann?  \n\n",
                  R"(You wrote: "Where is Ann?")"},
         TextCase{"no_text_at_all", ChatReplyForm::ContentEvents, "", "Where?",
-                 std::string(NO_REPLY_TEXT)}),
+                 std::string(NO_REPLY_SENTENCE)}),
     [](const auto& param_info) { return param_info.param.name; });
 
 struct FailureCase {

@@ -12,6 +12,9 @@
 namespace tolvane::chat {
 namespace {
 
+constexpr std::string_view NO_REPLY_SENTENCE =
+    "I apologize, but I couldn't generate a response. Please make sure the LLM server is running.";
+
 struct BodyCase {
     std::string_view name;
     std::string_view body;
@@ -30,8 +33,8 @@ TEST_P(CloudReplyText, ReadsTheBodyLineByLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, CloudReplyText,
-    ::testing::Values(BodyCase{"empty", "", NO_REPLY_TEXT},
-                      BodyCase{"not_json", "hello\nworld\n", NO_REPLY_TEXT},
+    ::testing::Values(BodyCase{"empty", "", NO_REPLY_SENTENCE},
+                      BodyCase{"not_json", "hello\nworld\n", NO_REPLY_SENTENCE},
                       BodyCase{"content_events_concatenate",
                                "{\"type\":\"content\",\"data\":\"Hel\"}\n"
                                "{\"type\":\"content\",\"data\":\"lo\"}\n"
@@ -39,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Hello"},
                       BodyCase{"completion_form", R"({"choices":[{"message":{"content":"Hi"}}]})",
                                "Hi"},
-                      BodyCase{"empty_choices_alone", R"({"choices":[]})", NO_REPLY_TEXT},
+                      BodyCase{"empty_choices_alone", R"({"choices":[]})", NO_REPLY_SENTENCE},
                       BodyCase{"top_level_content_replaces_earlier_data",
                                "{\"type\":\"content\",\"data\":\"a\"}\n{\"content\":\"X\"}", "X"},
                       BodyCase{"events_after_a_replacement_append",

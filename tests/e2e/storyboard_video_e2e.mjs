@@ -4,10 +4,12 @@
 // with stills rendered on the cloud stand-in and chosen, the Watch view with both cards, the
 // export dialog opened from Watch's button, the GTK save dialog answered, the run's progress
 // events, and the MP4 read back by ffprobe to last as long as the dialog estimated; then the video workspace of a shot against the
-// ComfyUI stand-in with a video model, a clip rendered there and chosen.
+// ComfyUI stand-in with a video model, a clip rendered there and chosen; that clip's file
+// spoilt, the lane's failure, its cause in the program's log, and the clip stage beside the
+// open side panel at 1280×800 and 1024×640.
 //   node storyboard_video_e2e.mjs <program> <artefact folder> <python> <generators folder>
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, readFileSync } from "node:fs";
+import { copyFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
@@ -201,6 +203,42 @@ async function journey(session, played) {
   await until("the clip chosen", async () => /Chosen ✓/.test(await text()));
   const { ok: chosen } = await invoke("get_storyboard_shot", { projectId: project.id, shotId: shots[0].id });
   assert.equal(chosen.chosenVideoGenerationId, clips[0].id, "the shot's chosen clip");
+
+  // A clip file the webview cannot play: the lane says so, and the program's log says why.
+  writeFileSync(join(harness.env.TOLVANE_DATA_DIR, "projects", project.id, clips[0].videoFilePath), "not a video");
+  await go("/grid");
+  await go(`/compose/video/${shots[0].id}`);
+  await until("the lane's failure", async () => /Couldn’t play this clip in the app\./.test(await text()), { timeoutMs: 30000 });
+  const cause = await run(`arguments[0](document.querySelector(".vid-clip-error .gen-hint")?.textContent ?? "")`);
+  assert.ok(cause !== "", "the lane gives the player's reason");
+  // The driver starts the program, whose output is the driver's.
+  const driver = harness.children.find((child) => child.spawnargs[0] === "WebKitWebDriver" && child.exitCode === null);
+  await until("the cause in the program's log", () => driver.output().includes(`[VideoWorkspace] the clip ${clips[0].id} would not play: ${cause}`));
+
+  // The clip stage with its failure beside the open side panel, on laptop screens: wide enough
+  // to read, and every line of the sentence inside it.
+  assert.ok(await run(`const expand = document.querySelector('button[title="Expand sidebar"]'); expand?.click(); arguments[0](!!expand)`), "the side panel opens");
+  for (const [width, height] of [[1280, 800], [1024, 640]]) {
+    await session.call("POST", `/session/${session.id}/window/rect`, { width, height });
+    await until(`a ${width}×${height} window`, async () => (await run(`arguments[0](innerWidth)`)) === width);
+    const stage = await run(`
+      const stage = document.querySelector(".vid-stage");
+      stage.scrollIntoView({ block: "center" });
+      const box = stage.getBoundingClientRect();
+      const lines = [...stage.querySelectorAll("p, button")].map((line) => {
+        const inner = line.getBoundingClientRect();
+        return { text: line.textContent, inside: inner.left >= box.left - 0.5 && inner.right <= box.right + 0.5 && inner.top >= box.top - 0.5 && inner.bottom <= box.bottom + 0.5,
+                 unclipped: line.scrollWidth <= line.clientWidth + 1 };
+      });
+      const lane = stage.closest(".vid-lane").getBoundingClientRect();
+      arguments[0]({ width: Math.round(box.width), height: Math.round(box.height), viewport: innerWidth, lines,
+                     inLane: box.left >= lane.left - 0.5 && box.right <= lane.right + 0.5 });`);
+    console.log(`clip stage at ${width}×${height} (viewport ${stage.viewport}) with the side panel open: ${stage.width}×${stage.height} px`);
+    await shoot(`storyboard-video-stage-${width}x${height}.png`);
+    assert.ok(stage.width >= 200, `the stage is ${stage.width} px wide at ${width}×${height}`);
+    assert.ok(stage.inLane, `the stage stays inside its lane at ${width}×${height}`);
+    for (const line of stage.lines) assert.ok(line.inside && line.unclipped, `"${line.text}" fits the stage at ${width}×${height}`);
+  }
 }
 
 harness.run(async () => {
@@ -210,4 +248,4 @@ harness.run(async () => {
   const played = placeRecordingPlayers(harness, (_name, log) => `printf '%s\\n' "$2" >> '${log}'\nsleep 2\n`);
   await inOneWindow(harness, program, artefacts, "storyboard-video", (session) => journey(session, played));
   console.log("e2e storyboard video: all checks passed");
-}, { name: "storyboard video journey", timeoutMs: 240000 });
+}, { name: "storyboard video journey", timeoutMs: 300000 });

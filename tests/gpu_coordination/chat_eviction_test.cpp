@@ -19,6 +19,9 @@
 namespace tolvane::gpu_coordination {
 namespace {
 
+constexpr std::string_view NOT_CONFIRMED_SENTENCE =
+    "The backend answered, but not with an unload confirmation.";
+
 using testing::CapturedLog;
 using Stored = TextResult<std::vector<chat::ModelProvider>>;
 
@@ -60,7 +63,7 @@ UnloadResult run_of(std::vector<UnloadedModel> models, std::optional<std::string
 
 const UnloadedModel CONFIRMED{"writer:8b", true, std::nullopt};
 const UnloadedModel TIMED_OUT{"sketch:3b", false, "sketch did not answer"};
-const UnloadedModel NOT_CONFIRMED_MODEL{"writer:8b", false, std::string(NOT_CONFIRMED)};
+const UnloadedModel NOT_CONFIRMED_MODEL{"writer:8b", false, std::string(NOT_CONFIRMED_SENTENCE)};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OutcomeOfAResult,

@@ -16,6 +16,9 @@
 namespace tolvane::gpu_coordination {
 namespace {
 
+constexpr std::string_view NOT_CONFIRMED_SENTENCE =
+    "The backend answered, but not with an unload confirmation.";
+
 using standins::chat_host::ChatHostMode;
 using standins::chat_host::ChatHostOptions;
 using standins::chat_host::MIB;
@@ -280,7 +283,7 @@ TEST_F(ChatUnload, AnAnswerWithoutTheConfirmationIsNoUnload) {
                                   {.status = 200, .body = R"({"done_reason":"stop"})"});
     const UnloadResult result = run();
     ASSERT_EQ(result.models.size(), 1u);
-    EXPECT_EQ(result.models[0].error, std::string(NOT_CONFIRMED));
+    EXPECT_EQ(result.models[0].error, std::string(NOT_CONFIRMED_SENTENCE));
     EXPECT_EQ(result.unloaded, 0u);
     EXPECT_FALSE(result.ok);
 }

@@ -21,6 +21,13 @@
 namespace tolvane::local_llm {
 namespace {
 
+// The notes a cut reply ends with, in the words the user reads.
+constexpr std::string_view TOKEN_LIMIT_NOTE =
+    "\n\n---\n*Response was truncated. Try asking a more specific question.*";
+constexpr std::string_view LOOP_NOTE =
+    "\n\n---\n*Response was truncated: the model entered a repetition loop and was stopped. Try "
+    "rephrasing or narrowing the question.*";
+
 using chat::ChatMessagePayload;
 using testing::load_chain_pipeline;
 
@@ -244,20 +251,20 @@ INSTANTIATE_TEST_SUITE_P(
         FinishCase{"ended_by_itself_empty", ended("", true), "", ChatStopReason::EndOfText},
         FinishCase{"cut_short_empty", ended("", false), "", ChatStopReason::TokenLimit},
         FinishCase{"break_within_the_last_500_bytes", ended(with_break(300), false),
-                   "First." + std::string(LIMIT_NOTE), ChatStopReason::TokenLimit},
+                   "First." + std::string(TOKEN_LIMIT_NOTE), ChatStopReason::TokenLimit},
         FinishCase{"break_further_back", ended(with_break(800), false),
-                   with_break(800) + std::string(LIMIT_NOTE), ChatStopReason::TokenLimit},
+                   with_break(800) + std::string(TOKEN_LIMIT_NOTE), ChatStopReason::TokenLimit},
         FinishCase{"repetition_loop",
                    {.text = "z z", .loop = RepetitionKind::ExactCycle},
-                   "z z" + std::string(REPETITION_NOTE),
+                   "z z" + std::string(LOOP_NOTE),
                    ChatStopReason::RepetitionLoop},
         FinishCase{"aborted",
                    {.text = "z z", .user_abort = true},
-                   "z z" + std::string(LIMIT_NOTE),
+                   "z z" + std::string(TOKEN_LIMIT_NOTE),
                    ChatStopReason::Aborted},
         FinishCase{"stopped_by_an_unload",
                    {.text = "z z", .stopped = true},
-                   "z z" + std::string(LIMIT_NOTE),
+                   "z z" + std::string(TOKEN_LIMIT_NOTE),
                    ChatStopReason::Aborted}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -306,18 +313,20 @@ TEST_P(Replies, StopStreamAndCarryTheirNote) {
     EXPECT_EQ(events.pieces(), std::vector<std::string>(c.streamed, " z"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stops, Replies,
-    ::testing::Values(ReplyCase{"repetition_loop", 200, false, true,
-                                zs(64) + std::string(REPETITION_NOTE),
-                                ChatStopReason::RepetitionLoop, 64},
-                      ReplyCase{"token_limit", 5, false, true, zs(5) + std::string(LIMIT_NOTE),
-                                ChatStopReason::TokenLimit, 5},
-                      ReplyCase{"aborted", 200, true, true, zs(32) + std::string(LIMIT_NOTE),
-                                ChatStopReason::Aborted, 32},
-                      ReplyCase{"not_streamed", 5, false, false, zs(5) + std::string(LIMIT_NOTE),
-                                ChatStopReason::TokenLimit, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stops, Replies,
+                         ::testing::Values(ReplyCase{"repetition_loop", 200, false, true,
+                                                     zs(64) + std::string(LOOP_NOTE),
+                                                     ChatStopReason::RepetitionLoop, 64},
+                                           ReplyCase{"token_limit", 5, false, true,
+                                                     zs(5) + std::string(TOKEN_LIMIT_NOTE),
+                                                     ChatStopReason::TokenLimit, 5},
+                                           ReplyCase{"aborted", 200, true, true,
+                                                     zs(32) + std::string(TOKEN_LIMIT_NOTE),
+                                                     ChatStopReason::Aborted, 32},
+                                           ReplyCase{"not_streamed", 5, false, false,
+                                                     zs(5) + std::string(TOKEN_LIMIT_NOTE),
+                                                     ChatStopReason::TokenLimit, 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tolvane::local_llm

@@ -22,6 +22,8 @@
 namespace tolvane::local_tts_codec {
 namespace {
 
+constexpr std::string_view BUSY_SENTENCE = "codec download already in progress or engine busy";
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using model_download::testing::ModelStore;
@@ -150,7 +152,7 @@ TEST_F(CodecDownload, StatusDecidesBeforeAnything) {
         auto result = download();
         EXPECT_EQ(result.has_value(), c.succeeds) << json::to_text(c.status);
         if (!c.succeeds) {
-            EXPECT_EQ(failure_text(result.error()), DOWNLOAD_BUSY);
+            EXPECT_EQ(failure_text(result.error()), BUSY_SENTENCE);
         }
     }
     EXPECT_TRUE(m_codec.journal.entries().empty());
@@ -182,7 +184,7 @@ TEST_F(CodecDownload, OneJobOnTheModelFolderAtATime) {
     ASSERT_TRUE(download().has_value()) << m_store.log();
     ASSERT_TRUE(second && deletion);
     ASSERT_FALSE(second->has_value());
-    EXPECT_EQ(failure_text(second->error()), DOWNLOAD_BUSY);
+    EXPECT_EQ(failure_text(second->error()), BUSY_SENTENCE);
     ASSERT_FALSE(deletion->has_value());
     EXPECT_EQ(deletion->error(), DELETE_DURING_DOWNLOAD);
     EXPECT_TRUE(m_codec.services.models_present());

@@ -11,6 +11,16 @@
 namespace tolvane::mcp_socket {
 namespace {
 
+// The sentences an agent reads, in the bridge's own words.
+constexpr std::string_view GENERIC_SENTENCE =
+    "Tolvane Studio could not complete the request. Try again, and restart Tolvane Studio if the "
+    "problem persists.";
+constexpr std::string_view NOT_FOUND_SENTENCE =
+    "The requested item was not found in Tolvane Studio. Check the id against the matching list "
+    "tool and try again.";
+constexpr std::string_view BUSY_SENTENCE =
+    "Tolvane Studio's project database is briefly busy. Try again in a few seconds.";
+
 struct SentenceCase {
     std::string input;
     std::string expected;
@@ -55,13 +65,13 @@ TEST_P(RejectionMappingTest, AnswersByKindAndCause) {
 INSTANTIATE_TEST_SUITE_P(
     Rejections, RejectionMappingTest,
     ::testing::Values(
-        Mapped{"   ", 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
+        Mapped{"   ", 500, "studio_error", std::string(GENERIC_SENTENCE)},
         Mapped{"  failed to read file: gone ", 500, "studio_error", "Failed to read file: gone."},
         Mapped{display_rejection(AppError::no_rows()), 404, "not_found",
-               std::string(NOT_FOUND_MESSAGE)},
-        Mapped{display_rejection(LOCKED), 409, "busy", std::string(BUSY_MESSAGE)},
+               std::string(NOT_FOUND_SENTENCE)},
+        Mapped{display_rejection(LOCKED), 409, "busy", std::string(BUSY_SENTENCE)},
         // SQLite's own words carry no kind, only the cause.
-        Mapped{Rejection::sqlite_words(LOCKED), 409, "busy", std::string(BUSY_MESSAGE)},
+        Mapped{Rejection::sqlite_words(LOCKED), 409, "busy", std::string(BUSY_SENTENCE)},
         Mapped{Rejection::sqlite_words({.code = SQLITE_CONSTRAINT, .message = "UNIQUE failed"}),
                500, "studio_error", "UNIQUE failed."},
         // A full disk's record beside them changes nothing here.
@@ -69,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
             Rejection::sqlite_words({.code = SQLITE_FULL, .message = "database or disk is full"}),
             500, "studio_error", "Database or disk is full."},
         Mapped{display_rejection(AppError::database("disk I/O")), 500, "studio_error",
-               std::string(GENERIC_FAILURE_MESSAGE)},
+               std::string(GENERIC_SENTENCE)},
         Mapped{display_rejection(AppError::internal("boom")), 500, "studio_error",
-               std::string(GENERIC_FAILURE_MESSAGE)},
+               std::string(GENERIC_SENTENCE)},
         // A missing project database reads as its text, as any other not-found does.
         Mapped{display_rejection(AppError::no_project_database("Project database not found")), 500,
                "studio_error", "Not found: Project database not found."},
         Mapped{display_rejection(AppError::not_in_project("shot s not found")), 500, "studio_error",
-               std::string(GENERIC_FAILURE_MESSAGE)},
+               std::string(GENERIC_SENTENCE)},
         // Told by the kind and cause, not by words that read alike.
         Mapped{"Query Returned No Rows", 500, "studio_error", "Query Returned No Rows."},
         Mapped{"x: database is LOCKED", 500, "studio_error", "X: database is LOCKED."},
@@ -101,7 +111,7 @@ TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
               "Tolvane Studio rejected the request: Really?");
 
     EXPECT_EQ(bridge_error_from_app_error(AppError::not_found("Project 'x'")).message,
-              NOT_FOUND_MESSAGE);
+              NOT_FOUND_SENTENCE);
     EXPECT_EQ(bridge_error_from_app_error(AppError::no_rows("Query returned no rows")).status, 404);
     EXPECT_EQ(bridge_error_from_app_error(BUSY).code, "busy");
     // Told by the cause, not by words that read alike.
@@ -112,7 +122,7 @@ TEST(AppErrorMapping, EachKindAnswersItsOwnStatusAndText) {
     // A helpful database text still never reaches the agent.
     const BridgeError other = bridge_error_from_app_error(AppError::database("no such column: x"));
     EXPECT_EQ(other.status, 500);
-    EXPECT_EQ(other.message, GENERIC_FAILURE_MESSAGE);
+    EXPECT_EQ(other.message, GENERIC_SENTENCE);
     EXPECT_EQ(bridge_error_from_app_error(AppError::internal("trace")).code, "studio_error");
 }
 
@@ -132,12 +142,12 @@ TEST(AppErrorMapping, TheDisplayRoadAnswersByKind) {
         {AppError::invalid_input("name is required"), 500, "studio_error",
          "Invalid input: name is required."},
         {AppError::database("no such column: x"), 500, "studio_error",
-         std::string(GENERIC_FAILURE_MESSAGE)},
-        {AppError::no_rows(), 404, "not_found", std::string(NOT_FOUND_MESSAGE)},
-        {BUSY, 409, "busy", std::string(BUSY_MESSAGE)},
-        {AppError::internal("trace"), 500, "studio_error", std::string(GENERIC_FAILURE_MESSAGE)},
+         std::string(GENERIC_SENTENCE)},
+        {AppError::no_rows(), 404, "not_found", std::string(NOT_FOUND_SENTENCE)},
+        {BUSY, 409, "busy", std::string(BUSY_SENTENCE)},
+        {AppError::internal("trace"), 500, "studio_error", std::string(GENERIC_SENTENCE)},
         {AppError::internal("query returned no rows"), 500, "studio_error",
-         std::string(GENERIC_FAILURE_MESSAGE)},
+         std::string(GENERIC_SENTENCE)},
         {JsonError{"expected value", 1, 1}, 500, "studio_error", ""},
         {WalkError::loop("/p/a/l", "/p"), 500, "studio_error", ""},
     };
@@ -183,7 +193,7 @@ TEST(RowErrorMapping, AMissingShotIsToldByItsCause) {
     EXPECT_EQ(*missing.data, nlohmann::json({{"asset_id", "a1"}}));
     // Everywhere else a row the project does not hold stays the generic failure.
     EXPECT_EQ(bridge_error_from_app_error(AppError::not_in_project("shot s1 not found")).message,
-              GENERIC_FAILURE_MESSAGE);
+              GENERIC_SENTENCE);
 }
 
 TEST(ErrorBodyTest, KeysComeInOrderAndDataOnlyWhenPresent) {

@@ -12,6 +12,10 @@
 namespace tolvane::mcp_socket {
 namespace {
 
+constexpr std::string_view GENERIC_SENTENCE =
+    "Tolvane Studio could not complete the request. Try again, and restart Tolvane Studio if the "
+    "problem persists.";
+
 using namespace std::chrono_literals;
 
 class RunRegistryTest : public ::testing::Test {
@@ -56,7 +60,7 @@ TEST_F(RunRegistryTest, AGuardDroppedWithoutAnOutcomeRecordsTheGenericFailure) {
     ASSERT_TRUE(entry.has_value());
     const auto& failed = std::get<RunFailed>(entry->outcome);
     EXPECT_EQ(failed.error_code, "studio_error");
-    EXPECT_EQ(failed.message, GENERIC_FAILURE_MESSAGE);
+    EXPECT_EQ(failed.message, GENERIC_SENTENCE);
     EXPECT_TRUE(entry->finished_at.has_value());
 }
 

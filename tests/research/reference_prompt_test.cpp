@@ -12,6 +12,9 @@
 namespace tolvane::research {
 namespace {
 
+constexpr std::string_view TOO_LARGE_NOTE =
+    "\n[... truncated — file too large for local model context]";
+
 chat::ContextFilePayload file(std::string name, std::string content) {
     return {std::move(name), "text/markdown", std::move(content), 0};
 }
@@ -81,7 +84,7 @@ TEST(AttachmentsBlock, TheFileThatCrossesTheBudgetIsCutAndTheRestLeftOut) {
     ASSERT_TRUE(block);
     EXPECT_EQ(block->count, 1u);
     EXPECT_EQ(block->text, "[1] [Attached: big.txt]\n    " + std::string(26'214, 'a') +
-                               std::string(TRUNCATED_NOTE).replace(0, 1, "\n    ") + "\n\n");
+                               std::string(TOO_LARGE_NOTE).replace(0, 1, "\n    ") + "\n\n");
 }
 
 TEST(AttachmentsBlock, TheNoteCountsAgainstTheBudget) {
@@ -96,7 +99,7 @@ TEST(AttachmentsBlock, TheNoteCountsAgainstTheBudget) {
     ASSERT_TRUE(both);
     EXPECT_EQ(both->count, 2u);
     EXPECT_EQ(both->text, "[4] [Attached: a]\n    12345\n\n[5] [Attached: b]\n    12345" +
-                              std::string(TRUNCATED_NOTE).replace(0, 1, "\n    ") + "\n\n");
+                              std::string(TOO_LARGE_NOTE).replace(0, 1, "\n    ") + "\n\n");
 }
 
 TEST(AttachmentsBlock, ACutInsideACharacterKeepsTheWholeCharacter) {

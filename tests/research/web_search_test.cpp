@@ -24,6 +24,8 @@
 namespace tolvane::research {
 namespace {
 
+constexpr std::string_view NO_KEY_SENTENCE = "No Brave API key configured. Add one in Settings.";
+
 namespace fs = std::filesystem;
 using standins::Fault;
 using standins::web_search::SearchFault;
@@ -179,7 +181,7 @@ TEST_F(WebSearch, WithoutAKeyNothingIsSent) {
     ASSERT_TRUE(save_brave_api_key(auth::SecretText(" "), m_app_dir));
     auto results = search();
     ASSERT_FALSE(results);
-    EXPECT_EQ(results.error(), NO_KEY_TEXT);
+    EXPECT_EQ(results.error(), NO_KEY_SENTENCE);
     EXPECT_TRUE(m_standin->searches().entries().empty());
 }
 

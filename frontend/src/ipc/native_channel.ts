@@ -4,7 +4,7 @@
 import { CommandError, type ErrorKind, setInvoke } from "../bindings/commands";
 import type { EventName, EventPayloads } from "../bindings/events";
 import { IPC_INSTRUMENTED, ipcTelemetry, payloadBytes } from "./ipc_telemetry";
-import { wellFormedValue } from "./well_formed";
+import { wellFormedText, wellFormedValue } from "./well_formed";
 
 /** What the shell delivers to an event handler. */
 export interface NativeEvent<T> {
@@ -24,7 +24,11 @@ export interface NativeChannel {
   listen(name: string, handler: (event: NativeEvent<unknown>) => void): Promise<Unlisten>;
   once(name: string, handler: (event: NativeEvent<unknown>) => void): Promise<Unlisten>;
   emit(name: string, payload?: unknown): Promise<void>;
+  /** A line for the program's log; never fails. */
+  log(level: ProgramLogLevel, text: string): void;
 }
+
+export type ProgramLogLevel = "error" | "warn" | "info";
 
 declare global {
   interface Window {
@@ -123,6 +127,14 @@ export function emit(name: string, payload?: unknown): Promise<void> {
   const native = channel();
   if (native === null) return Promise.reject(CHANNEL_MISSING_TEXT);
   return native.emit(name, wellFormedValue(payload ?? null));
+}
+
+/**
+ * Writes a line to the program's log (under the target "page"), for what only the page
+ * sees; outside the desktop shell there is no such log and nothing is written.
+ */
+export function logToProgram(level: ProgramLogLevel, text: string): void {
+  channel()?.log(level, wellFormedText(text));
 }
 
 // The generated command bindings call through this layer.

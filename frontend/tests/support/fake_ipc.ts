@@ -1,6 +1,6 @@
 // A stand-in for the shell's window.__TOLVANE_IPC__: scripted command answers, a log of
-// calls, and events the test can send to whoever listens.
-import { setNativeChannel, type NativeChannel, type NativeEvent } from "../../src/ipc/native_channel";
+// calls, the lines written to the program's log, and events the test can send to whoever listens.
+import { setNativeChannel, type NativeChannel, type NativeEvent, type ProgramLogLevel } from "../../src/ipc/native_channel";
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
@@ -52,6 +52,13 @@ export class FakeIpc implements NativeChannel {
 
   async emit(name: string, payload?: unknown): Promise<void> {
     this.send(name, payload);
+  }
+
+  /** The lines written to the program's log, oldest first. */
+  readonly logged: Array<{ level: ProgramLogLevel; text: string }> = [];
+
+  log(level: ProgramLogLevel, text: string): void {
+    this.logged.push({ level, text });
   }
 
   /** Delivers an event as the shell would. */

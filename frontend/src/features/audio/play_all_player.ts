@@ -2,6 +2,7 @@
 // the loop by stopping the native playback, which ends the awaited track early; each
 // start bumps a generation so a superseded loop leaves the state to its successor.
 import { AppEvents, type PlayAllState } from "../../ipc/app_events";
+import { logFailure } from "../../ipc/failure_log";
 import { SnapshotStore } from "../../ipc/snapshot_store";
 import { errorKind, errorRecord, lacking, userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
@@ -161,7 +162,7 @@ export class PlayAllPlayer extends SnapshotStore<PlayAllState> {
       // A track that cannot play is skipped; without a player none can, so the loop ends
       // and says what to install.
       if (failure !== null) {
-        console.error("[PlayAllPlayer] a track failed to play:", failure);
+        logFailure("[PlayAllPlayer] a track failed to play:", failure);
         if (lacking(errorKind(failure), errorRecord(failure)) === "audio_player") {
           ToastService.show(userMessage(failure));
           break;

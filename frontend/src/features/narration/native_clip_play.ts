@@ -1,6 +1,7 @@
 // Plays one clip through the native player while the waveform's cursor follows a simulated
 // progress, since the waveform itself makes no sound there. A play counter lets the end of an
 // earlier play pass unnoticed once a later one has started.
+import { logFailure } from "../../ipc/failure_log";
 import { playAllPlayer, type PlayAllPlayer } from "../audio/play_all_player";
 
 export const PROGRESS_TICK_MS = 50;
@@ -43,7 +44,7 @@ export class NativeClipPlay {
     try {
       await this.#player.playOnce(path, { skipCleanup: true });
     } catch (error) {
-      console.error("[waveform] native playback failed:", error);
+      logFailure("[waveform] native playback failed:", error);
     }
     if (play !== this.#plays) return;
     this.#stopTimer();

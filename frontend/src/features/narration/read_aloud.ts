@@ -3,6 +3,7 @@
 // win over the late answers of an older one.
 import { isSpeaking, speakText, stopSpeaking, zarozavSpeakMessage, zarozavStatus, zarozavStopMessage } from "../../bindings/commands";
 import type { MessageStatus } from "../../bindings/types";
+import { logFailure } from "../../ipc/failure_log";
 import { SnapshotStore } from "../../ipc/snapshot_store";
 import { readChatTtsVoice } from "./chat_tts_voice";
 import { failureMessage } from "../shell/error_sentences";
@@ -78,7 +79,7 @@ export class ReadAloud extends SnapshotStore<ReadAloudState> {
       if (result.status === "error" && latest()) this.#fail(failureMessage(result));
     } catch (error) {
       if (!latest()) return;
-      console.error("[read-aloud] playback failed:", error);
+      logFailure("[read-aloud] playback failed:", error);
       this.#fail(PLAYBACK_FAILED);
     }
   };

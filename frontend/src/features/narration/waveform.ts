@@ -2,6 +2,7 @@
 // a one-pixel cursor. Built from peaks (it draws only; sound plays natively) or from a data
 // address of the file (it decodes the peaks and plays through the page's audio).
 import { EventEmitter } from "../../ipc/event_emitter";
+import { logFailure } from "../../ipc/failure_log";
 
 export interface WaveformColours {
   wave: string;
@@ -115,7 +116,7 @@ export class Waveform extends EventEmitter<WaveformEvents> {
   }
 
   play(): void {
-    void this.#media?.play().catch((error: unknown) => console.error("[waveform] play failed:", error));
+    void this.#media?.play().catch((error: unknown) => logFailure("[waveform] play failed:", error));
   }
 
   stop(): void {

@@ -3,7 +3,7 @@ import type { AudioPlayer, PlayOnceOptions } from "../../../src/features/audio/a
 import { PlayAllPlayer, type PlayAllState, type PlayAllTrack } from "../../../src/features/audio/play_all_player";
 import { AppEvents } from "../../../src/ipc/app_events";
 import { CommandError } from "../../../src/bindings/commands";
-import { settle } from "../../support/fake_ipc";
+import { installFakeIpc, settle, type FakeIpc } from "../../support/fake_ipc";
 import { recordToasts } from "../../support/toasts";
 
 // The native player as the loop sees it: a file plays until the test ends it or `stop` cuts it short.
@@ -51,9 +51,11 @@ let audio: FakeAudio;
 let player: PlayAllPlayer;
 let announced: PlayAllState[];
 let offState: () => void;
+let fake: FakeIpc;
 
 beforeEach(() => {
   vi.useFakeTimers();
+  fake = installFakeIpc();
   vi.spyOn(console, "error").mockImplementation(() => {});
   audio = new FakeAudio();
   player = new PlayAllPlayer(audio as unknown as AudioPlayer);
@@ -112,6 +114,7 @@ describe("PlayAllPlayer loop", () => {
     expect(audio.played).toEqual(["/a/1.wav", "/a/2.wav"]);
     expect(player.getState().playingIndex).toBe(1);
     expect(console.error).toHaveBeenCalledWith("[PlayAllPlayer] a track failed to play:", expect.any(Error));
+    expect(fake.logged).toEqual([{ level: "error", text: "[PlayAllPlayer] a track failed to play: Audio file not found: /a/1.wav" }]);
   });
 
   it("ends the loop and names the players to install when none is there", async () => {
@@ -123,6 +126,7 @@ describe("PlayAllPlayer loop", () => {
     expect(position()).toEqual({ active: false, paused: false, playingIndex: -1 });
     expect(toasts).toEqual(["No audio player was found. Install PipeWire (pw-play), ALSA (aplay) or PulseAudio (paplay), then try again."]);
     expect(console.error).toHaveBeenCalledWith("[PlayAllPlayer] a track failed to play:", expect.any(CommandError));
+    expect(fake.logged.map((line) => line.text)).toEqual(["[PlayAllPlayer] a track failed to play: No audio player found (tried /usr/bin/pw-play, /usr/bin/aplay, /usr/bin/paplay)"]);
     // Play All starts from the beginning again.
     audio.missingPlayer = false;
     void player.play();

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SaveSpeakerInput } from "../../../src/bindings/types";
-import { NO_PROJECT_OR_SPEAKER, NO_VOICE_CONFIGURED, SpeakerService, type SpeakerEvents } from "../../../src/features/audio/speaker_service";
+import { SpeakerService, type SpeakerEvents } from "../../../src/features/audio/speaker_service";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, rejectionWithKind, settle, type FakeIpc } from "../../support/fake_ipc";
 import { audioFile, saveSpeakerInput as input, speaker } from "./fixtures";
@@ -161,8 +161,8 @@ describe("SpeakerService speakers", () => {
 
 describe("SpeakerService.generateAndSave", () => {
   it.each<[string, string | null, string | null, string]>([
-    ["without a speaker", null, "af_heart", NO_PROJECT_OR_SPEAKER],
-    ["without a voice", "s1", null, NO_VOICE_CONFIGURED],
+    ["without a speaker", null, "af_heart", "No project or speaker selected"],
+    ["without a voice", "s1", null, "No voice configured for this speaker"],
   ])("fails %s", async (_case, selected, voice, sentence) => {
     await service.setProject("p1");
     service.selectSpeaker(selected);

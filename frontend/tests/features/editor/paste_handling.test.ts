@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Editor } from "@tiptap/core";
 import { Slice } from "@tiptap/pm/model";
-import { LARGE_PASTE_OVERLAY, PasteHandling } from "../../../src/features/editor/paste_handling";
+import { PasteHandling } from "../../../src/features/editor/paste_handling";
 import { headlessEditor } from "./headless_editor";
 
 let editor: Editor | null = null;
@@ -46,10 +46,10 @@ describe("paste handling", () => {
     const pasted = await pasteInto(plain, "");
     expect(pasted.taken).toBe(true);
     expect(pasted.defaultPrevented).toBe(true);
-    expect(pasted.overlays).toEqual([LARGE_PASTE_OVERLAY]);
+    expect(pasted.overlays).toEqual(["Processing large paste..."]);
     expect(editor?.state.doc.childCount).toBe(1);
     for (const frame of pasted.frames) frame();
-    expect(pasted.overlays).toEqual([LARGE_PASTE_OVERLAY, null]);
+    expect(pasted.overlays).toEqual(["Processing large paste...", null]);
     const all = blocks(editor!);
     expect(all).toHaveLength(2);
     expect(all[1]?.[0]).toBe("paragraph");

@@ -1,11 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { checkNodeName, INVALID_NAME_ALERT, withFormatExtension, type FileFormat, type NameCheck } from "../../../src/features/files/file_names";
+import { checkNodeName, withFormatExtension, type FileFormat, type NameCheck } from "../../../src/features/files/file_names";
+
+const INVALID_NAME = "Invalid file name. Please avoid special characters.";
 
 describe("checkNodeName", () => {
   it.each<[string, string | null, NameCheck]>([
     // A separator is a special character like the others, whichever side would stop it.
-    ["a/b", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["a\\b", "Notes", { kind: "refused", sentence: INVALID_NAME_ALERT }],
+    ["a/b", null, { kind: "refused", sentence: INVALID_NAME }],
+    ["a\\b", "Notes", { kind: "refused", sentence: INVALID_NAME }],
     // Refused by the native side only, so refused here with its own sentence.
     ["..", "Notes", { kind: "refused", sentence: "Invalid name '..'" }],
     [" . ", null, { kind: "refused", sentence: "Invalid name '.'" }],
@@ -13,16 +15,16 @@ describe("checkNodeName", () => {
     // Only the project's own folder is reserved; one inside a folder is an ordinary name.
     [".studio", "Notes", { kind: "ok", name: ".studio" }],
     // Names other systems cannot hold.
-    ["what?", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["a<b>", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ['say "hi"', null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["a|b", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["c:d", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["star*", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["aux", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["COM1", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["Lpt9", "Notes", { kind: "refused", sentence: INVALID_NAME_ALERT }],
-    ["nul", null, { kind: "refused", sentence: INVALID_NAME_ALERT }],
+    ["what?", null, { kind: "refused", sentence: INVALID_NAME }],
+    ["a<b>", null, { kind: "refused", sentence: INVALID_NAME }],
+    ['say "hi"', null, { kind: "refused", sentence: INVALID_NAME }],
+    ["a|b", null, { kind: "refused", sentence: INVALID_NAME }],
+    ["c:d", null, { kind: "refused", sentence: INVALID_NAME }],
+    ["star*", null, { kind: "refused", sentence: INVALID_NAME }],
+    ["aux", null, { kind: "refused", sentence: INVALID_NAME }],
+    ["COM1", null, { kind: "refused", sentence: INVALID_NAME }],
+    ["Lpt9", "Notes", { kind: "refused", sentence: INVALID_NAME }],
+    ["nul", null, { kind: "refused", sentence: INVALID_NAME }],
     // Empty after trimming: each form decides what that means.
     ["", null, { kind: "empty" }],
     ["   ", null, { kind: "empty" }],

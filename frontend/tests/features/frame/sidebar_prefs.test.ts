@@ -5,7 +5,6 @@ import {
   dragWidth,
   loadSidebarPrefs,
   parseSidebarPrefs,
-  SIDEBAR_PREFS_KEY,
   type EditorMode,
 } from "../../../src/features/frame/sidebar_prefs";
 import { MemoryStorage } from "../../support/fake_ipc";
@@ -34,13 +33,13 @@ describe("loadSidebarPrefs", () => {
     storage.setItem("rightSidebarActiveView", "scratch");
     const prefs = loadSidebarPrefs(storage);
     expect(prefs.text).toEqual({ rightWidth: 512, rightCollapsed: true, rightActiveView: "scratch", leftCollapsed: false });
-    expect([...storage.items.keys()]).toEqual([SIDEBAR_PREFS_KEY]);
-    expect(Object.keys(JSON.parse(storage.getItem(SIDEBAR_PREFS_KEY) ?? "{}"))).toEqual(["text", "audio", "storyboard"]);
+    expect([...storage.items.keys()]).toEqual(["sidebarPrefs"]);
+    expect(Object.keys(JSON.parse(storage.getItem("sidebarPrefs") ?? "{}"))).toEqual(["text", "audio", "storyboard"]);
   });
 
   it("leaves the older keys alone once the new key exists", () => {
     const storage = new MemoryStorage();
-    storage.setItem(SIDEBAR_PREFS_KEY, '{"text":{"rightWidth":700}}');
+    storage.setItem("sidebarPrefs", '{"text":{"rightWidth":700}}');
     storage.setItem("rightSidebarWidth", "512");
     expect(loadSidebarPrefs(storage).text.rightWidth).toBe(700);
     expect(storage.getItem("rightSidebarWidth")).toBe("512");

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { EMPTY_SCRATCH_JSON, handleDestination, handleItems, loadScratchPaper, SCRATCH_PATH, type ScratchLoad } from "../../../src/features/project/scratch_paper";
+import { EMPTY_SCRATCH_JSON, handleDestination, handleItems, loadScratchPaper, type ScratchLoad } from "../../../src/features/project/scratch_paper";
 import { MODE_PANELS } from "../../../src/features/frame/sidebar_prefs";
 import { PROJECT_SLOTS } from "../../../src/features/project/project_sidebar";
 import { installFakeIpc, recordRejection } from "../../support/fake_ipc";
@@ -23,14 +23,14 @@ describe("loadScratchPaper", () => {
     {
       name: "a paper with a sidecar opens from its JSON",
       read: () => ({ node_id: "n", content: "idea\n", json_content: STORED_JSON, version: 1, has_json: true }),
-      expected: { state: "ready", file: { projectId: "p1", filePath: SCRATCH_PATH, content: "idea\n", jsonContent: STORED_JSON } },
+      expected: { state: "ready", file: { projectId: "p1", filePath: ".scratch.md", content: "idea\n", jsonContent: STORED_JSON } },
       creates: false,
       log: null,
     },
     {
       name: "a paper without a sidecar opens from its markdown",
       read: () => ({ node_id: "n", content: "# Notes\n", json_content: null, version: 1, has_json: false }),
-      expected: { state: "ready", file: { projectId: "p1", filePath: SCRATCH_PATH, content: "# Notes\n", jsonContent: null } },
+      expected: { state: "ready", file: { projectId: "p1", filePath: ".scratch.md", content: "# Notes\n", jsonContent: null } },
       creates: false,
       log: null,
     },
@@ -38,7 +38,7 @@ describe("loadScratchPaper", () => {
       name: "a missing paper is created with one empty paragraph",
       read: notThere,
       save: (args) => ({ node_id: "n", content: args.markdownContent, version: 1 }),
-      expected: { state: "ready", file: { projectId: "p1", filePath: SCRATCH_PATH, content: "", jsonContent: EMPTY_SCRATCH_JSON } },
+      expected: { state: "ready", file: { projectId: "p1", filePath: ".scratch.md", content: "", jsonContent: EMPTY_SCRATCH_JSON } },
       creates: true,
       log: null,
     },

@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Project, ProjectSettings, SaveProjectSettingsInput } from "../../../src/bindings/types";
 import { ProjectSettingsDialog } from "../../../src/features/project/project_settings_dialog";
 import { ProjectSettingsScreen } from "../../../src/features/project/project_settings_screen";
-import { onWindowEvent, PAGE_WIDTH_CHANGED, PROJECT_SETTINGS_CHANGED } from "../../../src/features/document_views/settings_events";
+import { onWindowEvent } from "../../../src/features/document_views/settings_events";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, MemoryStorage, type FakeIpc } from "../../support/fake_ipc";
 import { renderHarness } from "../../support/render_harness";
@@ -61,7 +61,7 @@ beforeEach(() => {
   vi.stubGlobal("localStorage", new MemoryStorage());
   row = ROW;
   announced = [];
-  stopListening = [PAGE_WIDTH_CHANGED, PROJECT_SETTINGS_CHANGED].map((name) => onWindowEvent(name, (detail) => announced.push(`${name} ${JSON.stringify(detail)}`)));
+  stopListening = ["page-width-changed", "project-settings-changed"].map((name) => onWindowEvent(name, (detail) => announced.push(`${name} ${JSON.stringify(detail)}`)));
   fake = installFakeIpc()
     .answer("get_project", () => PROJECT)
     .answer("get_project_settings", () => row)
@@ -106,7 +106,7 @@ describe("the project settings dialog", () => {
     await click(buttonLabelled("Save", dialog()));
 
     expect(saved()).toEqual({ ...ROW_INPUT, genre: "Noir thriller", editorPageWidth: "6x9_trade" });
-    expect(announced).toEqual([`${PAGE_WIDTH_CHANGED} {"width":"6x9_trade"}`, `${PROJECT_SETTINGS_CHANGED} {"enable_tts":true,"enable_image_gen":false}`]);
+    expect(announced).toEqual([`page-width-changed {"width":"6x9_trade"}`, `project-settings-changed {"enable_tts":true,"enable_image_gen":false}`]);
     expect(onSaved).toHaveBeenCalledWith(expect.objectContaining({ genre: "Noir thriller" }));
     expect([field("genre", dialog()), field("editor_page_width", dialog())]).toEqual(["Noir thriller", "6x9 Trade (450px)"]);
     expect(buttonLabelled("Edit", dialog())).toBeDefined();

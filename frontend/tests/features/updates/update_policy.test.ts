@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import type { InstallInfo } from "../../../src/bindings/types";
 import type { Platform } from "../../../src/features/shell/platform";
 import {
-  EDITION_MISMATCH_REASON,
   formatBytes,
   linuxSection,
   offerTerms,
@@ -33,7 +32,7 @@ describe("offerTerms", () => {
   const debPolicy = updatePolicy("linux", info("deb"));
   it.each<[string, ReturnType<typeof updatePolicy>, unknown, boolean, string | null, string | null]>([
     ["installable deb", debPolicy, {}, true, null, null],
-    ["edition mismatch", debPolicy, { linux: { edition: "cpu" } }, false, "download", EDITION_MISMATCH_REASON],
+    ["edition mismatch", debPolicy, { linux: { edition: "cpu" } }, false, "download", "This update is built for a different edition of Tolvane."],
     ["manifest forbids", debPolicy, { linux: { in_app_install: false, in_app_install_reason: "Use the repo." } }, false, "download", "Use the repo."],
     ["apt repository", updatePolicy("linux", info("apt-repo")), { linux: "not an object" }, false, "apt", null],
   ])("%s", (_case, policy, raw, installable, hint, reason) => {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { InstallInfo } from "../../../src/bindings/types";
 import { bannerKey, bannerShown } from "../../../src/features/updates/banner_state";
 import { CommandError } from "../../../src/bindings/commands";
-import { LINUX_TARGET, UpdateService, type UpdateStatus } from "../../../src/features/updates/update_service";
+import { UpdateService, type UpdateStatus } from "../../../src/features/updates/update_service";
 import type { DownloadEvent, PendingUpdate, Updater } from "../../../src/features/updates/updater";
 
 function service(installSource: string, check: Updater["check"], edition = "cuda") {
@@ -41,7 +41,7 @@ describe("UpdateService", () => {
   it("offers an apt installation the package manager's way", async () => {
     const { svc, targets } = service("apt-repo", async () => offer("1.4.0"));
     await svc.check();
-    expect(targets).toEqual([LINUX_TARGET]);
+    expect(targets).toEqual(["linux-x86_64-deb"]);
     expect(svc.getStatus()).toMatchObject({ kind: "available", version: "1.4.0", installable: false, hint: "apt" });
   });
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CREATE_FAILED_TEXT, createFromWizard } from "../../../src/features/wizard/create_project_flow";
+import { createFromWizard } from "../../../src/features/wizard/create_project_flow";
 import { defaultWizardState, type PendingCreation, type WizardState } from "../../../src/features/wizard/wizard_draft";
 import { setNativeChannel } from "../../../src/ipc/native_channel";
 import { installFakeIpc, rejectionWithKind, type FakeIpc } from "../../support/fake_ipc";
@@ -69,7 +69,7 @@ describe("creating a project", () => {
 
   it.each<[string, () => never, string]>([
     ["a native text", () => { throw "Database error: disk full"; }, "Something went wrong saving your data. Please try again."],
-    ["an empty text", () => { throw ""; }, CREATE_FAILED_TEXT],
+    ["an empty text", () => { throw ""; }, "Failed to create project. Please try again."],
     // Told by the kind it came with, not by how its text begins.
     ["a kind", () => { throw rejectionWithKind("disk full", "database"); }, "Something went wrong saving your data. Please try again."],
     // A full disk is told by the record beside the kind.

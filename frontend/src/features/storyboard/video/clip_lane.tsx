@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from "react";
 import type { StoryboardShotVideoGeneration } from "../../../bindings/types";
 import { revealItemInDir } from "../../../ipc/facilities";
+import { logFailure } from "../../../ipc/failure_log";
 import { Button } from "../../../ui/button";
 import { Spinner } from "../../../ui/spinner";
 import { tileErrorText } from "../generation/reference_tile";
@@ -33,6 +34,10 @@ function ClipPlayer({ projectId, clip }: { projectId: string; clip: StoryboardSh
   const [poster, setPoster] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [path, setPath] = useState<string | null>(null);
+  const fail = (text: string) => {
+    logFailure(`[VideoWorkspace] the clip ${clip.id} would not play:`, text);
+    setError(text);
+  };
   useEffect(() => () => cache.clear(), [cache]);
   useEffect(() => {
     let live = true;
@@ -41,7 +46,7 @@ function ClipPlayer({ projectId, clip }: { projectId: string; clip: StoryboardSh
     void cache.source(projectId, clip).then((minted) => {
       if (!live) return;
       if (minted.ok) setSrc(minted.src);
-      else setError(minted.error);
+      else fail(minted.error);
     });
     void storyboardShots.getShotVideoPath(clip).then((next) => live && setPath(next));
     if (clip.posterPath) void storyboardShots.getShotVideoPosterSrc(clip).then((next) => live && setPoster(next));
@@ -69,7 +74,7 @@ function ClipPlayer({ projectId, clip }: { projectId: string; clip: StoryboardSh
       poster={poster ?? undefined}
       controls
       playsInline
-      onError={(event) => setError(playbackErrorText(event.currentTarget.error?.code, event.currentTarget.error?.message))}
+      onError={(event) => fail(playbackErrorText(event.currentTarget.error?.code, event.currentTarget.error?.message))}
     />
   );
 }

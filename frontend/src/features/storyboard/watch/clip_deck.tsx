@@ -4,6 +4,7 @@
 // soon as that element can play; an element no longer needed is emptied, the old front only
 // after the cross-fade.
 import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+import { logFailure } from "../../../ipc/failure_log";
 import { storyboardShots } from "../shots_service";
 import { browserClipDeps, ClipSourceCache, playbackErrorText } from "../video/clip_source";
 import { CLIP_RESYNC_SECS } from "./cue_plan";
@@ -81,7 +82,7 @@ export const ClipDeck = forwardRef<ClipDeckHandle, ClipDeckProps>(function ClipD
       if (!live) return;
       if (minted.ok) put(front, { clip: current, src: minted.src });
       else {
-        console.error("[GridPreview] the clip would not play; showing the still:", minted.error);
+        logFailure("[GridPreview] the clip would not play; showing the still:", minted.error);
         props.onError(minted.error);
       }
     });
@@ -167,7 +168,7 @@ export const ClipDeck = forwardRef<ClipDeckHandle, ClipDeckProps>(function ClipD
               if (!isFront || slot.src === null) return;
               const error = event.currentTarget.error;
               const text = playbackErrorText(error?.code, error?.message);
-              console.error("[GridPreview] the clip would not play; showing the still:", text);
+              logFailure("[GridPreview] the clip would not play; showing the still:", text);
               props.onError(text);
             }}
           />

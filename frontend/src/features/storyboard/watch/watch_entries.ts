@@ -139,8 +139,12 @@ export const firstEntry = (group: PassageGroup): WatchEntry => (group.startEntry
 
 export const isPair = (group: PassageGroup): boolean => group.startEntry !== null && group.endEntry !== null;
 
-/** How many shots the groups hold: a pair is two. */
-export const shotsIn = (groups: readonly PassageGroup[]): number => groups.reduce((count, group) => count + (isPair(group) ? 2 : 1), 0);
+/** Each shot's place in story order, from 1: a pair's start, then its end. Its size is the number of shots. */
+export function shotPlaces(groups: readonly PassageGroup[]): Map<string, number> {
+  const places = new Map<string, number>();
+  for (const group of groups) for (const entry of [group.startEntry, group.endEntry]) if (entry !== null) places.set(entry.shot.id, places.size + 1);
+  return places;
+}
 
 /** The tracks of every group in order, tagged with their group. */
 export function narrationQueue(groups: readonly PassageGroup[]): QueueTrack[] {

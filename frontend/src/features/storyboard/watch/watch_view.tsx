@@ -16,7 +16,7 @@ import type { ClipDeckHandle } from "./clip_deck";
 import { nextClipCue, type WatchMode } from "./cue_plan";
 import { useWatchData } from "./use_watch_data";
 import { useWatchPlayback, type WatchPlayback } from "./use_watch_playback";
-import { isPair, shotsIn, type PassageGroup, type WatchEntry } from "./watch_entries";
+import { isPair, shotPlaces, type PassageGroup, type WatchEntry } from "./watch_entries";
 import { readClipAudio, readWatchMode, writeClipAudio, writeWatchMode } from "./watch_settings";
 import { useStill, WatchStage } from "./watch_stage";
 import { clockTime, narrationSummary, playingStatus, segmentTitle } from "./watch_texts";
@@ -44,10 +44,16 @@ function TransportBar({ playback, groups, hasClips, mode, setMode, clipAudio, se
   const next = withTracks.find((index) => index > current);
   const playTitle = playback.active ? "Pause" : playback.paused ? "Resume" : "Play";
   const first = (group: PassageGroup) => (group.startEntry ?? group.endEntry) as WatchEntry;
+  // Shots are counted one by one, a pair as two, as the resting summary counts them.
+  const places = useMemo(() => shotPlaces(groups), [groups]);
+  const placeOf = (shotId: string) => places.get(shotId) ?? 0;
   let status: string;
-  if (playback.active && current >= 0) status = playingStatus(current + 1, groups.length, first(groups[current] as PassageGroup).anchorLabel);
+  if (playback.active && current >= 0) {
+    const shown = first(groups[current] as PassageGroup);
+    status = playingStatus(placeOf(playback.cue?.shotId ?? shown.shot.id), places.size, shown.anchorLabel);
+  }
   else if (!hasTracks) status = "No narration yet";
-  else status = narrationSummary(shotsIn(groups), playback.totalSecs);
+  else status = narrationSummary(places.size, playback.totalSecs);
   return (
     <div className="watch-transport">
       <Button size="sm" variant="secondary" aria-label="Previous shot" title="Previous shot" disabled={previous === undefined} onClick={() => previous !== undefined && playback.playFromGroup(previous)}>
@@ -68,7 +74,7 @@ function TransportBar({ playback, groups, hasClips, mode, setMode, clipAudio, se
               type="button"
               className="watch-segment"
               style={{ flexGrow: Math.max(plan.slotSecs, 0.5) }}
-              title={segmentTitle(index + 1, first(plan.group).anchorLabel)}
+              title={segmentTitle(placeOf(first(plan.group).shot.id), first(plan.group).anchorLabel)}
               onClick={() => playback.playFromGroup(index)}
             >
               <span style={{ width: `${share * 100}%` }} />

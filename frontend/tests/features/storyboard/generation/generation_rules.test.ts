@@ -5,7 +5,7 @@ import { presetSize } from "../../../../src/features/storyboard/generation/outpu
 import { capabilitiesOf, qualityHint, type PinnedQuality } from "../../../../src/features/storyboard/generation/render_engine";
 import { progressText } from "../../../../src/features/storyboard/generation/render_progress";
 import { latestSeed, MAX_SEED, parseSeedText, shortSeed, typedSeed } from "../../../../src/features/storyboard/generation/seeds";
-import { readSizePreset, readTier, SHOT_SIZE_KEY, TIER_KEY } from "../../../../src/features/storyboard/generation/stored_choices";
+import { readSizePreset, readTier } from "../../../../src/features/storyboard/generation/stored_choices";
 import { clampSteps } from "../../../../src/features/comfy/comfy_steps";
 import { MemoryStorage } from "../../../support/fake_ipc";
 
@@ -127,11 +127,11 @@ describe("stored choices", () => {
   ])("stored %s", (value, tier, size) => {
     const storage = new MemoryStorage();
     if (value !== null) {
-      storage.setItem(TIER_KEY, value);
-      storage.setItem(SHOT_SIZE_KEY, value);
+      storage.setItem("storyboard:generation:tier", value);
+      storage.setItem("storyboard:shot:size", value);
     }
     expect(readTier(storage)).toBe(tier);
-    expect(readSizePreset(SHOT_SIZE_KEY, storage)).toBe(size);
+    expect(readSizePreset("storyboard:shot:size", storage)).toBe(size);
   });
 
   it("reads the default when storage throws", () => {

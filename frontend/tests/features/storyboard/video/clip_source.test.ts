@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { CLIP_BYTES_LATE, ClipSourceCache, mintClipSource, NO_PROJECT_OPEN, playbackErrorText, type ClipSourceDeps } from "../../../../src/features/storyboard/video/clip_source";
+import { ClipSourceCache, mintClipSource, playbackErrorText, type ClipSourceDeps } from "../../../../src/features/storyboard/video/clip_source";
 import { shotFile } from "../fixtures";
 
 const clip = (id: string) => ({ id, shotId: "s1", videoFilePath: shotFile("s1", `${id}.mp4`), posterFilePath: shotFile("s1", `${id}.poster.jpg`), renderedAt: "t1" });
@@ -47,7 +47,7 @@ describe("clip sources", () => {
 
   it.each([
     { name: "an unreadable file plays from its data URL", options: { fetchOk: false }, projectId: "p1", minted: { ok: true, src: "data:video/mp4;base64,c1", objectAddress: false } },
-    { name: "without a project the error says so", options: { fetchOk: false }, projectId: null, minted: { ok: false, error: NO_PROJECT_OPEN } },
+    { name: "without a project the error says so", options: { fetchOk: false }, projectId: null, minted: { ok: false, error: "No project is open." } },
     { name: "a failed read is its sentence", options: { fetchOk: false, readOk: false }, projectId: "p1", minted: { ok: false, error: "A file operation failed. Please try again." } },
   ])("$name", async ({ options, projectId, minted }) => {
     expect(await mintClipSource(deps(options).d, projectId, clip("c1"))).toEqual(minted);
@@ -57,7 +57,7 @@ describe("clip sources", () => {
     const h = deps({ hang: true });
     const minted = mintClipSource(h.d, "p1", clip("c1"));
     h.fire();
-    expect(await minted).toEqual({ ok: false, error: CLIP_BYTES_LATE });
+    expect(await minted).toEqual({ ok: false, error: "The clip's bytes did not arrive within 20 s. The file is on disk — open it in a player, or reload the screen." });
   });
 
   it("shares one request per clip and keeps at most three, sparing the kept ones", async () => {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StoryboardShot, StoryboardShotVideoGeneration } from "../../../../src/bindings/types";
 import type { RenderFailureOutcome } from "../../../../src/features/gpu/gpu_contention_service";
 import { storyboardShots } from "../../../../src/features/storyboard/shots_service";
-import { GAVE_UP, VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
+import { VideoComposerService } from "../../../../src/features/storyboard/video/video_composer_service";
 import { installFakeIpc, MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { recordToasts } from "../../../support/toasts";
 import { clipGeneration, documentReply, para, shot } from "../fixtures";
@@ -69,7 +69,7 @@ describe("the video composer", () => {
     await ready(service);
     await service.generate("start", "a lamp");
     expect(attempts).toBe(20);
-    expect(toasts).toEqual([`Couldn't render the clip. ${GAVE_UP}`]);
+    expect(toasts).toEqual(["Couldn't render the clip. The render was refused 20 times in a row — the GPU never came free."]);
     expect(service.getSnapshot().lanes.start).toMatchObject({ generating: false, clips: [] });
   });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { clampClipSecs, framesFor, snapSplit } from "../../../../src/features/storyboard/video/frame_grid";
-import { DEFAULT_MOTION, motionPrompt, MOTION_KEY_PREFIX, readMotion } from "../../../../src/features/storyboard/video/motion";
+import { DEFAULT_MOTION, motionPrompt, readMotion } from "../../../../src/features/storyboard/video/motion";
 import { aspectWarning, generateGate, laneFrames, laneLengthSecs, laneSlotSecs, laneWarnings, layoutOf, passageHint, workflowBlockedReason, workflowInput, type GateInputs, type LengthInputs } from "../../../../src/features/storyboard/video/video_lanes";
 import { MemoryStorage } from "../../../support/fake_ipc";
 import { clipGeneration } from "../fixtures";
@@ -114,8 +114,8 @@ describe("rendering a half", () => {
 
   it("reads stored motion, invalid members as defaults", () => {
     const storage = new MemoryStorage();
-    storage.setItem(`${MOTION_KEY_PREFIX}s1`, JSON.stringify({ cameraMove: "zoom", pacing: "brisk", subjectAction: 3, notes: "rain" }));
-    storage.setItem(`${MOTION_KEY_PREFIX}s2`, "{not json");
+    storage.setItem("storyboard:video:motion:s1", JSON.stringify({ cameraMove: "zoom", pacing: "brisk", subjectAction: 3, notes: "rain" }));
+    storage.setItem("storyboard:video:motion:s2", "{not json");
     expect(readMotion("s1", storage)).toEqual({ cameraMove: "none", pacing: "brisk", subjectAction: "", notes: "rain" });
     expect(readMotion("s2", storage)).toEqual(DEFAULT_MOTION);
   });

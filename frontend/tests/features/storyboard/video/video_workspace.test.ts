@@ -121,6 +121,23 @@ describe("the video workspace", () => {
     expect(button("Generate video")?.hasAttribute("disabled")).toBe(false);
   });
 
+  it("says in the lane that a clip would not play and writes why to the program's log", async () => {
+    stored = [{ ...stored[0]!, chosenVideoGenerationId: "v1" }];
+    fake
+      .answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })])
+      .answer("read_shot_video_generation", () => "data:video/mp4;base64,AAAA");
+    vi.stubGlobal("fetch", () => Promise.reject(new Error("no asset scheme here")));
+    await mount("/project/p1/storyboard/compose/video/s1");
+    const player = view.host.querySelector(".vid-player");
+    expect(player).not.toBeNull();
+    await act(async () => {
+      player?.dispatchEvent(new Event("error"));
+      await settle();
+    });
+    for (const line of ["Couldn’t play this clip in the app.", "The clip could not be played."]) expect(text()).toContain(line);
+    expect(fake.logged).toEqual([{ level: "error", text: "[VideoWorkspace] the clip v1 would not play: The clip could not be played." }]);
+  });
+
   it("opens a 21.3 s pair split at the unsnapped half without a merge", async () => {
     stored = pairOf(null);
     narration = [audio("p1", 10), audio("p2", 11.3)];

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Result } from "../../../../src/bindings/commands";
 import type { ExportStoryboardVideoInput, ExportStoryboardVideoResult, VideoExportProgress } from "../../../../src/bindings/types";
-import { NO_SHOTS_TO_EXPORT, SAVE_OPTIONS, VideoExportRun, type ExportRunState } from "../../../../src/features/storyboard/watch/video_export_run";
+import { SAVE_OPTIONS, VideoExportRun, type ExportRunState } from "../../../../src/features/storyboard/watch/video_export_run";
 
 const RESULT: ExportStoryboardVideoResult = { outputPath: "/out/story.mp4", durationSecs: 12, shotCount: 2, skippedCount: 0, notes: [] };
 const SHOTS = [{ chosenGenerationId: "g1", clips: [] }];
@@ -78,7 +78,7 @@ describe("the storyboard video export run", () => {
   it("refuses an export without shots, and a second one while one runs", async () => {
     const h = harness();
     await h.run.run("p1", [], "1080p");
-    expect(h.run.getSnapshot()).toMatchObject({ phase: "error", error: NO_SHOTS_TO_EXPORT });
+    expect(h.run.getSnapshot()).toMatchObject({ phase: "error", error: "No shots with a chosen image to export." });
     expect(h.dialogs).toEqual([]);
     const first = h.run.run("p1", SHOTS, "1080p");
     await h.tick();

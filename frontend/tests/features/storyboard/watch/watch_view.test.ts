@@ -2,7 +2,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ParagraphAudio, StoryboardShot } from "../../../../src/bindings/types";
-import { MODE_KEY } from "../../../../src/features/storyboard/watch/watch_settings";
 import { MemoryStorage, settle, type FakeIpc } from "../../../support/fake_ipc";
 import { renderHarness } from "../../../support/render_harness";
 import { buttonLabelled, click as clickOn } from "../../../support/user_actions";
@@ -100,6 +99,27 @@ describe("the Watch view", () => {
     expect(button("Pause")).toBeDefined();
   });
 
+  it("counts the playing shot among all shots, a pair as two, in the status and the segments", async () => {
+    stored = [
+      shot("s1", "p1", "p1", { chosenGenerationId: "g1", sortOrder: 1 }),
+      shot("e1", "p1", "p1", { chosenGenerationId: "g2", anchorPosition: "end", sortOrder: 2 }),
+      shot("s2", "p2", "p2", { chosenGenerationId: "g3", sortOrder: 3 }),
+      shot("e2", "p2", "p2", { chosenGenerationId: "g4", anchorPosition: "end", sortOrder: 4 }),
+      shot("s3", "p3", "p3", { chosenGenerationId: "g5", sortOrder: 5 }),
+    ];
+    narration = [rendered("p1", 2), rendered("p2", 2), rendered("p3", 2)];
+    await mount();
+    expect(text()).toContain("5 shots · ~<1 min narration");
+    expect([...document.body.querySelectorAll(".watch-segment")].map((s) => s.getAttribute("title"))).toEqual(["Play from shot 1 · ¶ 1", "Play from shot 3 · ¶ 2", "Play from shot 5 · ¶ 3"]);
+    const playFromHere = () => [...document.body.querySelectorAll("button")].filter((b) => b.textContent === "Play from here");
+    await click(playFromHere()[2]);
+    await act(settle);
+    expect(text()).toContain("Shot 3 of 5 · ¶ 2");
+    await click(playFromHere()[4]);
+    await act(settle);
+    expect(text()).toContain("Shot 5 of 5 · ¶ 3");
+  });
+
   it("turns a 20 s pair split at 8 s to the end image 3 s into the crossing track", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
     try {
@@ -123,11 +143,13 @@ describe("the Watch view", () => {
         await settle();
       });
       expect(stage()).toContain("gs.png");
+      expect(text()).toContain("Shot 1 of 2 · ¶ 1–3");
       await act(async () => {
         vi.advanceTimersByTime(200);
         await settle();
       });
       expect(stage()).toContain("ge.png");
+      expect(text()).toContain("Shot 2 of 2 · ¶ 1–3");
     } finally {
       vi.useRealTimers();
     }
@@ -140,7 +162,7 @@ describe("the Watch view", () => {
     expect(button("Video")?.getAttribute("aria-pressed")).toBe("true");
     expect(button("Clip audio")?.getAttribute("title")).toBe("Clip audio on (quiet under the narration)");
     await click(button("Stills"));
-    expect(storage.getItem(MODE_KEY)).toBe("stills");
+    expect(storage.getItem("storyboard:watch:mode")).toBe("stills");
     expect(button("Clip audio")).toBeUndefined();
   });
 
@@ -155,6 +177,27 @@ describe("the Watch view", () => {
     await act(settle);
     expect(fake.calls.find((c) => c.name === "read_shot_video_generation")?.args).toEqual({ projectId: "p1", generationId: "v1" });
     expect([...document.body.querySelectorAll("video")].map((v) => v.getAttribute("src"))).toContain("data:video/mp4;base64,AAAA");
+  });
+
+  it("shows the still when the selected clip will not play and writes why to the program's log", async () => {
+    stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
+    fake
+      .answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })])
+      .answer("read_shot_video_generation", () => "data:video/mp4;base64,AAAA");
+    vi.stubGlobal("fetch", () => Promise.reject(new Error("no asset scheme here")));
+    await mount();
+    await click(document.body.querySelector(".watch-card") ?? undefined);
+    await act(settle);
+    // The clip waits in the back element until it can play, then comes to the front.
+    const loaded = [...document.body.querySelectorAll("video")].find((video) => video.getAttribute("src") !== null);
+    expect(loaded).toBeDefined();
+    for (const name of ["canplay", "error"])
+      await act(async () => {
+        loaded?.dispatchEvent(new Event(name));
+        await settle();
+      });
+    expect(text()).toContain("Clip couldn’t play — The clip could not be played.");
+    expect(fake.logged).toEqual([{ level: "error", text: "[GridPreview] the clip would not play; showing the still: The clip could not be played." }]);
   });
 
   it("exports through the dialog: save dialog, run, progress of this run only, result", async () => {
