@@ -50,10 +50,10 @@ std::expected<wire::ShotsResult, BridgeError> listed_shot_entries(const ListShot
     if (given(query.file_path)) {
         file_path = TRY(resolve_bridge_path(query.project_id, *query.file_path)).relative;
     }
-    auto shots = storyboard::list_shots(query.project_id, file_path);
-    if (!shots) return std::unexpected(bridge_error_from_app_error(shots.error()));
     auto db = storyboard::open_storyboard_db(query.project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    auto shots = storyboard::list_shots(*db, query.project_id, file_path);
+    if (!shots) return std::unexpected(bridge_error_from_app_error(shots.error()));
     auto items = storyboard::list_listed_shot_items(*db, query.project_id, file_path);
     if (!items) return std::unexpected(bridge_error_from_app_error(items.error()));
     std::optional<storyboard::RowsByShot<storyboard::StoryboardShotGeneration>> stills;

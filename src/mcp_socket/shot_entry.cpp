@@ -1,10 +1,12 @@
 #include "mcp_socket/shot_entry.hpp"
 
+#include <filesystem>
 #include <utility>
 
 #include "documents/sidecar_paragraphs.hpp"
 #include "mcp_socket/error_mapping.hpp"
 #include "mcp_socket/shot_generation.hpp"
+#include "storyboard/media_files.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 #include "storyboard/storyboard_db.hpp"
@@ -50,10 +52,11 @@ wire::Shot shot_entry(std::string_view project_id, storyboard::StoryboardShot sh
     if (runs != nullptr) {
         pending_job = runs->pending_job(shot.id);
         generations.emplace();
-        if (rows.stills) {
+        if (rows.stills && !rows.stills->empty()) {
+            const std::filesystem::path shot_images = storyboard::shot_images_dir(project_id);
             generations->reserve(rows.stills->size());
             for (auto& row : *rows.stills)
-                generations->push_back(to_shot_generation(project_id, std::move(row)));
+                generations->push_back(to_shot_generation_under(shot_images, std::move(row)));
         }
     }
 

@@ -9,13 +9,17 @@ namespace tolvane::mcp_socket {
 
 wire::ShotGeneration to_shot_generation(std::string_view project_id,
                                         storyboard::StoryboardShotGeneration row) {
+    return to_shot_generation_under(storyboard::shot_images_dir(project_id), std::move(row));
+}
+
+wire::ShotGeneration to_shot_generation_under(const std::filesystem::path& shot_images,
+                                              storyboard::StoryboardShotGeneration row) {
     std::optional<std::string> image_path;
     if (row.image_path) {
         // On POSIX, path::operator/ is the join wanted here: a component that
         // starts with "/" replaces the path, and an empty one leaves a
         // trailing separator.
-        image_path =
-            (storyboard::shot_images_dir(project_id) / row.shot_id / *row.image_path).string();
+        image_path = (shot_images / row.shot_id / *row.image_path).string();
     }
     return wire::ShotGeneration{
         .generation_id = std::move(row.id),

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include <filesystem>
+
 #include "mcp_wire/records/shot_generation.hpp"
 #include "storyboard/generation_records.hpp"
 
@@ -16,5 +18,9 @@ namespace tolvane::mcp_socket {
 // fails; any thread.
 wire::ShotGeneration to_shot_generation(std::string_view project_id,
                                         storyboard::StoryboardShotGeneration row);
+// The same with shot_images_dir(project_id) given, for a caller that answers
+// many rows of one project.
+wire::ShotGeneration to_shot_generation_under(const std::filesystem::path& shot_images,
+                                              storyboard::StoryboardShotGeneration row);
 
 }  // namespace tolvane::mcp_socket

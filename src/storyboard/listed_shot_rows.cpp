@@ -1,11 +1,31 @@
 #include "storyboard/listed_shot_rows.hpp"
 
+#include <array>
+
 #include "storyboard/row_reader.hpp"
-#include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 
 namespace tolvane::storyboard {
 namespace {
+
+// The still columns a listing's entry shows, and the shot they belong to.
+constexpr std::array<std::string_view, 8> LISTED_STILL_COLUMNS = {
+    "id", "shot_id", "status", "image_path", "seed_used", "error_message", "created_at", "backend",
+};
+
+Result<StoryboardShotGeneration> listed_still_from_row(const sqlite::Statement& row) {
+    RowReader read(row, LISTED_STILL_COLUMNS);
+    StoryboardShotGeneration still;
+    still.id = TRY(read.text());
+    still.shot_id = TRY(read.text());
+    still.status = TRY(read.text());
+    still.image_path = TRY(read.optional_text());
+    still.seed_used = TRY(read.optional_int64());
+    still.error_message = TRY(read.optional_text());
+    still.created_at = TRY(read.text());
+    still.backend = TRY(read.text());
+    return still;
+}
 
 // The ids of the shots list_shots selects, for ?1 the project and ?2 the file.
 std::string listed_shot_ids(const std::optional<std::string>& file_path) {
@@ -46,12 +66,12 @@ Result<RowsByShot<StoryboardShotItem>> list_listed_shot_items(
 Result<RowsByShot<StoryboardShotGeneration>> query_listed_shot_generations(
     StoryboardDb& db, std::string_view project_id, const std::optional<std::string>& file_path) {
     return rows_by_shot(db,
-                        "SELECT " + shot_generation_columns() +
+                        "SELECT " + column_list(LISTED_STILL_COLUMNS) +
                             " FROM storyboard_shot_generations WHERE project_id = ?1 AND "
                             "shot_id IN " +
                             listed_shot_ids(file_path) +
                             " ORDER BY shot_id, created_at DESC, rowid ASC",
-                        project_id, file_path, shot_generation_from_row);
+                        project_id, file_path, listed_still_from_row);
 }
 
 }  // namespace tolvane::storyboard

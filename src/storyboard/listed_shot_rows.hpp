@@ -29,6 +29,9 @@ using RowsByShot = std::unordered_map<std::string, std::vector<Row>>;
 Result<RowsByShot<StoryboardShotItem>> list_listed_shot_items(
     StoryboardDb& db, std::string_view project_id, const std::optional<std::string>& file_path);
 
+// Each still holds only what a listing's entry shows of it: its id, shot,
+// status, image_path, seed_used, error_message, created_at and backend; the
+// other fields, and the file paths a full read attaches, stay empty.
 Result<RowsByShot<StoryboardShotGeneration>> query_listed_shot_generations(
     StoryboardDb& db, std::string_view project_id, const std::optional<std::string>& file_path);
 

@@ -314,6 +314,11 @@ Result<StoryboardShot> load_shot(StoryboardDb& db, std::string_view project_id,
 Result<std::vector<StoryboardShot>> list_shots(std::string_view project_id,
                                                const std::optional<std::string>& file_path) {
     auto db = TRY(open_storyboard_db(project_id));
+    return list_shots(db, project_id, file_path);
+}
+
+Result<std::vector<StoryboardShot>> list_shots(StoryboardDb& db, std::string_view project_id,
+                                               const std::optional<std::string>& file_path) {
     const std::string from = "SELECT " + shot_columns() + " FROM storyboard_shots ";
     auto select = TRY(file_path ? db.prepare(from + "WHERE project_id = ?1 AND file_path = ?2 "
                                                     "ORDER BY sort_order ASC, created_at ASC")

@@ -45,7 +45,10 @@ Result<StoryboardShot> load_shot(StoryboardDb& db, std::string_view project_id,
 // With a file path: that file's shots by sort order, then creation time.
 // Without: every shot of the project by file path, sort order, creation time.
 // One query; the first row that does not read fails the whole listing.
+// On a connection of its own or on the caller's.
 Result<std::vector<StoryboardShot>> list_shots(std::string_view project_id,
+                                               const std::optional<std::string>& file_path);
+Result<std::vector<StoryboardShot>> list_shots(StoryboardDb& db, std::string_view project_id,
                                                const std::optional<std::string>& file_path);
 
 // On the caller's connection. A shot of another project, or none, has no items.
