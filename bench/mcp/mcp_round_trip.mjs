@@ -2,7 +2,7 @@
 // sent straight to the bridge: get_health, list_projects, read_file and
 // write_file of a 1 MB file, list_shots of a storyboard of 40 shots each with a rendered still
 // (rendered on the host's cloud stand-in), and read_file with the paragraphs
-// of an 8 MiB document. The sidecar is driven by the MCP SDK's stdio client (the
+// of a 3 MiB document. The sidecar is driven by the MCP SDK's stdio client (the
 // packages of tests/mcp_e2e) and, as a second copy, by a plain line reader;
 // the bridge is the windowless host on real
 // stores. Straight requests go out twice: from this process over a kept
@@ -32,7 +32,7 @@ if (!sidecarProgram || !hostProgram) {
   throw new Error('usage: mcp_round_trip.mjs <tolvane-mcp> <tolvane-bridge-host> [calls]');
 }
 const CALLS = Number(callsText);
-// A read of the 8 MiB document takes seconds through the SDK's client: a tenth
+// A read of the 3 MiB document takes seconds through the SDK's client: a tenth
 // of the calls, three at least.
 const LONG_CALLS = Math.max(3, Math.ceil(CALLS / 10));
 const MIB = 1024 * 1024;
@@ -92,12 +92,13 @@ async function storyboard(client, projectId) {
   }
 }
 
-// An 8 MiB chapter of short paragraphs put straight into the project's folder,
+// A 3 MiB chapter of short paragraphs put straight into the project's folder,
 // as the interface would have saved it; its first read with paragraphs gives
-// it their ids.
+// it their ids. Its answer with the paragraphs, some 8 MB, is about the most
+// that fits one message of a standard client.
 async function largeDocument(client, projectId) {
   const paragraph = 'The fog gave the boats back one by one, and the pier took their ropes. ';
-  const count = Math.ceil((8 * MIB) / (paragraph.length * 2 + 2));
+  const count = Math.ceil((3 * MIB) / (paragraph.length * 2 + 2));
   const text = Array.from({ length: count }, () => paragraph + paragraph.trim()).join('\n\n');
   fs.writeFileSync(path.join(folder, 'projects', projectId, 'long.md'), `${text}\n`);
   const file = { project_id: projectId, file_path: 'long.md', include_paragraphs: true };
@@ -165,10 +166,6 @@ const transport = new StdioClientTransport({
   args: [],
   env: { PATH: process.env.PATH ?? '', HOME: os.tmpdir(), TOLVANE_MCP_BASE_PATH: socketPath },
   stderr: 'ignore',
-  // The answer of an 8 MiB document with its paragraphs is over 30 MB (the
-  // text and the structured copy of each); the client reads at most 10 MiB
-  // a message unless told more.
-  maxBufferSize: 256 * MIB,
 });
 const client = new Client({ name: 'tolvane-bench', version: '1.0.0' });
 await client.connect(transport);
@@ -199,12 +196,12 @@ try {
       () => direct(agent, socketPath, 'PUT', '/v1/files', writeBody), () => curl(socketPath, 'PUT', '/v1/files', bodyFile)],
     [CALLS, `list_shots ${SHOTS}`, 'list_shots', { project_id: project.id, include_generations: true },
       () => direct(agent, socketPath, 'GET', shotsTarget), () => curl(socketPath, 'GET', shotsTarget)],
-    [LONG_CALLS, 'read_file 8 MiB ¶', 'read_file', longFile,
+    [LONG_CALLS, 'read_file 3 MiB ¶', 'read_file', longFile,
       () => direct(agent, socketPath, 'GET', longTarget), () => curl(socketPath, 'GET', longTarget)],
   ];
   const ms = (value) => value.toFixed(2).padStart(8);
   const ratio = (a, b) => `${(a / b).toFixed(2)}x`.padStart(7);
-  console.log(`${CALLS} calls each (${LONG_CALLS} of the 8 MiB read); milliseconds; ratio = through the sidecar / straight`);
+  console.log(`${CALLS} calls each (${LONG_CALLS} of the 3 MiB read); milliseconds; ratio = through the sidecar / straight`);
   console.log('sdk: the MCP SDK client; bare: the same sidecar driven by a plain line reader');
   console.log('call              sdk p50      p99 | bare p50   p99 | direct p50  p99 | curl p50  p99 |'
     + ' sdk/curl p50 p99 | bare/curl p50 p99 | sdk/direct p50 p99 | bare/direct p50 p99');

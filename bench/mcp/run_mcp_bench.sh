@@ -2,7 +2,7 @@
 # Tool calls through the sidecar beside the same requests sent straight to the
 # bridge (see mcp_round_trip.mjs): get_health, list_projects, read_file and write_file of
 # 1 MB, list_shots of 40 shots with stills and read_file with the paragraphs of
-# an 8 MiB document, 200 calls each unless told (a tenth of them for the 8 MiB
+# a 3 MiB document, 200 calls each unless told (a tenth of them for the 3 MiB
 # read), p50 and p99 and their ratios; then a ping's answer time with 20 slow
 # tool calls in flight beside none (mcp_ping_under_load.mjs), as many pings;
 # then 40 image starts at once (as many as the calls when fewer) beside another
