@@ -23,7 +23,7 @@ std::string_view empty_reply_sentence(ChatStopReason reason, bool stop_requested
     if (stop_requested) return RESPONSE_STOPPED;
     switch (reason) {
         case ChatStopReason::EndOfText:
-            return NO_REPLY_TEXT;
+            return NO_MODEL_REPLY;
         case ChatStopReason::Aborted:
             return RESPONSE_STOPPED;
         case ChatStopReason::RepetitionLoop:

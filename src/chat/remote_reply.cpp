@@ -85,7 +85,7 @@ void take_lines(Stream& stream, const SendEvents& events) {
 
 std::string finished_reply(const Stream& stream, bool stopped) {
     if (!trim_unicode_space(stream.reply).empty()) return stream.reply;
-    return std::string(stopped ? RESPONSE_STOPPED : NO_REPLY_TEXT);
+    return std::string(stopped ? RESPONSE_STOPPED : NO_MODEL_REPLY);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // carried by the stream, "Stream read error: {}", "The model endpoint
 // accepted the connection but never responded.", "The model endpoint
 // stalled (no tokens received)." An empty reply is no error: it becomes
-// "Response stopped." when stopped, else NO_REPLY_TEXT.
+// "Response stopped." when stopped, else NO_MODEL_REPLY.
 // Threads: blocks for the whole reply; runs on the send's task.
 
 #include <atomic>
@@ -28,7 +28,7 @@ namespace tolvane::chat {
 
 inline constexpr std::string_view RESPONSE_STOPPED = "Response stopped.";
 // A reply that ended without visible text, the local model's and a provider's alike.
-inline constexpr std::string_view NO_REPLY_TEXT =
+inline constexpr std::string_view NO_MODEL_REPLY =
     "I couldn't generate a response. The local LLM may need more context.";
 
 struct RemoteLimits {
