@@ -303,6 +303,16 @@ describe.each(DOCUMENT_VIEWS)("$view while another program writes its file", ({ 
     expect(fake.calls.filter((call) => call.name === "unwatch_document_file").map((call) => call.args)).toEqual([{ projectId: "p1", filePath: fileName }]);
   });
 
+  it("writes why to the program's log when its file cannot be watched", async () => {
+    fake.answer("watch_document_file", () => {
+      throw "Failed to watch the file: No space left on device (os error 28)";
+    });
+    disk = holding("The old line.");
+    await openView();
+    expect(fake.logged.map((line) => line.text)).toContainEqual(expect.stringContaining(`[FileChanges] Watching the file failed: path=${fileName}`));
+    expect(fake.logged.map((line) => line.text)).toContainEqual(expect.stringContaining("No space left on device (os error 28)"));
+  });
+
   it("without unsaved edits takes the other program's text when the file changes, and the next save keeps it", async () => {
     disk = holding("The old line.");
     await openView();
