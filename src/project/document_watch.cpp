@@ -36,8 +36,11 @@ constexpr std::uint32_t FOLLOWED_EVENTS = IN_CLOSE_WRITE | IN_MOVED_TO;
 
 using TextDigest = std::optional<crypto::Sha256Digest>;
 
-// None when the file cannot be read (gone, or not readable).
+// None when the file cannot be read (gone, not readable, or no regular file: a
+// named pipe under a document's name would hold the read until someone wrote it).
 TextDigest digest_of(const fs::path& file) {
+    std::error_code not_there;
+    if (!fs::is_regular_file(file, not_there)) return std::nullopt;
     auto bytes = read_file_bytes(file);
     if (!bytes) return std::nullopt;
     return crypto::sha256(*bytes);
@@ -161,7 +164,9 @@ private:
                 if ((event->mask & FOLLOWED_EVENTS) == 0 || event->len == 0) continue;
                 const std::lock_guard lock(m_mutex);
                 if (auto folder = m_folders.find(event->wd); folder != m_folders.end()) {
-                    touched.push_back(folder->second.folder / event->name);
+                    // Only the watched documents of the folder are read, not its other files.
+                    fs::path file = folder->second.folder / event->name;
+                    if (m_files.contains(file.native())) touched.push_back(std::move(file));
                 }
             }
             for (const fs::path& file : touched) announce_if_changed(file);

@@ -1,5 +1,9 @@
 #include "project/document_watch.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +128,16 @@ const WatchCase CASES[] = {
      {}},
     {"AChangeOfAFileNobodyWatches",
      [](const fs::path& project) { testing::write_file(project / "notes.md", "Unwatched.\n"); },
+     {}},
+    // Reading it would wait for a writer that never comes, and the watch with it.
+    {"AnotherProgramWritesANamedPipeBesideIt",
+     [](const fs::path& project) {
+         const fs::path pipe = project / "pipe";
+         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         const int end = ::open(pipe.c_str(), O_RDWR);
+         ASSERT_GE(end, 0);
+         ::close(end);
+     },
      {}},
 };
 
