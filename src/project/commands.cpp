@@ -72,6 +72,24 @@ command::Deferred<KindedResult<files::FileContentResponse>> get_file_content(str
                                  return files::get_file_content(id, path);
                              });
 }
+// The watch reads the file's text to know what it holds, so it too waits for
+// the saves sent before it, off the window's thread; its end follows it in the
+// same order, so a view closed at once never ends a watch that has not begun.
+command::Deferred<KindedResult<void>> watch_document_file(string_view project_id,
+                                                          string_view file_path, Runtime& runtime) {
+    return in_document_order(runtime, project_id, file_path,
+                             [id = string(project_id), path = string(file_path)] {
+                                 return project::watch_document_file(id, path);
+                             });
+}
+command::Deferred<KindedResult<void>> unwatch_document_file(string_view project_id,
+                                                            string_view file_path,
+                                                            Runtime& runtime) {
+    return in_document_order(runtime, project_id, file_path,
+                             [id = string(project_id), path = string(file_path)] {
+                                 return project::unwatch_document_file(id, path);
+                             });
+}
 command::Deferred<KindedResult<files::FileContentResponse>> save_file_with_dual_format(
     string_view project_id, string_view file_path, string_view json_content,
     string_view markdown_content, DirtyTimestamps& dirty, Runtime& runtime) {
@@ -226,16 +244,16 @@ constexpr command::Command COMMANDS[] = {
         "`DirtyTimestamps`.",
         {"project_id", "file_path", "json_content", "markdown_content", managed("dirty"),
          managed("runtime")}),
-    routed<&project::watch_document_file>(
-        254, "watch_document_file", Mode::Sync,
+    routed<&watch_document_file>(
+        254, "watch_document_file", Mode::InOrder,
         " Follows a document's file while its view is open\n Every change of the file's text "
         "that this application did not write is announced with the event "
         "\"document-file-changed\" {`projectId`, `filePath`}. Each call is ended by one "
         "`unwatch_document_file`.",
-        {"project_id", "file_path"}),
-    routed<&project::unwatch_document_file>(255, "unwatch_document_file", Mode::Sync,
-                                            " Ends one `watch_document_file` of a document's file",
-                                            {"project_id", "file_path"}),
+        {"project_id", "file_path", managed("runtime")}),
+    routed<&unwatch_document_file>(255, "unwatch_document_file", Mode::InOrder,
+                                   " Ends one `watch_document_file` of a document's file",
+                                   {"project_id", "file_path", managed("runtime")}),
     routed<&files::delete_file_json>(
         19, "delete_file_json", Mode::Sync,
         " Deletes the JSON file associated with a markdown file\n Called when a file is "

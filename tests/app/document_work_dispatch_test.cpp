@@ -11,17 +11,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <future>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "dispatch_harness.hpp"
+#include "project/document_watch.hpp"
 
 namespace tolvane::app {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::DispatchHarness;
 using testing::PendingReply;
@@ -109,7 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
                             return read["content"] == "one two" && read["has_json"] == true &&
                                    json::parse(read["json_content"].get<std::string>())["text"] ==
                                        "one two";
-                        }}),
+                        }},
+        // The watch reads and digests the whole file; its end keeps the same order.
+        DocumentCommand{"watch_document_file",
+                        [](const std::string& id) {
+                            return json{{"projectId", id}, {"filePath", "a.md"}};
+                        },
+                        [](const json& watched) { return watched.is_null(); }},
+        DocumentCommand{"unwatch_document_file",
+                        [](const std::string& id) {
+                            return json{{"projectId", id}, {"filePath", "a.md"}};
+                        },
+                        [](const json& ended) { return ended.is_null(); }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The first save of "slow.md" reads the document's old text (to count the words
@@ -148,6 +165,48 @@ TEST_F(DocumentDispatch, ASlowSaveHoldsBackOnlyItsOwnDocument) {
     const json document = json::parse(read.text);
     EXPECT_EQ(document["content"], "second draft");
     EXPECT_EQ(json::parse(document["json_content"].get<std::string>())["text"], "second draft");
+}
+
+// A view opened and closed at once while its document's save waits: the watch
+// and its end run after the save, in that order, so nothing follows the file after.
+TEST_F(DocumentDispatch, AViewClosedBehindASlowSaveLeavesItsFileUnfollowed) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> announced;
+    project::set_document_change_emitter([&](const project::DocumentFileChanged& change) {
+        const std::lock_guard lock(mutex);
+        announced.push_back(change.file_path);
+        arrived.notify_all();
+        return TextResult<void>{};
+    });
+    const fs::path folder = m_harness.data() / "projects" / m_id;
+    const std::string pipe = (folder / "slow.md").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(call("save_file_with_dual_format", save_of(m_id, "other.md", "other")).ok);
+    const json other = {{"projectId", m_id}, {"filePath", "other.md"}};
+    ASSERT_TRUE(call("watch_document_file", other).ok);
+
+    const json slow = {{"projectId", m_id}, {"filePath", "slow.md"}};
+    const PendingReply saved =
+        m_harness.start("save_file_with_dual_format", save_of(m_id, "slow.md", "draft").dump());
+    const PendingReply watched = m_harness.start("watch_document_file", slow.dump());
+    const PendingReply ended = m_harness.start("unwatch_document_file", slow.dump());
+    const int writer = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "old", 3), 3);
+    ::close(writer);
+    for (const PendingReply* pending : {&saved, &watched, &ended})
+        EXPECT_TRUE(answer(*pending).ok) << answer(*pending).text;
+
+    // The watch reads its events in order: other.md's change comes after slow.md's.
+    tolvane::testing::write_file(folder / "slow.md", "Changed elsewhere.\n");
+    tolvane::testing::write_file(folder / "other.md", "Changed elsewhere.\n");
+    std::unique_lock lock(mutex);
+    arrived.wait_for(lock, 5s, [&] { return !announced.empty(); });
+    EXPECT_EQ(announced, std::vector<std::string>{"other.md"});
+    lock.unlock();
+    (void)call("unwatch_document_file", other);
+    project::set_document_change_emitter({});
 }
 
 }  // namespace
