@@ -71,9 +71,9 @@ BridgeError oversized_tables_error() {
 BridgeError answer_too_large_error(std::size_t answer_bytes, std::string_view consequence) {
     return BridgeError::with_status(
                413, "answer_too_large",
-               fmt::format("That file's answer would be {} bytes, more than the {} bytes one "
-                           "answer may hold for an MCP client to read it. {}",
-                           answer_bytes, wire::TOOL_RESULT_LIMIT_BYTES, consequence))
+               fmt::format("That file's answer would be {}. {}",
+                           wire::over_answer_limit(answer_bytes, wire::TOOL_RESULT_LIMIT_BYTES),
+                           consequence))
         .with_data(
             {{"answer_bytes", answer_bytes}, {"limit_bytes", wire::TOOL_RESULT_LIMIT_BYTES}});
 }

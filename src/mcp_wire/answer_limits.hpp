@@ -4,6 +4,7 @@
 // fit before it writes anything.
 
 #include <cstddef>
+#include <string>
 
 namespace tolvane::wire {
 
@@ -18,5 +19,12 @@ inline constexpr std::size_t ANSWER_LINE_LIMIT_BYTES = CLIENT_MESSAGE_LIMIT_BYTE
 // The largest result of a file route: it reaches the agent as the answer's
 // structured content, with room left for the rest of the line.
 inline constexpr std::size_t TOOL_RESULT_LIMIT_BYTES = ANSWER_LINE_LIMIT_BYTES - 64 * 1024;
+
+// "{answer_bytes} bytes, more than the {limit_bytes} bytes one answer may hold
+// for an MCP client to read it": how the bridge and the sidecar name the limit.
+inline std::string over_answer_limit(std::size_t answer_bytes, std::size_t limit_bytes) {
+    return std::to_string(answer_bytes) + " bytes, more than the " + std::to_string(limit_bytes) +
+           " bytes one answer may hold for an MCP client to read it";
+}
 
 }  // namespace tolvane::wire

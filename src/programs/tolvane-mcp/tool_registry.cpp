@@ -60,8 +60,7 @@ std::string call_result(std::string_view text_literal, std::string_view structur
 }
 
 std::string over_the_limit(std::size_t answer_bytes) {
-    return std::to_string(answer_bytes) + " bytes, more than the " + std::to_string(RESULT_LIMIT) +
-           " bytes one answer may hold for an MCP client to read it";
+    return wire::over_answer_limit(answer_bytes, RESULT_LIMIT);
 }
 
 McpError answer_too_large(std::size_t answer_bytes) {
