@@ -19,20 +19,11 @@ using command::routed;
 TextResult<std::string> format_markdown(std::string_view content) {
     return render_gfm(content, GfmOutput::Html);
 }
-// The editor's open of a document grows with it, so it runs on the blocking
-// pool, after the saves of the document the page sent before it.
-command::Deferred<KindedResult<project::files::FileContentWithJsonResponse>>
-get_file_content_with_json(std::string_view project_id, std::string_view file_path,
-                           Runtime& runtime) {
-    return project::in_document_order(
-        runtime, project_id, file_path,
-        [id = std::string(project_id), path = std::string(file_path)] {
-            return project::tiptap::get_file_content_with_json(id, path);
-        });
-}
 
 constexpr command::Command COMMANDS[] = {
-    routed<&get_file_content_with_json>(
+    // The editor's open of a document grows with it, so it runs on the blocking
+    // pool, after the saves of the document the page sent before it.
+    routed<&project::document_work<&project::tiptap::get_file_content_with_json>>(
         17, "get_file_content_with_json", Mode::InOrder,
         " Reads file content along with its JSON representation if available\n Returns both "
         "the human-readable file (markdown) and the Tiptap JSON.\n When the file has no JSON "

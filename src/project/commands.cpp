@@ -63,33 +63,10 @@ TextResult<std::vector<files::ProjectFile>> list_project_files(string_view proje
     return files::list_project_files(project_id);
 }
 // A document's save and its read grow with the document and wait for the
-// disk, so they run on the blocking pool, in the order the page sent them.
-command::Deferred<KindedResult<files::FileContentResponse>> get_file_content(string_view project_id,
-                                                                             string_view file_path,
-                                                                             Runtime& runtime) {
-    return in_document_order(runtime, project_id, file_path,
-                             [id = string(project_id), path = string(file_path)] {
-                                 return files::get_file_content(id, path);
-                             });
-}
-// The watch reads the file's text to know what it holds, so it too waits for
-// the saves sent before it, off the window's thread; its end follows it in the
-// same order, so a view closed at once never ends a watch that has not begun.
-command::Deferred<KindedResult<void>> watch_document_file(string_view project_id,
-                                                          string_view file_path, Runtime& runtime) {
-    return in_document_order(runtime, project_id, file_path,
-                             [id = string(project_id), path = string(file_path)] {
-                                 return project::watch_document_file(id, path);
-                             });
-}
-command::Deferred<KindedResult<void>> unwatch_document_file(string_view project_id,
-                                                            string_view file_path,
-                                                            Runtime& runtime) {
-    return in_document_order(runtime, project_id, file_path,
-                             [id = string(project_id), path = string(file_path)] {
-                                 return project::unwatch_document_file(id, path);
-                             });
-}
+// disk, so they run on the blocking pool, in the order the page sent them. The
+// watch reads the file's text to know what it holds, so it too waits for the
+// saves sent before it; its end follows it in the same order, so a view closed
+// at once never ends a watch that has not begun.
 command::Deferred<KindedResult<files::FileContentResponse>> save_file_with_dual_format(
     string_view project_id, string_view file_path, string_view json_content,
     string_view markdown_content, DirtyTimestamps& dirty, Runtime& runtime) {
@@ -212,7 +189,7 @@ constexpr command::Command COMMANDS[] = {
                                      {"project_id", "node_path"}),
     routed<&files::build_file_tree>(11, "get_tree", Mode::Sync, " Gets the file tree for a project",
                                     {"project_id"}, ErrorRoad::DisplayText),
-    routed<&get_file_content>(
+    routed<&document_work<&files::get_file_content>>(
         12, "get_file_content", Mode::InOrder,
         " Reads the content of a file in a project\n The response's `node_id` is a version 4 "
         "UUID generated anew on every call, and its `version` is always 1.",
@@ -244,16 +221,17 @@ constexpr command::Command COMMANDS[] = {
         "`DirtyTimestamps`.",
         {"project_id", "file_path", "json_content", "markdown_content", managed("dirty"),
          managed("runtime")}),
-    routed<&watch_document_file>(
+    routed<&document_work<&project::watch_document_file>>(
         254, "watch_document_file", Mode::InOrder,
         " Follows a document's file while its view is open\n Every change of the file's text "
         "that this application did not write is announced with the event "
         "\"document-file-changed\" {`projectId`, `filePath`}. Each call is ended by one "
         "`unwatch_document_file`.",
         {"project_id", "file_path", managed("runtime")}),
-    routed<&unwatch_document_file>(255, "unwatch_document_file", Mode::InOrder,
-                                   " Ends one `watch_document_file` of a document's file",
-                                   {"project_id", "file_path", managed("runtime")}),
+    routed<&document_work<&project::unwatch_document_file>>(
+        255, "unwatch_document_file", Mode::InOrder,
+        " Ends one `watch_document_file` of a document's file",
+        {"project_id", "file_path", managed("runtime")}),
     routed<&files::delete_file_json>(
         19, "delete_file_json", Mode::Sync,
         " Deletes the JSON file associated with a markdown file\n Called when a file is "

@@ -1,9 +1,9 @@
 #pragma once
-// The page's reads and saves of one document, run on the blocking pool one
-// after another in the order the page sent them, so that a save lands after
-// the save sent before it and a read sees every save sent before it; the
-// reads and saves of other documents never wait for them. A document is its
-// project id and its path as the page names it. The body declaring this answer
+// The page's reads and saves of one document, and the watch of its file, run
+// on the blocking pool one after another in the order the page sent them, so
+// that a save lands after the save sent before it and a read sees every save
+// sent before it; those of other documents never wait for them. A document is
+// its project id and its path as the page names it. The body declaring this answer
 // is Mode::InOrder, which hands the bodies their calls in the order sent.
 //
 // Errors: work's own; work dropped at shutdown or that threw answers its
@@ -30,6 +30,15 @@ auto in_document_order(Runtime& runtime, std::string_view project_id, std::strin
                        F work) {
     return command::on_blocking_pool(runtime, document_queues(),
                                      document_key(project_id, file_path), std::move(work));
+}
+
+// The body of a command whose work is `Work(project_id, file_path)`: that work
+// in the document's order, on copies of the names it is given.
+template <auto Work>
+auto document_work(std::string_view project_id, std::string_view file_path, Runtime& runtime) {
+    return in_document_order(
+        runtime, project_id, file_path,
+        [id = std::string(project_id), path = std::string(file_path)] { return Work(id, path); });
 }
 
 }  // namespace tolvane::project
