@@ -166,7 +166,8 @@ describe("the Watch view", () => {
     expect(button("Clip audio")).toBeUndefined();
   });
 
-  it("shows a selected card's clip while stopped, read as a data URL when the file cannot be fetched", async () => {
+  // A card with a chosen clip whose file the webview cannot fetch, selected while stopped.
+  async function selectCardWhoseClipIsReadAsADataUrl(): Promise<void> {
     stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
     fake
       .answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })])
@@ -175,19 +176,16 @@ describe("the Watch view", () => {
     await mount();
     await click(document.body.querySelector(".watch-card") ?? undefined);
     await act(settle);
+  }
+
+  it("shows a selected card's clip while stopped, read as a data URL when the file cannot be fetched", async () => {
+    await selectCardWhoseClipIsReadAsADataUrl();
     expect(fake.calls.find((c) => c.name === "read_shot_video_generation")?.args).toEqual({ projectId: "p1", generationId: "v1" });
     expect([...document.body.querySelectorAll("video")].map((v) => v.getAttribute("src"))).toContain("data:video/mp4;base64,AAAA");
   });
 
   it("shows the still when the selected clip will not play and writes why to the program's log", async () => {
-    stored = [shot("s1", "p1", "p1", { chosenGenerationId: "g1", chosenVideoGenerationId: "v1" })];
-    fake
-      .answer("list_shot_video_generations", () => [clipGeneration("v1", { durationSecs: 2 })])
-      .answer("read_shot_video_generation", () => "data:video/mp4;base64,AAAA");
-    vi.stubGlobal("fetch", () => Promise.reject(new Error("no asset scheme here")));
-    await mount();
-    await click(document.body.querySelector(".watch-card") ?? undefined);
-    await act(settle);
+    await selectCardWhoseClipIsReadAsADataUrl();
     // The clip waits in the back element until it can play, then comes to the front.
     const loaded = [...document.body.querySelectorAll("video")].find((video) => video.getAttribute("src") !== null);
     expect(loaded).toBeDefined();
