@@ -1,5 +1,6 @@
 #include "mcp_socket/handlers_storyboard.hpp"
 
+#include <filesystem>
 #include <mutex>
 
 #include "mcp_socket/bridge_path.hpp"
@@ -12,6 +13,7 @@
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/records/file_records.hpp"
 #include "storyboard/listed_shot_rows.hpp"
+#include "storyboard/media_files.hpp"
 #include "storyboard/shot_generations.hpp"
 #include "storyboard/shot_store.hpp"
 #include "storyboard/storyboard_db.hpp"
@@ -62,14 +64,15 @@ std::expected<wire::ShotsResult, BridgeError> listed_shot_entries(const ListShot
         if (!read) return std::unexpected(bridge_error_from_app_error(read.error()));
         stills = std::move(*read);
     }
+    const std::filesystem::path shot_images = storyboard::shot_images_dir(query.project_id);
     ParagraphIdCache paragraphs;
     wire::ShotsResult result;
     result.shots.reserve(shots->size());
     for (auto& shot : *shots) {
         ShotRows rows{.items = take_rows(*items, shot.id)};
         if (stills) rows.stills = take_rows(*stills, shot.id);
-        result.shots.push_back(
-            shot_entry(query.project_id, std::move(shot), std::move(rows), paragraphs, runs));
+        result.shots.push_back(shot_entry(query.project_id, std::move(shot), std::move(rows),
+                                          shot_images, paragraphs, runs));
     }
     return result;
 }

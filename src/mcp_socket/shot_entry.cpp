@@ -38,7 +38,8 @@ const project::tiptap::ParagraphIdSet& paragraph_ids(ParagraphIdCache& cache,
 }  // namespace
 
 wire::Shot shot_entry(std::string_view project_id, storyboard::StoryboardShot shot, ShotRows rows,
-                      ParagraphIdCache& paragraphs, const RunSnapshot* runs) {
+                      const std::filesystem::path& shot_images, ParagraphIdCache& paragraphs,
+                      const RunSnapshot* runs) {
     std::vector<wire::ShotItem> item_entries;
     item_entries.reserve(rows.items.size());
     for (auto& item : rows.items) item_entries.push_back(to_item_entry(std::move(item)));
@@ -53,7 +54,6 @@ wire::Shot shot_entry(std::string_view project_id, storyboard::StoryboardShot sh
         pending_job = runs->pending_job(shot.id);
         generations.emplace();
         if (rows.stills && !rows.stills->empty()) {
-            const std::filesystem::path shot_images = storyboard::shot_images_dir(project_id);
             generations->reserve(rows.stills->size());
             for (auto& row : *rows.stills)
                 generations->push_back(to_shot_generation_under(shot_images, std::move(row)));
@@ -105,7 +105,8 @@ std::expected<wire::Shot, BridgeError> build_shot_entry(storyboard::StoryboardDb
         if (!stills) return std::unexpected(bridge_error_for_shot(stills.error(), shot.id));
         rows.stills = std::move(*stills);
     }
-    return shot_entry(project_id, std::move(shot), std::move(rows), paragraphs, runs);
+    return shot_entry(project_id, std::move(shot), std::move(rows),
+                      storyboard::shot_images_dir(project_id), paragraphs, runs);
 }
 
 }  // namespace tolvane::mcp_socket

@@ -7,6 +7,7 @@
 // sidecars, writes nothing.
 
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +40,11 @@ struct ShotRows {
 // else "orphaned" (a document without a sidecar included). With the shot
 // image runs (taken before the shot was read) the entry carries
 // `generations` and `pending_job`, which the rows' stills must then hold;
-// without them it carries neither. Never fails.
+// without them it carries neither. The stills' paths are joined under
+// `shot_images`, the project's storyboard::shot_images_dir. Never fails.
 wire::Shot shot_entry(std::string_view project_id, storyboard::StoryboardShot shot, ShotRows rows,
-                      ParagraphIdCache& paragraphs, const RunSnapshot* runs);
+                      const std::filesystem::path& shot_images, ParagraphIdCache& paragraphs,
+                      const RunSnapshot* runs);
 
 // The entry of one shot, its rows read on `db` (its stills only with the
 // runs). Store failures go through bridge_error_for_shot.
