@@ -3,14 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "storyboard/media_files.hpp"
-
 namespace tolvane::mcp_socket {
-
-wire::ShotGeneration to_shot_generation(std::string_view project_id,
-                                        storyboard::StoryboardShotGeneration row) {
-    return to_shot_generation_under(storyboard::shot_images_dir(project_id), std::move(row));
-}
 
 wire::ShotGeneration to_shot_generation_under(const std::filesystem::path& shot_images,
                                               storyboard::StoryboardShotGeneration row) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "infra/json/codec.hpp"
+#include "storyboard/media_files.hpp"
 #include "support/scoped_env.hpp"
 
 namespace tolvane::mcp_socket {
@@ -84,7 +85,9 @@ protected:
 };
 
 TEST_P(ToShotGeneration, WritesTheRecord) {
-    EXPECT_EQ(json::to_text(to_shot_generation("proj-1", GetParam().row)), GetParam().expected);
+    EXPECT_EQ(json::to_text(
+                  to_shot_generation_under(storyboard::shot_images_dir("proj-1"), GetParam().row)),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
