@@ -43,16 +43,14 @@ constexpr std::string_view BEFORE_TEXT = R"({"content":[{"text":)";
 constexpr std::string_view BEFORE_STRUCTURED =
     R"(,"type":"text"}],"isError":false,"structuredContent":)";
 
-std::size_t call_result_bytes(std::string_view text_literal, std::string_view structured) {
-    return BEFORE_TEXT.size() + text_literal.size() + BEFORE_STRUCTURED.size() + structured.size() +
-           1;
-}
-
-std::string call_result(std::string_view text_literal, std::string_view structured) {
+// The result whose text item is `text`, written as a JSON string straight
+// into it: a file's content can make the result megabytes long.
+std::string call_result(std::string_view text, std::string_view structured) {
     std::string result;
-    result.reserve(call_result_bytes(text_literal, structured));
+    result.reserve(BEFORE_TEXT.size() + text.size() + BEFORE_STRUCTURED.size() + structured.size() +
+                   3);
     result += BEFORE_TEXT;
-    result += text_literal;
+    json::append_string_literal(result, text);
     result += BEFORE_STRUCTURED;
     result += structured;
     result += '}';
@@ -77,22 +75,20 @@ McpError answer_too_large(std::size_t answer_bytes) {
 }  // namespace
 
 std::expected<std::string, McpError> tool_call_result(std::string_view structured) {
-    // Written as text: a file's content can make the result megabytes long.
-    std::string text_literal;
-    json::append_string_literal(text_literal, structured);
-    const std::size_t full_bytes = call_result_bytes(text_literal, structured);
-    if (full_bytes <= RESULT_LIMIT) return call_result(text_literal, structured);
+    std::string full = call_result(structured, structured);
+    if (full.size() <= RESULT_LIMIT) return full;
+    const std::size_t full_bytes = full.size();
+    full = std::string();  // its megabytes go before the second one is built
 
     // The client reads structuredContent; the text only repeats it, so a
     // result too long to hold twice is sent once, with a note in its place.
-    text_literal.clear();
-    json::append_string_literal(text_literal,
-                                "The result is in structuredContent alone: with its copy as text "
-                                "the answer would be " +
-                                    over_the_limit(full_bytes) + ".");
-    const std::size_t lean_bytes = call_result_bytes(text_literal, structured);
-    if (lean_bytes <= RESULT_LIMIT) return call_result(text_literal, structured);
-    return std::unexpected(answer_too_large(lean_bytes));
+    std::string lean = call_result(
+        "The result is in structuredContent alone: with its copy as "
+        "text the answer would be " +
+            over_the_limit(full_bytes) + ".",
+        structured);
+    if (lean.size() <= RESULT_LIMIT) return lean;
+    return std::unexpected(answer_too_large(lean.size()));
 }
 
 }  // namespace tolvane::mcp
