@@ -22,7 +22,8 @@
 
 namespace tolvane::storyboard {
 
-// Rows by the id of their shot; a listed shot without rows has no key.
+// Rows by the id of their shot; a listed shot without rows has no key, and a
+// key may name a shot the listing does not hold.
 template <class Row>
 using RowsByShot = std::unordered_map<std::string, std::vector<Row>>;
 
