@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "documents/current_sidecar.hpp"
+#include "documents/remembered_paragraph_ids.hpp"
 #include "documents/tiptap_text.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/paths.hpp"
+#include "project/existing_project.hpp"
 #include "project/file_contents.hpp"
 #include "project/sidecar_path.hpp"
 #include "project/sidecar_reader.hpp"
@@ -58,12 +60,18 @@ bool sidecar_missing(std::string_view project_id, std::string_view file_path) {
 }
 
 ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view file_path) {
-    ParagraphIdSet ids;
-    const auto sidecar = load_sidecar_for_file(project_id, file_path);
-    if (!sidecar) return ids;
-    for (SidecarParagraph& paragraph : extract_paragraphs(*sidecar))
-        ids.insert(std::move(paragraph.id));
-    return ids;
+    const auto read = [&] {
+        ParagraphIdSet ids;
+        const auto sidecar = load_sidecar_for_file(project_id, file_path);
+        if (!sidecar) return ids;
+        for (SidecarParagraph& paragraph : extract_paragraphs(*sidecar))
+            ids.insert(std::move(paragraph.id));
+        return ids;
+    };
+    const auto base = existing_project_dir(project_id);
+    if (!base) return read();
+    return remembered_paragraph_ids(*base / file_path,
+                                    files::sidecar_json_path(project_id, file_path), read);
 }
 
 }  // namespace tolvane::project::tiptap

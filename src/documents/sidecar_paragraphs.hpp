@@ -37,7 +37,8 @@ std::optional<std::string> load_sidecar_for_file(std::string_view project_id,
                                                  std::string_view file_path);
 // True when the path is a markdown document whose sidecar is absent.
 bool sidecar_missing(std::string_view project_id, std::string_view file_path);
-// The ids of the addressable paragraphs of the document's sidecar.
+// The ids of the addressable paragraphs of the document's sidecar, kept from
+// an earlier call while neither file has changed (remembered_paragraph_ids.hpp).
 ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view file_path);
 
 }  // namespace tolvane::project::tiptap
