@@ -1,6 +1,6 @@
 // list_shots of a whole project with its stills, over the bridge's socket: a
 // project of 20 documents with 20 shots each, every shot with two items and
-// three stills (an answer of some 470 KB). Measured alone and beside an
+// three stills (an answer of some 850 KB). Measured alone and beside an
 // agent's bursts (16 calls at once, one connection each, then the next
 // burst: document reads, shot listings of one document, health checks and
 // shot title changes); the peer is the health call on the same socket, the
