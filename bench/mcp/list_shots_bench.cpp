@@ -1,11 +1,13 @@
 // list_shots of a whole project with its stills, over the bridge's socket: a
-// project of 20 documents with 20 shots each, every shot with two items and
-// three stills (an answer of some 850 KB). Measured alone and beside an
-// agent's bursts (16 calls at once, one connection each, then the next
-// burst: document reads, shot listings of one document, health checks and
-// shot title changes); the peer is the health call on the same socket, the
-// floor every call pays. Each benchmark times its calls one by one and
-// reports the median and the slowest in milliseconds, and the answer's bytes.
+// project of 20 documents with 20 shots each, every shot with one item and one
+// still, as an agent's storyboard of 400 shots and their first renders (an
+// answer of some 500 KB), and a project of the same shots with two items and
+// three stills each (some 850 KB). Measured alone and beside an agent's
+// bursts (16 calls at once, one connection each, then the next burst:
+// document reads, shot listings of one document, health checks and shot title
+// changes); the peer is the health call on the same socket, the floor every
+// call pays. Each benchmark times its calls one by one and reports the median
+// and the slowest in milliseconds, and the answer's bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +45,6 @@ using tolvane::testing::UnixHttpClient;
 
 constexpr int DOCUMENTS = 20;
 constexpr int SHOTS_PER_DOCUMENT = 20;
-constexpr int ITEMS_PER_SHOT = 2;
-constexpr int STILLS_PER_SHOT = 3;
 constexpr int PARAGRAPHS_PER_DOCUMENT = 40;
 constexpr int BURST = 16;
 
@@ -81,9 +81,9 @@ std::string document_text() {
     return text;
 }
 
-// The bridge on the benchmark's data folder, signed in, and the project it lists.
-struct ListedProject {
-    ListedProject() {
+// The bridge on the benchmark's data folder, signed in.
+struct Bridge {
+    Bridge() {
         const fs::path root = tolvane::bench::bench_data_dir().path();
         fs::create_directories(root / "projects");
         must(tolvane::auth::write_stored_tokens({"bench", tolvane::auth::SecretText("access"), 1,
@@ -98,21 +98,35 @@ struct ListedProject {
                                                                std::move(state)),
                       "bridge start")
                      .value();
+    }
+    ~Bridge() { server->stop(); }
+
+    std::unique_ptr<tolvane::mcp_socket::BridgeServer> server;
+};
+
+Bridge& bridge() {
+    static Bridge started;
+    return started;
+}
+
+HttpReply call(UnixHttpClient& client, const std::string& method, const std::string& target,
+               std::optional<std::string> body = std::nullopt) {
+    return client.send(HttpCall{method, target, std::move(body), {}});
+}
+
+// A project of DOCUMENTS documents with SHOTS_PER_DOCUMENT shots each, every
+// shot with `items` items and `stills` stills.
+struct ListedProject {
+    ListedProject(int items, int stills) {
         id = must(tolvane::project::create_project("Listed", "bench"), "project")->id;
-        fill();
-    }
-    ~ListedProject() { server->stop(); }
-
-    HttpReply call(UnixHttpClient& client, const std::string& method, const std::string& target,
-                   std::optional<std::string> body = std::nullopt) const {
-        return client.send(HttpCall{method, target, std::move(body), {}});
+        fill(items, stills);
     }
 
-    void fill() {
-        UnixHttpClient client(server->socket_path());
+    void fill(int items, int stills) {
+        UnixHttpClient client(bridge().server->socket_path());
         std::vector<std::string> versions;
         std::vector<std::string> assets;
-        for (int a = 0; a < ITEMS_PER_SHOT; ++a) {
+        for (int a = 0; a < items; ++a) {
             auto asset = must(
                 sb::create_asset({.project_id = id, .name = "prop " + std::to_string(a)}), "asset");
             assets.push_back(asset->id);
@@ -130,23 +144,25 @@ struct ListedProject {
             for (int s = 0; s < SHOTS_PER_DOCUMENT; ++s) {
                 const std::string paragraph = paragraphs.at(s)["id"];
                 auto shot =
-                    must(sb::create_shot({.project_id = id,
-                                          .file_path = document(d),
-                                          .start_paragraph_id = paragraph,
-                                          .end_paragraph_id = paragraph,
-                                          .beat_description = "The keeper climbs the stairs of the "
-                                                              "lighthouse while the storm builds.",
-                                          .subject_asset_version_id = versions[0]}),
+                    must(sb::create_shot(
+                             {.project_id = id,
+                              .file_path = document(d),
+                              .start_paragraph_id = paragraph,
+                              .end_paragraph_id = paragraph,
+                              .beat_description = "The keeper climbs the stairs of the "
+                                                  "lighthouse while the storm builds.",
+                              .subject_asset_version_id =
+                                  versions.empty() ? std::nullopt : std::optional(versions[0])}),
                          "shot");
                 shots.push_back(shot->id);
-                for (int i = 0; i < ITEMS_PER_SHOT; ++i) {
+                for (int i = 0; i < items; ++i) {
                     must(sb::add_shot_item({.project_id = id,
                                             .shot_id = shot->id,
                                             .asset_id = assets[i],
                                             .asset_version_id = versions[i]}),
                          "item");
                 }
-                for (int g = 0; g < STILLS_PER_SHOT; ++g) add_still(db, shot->id, g);
+                for (int g = 0; g < stills; ++g) add_still(db, shot->id, g);
             }
         }
     }
@@ -172,25 +188,28 @@ struct ListedProject {
         return "/v1/storyboard/shots?project_id=" + id + "&include_generations=true";
     }
 
-    std::unique_ptr<tolvane::mcp_socket::BridgeServer> server;
     std::string id;
     std::vector<std::string> shots;
 };
 
-ListedProject& listed() {
-    static ListedProject project;
+const ListedProject& agents_storyboard() {
+    static const ListedProject project(1, 1);
+    return project;
+}
+
+const ListedProject& busier_storyboard() {
+    static const ListedProject project(2, 3);
     return project;
 }
 
 // Times each call and reports p50 and p100 in ms and the last answer's size.
 void timed(benchmark::State& state, const std::string& target) {
-    ListedProject& project = listed();
-    UnixHttpClient client(project.server->socket_path());
+    UnixHttpClient client(bridge().server->socket_path());
     std::vector<double> millis;
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const HttpReply reply = project.call(client, "GET", target);
+        const HttpReply reply = call(client, "GET", target);
         millis.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -207,8 +226,10 @@ void peer_get_health(benchmark::State& state) {
     timed(state, "/healthz");
 }
 
-void list_shots_project(benchmark::State& state) {
-    timed(state, listed().listing());
+using Storyboard = const ListedProject& (*)();
+
+void list_shots(benchmark::State& state, Storyboard storyboard) {
+    timed(state, storyboard().listing());
 }
 
 // The agent's bursts, until stopped: every call of a burst on a connection of its own.
@@ -255,7 +276,7 @@ private:
             std::vector<std::thread> calls;
             for (int index = 0; index < BURST; ++index) {
                 calls.emplace_back([this, round, index] {
-                    tolvane::testing::send_once(m_project.server->socket_path(),
+                    tolvane::testing::send_once(bridge().server->socket_path(),
                                                 call_of(round, index));
                 });
             }
@@ -268,18 +289,27 @@ private:
     std::thread m_thread;
 };
 
-void list_shots_beside_agent(benchmark::State& state) {
-    BusyAgent agent(listed());
-    timed(state, listed().listing());
+void list_shots_beside_agent(benchmark::State& state, Storyboard storyboard) {
+    BusyAgent agent(storyboard());
+    timed(state, storyboard().listing());
 }
 
 }  // namespace
 
 // The CPU column is the whole process's, the bridge's threads included.
 BENCHMARK(peer_get_health)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(list_shots_project)
+BENCHMARK_CAPTURE(list_shots, agents_storyboard, agents_storyboard)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(list_shots_beside_agent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(list_shots, busier_storyboard, busier_storyboard)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(list_shots_beside_agent, agents_storyboard, agents_storyboard)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(list_shots_beside_agent, busier_storyboard, busier_storyboard)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();
