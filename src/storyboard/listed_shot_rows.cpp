@@ -36,9 +36,9 @@ std::string listed_shot_ids(const std::optional<std::string>& file_path) {
                      : "(SELECT id FROM storyboard_shots WHERE project_id = ?1)";
 }
 
-// `sql` orders its rows by shot and then rowid, which the shot index gives
-// without sorting anything; each shot's few rows are then put in the order
-// the per-shot read gives them, by `before` with ties left in rowid order.
+// The rows `sql` selects, read by shot and then rowid, an order the shot index
+// gives without sorting anything; each shot's few rows are then put in the
+// order the per-shot read gives them, by `before` with ties left in rowid order.
 template <class Decode, class Before,
           class Row = typename std::invoke_result_t<Decode&, sqlite::Statement&>::value_type>
 Result<RowsByShot<Row>> rows_by_shot(StoryboardDb& db, const std::string& sql,
