@@ -56,11 +56,9 @@ async function startModelServer() {
 }
 
 // Marks the first element under `css` whose own text is `label` and clicks it as a person does.
-// A page that draws the element anew between the mark and the click takes the mark with it:
-// the element is then found and marked again.
 async function press(session, css, label) {
-  await until(`"${label}" in ${css}`, async () => {
-    const marked = await session.run(
+  await until(`"${label}" in ${css}`, () =>
+    session.run(
       `document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e");
        const own = (el) => [...el.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
          .map((n) => n.textContent).join("").trim();
@@ -68,11 +66,9 @@ async function press(session, css, label) {
        if (found) found.setAttribute("data-e2e", "target");
        arguments[2](!!found);`,
       [css, label],
-    );
-    if (!marked) return false;
-    await session.click('[data-e2e="target"]');
-    return true;
-  });
+    ),
+  );
+  await session.click('[data-e2e="target"]');
 }
 
 const visible = (session, css) =>
