@@ -56,9 +56,11 @@ async function startModelServer() {
 }
 
 // Marks the first element under `css` whose own text is `label` and clicks it as a person does.
+// A page that draws the element anew between the mark and the click takes the mark with it:
+// the element is then found and marked again.
 async function press(session, css, label) {
-  await until(`"${label}" in ${css}`, () =>
-    session.run(
+  await until(`"${label}" in ${css}`, async () => {
+    const marked = await session.run(
       `document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e");
        const own = (el) => [...el.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
          .map((n) => n.textContent).join("").trim();
@@ -66,9 +68,11 @@ async function press(session, css, label) {
        if (found) found.setAttribute("data-e2e", "target");
        arguments[2](!!found);`,
       [css, label],
-    ),
-  );
-  await session.click('[data-e2e="target"]');
+    );
+    if (!marked) return false;
+    await session.click('[data-e2e="target"]');
+    return true;
+  });
 }
 
 const visible = (session, css) =>
@@ -160,7 +164,8 @@ async function chat(session, project) {
   assert.ok(shownSources.some((label) => label.includes("The Lighthouse")), `a source names its heading: ${JSON.stringify(shownSources)}`);
   const question = await run(`arguments[0](document.querySelector(".chat-bubble--user .chat-plain")?.textContent)`);
   assert.equal(question, QUESTION);
-  assert.equal(await run(`arguments[0](document.querySelector(".chat-input__box").value)`), "");
+  // The box is emptied once the send has its answer, a moment after the reply is drawn.
+  await until("the message box emptied", async () => (await run(`arguments[0](document.querySelector(".chat-input__box").value)`)) === "", { timeoutMs: 5000 });
 
   const events = await run(`arguments[0](window.__chatEvents)`);
   const tokens = events.filter((event) => event.name === "chat:token");
