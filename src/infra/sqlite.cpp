@@ -25,6 +25,16 @@ bool last_failure_was_out_of_space(sqlite3* db) {
     return code == ENOSPC || code == EDQUOT;
 }
 
+// SQLite's count of the memory it holds takes one lock of the whole process
+// for every allocation. A few hundred connections opening at once (an agent's
+// burst of calls) queued on it for over a second each while they read their
+// schema; nothing here reads that count. It can only be set before the library
+// starts, which the first connection does.
+void configure_library_once() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
 }  // namespace
 
 void ConnectionDeleter::operator()(sqlite3* db) const {
@@ -35,6 +45,7 @@ void StatementDeleter::operator()(sqlite3_stmt* stmt) const {
 }
 
 SqlResult<Connection> Connection::open(const std::filesystem::path& path) {
+    configure_library_once();
     auto open_with = [&path](WalIndex wal_index) -> SqlResult<Connection> {
         sqlite3* raw = nullptr;
         const int flags =
