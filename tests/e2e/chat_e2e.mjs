@@ -10,7 +10,7 @@ import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { freePort, Harness, until } from "./webdriver_harness.mjs";
-import { inOneWindow } from "./window_session.mjs";
+import { inOneWindow, press } from "./window_session.mjs";
 
 const [program, artefacts, python, ggufPy, generator, llamaServer] = process.argv.slice(2);
 const harness = new Harness("tolvane-chat-");
@@ -55,26 +55,6 @@ async function startModelServer() {
   return `${address}/v1`;
 }
 
-// Marks the first element under `css` whose own text is `label` and clicks it as a person does.
-// A page that draws the element anew between the mark and the click takes the mark with it:
-// the element is then found and marked again.
-async function press(session, css, label) {
-  await until(`"${label}" in ${css}`, async () => {
-    const marked = await session.run(
-      `document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e");
-       const own = (el) => [...el.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
-         .map((n) => n.textContent).join("").trim();
-       const found = [...document.querySelectorAll(arguments[0])].find((el) => own(el) === arguments[1] && !el.disabled);
-       if (found) found.setAttribute("data-e2e", "target");
-       arguments[2](!!found);`,
-      [css, label],
-    );
-    if (!marked) return false;
-    await session.click('[data-e2e="target"]');
-    return true;
-  });
-}
-
 const visible = (session, css) =>
   session.run(`const el = document.querySelector(arguments[0]); arguments[1](!!el && el.offsetParent !== null)`, [css]);
 
@@ -97,10 +77,10 @@ async function registerEndpoint(session, address) {
   const { invoke, click, type, text, shoot, run } = session;
   await click('a[href="/settings"]');
   await until("the settings", async () => /User Profile/.test(await text()));
-  await press(session, "button", "Models");
-  await press(session, "button", "Remote");
+  await press(session, "Models");
+  await press(session, "Remote");
   await until("the endpoints card", async () => /Custom model endpoints/.test(await text()));
-  await press(session, "button", "Add an endpoint");
+  await press(session, "Add an endpoint");
   await until("the endpoint form", () => visible(session, ".endpoint-form"));
   await click('.endpoint-form option[value="openai_compatible"]');
   assert.equal(await run(`arguments[0](document.querySelector(".endpoint-form select").value)`), "openai_compatible");
@@ -108,13 +88,13 @@ async function registerEndpoint(session, address) {
   await type('input[placeholder="http://localhost:8000/v1"]', address);
   await type('input[placeholder="model name served by your endpoint"]', SERVED_MODEL);
 
-  await press(session, ".endpoint-form button", "Test connection");
+  await press(session, "Test connection", ".endpoint-form button");
   const connected = await until("the model list", async () => /Connected — [^\n]*/.exec(await text())?.[0], { timeoutMs: 30000 });
   assert.equal(connected, `Connected — 1 model available: ${SERVED_MODEL}`);
   await run(`document.querySelector(".endpoint-form").scrollIntoView({ block: "center" }); arguments[0]();`);
   await shoot("chat-endpoint-tested.png");
 
-  await press(session, ".endpoint-form button", "Add");
+  await press(session, "Add", ".endpoint-form button");
   await until("the saved row", async () => (await run(`arguments[0](document.querySelector(".endpoint-row")?.textContent ?? "")`)).includes(ENDPOINT_NAME));
   const { ok: providers } = await invoke("list_model_providers", {});
   assert.equal(providers.length, 1, JSON.stringify(providers));
@@ -132,11 +112,11 @@ async function chat(session, project) {
   await click(`a[href^="/project/${project.id}"]`);
   await until("the chat rail button", () => visible(session, '.frame-rail__button[title="Chat"]'));
   await click('.frame-rail__button[title="Chat"]');
-  await press(session, 'section[aria-label="Chat"] button', "Start New Conversation");
+  await press(session, "Start New Conversation", 'section[aria-label="Chat"] button');
   await until("the message box", () => visible(session, ".chat-input__box"));
 
   await click(".chat-model-button");
-  await press(session, '[role="menuitem"]', ENDPOINT_NAME);
+  await press(session, ENDPOINT_NAME, '[role="menuitem"]');
   await until("the endpoint chosen", async () => (await run(`arguments[0](document.querySelector(".chat-model-button").textContent)`)) === ENDPOINT_NAME);
 
   // Sources start on; off and on again as a writer would find them, which re-indexes.

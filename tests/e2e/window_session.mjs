@@ -149,20 +149,24 @@ export async function openSession(call, binary, artefacts) {
   return { id, call, run, invoke, text, toasts, find, type, click, contextClick, shoot, close };
 }
 
-// Clicks, as a person does, the enabled button whose own text is `label` (icons aside).
-export async function press(session, label) {
-  const marked = await until(`the button "${label}"`, () =>
-    session.run(
-      `const own = (b) => [...b.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
+// Clicks, as a person does, the first enabled element under `css` (a button unless told)
+// whose own text is `label` (icons aside). A page that draws the element anew between the
+// mark and the click takes the mark with it: the element is then found and marked again.
+export async function press(session, label, css = "button") {
+  await until(`"${label}" in ${css}`, async () => {
+    const marked = await session.run(
+      `document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e");
+       const own = (el) => [...el.childNodes].filter((n) => !(n.nodeType === 1 && n.getAttribute("aria-hidden") === "true"))
          .map((n) => n.textContent).join("").trim();
-       const button = [...document.querySelectorAll("button")].find((b) => own(b) === arguments[0] && !b.disabled);
-       if (button) button.setAttribute("data-e2e", "target");
-       arguments[1](!!button);`,
-      [label],
-    ),
-  );
-  if (!marked) throw new Error(`no button "${label}"`);
-  await session.click('[data-e2e="target"]');
+       const found = [...document.querySelectorAll(arguments[0])].find((el) => own(el) === arguments[1] && !el.disabled);
+       if (found) found.setAttribute("data-e2e", "target");
+       arguments[2](!!found);`,
+      [css, label],
+    );
+    if (!marked) return false;
+    await session.click('[data-e2e="target"]');
+    return true;
+  });
   await session.run(`document.querySelector('[data-e2e="target"]')?.removeAttribute("data-e2e"); arguments[0]();`);
 }
 
