@@ -6,6 +6,7 @@
 #include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "infra/special_file.hpp"
 #include "infra/unicode_space.hpp"
 #include "infra/utf8.hpp"
 #include "knowledge/knowledge_db.hpp"
@@ -49,6 +50,11 @@ TextResult<std::string> read_indexable_text(std::string_view project_id, std::st
             "the file is not UTF-8 text: it looks like {}. Save it as UTF-8 in the program "
             "that made it to have it indexed.",
             *encoding));
+    }
+    // The window's reader refuses a named pipe itself; this read must too, as
+    // opening one would wait for a writer and hold the worker.
+    if (auto special = special_file_at(path)) {
+        return std::unexpected(not_regular_file_text(rel_path, *special));
     }
     auto bytes = read_file_bytes(path);
     if (!bytes) return std::unexpected(bytes.error().message());

@@ -7,8 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "infra/paths.hpp"
 #include "infra/result.hpp"
+#include "infra/special_file.hpp"
 #include "infra/utf8.hpp"
 
 namespace tolvane::mcp_socket {
@@ -217,6 +220,18 @@ BridgeError folder_not_file_error() {
         "to remove the whole folder.");
 }
 
+std::optional<BridgeError> special_file_refusal(const ResolvedPath& path) {
+    const auto special = special_file_at(path.absolute);
+    if (!special) return std::nullopt;
+    return BridgeError::bad_request(
+               "invalid_input",
+               fmt::format("{}, so it can't be read or written as a document. Pass the path of a "
+                           "regular file; list_projects with the project_id shows the files the "
+                           "project holds.",
+                           not_regular_file_text("That path", *special)))
+        .with_data({{"file_path", path.relative}});
+}
+
 std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view project_id,
                                                              std::string_view path) {
     const std::vector<std::string> parts = TRY(named_parts(path));
@@ -226,6 +241,7 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view pr
     if (error || !std::filesystem::exists(status)) {
         return std::unexpected(file_not_found_error("file_path", resolved.relative));
     }
+    if (auto refused = special_file_refusal(resolved)) return std::unexpected(std::move(*refused));
     if (!std::filesystem::is_regular_file(status)) return std::unexpected(folder_not_file_error());
     return resolved;
 }

@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,8 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view p
 
 // resolve_bridge_path, then the path must name a regular file: 404
 // file_not_found with {"file_path": the path} when nothing is there (a path
-// through a file included, or it cannot be examined), 400 invalid_input when
-// it is a folder or another kind.
+// through a file included, or it cannot be examined), special_file_refusal's
+// answer for a pipe, a socket or a device, 400 invalid_input when it is a folder.
 std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view project_id,
                                                              std::string_view path);
 
@@ -51,5 +52,10 @@ BridgeError file_not_found_error(std::string_view key, std::string_view value);
 
 // 400 invalid_input: the path names a folder where a file is needed.
 BridgeError folder_not_file_error();
+
+// 400 invalid_input with {"file_path": the path} when a named pipe, a socket
+// or a device stands at the path, told without opening it (a pipe would hold
+// the call until some program wrote into it); none for anything else.
+std::optional<BridgeError> special_file_refusal(const ResolvedPath& path);
 
 }  // namespace tolvane::mcp_socket

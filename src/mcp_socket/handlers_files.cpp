@@ -184,6 +184,7 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
     const ResolvedPath path = TRY(resolve_bridge_path(body->project_id, body->file_path));
     std::error_code error;
     if (fs::is_directory(path.absolute, error)) return std::unexpected(folder_not_file_error());
+    if (auto refused = special_file_refusal(path)) return std::unexpected(std::move(*refused));
 
     std::string answer;
     if (project::tiptap::is_markdown_path(path.relative)) {

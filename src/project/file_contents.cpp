@@ -12,6 +12,7 @@
 #include "infra/file_bytes.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
+#include "infra/special_file.hpp"
 #include "infra/text_file.hpp"
 #include "infra/uuid.hpp"
 #include "project/dirty_timestamps.hpp"
@@ -67,6 +68,17 @@ TextResult<void> create_parent(const fs::path& target) {
     return {};
 }
 
+// A named pipe, a socket or a device under a document's name is refused before
+// it is opened: opening a pipe waits for a writer, and the document's queued
+// work would wait behind it. The caller's input named it, hence the kind.
+std::optional<Rejection> special_document(std::string_view lead, const fs::path& full,
+                                          std::string_view file_path) {
+    const auto special = special_file_at(full);
+    if (!special) return std::nullopt;
+    return Rejection(fmt::format("{}: {}", lead, not_regular_file_text(file_path, *special)),
+                     ErrorKind::InvalidInput);
+}
+
 FileContentResponse answer(std::string content) {
     return FileContentResponse{.node_id = uuid_v4(), .content = std::move(content), .version = 1};
 }
@@ -77,6 +89,9 @@ KindedResult<fs::path> write_target(std::string_view project_id, std::string_vie
     auto base = existing_project_dir(project_id);
     if (!base) return std::unexpected(display_rejection(base.error()));
     const fs::path full = TRY(paths::resolve_project_path(*base, file_path));
+    if (auto refused = special_document("Failed to write file", full, file_path)) {
+        return std::unexpected(std::move(*refused));
+    }
     std::error_code link_error;
     std::error_code base_error;
     if (!fs::is_symlink(full, link_error)) return full;
@@ -91,6 +106,9 @@ KindedResult<DocumentText> read_document(std::string_view project_id, std::strin
     auto base = existing_project_dir(project_id);
     if (!base) return std::unexpected(unreadable_document(IoError::from_os(ENOENT), {}));
     fs::path full = TRY(paths::resolve_project_path(*base, file_path));
+    if (auto refused = special_document("Failed to read file", full, file_path)) {
+        return std::unexpected(std::move(*refused));
+    }
     auto text = read_text_file(full);
     if (!text) return std::unexpected(unreadable_document(text.error(), full));
     return DocumentText{.path = std::move(full), .text = std::move(*text)};

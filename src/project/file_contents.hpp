@@ -62,7 +62,9 @@ struct DocumentText {
 // Rejection::NO_SUCH_FILE_RECORD beside it, one that is not UTF-8 the record
 // {"cause":"not_utf8","encoding":…}, "UTF-16" for a UTF-16 byte-order mark and
 // "Latin-1" for any other bytes. An id that names no project reads
-// like a missing file.
+// like a missing file. A named pipe, a socket or a device there is refused
+// unopened, at once: "Failed to read file: {file_path} is a named pipe, not a
+// regular file" (infra/special_file.hpp), of kind InvalidInput.
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
 
 // The encoding a read_document failure found the document in, by its
@@ -77,7 +79,10 @@ KindedResult<FileContentResponse> get_file_content(std::string_view project_id,
 // The file a write of the document goes to: the guard's path, or, for a
 // document that is a link, the link's target, written through as an in-place
 // write would be (the guard keeps the target inside the project and out of its
-// private store). Errors: the guard's refusal, or a project that is not there.
+// private store). Errors: the guard's refusal, a project that is not there, or
+// a named pipe, a socket or a device there, refused unopened: "Failed to write
+// file: {file_path} is a named pipe, not a regular file", of kind InvalidInput.
+// Both writes below refuse through it before anything is read or written.
 KindedResult<std::filesystem::path> write_target(std::string_view project_id,
                                                  std::string_view file_path);
 

@@ -4,10 +4,6 @@
 // in the order sent, even when the first takes long, while those of another
 // document go on meanwhile.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dispatch_harness.hpp"
+#include "project/document_order.hpp"
 #include "project/document_watch.hpp"
 
 namespace tolvane::app {
@@ -44,6 +41,25 @@ json save_of(const std::string& project_id, const std::string& path, const std::
             {"markdownContent", text}};
 }
 
+// What a document's held work waits for; one left shut opens as it goes, so a
+// failed test still ends.
+class Gate {
+public:
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    ~Gate() { open(); }
+    void open() const {
+        std::call_once(m_once, [this] { m_promise.set_value(); });
+    }
+    std::shared_future<void> opened() const { return m_opened; }
+
+private:
+    mutable std::promise<void> m_promise;
+    std::shared_future<void> m_opened = m_promise.get_future().share();
+    mutable std::once_flag m_once;
+};
+
 class DocumentDispatch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,9 +75,20 @@ protected:
     Reply call(const std::string& name, const json& arguments) {
         return answer(m_harness.start(name, arguments.dump()));
     }
+    // Work sent to the document's queue first, holding its later work until the gate opens.
+    Gate& hold_document(const std::string& project_id, const std::string& path) {
+        const std::shared_future<void> opened = m_gate.opened();
+        (void)project::in_document_order(m_harness.runtime(), project_id, path, [opened] {
+            opened.wait();
+            return TextResult<void>{};
+        });
+        return m_gate;
+    }
 
     DispatchHarness m_harness;
     std::string m_id;
+    // Opens before the harness joins its workers.
+    Gate m_gate;
 };
 
 struct DocumentCommand {
@@ -129,11 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const json& ended) { return ended.is_null(); }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// The first save of "slow.md" reads the document's old text (to count the words
-// it adds) from a named pipe, so it takes until the test writes that text.
+// Work of "slow.md" sent first takes until the test lets it go, as a long save does.
 TEST_F(DocumentDispatch, ASlowSaveHoldsBackOnlyItsOwnDocument) {
-    const std::string pipe = (m_harness.data() / "projects" / m_id / "slow.md").string();
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const Gate& gate = hold_document(m_id, "slow.md");
 
     const PendingReply first = m_harness.start("save_file_with_dual_format",
                                                save_of(m_id, "slow.md", "first draft").dump());
@@ -149,11 +174,8 @@ TEST_F(DocumentDispatch, ASlowSaveHoldsBackOnlyItsOwnDocument) {
     EXPECT_FALSE(first.answered());
     EXPECT_FALSE(second.answered());
 
-    // The old text comes; the two saves and the read then land in the order sent.
-    const int writer = ::open(pipe.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "old", 3), 3);
-    ::close(writer);
+    // The slow work ends; the two saves and the read then land in the order sent.
+    gate.open();
 
     const Reply read = answer(reread);
     // Each answer comes before the next call of the document begins.
@@ -167,7 +189,7 @@ TEST_F(DocumentDispatch, ASlowSaveHoldsBackOnlyItsOwnDocument) {
     EXPECT_EQ(json::parse(document["json_content"].get<std::string>())["text"], "second draft");
 }
 
-// A view opened and closed at once while its document's save waits: the watch
+// A view opened and closed at once while its document's work waits: the watch
 // and its end run after the save, in that order, so nothing follows the file after.
 TEST_F(DocumentDispatch, AViewClosedBehindASlowSaveLeavesItsFileUnfollowed) {
     std::mutex mutex;
@@ -180,8 +202,7 @@ TEST_F(DocumentDispatch, AViewClosedBehindASlowSaveLeavesItsFileUnfollowed) {
         return TextResult<void>{};
     });
     const fs::path folder = m_harness.data() / "projects" / m_id;
-    const std::string pipe = (folder / "slow.md").string();
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const Gate& gate = hold_document(m_id, "slow.md");
     ASSERT_TRUE(call("save_file_with_dual_format", save_of(m_id, "other.md", "other")).ok);
     const json other = {{"projectId", m_id}, {"filePath", "other.md"}};
     ASSERT_TRUE(call("watch_document_file", other).ok);
@@ -191,10 +212,7 @@ TEST_F(DocumentDispatch, AViewClosedBehindASlowSaveLeavesItsFileUnfollowed) {
         m_harness.start("save_file_with_dual_format", save_of(m_id, "slow.md", "draft").dump());
     const PendingReply watched = m_harness.start("watch_document_file", slow.dump());
     const PendingReply ended = m_harness.start("unwatch_document_file", slow.dump());
-    const int writer = ::open(pipe.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "old", 3), 3);
-    ::close(writer);
+    gate.open();
     for (const PendingReply* pending : {&saved, &watched, &ended})
         EXPECT_TRUE(answer(*pending).ok) << answer(*pending).text;
 

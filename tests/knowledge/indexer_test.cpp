@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -16,11 +17,13 @@
 #include "knowledge_fixture.hpp"
 #include "support/captured_log.hpp"
 #include "support/command_call.hpp"
+#include "support/named_pipe.hpp"
 
 namespace tolvane::knowledge {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing::FakeEmbedder;
 using testing::KnowledgeTest;
 
@@ -356,6 +359,27 @@ TEST_F(Indexing, OneFileIsIndexedByItsPathAndHiddenOnesAreRefused) {
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().starts_with("failed to read missing.md: ")) << missing.error();
     EXPECT_TRUE(events().empty());
+}
+
+// A named pipe under a document's name is refused at once for what it is; the
+// indexing of the project's other documents goes on.
+TEST_F(Indexing, ANamedPipeIsRefusedAtOnceAndHoldsNoOtherFile) {
+    write("before.md", "Words before the pipe.\n");
+    const tolvane::testing::NamedPipe pipe(paths::project_dir(PROJECT) / "pipe.md");
+    tolvane::testing::PipeCalls calls(pipe);
+    const auto refused =
+        calls.within(1s, [&] { return index_file(indexer(), PROJECT, "pipe.md"); });
+    ASSERT_TRUE(refused.has_value()) << "no answer within a second";
+    ASSERT_FALSE(*refused);
+    EXPECT_EQ(refused->error(),
+              "failed to read pipe.md: pipe.md is a named pipe, not a regular file");
+    EXPECT_TRUE(pipe.still_there());
+
+    write("after.md", "Words after the pipe.\n");
+    const auto indexed =
+        calls.within(1s, [&] { return index_file(indexer(), PROJECT, "after.md"); });
+    ASSERT_TRUE(indexed.has_value()) << "another file held";
+    EXPECT_TRUE(*indexed) << indexed->error();
 }
 
 TEST_F(Indexing, SearchEmbedsTheQueryAsAQuestionAndABlankOneIsAnsweredAtOnce) {
