@@ -189,7 +189,7 @@ export class SaveController<S> implements MovableDocument {
     return this.#diskText;
   }
 
-  /** The view has dealt with this text on disk (an agent's change it writes over): no save reports it again. */
+  /** The view has dealt with this text on disk (shown it, or written over an agent's change): no save reports it again. */
   acknowledgeDiskText(text: string): void {
     if (this.#diskText !== null) this.#diskText = text;
   }
