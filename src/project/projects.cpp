@@ -137,17 +137,23 @@ KindedResult<Project> create_project(std::string_view name, std::string_view use
                    {{"path", folder.string()}, {"error", io.debug()}});
         return std::unexpected(fmt::format("Failed to create project directory: {}", io.message()));
     }
+    // The record goes last: a folder becomes a project, listed and opened, only
+    // once its database holds the templates. What a create that stopped short
+    // left is no project, and the start-up sweep removes it.
+    {
+        auto db = create_project_db(project.id);
+        if (!db) {
+            log_error("create_project: init database failed", db.error());
+            return std::unexpected(display_rejection(db.error()));
+        }
+        if (auto seeded = seed_default_templates(*db, project.id); !seeded) {
+            log_error("create_project: seed templates failed", seeded.error());
+            return std::unexpected(display_rejection(seeded.error()));
+        }
+    }
     if (auto saved = save_project_metadata(project); !saved) {
         log_error("create_project: save metadata failed", saved.error());
         return std::unexpected(display_rejection(saved.error()));
-    }
-    if (auto db = init_project_db(project.id); !db) {
-        log_error("create_project: init database failed", db.error());
-        return std::unexpected(display_rejection(db.error()));
-    }
-    if (auto seeded = seed_default_templates(project.id); !seeded) {
-        log_error("create_project: seed templates failed", seeded.error());
-        return std::unexpected(display_rejection(seeded.error()));
     }
     log::write(log::Level::Info, LOG_TARGET, "project created", {{"project_id", project.id}});
     return project;

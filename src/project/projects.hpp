@@ -74,9 +74,10 @@ Result<Project> get_project(std::string_view project_id);
 // folder it cannot be made in answers with where that folder is and why
 // (unusable_data_folder).
 
-// A new project with a random id, its folder, project.json, database and the
-// default metadata templates. A failure after the folder exists leaves what
-// was written.
+// A new project with a random id, its folder, database, the default metadata
+// templates and, last, project.json. A failure after the folder exists leaves
+// what was written, which holds no record and so is no project
+// (project/interrupted_creates.hpp removes it at a later start).
 KindedResult<Project> create_project(std::string_view name, std::string_view user_id,
                                      const Clock& clock = system_clock());
 // Every readable project, most recently updated first (stable on equal times).
