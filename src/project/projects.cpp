@@ -227,6 +227,10 @@ Result<Project> update_project(std::string_view project_id, const std::optional<
 }
 
 TextResult<void> delete_project(std::string_view project_id) {
+    // An id that could not name a project is the caller's mistake, refused as
+    // the opening refuses it; a well-formed id without a project is gone already.
+    if (!paths::is_valid_project_id(project_id))
+        return std::unexpected(project_not_found(project_id).display());
     // A folder that is not a project is no more this command's to remove than a missing one.
     auto found = existing_project_dir(project_id);
     if (!found) return {};
