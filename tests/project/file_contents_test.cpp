@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -194,6 +197,36 @@ TEST_F(FileContents, OnlyWordGainsAreRecordedAndADaySumsThem) {
     EXPECT_EQ(rows[1].date, "2025-03-02");
     EXPECT_EQ(rows[1].words, 1);
     EXPECT_EQ(rows[1].created_at, "2025-03-02T13:00:00+00:00");
+}
+
+// Saves that overlap, as quick saves of several open documents do: each one's
+// words count, however their recordings meet in the database.
+TEST_F(FileContents, OverlappingSavesCountEveryWord) {
+    constexpr int DOCUMENTS = 8;
+    constexpr int SAVES = 25;
+    std::vector<std::thread> savers;
+    std::atomic<int> failed_saves = 0;
+    for (int document = 0; document < DOCUMENTS; ++document) {
+        savers.emplace_back([&, document] {
+            const std::string path = fmt::format("doc-{}.md", document);
+            std::string text;
+            for (int save_number = 0; save_number < SAVES; ++save_number) {
+                text += "word ";
+                if (!save(path, text)) ++failed_saves;
+            }
+        });
+    }
+    for (std::thread& saver : savers) saver.join();
+    ASSERT_EQ(failed_saves, 0);
+
+    std::int64_t words = 0;
+    for (int document = 0; document < DOCUMENTS; ++document) {
+        for (const SessionRow& row : sessions(fmt::format("doc-{}.md", document))) {
+            EXPECT_EQ(row.date, "2025-03-01");
+            words += row.words;
+        }
+    }
+    EXPECT_EQ(words, DOCUMENTS * SAVES);
 }
 
 TEST_F(FileContents, SaveWithoutRecordingWritesBothFormsAndNoRow) {
