@@ -2,7 +2,8 @@
 // renamed their writes wait (a write already on its way lands first, under the old name,
 // and the rename takes it along); once the rename has gone through they go to the new
 // path, so nothing written after it makes the old file again. A delete waits in the same way
-// for the writes on their way, which the window runs apart from the delete.
+// for the writes on their way; once it has gone through, the documents it removed drop what
+// they had not written yet, so no timed save or retry makes the file again.
 import type { Result } from "../../bindings/commands";
 
 /** The saving of one open document, as a rename reaches it. */
@@ -17,6 +18,8 @@ export interface MovableDocument {
   holdWrites(renamed: Promise<boolean>, newPath: string): Promise<void>;
   /** Resolves once the writes queued so far have ended. */
   whenWritten(): Promise<void>;
+  /** The file is gone: the edits not written yet are dropped, and so are the retries of those that failed. */
+  dropWrites(): void;
 }
 
 const documents = new Set<MovableDocument>();
@@ -51,11 +54,11 @@ export async function renameWithOpenDocuments<T>(projectId: string, from: string
   }
 }
 
-/** Deletes `path` with `remove` once the writes already on their way of the open documents at or under it have ended, so none of them lands after the delete and makes the file again. */
+/** Deletes `path` with `remove` once the writes already on their way of the open documents at or under it have ended, so none of them lands after the delete and makes the file again; once deleted, those documents write nothing they had not sent. */
 export async function deleteWithOpenDocuments<T>(projectId: string, path: string, remove: () => Promise<Result<T>>): Promise<Result<T>> {
-  const writing = [...documents].flatMap((document) =>
-    document.projectId === projectId && movedPath(document.filePath, path, path) !== null ? [document.whenWritten()] : [],
-  );
-  await Promise.allSettled(writing);
-  return remove();
+  const under = () => [...documents].filter((document) => document.projectId === projectId && movedPath(document.filePath, path, path) !== null);
+  await Promise.allSettled(under().map((document) => document.whenWritten()));
+  const result = await remove();
+  if (result.status === "ok") for (const document of under()) document.dropWrites();
+  return result;
 }

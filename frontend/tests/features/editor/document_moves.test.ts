@@ -195,6 +195,24 @@ describe("an open document deleted in the tree", () => {
     expect(Object.fromEntries(s.disk)).toEqual({});
   });
 
+  it.each([
+    ["a dirty view whose timed save has not begun", 0, false],
+    ["a closed view still retrying a save the full disk refused", 1, true],
+  ])("drops what %s had not written once the delete has gone through", async (_what, failures, closed) => {
+    const s = (current = setup());
+    const outline = s.open("p1", "Drafts/Outline.md");
+    s.faults.failures = failures;
+    outline.edit("typed just before the delete");
+    if (closed) outline.controller.dispose();
+    await settle();
+    expect((await s.remove("p1", "Drafts")).status).toBe("ok");
+    await s.clock.advance(120000);
+    outline.controller.dispose();
+    expect(await flushPendingSaves()).toEqual([]);
+    expect(Object.fromEntries(s.disk)).toEqual({});
+    expect(s.registered.size).toBe(0);
+  });
+
   it("waits for no document of another folder or project", async () => {
     const s = (current = setup());
     const other = s.open("p1", "Draftsman.md");
