@@ -24,7 +24,9 @@ namespace tolvane::json::detail {
 // The types whose written text is recognised: bool, integers, double, text,
 // std::optional and std::vector of them, and records of only those. Floats
 // (written wider in the generic layout), maps, generic values,
-// enumerations and unions are not.
+// enumerations and unions are not. A type given a Codec of its own is not
+// told apart from the one the description derives: callers pass records
+// without one.
 template <class T>
 struct Recognised : std::false_type {};
 template <>
