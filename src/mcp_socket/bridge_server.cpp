@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "infra/log.hpp"
+#include "infra/request_threads.hpp"
 #include "mcp_socket/bridge_connection.hpp"
 #include "mcp_socket/descriptor_limit.hpp"
 #include "mcp_socket/open_connections.hpp"
-#include "mcp_socket/request_threads.hpp"
 
 namespace tolvane::mcp_socket {
 

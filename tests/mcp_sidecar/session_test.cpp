@@ -3,9 +3,11 @@
 // input with answers still owed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -361,10 +363,20 @@ public:
     LineSink sink() {
         return [this](std::string_view line) {
             std::lock_guard lock(m_mutex);
-            m_answered.insert(nlohmann::json::parse(line)["id"].get<int>());
+            const int id = nlohmann::json::parse(line)["id"].get<int>();
+            m_answered.insert(id);
+            m_writer_of[id] = ::gettid();
             m_changed.notify_all();
             return true;
         };
+    }
+    // The threads that wrote the answers of ids `first` to `last`, by the
+    // kernel's ids, which unlike a thread's handle no later thread is given.
+    std::set<pid_t> writers(int first, int last) {
+        std::lock_guard lock(m_mutex);
+        std::set<pid_t> out;
+        for (int id = first; id <= last; ++id) out.insert(m_writer_of[id]);
+        return out;
     }
 
 private:
@@ -373,6 +385,7 @@ private:
     std::deque<std::string> m_lines;
     bool m_ended = false;
     std::set<int> m_answered;
+    std::map<int, pid_t> m_writer_of;
 };
 
 // A bridge that holds every request until the test opens it, counting arrivals.
@@ -438,6 +451,29 @@ TEST(Serving, APingIsAnsweredAtOnceBehindTwentyCallsInFlight) {
     ASSERT_TRUE(pinged);
     EXPECT_LT(took, 50ms);
     for (int id = 2; id < 2 + CALLS; ++id) EXPECT_TRUE(host.wait_for_answer(id, 0ms)) << id;
+}
+
+// A host that waits for each answer before its next call gets every call
+// answered by the thread that answered the one before (or by one more, when
+// a call comes before that thread is back waiting): a thread started for
+// each call first waits a whole time slice on a busy machine, some 4 ms that
+// every small call paid.
+TEST(Serving, CallsOneAfterAnotherAreAnsweredByTheThreadsOfTheCallsBefore) {
+    constexpr int CALLS = 20;
+    testing::SidecarOnFakeBridge fixture(
+        FakeBridge::always(200, R"({"status":"ok","user_id":"u","mcp_session_id":"m"})"));
+    LiveHost host;
+    McpSession session(fixture.sidecar, host.source(), host.sink());
+    host.send(initialize_line("2025-11-25"));
+    ASSERT_TRUE(session.handshake());
+    std::thread serving([&] { session.serve(); });
+    for (int id = 2; id < 2 + CALLS; ++id) {
+        host.send(request_line(id, "tools/call", {{"name", "get_health"}}));
+        EXPECT_TRUE(host.wait_for_answer(id, 5s)) << id;
+    }
+    host.end_input();
+    serving.join();
+    EXPECT_LE(host.writers(2, 1 + CALLS).size(), 2U);
 }
 
 // Half of a surrogate pair, as a JavaScript host may send one, reads as U+FFFD:

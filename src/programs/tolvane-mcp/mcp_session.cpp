@@ -3,8 +3,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "infra/exception_text.hpp"
 #include "infra/json/codec.hpp"
@@ -180,18 +178,11 @@ void McpSession::dispatch_request(nlohmann::json id, std::string method, nlohman
         std::lock_guard lock(m_shared->mutex);
         m_shared->running.insert(call->key);
     }
-    auto run = [shared = m_shared, &sidecar = m_sidecar, call] {
+    // Out of threads, the call is answered on the reading thread instead.
+    m_calls.post([shared = m_shared, &sidecar = m_sidecar, call] {
         shared->answer(sidecar, call->id, "tools/call", call->params);
         shared->finish(call->key);
-    };
-    try {
-        std::thread(run).detach();
-    } catch (const std::system_error& failure) {
-        // Out of threads: this call is answered on the reading thread instead.
-        log::warn(LOG_TARGET, "no thread for a tool call, answering it in line: {}",
-                  failure.what());
-        run();
-    }
+    });
 }
 
 void McpSession::handle_notification(const std::string& method, const nlohmann::json& params) {
