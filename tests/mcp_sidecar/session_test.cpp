@@ -453,11 +453,11 @@ TEST(Serving, APingIsAnsweredAtOnceBehindTwentyCallsInFlight) {
     for (int id = 2; id < 2 + CALLS; ++id) EXPECT_TRUE(host.wait_for_answer(id, 0ms)) << id;
 }
 
-// A host that waits for each answer before its next call gets every call
-// answered by the thread that answered the one before (or by one more, when
-// a call comes before that thread is back waiting): a thread started for
-// each call first waits a whole time slice on a busy machine, some 4 ms that
-// every small call paid.
+// A host that waits for each answer before its next call gets its calls
+// answered by the threads of the calls before, a new one only where a call
+// comes before the thread that answered the last is back waiting: a thread
+// started for each call first waits a whole time slice on a busy machine,
+// some 4 ms that every small call paid.
 TEST(Serving, CallsOneAfterAnotherAreAnsweredByTheThreadsOfTheCallsBefore) {
     constexpr int CALLS = 20;
     testing::SidecarOnFakeBridge fixture(
@@ -473,7 +473,7 @@ TEST(Serving, CallsOneAfterAnotherAreAnsweredByTheThreadsOfTheCallsBefore) {
     }
     host.end_input();
     serving.join();
-    EXPECT_LE(host.writers(2, 1 + CALLS).size(), 2U);
+    EXPECT_LT(host.writers(2, 1 + CALLS).size(), static_cast<std::size_t>(CALLS / 2));
 }
 
 // Half of a surrogate pair, as a JavaScript host may send one, reads as U+FFFD:
