@@ -15,7 +15,7 @@
 // one has closed for it, as open_connections.hpp chooses: one without a whole
 // head (past a short grace) first, an agent's kept connection last. Start-up
 // bounds the process's allocator arenas, which the request threads share, and
-// raises the soft limit on descriptors to the hard one. Stopping closes the
+// raises the soft limit on descriptors as far as the cap needs. Stopping closes the
 // listener, lets every request in flight finish and be answered, closes the
 // connections and removes the socket file.
 //

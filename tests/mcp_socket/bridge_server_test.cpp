@@ -23,10 +23,12 @@
 
 #include "auth/token_store.hpp"
 #include "bridge_fixture.hpp"
+#include "infra/child_process.hpp"
 #include "infra/waitable_clock.hpp"
 #include "mcp_socket/descriptor_limit.hpp"
 #include "mcp_socket/peer_credentials.hpp"
 #include "support/captured_log.hpp"
+#include "support/lowered_descriptor_limit.hpp"
 #include "support/scoped_env.hpp"
 
 namespace tolvane::mcp_socket {
@@ -449,26 +451,10 @@ TEST(BridgeServerLifecycle, HalfHeadsAtTheCapNeverPushOutAKeptConnection) {
     EXPECT_EQ(kept.send({"GET", "/nowhere"}).status, 404);
 }
 
-// The process's soft limit on descriptors, lowered for as long as it lives.
-class LoweredDescriptorLimit {
-public:
-    explicit LoweredDescriptorLimit(rlim_t soft) {
-        ::getrlimit(RLIMIT_NOFILE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = soft;
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~LoweredDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
-    LoweredDescriptorLimit(const LoweredDescriptorLimit&) = delete;
-    LoweredDescriptorLimit& operator=(const LoweredDescriptorLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-};
-
 // The connection cap is an eighth of the descriptors the process may hold,
-// within its bounds, and start-up raises the soft limit to the hard one
-// before it takes the eighth.
+// within its bounds, and start-up raises the soft limit as far as the largest
+// cap needs (within the hard limit) before it takes the eighth; the programs
+// the process starts still get the limit it was given.
 TEST(BridgeServerLifecycle, TakesItsCapFromTheDescriptorLimitItRaises) {
     for (const auto& [limit, cap] : {std::pair<std::size_t, std::size_t>{1'024, 128},
                                      {20'000, 2'500},
@@ -480,12 +466,16 @@ TEST(BridgeServerLifecycle, TakesItsCapFromTheDescriptorLimitItRaises) {
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
     if (before.rlim_max <= 1'024) GTEST_SKIP() << "the hard limit leaves nothing to raise";
     testing::TempDir root(testing::TempRoot::Short);
-    LoweredDescriptorLimit lowered(1'024);
+    testing::LoweredDescriptorLimit lowered(1'024);
     auto server = BridgeServer::start(root / "mcp.sock", idle_state());
     ASSERT_TRUE(server.has_value()) << server.error();
     rlimit after{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
-    EXPECT_EQ(after.rlim_cur, before.rlim_max);
+    EXPECT_EQ(after.rlim_cur, std::min<rlim_t>(before.rlim_max, 32'768));
+    auto child = run_child_process(
+        {.argv = {"/bin/sh", "-c", "ulimit -Sn"}, .standard_output = ChildOutput::Collect});
+    ASSERT_TRUE(child.has_value()) << child.error().reason;
+    EXPECT_EQ(child->output_tail, "1024\n");
 }
 
 // Out of descriptors, an accept fails; once some are free again the server
@@ -506,7 +496,7 @@ TEST(BridgeServerLifecycle, KeepsAcceptingOnceDescriptorsAreFreeAgain) {
         // Every descriptor below the limit taken: the server has none to accept with.
         const int lowest_free = ::dup(waiting.fd());
         ::close(lowest_free);
-        LoweredDescriptorLimit limit(static_cast<rlim_t>(lowest_free) + 16);
+        testing::LoweredDescriptorLimit limit(static_cast<rlim_t>(lowest_free) + 16);
         std::vector<int> fillers;
         for (int fd = 0; (fd = ::dup(waiting.fd())) >= 0;) fillers.push_back(fd);
         EXPECT_EQ(errno, EMFILE);
