@@ -50,7 +50,7 @@ std::expected<wire::ShotsResult, BridgeError> listed_shot_entries(const ListShot
                                                                   const RunSnapshot* runs) {
     std::optional<std::string> file_path;
     if (given(query.file_path)) {
-        file_path = TRY(resolve_bridge_path(query.project_id, *query.file_path)).relative;
+        file_path = TRY(resolve_bridge_lookup(query.project_id, *query.file_path)).relative;
     }
     auto db = storyboard::open_storyboard_db(query.project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
