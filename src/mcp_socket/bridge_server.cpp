@@ -42,7 +42,7 @@ struct BridgeServer::Impl {
           connections(*given.clock, {.max_open = given.max_connections.value_or(0),
                                      .head_limit = given.head_limit,
                                      .idle_limit = given.idle_limit,
-                                     .silent_grace = given.silent_grace}),
+                                     .head_grace = given.head_grace}),
           request_threads(*given.clock, given.request_thread_idle_limit) {}
 
     fs::path socket_path;

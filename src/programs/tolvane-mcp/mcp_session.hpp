@@ -45,10 +45,11 @@ public:
 
     // Answers pings until the initialize request, records the client's
     // params and answers with the negotiated version. The host's name and
-    // version when it declared them. Fails on any other first message, the
-    // end of input, or an answer that cannot be written; a line that is no
-    // message, or a request whose params cannot be read, is answered with its
-    // JSON-RPC error first, any other message is not answered.
+    // version when it declared them. Before it, every other request is
+    // answered -32600 (initialize first), an initialize whose params cannot
+    // be read -32602 and a line that is no message with its JSON-RPC error,
+    // and reading goes on. Fails on a notification or a response, which
+    // cannot be answered, the end of input, or an answer that cannot be written.
     std::expected<std::optional<ClientInfo>, std::string> handshake();
 
     // Serves until input ends or an answer cannot be written, then drains. A
