@@ -219,7 +219,20 @@ export class SaveController<S> implements MovableDocument {
   }
 
   // An open view stays registered: what is typed after the delete is saved as a new file.
-  dropWrites(): void {
+  dropWritesAfter(deleted: Promise<boolean>): Promise<void> {
+    const started = this.#queue;
+    this.#queue = started
+      .then(() => deleted)
+      .then(
+        (gone) => {
+          if (gone) this.#dropWrites();
+        },
+        () => undefined,
+      );
+    return started;
+  }
+
+  #dropWrites(): void {
     this.#log(`Deleted: path=${this.#path}`);
     this.#cancelTimer();
     this.#droppedThrough = this.#snapshots;
