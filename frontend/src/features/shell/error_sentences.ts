@@ -6,7 +6,11 @@
 // folder a user must mend, which its record carries.
 import { CommandError, type ErrorKind } from "../../bindings/commands";
 import { causeOf, type Failure } from "../../ipc/command_failure";
+import { errorText } from "../../ipc/error_text";
 import comfyRunEnds from "./comfy_run_ends.json";
+
+// The text of a thrown value is the ipc layer's, where the program's log takes it too.
+export { errorText };
 
 const GENERIC = "Something went wrong. Please try again.";
 const INVALID_INPUT = "Invalid input: ";
@@ -184,13 +188,6 @@ const RULES: Rule[] = [
   { matches: (m, _l, kind) => ofKind("internal", m, kind), sentence: UNEXPECTED },
   { matches: byWords((_m, l) => containsAny(l, ["cipher", "encrypt", "decrypt"])), sentence: "A security operation failed. Please try again." },
 ];
-
-/** The message of a thrown value: an Error's message (a CommandError's native text), a string itself, else its text form. */
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === "string") return error;
-  return String(error);
-}
 
 /** The kind a thrown value carries: a CommandError's, else none. */
 export function errorKind(error: unknown): ErrorKind | undefined {
