@@ -111,12 +111,6 @@ const UNREACHABLE = /(?:Could not reach|ComfyUI is unreachable at) (\S+?)(?:: |\
 const unreachableSentence = (address: string | undefined) =>
   `Could not reach ${address}. Make sure the server at that address is running and that the address in Settings is right, then try again.`;
 
-/** The sentence for a server the native side could not connect to, by its own words for it; null for any other text. */
-export function unreachableServerSentence(message: string): string | null {
-  const unreachable = UNREACHABLE.exec(message);
-  return unreachable === null ? null : unreachableSentence(unreachable[1]);
-}
-
 /** The sentence for a ComfyUI server that gave no answer, by its record: its address, and the time limit when that ran out. */
 function comfyUnansweredSentence(record: unknown): string {
   const server: { address?: unknown; limit_s?: unknown } = typeof record === "object" && record !== null ? record : {};
