@@ -60,9 +60,10 @@ struct DocumentText {
 // The document at the caller's path. "Failed to read file: {}" when it is
 // missing, unreadable or not UTF-8, with no kind; a missing one answers
 // Rejection::NO_SUCH_FILE_RECORD beside it, one that is not UTF-8 the record
-// {"cause":"not_utf8","encoding":…}, "UTF-16" for a UTF-16 byte-order mark and
-// "Latin-1" for any other bytes. An id that names no project reads
-// like a missing file.
+// {"cause":"not_utf8","encoding":…}, "UTF-16" for a UTF-16 byte-order mark or
+// a NUL at every other byte (UTF-16 without its mark, which Latin letters alone
+// would let pass as UTF-8) and "Latin-1" for any other bytes. An id that names
+// no project reads like a missing file.
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
 
 // The encoding a read_document failure found the document in, by its

@@ -102,6 +102,13 @@ TEST_F(FileContents, ADocumentThatIsNotUtf8NamesItsLikelyEncoding) {
         {"a lone \x80 byte\n", "Latin-1"},
         {std::string("\xFF\xFEh\0i\0", 6), "UTF-16"},
         {std::string("\xFE\xFF\0h\0i", 6), "UTF-16"},
+        // Without the byte-order mark, little- and big-endian, in Latin letters alone
+        // (which pass as UTF-8) and with one that does not.
+        {std::string("h\0i\0\n\0", 6), "UTF-16"},
+        {std::string("\0h\0i\0\n", 6), "UTF-16"},
+        {std::string("c\0a\0f\0\xE9\0", 8), "UTF-16"},
+        {std::string("\0c\0a\0f\0\xE9", 8), "UTF-16"},
+        {std::string("caf\xE9 \0 au lait\n", 15), "Latin-1"},
     };
     for (const auto& [bytes, encoding] : cases) {
         write("foreign.md", bytes);
