@@ -6,7 +6,8 @@
 // packages of tests/mcp_e2e) and, as a second copy, by a plain line reader;
 // the bridge is the windowless host on real
 // stores. Straight requests go out twice: from this process over a kept
-// connection (the bridge's own time) and as one `curl --unix-socket` per call
+// connection (the bridge's own time, its answer parsed as the line reader
+// parses the sidecar's) and as one `curl --unix-socket` per call
 // (what a shell script pays, process start included). Prints p50 and p99 of
 // each and the ratios of the sidecar to both.
 //
@@ -47,9 +48,15 @@ function direct(agent, socketPath, method, target, body) {
       headers['Content-Type'] = 'application/json';
       headers['Content-Length'] = Buffer.byteLength(body);
     }
+    // The answer is read whole and parsed, as the line reader parses the sidecar's.
     const request = http.request({ agent, socketPath, method, path: target, headers }, (reply) => {
-      reply.resume();
-      reply.on('end', () => (reply.statusCode === 200 ? resolve() : reject(new Error(`${target}: ${reply.statusCode}`))));
+      const chunks = [];
+      reply.on('data', (chunk) => chunks.push(chunk));
+      reply.on('end', () => {
+        if (reply.statusCode !== 200) return reject(new Error(`${target}: ${reply.statusCode}`));
+        JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        return resolve();
+      });
     });
     request.on('error', reject);
     request.end(body);

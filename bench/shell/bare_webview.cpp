@@ -10,6 +10,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "echo_handler.hpp"
+
 namespace {
 
 struct Program {
@@ -56,12 +58,6 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(stream);
 }
 
-gboolean echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-              gpointer) {
-    webkit_script_message_reply_return_value(reply, message);
-    return TRUE;
-}
-
 WebKitWebView* create_web_view(WebKitAutomationSession*, gpointer data) {
     return static_cast<Program*>(data)->view;
 }
@@ -97,8 +93,8 @@ int main(int argc, char** argv) {
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    g_signal_connect(content, "script-message-with-reply-received::bench", G_CALLBACK(echo),
-                     nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::bench",
+                     G_CALLBACK(tolvane::bench::echo_message), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench",
                                                                            nullptr);
 

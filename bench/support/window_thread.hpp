@@ -1,10 +1,13 @@
 #pragma once
 // The window's thread, played by a thread of the benchmark: it dispatches each
 // message in turn, in the order they came, as the shell does, so a body that
-// runs there holds up every message behind it. `answered` runs when the
-// message's command answers, on whichever thread answers it. The probe is a
-// trivial synchronous command (`get_tts_content`) sent every 10 ms, whose
-// longest wait for its answer is what the window's thread was held.
+// runs there holds up every message behind it. It hands the dispatcher
+// arguments already read and sees nothing of the command channel (reading the
+// page's message, the answer's envelope): what a message's size costs the
+// window's thread is measured with a real web view (bench/ipc/channel_window.hpp). `answered` runs
+// when the message's command answers, on whichever thread answers it. The probe is a trivial
+// synchronous command (`get_tts_content`) sent every 10 ms, whose longest wait for its answer is
+// what the window's thread was held.
 
 #include <algorithm>
 #include <atomic>

@@ -8,22 +8,38 @@
 #include "ipc/command_catalogue.hpp"
 
 namespace tolvane::app {
+namespace {
 
-bool Dispatcher::dispatch(command::CommandRequest request) {
+// Reads the arguments, if still unread, and runs the command's wrapper; a
+// refused message is answered with its refusal.
+void run_command(command::CommandRequest& request, const command::Command& command,
+                 const ManagedState& state, Dispatcher::ArgumentsReader read) {
+    if (read != nullptr) {
+        if (auto arguments = read(request.arguments); !arguments) {
+            request.responder.reject(std::move(arguments).error());
+            return;
+        }
+    }
+    command.wrapper(request, command, state);
+}
+
+}  // namespace
+
+bool Dispatcher::dispatch(command::CommandRequest&& request, ArgumentsReader read) {
     const command::Command* found = m_commands.find(request.name);
     if (found == nullptr) {
         request.responder.reject("command " + request.name + " not found");
         return false;
     }
     if (found->mode == command::Mode::Sync) {
-        found->wrapper(request, *found, m_state);
+        run_command(request, *found, m_state, read);
         return true;
     }
     // The task owns the request; if the runtime drops it unrun, the responder
     // still answers when the task is destroyed.
     auto owned = std::make_shared<command::CommandRequest>(std::move(request));
     const ManagedState* state = &m_state;
-    auto run = [owned, found, state] { found->wrapper(*owned, *found, *state); };
+    auto run = [owned, found, state, read] { run_command(*owned, *found, *state, read); };
     switch (found->mode) {
         case command::Mode::Waiting:
             m_runtime.spawn_waiting(std::move(run));

@@ -1,6 +1,10 @@
 #pragma once
 // The command dispatcher: finds a command by its exact name in the merged
 // command table and moves the request into the command's wrapper.
+// A request may come with its arguments still unread (the caller's whole
+// message and the reader that takes the arguments out of it): they are read
+// where the command runs, before its wrapper, and a message the reader refuses
+// is answered with the refusal.
 // Synchronous commands run inside dispatch() on the calling (event-loop)
 // thread; asynchronous ones are handed to the runtime's async pool at once
 // and decode, run and reply there, and those that wait (Mode::Waiting) each
@@ -12,14 +16,17 @@
 // - a command answers through its wrapper (a body that throws is answered
 //   with an error text);
 // - a name that selects no command answers false and is rejected with
-//   "command {name} not found".
+//   "command {name} not found"; the request's arguments are then left in it.
 //
 // Threads: dispatch() may be called from any thread; the shell calls it on the
 // event-loop thread.
 
+#include <string>
+
 #include "command/command_request.hpp"
 #include "infra/keyed_queues.hpp"
 #include "infra/managed_state.hpp"
+#include "infra/result.hpp"
 
 namespace tolvane::ipc {
 class CommandTable;
@@ -37,8 +44,13 @@ public:
     Dispatcher(const ipc::CommandTable& commands, const ManagedState& state, Runtime& runtime)
         : m_commands(commands), m_state(state), m_runtime(runtime) {}
 
-    // True when the name selected a command of the table.
-    bool dispatch(command::CommandRequest request);
+    // Turns a request's arguments, the caller's whole message, into the
+    // arguments' text in place; the error is the message's refusal.
+    using ArgumentsReader = TextResult<void> (*)(std::string& message);
+
+    // True when the name selected a command of the table, which then owns
+    // the request.
+    bool dispatch(command::CommandRequest&& request, ArgumentsReader read = nullptr);
 
 private:
     const ipc::CommandTable& m_commands;

@@ -40,13 +40,15 @@ private:
 
 }  // namespace
 
-bool ShellCommandBridge::handle(std::string_view name, std::string args_json,
+bool ShellCommandBridge::handle(std::string_view name, shell::CallArguments& arguments,
                                 shell::ReplyCallback reply) {
     auto pending = std::make_shared<PendingAnswer>();
     pending->reply = std::move(reply);
-    const bool taken = m_dispatcher.dispatch(
-        command::CommandRequest{std::string(name), std::move(args_json),
-                                command::Responder(std::make_unique<BridgeChannel>(pending))});
+    command::CommandRequest request{std::string(name), std::move(arguments.text),
+                                    command::Responder(std::make_unique<BridgeChannel>(pending))};
+    const bool taken = m_dispatcher.dispatch(std::move(request), arguments.read);
+    // A call not taken leaves its arguments as they came.
+    if (!taken) arguments.text = std::move(request.arguments);
     std::optional<shell::CommandReply> held;
     {
         std::lock_guard lock(pending->mutex);

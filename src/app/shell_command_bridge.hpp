@@ -16,7 +16,8 @@ class ShellCommandBridge final : public shell::CommandHandler {
 public:
     explicit ShellCommandBridge(Dispatcher& dispatcher) : m_dispatcher(dispatcher) {}
 
-    bool handle(std::string_view name, std::string args_json, shell::ReplyCallback reply) override;
+    bool handle(std::string_view name, shell::CallArguments& arguments,
+                shell::ReplyCallback reply) override;
 
 private:
     Dispatcher& m_dispatcher;

@@ -2,7 +2,8 @@
 // The Settings screen's "Test connection": an address as typed, normalised
 // and probed without reading or writing the settings. Never an error: a
 // refused address or a failed probe is `ok` false with the sentence in
-// `error` and every other field empty. Threads: any; blocking.
+// `error` (a probe's failure with its kind and record beside it) and every
+// other field empty. Threads: any; blocking.
 
 #include <string_view>
 

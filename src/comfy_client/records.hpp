@@ -16,6 +16,9 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 
+#include <nlohmann/json.hpp>
+
+#include "infra/error_kind_json.hpp"
 #include "infra/json/options.hpp"
 
 namespace tolvane::imagegen::comfy {
@@ -83,8 +86,10 @@ constexpr auto json_record(std::type_identity<ComfyDeviceInfo>) {
 }
 
 // A `GET /system_stats` probe reduced to the settings screen's badge. Never an
-// error: a failed probe is `ok` false with `error` set. The device fields
-// describe the first device.
+// error: a failed probe is `ok` false with `error` set, and, when the failure
+// has them, its kind and record as a failed command would carry them (an
+// instance nothing answers at: "unavailable" with {"what":"comfyui","address":…}).
+// The device fields describe the first device.
 struct ComfyConnectionInfo {
     bool ok = false;
     std::optional<std::string> version;
@@ -95,10 +100,12 @@ struct ComfyConnectionInfo {
     std::optional<std::uint64_t> torch_vram_free_mb;
     std::vector<ComfyDeviceInfo> devices;
     std::optional<std::string> error;
+    std::optional<ErrorKind> error_kind;
+    std::optional<nlohmann::json> error_record;
 };
 BOOST_DESCRIBE_STRUCT(ComfyConnectionInfo, (),
                       (ok, version, device_name, vram_total_mb, vram_free_mb, torch_vram_total_mb,
-                       torch_vram_free_mb, devices, error))
+                       torch_vram_free_mb, devices, error, error_kind, error_record))
 
 constexpr auto json_record(std::type_identity<ComfyConnectionInfo>) {
     return json::record({.casing = json::Casing::Camel},

@@ -1,6 +1,7 @@
 #pragma once
 // The endings of a render run that the run words itself, for the user: what
-// went wrong on the instance and what to do about it. A render's row keeps the
+// went wrong on the instance, or with the clip it returned, and what to do
+// about it. A render's row keeps the
 // sentence and the command that started the render fails with it; the page
 // shows each as it is, by its list of these endings
 // (frontend/src/features/shell/comfy_run_ends.json), which the render's
@@ -21,11 +22,14 @@ enum class RunEnding {
     VideoForAStill,
     TaggedOutputEmpty,  // {} the tagged node's id
     NoOutputFile,
+    ClipWithoutVideo,  // the returned clip holds no video stream
+    ClipOfOneStill,    // the returned clip holds one frame
 };
 
 inline constexpr std::array ALL_RUN_ENDINGS = {
-    RunEnding::Interrupted,    RunEnding::PastTimeLimit,     RunEnding::StalledAndGone,
-    RunEnding::VideoForAStill, RunEnding::TaggedOutputEmpty, RunEnding::NoOutputFile,
+    RunEnding::Interrupted,      RunEnding::PastTimeLimit,     RunEnding::StalledAndGone,
+    RunEnding::VideoForAStill,   RunEnding::TaggedOutputEmpty, RunEnding::NoOutputFile,
+    RunEnding::ClipWithoutVideo, RunEnding::ClipOfOneStill,
 };
 
 // The ending's sentence as a format string: "{}" where its figure or node id goes.
@@ -48,6 +52,13 @@ constexpr std::string_view run_ending_words(RunEnding ending) {
             return "ComfyUI finished but saved no output file. Make sure the workflow has a "
                    "SaveImage node — or a SaveVideo, for a clip (PreviewImage output is "
                    "temporary and cannot be downloaded).";
+        case RunEnding::ClipWithoutVideo:
+            return "The clip ComfyUI returned is not a video (no video stream). Check that the "
+                   "workflow's output node saves a video, such as SaveVideo, then render again.";
+        case RunEnding::ClipOfOneStill:
+            return "The clip ComfyUI returned is not a video (a single still image). Check that "
+                   "the workflow's output node saves a video, such as SaveVideo, then render "
+                   "again.";
     }
     return {};
 }

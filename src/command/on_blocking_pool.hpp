@@ -4,14 +4,15 @@
 // the calling thread (the window's, for a command the page sends) only passes
 // the call on. The answer is work's own; work that never ran (dropped at
 // shutdown) or threw answers its AppError's display text as R's error.
-// on_blocking_pool(runtime, queues, key, work) runs work there in turn: after
-// the work posted under `key` before it has ended, and before any posted
-// under `key` after it.
+// on_blocking_pool(runtime, queues, keys, work) runs work there in turn: after
+// the work posted under `keys` before it has ended, and before any posted
+// under `keys` after it.
 // A body that returns either is Mode::Async or Mode::InOrder.
 
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "command/deferred.hpp"
 #include "infra/keyed_queues.hpp"
@@ -42,9 +43,10 @@ auto on_blocking_pool(Runtime& runtime, F work) {
 }
 
 template <class F>
-auto on_blocking_pool(Runtime& runtime, KeyedQueues& queues, std::string key, F work) {
+auto on_blocking_pool(Runtime& runtime, KeyedQueues& queues, std::vector<std::string> keys,
+                      F work) {
     return detail::answered_by(
-        queues.post(std::move(key), runtime.blocking_executor(), std::move(work)));
+        queues.post(std::move(keys), runtime.blocking_executor(), std::move(work)));
 }
 
 }  // namespace tolvane::command

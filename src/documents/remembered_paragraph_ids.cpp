@@ -77,7 +77,8 @@ FileStamp stamp_of(const std::filesystem::path& path) {
 
 ParagraphIdSet remembered_paragraph_ids(const std::filesystem::path& document,
                                         const std::filesystem::path& sidecar,
-                                        const std::function<ParagraphIdSet()>& read) {
+                                        const std::function<ParagraphIdSet()>& read,
+                                        const Clock& clock) {
     const std::string& key = document.native();
     const FileStamp document_before = stamp_of(document);
     const FileStamp sidecar_before = stamp_of(sidecar);
@@ -86,7 +87,7 @@ ParagraphIdSet remembered_paragraph_ids(const std::filesystem::path& document,
     ParagraphIdSet ids = read();
     // The stamps are those from before the read, so that a change made while
     // it ran still shows on the next call.
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = clock.now().time_since_epoch();
     if (settled(document_before, now) && settled(sidecar_before, now)) {
         memory().keep(key, Kept{document_before, sidecar_before, ids});
     }

@@ -6,8 +6,8 @@
 //
 // A file is known by what its status said before the ids were read
 // (FileStamp). Ids are kept only when neither file had changed within the last
-// QUIET_PERIOD: two writes that close together can leave a file with the same
-// size and times. Any thread.
+// QUIET_PERIOD by `clock`: two writes that close together can leave a file
+// with the same size and times. Any thread.
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "documents/paragraph_ids.hpp"
+#include "infra/clock.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -41,6 +42,7 @@ FileStamp stamp_of(const std::filesystem::path& path);
 // file has changed since.
 ParagraphIdSet remembered_paragraph_ids(const std::filesystem::path& document,
                                         const std::filesystem::path& sidecar,
-                                        const std::function<ParagraphIdSet()>& read);
+                                        const std::function<ParagraphIdSet()>& read,
+                                        const Clock& clock = system_clock());
 
 }  // namespace tolvane::project::tiptap

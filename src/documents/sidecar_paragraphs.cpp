@@ -59,7 +59,8 @@ bool sidecar_missing(std::string_view project_id, std::string_view file_path) {
     return is_markdown_path(file_path) && !load_sidecar_for_file(project_id, file_path);
 }
 
-ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view file_path) {
+ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view file_path,
+                                const Clock& clock) {
     const auto read = [&] {
         ParagraphIdSet ids;
         const auto sidecar = load_sidecar_for_file(project_id, file_path);
@@ -71,7 +72,7 @@ ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view fi
     const auto base = existing_project_dir(project_id);
     if (!base) return read();
     return remembered_paragraph_ids(*base / file_path,
-                                    files::sidecar_json_path(project_id, file_path), read);
+                                    files::sidecar_json_path(project_id, file_path), read, clock);
 }
 
 }  // namespace tolvane::project::tiptap

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "documents/paragraph_ids.hpp"
+#include "infra/clock.hpp"
 
 namespace tolvane::project::tiptap {
 
@@ -39,6 +40,7 @@ std::optional<std::string> load_sidecar_for_file(std::string_view project_id,
 bool sidecar_missing(std::string_view project_id, std::string_view file_path);
 // The ids of the addressable paragraphs of the document's sidecar, kept from
 // an earlier call while neither file has changed (remembered_paragraph_ids.hpp).
-ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view file_path);
+ParagraphIdSet paragraph_id_set(std::string_view project_id, std::string_view file_path,
+                                const Clock& clock = system_clock());
 
 }  // namespace tolvane::project::tiptap

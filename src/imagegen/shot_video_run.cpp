@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "comfy_render/render_run.hpp"
+#include "comfy_render/run_endings.hpp"
 #include "imagegen/clip_streams.hpp"
 #include "imagegen/ffmpeg_sidecar.hpp"
 #include "imagegen/interrupted_renders.hpp"
@@ -168,11 +169,11 @@ std::optional<std::string> write_poster(const fs::path& clip_file, std::string_v
 }
 
 // What the user reads when the file ComfyUI answered holds no moving picture.
-std::string not_a_video_sentence(ClipProbeCause cause) {
-    return fmt::format(
-        "The clip ComfyUI returned is not a video ({}). Check that the workflow's output node "
-        "saves a video, such as SaveVideo, then render again.",
-        cause == ClipProbeCause::SingleFrame ? "a single still image" : "no video stream");
+std::string_view not_a_video_sentence(ClipProbeCause cause) {
+    using comfy::RunEnding;
+    return comfy::run_ending_words(cause == ClipProbeCause::SingleFrame
+                                       ? RunEnding::ClipOfOneStill
+                                       : RunEnding::ClipWithoutVideo);
 }
 
 // The stored clip's own streams, or none when ffmpeg cannot tell: the row then
@@ -196,7 +197,7 @@ Result<std::optional<ClipStreams>> read_streams(const fs::path& clip_file) {
         log::write(log::Level::Warn, LOG_TARGET, "could not remove the file that is not a video",
                    {{"file", clip_file.string()}, {"error", removed.message()}});
     }
-    return std::unexpected(AppError::internal(not_a_video_sentence(failure.cause)));
+    return std::unexpected(AppError::internal(std::string(not_a_video_sentence(failure.cause))));
 }
 
 Result<void> store_clip(storyboard::StoryboardDb& db, const GenerateShotVideoInput& input,

@@ -1,8 +1,11 @@
 #pragma once
 // Work posted under a key runs one work of the key at a time, in the order it
 // was posted, on the executor it was posted with; work under other keys never
-// waits for it. A work waiting for its turn holds no thread, and a key is
-// forgotten once its last work has ended.
+// waits for it. A key holds the keys below it ("a/b" holds "a/b/c", never
+// "a/bc"), so a work under "a" waits for the works posted before it under "a"
+// or below, and they for it. A work may name several keys and waits for each.
+// A work waiting for its turn holds no thread, and a key is forgotten once its
+// last work has ended.
 //
 // A work's turn passes on once it has run and its task's continuations have
 // run (so the answers of a key's works also come in order), or once its
@@ -14,16 +17,18 @@
 // with it; work still queued when the queues are destroyed is dropped and
 // reports cancelled.
 
+#include <atomic>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "infra/executor.hpp"
 #include "infra/task.hpp"
@@ -31,47 +36,68 @@
 namespace tolvane {
 
 class KeyedQueues {
+    struct Lanes;
+
 public:
-    KeyedQueues() = default;
-    KeyedQueues(const KeyedQueues&) = delete;
-    KeyedQueues& operator=(const KeyedQueues&) = delete;
-
-    template <class F>
-    auto post(std::string key, Executor& executor, F body) -> Task<std::invoke_result_t<F>> {
-        using T = std::invoke_result_t<F>;
-        auto state = std::make_shared<detail::TaskState<T>>();
-        // The turn goes with the work and passes on when the work is gone.
-        auto turn = std::make_shared<Turn>(m_lanes, key);
-        auto job = detail::make_job<T>(
-            state, [turn, body = std::move(body)]() mutable -> T { return body(); });
-        enqueue(std::move(key), [&executor, job = std::move(job)] { executor.post(job); });
-        return Task<T>(std::move(state));
-    }
-
-    // The works of the key that have not ended: the running one and those waiting.
-    std::size_t pending(std::string_view key) const;
-
-private:
-    // Each key with work: the works waiting behind the one that runs.
-    struct Lanes {
-        std::mutex mutex;
-        std::map<std::string, std::deque<std::function<void()>>, std::less<>> waiting;
-    };
-
+    // A work's place in the queues of its keys: the works after it start once it is destroyed.
     class Turn {
     public:
-        Turn(const std::shared_ptr<Lanes>& lanes, std::string key)
-            : m_lanes(lanes), m_key(std::move(key)) {}
+        explicit Turn(const std::shared_ptr<Lanes>& lanes);
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
         ~Turn();
 
     private:
+        friend class KeyedQueues;
         std::weak_ptr<Lanes> m_lanes;
-        std::string m_key;
+        std::uint64_t m_id;
     };
 
-    void enqueue(std::string key, std::function<void()> start);
+    KeyedQueues() = default;
+    KeyedQueues(const KeyedQueues&) = delete;
+    KeyedQueues& operator=(const KeyedQueues&) = delete;
+
+    template <class F>
+    auto post(std::vector<std::string> keys, Executor& executor, F body)
+        -> Task<std::invoke_result_t<F>> {
+        using T = std::invoke_result_t<F>;
+        auto state = std::make_shared<detail::TaskState<T>>();
+        // The turn goes with the work and passes on when the work is gone.
+        auto turn = std::make_shared<Turn>(m_lanes);
+        const std::uint64_t id = turn->m_id;
+        auto job = detail::make_job<T>(
+            state, [turn, body = std::move(body)]() mutable -> T { return body(); });
+        enqueue(id, std::move(keys), [&executor, job = std::move(job)] { executor.post(job); });
+        return Task<T>(std::move(state));
+    }
+    template <class F>
+    auto post(std::string key, Executor& executor, F body) {
+        return post(std::vector{std::move(key)}, executor, std::move(body));
+    }
+
+    // Blocks the calling thread until the works posted before under the keys
+    // have ended; the works posted after wait until the turn is destroyed.
+    std::unique_ptr<Turn> wait_turn(std::vector<std::string> keys);
+
+    // The works that a work posted now under the key would wait for, with the
+    // one running: those under the key, below it or above it.
+    std::size_t pending(std::string_view key) const;
+
+private:
+    // Every work that has not ended, in the order posted; `start` is empty
+    // once the work has begun.
+    struct Entry {
+        std::uint64_t id;
+        std::vector<std::string> keys;
+        std::function<void()> start;
+    };
+    struct Lanes {
+        std::mutex mutex;
+        std::list<Entry> entries;
+        std::atomic<std::uint64_t> next_id{0};
+    };
+
+    void enqueue(std::uint64_t id, std::vector<std::string> keys, std::function<void()> start);
 
     std::shared_ptr<Lanes> m_lanes = std::make_shared<Lanes>();
 };

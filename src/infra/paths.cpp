@@ -183,6 +183,14 @@ bool is_valid_project_id(std::string_view id) {
            id.find('\0') == std::string_view::npos;
 }
 
+bool names_studio(std::string_view relative) {
+    bool has_root = false;
+    const auto parts = components(relative, has_root);
+    const auto first_named =
+        std::find_if(parts.begin(), parts.end(), [](std::string_view part) { return part != "."; });
+    return first_named != parts.end() && *first_named == STUDIO_DIR_NAME;
+}
+
 TextResult<fs::path> resolve_project_path(const fs::path& base, std::string_view relative,
                                           AllowStudio allow_studio) {
     bool has_root = false;
@@ -199,10 +207,7 @@ TextResult<fs::path> resolve_project_path(const fs::path& base, std::string_view
     if (relative.find('\0') != std::string_view::npos) {
         return std::unexpected(fmt::format("Invalid path '{}': NUL is not allowed", relative));
     }
-    const auto first_named =
-        std::find_if(parts.begin(), parts.end(), [](std::string_view part) { return part != "."; });
-    if (allow_studio == AllowStudio::No && first_named != parts.end() &&
-        *first_named == STUDIO_DIR_NAME) {
+    if (allow_studio == AllowStudio::No && names_studio(relative)) {
         return std::unexpected(fmt::format("Invalid path '{}': '.studio' is reserved", relative));
     }
 

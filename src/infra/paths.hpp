@@ -69,6 +69,11 @@ inline constexpr std::string_view STUDIO_DIR_NAME = ".studio";
 
 enum class AllowStudio { No, Yes };
 
+// Whether a caller's project-relative path names the private store: its first
+// component, empty and "." ones skipped, is ".studio", by the exact name. The
+// one rule by which the guard refuses a path and the tree refuses a delete.
+bool names_studio(std::string_view relative);
+
 // The path guard: joins a caller's project-relative path onto base. Refuses
 // absolute paths ("Invalid path '{}': absolute paths are not allowed") and ".."
 // components ("Invalid path '{}': '..' is not allowed"), checked component by

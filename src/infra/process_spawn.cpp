@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "infra/descriptor_soft_limit.hpp"
+
 extern char** environ;
 
 namespace tolvane {
@@ -69,6 +71,9 @@ bool apply(const SpawnFileActions::Action& action) {
             ::signal(number, SIG_DFL);
         }
     }
+    // The program runs with the descriptor limit this process was given, not
+    // the one it raised for itself.
+    restore_given_descriptor_limit();
     int error = 0;
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) error = errno;
     // The parent may have died before the signal was asked for.

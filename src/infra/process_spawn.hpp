@@ -2,7 +2,8 @@
 // The one place that starts a program: fork and exec of `argv[0]` (a path, no
 // shell, no PATH lookup) with `argv`, the caller's file actions (nullptr:
 // every stream inherited) and the process's environment plus `extra_env`
-// ("NAME=value" entries; a name given there replaces the inherited one).
+// ("NAME=value" entries; a name given there replaces the inherited one),
+// under the descriptor limit the process was given (descriptor_soft_limit.hpp).
 //
 // The program is killed (SIGKILL) when the thread that started it ends, and so
 // when this process dies however it dies: nothing it started runs on without

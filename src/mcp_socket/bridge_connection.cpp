@@ -16,11 +16,11 @@
 
 #include "infra/exception_text.hpp"
 #include "infra/log.hpp"
+#include "infra/request_threads.hpp"
 #include "mcp_socket/bridge_error.hpp"
 #include "mcp_socket/bridge_state.hpp"
 #include "mcp_socket/open_connections.hpp"
 #include "mcp_socket/peer_credentials.hpp"
-#include "mcp_socket/request_threads.hpp"
 #include "mcp_socket/router.hpp"
 #include "mcp_wire/request_limits.hpp"
 

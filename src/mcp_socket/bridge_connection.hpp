@@ -13,11 +13,14 @@
 #include <boost/asio/local/stream_protocol.hpp>
 #include <chrono>
 
+namespace tolvane {
+class RequestThreads;
+}  // namespace tolvane
+
 namespace tolvane::mcp_socket {
 
 struct BridgeState;
 class OpenConnections;
-class RequestThreads;
 
 // What every connection of one server shares; it outlives them all (the
 // server joins its pool and its request threads before it goes).

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -117,13 +116,16 @@ std::expected<std::vector<std::string>, BridgeError> named_parts(std::string_vie
     return parts;
 }
 
+// What a path that runs through a file answers: it names nothing, so a read
+// or a deletion finds nothing there (404 under its key), a write needs a
+// folder where the file is, and a lookup resolves it as any other path.
+enum class ThroughAFile { NotFound, FolderNeeded, Resolved };
+
 // The checked path of non-empty plain names, every link on the way followed.
-// A path that runs through a file names nothing: a read or a deletion finds
-// nothing there and says so under `missing_key`; without one (a write) the
-// answer is that a folder is needed where the file is.
-std::expected<ResolvedPath, BridgeError> resolve_parts(
-    const fs::path& project_dir, const std::vector<std::string>& parts,
-    std::optional<std::string_view> missing_key) {
+std::expected<ResolvedPath, BridgeError> resolve_parts(const fs::path& project_dir,
+                                                       const std::vector<std::string>& parts,
+                                                       ThroughAFile through_a_file,
+                                                       std::string_view missing_key = {}) {
     const std::string lexical = join(parts);
     if (!paths::resolve_project_path(project_dir, lexical, paths::AllowStudio::Yes)) {
         return std::unexpected(path_outside_project());
@@ -136,13 +138,17 @@ std::expected<ResolvedPath, BridgeError> resolve_parts(
     // The deepest part that exists as an entry (a dangling link counts: it is
     // there, and writing through it would land wherever it points).
     std::size_t existing = 0;
+    bool below_a_file = false;
     fs::path probe = project_dir;
     for (const std::string& part : parts) {
         probe /= part;
         const Presence presence = presence_of(probe);
         if (presence == Presence::BelowAFile) {
-            if (missing_key) return std::unexpected(file_not_found_error(*missing_key, lexical));
-            return std::unexpected(file_where_folder_needed());
+            if (through_a_file == ThroughAFile::FolderNeeded) {
+                return std::unexpected(file_where_folder_needed());
+            }
+            below_a_file = true;
+            break;
         }
         if (presence == Presence::TooLong) return std::unexpected(path_too_long());
         if (presence == Presence::Unknown) return std::unexpected(path_outside_project());
@@ -169,10 +175,14 @@ std::expected<ResolvedPath, BridgeError> resolve_parts(
     }
     for (std::size_t i = existing; i < parts.size(); ++i) rebuilt.push_back(parts[i]);
     ResolvedPath resolved{lexical, project_dir / lexical};
-    if (!plain) return resolved;
-    if (rebuilt.empty()) return std::unexpected(path_required());
-    if (any_hidden(rebuilt)) return std::unexpected(hidden_path());
-    resolved.relative = join(rebuilt);
+    if (plain) {
+        if (rebuilt.empty()) return std::unexpected(path_required());
+        if (any_hidden(rebuilt)) return std::unexpected(hidden_path());
+        resolved.relative = join(rebuilt);
+    }
+    if (below_a_file && through_a_file == ThroughAFile::NotFound) {
+        return std::unexpected(file_not_found_error(missing_key, resolved.relative));
+    }
     return resolved;
 }
 
@@ -185,7 +195,14 @@ bool is_link(const fs::path& path) {
 
 std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
                                                              std::string_view path) {
-    return resolve_parts(paths::project_dir(project_id), TRY(named_parts(path)), std::nullopt);
+    return resolve_parts(paths::project_dir(project_id), TRY(named_parts(path)),
+                         ThroughAFile::FolderNeeded);
+}
+
+std::expected<ResolvedPath, BridgeError> resolve_bridge_lookup(std::string_view project_id,
+                                                               std::string_view path) {
+    return resolve_parts(paths::project_dir(project_id), TRY(named_parts(path)),
+                         ThroughAFile::Resolved);
 }
 
 std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view project_id,
@@ -193,7 +210,9 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view p
     std::vector<std::string> parts = TRY(named_parts(path));
     const fs::path project_dir = paths::project_dir(project_id);
     const std::string lexical = join(parts);
-    if (!is_link(project_dir / lexical)) return resolve_parts(project_dir, parts, "path");
+    if (!is_link(project_dir / lexical)) {
+        return resolve_parts(project_dir, parts, ThroughAFile::NotFound, "path");
+    }
 
     // The link is the entry: its folder is checked, its target never looked at.
     if (any_hidden(parts)) return std::unexpected(hidden_path());
@@ -201,7 +220,9 @@ std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view p
     parts.pop_back();
     ResolvedPath resolved{name, project_dir / lexical};
     if (!parts.empty()) {
-        resolved.relative = TRY(resolve_parts(project_dir, parts, "path")).relative + "/" + name;
+        resolved.relative =
+            TRY(resolve_parts(project_dir, parts, ThroughAFile::NotFound, "path")).relative + "/" +
+            name;
     }
     return resolved;
 }
@@ -235,7 +256,8 @@ std::optional<BridgeError> special_file_refusal(const ResolvedPath& path) {
 std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view project_id,
                                                              std::string_view path) {
     const std::vector<std::string> parts = TRY(named_parts(path));
-    ResolvedPath resolved = TRY(resolve_parts(paths::project_dir(project_id), parts, "file_path"));
+    ResolvedPath resolved = TRY(
+        resolve_parts(paths::project_dir(project_id), parts, ThroughAFile::NotFound, "file_path"));
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(resolved.absolute, error);
     if (error || !std::filesystem::exists(status)) {

@@ -32,18 +32,26 @@ struct ResolvedPath {
 std::expected<ResolvedPath, BridgeError> resolve_bridge_path(std::string_view project_id,
                                                              std::string_view path);
 
+// resolve_bridge_path for a path that is only looked up, never written
+// through: one that runs through a file is resolved as any other, since a
+// lookup by it finds nothing, rather than refused.
+std::expected<ResolvedPath, BridgeError> resolve_bridge_lookup(std::string_view project_id,
+                                                               std::string_view path);
+
 // The path of an entry to remove. When its last name is a symbolic link, the
 // link itself is the entry, wherever it leads or whether it leads anywhere:
 // `relative` is its folder as resolve_bridge_path gives it plus its own name.
 // Any other path as resolve_bridge_path. Refusals as there, but a path through
-// a file is 404 file_not_found with {"path": the path}: nothing is there.
+// a file is 404 file_not_found with {"path": the path, links followed}:
+// nothing is there.
 std::expected<ResolvedPath, BridgeError> resolve_bridge_entry(std::string_view project_id,
                                                               std::string_view path);
 
 // resolve_bridge_path, then the path must name a regular file: 404
-// file_not_found with {"file_path": the path} when nothing is there (a path
-// through a file included, or it cannot be examined), special_file_refusal's
-// answer for a pipe, a socket or a device, 400 invalid_input when it is a folder.
+// file_not_found with {"file_path": the path, links followed} when nothing is
+// there (a path through a file included, or it cannot be examined),
+// special_file_refusal's answer for a pipe, a socket or a device, 400
+// invalid_input when it is a folder.
 std::expected<ResolvedPath, BridgeError> resolve_bridge_file(std::string_view project_id,
                                                              std::string_view path);
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "infra/log.hpp"
+#include "infra/request_threads.hpp"
 #include "mcp_socket/bridge_connection.hpp"
 #include "mcp_socket/descriptor_limit.hpp"
 #include "mcp_socket/open_connections.hpp"
-#include "mcp_socket/request_threads.hpp"
 
 namespace tolvane::mcp_socket {
 
@@ -42,7 +42,7 @@ struct BridgeServer::Impl {
           connections(*given.clock, {.max_open = given.max_connections.value_or(0),
                                      .head_limit = given.head_limit,
                                      .idle_limit = given.idle_limit,
-                                     .silent_grace = given.silent_grace}),
+                                     .head_grace = given.head_grace}),
           request_threads(*given.clock, given.request_thread_idle_limit) {}
 
     fs::path socket_path;

@@ -11,11 +11,11 @@
 // is closed (of its accept for its first request), one that sends only part
 // of a request once the read limit has passed since its first byte, one that
 // waits for its next request once the idle limit has passed since its last
-// answer; at the cap on open connections the one silent longest (past a short
-// grace), else the one idle longest, is closed for a new one, and when none is
-// either the new one waits to be accepted. Start-up bounds the process's
-// allocator arenas, which the request threads share, and raises the soft
-// limit on descriptors to the hard one. Stopping closes the
+// answer; at the cap on open connections a new one waits to be accepted until
+// one has closed for it, as open_connections.hpp chooses: one without a whole
+// head (past a short grace) first, an agent's kept connection last. Start-up
+// bounds the process's allocator arenas, which the request threads share, and
+// raises the soft limit on descriptors as far as the cap needs. Stopping closes the
 // listener, lets every request in flight finish and be answered, closes the
 // connections and removes the socket file.
 //
@@ -49,9 +49,11 @@ struct BridgeServerOptions {
     std::optional<std::size_t> max_connections;
     // How long a connection may wait for its next request, on `clock`.
     std::chrono::seconds idle_limit{60};
-    // How long a connection that has sent nothing yet is left alone at the cap,
-    // the time a client may take between its dial and its request; on `clock`.
-    std::chrono::milliseconds silent_grace{250};
+    // How long a connection whose request head has not arrived whole is left
+    // alone at the cap (from its accept, or from a later request's first
+    // byte), the time a client may take between its dial and its whole
+    // request; on `clock`.
+    std::chrono::milliseconds head_grace{250};
     // How long a request thread waits for a request before it ends, on `clock`.
     std::chrono::seconds request_thread_idle_limit{10};
     const WaitableClock* clock = &system_waitable_clock();

@@ -20,6 +20,7 @@
 #include "mcp_socket/tool_call.hpp"
 #include "mcp_wire/answer_limits.hpp"
 #include "mcp_wire/records/file_records.hpp"
+#include "project/document_order.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
 
@@ -182,6 +183,8 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
 
     TRY(resolve_project(body->project_id));
     const ResolvedPath path = TRY(resolve_bridge_path(body->project_id, body->file_path));
+    // After the window's work sent before for the document, before the work sent after.
+    const auto turn = project::wait_document_turn(body->project_id, path.relative);
     std::error_code error;
     if (fs::is_directory(path.absolute, error)) return std::unexpected(folder_not_file_error());
     if (auto refused = special_file_refusal(path)) return std::unexpected(std::move(*refused));
@@ -213,6 +216,7 @@ ToolOutcome delete_path(const BridgeState& state, const BridgeRequest& request,
 
     TRY(resolve_project(body->project_id));
     const ResolvedPath path = TRY(resolve_bridge_entry(body->project_id, body->path));
+    const auto turn = project::wait_document_turn(body->project_id, path.relative);
     // The entry's own type: a link to a folder goes as a link, not as the folder.
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path.absolute, error);

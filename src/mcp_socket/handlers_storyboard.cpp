@@ -50,7 +50,7 @@ std::expected<wire::ShotsResult, BridgeError> listed_shot_entries(const ListShot
                                                                   const RunSnapshot* runs) {
     std::optional<std::string> file_path;
     if (given(query.file_path)) {
-        file_path = TRY(resolve_bridge_path(query.project_id, *query.file_path)).relative;
+        file_path = TRY(resolve_bridge_lookup(query.project_id, *query.file_path)).relative;
     }
     auto db = storyboard::open_storyboard_db(query.project_id);
     if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
@@ -80,10 +80,12 @@ std::expected<wire::ShotsResult, BridgeError> listed_shot_entries(const ListShot
 // The one shot the query names, its rows read for it alone.
 std::expected<wire::ShotsResult, BridgeError> one_shot_entry(const ListShotsParams& query,
                                                              const RunSnapshot* runs) {
-    auto shot = storyboard::load_shot(query.project_id, *query.shot_id);
-    if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), *query.shot_id));
+    // The shot and its rows are read on one connection; a database that
+    // cannot be opened is told as the shot's lookup tells it.
     auto db = storyboard::open_storyboard_db(query.project_id);
-    if (!db) return std::unexpected(bridge_error_from_app_error(db.error()));
+    if (!db) return std::unexpected(bridge_error_for_shot(db.error(), *query.shot_id));
+    auto shot = storyboard::load_shot(*db, query.project_id, *query.shot_id);
+    if (!shot) return std::unexpected(bridge_error_for_shot(shot.error(), *query.shot_id));
     ParagraphIdCache paragraphs;
     wire::ShotsResult result;
     result.shots.push_back(

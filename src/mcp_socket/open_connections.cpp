@@ -29,28 +29,34 @@ bool OpenConnections::room_for_one(std::function<void()> resume) {
     if (m_stopping) return false;
     if (m_entries.size() < m_limits.max_open) return true;
     m_resume = std::move(resume);
-    // The limits' thread decides once a silent connection has had its grace.
+    // The limits' thread decides once a head on its way has had its grace.
     if (give_way(m_clock.monotonic_now())) m_wake.notify_all();
     return false;
 }
 
 std::optional<Clock::Instant> OpenConnections::give_way(Clock::Instant now) {
-    auto silent_longest = m_entries.end();
-    auto idle_longest = m_entries.end();
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        const Entry& entry = it->second;
-        if (!entry.idle_since || entry.closing) continue;
-        auto& longest = entry.answered ? idle_longest : silent_longest;
-        if (longest == m_entries.end() || *entry.idle_since < *longest->second.idle_since) {
-            longest = it;
+    using Since = std::optional<Clock::Instant> Entry::*;
+    auto longest = [this](Since since) {
+        auto found = m_entries.end();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            const Entry& entry = it->second;
+            if (entry.closing || !(entry.*since)) continue;
+            if (found == m_entries.end() || *(entry.*since) < *(found->second.*since)) found = it;
         }
-    }
-    if (silent_longest != m_entries.end()) {
-        const Clock::Instant graced = *silent_longest->second.idle_since + m_limits.silent_grace;
+        return found;
+    };
+    if (const auto headless = longest(&Entry::head_since); headless != m_entries.end()) {
+        const Clock::Instant graced = *headless->second.head_since + m_limits.head_grace;
         if (graced > now) return graced;
-        make_room(silent_longest->first, silent_longest->second);
-    } else if (idle_longest != m_entries.end()) {
-        make_room(idle_longest->first, idle_longest->second);
+        make_room(headless->first, headless->second);
+    } else if (const auto in_flight = longest(&Entry::in_flight_since);
+               in_flight != m_entries.end()) {
+        // Its answer is still written; the connection closes after it.
+        in_flight->second.closing = true;
+        in_flight->second.close_when_answered = true;
+        m_room_asked = true;
+    } else if (const auto idle = longest(&Entry::idle_since); idle != m_entries.end()) {
+        make_room(idle->first, idle->second);
     }
     return std::nullopt;
 }
@@ -59,7 +65,7 @@ bool OpenConnections::add(int handle) {
     std::lock_guard lock(m_mutex);
     if (m_stopping) return false;
     const Clock::Instant now = m_clock.monotonic_now();
-    m_entries[handle] = Entry{.idle_since = now, .head_due = now + m_limits.head_limit};
+    m_entries[handle] = Entry{.idle_since = now, .head_since = now};
     return true;
 }
 
@@ -70,10 +76,11 @@ void OpenConnections::idle(int handle) {
     Entry& entry = it->second;
     const Clock::Instant now = m_clock.monotonic_now();
     entry.idle_since = now;
-    entry.head_due.reset();
-    entry.answered = true;
+    entry.head_since.reset();
+    entry.in_flight_since.reset();
+    if (entry.close_when_answered) ::shutdown(handle, SHUT_RD);
     // A connection waits to be accepted and none could give way when it came.
-    if (m_resume && !m_room_asked) give_way(now);
+    if (m_resume && !m_room_asked && give_way(now)) m_wake.notify_all();
 }
 
 void OpenConnections::busy(int handle) {
@@ -82,12 +89,18 @@ void OpenConnections::busy(int handle) {
     if (it == m_entries.end()) return;
     Entry& entry = it->second;
     entry.idle_since.reset();
-    if (!entry.head_due) entry.head_due = m_clock.monotonic_now() + m_limits.head_limit;
+    if (!entry.head_since) entry.head_since = m_clock.monotonic_now();
 }
 
 void OpenConnections::head_read(int handle) {
     std::lock_guard lock(m_mutex);
-    if (auto it = m_entries.find(handle); it != m_entries.end()) it->second.head_due.reset();
+    auto it = m_entries.find(handle);
+    if (it == m_entries.end()) return;
+    const Clock::Instant now = m_clock.monotonic_now();
+    it->second.head_since.reset();
+    it->second.in_flight_since = now;
+    // A connection waits for the heads on their way, and this may have been the last.
+    if (m_resume && !m_room_asked && give_way(now)) m_wake.notify_all();
 }
 
 bool OpenConnections::stopping() const {
@@ -134,8 +147,8 @@ void OpenConnections::make_room(int handle, Entry& entry) {
 // Wakes at the earliest moment a connection can pass a limit, and at least
 // once the shorter limit: a connection accepted, busy or idle since the last
 // look is found by the next one, which comes no later than its own limit.
-// While a connection waits to be accepted it wakes too when a silent one's
-// grace ends.
+// While a connection waits to be accepted it wakes too when a head's grace
+// ends.
 void OpenConnections::close_late_ones() {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
@@ -144,7 +157,10 @@ void OpenConnections::close_late_ones() {
         std::size_t headless = 0;
         for (auto& [handle, entry] : m_entries) {
             if (entry.closing) continue;
-            const bool head_late = entry.head_due && *entry.head_due <= now;
+            const std::optional<Clock::Instant> head_due =
+                entry.head_since ? std::optional(*entry.head_since + m_limits.head_limit)
+                                 : std::nullopt;
+            const bool head_late = head_due && *head_due <= now;
             const std::optional<Clock::Instant> idle_due =
                 entry.idle_since ? std::optional(*entry.idle_since + m_limits.idle_limit)
                                  : std::nullopt;
@@ -153,7 +169,7 @@ void OpenConnections::close_late_ones() {
                 if (head_late) ++headless;
                 continue;
             }
-            if (entry.head_due) next = std::min(next, *entry.head_due);
+            if (head_due) next = std::min(next, *head_due);
             if (idle_due) next = std::min(next, *idle_due);
         }
         if (m_resume && !m_room_asked) {

@@ -6,13 +6,15 @@
 // the head limit (of its accept for its first request, of the request's first
 // byte for a later one) is closed, and so is one that waits for its next
 // request longer than the idle limit. At the cap the next connection is
-// accepted only once one has closed for it: the one silent longest (it has
-// sent nothing since its accept), once it has been silent for the grace that
-// a client needs between its dial and its request; else the one idle longest
-// after an answer; else the first to be answered from then on. So silent
-// connections never keep out one that sends, nor push out an agent's kept
-// connection; a closed idle connection is one the sidecar replaces on its
-// next call.
+// accepted only once one has closed for it: the one whose head has been on
+// its way longest (it sent nothing or only part of a head), once that head has
+// had the grace a client needs between its dial and its whole request; else,
+// while no head is on its way, the one whose call has been in flight longest,
+// after its answer; else the one idle longest after an answer. So connections
+// that send no whole request never keep out one that does, and an agent's
+// kept connection, idle between its calls, is closed only when nothing else
+// can be; a closed idle connection is one the sidecar replaces on its next
+// call.
 //
 // Closing is asked of the connection by shutting down its reading: a request
 // whose bytes have already arrived is still answered, then the connection
@@ -38,7 +40,7 @@ struct ConnectionLimits {
     std::size_t max_open = 0;
     std::chrono::nanoseconds head_limit{0};
     std::chrono::nanoseconds idle_limit{0};
-    std::chrono::nanoseconds silent_grace{0};
+    std::chrono::nanoseconds head_grace{0};
 };
 
 class OpenConnections {
@@ -64,7 +66,8 @@ public:
     // A request's first byte has arrived: the idle limit no longer runs, the
     // head limit does (for a first request, since the accept).
     void busy(int handle);
-    // The request's whole head has arrived: the head limit no longer runs.
+    // The request's whole head has arrived: the head limit no longer runs and
+    // the call is in flight.
     void head_read(int handle);
     bool stopping() const;
     // Ends reading on every open connection: an idle one closes at once, one
@@ -76,19 +79,24 @@ public:
 
 private:
     struct Entry {
-        // Since when it waits for a request; empty while one is read or answered.
+        // Since when it waits for a request after an answer, or since its
+        // accept while it has sent nothing; empty while one is read or answered.
         std::optional<Clock::Instant> idle_since;
-        // When the head of the request on its way must have arrived whole.
-        std::optional<Clock::Instant> head_due;
-        bool answered = false;
+        // Since when the head of the request on its way runs: its accept for a
+        // first request, its first byte for a later one; empty once it is whole.
+        std::optional<Clock::Instant> head_since;
+        // Since when its request's head is whole: the call is in flight until its answer.
+        std::optional<Clock::Instant> in_flight_since;
         bool closing = false;
+        // Asked to close for a connection that waits, once its call is answered.
+        bool close_when_answered = false;
     };
 
     void ask_to_close(int handle, Entry& entry);
     // Asks one to close for the connection that waits to be accepted.
     void make_room(int handle, Entry& entry);
     // Asks the one that gives way first to close, if one may now; answers
-    // when a silent one's grace ends, when that is what it waits for.
+    // when a head's grace ends, when that is what it waits for.
     std::optional<Clock::Instant> give_way(Clock::Instant now);
     void close_late_ones();
 

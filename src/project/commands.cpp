@@ -5,6 +5,7 @@
 #include "project/commands.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +55,37 @@ KindedResult<TreeNode> create_tree_node(string_view project_id, optional<string_
                                         string_view name, string_view node_type) {
     return files::create_tree_node(project_id, parent_path, name, node_type);
 }
-KindedResult<TreeNode> update_tree_node(string_view project_id, string_view old_path,
-                                        string_view new_name) {
-    return files::update_tree_node(project_id, old_path, new_name);
+// A move or a delete of a file or folder, and a project's delete, run in the
+// order of every document at or under what they change: after the work sent
+// before for those documents (a save sent before a delete never makes the file
+// again), before the work sent after. A rename holds both of its names.
+command::Deferred<KindedResult<TreeNode>> update_tree_node(string_view project_id,
+                                                           string_view old_path,
+                                                           string_view new_name, Runtime& runtime) {
+    const string new_path =
+        (std::filesystem::path(old_path).parent_path() / std::filesystem::path(new_name))
+            .generic_string();
+    return in_path_order(runtime,
+                         {document_key(project_id, old_path), document_key(project_id, new_path)},
+                         [id = string(project_id), from = string(old_path), to = string(new_name)] {
+                             return files::update_tree_node(id, from, to);
+                         });
+}
+command::Deferred<KindedResult<void>> delete_tree_node(string_view project_id,
+                                                       string_view node_path, Runtime& runtime) {
+    return document_work<&files::delete_tree_node>(project_id, node_path, runtime);
+}
+command::Deferred<TextResult<void>> delete_project(string_view project_id, Runtime& runtime) {
+    return in_path_order(runtime, {document_key(project_id, "")},
+                         [id = string(project_id)] { return project::delete_project(id); });
+}
+command::Deferred<KindedResult<files::FileContentResponse>> update_file_content(
+    string_view project_id, string_view file_path, string_view content, Runtime& runtime) {
+    return in_document_order(
+        runtime, project_id, file_path,
+        [id = string(project_id), path = string(file_path), text = string(content)] {
+            return files::update_file_content(id, path, text);
+        });
 }
 // The listing itself cannot fail; the interface treats the command as one that can.
 TextResult<std::vector<files::ProjectFile>> list_project_files(string_view project_id) {
@@ -176,17 +205,18 @@ constexpr command::Command COMMANDS[] = {
     routed<&update_project>(6, "update_project", Mode::Sync,
                             " Updates project metadata (currently only name)",
                             {"project_id", "name"}, ErrorRoad::DisplayText),
-    routed<&project::delete_project>(7, "delete_project", Mode::Sync,
-                                     " Deletes a project and all its contents", {"project_id"}),
+    routed<&delete_project>(7, "delete_project", Mode::InOrder,
+                            " Deletes a project and all its contents",
+                            {"project_id", managed("runtime")}),
     routed<&create_tree_node>(8, "create_tree_node", Mode::Sync,
                               " Creates a new file or folder in the project tree",
                               {"project_id", "parent_path", "name", "node_type"}),
-    routed<&update_tree_node>(9, "update_tree_node", Mode::Sync,
+    routed<&update_tree_node>(9, "update_tree_node", Mode::InOrder,
                               " Renames a file or folder in the project tree",
-                              {"project_id", "old_path", "new_name"}),
-    routed<&files::delete_tree_node>(10, "delete_tree_node", Mode::Sync,
-                                     " Deletes a file or folder from the project tree",
-                                     {"project_id", "node_path"}),
+                              {"project_id", "old_path", "new_name", managed("runtime")}),
+    routed<&delete_tree_node>(10, "delete_tree_node", Mode::InOrder,
+                              " Deletes a file or folder from the project tree",
+                              {"project_id", "node_path", managed("runtime")}),
     routed<&files::build_file_tree>(11, "get_tree", Mode::Sync, " Gets the file tree for a project",
                                     {"project_id"}, ErrorRoad::DisplayText),
     routed<&document_work<&files::get_file_content>>(
@@ -194,11 +224,11 @@ constexpr command::Command COMMANDS[] = {
         " Reads the content of a file in a project\n The response's `node_id` is a version 4 "
         "UUID generated anew on every call, and its `version` is always 1.",
         {"project_id", "file_path", managed("runtime")}),
-    routed<&files::update_file_content>(
-        13, "update_file_content", Mode::Sync,
+    routed<&update_file_content>(
+        13, "update_file_content", Mode::InOrder,
         " Updates the content of a file in a project\n The response carries the written "
         "content, a version 4 UUID generated anew as `node_id`, and `version` 1.",
-        {"project_id", "file_path", "content"}),
+        {"project_id", "file_path", "content", managed("runtime")}),
     routed<&files::read_file_content_for_chat>(
         14, "read_file_content_for_chat", Mode::Sync,
         " Reads file content for chat context attachment\n Validates file size (max 1MB) and "

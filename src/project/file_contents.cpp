@@ -33,27 +33,49 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "studio_lib::project::files";
 
-// What a text that is not UTF-8 most likely is: UTF-16 by its byte-order mark,
-// else an 8-bit encoding, where every byte reads as a character of Latin-1.
+// UTF-16 without its byte-order mark: in text of Latin letters every other
+// byte is NUL, the high half of each unit (after each letter little-endian,
+// before it big-endian). Half of one side's bytes NUL and fewer of the other's
+// tell it from a stray NUL and from a run of them.
+bool nul_at_every_other_byte(std::string_view bytes) {
+    const std::size_t units = bytes.size() / 2;
+    std::size_t nuls[2] = {0, 0};
+    for (std::size_t i = 0; i < units * 2; ++i) {
+        if (bytes[i] == '\0') ++nuls[i % 2];
+    }
+    const auto half = [units](std::size_t count) { return count * 2 >= units; };
+    return units > 0 && half(nuls[0]) != half(nuls[1]);
+}
+
+// What a text that is not UTF-8 most likely is: UTF-16 by its byte-order mark
+// or its NULs, else an 8-bit encoding, where every byte reads as a character of
+// Latin-1.
 std::string_view likely_encoding(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return "UTF-16";
+    if (nul_at_every_other_byte(bytes)) return "UTF-16";
     return "Latin-1";
 }
 
 // How the record of a document in another encoding begins; its encoding follows.
 constexpr std::string_view NOT_UTF8_RECORD_START = R"({"cause":"not_utf8","encoding":)";
 
+Rejection not_utf8_document(const IoError& cause, std::string_view bytes) {
+    Rejection failed(fmt::format("Failed to read file: {}", cause.message()));
+    failed.record = fmt::format(R"({}"{}"}})", NOT_UTF8_RECORD_START, likely_encoding(bytes));
+    return failed;
+}
+
 // A document that could not be read; one that is not there says so in the
 // record, so that a caller can tell it from one it could not read, and one in
 // another encoding names it there.
 Rejection unreadable_document(const IoError& cause, const fs::path& path) {
+    if (cause.kind() == IoErrorKind::InvalidData) {
+        const auto bytes = read_file_bytes(path);
+        return not_utf8_document(cause, bytes ? *bytes : std::string());
+    }
     Rejection failed(fmt::format("Failed to read file: {}", cause.message()));
     if (cause.kind() == IoErrorKind::NotFound) {
         failed.record = std::string(Rejection::NO_SUCH_FILE_RECORD);
-    } else if (cause.kind() == IoErrorKind::InvalidData) {
-        const auto bytes = read_file_bytes(path);
-        failed.record = fmt::format(R"({}"{}"}})", NOT_UTF8_RECORD_START,
-                                    likely_encoding(bytes ? *bytes : std::string()));
     }
     return failed;
 }
@@ -111,6 +133,12 @@ KindedResult<DocumentText> read_document(std::string_view project_id, std::strin
     }
     auto text = read_text_file(full);
     if (!text) return std::unexpected(unreadable_document(text.error(), full));
+    // UTF-16 of Latin letters alone passes as UTF-8, each letter beside a NUL.
+    if (nul_at_every_other_byte(*text)) {
+        return std::unexpected(not_utf8_document(
+            IoError::custom(IoErrorKind::InvalidData, "stream did not contain valid UTF-8"),
+            *text));
+    }
     return DocumentText{.path = std::move(full), .text = std::move(*text)};
 }
 

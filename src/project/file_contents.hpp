@@ -60,11 +60,12 @@ struct DocumentText {
 // The document at the caller's path. "Failed to read file: {}" when it is
 // missing, unreadable or not UTF-8, with no kind; a missing one answers
 // Rejection::NO_SUCH_FILE_RECORD beside it, one that is not UTF-8 the record
-// {"cause":"not_utf8","encoding":…}, "UTF-16" for a UTF-16 byte-order mark and
-// "Latin-1" for any other bytes. An id that names no project reads
-// like a missing file. A named pipe, a socket or a device there is refused
-// unopened, at once: "Failed to read file: {file_path} is a named pipe, not a
-// regular file" (infra/special_file.hpp), of kind InvalidInput.
+// {"cause":"not_utf8","encoding":…}, "UTF-16" for a UTF-16 byte-order mark or
+// a NUL at every other byte (UTF-16 without its mark, which Latin letters alone
+// would let pass as UTF-8) and "Latin-1" for any other bytes. An id that names
+// no project reads like a missing file. A named pipe, a socket or a device
+// there is refused unopened, at once: "Failed to read file: {file_path} is a
+// named pipe, not a regular file" (infra/special_file.hpp), of kind InvalidInput.
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
 
 // The encoding a read_document failure found the document in, by its

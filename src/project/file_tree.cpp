@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "infra/ascii.hpp"
 #include "infra/atomic_write.hpp"
 #include "infra/paths.hpp"
 #include "infra/remove_tree.hpp"
@@ -330,14 +329,12 @@ KindedResult<void> delete_tree_node(std::string_view project_id, std::string_vie
     std::error_code error;
     const fs::file_status status = fs::status(full, error);
     if (!is_link && (error || !fs::exists(status))) {
-        return std::unexpected(fmt::format("Path does not exist: {}", debug_quote(full.native())));
+        return std::unexpected(fmt::format("Path does not exist: {}", debug_quote(node_path)));
+    }
+    if (paths::names_studio(node_path)) {
+        return std::unexpected(std::string("Cannot delete .studio directory"));
     }
     const auto parts = named_components(node_path);
-    for (const std::string_view part : parts) {
-        if (ascii_equal_ignoring_case(part, paths::STUDIO_DIR_NAME)) {
-            return std::unexpected(std::string("Cannot delete .studio directory"));
-        }
-    }
     if (parts.empty()) return std::unexpected(std::string("Cannot delete the project folder"));
     // What goes is the entry itself, so a link on the way into .studio counts,
     // but a link that is the entry does not: the link alone is removed.

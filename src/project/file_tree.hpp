@@ -51,9 +51,10 @@ KindedResult<TreeNode> update_tree_node(std::string_view project_id, std::string
 // the steps registered for removed documents (project/hooks.hpp: their
 // paragraph audio) before their rows go. A symbolic link is removed itself,
 // never what it points to and never through it, also one that leads out of
-// the project, into .studio or nowhere. Refuses .studio in any letter case,
-// an entry that a link on the way puts in .studio, and the project folder
-// itself.
+// the project, into .studio or nowhere. Refuses what the guard refuses as
+// .studio (paths::names_studio), an entry that a link on the way puts in
+// .studio, and the project folder itself; a path where nothing is names it
+// as the caller gave it ("Path does not exist: \"d/x.md\"").
 KindedResult<void> delete_tree_node(std::string_view project_id, std::string_view node_path);
 
 }  // namespace tolvane::project::files

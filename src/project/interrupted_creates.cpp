@@ -32,18 +32,33 @@ bool holds_only(const fs::path& folder, Clock::WallTime now, LeftAlone left_alon
     return any || is_abandoned_folder(folder, now);
 }
 
+// The database and the files SQLite keeps beside it.
+bool is_database_file(const fs::path& entry, const fs::path& database) {
+    const std::string name = entry.filename().string();
+    const std::string database_name = database.filename().string();
+    return entry.parent_path() == database.parent_path() &&
+           (name == database_name || name == database_name + "-wal" ||
+            name == database_name + "-shm" || name == database_name + "-journal");
+}
+
 bool is_interrupted_create(const std::string& project_id, Clock::WallTime now) {
     const fs::path studio = paths::project_studio_dir(project_id);
     const fs::path record = paths::project_json_path(project_id);
+    const fs::path database = paths::project_db_path(project_id);
     const std::string record_name = record.filename().string();
-    const auto is_record_or_its_temporary = [&](const fs::path& entry) {
-        if (entry == record) return is_abandoned_file(entry, now);
+    std::error_code error;
+    // A create writes the record last: a database without one is a create that
+    // stopped, and one beside it belongs to a project.
+    const bool has_record = fs::symlink_status(record, error).type() != fs::file_type::not_found;
+    const auto is_left_by_a_create = [&](const fs::path& entry) {
+        if (entry == record || (!has_record && is_database_file(entry, database)))
+            return is_abandoned_file(entry, now);
         struct stat info {};
         return ::lstat(entry.c_str(), &info) == 0 &&
                is_stale_temporary(entry.filename().string(), info, now, record_name);
     };
     return holds_only(paths::project_dir(project_id), now, [&](const fs::path& entry) {
-        return entry == studio && holds_only(studio, now, is_record_or_its_temporary);
+        return entry == studio && holds_only(studio, now, is_left_by_a_create);
     });
 }
 

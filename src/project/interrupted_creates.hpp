@@ -2,8 +2,9 @@
 // The start-up sweep of the project folders that creates an ended process
 // left short of a whole project, holding nothing a user wrote: an empty
 // folder, one holding only an empty .studio, or one whose .studio holds only
-// the record (project.json, whole, with no database beside it) and the
-// record's temporaries. Each counts once it has gone unwritten for
+// the record (project.json, whole, with no database beside it) or only the
+// database and its files with no record (a create writes the record last),
+// beside the record's temporaries. Each counts once it has gone unwritten for
 // STALE_TEMPORARY_AGE at `now` (is_abandoned_file, is_stale_temporary; an
 // empty folder by its own time). No listing shows such a folder as a finished
 // project, and nothing else would ever remove it. A folder with anything else

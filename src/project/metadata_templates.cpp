@@ -69,8 +69,12 @@ std::string now_text() {
 }  // namespace
 
 Result<void> seed_default_templates(std::string_view project_id) {
-    // Each insert commits on its own, so a failure keeps what came before it.
     auto db = TRY(open_project_db(project_id));
+    return seed_default_templates(db, project_id);
+}
+
+Result<void> seed_default_templates(sqlite::Connection& db, std::string_view project_id) {
+    // Each insert commits on its own, so a failure keeps what came before it.
     for (const DefaultTemplate& entry : DEFAULT_TEMPLATES) {
         const std::string template_id = uuid_v4();
         const std::string created_at = now_text();

@@ -23,6 +23,10 @@
 #include "infra/result.hpp"
 #include "project/field_type.hpp"
 
+namespace tolvane::sqlite {
+class Connection;
+}
+
 namespace tolvane::project {
 
 //  Metadata template (e.g., "Character", "Location")
@@ -102,5 +106,7 @@ Result<TemplateWithFields> get_template_with_fields(std::string_view project_id,
 // Errors: those of open_project_db; DatabaseError when an insert fails. The
 // first failure ends the seeding, and what was created before it stays.
 Result<void> seed_default_templates(std::string_view project_id);
+// The same on a connection the caller has (a create's, before its project has a record).
+Result<void> seed_default_templates(sqlite::Connection& db, std::string_view project_id);
 
 }  // namespace tolvane::project

@@ -254,20 +254,35 @@ const SchemaStep& step_named(SchemaStepKind kind, std::string_view name) {
     std::abort();  // only ever asked for steps the script holds
 }
 
-}  // namespace
-
-Result<void> init_project_db(std::string_view project_id) {
-    TRY(existing_project_dir(project_id));
+// Makes .studio when missing, never the project folder itself.
+Result<sqlite::Connection> make_project_db(std::string_view project_id) {
     const fs::path path = paths::project_db_path(project_id);
     std::error_code error;
-    fs::create_directories(path.parent_path(), error);
+    fs::create_directory(path.parent_path(), error);
     if (error) return std::unexpected(IoError::from_error_code(error));
     auto db = TRY(sqlite::Connection::open(path));
     // The database is in write-ahead mode from its making: switching later
     // takes it whole, which a connection of another opening or of the sidecar
     // reading at that moment makes fail.
     TRY(db.exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL"));
-    return bring_schema_up_to_date(db, Scripts({}));
+    TRY(bring_schema_up_to_date(db, Scripts({})));
+    return db;
+}
+
+}  // namespace
+
+Result<void> init_project_db(std::string_view project_id) {
+    TRY(existing_project_dir(project_id));
+    TRY(make_project_db(project_id));
+    return {};
+}
+
+Result<sqlite::Connection> create_project_db(std::string_view project_id) {
+    if (!paths::is_valid_project_id(project_id)) {
+        return std::unexpected(
+            AppError::not_found(fmt::format("Project '{}' not found", project_id)));
+    }
+    return make_project_db(project_id);
 }
 
 Result<sqlite::Connection> open_project_db(std::string_view project_id) {

@@ -39,6 +39,11 @@ Result<sqlite::Connection> open_project_db(std::string_view project_id,
 // a column cannot be added for any reason but its existing already. A failed
 // data migration is ignored.
 Result<void> init_project_db(std::string_view project_id);
+// The same for a project being created, whose record is written once its
+// database is whole: the project folder must exist, its project.json need
+// not. Answers the connection, on which the create goes on. The errors of
+// init_project_db (IoError also when the project folder is missing).
+Result<sqlite::Connection> create_project_db(std::string_view project_id);
 
 // Creates writing_sessions and its date index on a connection the caller has.
 // Errors: DatabaseError with SQLite's message.

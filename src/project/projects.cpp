@@ -137,17 +137,23 @@ KindedResult<Project> create_project(std::string_view name, std::string_view use
                    {{"path", folder.string()}, {"error", io.debug()}});
         return std::unexpected(fmt::format("Failed to create project directory: {}", io.message()));
     }
+    // The record goes last: a folder becomes a project, listed and opened, only
+    // once its database holds the templates. What a create that stopped short
+    // left is no project, and the start-up sweep removes it.
+    {
+        auto db = create_project_db(project.id);
+        if (!db) {
+            log_error("create_project: init database failed", db.error());
+            return std::unexpected(display_rejection(db.error()));
+        }
+        if (auto seeded = seed_default_templates(*db, project.id); !seeded) {
+            log_error("create_project: seed templates failed", seeded.error());
+            return std::unexpected(display_rejection(seeded.error()));
+        }
+    }
     if (auto saved = save_project_metadata(project); !saved) {
         log_error("create_project: save metadata failed", saved.error());
         return std::unexpected(display_rejection(saved.error()));
-    }
-    if (auto db = init_project_db(project.id); !db) {
-        log_error("create_project: init database failed", db.error());
-        return std::unexpected(display_rejection(db.error()));
-    }
-    if (auto seeded = seed_default_templates(project.id); !seeded) {
-        log_error("create_project: seed templates failed", seeded.error());
-        return std::unexpected(display_rejection(seeded.error()));
     }
     log::write(log::Level::Info, LOG_TARGET, "project created", {{"project_id", project.id}});
     return project;
@@ -221,6 +227,10 @@ Result<Project> update_project(std::string_view project_id, const std::optional<
 }
 
 TextResult<void> delete_project(std::string_view project_id) {
+    // An id that could not name a project is the caller's mistake, refused as
+    // the opening refuses it; a well-formed id without a project is gone already.
+    if (!paths::is_valid_project_id(project_id))
+        return std::unexpected(project_not_found(project_id).display());
     // A folder that is not a project is no more this command's to remove than a missing one.
     auto found = existing_project_dir(project_id);
     if (!found) return {};

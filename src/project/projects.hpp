@@ -11,7 +11,8 @@
 // Errors: AppError, except where a command has messages of its own (creating,
 // listing and deleting): those return their text, the display text of an
 // AppError ("Not found: Project '{id}' not found") or one of their own. An id
-// that is not a single path component is a missing project everywhere.
+// that is not a single path component is a missing project everywhere, and
+// delete_project refuses it as not found.
 
 #include <cstddef>
 #include <functional>
@@ -74,9 +75,10 @@ Result<Project> get_project(std::string_view project_id);
 // folder it cannot be made in answers with where that folder is and why
 // (unusable_data_folder).
 
-// A new project with a random id, its folder, project.json, database and the
-// default metadata templates. A failure after the folder exists leaves what
-// was written.
+// A new project with a random id, its folder, database, the default metadata
+// templates and, last, project.json. A failure after the folder exists leaves
+// what was written, which holds no record and so is no project
+// (project/interrupted_creates.hpp removes it at a later start).
 KindedResult<Project> create_project(std::string_view name, std::string_view user_id,
                                      const Clock& clock = system_clock());
 // Every readable project, most recently updated first (stable on equal times).
@@ -96,7 +98,8 @@ Result<Project> update_project(std::string_view project_id, const std::optional<
 // a write meanwhile finds no project, then removed there; an entry that goes
 // meanwhile is no failure. A removal that fails moves what is left back. A
 // missing project is success and removes nothing, also a folder without
-// project.json.
+// project.json; an id that is no single path component answers as
+// get_project does ("Not found: Project '{id}' not found").
 TextResult<void> delete_project(std::string_view project_id);
 
 // Removes what deletes that a crash or a power loss interrupted left aside

@@ -27,7 +27,9 @@ Result<void> record_writing_session(std::string_view project_id, std::string_vie
                                     std::int64_t words, const Clock& clock) {
     TRY(existing_project_dir(project_id));
     sqlite::Connection db = TRY(sqlite::Connection::open(paths::project_db_path(project_id)));
-    TRY(db.exec("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;"));
+    // The wait comes first: even the journal pragma reads the file, which a
+    // connection closing meanwhile holds while it folds its log back in.
+    TRY(db.exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL;"));
     if (auto ensured = ensure_writing_sessions_table(db); !ensured) {
         return std::unexpected(AppError::database(ensured.error().display()));
     }

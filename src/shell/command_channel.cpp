@@ -28,8 +28,9 @@ std::string not_found_message(std::string_view command) {
 
 // The text the shim reads: {"ok": <result>}, {"err": "<message>"} or, for an
 // error with a kind, {"err": "<message>", "kind": "<kind>"}, and the record of
-// a refusal, an unavailable work or a cause ("record") beside them.
-std::string envelope(const CommandReply& outcome) {
+// a refusal, an unavailable work or a cause ("record") beside them. Made on
+// the thread that answers, since a result may be large.
+std::string envelope(CommandReply outcome) {
     if (!outcome) {
         const Rejection& error = outcome.error();
         nlohmann::json rejection{{"err", error.message}};
@@ -42,7 +43,19 @@ std::string envelope(const CommandReply& outcome) {
     if (!nlohmann::json::accept(*outcome)) {
         return nlohmann::json{{"err", "the command answered with malformed JSON"}}.dump();
     }
-    return "{\"ok\":" + *outcome + "}";
+    std::string text = std::move(*outcome);
+    text.insert(0, R"({"ok":)");
+    text.push_back('}');
+    return text;
+}
+
+// The message's text, as UTF-8. Taken as bytes, which spares the copy and the
+// length count that a C string would cost a large message.
+std::string message_text(JSCValue* message) {
+    const GBytesPtr bytes(jsc_value_to_string_as_bytes(message));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return std::string(data, size);
 }
 
 // Runs `body`, which answers the call; an exception it lets out answers it
@@ -122,9 +135,10 @@ void CommandChannel::handle_load_changed(WebKitWebView*, WebKitLoadEvent event, 
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<CommandChannel*>(self)->m_listeners.clear();
 }
 
-void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
+void CommandChannel::receive(JSCValue* message_value, WebKitScriptMessageReply* reply) {
     const std::uint64_t call = m_next_call++;
-    m_pending.emplace(call, PendingCall{add_ref(jsc_value_get_context(message)), add_ref(reply)});
+    m_pending.emplace(call,
+                      PendingCall{add_ref(jsc_value_get_context(message_value)), add_ref(reply)});
     // A nested main loop inside a handler may receive another call meanwhile.
     struct Receiving {
         std::uint64_t& slot;
@@ -135,15 +149,16 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
     std::weak_ptr<CommandChannel> weak = weak_from_this();
     auto deliver = [weak, dispatcher = m_dispatcher, call,
                     main_thread = m_main_thread](CommandReply outcome) {
+        std::string text = envelope(std::move(outcome));
         if (std::this_thread::get_id() == main_thread) {
             auto channel = weak.lock();
             if (channel && channel->m_receiving == call && dispatcher->is_idle()) {
-                channel->finish(call, outcome);
+                channel->finish(call, std::move(text));
                 return;
             }
         }
-        dispatcher->post([weak, call, outcome = std::move(outcome)] {
-            if (auto channel = weak.lock()) channel->finish(call, outcome);
+        dispatcher->post([weak, call, text = std::move(text)]() mutable {
+            if (auto channel = weak.lock()) channel->finish(call, std::move(text));
         });
     };
 
@@ -154,21 +169,22 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
         return;
     }
 
-    GCharPtr text(jsc_value_to_string(message));
-    const std::string_view message_text(text.get());
-    // The shim's usual message is handed on as it stands; any other is parsed.
-    if (auto compact = read_compact_ipc_message(message_text);
-        compact && !context::is_facility_command(compact->command)) {
-        run_application(compact->command, std::string(compact->args_json),
-                        ReplyOnce::for_command(deliver, compact->command));
+    std::string message = message_text(message_value);
+    // The shim's usual call is named by its head and read where its command
+    // runs; any other message is read here.
+    if (const auto name = call_command_name(message);
+        name && !context::is_facility_command(*name)) {
+        const std::string command(*name);
+        run_application(command, CallArguments{std::move(message), &read_call_arguments},
+                        ReplyOnce::for_command(deliver, command));
         return;
     }
-    if (auto line = read_page_log_line(message_text)) {
+    if (auto line = read_page_log_line(message)) {
         log::write(line->level, PAGE_LOG_TARGET, line->text);
         deliver(std::string("null"));
         return;
     }
-    auto request = read_ipc_message(message_text);
+    auto request = read_ipc_message(message);
     if (!request) {
         deliver(std::unexpected(std::move(request).error()));
         return;
@@ -177,7 +193,7 @@ void CommandChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply)
     if (context::is_facility_command(request->command)) {
         run_facility(request->command, request->args, answer);
     } else {
-        run_application(request->command, request->args.dump(), answer);
+        run_application(request->command, CallArguments{request->args.dump()}, answer);
     }
 }
 
@@ -194,23 +210,32 @@ void CommandChannel::run_facility(std::string_view command, const nlohmann::json
     });
 }
 
-void CommandChannel::run_application(std::string_view command, std::string args_json,
+void CommandChannel::run_application(std::string_view command, CallArguments arguments,
                                      const std::shared_ptr<ReplyOnce>& answer) {
     answer_guarded(command, *answer, [&] {
-        const bool handled =
-            m_commands != nullptr &&
-            m_commands->handle(command, std::move(args_json), ReplyOnce::callback(answer));
-        if (!handled) answer->answer(std::unexpected(not_found_message(command)));
+        if (m_commands != nullptr &&
+            m_commands->handle(command, arguments, ReplyOnce::callback(answer)))
+            return;
+        // A message refused as a whole is refused so whatever it names.
+        if (auto read = arguments.read_in_place(); !read) {
+            answer->answer(std::unexpected(std::move(read).error()));
+            return;
+        }
+        answer->answer(std::unexpected(not_found_message(command)));
     });
 }
 
-void CommandChannel::finish(std::uint64_t call, const CommandReply& outcome) {
+void CommandChannel::finish(std::uint64_t call, std::string text) {
     auto found = m_pending.find(call);
     if (found == m_pending.end()) return;
     PendingCall pending = std::move(found->second);
     m_pending.erase(found);
-    const std::string text = envelope(outcome);
-    GObjectPtr<JSCValue> value(jsc_value_new_string(pending.context.get(), text.c_str()));
+    // Handed over as bytes, which the string is made from without a length count.
+    auto* held = new std::string(std::move(text));
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
+        held->data(), held->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+        held));
+    GObjectPtr<JSCValue> value(jsc_value_new_string_from_bytes(pending.context.get(), bytes.get()));
     webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 

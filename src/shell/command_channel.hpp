@@ -6,7 +6,11 @@
 // once. It also delivers events to the webview's listeners. Shell-internal.
 //
 // Threads: main thread; answers and events may start on any thread and are
-// marshalled here through the main-thread dispatcher. An answer given on the
+// marshalled here through the main-thread dispatcher. The main thread takes
+// the message's text out of its JavaScript value and names its command by the
+// head; the message is read where the command runs (shell/command_handler.hpp),
+// and an answer's envelope is made on the thread that answers, so a large
+// message or answer costs the main thread only its handing over. An answer given on the
 // main thread while its call is being received goes to the page on the spot
 // when nothing posted to the main thread waits to run, which it would
 // overtake; every other answer is posted. Work posted for a channel that has
@@ -67,14 +71,15 @@ private:
                    std::shared_ptr<GlibMainThreadDispatcher> dispatcher, CommandHandler* commands,
                    FacilityRunner facilities);
     void connect();
-    void receive(JSCValue* message, WebKitScriptMessageReply* reply);
+    void receive(JSCValue* message_value, WebKitScriptMessageReply* reply);
     // Answers through `answer`: a facility command with the parsed arguments,
-    // an application command with their text.
+    // an application command with the arguments as they came.
     void run_facility(std::string_view command, const nlohmann::json& args,
                       const std::shared_ptr<ReplyOnce>& answer);
-    void run_application(std::string_view command, std::string args_json,
+    void run_application(std::string_view command, CallArguments arguments,
                          const std::shared_ptr<ReplyOnce>& answer);
-    void finish(std::uint64_t call, const CommandReply& outcome);
+    // Hands the answer's envelope to the page, in the form its call came in.
+    void finish(std::uint64_t call, std::string text);
 
     static gboolean handle_message(WebKitUserContentManager* manager, JSCValue* message,
                                    WebKitScriptMessageReply* reply, gpointer self);

@@ -5,10 +5,11 @@
 //
 // Protocol:
 // - handle() is called on the main thread with the command name and its
-//   arguments as one JSON object's text.
-// - It returns false when no command has that name; the shell then answers
-//   the call itself with "command <name> not found", and `reply` must not be
-//   called.
+//   arguments (CallArguments below), which it reads on the thread that runs
+//   the command.
+// - It returns false when no command has that name, leaving `arguments` as
+//   they came; the shell then answers the call itself, with the message's own
+//   refusal or "command <name> not found", and `reply` must not be called.
 // - It returns true when it took the call; the call is then answered through
 //   `reply`, from any thread, now or later: a value holds the result as JSON
 //   text ("null" for none), an error the plain message the interface rejects
@@ -21,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "infra/rejection.hpp"
 #include "infra/result.hpp"
@@ -33,10 +35,30 @@ using CommandOutcome = TextResult<std::string>;
 using CommandReply = std::expected<std::string, Rejection>;
 using ReplyCallback = std::function<void(CommandReply)>;
 
+// Turns the page's whole message, in place, into its arguments' JSON text; the
+// error is the message's refusal, which answers the call. Any thread.
+using ArgumentsReader = TextResult<void> (*)(std::string& message);
+
+// A call's arguments as they came: `text` is the arguments' JSON text or,
+// while `read` is set, the page's whole message still to be read with it.
+// Reading is left to where the command runs, so that a large message is not
+// read on the main thread unless its command runs there.
+struct CallArguments {
+    std::string text;
+    ArgumentsReader read = nullptr;
+
+    // Reads the message if it is still unread; afterwards `text` is the
+    // arguments' text, unless the message was refused.
+    TextResult<void> read_in_place() {
+        if (read == nullptr) return {};
+        return std::exchange(read, nullptr)(text);
+    }
+};
+
 class CommandHandler {
 public:
     virtual ~CommandHandler() = default;
-    virtual bool handle(std::string_view name, std::string args_json, ReplyCallback reply) = 0;
+    virtual bool handle(std::string_view name, CallArguments& arguments, ReplyCallback reply) = 0;
 };
 
 }  // namespace tolvane::shell

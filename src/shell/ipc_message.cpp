@@ -1,6 +1,8 @@
 #include "shell/ipc_message.hpp"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "infra/json/codec.hpp"
 #include "infra/utf8.hpp"
@@ -9,8 +11,9 @@ namespace tolvane::shell {
 
 namespace {
 
-// Recognises one value in the compact form a parsed value is written in; any
-// other form, valid or not, is left to the full reader.
+// Recognises one value in the compact form a writer gives (object keys in any
+// order but none twice); any other form, valid or not, is left to the full
+// reader.
 class CompactValue {
 public:
     explicit CompactValue(std::string_view text) : m_text(text) {}
@@ -45,20 +48,16 @@ private:
     bool object(int depth) {
         ++m_index;
         if (take('}')) return true;
-        std::string_view previous;
-        bool first = true;
+        // Keys hold no escapes here, so a repeated key is a repeated text.
+        std::vector<std::string_view> keys;
         do {
             const std::size_t start = m_index + 1;
             if (!string(Escapes::None)) return false;
-            // Ascending keys are the order a parsed object is written in; a
-            // repeated key is not ascending either.
-            const std::string_view key = m_text.substr(start, m_index - 1 - start);
-            if (!first && key <= previous) return false;
-            previous = key;
-            first = false;
+            keys.push_back(m_text.substr(start, m_index - 1 - start));
             if (!take(':') || !value(depth)) return false;
         } while (take(','));
-        return take('}');
+        std::ranges::sort(keys);
+        return std::ranges::adjacent_find(keys) == keys.end() && take('}');
     }
 
     bool array(int depth) {
@@ -144,22 +143,50 @@ TextResult<IpcMessage> read_ipc_message(std::string_view text) {
     return IpcMessage{request["cmd"].get<std::string>(), std::move(args)};
 }
 
-std::optional<CompactIpcMessage> read_compact_ipc_message(std::string_view text) {
-    constexpr std::string_view HEAD = R"({"cmd":")";
+namespace {
+
+constexpr std::string_view CALL_HEAD = R"({"cmd":")";
+
+// The arguments' text of a message in the shim's form, {"cmd":"<name>","args":
+// <value>} with a compact value, as a view into `text`; nullopt for any other.
+std::optional<std::string_view> compact_arguments(std::string_view text) {
     constexpr std::string_view MIDDLE = R"(","args":)";
-    if (!text.starts_with(HEAD) || !text.ends_with('}')) return std::nullopt;
-    const std::size_t name_end = text.find('"', HEAD.size());
-    if (name_end == std::string_view::npos) return std::nullopt;
-    const std::string_view command = text.substr(HEAD.size(), name_end - HEAD.size());
-    if (!CompactValue(text.substr(HEAD.size() - 1, command.size() + 2)).whole() ||
-        command.find('\\') != std::string_view::npos)
+    const auto command = call_command_name(text);
+    if (!command || !text.ends_with('}')) return std::nullopt;
+    if (!CompactValue(text.substr(CALL_HEAD.size() - 1, command->size() + 2)).whole())
         return std::nullopt;
+    const std::size_t name_end = CALL_HEAD.size() + command->size();
     if (text.substr(name_end, MIDDLE.size()) != MIDDLE) return std::nullopt;
     const std::size_t args_start = name_end + MIDDLE.size();
     if (args_start >= text.size()) return std::nullopt;
     const std::string_view args = text.substr(args_start, text.size() - 1 - args_start);
     if (!CompactValue(args).whole()) return std::nullopt;
-    return CompactIpcMessage{command, args};
+    return args;
+}
+
+}  // namespace
+
+std::optional<std::string_view> call_command_name(std::string_view message) {
+    if (!message.starts_with(CALL_HEAD)) return std::nullopt;
+    const std::size_t name_end = message.find('"', CALL_HEAD.size());
+    if (name_end == std::string_view::npos) return std::nullopt;
+    const std::string_view command = message.substr(CALL_HEAD.size(), name_end - CALL_HEAD.size());
+    if (command.find('\\') != std::string_view::npos) return std::nullopt;
+    return command;
+}
+
+TextResult<void> read_call_arguments(std::string& message) {
+    if (const auto args = compact_arguments(message)) {
+        const std::size_t start = static_cast<std::size_t>(args->data() - message.data());
+        const std::size_t length = args->size();
+        message.resize(start + length);
+        message.erase(0, start);
+        return {};
+    }
+    auto request = read_ipc_message(message);
+    if (!request) return std::unexpected(std::move(request).error());
+    message = request->args.dump();
+    return {};
 }
 
 }  // namespace tolvane::shell

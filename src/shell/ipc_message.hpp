@@ -24,18 +24,20 @@ struct IpcMessage {
 
 TextResult<IpcMessage> read_ipc_message(std::string_view text);
 
-// The message as the shim writes it for most calls, {"cmd":"<name>","args":
-// <value>} with the arguments already in the compact form the handler is
-// given (no white space, keys in ascending order, integers, the short
-// escapes only), taken as it stands in one pass that builds no value: the
-// command and the arguments' text are views into `text`, and reading it with
-// read_ipc_message would give the same command and, written compact, the same
-// arguments. nullopt for any other text, valid or not.
-struct CompactIpcMessage {
-    std::string_view command;
-    std::string_view args_json;
-};
+// The command a message in the shim's form calls, {"cmd":"<name>"..., read
+// from its head alone: the message may still be refused as a whole, and
+// names the same command whenever it is not. nullopt for a message of any
+// other form, or a name with an escape. Builds nothing; cost by the name.
+std::optional<std::string_view> call_command_name(std::string_view message);
 
-std::optional<CompactIpcMessage> read_compact_ipc_message(std::string_view text);
+// Reads a call out of the page's whole message, in place: afterwards
+// `message` holds the arguments' compact JSON text, which decodes to what
+// read_ipc_message gives as `args`; the error is read_ipc_message's refusal.
+// The shim's usual message ({"cmd":"<name>","args":<value>} with the
+// arguments in a compact writer's form: no white space, keys in any order
+// but none twice, integers, the short escapes only) is taken in one pass that
+// builds no value; any other is read by read_ipc_message and written compact.
+// Matches ArgumentsReader (shell/command_handler.hpp).
+TextResult<void> read_call_arguments(std::string& message);
 
 }  // namespace tolvane::shell

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/descriptor_soft_limit.hpp"
 #include "infra/log.hpp"
 #include "infra/paths.hpp"
 #include "shell/application.hpp"
@@ -126,7 +127,9 @@ int launch(int argc, char** argv, const LaunchOptions& options) {
 
     if (restart) {
         log::info("shell", "restarting");
-        // The lock and the socket are close-on-exec: the new image takes them over.
+        // The lock and the socket are close-on-exec: the new image takes them
+        // over. It starts with the descriptor limit this run was given.
+        restore_given_descriptor_limit();
         ::execv(executable.c_str(), argv);
         log::error("shell", "restart failed: {}", std::strerror(errno));
     }

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -226,6 +228,153 @@ TEST_F(DocumentDispatch, AViewClosedBehindASlowSaveLeavesItsFileUnfollowed) {
     (void)call("unwatch_document_file", other);
     project::set_document_change_emitter({});
 }
+
+// A document's saves and the moves and deletes of it, of a folder above it or
+// of its project keep the order the page sent them in, whatever the blocking
+// pool does with them: a save sent before a delete never makes the file again,
+// one sent before a rename lands under the old name and moves along, and two
+// spellings of one path are one document.
+//
+// Each case holds both blocking workers, sends its calls, then frees one
+// worker: the works that are ready run one by one in the order they reached
+// the pool, so a work that did not wait for the one sent before it would
+// overtake it.
+json delete_of(const std::string& project_id, const std::string& path) {
+    return {{"projectId", project_id}, {"nodePath", path}};
+}
+json rename_of(const std::string& project_id, const std::string& path, const std::string& name) {
+    return {{"projectId", project_id}, {"oldPath", path}, {"newName", name}};
+}
+
+struct Call {
+    std::string name;
+    json arguments;
+};
+
+// What a path of the project holds at the end; nullopt: nothing is there.
+struct Expected {
+    std::string path;
+    std::optional<std::string> text;
+};
+
+struct OrderCase {
+    const char* name;
+    // Written before the workers are held.
+    std::vector<std::string> existing;
+    std::vector<Call> (*calls)(const std::string& project_id);
+    std::vector<Expected> expected;
+};
+
+// Holds a blocking worker until opened, and opens it when the case ends either way.
+class HeldWorker {
+public:
+    explicit HeldWorker(Runtime& runtime) {
+        runtime.spawn_blocking([opened = m_opened] { opened.wait(); });
+    }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+    ~HeldWorker() { open(); }
+    void open() {
+        if (m_open) return;
+        m_open = true;
+        m_gate.set_value();
+    }
+
+private:
+    std::promise<void> m_gate;
+    std::shared_future<void> m_opened = m_gate.get_future().share();
+    bool m_open = false;
+};
+
+class PathOrderDispatch : public DocumentDispatch,
+                          public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(PathOrderDispatch, OnlyTheLastStateIsLeft) {
+    for (const std::string& path : GetParam().existing) {
+        const Reply saved =
+            m_harness.call("save_file_with_dual_format", save_of(m_id, path, "first draft").dump());
+        ASSERT_TRUE(saved.ok) << saved.text;
+    }
+    HeldWorker first(m_harness.runtime());
+    HeldWorker second(m_harness.runtime());
+
+    std::vector<PendingReply> replies;
+    for (const Call& call : GetParam().calls(m_id))
+        replies.push_back(m_harness.start(call.name, call.arguments.dump()));
+    // A read of another document, sent last: once its work waits, every call
+    // before it has queued its own.
+    replies.push_back(m_harness.start("get_file_content",
+                                      json{{"projectId", m_id}, {"filePath", "marker.md"}}.dump()));
+    const std::string marker = project::document_key(m_id, "marker.md");
+    const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    while (project::document_queues().pending(marker) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+
+    first.open();
+    for (std::size_t sent = 0; sent + 1 < replies.size(); ++sent) {
+        const std::optional<Reply> reply = replies[sent].wait_for(PATIENCE);
+        ASSERT_TRUE(reply.has_value()) << "call " << sent << " did not answer";
+        EXPECT_TRUE(reply->ok) << "call " << sent << ": " << reply->text;
+    }
+    ASSERT_TRUE(replies.back().wait_for(PATIENCE).has_value());
+    for (const Expected& expected : GetParam().expected) {
+        const fs::path path = m_harness.data() / "projects" / m_id / expected.path;
+        if (!expected.text) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << expected.path << " came back";
+        } else {
+            ASSERT_TRUE(fs::is_regular_file(path)) << expected.path;
+            EXPECT_EQ(tolvane::testing::read_file(path), *expected.text) << expected.path;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathOrderDispatch,
+    ::testing::Values(
+        OrderCase{"SaveThenDelete",
+                  {"a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                          {"delete_tree_node", delete_of(id, "a.md")}};
+                  },
+                  {{"a.md", std::nullopt}}},
+        OrderCase{"SaveThenRename",
+                  {"a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                          {"update_tree_node", rename_of(id, "a.md", "renamed.md")}};
+                  },
+                  {{"a.md", std::nullopt}, {"renamed.md", "second draft"}}},
+        OrderCase{"SaveThenFolderDelete",
+                  {"d/a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "d/a.md", "second draft")},
+                          {"delete_tree_node", delete_of(id, "d")}};
+                  },
+                  {{"d", std::nullopt}}},
+        OrderCase{"SaveThenProjectDelete",
+                  {"a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                          {"delete_project", json{{"projectId", id}}}};
+                  },
+                  {{"", std::nullopt}}},
+        // The last save is sent under another spelling of the path.
+        OrderCase{"TwoSpellings",
+                  {"a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                          {"save_file_with_dual_format", save_of(id, "a.md", "third draft")},
+                          {"save_file_with_dual_format", save_of(id, "./a.md", "last draft")}};
+                  },
+                  {{"a.md", "last draft"}}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace tolvane::app

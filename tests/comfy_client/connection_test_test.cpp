@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "infra/json/codec.hpp"
 #include "support/loopback_http_server.hpp"
 
@@ -25,7 +27,7 @@ TEST(TestConnection, ARefusedAddressIsAFailedRecord) {
     EXPECT_EQ(json::to_text(test_connection("  ", SHORT)),
               R"({"ok":false,"version":null,"deviceName":null,"vramTotalMb":null,)"
               R"("vramFreeMb":null,"torchVramTotalMb":null,"torchVramFreeMb":null,"devices":[],)"
-              R"("error":"ComfyUI URL is required."})");
+              R"("error":"ComfyUI URL is required.","errorKind":null,"errorRecord":null})");
     EXPECT_EQ(test_connection("http://me:pw@box", SHORT).error,
               "Credentials in the server address are not supported");
 }
@@ -36,7 +38,25 @@ TEST(TestConnection, NothingListeningIsAFailedRecord) {
     EXPECT_FALSE(info.ok);
     EXPECT_TRUE(info.error->starts_with("Could not reach http://127.0.0.1:" + port + ": "))
         << *info.error;
+    // Its kind and record reach the page, which words the dead address from them.
+    EXPECT_EQ(info.error_kind, ErrorKind::Unavailable);
+    EXPECT_EQ(info.error_record,
+              nlohmann::json({{"what", "comfyui"}, {"address", "http://127.0.0.1:" + port}}));
+    EXPECT_TRUE(json::to_text(info).ends_with(
+        R"("errorKind":"unavailable","errorRecord":{"address":"http://127.0.0.1:)" + port +
+        R"(","what":"comfyui"}})"))
+        << json::to_text(info);
     EXPECT_TRUE(info.devices.empty());
+}
+
+// An answer that is not an instance's is a sentence of the probe's own, without a kind.
+TEST(TestConnection, AnAnswerThatIsNotComfyUisHasNoKind) {
+    LoopbackHttpServer fake(
+        [](const LoopbackRequest&) { return LoopbackReply{.status = 404, .body = "no"}; });
+    const ComfyConnectionInfo info = test_connection(fake.url(""), SHORT);
+    EXPECT_FALSE(info.ok);
+    EXPECT_EQ(info.error_kind, std::nullopt);
+    EXPECT_EQ(info.error_record, std::nullopt);
 }
 
 TEST(TestConnection, ProbesTheNormalisedAddress) {

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatsCase{"no devices", R"({"system":{"comfyui_version":"0.3.40"}})",
                   R"({"ok":true,"version":"0.3.40","deviceName":null,"vramTotalMb":null,)"
                   R"("vramFreeMb":null,"torchVramTotalMb":null,"torchVramFreeMb":null,)"
-                  R"("devices":[],"error":null})"},
+                  R"("devices":[],"error":null,"errorKind":null,"errorRecord":null})"},
         StatsCase{"two devices, the first one flat",
                   R"({"system":{"comfyui_version":7},"devices":[)"
                   R"({"name":"cuda:0","vram_total":25769803776,"vram_free":1048575,)"
@@ -129,16 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"name":"cuda:0","vramTotalMb":24576,"vramFreeMb":0,)"
                   R"("torchVramTotalMb":null,"torchVramFreeMb":null},)"
                   R"({"name":"cuda:1","vramTotalMb":2,"vramFreeMb":null,)"
-                  R"("torchVramTotalMb":null,"torchVramFreeMb":null}],"error":null})"},
+                  R"("torchVramTotalMb":null,"torchVramFreeMb":null}],"error":null,)"
+                  R"("errorKind":null,"errorRecord":null})"},
         StatsCase{"a device that is not an object", R"({"devices":["gpu"]})",
                   R"({"ok":true,"version":null,"deviceName":null,"vramTotalMb":null,)"
                   R"("vramFreeMb":null,"torchVramTotalMb":null,"torchVramFreeMb":null,"devices":[)"
                   R"({"name":null,"vramTotalMb":null,"vramFreeMb":null,)"
-                  R"("torchVramTotalMb":null,"torchVramFreeMb":null}],"error":null})"},
+                  R"("torchVramTotalMb":null,"torchVramFreeMb":null}],"error":null,)"
+                  R"("errorKind":null,"errorRecord":null})"},
         StatsCase{"devices not an array", R"({"devices":{"name":"x"}})",
                   R"({"ok":true,"version":null,"deviceName":null,"vramTotalMb":null,)"
                   R"("vramFreeMb":null,"torchVramTotalMb":null,"torchVramFreeMb":null,)"
-                  R"("devices":[],"error":null})"}));
+                  R"("devices":[],"error":null,"errorKind":null,"errorRecord":null})"}));
 
 struct QueueCase {
     std::string queue;

@@ -1,7 +1,8 @@
 // Every ending a render run words for the user is one the page shows as it is:
-// each, with its figure or node id filled in, matches a pattern of the page's
-// list of a ComfyUI run's own endings, so that an ending added here and not
-// there fails this suite instead of reaching the user as a generic sentence.
+// each, with its figure or node id filled in, matches one pattern of the page's
+// list of a ComfyUI run's own endings, and each pattern one of them, so that an
+// ending added or reworded on one side only fails this suite instead of
+// reaching the user as a generic sentence.
 
 #include "comfy_render/run_endings.hpp"
 
@@ -20,26 +21,48 @@
 namespace tolvane::imagegen::comfy {
 namespace {
 
-std::vector<regex::Regex> page_list() {
+struct Pattern {
+    std::string text;
+    regex::Regex regex;
+};
+
+std::vector<Pattern> page_list() {
     const auto patterns =
         nlohmann::json::parse(tolvane::testing::read_file(TOLVANE_COMFY_RUN_ENDS), nullptr, false);
-    std::vector<regex::Regex> list;
+    std::vector<Pattern> list;
     if (!patterns.is_array()) return list;
     for (const auto& pattern : patterns) {
-        list.push_back(regex::Regex::compile_constant(pattern.get<std::string>()));
+        const auto text = pattern.get<std::string>();
+        list.push_back({text, regex::Regex::compile_constant(text)});
     }
     return list;
 }
 
-TEST(RunEndings, EachIsOnThePagesList) {
-    const std::vector<regex::Regex> list = page_list();
-    ASSERT_FALSE(list.empty()) << TOLVANE_COMFY_RUN_ENDS;
+// Each ending as the run writes it, with its figure or node id filled in.
+std::vector<std::string> native_endings() {
+    std::vector<std::string> sentences;
     for (const RunEnding ending : ALL_RUN_ENDINGS) {
-        // A figure or a node id, as the run fills it in.
-        const std::string sentence = fmt::format(fmt::runtime(run_ending_words(ending)), "9");
-        const bool listed = std::ranges::any_of(
-            list, [&sentence](const regex::Regex& pattern) { return pattern.is_match(sentence); });
-        EXPECT_TRUE(listed) << "not on the page's list: " << sentence;
+        sentences.push_back(fmt::format(fmt::runtime(run_ending_words(ending)), "9"));
+    }
+    return sentences;
+}
+
+// Each ending on the list once, and nothing on the list that no ending is: a
+// pattern reworded apart from its sentence fails one side or the other.
+TEST(RunEndings, TheRunsEndingsAndThePagesListMatchOneToOne) {
+    const std::vector<Pattern> list = page_list();
+    ASSERT_FALSE(list.empty()) << TOLVANE_COMFY_RUN_ENDS;
+    const std::vector<std::string> sentences = native_endings();
+    for (const std::string& sentence : sentences) {
+        const auto listed = std::ranges::count_if(
+            list, [&sentence](const Pattern& pattern) { return pattern.regex.is_match(sentence); });
+        EXPECT_EQ(listed, 1) << "patterns on the page's list matching: " << sentence;
+    }
+    for (const Pattern& pattern : list) {
+        const bool written = std::ranges::any_of(
+            sentences,
+            [&pattern](const std::string& sentence) { return pattern.regex.is_match(sentence); });
+        EXPECT_TRUE(written) << "no ending of the run matches: " << pattern.text;
     }
 }
 

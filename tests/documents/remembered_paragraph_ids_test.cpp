@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "documents/remembered_paragraph_ids.hpp"
 #include "documents/sidecar_paragraphs.hpp"
 #include "documents/sidecar_synthesis.hpp"
+#include "infra/clock.hpp"
 #include "infra/paths.hpp"
 #include "infra/text_file.hpp"
 #include "support/bare_project.hpp"
@@ -23,9 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lets every file written so far age past the quiet period.
+// The clock the memory reads; the files' own times are the system's.
+ManualClock& test_clock() {
+    static ManualClock clock;
+    return clock;
+}
+
+// Lets every file written so far age past the two quiet seconds.
 void settle() {
-    std::this_thread::sleep_for(QUIET_PERIOD + std::chrono::milliseconds(200));
+    test_clock().set_wall(std::chrono::system_clock::now());
+    test_clock().advance(std::chrono::seconds(2));
+}
+
+// Every file written so far was written just now.
+void freshly_written() {
+    test_clock().set_wall(std::chrono::system_clock::now());
 }
 
 // A document and its sidecar, read by a reader that counts its reads and
@@ -36,11 +48,14 @@ struct Pair {
     int reads = 0;
 
     ParagraphIdSet ids() {
-        return remembered_paragraph_ids(document, sidecar, [this] {
-            ++reads;
-            auto text = read_text_file(sidecar);
-            return text ? ParagraphIdSet{*text} : ParagraphIdSet{};
-        });
+        return remembered_paragraph_ids(
+            document, sidecar,
+            [this] {
+                ++reads;
+                auto text = read_text_file(sidecar);
+                return text ? ParagraphIdSet{*text} : ParagraphIdSet{};
+            },
+            test_clock());
     }
 };
 
@@ -103,6 +118,8 @@ TEST(RememberedParagraphIds, FilesChangedWithinTheQuietPeriodAreReadEveryTime) {
     Pair pair{dir.path() / "fresh.md", dir.path() / "fresh.json"};
     testing::write_file(pair.document, "text");
     testing::write_file(pair.sidecar, "sidecar");
+    freshly_written();
+    test_clock().advance(std::chrono::milliseconds(1900));
     pair.ids();
     pair.ids();
     EXPECT_EQ(pair.reads, 2);
@@ -119,16 +136,16 @@ TEST(RememberedParagraphIds, AProjectDocumentChangedOutsideGivesItsNewParagraphs
     const fs::path document = paths::project_dir(PROJECT) / "one.md";
     testing::write_file(document, "First.\n\nSecond.\n");
     ASSERT_TRUE(ensure_sidecar_paragraphs(PROJECT, "one.md"));
-    const ParagraphIdSet first = paragraph_id_set(PROJECT, "one.md");
+    const ParagraphIdSet first = paragraph_id_set(PROJECT, "one.md", test_clock());
     settle();
-    ASSERT_EQ(paragraph_id_set(PROJECT, "one.md"), first);
+    ASSERT_EQ(paragraph_id_set(PROJECT, "one.md", test_clock()), first);
     ASSERT_EQ(first.size(), 2U);
 
     testing::write_file(document, "First.\n\nSecond.\n\nThird.\n");
     settle();
-    const ParagraphIdSet after = paragraph_id_set(PROJECT, "one.md");
+    const ParagraphIdSet after = paragraph_id_set(PROJECT, "one.md", test_clock());
     EXPECT_EQ(after.size(), 3U);
-    EXPECT_EQ(paragraph_id_set(PROJECT, "one.md"), after);
+    EXPECT_EQ(paragraph_id_set(PROJECT, "one.md", test_clock()), after);
 }
 
 }  // namespace

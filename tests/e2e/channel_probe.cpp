@@ -27,13 +27,14 @@ class ProbeCommands final : public tolvane::shell::CommandHandler {
 public:
     explicit ProbeCommands(tolvane::shell::Application& app) : m_app(app) {}
 
-    bool handle(std::string_view name, std::string args_json,
+    bool handle(std::string_view name, tolvane::shell::CallArguments& arguments,
                 tolvane::shell::ReplyCallback reply) override {
         if (name == "echo") {
-            reply(std::move(args_json));
+            reply(read(std::move(arguments)));
         } else if (name == "emit_from_worker") {
-            const std::string event =
-                nlohmann::json::parse(args_json).at("event").get<std::string>();
+            const std::string event = nlohmann::json::parse(read(std::move(arguments)).value())
+                                          .at("event")
+                                          .get<std::string>();
             m_workers.emplace_back([this, event, reply] {
                 m_app.events().emit(event, R"({"thread":"worker"})");
                 reply(std::string("null"));
@@ -76,6 +77,12 @@ public:
     }
 
 private:
+    static tolvane::TextResult<std::string> read(tolvane::shell::CallArguments arguments) {
+        if (auto read = arguments.read_in_place(); !read)
+            return std::unexpected(std::move(read).error());
+        return std::move(arguments.text);
+    }
+
     static double wall_clock_ms() {
         return std::chrono::duration<double, std::milli>(
                    std::chrono::system_clock::now().time_since_epoch())

@@ -1,6 +1,6 @@
 // What a writer types survives in the real application window under Xvfb: a document
 // renamed in the tree while it is open keeps every word under its new name and the old
-// file stays gone, and steady typing without a pause reaches the disk while it goes on,
+// file stays gone, a document deleted right after typing in it stays gone, and steady typing without a pause reaches the disk while it goes on,
 // so killing the application loses at most the last few seconds.
 //   node editor_durability_e2e.mjs <program> <artefact folder>
 import { existsSync, readFileSync } from "node:fs";
@@ -8,7 +8,7 @@ import { dirname, join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
-import { applicationPids, inOneWindow, runningWith, signInNewUser } from "./window_session.mjs";
+import { applicationPids, inOneWindow, inWindow, runningWith, signInNewUser } from "./window_session.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
 const harness = new Harness("tolvane-durable-");
@@ -69,6 +69,26 @@ async function renameWhileOpen(session, project, folder) {
   await sleep(2500);
   assert.equal(existsSync(join(folder, "Outline.md")), false, "Outline.md was made again");
   const { ok: tree } = await session.invoke("get_tree", { projectId: project.id });
+  assert.deepEqual(tree.map((node) => node.name).sort(), ["Doomed.md", "Plan.md", "Steady.md"]);
+}
+
+// The document is deleted from the tree at once after typing in it, before its save is due:
+// neither the timed save nor the view's last save on closing makes the file again.
+async function deleteRightAfterTyping(session, project, folder) {
+  await openFromTree(session, "Doomed.md");
+  await typeAtEnd(session, "typed just before the delete.");
+  const typed = Date.now();
+  await session.contextClick(row("Doomed.md"));
+  await until("the tree's menu", () => session.run(`arguments[0](!![...document.querySelectorAll('[role="menuitem"]')].find((item) => item.textContent.trim() === "Delete"))`));
+  await session.run(`[...document.querySelectorAll('[role="menuitem"]')].find((item) => item.textContent.trim() === "Delete").setAttribute("data-e2e", "delete"); arguments[0]();`);
+  await session.click('[data-e2e="delete"]');
+  inWindow(harness.env, "Delete Confirmation", ["sleep", "0.2", "key", "Return"]);
+  console.log(`the delete was confirmed ${Date.now() - typed} ms after the typing`);
+  await until("the deleted row", () => session.run(`arguments[1](!document.querySelector(arguments[0]))`, [row("Doomed.md")]));
+  // Past the longest wait of a save and its first retry.
+  await sleep(10000);
+  assert.equal(existsSync(join(folder, "Doomed.md")), false, "Doomed.md was made again");
+  const { ok: tree } = await session.invoke("get_tree", { projectId: project.id });
   assert.deepEqual(tree.map((node) => node.name).sort(), ["Plan.md", "Steady.md"]);
 }
 
@@ -103,17 +123,18 @@ async function killMidTyping(session, folder, runtimeDir) {
 async function journey(session) {
   const user = await signInNewUser(session);
   const { ok: project } = await session.invoke("create_project", { name: "Night Train", userId: user.id });
-  for (const name of ["Outline.md", "Steady.md"]) {
+  for (const name of ["Outline.md", "Steady.md", "Doomed.md"]) {
     assert.ok((await session.invoke("create_tree_node", { projectId: project.id, parentPath: null, name, nodeType: "file" })).ok);
   }
   const { ok: outline } = await session.invoke("get_project_file_path", { projectId: project.id, filePath: "Outline.md" });
   const folder = dirname(outline);
   await session.run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [`/project/${project.id}`]);
   await renameWhileOpen(session, project, folder);
+  await deleteRightAfterTyping(session, project, folder);
   await killMidTyping(session, folder, harness.env.XDG_RUNTIME_DIR);
 }
 
 harness.run(async () => {
   await inOneWindow(harness, program, artefacts, "durability", journey);
   console.log("e2e editor durability: all checks passed");
-}, { name: "editor durability window run", timeoutMs: 200000 });
+}, { name: "editor durability window run", timeoutMs: 230000 });

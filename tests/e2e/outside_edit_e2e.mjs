@@ -3,8 +3,11 @@
 // later re-opened after switching files); the editor shows the new text with the unchanged
 // paragraph under its old id, and typing on keeps the other program's words on disk; a
 // change made while the chapter is open is shown at once when nothing is unsaved, and written
-// over, with a word to the writer, when something is; a screenplay follows its file alike.
+// over, with a word to the writer, when something is; a screenplay follows its file alike. A
+// change shown while the caret is in the document leaves the writer where they were: keys
+// typed next, with no click, land at the caret, and the page stays scrolled where it was.
 //   node outside_edit_e2e.mjs <program> <artefact folder>
+import { execFileSync } from "node:child_process";
 import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
@@ -19,6 +22,20 @@ const EDITOR = ".editor-content";
 const END = "\uE010";
 const ENTER = "\uE007";
 const PAGE = ".screenplay-page";
+
+// A person's typing, sent by the X server to whatever has the focus in the window.
+function typeOnKeyboard(text) {
+  execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--classname", "tolvane-studio", "windowfocus", "--sync", "%1", "type", "--delay", "40", text], { env: harness.env, timeout: 20000 });
+}
+
+// Another program appends `line` to `file`; answers once the page shows it, with the time that took.
+async function appendedAndShown(session, file, line, shownIn) {
+  const started = performance.now();
+  appendFileSync(file, line);
+  const shown = line.trim().split("\n").at(-1);
+  await until(`the page to show "${shown}"`, () => session.run(`arguments[2]([...document.querySelectorAll(arguments[0])].some((block) => block.textContent === arguments[1]))`, [shownIn, shown]), { timeoutMs: 5000, pollMs: 20 });
+  return performance.now() - started;
+}
 
 async function journey(session) {
   const { run, invoke, text, toasts, click, type, shoot } = session;
@@ -104,7 +121,44 @@ async function journey(session) {
   assert.equal(onDisk(), beforeTide.replace("More.\n", "More. Tide out.\n"));
   await shoot("outside-edit-kept-edits.png");
 
+  await caretKeptInChapter(session, onDisk, chapterFile);
   await scriptChangedWhileOpen(session, project);
+}
+
+// The chapter, long enough to scroll, is scrolled to its middle with the caret at the end of a
+// paragraph there. Another program appends a line; then keys are typed with no click.
+async function caretKeptInChapter(session, onDisk, chapterFile) {
+  const { run, toasts, click, type, shoot } = session;
+  await until("the word about the kept edits to go", async () => (await toasts()).length === 0, { timeoutMs: 15000 });
+  const log = Array.from({ length: 60 }, (_, n) => `Log entry ${n + 1}.`);
+  await appendedAndShown(session, chapterFile, log.map((line) => `\n${line}\n`).join(""), `${EDITOR} > p`);
+  // The element that scrolls the chapter, found from the page each time.
+  const scroller = `let scroller = document.querySelector(arguments[0]);
+    while (scroller && !(scroller.scrollHeight > scroller.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(scroller).overflowY))) scroller = scroller.parentElement;`;
+  const [middle, scrolled] = await run(
+    `${scroller}
+     scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
+     const box = scroller.getBoundingClientRect();
+     const shown = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.closest("p");
+     const paragraphs = [...document.querySelectorAll(arguments[0] + " > p")];
+     arguments[1]([paragraphs.indexOf(shown) + 1, shown?.textContent]);`,
+    [EDITOR],
+  );
+  assert.match(scrolled, /^Log entry \d+\.$/);
+  await click(`${EDITOR} > p:nth-of-type(${middle})`);
+  await type(EDITOR, END);
+  const scrollTop = () => run(`${scroller} arguments[1](scroller.scrollTop)`, [EDITOR]);
+  const before = await scrollTop();
+  assert.ok(before > 0, "the chapter is scrolled");
+
+  const shownMs = await appendedAndShown(session, chapterFile, "\nA line from outside.\n", `${EDITOR} > p`);
+  console.log(`an outside append was shown in the open chapter after ${shownMs.toFixed(0)} ms`);
+  typeOnKeyboard(" Calm.");
+  await until("the typed words on disk", () => onDisk().includes(`${scrolled} Calm.`), { timeoutMs: 10000 });
+  assert.match(onDisk(), /\nA line from outside\.\n$/);
+  assert.equal(await scrollTop(), before, "the chapter stays scrolled where it was");
+  assert.deepEqual(await toasts(), []);
+  await shoot("outside-edit-caret-kept.png");
 }
 
 // A screenplay open and saved while another program appends a scene to it: the page takes the
@@ -129,6 +183,21 @@ async function scriptChangedWhileOpen(session, project) {
   assert.equal(readFileSync(sceneFile, "utf8"), "# ACT ONE\n\nINT. HARBOUR - DAY #1#\n\nBoats rock.\n\nINT. HARBOUR OFFICE - NIGHT #2#\n\nAn outside line. Still.\n");
   assert.deepEqual(await toasts(), []);
   await shoot("outside-edit-script.png");
+
+  // The caret at the end of the first action; another program appends a scene; keys typed with
+  // no click go on in that action.
+  await click(`${PAGE} > div:nth-of-type(3)`);
+  await type(PAGE, END);
+  const shownMs = await appendedAndShown(session, sceneFile, "\nEXT. PIER - DUSK\n\nGulls circle.\n", `${PAGE} > div`);
+  console.log(`an outside append was shown in the open script after ${shownMs.toFixed(0)} ms`);
+  typeOnKeyboard(" Slowly.");
+  await until("the typed words in the script", () => readFileSync(sceneFile, "utf8").includes("Slowly."), { timeoutMs: 10000 });
+  assert.equal(
+    readFileSync(sceneFile, "utf8"),
+    "# ACT ONE\n\nINT. HARBOUR - DAY #1#\n\nBoats rock. Slowly.\n\nINT. HARBOUR OFFICE - NIGHT #2#\n\nAn outside line. Still.\n\nEXT. PIER - DUSK #3#\n\nGulls circle.\n",
+  );
+  assert.deepEqual(await toasts(), []);
+  await shoot("outside-edit-script-caret-kept.png");
 }
 
 harness.run(async () => {

@@ -17,6 +17,7 @@
 
 #include "comfy_client/settings_store.hpp"
 #include "comfy_render/render_admission.hpp"
+#include "comfy_render/run_endings.hpp"
 #include "comfyui/comfy_standin.hpp"
 #include "imagegen/ffmpeg_sidecar.hpp"
 #include "imagegen/imagegen_fixture.hpp"
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct NotAVideo {
     std::string name;
     std::function<standins::comfyui::JobScript()> script;
-    std::string reason;
+    comfy::RunEnding ending;
 };
 
 void PrintTo(const NotAVideo& returned, std::ostream* out) {
@@ -354,9 +355,7 @@ TEST_P(ShotVideoNotAVideo, EndsTheRowErrorWithoutAFile) {
     m_standin->jobs().script_next(GetParam().script());
     GenerateShotVideoInput request = input();
     request.text_only = true;
-    const std::string sentence = "The clip ComfyUI returned is not a video (" + GetParam().reason +
-                                 "). Check that the workflow's output node saves a video, such "
-                                 "as SaveVideo, then render again.";
+    const std::string sentence(comfy::run_ending_words(GetParam().ending));
 
     EXPECT_EQ(error_of(run(request)), "Internal error: " + sentence);
 
@@ -375,16 +374,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NotAVideo{"StillUnderTheClipsName",
                   [] { return standins::comfyui::JobScript{.still_as_clip = true}; },
-                  "a single still image"},
+                  comfy::RunEnding::ClipOfOneStill},
         NotAVideo{"Text", [] { return standins::comfyui::JobScript{.output_bytes = "not a clip"}; },
-                  "no video stream"},
+                  comfy::RunEnding::ClipWithoutVideo},
         NotAVideo{"SoundOnly",
                   [] {
                       return standins::comfyui::JobScript{
                           .output_bytes =
                               encoded_clip({"-f", "lavfi", "-i", "sine=d=0.25", "-c:a", "aac"})};
                   },
-                  "no video stream"}),
+                  comfy::RunEnding::ClipWithoutVideo}),
     [](const ::testing::TestParamInfo<NotAVideo>& param) { return param.param.name; });
 
 struct Refusal {

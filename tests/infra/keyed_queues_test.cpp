@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "infra/runtime.hpp"
@@ -90,6 +91,69 @@ TEST_F(KeyedQueuesTest, AWorksAnswerComesBeforeTheNextWorkBegins) {
     gate.set_value();
     ASSERT_TRUE(second.get());
     EXPECT_EQ(order(), (std::vector<std::string>{"first answered", "second began"}));
+}
+
+// A key holds the keys below it: a work waits for the earlier works of its
+// keys, of the keys above them and of those below, and for no other.
+struct Nesting {
+    const char* held;
+    std::vector<std::string> posted;
+    bool waits;
+};
+
+class KeyedQueuesNesting : public KeyedQueuesTest, public ::testing::WithParamInterface<Nesting> {};
+
+TEST_P(KeyedQueuesNesting, AWorkWaitsForTheKeysAboveAndBelowItsOwn) {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    Executor& pool = m_runtime.blocking_executor();
+    Task<void> held = m_queues.post(GetParam().held, pool, [&, opened] {
+        opened.wait();
+        ran("held");
+    });
+    Task<void> posted = m_queues.post(GetParam().posted, pool, [&] { ran("posted"); });
+    // A work that does not wait ends while the held one still waits for the gate.
+    if (!GetParam().waits) {
+        ASSERT_TRUE(posted.get());
+    }
+    gate.set_value();
+    if (GetParam().waits) {
+        ASSERT_TRUE(posted.get());
+    }
+    ASSERT_TRUE(held.get());
+    const std::vector<std::string> waited{"held", "posted"};
+    const std::vector<std::string> went_on{"posted", "held"};
+    EXPECT_EQ(order(), GetParam().waits ? waited : went_on);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyedQueuesNesting,
+    ::testing::Values(Nesting{"p/d", {"p/d"}, true}, Nesting{"p/d", {"p/d/a.md"}, true},
+                      Nesting{"p/d/a.md", {"p/d"}, true}, Nesting{"p/d/a.md", {"p"}, true},
+                      Nesting{"p/d", {"p/e", "p/d/a.md"}, true}, Nesting{"p/d", {"p/dx"}, false},
+                      Nesting{"p/d", {"p/e"}, false}, Nesting{"p/d/a.md", {"p/d/b.md"}, false},
+                      Nesting{"p/d", {"q/d"}, false}, Nesting{"p/d", {"p/e", "p/f"}, false}));
+
+// A caller that runs its work on its own thread takes its turn in the same order.
+TEST_F(KeyedQueuesTest, AHeldTurnRunsBetweenTheWorksPostedBeforeAndAfterIt) {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    Executor& pool = m_runtime.blocking_executor();
+    Task<void> before = m_queues.post("p/d/a.md", pool, [&, opened] {
+        opened.wait();
+        ran("before");
+    });
+    auto holder = std::async(std::launch::async, [&] {
+        const auto turn = m_queues.wait_turn({"p/d"});
+        ran("held");
+    });
+    while (m_queues.pending("p/d") < 2) std::this_thread::yield();
+    Task<void> after = m_queues.post("p/d/a.md", pool, [&] { ran("after"); });
+    gate.set_value();
+    ASSERT_TRUE(after.get());
+    holder.get();
+    ASSERT_TRUE(before.get());
+    EXPECT_EQ(order(), (std::vector<std::string>{"before", "held", "after"}));
 }
 
 }  // namespace

@@ -242,6 +242,26 @@ TEST_F(Indexing, AFileInUtf16IsRefusedNamedByItsEncoding) {
     EXPECT_EQ(one.error(), "failed to read UTF16.md: " + why);
 }
 
+// Without its byte-order mark a file in UTF-16 is told by a NUL at every other byte,
+// in either byte order, whether or not its bytes also pass as UTF-8.
+TEST_F(Indexing, AFileInUtf16WithoutItsMarkIsRefusedAsOneWithIt) {
+    write(".studio/project.json", "{}");
+    const std::string cases[] = {
+        std::string("h\0i\0", 4),
+        std::string("\0h\0i", 4),
+        std::string("c\0a\0f\0\xE9\0", 8),
+        std::string("\0c\0a\0f\0\xE9", 8),
+    };
+    for (const std::string& bytes : cases) {
+        write("UTF16.md", bytes);
+        auto one = index_file(indexer(), PROJECT, "UTF16.md");
+        ASSERT_FALSE(one);
+        EXPECT_EQ(one.error(),
+                  "failed to read UTF16.md: the file is not UTF-8 text: it looks like UTF-16. "
+                  "Save it as UTF-8 in the program that made it to have it indexed.");
+    }
+}
+
 TEST_F(Indexing, AnAbortStopsTheRunAndKeepsWhatWasStored) {
     write("1.md", "First.");
     write("2.md", "Second.");

@@ -9,11 +9,17 @@
 #include <thread>
 
 #include "answer_value.hpp"
+#include "infra/json/generic_text.hpp"
+#include "programs/tolvane-mcp/records/asset_records.hpp"
+#include "programs/tolvane-mcp/records/file_records.hpp"
+#include "programs/tolvane-mcp/records/project_records.hpp"
+#include "programs/tolvane-mcp/records/shot_records.hpp"
 #include "programs/tolvane-mcp/sidecar.hpp"
 #include "programs/tolvane-mcp/sidecar_config.hpp"
 #include "support/scoped_env.hpp"
 #include "support/started_program.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unix_http_client.hpp"
 
 namespace tolvane::mcp {
 namespace {
@@ -206,6 +212,37 @@ TEST_F(BridgeToolsTest, AHeadOfExactlyTheLimitIsServedAndOneByteMoreIsTooLarge) 
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().data.dump(),
               R"({"error_code":"request_too_large","limit_bytes":8192})");
+}
+
+// The sidecar forwards an answer without reading it where it is exactly what
+// the writer of the sidecar's record writes: the bridge's listings and reads
+// are, so they never take the slower way.
+TEST_F(BridgeToolsTest, TheBridgesListingsAndReadsAreForwardedWithoutBeingRead) {
+    const std::string id = call("create_project", {{"name", "Forwarded"}})["id"];
+    const Json written = call(
+        "write_file",
+        {{"project_id", id}, {"file_path", "a.md"}, {"content", "One \"two\".\n\nThree\tfour.\n"}});
+    const std::string paragraph = written["paragraphs"][0]["id"];
+    call("upsert_shot", {{"project_id", id},
+                         {"file_path", "a.md"},
+                         {"start_paragraph_id", paragraph},
+                         {"end_paragraph_id", paragraph}});
+    call("upsert_asset", {{"project_id", id}, {"asset_type", "character"}, {"name", "Hero"}});
+
+    testing::UnixHttpClient bridge(m_host.first_line);
+    const auto answer = [&](const std::string& target) {
+        const testing::HttpReply reply = bridge.send({"GET", target, {}, {}});
+        EXPECT_EQ(reply.status, 200) << target << ": " << reply.body;
+        return reply.body;
+    };
+    const std::string project = "?project_id=" + id;
+    EXPECT_TRUE(json::written_text_as_generic<records::ProjectsResult>(answer("/v1/projects")));
+    EXPECT_TRUE(json::written_text_as_generic<records::ReadFileResult>(
+        answer("/v1/files" + project + "&file_path=a.md&include_paragraphs=true")));
+    EXPECT_TRUE(json::written_text_as_generic<records::ShotsResult>(
+        answer("/v1/storyboard/shots" + project + "&include_generations=true")));
+    EXPECT_TRUE(json::written_text_as_generic<records::AssetsResult>(
+        answer("/v1/storyboard/assets" + project + "&include_reference_images=true")));
 }
 
 // An agent host in a sandbox has a cache folder other than the application's:

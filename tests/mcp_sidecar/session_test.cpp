@@ -3,9 +3,11 @@
 // input with answers still owed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -126,17 +128,69 @@ TEST(Handshake, AnswersPingFirstThenDescribesTheServer) {
         "Tolvane Studio MCP: create and manage content"));
 }
 
-TEST(Handshake, FailsWithoutAnsweringAnythingButInitialize) {
+// What cannot be answered before initialize ends the session: the end of
+// input, and a notification.
+TEST(Handshake, FailsWithoutAnAnswerOnWhatCannotBeAnswered) {
     for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
-             {},
-             {request_line(1, "tools/list")},
-             {R"({"jsonrpc":"2.0","method":"notifications/initialized"})"},
-             {request_line(1, "initialize", {{"capabilities", nlohmann::json::object()}})}}) {
+             {}, {R"({"jsonrpc":"2.0","method":"notifications/initialized"})"}}) {
         Session s(lines);
         EXPECT_FALSE(s.session.handshake());
         EXPECT_TRUE(s.host.answers().empty());
     }
 }
+
+struct EarlyRequestCase {
+    const char* name;
+    std::string line;
+    int code;
+    std::string message;  // what the error's message begins with
+};
+
+void PrintTo(const EarlyRequestCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EarlyRequest : public ::testing::TestWithParam<EarlyRequestCase> {};
+
+// A request before the handshake is answered on its id with what to do, and
+// the session reads on: the initialize after it is answered as the first.
+TEST_P(EarlyRequest, IsAnsweredAndTheHandshakeGoesOn) {
+    Session s({GetParam().line, initialize_line("2025-11-25", 9)});
+    auto client = s.session.handshake();
+    ASSERT_TRUE(client) << client.error();
+    ASSERT_TRUE(client->has_value());
+    EXPECT_EQ((*client)->name, "host");
+    const std::vector<nlohmann::json> answers = s.host.answers();
+    ASSERT_EQ(answers.size(), 2U);
+    EXPECT_EQ(answers[0]["id"], 2);
+    EXPECT_EQ(answers[0]["error"]["code"], GetParam().code) << answers[0].dump();
+    EXPECT_TRUE(answers[0]["error"]["message"].get<std::string>().starts_with(GetParam().message))
+        << answers[0].dump();
+    EXPECT_EQ(answers[1]["id"], 9);
+    EXPECT_EQ(answers[1]["result"]["protocolVersion"], "2025-11-25");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EarlyRequest,
+    ::testing::Values(
+        EarlyRequestCase{"ToolsList", request_line(2, "tools/list"), INVALID_REQUEST,
+                         "tolvane-mcp has not been initialized yet: send the initialize request "
+                         "first, then tools/list."},
+        EarlyRequestCase{"ToolsCallWithNullParams",
+                         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":null})",
+                         INVALID_REQUEST,
+                         "tolvane-mcp has not been initialized yet: send the initialize request "
+                         "first, then tools/call."},
+        EarlyRequestCase{
+            "InitializeWithANumberForItsVersion",
+            request_line(2, "initialize",
+                         {{"protocolVersion", 5}, {"capabilities", nlohmann::json::object()}}),
+            INVALID_PARAMS, "Invalid params: invalid type: integer `5`"},
+        EarlyRequestCase{
+            "InitializeWithoutItsVersion",
+            request_line(2, "initialize", {{"capabilities", nlohmann::json::object()}}),
+            INVALID_PARAMS, "Invalid params: missing field `protocolVersion`"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Serving, AnswersEachMethodOfTheTable) {
     Session s({initialize_line("2025-11-25"), request_line(2, "tools/list", {{"cursor", "x"}}),
@@ -281,16 +335,19 @@ INSTANTIATE_TEST_SUITE_P(Table, BadLine, BAD_LINES, bad_line_name);
 
 class BadFirstLine : public ::testing::TestWithParam<BadLineCase> {};
 
-// Before initialize the same line still gets its error, and only then does the
-// handshake end the session.
-TEST_P(BadFirstLine, IsAnsweredWithItsErrorBeforeTheHandshakeFails) {
+// Before initialize the same line gets its error, and the handshake reads
+// on: the initialize after it is answered.
+TEST_P(BadFirstLine, IsAnsweredWithItsErrorAndTheHandshakeGoesOn) {
     Session s({GetParam().line, initialize_line("2025-11-25")});
-    EXPECT_FALSE(s.session.handshake());
+    auto client = s.session.handshake();
+    ASSERT_TRUE(client) << client.error();
     const std::vector<nlohmann::json> answers = s.host.answers();
-    ASSERT_EQ(answers.size(), 1U);
+    ASSERT_EQ(answers.size(), 2U);
     EXPECT_EQ(answers[0]["jsonrpc"], "2.0");
     EXPECT_EQ(answers[0]["id"], GetParam().id);
     EXPECT_EQ(answers[0]["error"]["code"], GetParam().code) << answers[0].dump();
+    EXPECT_EQ(answers[1]["id"], 1);
+    EXPECT_EQ(answers[1]["result"]["protocolVersion"], "2025-11-25");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadFirstLine, BAD_LINES, bad_line_name);
@@ -361,10 +418,20 @@ public:
     LineSink sink() {
         return [this](std::string_view line) {
             std::lock_guard lock(m_mutex);
-            m_answered.insert(nlohmann::json::parse(line)["id"].get<int>());
+            const int id = nlohmann::json::parse(line)["id"].get<int>();
+            m_answered.insert(id);
+            m_writer_of[id] = ::gettid();
             m_changed.notify_all();
             return true;
         };
+    }
+    // The threads that wrote the answers of ids `first` to `last`, by the
+    // kernel's ids, which unlike a thread's handle no later thread is given.
+    std::set<pid_t> writers(int first, int last) {
+        std::lock_guard lock(m_mutex);
+        std::set<pid_t> out;
+        for (int id = first; id <= last; ++id) out.insert(m_writer_of[id]);
+        return out;
     }
 
 private:
@@ -373,6 +440,7 @@ private:
     std::deque<std::string> m_lines;
     bool m_ended = false;
     std::set<int> m_answered;
+    std::map<int, pid_t> m_writer_of;
 };
 
 // A bridge that holds every request until the test opens it, counting arrivals.
@@ -438,6 +506,29 @@ TEST(Serving, APingIsAnsweredAtOnceBehindTwentyCallsInFlight) {
     ASSERT_TRUE(pinged);
     EXPECT_LT(took, 50ms);
     for (int id = 2; id < 2 + CALLS; ++id) EXPECT_TRUE(host.wait_for_answer(id, 0ms)) << id;
+}
+
+// A host that waits for each answer before its next call gets its calls
+// answered by the threads of the calls before, a new one only where a call
+// comes before the thread that answered the last is back waiting: a thread
+// started for each call first waits a whole time slice on a busy machine,
+// some 4 ms that every small call paid.
+TEST(Serving, CallsOneAfterAnotherAreAnsweredByTheThreadsOfTheCallsBefore) {
+    constexpr int CALLS = 20;
+    testing::SidecarOnFakeBridge fixture(
+        FakeBridge::always(200, R"({"status":"ok","user_id":"u","mcp_session_id":"m"})"));
+    LiveHost host;
+    McpSession session(fixture.sidecar, host.source(), host.sink());
+    host.send(initialize_line("2025-11-25"));
+    ASSERT_TRUE(session.handshake());
+    std::thread serving([&] { session.serve(); });
+    for (int id = 2; id < 2 + CALLS; ++id) {
+        host.send(request_line(id, "tools/call", {{"name", "get_health"}}));
+        EXPECT_TRUE(host.wait_for_answer(id, 5s)) << id;
+    }
+    host.end_input();
+    serving.join();
+    EXPECT_LT(host.writers(2, 1 + CALLS).size(), static_cast<std::size_t>(CALLS / 2));
 }
 
 // Half of a surrogate pair, as a JavaScript host may send one, reads as U+FFFD:

@@ -35,7 +35,8 @@ constexpr UdsClientOptions SHORT_HEAD_LIMIT{.head_limit = 300ms};
 
 const records::DeletePathParams DELETE_CHAPTER{"p1", "Chapters/one.md"};
 
-std::expected<records::DeletedResult, McpError> delete_chapter(UdsClient& client) {
+// The structured content's text of the answer, or the agent's error.
+std::expected<std::string, McpError> delete_chapter(UdsClient& client) {
     return mapped(client.send_json<records::DeletedResult>("DELETE", "/v1/files", DELETE_CHAPTER));
 }
 
@@ -61,7 +62,7 @@ TEST_P(BridgeExchange, EndsAsResultOrAgentError) {
     auto outcome = delete_chapter(client);
     if (std::string_view(c.message_prefix).empty()) {
         ASSERT_TRUE(outcome) << outcome.error().message;
-        EXPECT_TRUE(outcome->deleted);
+        EXPECT_EQ(*outcome, R"({"deleted":true})");
         return;
     }
     ASSERT_FALSE(outcome);
@@ -194,7 +195,7 @@ TEST(UdsClient, AFullListenQueueIsWaitedOutInsteadOfFailingTheCall) {
     EXPECT_EQ(refused.error(), boost::beast::error::timeout);
 
     UdsClient client(path);
-    std::expected<records::DeletedResult, McpError> outcome;
+    std::expected<std::string, McpError> outcome;
     std::thread call([&] { outcome = mapped(client.get_json<records::DeletedResult>("/v1/x")); });
     const infra::FileDescriptor first = queue.accept_one();
     const infra::FileDescriptor served = queue.accept_one();
@@ -209,7 +210,7 @@ TEST(UdsClient, AFullListenQueueIsWaitedOutInsteadOfFailingTheCall) {
     }
     call.join();
     ASSERT_TRUE(outcome) << outcome.error().message;
-    EXPECT_TRUE(outcome->deleted);
+    EXPECT_EQ(*outcome, R"({"deleted":true})");
     EXPECT_TRUE(head.starts_with("GET /v1/x HTTP/1.1\r\n")) << head;
 }
 

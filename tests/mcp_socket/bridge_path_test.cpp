@@ -161,6 +161,28 @@ TEST_F(BridgePathTest, ALinkInsideTheProjectIsFollowedToItsTarget) {
               resolve_bridge_path("p1", ".x").error().message);
 }
 
+// What a read or a deletion is told of a path where nothing is names the
+// path with its links followed, as the store would have it, whether nothing
+// is at the path or it runs through a file.
+TEST_F(BridgePathTest, NothingThereIsNamedWithTheLinksFollowed) {
+    testing::write_file(paths::project_dir("p1") / "Chapters" / "notes.md", "x");
+    link("Alias", "Chapters");
+    for (const auto& [sent, named] :
+         {std::pair<std::string, std::string>{"Alias/notes.md/one.md", "Chapters/notes.md/one.md"},
+          {"Alias/notes.md/a/b.md", "Chapters/notes.md/a/b.md"},
+          {"Alias/missing.md", "Chapters/missing.md"}}) {
+        auto file = resolve_bridge_file("p1", sent);
+        ASSERT_FALSE(file.has_value()) << sent;
+        EXPECT_EQ(file.error().code, "file_not_found") << sent;
+        EXPECT_EQ(file.error().data.value_or(nullptr), nlohmann::json({{"file_path", named}}))
+            << sent;
+    }
+    auto entry = resolve_bridge_entry("p1", "Alias/notes.md/one.md");
+    ASSERT_FALSE(entry.has_value()) << entry->relative;
+    EXPECT_EQ(entry.error().data.value_or(nullptr),
+              nlohmann::json({{"path", "Chapters/notes.md/one.md"}}));
+}
+
 struct LinkCase {
     std::string name;
     std::string path;

@@ -16,14 +16,20 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <latch>
 #include <thread>
 
+#include "auth/token_store.hpp"
 #include "bridge_fixture.hpp"
+#include "infra/child_process.hpp"
 #include "infra/waitable_clock.hpp"
 #include "mcp_socket/descriptor_limit.hpp"
 #include "mcp_socket/peer_credentials.hpp"
 #include "support/captured_log.hpp"
+#include "support/lowered_descriptor_limit.hpp"
+#include "support/scoped_env.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -340,26 +346,115 @@ TEST(BridgeServerLifecycle, SilentConnectionsNeverKeepOutOneThatSends) {
     EXPECT_TRUE(kept.receive(GUARD, closed).starts_with("HTTP/1.1 404")) << "closed: " << closed;
 }
 
-// The process's soft limit on descriptors, lowered for as long as it lives.
-class LoweredDescriptorLimit {
-public:
-    explicit LoweredDescriptorLimit(rlim_t soft) {
-        ::getrlimit(RLIMIT_NOFILE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = soft;
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-    }
-    ~LoweredDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
-    LoweredDescriptorLimit(const LoweredDescriptorLimit&) = delete;
-    LoweredDescriptorLimit& operator=(const LoweredDescriptorLimit&) = delete;
-
-private:
-    rlimit m_saved{};
+// A kept client's calls, one every 100 ms, while a crowd of connections
+// holds the server at its cap. When they take longer than the guard (the kept
+// connection was pushed out and its next one waits behind the crowd), the
+// crowd is made to give way with `unblock`, so that the test ends.
+struct KeptCalls {
+    std::chrono::steady_clock::duration worst{0};
+    bool all_answered = true;
 };
 
+KeptCalls call_every_100ms(testing::UnixHttpClient& kept, const std::function<void()>& unblock) {
+    auto calls = std::async(std::launch::async, [&kept] {
+        KeptCalls seen;
+        for (int call = 0; call < 20; ++call) {
+            const auto sent = std::chrono::steady_clock::now();
+            seen.all_answered = kept.send({"GET", "/nowhere"}).status == 404 && seen.all_answered;
+            seen.worst = std::max(seen.worst, std::chrono::steady_clock::now() - sent);
+            std::this_thread::sleep_until(sent + 100ms);
+        }
+        return seen;
+    });
+    if (calls.wait_for(GUARD) != std::future_status::ready) unblock();
+    return calls.get();
+}
+
+// A crowd of connections, each sending `bytes` at once.
+std::vector<std::unique_ptr<RawConnection>> crowd(const fs::path& socket, std::string_view bytes) {
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (int i = 0; i < 200; ++i) {
+        connections.push_back(std::make_unique<RawConnection>());
+        EXPECT_TRUE(connections.back()->connect(socket)) << i;
+        connections.back()->send(bytes);
+    }
+    return connections;
+}
+
+// 200 calls held in their work at the cap of 128 (project creations whose
+// change notification waits, as image starts wait for their row): the
+// connections that wait to be accepted take the places of held calls as
+// those are answered, never the place of an agent's connection kept between
+// its calls, and every held call is answered once let go.
+TEST(BridgeServerLifecycle, CallsHeldOpenAtTheCapNeverPushOutAKeptConnection) {
+    testing::TempDir root(testing::TempRoot::Short);
+    testing::ScopedEnv data("TOLVANE_DATA_DIR", (root / "data").string());
+    fs::create_directories(root / "data" / "projects");
+    auth::AuthTokens tokens{"user-42", auth::SecretText("access"), 1, auth::SecretText("refresh"),
+                            1};
+    ASSERT_TRUE(auth::write_stored_tokens(tokens, root / "app").has_value());
+    auto host = std::make_shared<RecordingBridgeHost>();
+    host->hold_emits();
+    BridgeState state = idle_state();
+    state.host = host;
+    state.app_dir = root / "app";
+    auto server =
+        BridgeServer::start(root / "mcp.sock", std::move(state), {.max_connections = 128});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    testing::UnixHttpClient kept(root / "mcp.sock");
+    ASSERT_EQ(kept.send({"GET", "/nowhere"}).status, 404);
+    const std::string body = R"({"name":"Held"})";
+    auto held = crowd(root / "mcp.sock",
+                      "POST /v1/projects HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+                      "application/json\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body);
+    // 127 project creations on a busy machine may take a while.
+    ASSERT_TRUE(host->wait_for_held_emits(127, 6 * GUARD)) << "the cap was never reached";
+
+    const KeptCalls calls = call_every_100ms(kept, [&host] { host->release_emits(); });
+    EXPECT_TRUE(calls.all_answered);
+    EXPECT_LT(calls.worst, 100ms);
+    host->release_emits();
+    bool closed = false;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        EXPECT_TRUE(held[i]->receive(GUARD, closed).starts_with("HTTP/1.1 200")) << i;
+    }
+}
+
+// 200 connections that send half a request head at the cap of 128: each is
+// as closable as a silent one once the grace has passed on the server's
+// clock, so an agent's kept connection is never pushed out for them, and a
+// new client's whole request is answered once the grace is over.
+TEST(BridgeServerLifecycle, HalfHeadsAtTheCapNeverPushOutAKeptConnection) {
+    VirtualClock clock;
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(),
+                                      {.max_connections = 128, .clock = &clock});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    testing::UnixHttpClient kept(root / "mcp.sock");
+    ASSERT_EQ(kept.send({"GET", "/nowhere"}).status, 404);
+    auto half =
+        crowd(root / "mcp.sock", "POST /v1/health HTTP/1.1\r\nHost: localhost\r\nContent-Le");
+
+    // Past the head limit every half head is closed: what lets a pushed-out client in.
+    const KeptCalls calls = call_every_100ms(kept, [&clock] { clock.advance(5s); });
+    EXPECT_TRUE(calls.all_answered);
+    EXPECT_LT(calls.worst, 100ms);
+
+    RawConnection newcomer;
+    ASSERT_TRUE(newcomer.connect(root / "mcp.sock"));
+    newcomer.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    clock.advance(250ms);
+    bool closed = false;
+    EXPECT_TRUE(newcomer.receive(GUARD, closed).starts_with("HTTP/1.1 404"))
+        << "closed: " << closed;
+    EXPECT_EQ(kept.send({"GET", "/nowhere"}).status, 404);
+}
+
 // The connection cap is an eighth of the descriptors the process may hold,
-// within its bounds, and start-up raises the soft limit to the hard one
-// before it takes the eighth.
+// within its bounds, and start-up raises the soft limit as far as the largest
+// cap needs (within the hard limit) before it takes the eighth; the programs
+// the process starts still get the limit it was given.
 TEST(BridgeServerLifecycle, TakesItsCapFromTheDescriptorLimitItRaises) {
     for (const auto& [limit, cap] : {std::pair<std::size_t, std::size_t>{1'024, 128},
                                      {20'000, 2'500},
@@ -371,12 +466,16 @@ TEST(BridgeServerLifecycle, TakesItsCapFromTheDescriptorLimitItRaises) {
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
     if (before.rlim_max <= 1'024) GTEST_SKIP() << "the hard limit leaves nothing to raise";
     testing::TempDir root(testing::TempRoot::Short);
-    LoweredDescriptorLimit lowered(1'024);
+    testing::LoweredDescriptorLimit lowered(1'024);
     auto server = BridgeServer::start(root / "mcp.sock", idle_state());
     ASSERT_TRUE(server.has_value()) << server.error();
     rlimit after{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
-    EXPECT_EQ(after.rlim_cur, before.rlim_max);
+    EXPECT_EQ(after.rlim_cur, std::min<rlim_t>(before.rlim_max, 32'768));
+    auto child = run_child_process(
+        {.argv = {"/bin/sh", "-c", "ulimit -Sn"}, .standard_output = ChildOutput::Collect});
+    ASSERT_TRUE(child.has_value()) << child.error().reason;
+    EXPECT_EQ(child->output_tail, "1024\n");
 }
 
 // Out of descriptors, an accept fails; once some are free again the server
@@ -397,7 +496,7 @@ TEST(BridgeServerLifecycle, KeepsAcceptingOnceDescriptorsAreFreeAgain) {
         // Every descriptor below the limit taken: the server has none to accept with.
         const int lowest_free = ::dup(waiting.fd());
         ::close(lowest_free);
-        LoweredDescriptorLimit limit(static_cast<rlim_t>(lowest_free) + 16);
+        testing::LoweredDescriptorLimit limit(static_cast<rlim_t>(lowest_free) + 16);
         std::vector<int> fillers;
         for (int fd = 0; (fd = ::dup(waiting.fd())) >= 0;) fillers.push_back(fd);
         EXPECT_EQ(errno, EMFILE);

@@ -36,6 +36,19 @@ TEST_F(StoryboardBridgeTest, ListingWithoutShotsIsEmptyAndBadQueriesGetTheUsage)
     EXPECT_TRUE(m_host->changes().empty());
 }
 
+// A path where no document can be has no shots, as a path where none is:
+// one that runs through a file is no refusal.
+TEST_F(StoryboardBridgeTest, ListingAPathWhereNoDocumentIsIsEmpty) {
+    make_shot();
+    write_document("notes.md", "Text.\n");
+    for (const std::string path : {"missing.md", "notes.md/one.md", "notes.md/a/b.md"}) {
+        const auto reply =
+            call("GET", "/v1/storyboard/shots?project_id=" + m_project + "&file_path=" + path);
+        EXPECT_EQ(reply.status, 200) << path << ": " << reply.body;
+        EXPECT_EQ(reply.body, R"({"shots":[]})") << path;
+    }
+}
+
 TEST_F(StoryboardBridgeTest, ListingSelectsByShotThenFileAndTellsAnchoredFromOrphaned) {
     const std::string first = make_shot();
     const auto other = write_document("other.md", "Elsewhere.\n");

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -99,6 +102,13 @@ TEST_F(FileContents, ADocumentThatIsNotUtf8NamesItsLikelyEncoding) {
         {"a lone \x80 byte\n", "Latin-1"},
         {std::string("\xFF\xFEh\0i\0", 6), "UTF-16"},
         {std::string("\xFE\xFF\0h\0i", 6), "UTF-16"},
+        // Without the byte-order mark, little- and big-endian, in Latin letters alone
+        // (which pass as UTF-8) and with one that does not.
+        {std::string("h\0i\0\n\0", 6), "UTF-16"},
+        {std::string("\0h\0i\0\n", 6), "UTF-16"},
+        {std::string("c\0a\0f\0\xE9\0", 8), "UTF-16"},
+        {std::string("\0c\0a\0f\0\xE9", 8), "UTF-16"},
+        {std::string("caf\xE9 \0 au lait\n", 15), "Latin-1"},
     };
     for (const auto& [bytes, encoding] : cases) {
         write("foreign.md", bytes);
@@ -194,6 +204,36 @@ TEST_F(FileContents, OnlyWordGainsAreRecordedAndADaySumsThem) {
     EXPECT_EQ(rows[1].date, "2025-03-02");
     EXPECT_EQ(rows[1].words, 1);
     EXPECT_EQ(rows[1].created_at, "2025-03-02T13:00:00+00:00");
+}
+
+// Saves that overlap, as quick saves of several open documents do: each one's
+// words count, however their recordings meet in the database.
+TEST_F(FileContents, OverlappingSavesCountEveryWord) {
+    constexpr int DOCUMENTS = 8;
+    constexpr int SAVES = 25;
+    std::vector<std::thread> savers;
+    std::atomic<int> failed_saves = 0;
+    for (int document = 0; document < DOCUMENTS; ++document) {
+        savers.emplace_back([&, document] {
+            const std::string path = fmt::format("doc-{}.md", document);
+            std::string text;
+            for (int save_number = 0; save_number < SAVES; ++save_number) {
+                text += "word ";
+                if (!save(path, text)) ++failed_saves;
+            }
+        });
+    }
+    for (std::thread& saver : savers) saver.join();
+    ASSERT_EQ(failed_saves, 0);
+
+    std::int64_t words = 0;
+    for (int document = 0; document < DOCUMENTS; ++document) {
+        for (const SessionRow& row : sessions(fmt::format("doc-{}.md", document))) {
+            EXPECT_EQ(row.date, "2025-03-01");
+            words += row.words;
+        }
+    }
+    EXPECT_EQ(words, DOCUMENTS * SAVES);
 }
 
 TEST_F(FileContents, SaveWithoutRecordingWritesBothFormsAndNoRow) {

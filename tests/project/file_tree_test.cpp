@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -536,7 +539,6 @@ class FileTreeDeleteRefusal : public FileTree,
 
 TEST_P(FileTreeDeleteRefusal, LeavesTheProjectAlone) {
     write("doc.md", "x");
-    write("Sub/.Studio/x.md", "x");
     fs::create_directories(paths::project_content_dir(id));
     auto deleted = delete_tree_node(id, GetParam().path);
     ASSERT_FALSE(deleted);
@@ -551,18 +553,75 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedDelete{"nothing.md", "Path does not exist: \""},
                       RefusedDelete{".studio/content", "Cannot delete .studio directory"},
                       RefusedDelete{".studio", "Cannot delete .studio directory"},
-                      RefusedDelete{"Sub/.Studio", "Cannot delete .studio directory"},
                       RefusedDelete{"", "Cannot delete the project folder"},
                       RefusedDelete{"./.", "Cannot delete the project folder"},
                       RefusedDelete{"../p2", "Invalid path '../p2': '..' is not allowed"},
                       RefusedDelete{"/tmp",
                                     "Invalid path '/tmp': absolute paths are not allowed"}));
 
-TEST_F(FileTree, MissingPathIsNamedInDebugForm) {
-    auto deleted = delete_tree_node(id, "gone.md");
+struct MissingNode {
+    const char* path;
+    const char* error;
+};
+
+class FileTreeMissingNode : public FileTree, public ::testing::WithParamInterface<MissingNode> {};
+
+// Named as the caller named it, within the project, as the guard's sentences are.
+TEST_P(FileTreeMissingNode, IsNamedByItsPathInTheProject) {
+    fs::create_directories(at("d"));
+    auto deleted = delete_tree_node(id, GetParam().path);
     ASSERT_FALSE(deleted);
-    EXPECT_EQ(deleted.error(), "Path does not exist: \"" + at("gone.md").string() + "\"");
+    EXPECT_EQ(deleted.error(), GetParam().error);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTreeMissingNode,
+    ::testing::Values(MissingNode{"gone.md", "Path does not exist: \"gone.md\""},
+                      MissingNode{"d/gone.md", "Path does not exist: \"d/gone.md\""},
+                      MissingNode{"./d/x\"y.md", "Path does not exist: \"./d/x\\\"y.md\""},
+                      MissingNode{"d/\tgone.md", "Path does not exist: \"d/\\tgone.md\""}));
+
+struct StudioName {
+    const char* path;
+    bool is_the_store;
+};
+
+class FileTreeStudioName : public FileTree, public ::testing::WithParamInterface<StudioName> {};
+
+// What the window may write there it may delete, and the reverse: the private
+// store is ".studio" at the top of the project, by its exact name.
+TEST_P(FileTreeStudioName, WritesAndDeletesFollowOneRule) {
+    const StudioName& c = GetParam();
+    const auto created = create_tree_node(id, std::nullopt, c.path, "file");
+    if (c.is_the_store) {
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error(), fmt::format("Invalid path '{}': '.studio' is reserved", c.path));
+        write(c.path, "x");
+        const auto deleted = delete_tree_node(id, c.path);
+        ASSERT_FALSE(deleted);
+        EXPECT_EQ(deleted.error(), "Cannot delete .studio directory");
+        EXPECT_TRUE(fs::exists(at(c.path)));
+    } else {
+        ASSERT_TRUE(created) << created.error().message;
+        const auto deleted = delete_tree_node(id, c.path);
+        ASSERT_TRUE(deleted) << deleted.error().message;
+        EXPECT_FALSE(fs::exists(at(c.path)));
+    }
+    EXPECT_TRUE(fs::exists(paths::project_db_path(id)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTreeStudioName,
+    ::testing::Values(StudioName{".studio/x.md", true}, StudioName{"./.studio/notes/x.md", true},
+                      StudioName{".STUDIO/x.md", false}, StudioName{".Studio/notes/x.md", false},
+                      StudioName{"sub/.studio/x.md", false}, StudioName{"sub/.Studio/x.md", false}),
+    [](const auto& param_info) {
+        std::string name;
+        for (const char c : std::string_view(param_info.param.path)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        }
+        return name;
+    });
 
 }  // namespace
 }  // namespace tolvane::project::files

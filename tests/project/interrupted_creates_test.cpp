@@ -1,6 +1,7 @@
 // The start-up sweep of the folders that creates an ended process left short
-// of a whole project: a folder holding nothing a user wrote goes once it has
-// been left alone for five minutes; one holding anything more stays, however old.
+// of a whole project: a folder holding nothing a user wrote (at most the
+// record, or else the database a create had begun) goes once it has been left
+// alone for five minutes; one holding anything more stays, however old.
 
 #include "project/interrupted_creates.hpp"
 
@@ -95,7 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {{".studio/project.json"}, {std::string(RECORD_TEMPORARY)}},
                    true},
         LeftFolder{"DatabasePresent", {{".studio/project.json"}, {".studio/project.db"}}, false},
-        LeftFolder{"DatabaseWithoutRecord", {{".studio/project.db"}}, false},
+        // A create writes the record last, once the database and its templates are in.
+        LeftFolder{"DatabaseWithoutRecord", {{".studio/project.db"}}, true},
+        LeftFolder{"DatabaseAndItsFilesWithoutRecord",
+                   {{".studio/project.db"},
+                    {".studio/project.db-wal"},
+                    {".studio/project.db-shm"},
+                    {".studio/project.db-journal"},
+                    {std::string(RECORD_TEMPORARY)}},
+                   true},
+        LeftFolder{"DatabaseWithoutRecordBesideADocument",
+                   {{".studio/project.db"}, {"chapter-1.md"}},
+                   false},
+        LeftFolder{"DatabaseWithoutRecordBesideOtherFileInStudio",
+                   {{".studio/project.db"}, {".studio/knowledge.db"}},
+                   false},
+        LeftFolder{"DatabaseIsALink", {{".studio/project.db", "elsewhere/project.json"}}, false},
         LeftFolder{
             "WriteAheadLogPresent", {{".studio/project.json"}, {".studio/project.db-wal"}}, false},
         LeftFolder{"DocumentPresent", {{".studio/project.json"}, {"chapter-1.md"}}, false},

@@ -333,19 +333,34 @@ TEST_F(Projects, UpdateRenamesAndMovesUpdatedAt) {
               (std::vector<std::string>{"project.db", "project.json"}));
 }
 
-TEST_F(Projects, DeleteRemovesTheFolderAndIgnoresMissingOrInvalidIds) {
+TEST_F(Projects, DeleteRemovesTheFolderAndIgnoresMissingIds) {
     const Project project = create();
     write_file(paths::project_dir(project.id) / "chapters/one.md", "text");
     testing::make_bare_project("no_database");
     const Project keeper = create("keeper");
 
-    for (const std::string id : {"absent", "", ".", "..", "a/b"}) {
-        EXPECT_TRUE(delete_project(id)) << id;
-    }
+    EXPECT_TRUE(delete_project("absent"));
     EXPECT_TRUE(delete_project(project.id));
     EXPECT_TRUE(delete_project("no_database"));
     EXPECT_EQ(entries_of(paths::projects_dir()), std::vector<std::string>{keeper.id});
     EXPECT_TRUE(read_project_metadata(keeper.id));
+}
+
+// An id that is no single path component names no project: the delete says
+// so as the opening does, and removes nothing, wherever the id would lead.
+TEST_F(Projects, DeleteOfAnIdThatIsNoPathComponentIsNotFound) {
+    const Project kept = create();
+    const std::string with_nul = kept.id + std::string(1, '\0');
+    for (const std::string& id : std::vector<std::string>{"../" + kept.id, "/etc", with_nul, "",
+                                                          ".", "..", kept.id + "/.studio"}) {
+        const auto deleted = delete_project(id);
+        ASSERT_FALSE(deleted) << id;
+        EXPECT_EQ(deleted.error(), get_project(id).error().display());
+        EXPECT_EQ(deleted.error(), "Not found: Project '" + id + "' not found");
+    }
+    EXPECT_TRUE(read_project_metadata(kept.id));
+    EXPECT_EQ(entries_of(paths::project_studio_dir(kept.id)),
+              (std::vector<std::string>{"project.db", "project.json"}));
 }
 
 // Another thread may remove an entry while the project goes: a database

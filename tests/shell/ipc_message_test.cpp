@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 namespace tolvane::shell {
 namespace {
@@ -45,51 +49,71 @@ TEST(IpcMessage, ReadsOneCallAndRefusesRepeatedKeys) {
     }
 }
 
-// The shim's usual message is taken as it stands only where the full reader,
-// its arguments written compact, gives the same command and the same text.
-TEST(IpcMessage, TakesTheCompactFormAsItStandsAndNothingElse) {
-    struct Case {
-        std::string text;
-        bool taken;
+// Reading a call where its command runs gives what the full reader gives:
+// the same refusal, or arguments that decode to the same value, whichever
+// form the message has; the page's own key order is read as it stands.
+TEST(IpcMessage, ReadsCallArgumentsAsTheFullReaderDoes) {
+    const std::string cases[] = {
+        R"({"cmd":"get_platform","args":{}})",
+        R"({"cmd":"save","args":{"projectId":"p","filePath":"f","content":"a\"b\\c\nd\te"}})",
+        R"({"cmd":"list","args":{"b":{"c":"é"},"a":[1,-2,0,true,false,null,{},[]]}})",
+        R"({"cmd":"set","args":[1,"x"]})",
+        R"({"cmd":"set","args":"text"})",
+        R"({"cmd":"get_project","args":{"projectId":"p","projectId":"q"}})",
+        R"({"cmd":"get_project","args":{"filePath":"f","projectId":"p","filePath":"g"}})",
+        R"({"cmd":"get","args":{"a":{"x":1,"y":2,"x":3}}})",
+        R"({"cmd":"delete_project","cmd":"get_project","args":{}})",
+        R"({"cmd":"get","args":{"a": 1}})",
+        R"({"cmd":"get","args":{"a":-0}})",
+        R"({"cmd":"get","args":{"a":1.5}})",
+        R"({"cmd":"get","args":{"a":1e3}})",
+        R"({"cmd":"get","args":{"a":01}})",
+        R"({"cmd":"get","args":{"a":1234567890123456789}})",
+        R"({"cmd":"get","args":{"a":"\u0041"}})",
+        R"({"cmd":"get","args":{"a":"\/"}})",
+        R"({"cmd":"get","args":{"a\n":1}})",
+        R"({"cmd":"g\u0065t","args":{}})",
+        "{\"cmd\":\"get\",\"args\":{\"a\":\"\xff\"}}",
+        std::string(R"({"cmd":"get","args":)") + std::string(65, '[') + std::string(65, ']') + "}",
+        R"({"args":{"b":1,"a":2},"cmd":"get"})",
+        R"({"cmd":"get"})",
+        R"({"cmd":"get","args":{}} )",
+        R"({"cmd":"get","args":{},"x":1})",
+        R"({"cmd":"get","args":{"a":tru}})",
+        R"({"cmd":"get","args":{"a":1,}})",
+        R"({"cmd":"get","args":})",
+        R"({"cmd":7})",
+        "not json",
     };
-    const Case cases[] = {
-        {R"({"cmd":"get_platform","args":{}})", true},
-        {R"({"cmd":"save","args":{"content":"a\"b\\c\nd\te","projectId":"p"}})", true},
-        {R"({"cmd":"list","args":{"a":[1,-2,0,true,false,null,{},[]],"b":{"c":"é"}}})", true},
-        {R"({"cmd":"set","args":[1,"x"]})", true},
-        {R"({"cmd":"set","args":"text"})", true},
-        // What a compact writer would write otherwise, or not at all.
-        {R"({"cmd":"get_project","args":{"projectId":"p","filePath":"f"}})", false},
-        {R"({"cmd":"get_project","args":{"projectId":"p","projectId":"q"}})", false},
-        {R"({"cmd":"get","args":{"a": 1}})", false},
-        {R"({"cmd":"get","args":{"a":-0}})", false},
-        {R"({"cmd":"get","args":{"a":1.5}})", false},
-        {R"({"cmd":"get","args":{"a":1e3}})", false},
-        {R"({"cmd":"get","args":{"a":01}})", false},
-        {R"({"cmd":"get","args":{"a":1234567890123456789}})", false},
-        {R"({"cmd":"get","args":{"a":"\u0041"}})", false},
-        {R"({"cmd":"get","args":{"a":"\/"}})", false},
-        {R"({"cmd":"get","args":{"a\n":1}})", false},
-        {R"({"cmd":"g\u0065t","args":{}})", false},
-        {"{\"cmd\":\"get\",\"args\":{\"a\":\"\xff\"}}", false},
-        {std::string(R"({"cmd":"get","args":)") + std::string(65, '[') + std::string(65, ']') + "}",
-         false},
-        {R"({"args":{},"cmd":"get"})", false},
-        {R"({"cmd":"get"})", false},
-        {R"({"cmd":"get","args":{}} )", false},
-        {R"({"cmd":"get","args":{},"x":1})", false},
-        {R"({"cmd":"get","args":{"a":tru}})", false},
-        {R"({"cmd":"get","args":{"a":1,}})", false},
-        {R"({"cmd":"get","args":})", false},
+    for (const std::string& text : cases) {
+        const auto full = read_ipc_message(text);
+        std::string message = text;
+        const auto read = read_call_arguments(message);
+        if (!full) {
+            ASSERT_FALSE(read) << text;
+            EXPECT_EQ(read.error(), full.error()) << text;
+            continue;
+        }
+        ASSERT_TRUE(read) << text << ": " << read.error();
+        EXPECT_EQ(nlohmann::json::parse(message), full->args) << text;
+    }
+}
+
+TEST(IpcMessage, NamesTheCommandFromTheHeadAlone) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {R"({"cmd":"save_file_with_dual_format","args":{"projectId":"p")",
+         "save_file_with_dual_format"},
+        {R"({"cmd":"plugin:event|listen","args":{}})", "plugin:event|listen"},
+        {R"({"cmd":"list_projects"})", "list_projects"},
+        {R"({"cmd":"g\u0065t","args":{}})", std::nullopt},
+        {R"({"args":{},"cmd":"get"})", std::nullopt},
+        {R"({ "cmd":"get"})", std::nullopt},
+        {R"({"cmd":"get)", std::nullopt},
+        {R"({"log":"info","text":"x"})", std::nullopt},
     };
-    for (const Case& c : cases) {
-        const auto compact = read_compact_ipc_message(c.text);
-        ASSERT_EQ(compact.has_value(), c.taken) << c.text;
-        if (!compact) continue;
-        const auto full = read_ipc_message(c.text);
-        ASSERT_TRUE(full) << c.text << ": " << full.error();
-        EXPECT_EQ(compact->command, full->command) << c.text;
-        EXPECT_EQ(compact->args_json, full->args.dump()) << c.text;
+    for (const auto& [text, name] : cases) {
+        const auto found = call_command_name(text);
+        EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, name) << text;
     }
 }
 

@@ -22,6 +22,9 @@ TEST(PageLogLine, ReadsALevelAndATextAndNothingElse) {
          log::Level::Error, "[GridPreview] the clip would not play: decoder missing"},
         {R"({"text":"slow","log":"warn"})", log::Level::Warn, "slow"},
         {R"({"log":"info","text":""})", log::Level::Info, ""},
+        // Told apart by the first key, however the line is written.
+        {" {\n \"text\" : \"spaced\", \"log\": \"info\" }", log::Level::Info, "spaced"},
+        {R"({"\u006cog":"info","text":"escaped"})", log::Level::Info, "escaped"},
         {R"({"log":"debug","text":"x"})", std::nullopt, ""},
         {R"({"log":"error","text":7})", std::nullopt, ""},
         {R"({"log":"error"})", std::nullopt, ""},

@@ -266,6 +266,8 @@ export interface ComfyConnectionInfo {
   "torchVramFreeMb": number | null;
   "devices"?: Array<ComfyDeviceInfo>;
   "error": string | null;
+  "errorKind": ErrorKind | null;
+  "errorRecord": unknown | null;
 }
 
 export interface ComfyCreateWorkflowInput {
@@ -521,6 +523,17 @@ export interface EnumOption {
   "label": string;
   "help": string | null;
 }
+
+export type ErrorKind =
+  | "io"
+  | "not_found"
+  | "serialization"
+  | "invalid_input"
+  | "walk_dir"
+  | "database"
+  | "internal"
+  | "refused"
+  | "unavailable";
 
 export interface ExportAudioInput {
   "projectId": string;

@@ -1,11 +1,13 @@
 import { useEffect, useRef } from "react";
 import type { EventName, EventPayloads } from "../bindings/events";
+import { logFailure } from "./failure_log";
 import { listen } from "./native_channel";
 
 /**
  * Follows a native event while the component is mounted. When the component unmounts
  * before the subscription resolves, the unlisten runs as soon as it arrives, so no
- * listener outlives its view. A failed subscription is logged under the tag.
+ * listener outlives its view. A failed subscription is logged under the tag, in the
+ * program's log too.
  */
 export function useNativeEvent<K extends EventName>(name: K, tag: string, handler: (payload: EventPayloads[K]) => void): void {
   const latest = useRef(handler);
@@ -18,7 +20,7 @@ export function useNativeEvent<K extends EventName>(name: K, tag: string, handle
         if (gone) off();
         else unlisten = off;
       },
-      (error: unknown) => console.error(`[${tag}] failed to listen to ${name}:`, error),
+      (error: unknown) => logFailure(`[${tag}] failed to listen to ${name}:`, error),
     );
     return () => {
       gone = true;

@@ -3,8 +3,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "infra/exception_text.hpp"
 #include "infra/json/codec.hpp"
@@ -19,8 +17,8 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "mcp";
 
-// The initialize params the session records; unreadable params make the
-// message count as something other than initialize.
+// The initialize params the session records; unreadable params are answered
+// -32602 and the handshake waits for another initialize.
 struct ClientInfoParams {
     std::string name;
     std::string version;
@@ -66,6 +64,13 @@ struct McpSession::Shared {
         return !broken;
     }
 
+    // A line that is no message (or unreadable params), logged and answered
+    // with its error; false when the answer cannot be written.
+    bool refuse(const RpcMessage& message) {
+        log::error(LOG_TARGET, "Error reading from stream: {}", message.reason);
+        return write(rpc_error_line(message.id, refusal_of(message).to_json()));
+    }
+
     // Nothing thrown leaves: a request that throws is logged and not answered.
     void answer(const Sidecar& sidecar, const nlohmann::json& id, std::string_view method,
                 const nlohmann::json& params) {
@@ -108,26 +113,43 @@ std::expected<std::optional<ClientInfo>, std::string> McpSession::handshake() {
         if (!line) return std::unexpected("connection closed: initialize request");
         RpcMessage message = read_rpc_message(*line);
         if (message.kind == RpcMessage::Kind::Skipped) continue;
+        // A host that asks too early, or asks badly, learns why and may try again.
         if (is_refused(message)) {
-            // The host learns what was wrong with its line before the session ends.
-            m_shared->write(rpc_error_line(message.id, refusal_of(message).to_json()));
-            return std::unexpected("expected initialize request, got a line that is no message: " +
-                                   message.reason);
+            if (!m_shared->refuse(message)) {
+                return std::unexpected("could not write the answer to a line that is no message");
+            }
+            continue;
         }
-        if (message.kind == RpcMessage::Kind::Request && message.method == "ping") {
+        if (message.kind != RpcMessage::Kind::Request) {
+            return std::unexpected("expected initialize request, got " +
+                                   (message.method.empty() ? message.reason : message.method));
+        }
+        if (message.method == "ping") {
             if (!m_shared->write(rpc_result_line(message.id, "{}"))) {
                 return std::unexpected("could not write the answer to ping");
             }
             continue;
         }
-        if (message.kind != RpcMessage::Kind::Request || message.method != "initialize") {
-            return std::unexpected("expected initialize request, got " +
-                                   (message.method.empty() ? message.reason : message.method));
+        if (message.method != "initialize") {
+            log::warn(LOG_TARGET, "{} came before initialize", message.method);
+            const McpError early{INVALID_REQUEST,
+                                 "tolvane-mcp has not been initialized yet: send the initialize "
+                                 "request first, then " +
+                                     message.method + ".",
+                                 nullptr};
+            if (!m_shared->write(rpc_error_line(message.id, early.to_json()))) {
+                return std::unexpected("could not write the answer to " + message.method);
+            }
+            continue;
         }
         auto params = json::from_value<InitializeParams>(message.params);
         if (!params) {
-            return std::unexpected("expected initialize request, got unreadable params: " +
-                                   params.error().message);
+            message.kind = RpcMessage::Kind::BadParams;
+            message.reason = params.error().message;
+            if (!m_shared->refuse(message)) {
+                return std::unexpected("could not write the answer to initialize");
+            }
+            continue;
         }
         nlohmann::json answer =
             m_sidecar.server_description(negotiate_protocol_version(params->protocolVersion));
@@ -147,8 +169,7 @@ DrainOutcome McpSession::serve() {
         RpcMessage message = read_rpc_message(*line);
         if (is_refused(message)) {
             // One bad line costs only its own answer; the host's next line is read.
-            log::error(LOG_TARGET, "Error reading from stream: {}", message.reason);
-            m_shared->write(rpc_error_line(message.id, refusal_of(message).to_json()));
+            m_shared->refuse(message);
         } else if (message.kind == RpcMessage::Kind::Request) {
             dispatch_request(std::move(message.id), std::move(message.method),
                              std::move(message.params));
@@ -180,18 +201,11 @@ void McpSession::dispatch_request(nlohmann::json id, std::string method, nlohman
         std::lock_guard lock(m_shared->mutex);
         m_shared->running.insert(call->key);
     }
-    auto run = [shared = m_shared, &sidecar = m_sidecar, call] {
+    // Out of threads, the call is answered on the reading thread instead.
+    m_calls.post([shared = m_shared, &sidecar = m_sidecar, call] {
         shared->answer(sidecar, call->id, "tools/call", call->params);
         shared->finish(call->key);
-    };
-    try {
-        std::thread(run).detach();
-    } catch (const std::system_error& failure) {
-        // Out of threads: this call is answered on the reading thread instead.
-        log::warn(LOG_TARGET, "no thread for a tool call, answering it in line: {}",
-                  failure.what());
-        run();
-    }
+    });
 }
 
 void McpSession::handle_notification(const std::string& method, const nlohmann::json& params) {

@@ -1,7 +1,8 @@
 #pragma once
 // The one MCP session of the process: the handshake, then every tool call
 // answered on a thread of its own, so any number run at the same time (the
-// bridge sets the limits), and every other request answered at once on the
+// bridge sets the limits), a thread that answered one taking the next, and
+// every other request answered at once on the
 // reading thread, so a ping never waits behind a long call. Answers are
 // written whole, one line each, as they finish. The sidecar only answers; it
 // never sends a request or notification of its own.
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/request_threads.hpp"
 #include "programs/tolvane-mcp/sidecar.hpp"
 #include "programs/tolvane-mcp/uds_client.hpp"
 
@@ -43,10 +45,11 @@ public:
 
     // Answers pings until the initialize request, records the client's
     // params and answers with the negotiated version. The host's name and
-    // version when it declared them. Fails on any other first message, the
-    // end of input, or an answer that cannot be written; a line that is no
-    // message, or a request whose params cannot be read, is answered with its
-    // JSON-RPC error first, any other message is not answered.
+    // version when it declared them. Before it, every other request is
+    // answered -32600 (initialize first), an initialize whose params cannot
+    // be read -32602 and a line that is no message with its JSON-RPC error,
+    // and reading goes on. Fails on a notification or a response, which
+    // cannot be answered, the end of input, or an answer that cannot be written.
     std::expected<std::optional<ClientInfo>, std::string> handshake();
 
     // Serves until input ends or an answer cannot be written, then drains. A
@@ -65,6 +68,9 @@ private:
     LineSource m_source;
     SessionOptions m_options;
     std::shared_ptr<Shared> m_shared;
+    // Last, so that it goes first: a call still running is waited for before
+    // the rest of the session goes.
+    RequestThreads m_calls;
 };
 
 }  // namespace tolvane::mcp

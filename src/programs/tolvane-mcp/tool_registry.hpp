@@ -82,10 +82,15 @@ ToolOutcome to_outcome(std::expected<R, McpError> result) {
     if (!result) return std::unexpected(std::move(result).error());
     return json::to_generic_text(*result);
 }
+// A body that forwards the bridge's answer gives its structured content as text already.
+inline ToolOutcome to_outcome(ToolOutcome text) {
+    return text;
+}
 
 }  // namespace detail
 
-// A tool whose arguments decode into P and whose body returns R or an error.
+// A tool whose arguments decode into P and whose body returns R, or the text
+// of its structured content, or an error.
 // Arguments that do not decode never reach the body: -32602
 // "failed to deserialize parameters: {reason}".
 template <class P, detail::ToolResultRecord R, class Body>
@@ -99,7 +104,7 @@ ToolRoute tool_route(std::string name, Body body) {
             return std::unexpected(McpError{
                 INVALID_PARAMS, "failed to deserialize parameters: " + params.error().message, {}});
         }
-        return detail::to_outcome<R>(body(*params));
+        return detail::to_outcome(body(*params));
     };
     return {std::move(descriptor), std::move(call)};
 }
@@ -110,7 +115,7 @@ ToolRoute parameterless_route(std::string name, Body body) {
     ToolDescriptor descriptor{name, std::string(tool_description(name)), empty_input_schema(),
                               detail::cached_schema<R>(SchemaRole::Output)};
     ToolCall call = [body = std::move(body)](const nlohmann::json&) -> ToolOutcome {
-        return detail::to_outcome<R>(body());
+        return detail::to_outcome(body());
     };
     return {std::move(descriptor), std::move(call)};
 }

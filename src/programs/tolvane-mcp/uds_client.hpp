@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "infra/json/codec.hpp"
+#include "infra/json/generic_text.hpp"
 #include "programs/tolvane-mcp/status_mapping.hpp"
 #include "programs/tolvane-mcp/uds_error.hpp"
 
@@ -83,16 +84,19 @@ public:
     std::expected<BridgeReply, UdsError> send(const BridgeRequest& request,
                                               HeadLimit limit = HeadLimit::Standard);
 
-    // Writes params (compact, the record's key order), builds, sends; a 2xx body is
-    // read as R (an empty body as "null"), anything else goes through
-    // map_status. An unreadable 2xx body is Other "parse {target}: {error}".
+    // Writes params (compact, the record's key order), builds, sends; a 2xx body
+    // (an empty one as "null") is read as R and comes back as the text of its
+    // generic value (compact, keys in byte order), anything else goes through
+    // map_status. The body as the bridge writes R is laid out anew rather
+    // than read and written again. An unreadable 2xx body is Other
+    // "parse {target}: {error}".
     template <class R, class P>
-    std::expected<R, UdsError> send_json(std::string_view method, std::string_view target,
-                                         const P& params) {
+    std::expected<std::string, UdsError> send_json(std::string_view method, std::string_view target,
+                                                   const P& params) {
         return exchange<R>(method, target, json::to_text(params));
     }
     template <class R>
-    std::expected<R, UdsError> get_json(std::string_view target) {
+    std::expected<std::string, UdsError> get_json(std::string_view target) {
         return exchange<R>("GET", target, std::nullopt);
     }
 
@@ -119,8 +123,8 @@ public:
 
 private:
     template <class R>
-    std::expected<R, UdsError> exchange(std::string_view method, std::string_view target,
-                                        std::optional<std::string> body) {
+    std::expected<std::string, UdsError> exchange(std::string_view method, std::string_view target,
+                                                  std::optional<std::string> body) {
         auto request = build_request(method, target, std::move(body));
         if (!request) return std::unexpected(std::move(request).error());
         auto reply = send(*request);
@@ -128,13 +132,13 @@ private:
         if (reply->status < 200 || reply->status > 299) {
             return std::unexpected(map_status(reply->status, reply->body));
         }
-        auto read = json::from_text<R>(reply->body.empty() ? std::string_view("null")
-                                                           : std::string_view(reply->body));
-        if (!read) {
+        auto result = json::generic_text_from_text<R>(
+            reply->body.empty() ? std::string_view("null") : std::string_view(reply->body));
+        if (!result) {
             return std::unexpected(
-                UdsError::other("parse " + std::string(target) + ": " + read.error().display()));
+                UdsError::other("parse " + std::string(target) + ": " + result.error().display()));
         }
-        return std::move(*read);
+        return std::move(*result);
     }
 
     class Connections;

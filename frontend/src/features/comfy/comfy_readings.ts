@@ -2,7 +2,7 @@
 // its memory and the free-VRAM headroom.
 import type { ComfyConnectionInfo, ComfyGpuInfo, ComfySettings, FreeResult } from "../../bindings/types";
 import { formatVram } from "../gpu/remote_pools";
-import { unreachableServerSentence } from "../shell/error_sentences";
+import { failureSentence } from "../shell/error_sentences";
 
 export const DEFAULT_HEADROOM_MB = 32 * 1024;
 const ALLOCATOR_SHOWN_FROM_MB = 1024;
@@ -20,11 +20,15 @@ const known = (mb: number | null | undefined): mb is number => mb !== null && mb
 
 /**
  * The connection test's line, naming the address it tested (the native side's failures name it
- * themselves). An address nothing answers at is told as the still and clip toasts tell it; the
- * native side's other failures are sentences of its own.
+ * themselves). A failure with a kind (an address nothing answers at) is worded by its kind and
+ * record, as the still and clip toasts word it; the native side's other failures are sentences
+ * of its own.
  */
 export function connectionLine(address: string, info: ComfyConnectionInfo): string {
-  if (!info.ok) return given(info.error) ? (unreachableServerSentence(info.error) ?? info.error) : `Couldn't reach ${address}.`;
+  if (!info.ok && given(info.error) && info.errorKind !== null) {
+    return failureSentence({ error: info.error, kind: info.errorKind, record: info.errorRecord ?? undefined });
+  }
+  if (!info.ok) return given(info.error) ? info.error : `Couldn't reach ${address}.`;
   const parts = [given(info.version) ? `ComfyUI ${info.version} at ${address}` : `Connected to ${address}`];
   if (given(info.deviceName)) parts.push(info.deviceName);
   if (known(info.vramTotalMb)) parts.push(`${formatVram(info.vramTotalMb)} VRAM`);

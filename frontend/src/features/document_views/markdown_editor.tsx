@@ -133,7 +133,7 @@ export function MarkdownEditor({ projectId, filePath, fileName, pageWidth }: Fil
   return (
     <div className="document-view" data-file-path={filePath}>
       <div className="document-view__pane document-view__body" hidden={audio} style={{ maxWidth: pageWidth }}>
-        <RichTextEditor key={revision} file={load.file} onSaveStatusChange={setStatus} onCounts={onCounts} flushSaveRef={flushSave} saveControllerRef={saver} caret={caret} editorRef={editor} />
+        <RichTextEditor revision={revision} file={load.file} onSaveStatusChange={setStatus} onCounts={onCounts} flushSaveRef={flushSave} saveControllerRef={saver} caret={caret} editorRef={editor} />
       </div>
       {audioMounted && (
         <div className="document-view__pane document-view__body" hidden={!audio}>

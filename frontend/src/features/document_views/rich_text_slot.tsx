@@ -29,12 +29,14 @@ export interface RichTextEditorProps {
   caret?: CaretRequest | null;
   /** Receives the editor once it exists. */
   editorRef?: MutableRefObject<Editor | null>;
+  /** The version of `file`; a later one is set into the editor where the writer is. */
+  revision?: number;
 }
 
 // Counting walks the whole text: after a pause in typing, not at every key.
 const COUNT_PAUSE_MS = 400;
 
-export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef, caret = null, editorRef }: RichTextEditorProps) {
+export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef, caret = null, editorRef, revision }: RichTextEditorProps) {
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => {
     if (timer.current !== null) clearTimeout(timer.current);
@@ -70,6 +72,7 @@ export function RichTextEditor({ file, placeholder, suggestions, onNavigate, onS
       caret={caret}
       diskText={file.content}
       unsavedEdits={file.unsavedEdits === true}
+      {...(revision === undefined ? {} : { revision })}
     />
   );
 }

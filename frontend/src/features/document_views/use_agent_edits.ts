@@ -59,8 +59,8 @@ export interface EditorDocument {
 
 /**
  * The same for a document edited in a TipTap editor and saved with its JSON beside it.
- * Answers the editor's revision, the key that remounts it on the agent's version, so its
- * content, paragraph ids, undo history and save controller all start from that version.
+ * Answers the revision of the loaded file: the editor sets each new one into its document
+ * where the writer is, keeping their focus, caret and scroll.
  */
 export function useEditorAgentEdits({ projectId, filePath, fileName, loaded, saver, reload }: EditorDocument): number {
   const [revision, setRevision] = useState(0);

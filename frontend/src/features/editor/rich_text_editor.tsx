@@ -27,6 +27,7 @@ import { jsonToMarkdown } from "./markdown/json_to_markdown";
 import { markdownWorker } from "./markdown/markdown_worker_protocol";
 import { PasteHandling } from "./paste_handling";
 import { scanReferences } from "./reference_scan";
+import { reloadInPlace } from "./reload_in_place";
 import { afterContentSet, useDocumentSave, type DocumentSaveKind } from "./document_save";
 import type { DocumentSaveController, FlushSave, SaveStatus } from "./save_controller";
 import { placeCaretAtMarkdownOffset, type CaretRequest } from "./source_offsets";
@@ -60,6 +61,8 @@ export interface RichTextEditorProps {
   diskText?: string;
   /** The content holds edits that are not on disk yet (a closed view's), to be saved as if typed. */
   unsavedEdits?: boolean;
+  /** The version of the file in `content` and `jsonContent`; a later one is set where the writer is. */
+  revision?: number;
 }
 
 /** The pending-save registry's kind for these editors' saves. */
@@ -127,12 +130,14 @@ export function RichTextEditor({
   caret = null,
   diskText,
   unsavedEdits = false,
+  revision = 0,
 }: RichTextEditorProps) {
   const [overlay, setOverlay] = useState<Overlay>(hasContent(jsonContent, content) ? "Loading content..." : null);
   const [floating, setFloating] = useState<Floating | null>(null);
   const container = useRef<HTMLDivElement>(null);
   const pointerDown = useRef(false);
-  const loaded = useRef(false);
+  // The revision whose content was last asked for.
+  const requested = useRef<number | null>(null);
   const [contentShown, setContentShown] = useState(false);
   const keys = useRef<(view: EditorView, event: KeyboardEvent) => boolean>(() => false);
   const autocomplete = useWordAutocomplete();
@@ -227,21 +232,29 @@ export function RichTextEditor({
     ...(saveControllerRef === undefined ? {} : { saveControllerRef }),
   });
 
-  // Loading: only the first content present is applied.
+  // Loading: the first content present is applied, and each later revision of the file is set
+  // where the writer is. Only the newest revision asked for is set.
+  const openedRevision = useRef(revision);
+  const latestRevision = useRef(revision);
+  latestRevision.current = revision;
   useEffect(() => {
-    if (editor === null || loaded.current || !hasContent(jsonContent, content)) return;
-    loaded.current = true;
-    setOverlay("Loading content...");
+    const reload = revision !== openedRevision.current;
+    if (editor === null || requested.current === revision || (!reload && !hasContent(jsonContent, content))) return;
+    requested.current = revision;
+    if (!reload) setOverlay("Loading content...");
     void resolvedContent(documentToLoad(jsonContent, content, filePath), projectId).then((document) =>
       nextFrame(() => {
-        if (editor.isDestroyed) return;
-        setLoadedContent(editor, document);
-        afterContentSet(controller.current, unsavedEdits);
+        if (editor.isDestroyed || latestRevision.current !== revision) return;
+        if (reload) reloadInPlace(editor, controller.current, diskText ?? "", () => setLoadedContent(editor, document));
+        else {
+          setLoadedContent(editor, document);
+          afterContentSet(controller.current, unsavedEdits);
+        }
         setOverlay(null);
         setContentShown(true);
       }),
     );
-  }, [editor, jsonContent, content, projectId, filePath, unsavedEdits]);
+  }, [editor, jsonContent, content, projectId, filePath, unsavedEdits, revision]);
 
   // Each new request is served once, after the loaded content is in place.
   const caretId = caret?.id;

@@ -134,6 +134,8 @@ export class SaveController<S> implements MovableDocument {
   #queue: Promise<void> = Promise.resolve();
   #snapshots = 0;
   #written = 0;
+  // Snapshots up to this one were taken before the file was deleted and are never written.
+  #droppedThrough = 0;
   // What the closed view left unsaved: written until a write lands.
   #closing: Snapshot<S> | null = null;
   // The file's text as this view last read or wrote it.
@@ -189,7 +191,7 @@ export class SaveController<S> implements MovableDocument {
     return this.#diskText;
   }
 
-  /** The view has dealt with this text on disk (an agent's change it writes over): no save reports it again. */
+  /** The view has dealt with this text on disk (shown it, or written over an agent's change): no save reports it again. */
   acknowledgeDiskText(text: string): void {
     if (this.#diskText !== null) this.#diskText = text;
   }
@@ -214,6 +216,30 @@ export class SaveController<S> implements MovableDocument {
   /** Resolves once the writes queued so far have ended; the same promise until another is queued. */
   whenWritten(): Promise<void> {
     return this.#queue;
+  }
+
+  // An open view stays registered: what is typed after the delete is saved as a new file.
+  dropWritesAfter(deleted: Promise<boolean>): Promise<void> {
+    const started = this.#queue;
+    this.#queue = started
+      .then(() => deleted)
+      .then(
+        (gone) => {
+          if (gone) this.#dropWrites();
+        },
+        () => undefined,
+      );
+    return started;
+  }
+
+  #dropWrites(): void {
+    this.#log(`Deleted: path=${this.#path}`);
+    this.#cancelTimer();
+    this.#droppedThrough = this.#snapshots;
+    this.#dirty = false;
+    this.#unsavedSince = null;
+    this.#closing = null;
+    if (this.#disposed) this.#leave();
   }
 
   /** Every change of the document. */
@@ -337,7 +363,7 @@ export class SaveController<S> implements MovableDocument {
   /** Resolves true when written, false when a newer snapshot made it unnecessary. */
   #write({ sequence, serialized }: Snapshot<S>): Promise<boolean> {
     const run = async (): Promise<boolean> => {
-      if (sequence < this.#written) return false;
+      if (sequence < this.#written || sequence <= this.#droppedThrough) return false;
       await this.#checkDisk();
       await this.#options.write(serialized, this.#path);
       this.#written = sequence;

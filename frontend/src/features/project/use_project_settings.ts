@@ -12,6 +12,7 @@ import { keptDraftMessage, rebaseDraft } from "../shell/agent_rebase";
 import { failureMessage, userMessage } from "../shell/error_sentences";
 import { ToastService } from "../shell/toast_service";
 import { announceSettings } from "../document_views/settings_events";
+import { deleteWithOpenDocuments } from "../editor/document_moves";
 import { saveInputFrom, type SettingsDraft } from "./settings_input";
 
 export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectSettings) => void) {
@@ -95,7 +96,7 @@ export function useProjectSettings(projectId: string, onSaved?: (saved: ProjectS
 
   /** Deletes the project, already confirmed: true once gone, false after showing why not. */
   const remove = async (): Promise<boolean> => {
-    const result = await settled(deleteProject(projectId));
+    const result = await deleteWithOpenDocuments(projectId, "", () => settled(deleteProject(projectId)));
     if (result.status === "error") {
       console.error("Failed to delete project:", result.error);
       setError(failureMessage(result));

@@ -53,7 +53,7 @@ export function ScriptEditor({ projectId, filePath, fileName }: FileViewerProps)
   return (
     <div className="script-editor" data-file-path={filePath}>
       <ScriptTiptapEditor
-        key={revision}
+        revision={revision}
         projectId={projectId}
         filePath={filePath}
         jsonContent={load.file.jsonContent}

@@ -1,7 +1,8 @@
 // The screenplay editing surface: the document in screenplay blocks, saved as its editor
 // form and as the script's Fountain text after the user stops typing. The block menu of
 // "/" and the word suggestions are the prose editor's, with the screenplay's commands.
-import type { JSONContent } from "@tiptap/core";
+import type { Editor, JSONContent } from "@tiptap/core";
+import type { Node as PmNode } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
@@ -10,6 +11,7 @@ import { textCounts, type TextCounts } from "../document_views/text_counts";
 import { useSlashMenu } from "../editor/aids/slash_menu";
 import { useWordAutocomplete } from "../editor/aids/word_autocomplete_popup";
 import { afterContentSet, useDocumentSave, type DocumentSaveKind } from "../editor/document_save";
+import { reloadInPlace } from "../editor/reload_in_place";
 import type { DocumentSaveController, FlushSave, SaveStatus } from "../editor/save_controller";
 import { docToFountain } from "./doc_to_fountain";
 import { fountainWorker } from "./fountain_worker_client";
@@ -36,6 +38,12 @@ const SCRIPT_SAVE_KIND: DocumentSaveKind = {
   },
 };
 
+// The whole script at once: no step to undo, and no edit to save.
+function setDocument(editor: Editor, doc: PmNode): void {
+  const tr = editor.state.tr.replaceWith(0, editor.state.doc.content.size, doc.content);
+  editor.view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true));
+}
+
 export interface ScriptTiptapEditorProps {
   projectId: string;
   /** The file when the view opens it; its saving follows a rename by itself. */
@@ -52,9 +60,11 @@ export interface ScriptTiptapEditorProps {
   flushSaveRef?: RefObject<FlushSave | null>;
   /** Receives the save controller while the editor lives. */
   saveControllerRef?: RefObject<DocumentSaveController | null>;
+  /** The version of the file in `content` and `jsonContent`; a later one is set where the writer is. */
+  revision?: number;
 }
 
-export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, unsavedEdits = false, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef }: ScriptTiptapEditorProps) {
+export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, unsavedEdits = false, onSaveStatusChange, onCounts, flushSaveRef, saveControllerRef, revision = 0 }: ScriptTiptapEditorProps) {
   const [loaded, setLoaded] = useState(false);
   const countTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const latest = useRef({ onCounts });
@@ -114,21 +124,23 @@ export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, 
     [],
   );
 
-  // The document is set once, on the next frame so the overlay paints first; it is no step
-  // to undo, and no edit to save unless it holds the edits a closed view left unsaved.
+  // The document is set on the next frame so the overlay paints first; it is no step to undo,
+  // and no edit to save unless it holds the edits a closed view left unsaved. Each later
+  // revision of the file is set where the writer is; only the newest asked for is set.
+  const openedRevision = useRef(revision);
   useEffect(() => {
     const frame = requestAnimationFrame(() => {
       if (editor.isDestroyed) return;
-      const doc = openingDocument(editor.schema, jsonContent, content, unsavedEdits);
-      const tr = editor.state.tr.replaceWith(0, editor.state.doc.content.size, doc.content);
-      editor.view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true));
-      afterContentSet(controller.current, unsavedEdits);
+      if (revision === openedRevision.current) {
+        setDocument(editor, openingDocument(editor.schema, jsonContent, content, unsavedEdits));
+        afterContentSet(controller.current, unsavedEdits);
+      } else reloadInPlace(editor, controller.current, content, () => setDocument(editor, openingDocument(editor.schema, jsonContent, content)));
       latest.current.onCounts(textCounts(editor.getText()));
       setLoaded(true);
     });
     return () => cancelAnimationFrame(frame);
-    // Later inputs never reload the document: another file remounts the editor.
-  }, [editor]);
+    // The inputs change with a new revision: another file remounts the editor.
+  }, [editor, revision]);
 
   return (
     <div className="script-editor__page-column">

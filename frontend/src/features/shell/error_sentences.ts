@@ -6,7 +6,11 @@
 // folder a user must mend, which its record carries.
 import { CommandError, type ErrorKind } from "../../bindings/commands";
 import { causeOf, type Failure } from "../../ipc/command_failure";
+import { errorText } from "../../ipc/error_text";
 import comfyRunEnds from "./comfy_run_ends.json";
+
+// The text of a thrown value is the ipc layer's, where the program's log takes it too.
+export { errorText };
 
 const GENERIC = "Something went wrong. Please try again.";
 const INVALID_INPUT = "Invalid input: ";
@@ -107,12 +111,6 @@ const UNREACHABLE = /(?:Could not reach|ComfyUI is unreachable at) (\S+?)(?:: |\
 const unreachableSentence = (address: string | undefined) =>
   `Could not reach ${address}. Make sure the server at that address is running and that the address in Settings is right, then try again.`;
 
-/** The sentence for a server the native side could not connect to, by its own words for it; null for any other text. */
-export function unreachableServerSentence(message: string): string | null {
-  const unreachable = UNREACHABLE.exec(message);
-  return unreachable === null ? null : unreachableSentence(unreachable[1]);
-}
-
 /** The sentence for a ComfyUI server that gave no answer, by its record: its address, and the time limit when that ran out. */
 function comfyUnansweredSentence(record: unknown): string {
   const server: { address?: unknown; limit_s?: unknown } = typeof record === "object" && record !== null ? record : {};
@@ -184,13 +182,6 @@ const RULES: Rule[] = [
   { matches: (m, _l, kind) => ofKind("internal", m, kind), sentence: UNEXPECTED },
   { matches: byWords((_m, l) => containsAny(l, ["cipher", "encrypt", "decrypt"])), sentence: "A security operation failed. Please try again." },
 ];
-
-/** The message of a thrown value: an Error's message (a CommandError's native text), a string itself, else its text form. */
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === "string") return error;
-  return String(error);
-}
 
 /** The kind a thrown value carries: a CommandError's, else none. */
 export function errorKind(error: unknown): ErrorKind | undefined {

@@ -32,16 +32,32 @@ describe("sizes and readings of an instance", () => {
   it.each<[string, Parameters<typeof connection>[0], string]>([
     ["everything known", { version: "0.3.40", deviceName: "RTX 4090", vramTotalMb: 24564, vramFreeMb: 512 }, "ComfyUI 0.3.40 at http://10.0.0.7:8188 · RTX 4090 · 24.0 GB VRAM · 512 MB free"],
     ["no version", { vramFreeMb: 1024 }, "Connected to http://10.0.0.7:8188 · 1.0 GB free"],
-    // A dead address is told as the still and clip toasts tell it, whatever the transport's words.
+    // A dead address is told as the still and clip toasts tell it: by the failure's kind and
+    // record, whatever the transport's words.
     [
       "unreachable with a reason",
-      { ok: false, error: "Could not reach http://10.0.0.7:8188: Connection refused" },
+      {
+        ok: false,
+        error: "Could not reach http://10.0.0.7:8188: Connection refused",
+        errorKind: "unavailable",
+        errorRecord: { what: "comfyui", address: "http://10.0.0.7:8188" },
+      },
       "Could not reach http://10.0.0.7:8188. Make sure the server at that address is running and that the address in Settings is right, then try again.",
     ],
     [
-      "unreachable at the address typed",
-      { ok: false, error: "Could not reach http://127.0.0.1:48999: Failed to connect to 127.0.0.1 port 48999 after 0 ms: Couldn't connect to server" },
+      "unreachable in other words",
+      { ok: false, error: "Connection refused", errorKind: "unavailable", errorRecord: { what: "comfyui", address: "http://127.0.0.1:48999" } },
       "Could not reach http://127.0.0.1:48999. Make sure the server at that address is running and that the address in Settings is right, then try again.",
+    ],
+    [
+      "silent past its limit",
+      {
+        ok: false,
+        error: "No response from http://10.0.0.7:8188 within 5s.",
+        errorKind: "unavailable",
+        errorRecord: { what: "comfyui", address: "http://10.0.0.7:8188", limit_s: 5 },
+      },
+      "No response from http://10.0.0.7:8188 within 5s.",
     ],
     // The native side's other sentences already speak to the user.
     ["silent", { ok: false, error: "No response from http://10.0.0.7:8188 within 10s." }, "No response from http://10.0.0.7:8188 within 10s."],

@@ -46,6 +46,8 @@ export function connection(fields: Partial<ComfyConnectionInfo> = {}): ComfyConn
     torchVramTotalMb: null,
     torchVramFreeMb: null,
     error: null,
+    errorKind: null,
+    errorRecord: null,
     ...fields,
   };
 }

@@ -84,6 +84,8 @@ async function closeView(): Promise<void> {
 
 const editorOf = (): Editor => (view.host.querySelector(".ProseMirror") as HTMLElement & { editor: Editor }).editor;
 const typeAtEnd = (text: string) => act(() => void editorOf().chain().focus("end").insertContent(text).run());
+/** Typed where the selection is, with no click or focus first. */
+const typeAtCaret = (text: string) => act(() => void editorOf().view.dispatch(editorOf().state.tr.insertText(text)));
 const lastSave = () => fake.calls.filter((call) => call.name === "save_file_with_dual_format").at(-1)?.args;
 const pageText = () => view.host.querySelector(".ProseMirror")?.textContent ?? "";
 
@@ -323,6 +325,43 @@ describe.each(DOCUMENT_VIEWS)("$view while another program writes its file", ({ 
     await act(() => vi.advanceTimersByTimeAsync(2000));
     expect(disk.content).toBe(written("The old line.", "External line. More."));
     expect(toasts).toEqual([]);
+  });
+
+  // Positions in the document: the first block's text starts at 1.
+  it.each([
+    { change: "appended after the caret", caret: 5, outside: "The old line.\n\nExternal line.\n", kept: 5, typed: "new ", blocks: ["The new old line.", "External line."] },
+    { change: "cut short before the caret", caret: 14, outside: "The end.\n", kept: 9, typed: " Typed.", blocks: ["The end. Typed."] },
+  ])("without unsaved edits keeps the writer's focus and caret when the file is $change, so typing goes on in the document", async ({ caret, outside, kept, typed, blocks }) => {
+    disk = holding("The old line.");
+    await openView();
+    act(() => void editorOf().chain().focus().setTextSelection(caret).run());
+    const page = view.host.querySelector(".ProseMirror");
+    otherProgramWrites(outside);
+    await fileChanged(fileName);
+    expect(document.activeElement).toBe(page);
+    expect(editorOf().state.selection.from).toBe(kept);
+    typeAtCaret(typed);
+    expect(blockTexts()).toEqual(blocks);
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(disk.content).toBe(written(...blocks));
+    expect(toasts).toEqual([]);
+  });
+
+  it("keeps what the writer types between the read of the changed file and its showing, and says so when it is written over the change", async () => {
+    disk = holding("The old line.");
+    await openView();
+    act(() => void editorOf().chain().focus().setTextSelection(14).run());
+    otherProgramWrites("The old line.\n\nExternal line.\n");
+    await act(async () => {
+      fake.send("document-file-changed", { projectId: "p1", filePath: fileName });
+      await settle();
+    });
+    typeAtCaret(" Typed.");
+    await frames();
+    expect(blockTexts()).toEqual(["The old line. Typed."]);
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(disk.content).toBe(written("The old line. Typed."));
+    expect(toasts).toEqual([outsideChangeMessage(fileName)]);
   });
 
   it("with unsaved edits keeps them when the file changes, writes them at once and says so", async () => {

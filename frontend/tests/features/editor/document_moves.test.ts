@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deleteTreeNode, updateTreeNode } from "../../../src/bindings/commands";
+import { deleteProject, deleteTreeNode, updateTreeNode } from "../../../src/bindings/commands";
 import { deleteWithOpenDocuments, movedPath, renameWithOpenDocuments } from "../../../src/features/editor/document_moves";
 import { DocumentSaveController } from "../../../src/features/editor/save_controller";
 import { flushPendingSaves } from "../../../src/features/shell/pending_saves";
@@ -14,7 +14,7 @@ function setup() {
   const ipc = installFakeIpc();
   const clock = new TestClock();
   const disk = new Map<string, string>();
-  const faults = { failures: 0, refuseRename: false, held: null as Promise<void> | null };
+  const faults = { failures: 0, refuseRename: false, held: null as Promise<void> | null, heldDelete: null as Promise<void> | null };
   const registered = new Set<string>();
   ipc.answer("save_file_with_dual_format", async (args) => {
     if (faults.held !== null) await faults.held;
@@ -36,7 +36,12 @@ function setup() {
     }
     return { id: "n", project_id: args.projectId, parent_id: null, node_type: "file", name: args.newName, sort_order: 0, created_at: "", updated_at: "" };
   });
-  ipc.answer("delete_tree_node", (args) => {
+  ipc.answer("delete_project", (args) => {
+    for (const key of [...disk.keys()]) if (key.startsWith(`${String(args.projectId)}:`)) disk.delete(key);
+    return null;
+  });
+  ipc.answer("delete_tree_node", async (args) => {
+    if (faults.heldDelete !== null) await faults.heldDelete;
     const gone = `${String(args.projectId)}:${String(args.nodePath)}`;
     for (const key of [...disk.keys()]) if (key === gone || key.startsWith(`${gone}/`)) disk.delete(key);
     return null;
@@ -73,7 +78,8 @@ function setup() {
       release();
     };
   };
-  const remove = (projectId: string, path: string) => deleteWithOpenDocuments(projectId, path, () => settled(deleteTreeNode(projectId, path)));
+  const remove = (projectId: string, path: string) =>
+    deleteWithOpenDocuments(projectId, path, () => (path === "" ? settled(deleteProject(projectId)) : settled(deleteTreeNode(projectId, path))));
   return { ipc, clock, disk, faults, registered, controllers, open, rename, remove, hold };
 }
 
@@ -192,6 +198,41 @@ describe("an open document deleted in the tree", () => {
     release();
     expect((await removed).status).toBe("ok");
     expect(s.ipc.calls.map((call) => call.name)).toEqual(["save_file_with_dual_format", "delete_tree_node"]);
+    expect(Object.fromEntries(s.disk)).toEqual({});
+  });
+
+  it.each([
+    ["a dirty view whose timed save has not begun", 0, false, "Drafts"],
+    ["a closed view still retrying a save the full disk refused", 1, true, "Drafts"],
+    ["a dirty view of a deleted project", 0, false, ""],
+    ["a closed view of a deleted project still retrying", 1, true, ""],
+  ])("drops what %s had not written once the delete has gone through", async (_what, failures, closed, deleted) => {
+    const s = (current = setup());
+    const outline = s.open("p1", "Drafts/Outline.md");
+    s.faults.failures = failures;
+    outline.edit("typed just before the delete");
+    if (closed) outline.controller.dispose();
+    await settle();
+    expect((await s.remove("p1", deleted)).status).toBe("ok");
+    await s.clock.advance(120000);
+    outline.controller.dispose();
+    expect(await flushPendingSaves()).toEqual([]);
+    expect(Object.fromEntries(s.disk)).toEqual({});
+    expect(s.registered.size).toBe(0);
+  });
+
+  it("holds a save that falls due while the delete is on its way, and drops it once the file is gone", async () => {
+    const s = (current = setup());
+    const outline = s.open("p1", "Drafts/Outline.md");
+    outline.edit("typed just before the delete");
+    let release = () => {};
+    s.faults.heldDelete = new Promise<void>((resolve) => (release = resolve));
+    const removed = s.remove("p1", "Drafts/Outline.md");
+    await s.clock.advance(2000);
+    release();
+    expect((await removed).status).toBe("ok");
+    await s.clock.advance(10000);
+    expect(s.ipc.calls.map((call) => call.name)).toEqual(["delete_tree_node"]);
     expect(Object.fromEntries(s.disk)).toEqual({});
   });
 

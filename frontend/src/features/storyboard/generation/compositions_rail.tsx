@@ -42,6 +42,23 @@ function Thumb({ generation, load }: { generation: StoryboardShotGeneration; loa
   return <span className="gen-rail-thumb">{src !== null && <img src={src} alt="" />}</span>;
 }
 
+/** A failed render's "Retry"; the click stays off the row it sits in. */
+function RetryButton({ onRetry }: { onRetry: () => void }) {
+  return (
+    <button
+      type="button"
+      className="gen-link-button"
+      title="Retry with the same inputs"
+      onClick={(event) => {
+        event.stopPropagation();
+        onRetry();
+      }}
+    >
+      Retry
+    </button>
+  );
+}
+
 function GenerationRow({ transcript, generation, onMenu }: { transcript: ShotTranscript; generation: StoryboardShotGeneration; onMenu: (event: MouseEvent, generation: StoryboardShotGeneration) => void }) {
   const [full, setFull] = useState(false);
   const prompt = generation.promptUsed ?? "";
@@ -74,19 +91,7 @@ function GenerationRow({ transcript, generation, onMenu }: { transcript: ShotTra
           {generation.status === "error" && <span className="gen-error-text">{tileErrorText(generation.errorMessage)}</span>}
           {transcript.chosenId === generation.id && <span className="gen-rail-chosen">Shot image</span>}
         </p>
-        {generation.status === "error" && (
-          <button
-            type="button"
-            className="gen-link-button"
-            title="Retry with the same inputs"
-            onClick={(event) => {
-              event.stopPropagation();
-              transcript.retryGeneration(generation.id);
-            }}
-          >
-            Retry
-          </button>
-        )}
+        {generation.status === "error" && <RetryButton onRetry={() => transcript.retryGeneration(generation.id)} />}
       </div>
     </li>
   );
@@ -211,7 +216,10 @@ function ClipsView({ rail }: { rail: ClipRail }) {
                           <Spinner size="sm" /> {rail.progressText ?? "Rendering…"}
                         </span>
                       ) : clip.status === "error" ? (
-                        <span className="gen-error-text">Failed</span>
+                        <>
+                          <span className="gen-error-text">{tileErrorText(clip.errorMessage, "Failed")}</span>
+                          <RetryButton onRetry={() => rail.retryClip(clip.id)} />
+                        </>
                       ) : (
                         <>
                           {poster === null ? <span aria-hidden="true">🎞</span> : <img src={poster} alt="" />}

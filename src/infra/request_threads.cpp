@@ -1,4 +1,4 @@
-#include "mcp_socket/request_threads.hpp"
+#include "infra/request_threads.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,7 @@
 
 #include "infra/log.hpp"
 
-namespace tolvane::mcp_socket {
+namespace tolvane {
 
 RequestThreads::RequestThreads(const WaitableClock& clock, std::chrono::nanoseconds idle_limit)
     : m_clock(clock), m_idle_limit(idle_limit) {}
@@ -99,4 +99,4 @@ void RequestThreads::serve() {
     }
 }
 
-}  // namespace tolvane::mcp_socket
+}  // namespace tolvane

@@ -2,7 +2,7 @@
 // on the clock, then ends, so a burst's threads do not stay for the process's
 // life; a request after that is handled on a new thread.
 
-#include "mcp_socket/request_threads.hpp"
+#include "infra/request_threads.hpp"
 
 #include <unistd.h>
 
@@ -20,7 +20,7 @@
 
 #include "infra/waitable_clock.hpp"
 
-namespace tolvane::mcp_socket {
+namespace tolvane {
 namespace {
 
 using namespace std::chrono_literals;
@@ -82,4 +82,4 @@ TEST(RequestThreads, AThreadIdleForTenSecondsEnds) {
 }
 
 }  // namespace
-}  // namespace tolvane::mcp_socket
+}  // namespace tolvane

@@ -1,12 +1,14 @@
 #pragma once
-// The threads the bridge's requests are handled on: every request runs on a
-// thread that nothing else uses while it runs, so one call's long work or
-// wait (a conversion, a lock, an image start's wait for its row) never delays
-// another connection's call. A thread that has finished waits for the next
-// request, so a burst reuses the threads of the one before, and ends once it
-// has waited the idle limit without one, so a burst's threads do not stay for
-// the process's life; a connection handles one request at a time, so there
-// are never more threads than connections the server holds at once.
+// Threads for requests that may each take long (the bridge's calls, the
+// sidecar's tool calls): every request runs on a thread that nothing else
+// uses while it runs, so one call's long work or wait never delays another's.
+// A thread that has finished waits for the next request, so a burst reuses
+// the threads of the one before, and so does a lone caller's next call: a
+// thread just created waits a whole time slice before it first runs on a busy
+// machine, where a waiting one woken runs at once. A thread ends once it has
+// waited the idle limit without a request, so a burst's threads do not stay
+// for the process's life; there are never more threads than requests running
+// at once.
 //
 // Errors: a thread that cannot be created is logged and the request runs on
 // the caller's thread instead, never dropped (its connection waits for the
@@ -24,7 +26,7 @@
 
 #include "infra/waitable_clock.hpp"
 
-namespace tolvane::mcp_socket {
+namespace tolvane {
 
 class RequestThreads {
 public:
@@ -69,4 +71,4 @@ private:
     std::vector<std::thread> m_retired;
 };
 
-}  // namespace tolvane::mcp_socket
+}  // namespace tolvane

@@ -1,0 +1,91 @@
+// An agent's write or delete of a document through the bridge takes its turn
+// in the document's order with the window's saves: held behind the work the
+// window sent before it, it lands after that work, never under it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge_fixture.hpp"
+#include "infra/runtime.hpp"
+#include "project/document_order.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tolvane::mcp_socket {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+struct AgentCall {
+    const char* name;
+    const char* method;
+    Json (*body)(const std::string& project_id);
+    // What a.md holds once both have landed; nullopt: it is gone.
+    std::optional<std::string> left;
+};
+
+class FileOrderTest : public BridgeTest, public ::testing::WithParamInterface<AgentCall> {
+protected:
+    FileOrderTest() : m_id(make_project()) {}
+
+    std::string m_id;
+    Runtime m_runtime{{.async_threads = 1, .blocking_threads = 1}};
+};
+
+TEST_P(FileOrderTest, AnAgentsCallLandsAfterTheWindowsWorkSentBeforeIt) {
+    const fs::path file = project_folder(m_id) / "a.md";
+    testing::write_file(file, "First draft.\n");
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    // The window's save of the document, sent first and slow to land.
+    const std::string key = project::document_key(m_id, "a.md");
+    Task<void> window =
+        project::document_queues().post(key, m_runtime.blocking_executor(), [file, opened] {
+            opened.wait();
+            testing::write_file(file, "The window's save.\n");
+        });
+
+    auto agent = std::async(std::launch::async, [&] {
+        return call(GetParam().method, "/v1/files", GetParam().body(m_id).dump());
+    });
+    // Until the agent's call waits its turn, or has answered without waiting.
+    while (project::document_queues().pending(key) < 2 &&
+           agent.wait_for(1ms) != std::future_status::ready) {
+    }
+    gate.set_value();
+    const testing::HttpReply reply = agent.get();
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    ASSERT_TRUE(window.get());
+    if (GetParam().left) {
+        EXPECT_EQ(testing::read_file(file), *GetParam().left);
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FileOrderTest,
+    ::testing::Values(AgentCall{"WriteFile", "PUT",
+                                [](const std::string& id) {
+                                    return Json{{"project_id", id},
+                                                {"file_path", "./a.md"},
+                                                {"content", "The agent's text.\n"}};
+                                },
+                                "The agent's text.\n"},
+                      AgentCall{"DeletePath", "DELETE",
+                                [](const std::string& id) {
+                                    return Json{{"project_id", id}, {"path", "a.md"}};
+                                },
+                                std::nullopt}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace tolvane::mcp_socket
