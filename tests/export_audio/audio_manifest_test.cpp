@@ -6,11 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "export_audio/commands.hpp"
 #include "export_audio/export_project.hpp"
+#include "infra/managed_state.hpp"
+#include "infra/runtime.hpp"
 #include "project/commands.hpp"
 #include "support/command_call.hpp"
 
@@ -132,11 +135,21 @@ void PrintTo(const RenameCase& row, std::ostream* out) {
 
 class RenamedChapter : public AudioManifest, public ::testing::WithParamInterface<RenameCase> {
 protected:
+    void SetUp() override {
+        AudioManifest::SetUp();
+        m_managed.manage(m_runtime);
+    }
+
     void call_project(std::string_view command, const nlohmann::json& arguments) {
-        const auto reply =
-            call_command(command_named(project::command_table(), command), arguments.dump());
+        const auto reply = call_command(command_named(project::command_table(), command),
+                                        arguments.dump(), m_managed);
         ASSERT_TRUE(reply.ok) << command << ": " << reply.text;
     }
+
+    // A rename keeps the order of the documents it moves, on the blocking pool.
+    std::shared_ptr<Runtime> m_runtime =
+        std::make_shared<Runtime>(RuntimeOptions{.async_threads = 1, .blocking_threads = 1});
+    ManagedState m_managed;
 };
 
 TEST_P(RenamedChapter, TheDialogShowsTheTitleOfTheNewName) {
