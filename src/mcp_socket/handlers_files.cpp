@@ -179,12 +179,12 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
                        const AdmittedCall&) {
     auto body = decode_body<WriteFileParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), WRITE_USAGE));
-    std::lock_guard lock(*state.file_lock);
-
     TRY(resolve_project(body->project_id));
     const ResolvedPath path = TRY(resolve_bridge_path(body->project_id, body->file_path));
     // After the window's work sent before for the document, before the work sent after.
+    // The turn comes first, so that waiting for it holds no other document's write.
     const auto turn = project::wait_document_turn(body->project_id, path.relative);
+    std::lock_guard lock(*state.file_lock);
     std::error_code error;
     if (fs::is_directory(path.absolute, error)) return std::unexpected(folder_not_file_error());
     if (auto refused = special_file_refusal(path)) return std::unexpected(std::move(*refused));
@@ -212,11 +212,10 @@ ToolOutcome delete_path(const BridgeState& state, const BridgeRequest& request,
                         const AdmittedCall&) {
     auto body = decode_body<DeletePathParams>(request);
     if (!body) return std::unexpected(bridge_error_from_json_rejection(body.error(), DELETE_USAGE));
-    std::lock_guard lock(*state.file_lock);
-
     TRY(resolve_project(body->project_id));
     const ResolvedPath path = TRY(resolve_bridge_entry(body->project_id, body->path));
     const auto turn = project::wait_document_turn(body->project_id, path.relative);
+    std::lock_guard lock(*state.file_lock);
     // The entry's own type: a link to a folder goes as a link, not as the folder.
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path.absolute, error);

@@ -1,6 +1,7 @@
 // An agent's write or delete of a document through the bridge takes its turn
 // in the document's order with the window's saves: held behind the work the
-// window sent before it, it lands after that work, never under it.
+// window sent before it, it lands after that work, never under it, and holds
+// no other document meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ struct AgentCall {
     std::optional<std::string> left;
 };
 
-class FileOrderTest : public BridgeTest, public ::testing::WithParamInterface<AgentCall> {
+class FileOrderTest : public BridgeTest {
 protected:
     FileOrderTest() : m_id(make_project()) {}
 
@@ -40,7 +41,9 @@ protected:
     Runtime m_runtime{{.async_threads = 1, .blocking_threads = 1}};
 };
 
-TEST_P(FileOrderTest, AnAgentsCallLandsAfterTheWindowsWorkSentBeforeIt) {
+class AgentCallOrderTest : public FileOrderTest, public ::testing::WithParamInterface<AgentCall> {};
+
+TEST_P(AgentCallOrderTest, AnAgentsCallLandsAfterTheWindowsWorkSentBeforeIt) {
     const fs::path file = project_folder(m_id) / "a.md";
     testing::write_file(file, "First draft.\n");
     std::promise<void> gate;
@@ -71,8 +74,38 @@ TEST_P(FileOrderTest, AnAgentsCallLandsAfterTheWindowsWorkSentBeforeIt) {
     }
 }
 
+TEST_F(FileOrderTest, AWriteWaitingItsTurnHoldsNoOtherDocument) {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    const std::string key = project::document_key(m_id, "a.md");
+    Task<void> window = project::document_queues().post(key, m_runtime.blocking_executor(),
+                                                        [opened] { opened.wait(); });
+    const auto write = [&](const char* name) {
+        return std::async(std::launch::async, [this, name] {
+            const Json body{{"project_id", m_id}, {"file_path", name}, {"content", "Agent.\n"}};
+            return call("PUT", "/v1/files", body.dump());
+        });
+    };
+    auto held = write("a.md");
+    while (project::document_queues().pending(key) < 2 &&
+           held.wait_for(1ms) != std::future_status::ready) {
+    }
+    auto other = write("b.md");
+    // Declared last, so that it goes first: a failed check does not leave the calls waiting.
+    struct Release {
+        std::promise<void>& gate;
+        ~Release() { gate.set_value(); }
+    } release{gate};
+
+    ASSERT_EQ(other.wait_for(10s), std::future_status::ready)
+        << "b.md waited for the window's save of a.md";
+    EXPECT_EQ(other.get().status, 200);
+    EXPECT_EQ(testing::read_file(project_folder(m_id) / "b.md"), "Agent.\n");
+    EXPECT_EQ(held.wait_for(0s), std::future_status::timeout) << "a.md landed under the save";
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Calls, FileOrderTest,
+    Calls, AgentCallOrderTest,
     ::testing::Values(AgentCall{"WriteFile", "PUT",
                                 [](const std::string& id) {
                                     return Json{{"project_id", id},
