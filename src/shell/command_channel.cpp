@@ -2,14 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 #include "infra/log.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/ipc_shim.hpp"
+#include "shell/message_pieces.hpp"
 #include "shell/page_log_line.hpp"
 #include "shell/reply_once.hpp"
 
@@ -49,14 +52,58 @@ std::string envelope(CommandReply outcome) {
     return text;
 }
 
-// The message's text, as UTF-8. Taken as bytes, which spares the copy and the
-// length count that a C string would cost a large message.
-std::string message_text(JSCValue* message) {
-    const GBytesPtr bytes(jsc_value_to_string_as_bytes(message));
+// Appends a text value, as UTF-8, to `text`. Taken as bytes, which spares the
+// copy and the length count that a C string would cost a large message.
+void append_text(JSCValue* value, std::string& text) {
+    const GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    return std::string(data, size);
+    text.append(data, size);
 }
+
+std::string message_text(JSCValue* message) {
+    std::string text;
+    append_text(message, text);
+    return text;
+}
+
+// A text value made of `text`, handed over as bytes, which the string is made
+// from without a length count.
+GObjectPtr<JSCValue> text_value(JSCContext* context, std::string text) {
+    auto* held = new std::string(std::move(text));
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
+        held->data(), held->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+        held));
+    return GObjectPtr<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
+}
+
+// A piece of a long answer, as the page takes it: {piece, more, answer}.
+GObjectPtr<JSCValue> piece_value(JSCContext* context, AnswerPiece piece) {
+    GObjectPtr<JSCValue> value(jsc_value_new_object(context, nullptr, nullptr));
+    const GObjectPtr<JSCValue> text = text_value(context, std::move(piece.text));
+    const GObjectPtr<JSCValue> more(jsc_value_new_boolean(context, piece.more));
+    const GObjectPtr<JSCValue> answer(
+        jsc_value_new_number(context, static_cast<double>(piece.answer)));
+    jsc_value_object_set_property(value.get(), "piece", text.get());
+    jsc_value_object_set_property(value.get(), "more", more.get());
+    jsc_value_object_set_property(value.get(), "answer", answer.get());
+    return value;
+}
+
+// An object's property that is a whole number from 1 up to 2^53, as the page
+// counts; nullopt when it is missing or anything else.
+std::optional<std::uint64_t> counter_property(JSCValue* object, const char* name) {
+    const GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+    if (!jsc_value_is_number(value.get())) return std::nullopt;
+    const double number = jsc_value_to_double(value.get());
+    constexpr double LARGEST_EXACT = 9007199254740992.0;
+    if (!(number >= 1 && number <= LARGEST_EXACT) ||
+        number != static_cast<double>(static_cast<std::uint64_t>(number)))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(number);
+}
+
+constexpr std::string_view MALFORMED_MESSAGE = "malformed message";
 
 // Runs `body`, which answers the call; an exception it lets out answers it
 // with the exception's text.
@@ -132,13 +179,82 @@ gboolean CommandChannel::handle_message(WebKitUserContentManager*, JSCValue* mes
 
 void CommandChannel::handle_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     // A new document starts without listeners; the old page's are gone with it.
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<CommandChannel*>(self)->m_listeners.clear();
+    // So do the pieces of its long messages and answers.
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* channel = static_cast<CommandChannel*>(self);
+    channel->m_listeners.clear();
+    channel->m_arriving.clear();
+    channel->m_outgoing.clear();
+}
+
+std::optional<std::string> CommandChannel::page_refusal() const {
+    const char* page = webkit_web_view_get_uri(m_view);
+    if (page != nullptr && is_app_origin_url(page)) return std::nullopt;
+    log::warn("shell", "message from {} refused", page != nullptr ? page : "no page");
+    return std::string("messages are accepted only from the application");
 }
 
 void CommandChannel::receive(JSCValue* message_value, WebKitScriptMessageReply* reply) {
+    if (jsc_value_is_object(message_value)) {
+        receive_piece(message_value, reply);
+        return;
+    }
+    receive_call(message_text(message_value), jsc_value_get_context(message_value), reply);
+}
+
+void CommandChannel::receive_piece(JSCValue* piece, WebKitScriptMessageReply* reply) {
+    JSCContext* context = jsc_value_get_context(piece);
+    const auto answer_now = [&](const GObjectPtr<JSCValue>& value) {
+        webkit_script_message_reply_return_value(reply, value.get());
+    };
+    const auto refuse = [&](std::string message) {
+        answer_now(text_value(context, envelope(std::unexpected(std::move(message)))));
+    };
+    if (auto refusal = page_refusal()) {
+        refuse(std::move(*refusal));
+        return;
+    }
+    // {answer}: the next piece of a long answer.
+    if (jsc_value_object_has_property(piece, "answer")) {
+        const auto answer = counter_property(piece, "answer");
+        auto next = answer ? m_outgoing.next(*answer) : std::nullopt;
+        if (!next) {
+            refuse(fmt::format("no answer {} is going out", answer.value_or(0)));
+            return;
+        }
+        answer_now(piece_value(context, std::move(*next)));
+        return;
+    }
+    // {message, piece, more, length}: a piece of a long message; its last one is the call.
+    const auto message = counter_property(piece, "message");
+    const GObjectPtr<JSCValue> text(jsc_value_object_get_property(piece, "piece"));
+    const GObjectPtr<JSCValue> more(jsc_value_object_get_property(piece, "more"));
+    if (!message || !jsc_value_is_string(text.get()) || !jsc_value_is_boolean(more.get())) {
+        refuse(std::string(MALFORMED_MESSAGE));
+        return;
+    }
+    std::string& arriving = m_arriving[*message];
+    if (arriving.empty()) {
+        // A message's UTF-8 is at least as long as its UTF-16 length, the page's count.
+        const GObjectPtr<JSCValue> length(jsc_value_object_get_property(piece, "length"));
+        if (jsc_value_is_number(length.get())) {
+            arriving.reserve(static_cast<std::size_t>(
+                std::clamp(jsc_value_to_double(length.get()), 0.0, double{1U << 30})));
+        }
+    }
+    append_text(text.get(), arriving);
+    if (jsc_value_to_boolean(more.get())) {
+        answer_now(GObjectPtr<JSCValue>(jsc_value_new_null(context)));
+        return;
+    }
+    auto whole = m_arriving.extract(*message);
+    receive_call(std::move(whole.mapped()), context, reply);
+}
+
+void CommandChannel::receive_call(std::string message, JSCContext* context,
+                                  WebKitScriptMessageReply* reply) {
     const std::uint64_t call = m_next_call++;
-    m_pending.emplace(call,
-                      PendingCall{add_ref(jsc_value_get_context(message_value)), add_ref(reply)});
+    m_pending.emplace(call, PendingCall{add_ref(context), add_ref(reply)});
     // A nested main loop inside a handler may receive another call meanwhile.
     struct Receiving {
         std::uint64_t& slot;
@@ -162,14 +278,11 @@ void CommandChannel::receive(JSCValue* message_value, WebKitScriptMessageReply* 
         });
     };
 
-    const char* page = webkit_web_view_get_uri(m_view);
-    if (page == nullptr || !is_app_origin_url(page)) {
-        log::warn("shell", "message from {} refused", page != nullptr ? page : "no page");
-        deliver(std::unexpected(std::string("messages are accepted only from the application")));
+    if (auto refusal = page_refusal()) {
+        deliver(std::unexpected(std::move(*refusal)));
         return;
     }
 
-    std::string message = message_text(message_value);
     // The shim's usual call is named by its head and read where its command
     // runs; any other message is read here.
     if (const auto name = call_command_name(message);
@@ -230,12 +343,10 @@ void CommandChannel::finish(std::uint64_t call, std::string text) {
     if (found == m_pending.end()) return;
     PendingCall pending = std::move(found->second);
     m_pending.erase(found);
-    // Handed over as bytes, which the string is made from without a length count.
-    auto* held = new std::string(std::move(text));
-    const GBytesPtr bytes(g_bytes_new_with_free_func(
-        held->data(), held->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-        held));
-    GObjectPtr<JSCValue> value(jsc_value_new_string_from_bytes(pending.context.get(), bytes.get()));
+    const GObjectPtr<JSCValue> value =
+        text.size() <= ANSWER_PIECE_BYTES
+            ? text_value(pending.context.get(), std::move(text))
+            : piece_value(pending.context.get(), m_outgoing.start(std::move(text)));
     webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 

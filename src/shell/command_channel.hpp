@@ -6,7 +6,10 @@
 // once. It also delivers events to the webview's listeners. Shell-internal.
 //
 // Threads: main thread; answers and events may start on any thread and are
-// marshalled here through the main-thread dispatcher. The main thread takes
+// marshalled here through the main-thread dispatcher. A long message and a
+// long answer travel in pieces (shell/message_pieces.hpp), each its own turn
+// of the main loop, so the window's thread is never held for the whole of
+// one. The main thread takes
 // the message's text out of its JavaScript value and names its command by the
 // head; the message is read where the command runs (shell/command_handler.hpp),
 // and an answer's envelope is made on the thread that answers, so a large
@@ -34,6 +37,7 @@
 #include "shell/command_handler.hpp"
 #include "shell/glib_handles.hpp"
 #include "shell/glib_main_thread_dispatcher.hpp"
+#include "shell/message_pieces.hpp"
 #include "shell/signal_connection.hpp"
 
 namespace tolvane::shell {
@@ -72,13 +76,21 @@ private:
                    FacilityRunner facilities);
     void connect();
     void receive(JSCValue* message_value, WebKitScriptMessageReply* reply);
+    // A piece of a long message or the page's ask for a long answer's next
+    // piece (shell/message_pieces.hpp), answered at once; a message's last
+    // piece goes on as its whole call.
+    void receive_piece(JSCValue* piece, WebKitScriptMessageReply* reply);
+    void receive_call(std::string message, JSCContext* context, WebKitScriptMessageReply* reply);
+    // Why a message is refused where the page is not the application's; nullopt where it is.
+    std::optional<std::string> page_refusal() const;
     // Answers through `answer`: a facility command with the parsed arguments,
     // an application command with the arguments as they came.
     void run_facility(std::string_view command, const nlohmann::json& args,
                       const std::shared_ptr<ReplyOnce>& answer);
     void run_application(std::string_view command, CallArguments arguments,
                          const std::shared_ptr<ReplyOnce>& answer);
-    // Hands the answer's envelope to the page, in the form its call came in.
+    // Hands the answer's envelope to the page, in the form its call came in;
+    // a long one goes in pieces, the first now.
     void finish(std::uint64_t call, std::string text);
 
     static gboolean handle_message(WebKitUserContentManager* manager, JSCValue* message,
@@ -103,6 +115,9 @@ private:
     std::uint64_t m_next_call = 1;
     std::uint64_t m_receiving = 0;  // the call receive() is handling, 0 outside it
     std::map<std::uint64_t, PendingCall> m_pending;
+    // The long messages coming in, by the page's number, and the long answers going out.
+    std::map<std::uint64_t, std::string> m_arriving;
+    OutgoingAnswers m_outgoing;
     std::map<std::string, std::set<std::int64_t>, std::less<>> m_listeners;
     SignalConnection m_message_connection;
     SignalConnection m_load_connection;

@@ -18,8 +18,42 @@ std::string_view ipc_shim_source() {
     return error;
   };
 
+  // A long message goes to the window in pieces, each sent once the one
+  // before was taken, and a long answer comes back the same way, so that no
+  // one message holds the window for long. A piece never splits a character.
+  const PIECE = 1 << 20;
+  let nextMessage = 1;
+  const pieceEnd = (text, from) => {
+    const end = Math.min(text.length, from + PIECE);
+    const last = text.charCodeAt(end - 1);
+    return end < text.length && last >= 0xd800 && last <= 0xdbff ? end - 1 : end;
+  };
+  async function send(text) {
+    if (text.length <= PIECE) return channel.postMessage(text);
+    const message = nextMessage++;
+    for (let from = 0; ; ) {
+      const end = pieceEnd(text, from);
+      const more = end < text.length;
+      const piece = text.slice(from, end);
+      const reply = await channel.postMessage({ message, piece, more, length: text.length });
+      // A piece taken is answered with null; anything else answers the call.
+      if (!more || reply !== null) return reply;
+      from = end;
+    }
+  }
+  async function receive(reply) {
+    if (typeof reply === "string") return reply;
+    let text = reply.piece;
+    while (reply.more) {
+      reply = await channel.postMessage({ answer: reply.answer });
+      if (typeof reply === "string") return reply;
+      text += reply.piece;
+    }
+    return text;
+  }
+
   function invoke(cmd, args) {
-    return channel.postMessage(JSON.stringify({ cmd, args: args ?? {} })).then(
+    return send(JSON.stringify({ cmd, args: args ?? {} })).then(receive).then(
       (text) => {
         let answer;
         try {
