@@ -376,6 +376,16 @@ async function main() {
     assert.deepEqual(await invoke("echo", { text: "héllo", list: [1, 2] }), {
       ok: { text: "héllo", list: [1, 2] },
     });
+    // A long call and its long answer travel in pieces: characters of two to
+    // four bytes at the pieces' edges come through unchanged, and two long
+    // calls at once each get their own answer.
+    const longEchoes = await run(`
+      const done = arguments[0];
+      const texts = ["\\u{1F600}".repeat(400000), "x\\u{1F600}é".repeat(200000)];
+      Promise.all(texts.map((text) => window.__TOLVANE_IPC__.invoke("echo", { text }))).then(
+        (answers) => done(answers.map((answer, i) => answer.text === texts[i])),
+        (reason) => done(String(reason)));`);
+    assert.deepEqual(longEchoes, [true, true]);
     // A synchronous answer goes out before the main loop's next iteration:
     // it reaches the page while the probe holds that iteration.
     const answeredAt = await run(`
