@@ -119,13 +119,12 @@ auto decode(Decoding& d, std::string_view name) -> std::optional<typename Stored
     return std::move(*decoded);
 }
 
+// The value goes once it is written, before its text is handed on: a large
+// one is not held twice meanwhile.
 template <class T>
-void resolve_value(Responder& responder, const T& value) {
-    if constexpr (std::is_void_v<T>) {
-        responder.resolve("null");
-    } else {
-        responder.resolve(json::to_text(value));
-    }
+void resolve_value(Responder& responder, T&& value) {
+    std::string text = [held = std::forward<T>(value)] { return json::to_text(held); }();
+    responder.resolve(std::move(text));
 }
 
 // An AppError as the command answers it on `road`, with its kind, or as a
@@ -149,7 +148,7 @@ void run_and_reply(Responder& responder, ErrorRoad road, Call&& call) {
         if constexpr (std::is_void_v<typename IsExpected<R>::Held>) {
             responder.resolve("null");
         } else {
-            resolve_value(responder, *outcome);
+            resolve_value(responder, std::move(*outcome));
         }
     } else if constexpr (std::is_void_v<R>) {
         call();
@@ -338,11 +337,20 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                 responder.reject(std::move(*failure));
                 return;
             }
+            // The decoded values are all the body reads: a large message is
+            // not held while its command runs.
+            std::string().swap(request.arguments);
             [[maybe_unused]] auto arg =
                 [&]<std::size_t K>(std::integral_constant<std::size_t, K>) -> decltype(auto) {
                 using P = std::tuple_element_t<K, Params>;
-                // A pointer to an injected state or a decoded optional: both dereference.
-                return static_cast<P>(*std::get<K>(slots));
+                // A pointer to an injected state or a decoded optional: both
+                // dereference. A parameter taken by value is moved to the body,
+                // which runs once.
+                if constexpr (std::is_same_v<P, typename detail::Stored<P>::type>) {
+                    return P(std::move(*std::get<K>(slots)));
+                } else {
+                    return static_cast<P>(*std::get<K>(slots));
+                }
             };
             auto call = [&]() -> decltype(auto) {
                 return Body(arg(std::integral_constant<std::size_t, I>{})...);

@@ -96,14 +96,17 @@ TextResult<std::vector<files::ProjectFile>> list_project_files(string_view proje
 // watch reads the file's text to know what it holds, so it too waits for the
 // saves sent before it; its end follows it in the same order, so a view closed
 // at once never ends a watch that has not begun.
+// The texts are the call's own, moved from its arguments into the save, which
+// lets them go as it answers.
 command::Deferred<KindedResult<files::FileContentResponse>> save_file_with_dual_format(
-    string_view project_id, string_view file_path, string_view json_content,
-    string_view markdown_content, DirtyTimestamps& dirty, Runtime& runtime) {
+    string_view project_id, string_view file_path, string json_content, string markdown_content,
+    DirtyTimestamps& dirty, Runtime& runtime) {
     return in_document_order(
         runtime, project_id, file_path,
-        [id = string(project_id), path = string(file_path), json = string(json_content),
-         markdown = string(markdown_content), dirty = &dirty] {
-            return files::save_file_with_dual_format(id, path, json, markdown, *dirty);
+        [id = string(project_id), path = string(file_path), json = std::move(json_content),
+         markdown = std::move(markdown_content), dirty = &dirty]() mutable {
+            return files::save_file_with_dual_format(id, path, std::move(json), std::move(markdown),
+                                                     *dirty);
         });
 }
 Result<ProjectUiState> save_tree_state(string_view project_id,

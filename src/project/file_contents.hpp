@@ -105,13 +105,12 @@ KindedResult<FileContentResponse> save_markdown_and_sidecar(
     std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
     const Clock& clock = system_clock());
 
-// The editor's save: save_markdown_and_sidecar with words recorded.
-KindedResult<FileContentResponse> save_file_with_dual_format(std::string_view project_id,
-                                                             std::string_view file_path,
-                                                             std::string_view json_content,
-                                                             std::string_view markdown_content,
-                                                             DirtyTimestamps& activity,
-                                                             const Clock& clock = system_clock());
+// The editor's save: save_markdown_and_sidecar with words recorded. It keeps
+// the texts it is given: the markdown becomes the answer's content and the
+// JSON goes when the save returns, so a large document is not held twice.
+KindedResult<FileContentResponse> save_file_with_dual_format(
+    std::string_view project_id, std::string_view file_path, std::string json_content,
+    std::string markdown_content, DirtyTimestamps& activity, const Clock& clock = system_clock());
 
 // Deletes the document's sidecar; none there is success. The file path is not
 // guarded: the sidecar's name is a hash inside the content folder.

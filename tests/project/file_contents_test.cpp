@@ -60,7 +60,8 @@ protected:
     }
 
     KindedResult<FileContentResponse> save(std::string_view file_path, std::string_view markdown) {
-        return save_file_with_dual_format(id, file_path, DOC_JSON, markdown, m_activity, m_clock);
+        return save_file_with_dual_format(id, file_path, std::string(DOC_JSON),
+                                          std::string(markdown), m_activity, m_clock);
     }
 
     ManualClock m_clock{noon_of(std::chrono::year{2025} / 3 / 1)};
@@ -389,7 +390,8 @@ TEST_F(FileContents, WritesForAMissingProjectCreateNothing) {
         auto updated = update_file_content(ghost, "a.md", "x");
         ASSERT_FALSE(updated);
         EXPECT_EQ(updated.error(), expected);
-        auto saved = save_file_with_dual_format(ghost, "a.md", DOC_JSON, "x", m_activity, m_clock);
+        auto saved = save_file_with_dual_format(ghost, "a.md", std::string(DOC_JSON), "x",
+                                                m_activity, m_clock);
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error(), expected);
         EXPECT_FALSE(record_writing_session(ghost, "a.md", 3, m_clock));

@@ -27,7 +27,8 @@ class NameLength : public FileStoreTest,
                    public ::testing::WithParamInterface<testing::NamedLength> {
 protected:
     KindedResult<FileContentResponse> save(std::string_view file_path, std::string_view markdown) {
-        return save_file_with_dual_format(id, file_path, DOC_JSON, markdown, m_activity);
+        return save_file_with_dual_format(id, file_path, std::string(DOC_JSON),
+                                          std::string(markdown), m_activity);
     }
     void expect_saved(std::string_view file_path, std::string_view markdown) {
         EXPECT_EQ(read(file_path), markdown);
