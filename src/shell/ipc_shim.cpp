@@ -21,7 +21,7 @@ std::string_view ipc_shim_source() {
   // A long message goes to the window in pieces, each sent once the one
   // before was taken, and a long answer comes back the same way, so that no
   // one message holds the window for long. A piece never splits a character.
-  const PIECE = 1 << 18;
+  const PIECE = 1 << 16;
   let nextMessage = 1;
   const pieceEnd = (text, from) => {
     const end = Math.min(text.length, from + PIECE);

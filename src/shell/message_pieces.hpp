@@ -17,7 +17,7 @@
 namespace tolvane::shell {
 
 // The most bytes an answer goes out in at once.
-inline constexpr std::size_t ANSWER_PIECE_BYTES = std::size_t{1} << 18;
+inline constexpr std::size_t ANSWER_PIECE_BYTES = std::size_t{1} << 16;
 
 // Where the piece of `text` that starts at `from` ends: at most `limit` bytes
 // on, and never inside a UTF-8 character, so that each piece is text of its
