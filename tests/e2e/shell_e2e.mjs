@@ -386,6 +386,16 @@ async function main() {
         (answers) => done(answers.map((answer, i) => answer.text === texts[i])),
         (reason) => done(String(reason)));`);
     assert.deepEqual(longEchoes, [true, true]);
+    // A piece that is not one, and an ask for an answer that is not going out, are refused.
+    const oddPieces = await run(`
+      const done = arguments[0];
+      const channel = window.webkit.messageHandlers.tolvane;
+      Promise.all([channel.postMessage({ message: 1, piece: 7, more: false }),
+                   channel.postMessage({ answer: 12345 })]).then(done, (reason) => done([String(reason)]));`);
+    assert.deepEqual(oddPieces.map((reply) => JSON.parse(reply)), [
+      { err: "malformed message" },
+      { err: "no answer 12345 is going out" },
+    ]);
     // A synchronous answer goes out before the main loop's next iteration:
     // it reaches the page while the probe holds that iteration.
     const answeredAt = await run(`
