@@ -237,10 +237,10 @@ void CommandChannel::receive_piece(JSCValue* piece, WebKitScriptMessageReply* re
     if (arriving.empty()) {
         // A message's UTF-8 is at least as long as its UTF-16 length, the page's count.
         const GObjectPtr<JSCValue> length(jsc_value_object_get_property(piece, "length"));
-        if (jsc_value_is_number(length.get())) {
-            arriving.reserve(static_cast<std::size_t>(
-                std::clamp(jsc_value_to_double(length.get()), 0.0, double{1U << 30})));
-        }
+        const double units =
+            jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
+        if (units > 0)
+            arriving.reserve(static_cast<std::size_t>(std::min(units, double{1U << 30})));
     }
     append_text(text.get(), arriving);
     if (jsc_value_to_boolean(more.get())) {
