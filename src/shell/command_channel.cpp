@@ -103,8 +103,6 @@ std::optional<std::uint64_t> counter_property(JSCValue* object, const char* name
     return static_cast<std::uint64_t>(number);
 }
 
-constexpr std::string_view MALFORMED_MESSAGE = "malformed message";
-
 // Runs `body`, which answers the call; an exception it lets out answers it
 // with the exception's text.
 template <class Body>

@@ -133,11 +133,11 @@ TextResult<IpcMessage> read_ipc_message(std::string_view text) {
         // Text that a lenient parser accepts is JSON the strict reader refused
         // for a repeated key: its own sentence says which.
         if (nlohmann::json::accept(text)) return std::unexpected(parsed.error().display());
-        return std::unexpected(std::string("malformed message"));
+        return std::unexpected(std::string(MALFORMED_MESSAGE));
     }
     nlohmann::json& request = *parsed;
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
-        return std::unexpected(std::string("malformed message"));
+        return std::unexpected(std::string(MALFORMED_MESSAGE));
     nlohmann::json args =
         request.contains("args") ? std::move(request["args"]) : nlohmann::json::object();
     return IpcMessage{request["cmd"].get<std::string>(), std::move(args)};

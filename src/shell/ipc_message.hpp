@@ -17,6 +17,9 @@
 
 namespace tolvane::shell {
 
+// The refusal of a message that is not in any form the page sends.
+inline constexpr std::string_view MALFORMED_MESSAGE = "malformed message";
+
 struct IpcMessage {
     std::string command;
     nlohmann::json args;  // an empty object when the message has none

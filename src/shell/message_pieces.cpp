@@ -1,28 +1,17 @@
 #include "shell/message_pieces.hpp"
 
-#include <algorithm>
 #include <utility>
 
+#include "infra/utf8.hpp"
+
 namespace tolvane::shell {
-namespace {
-
-bool continues_character(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-}  // namespace
 
 std::size_t piece_end(std::string_view text, std::size_t from, std::size_t limit) {
-    std::size_t end = std::min(text.size(), from + limit);
-    if (end == text.size()) return end;
-    std::size_t start_of_character = end;
-    while (start_of_character > from && continues_character(text[start_of_character])) {
-        --start_of_character;
-    }
-    if (start_of_character > from) return start_of_character;
+    const std::string_view rest = text.substr(from);
+    std::size_t length = utf8::prefix(rest, limit).size();
     // A limit shorter than the character: the piece takes the whole of it.
-    while (end < text.size() && continues_character(text[end])) ++end;
-    return end;
+    if (length == 0) length = utf8::first_characters(rest, 1).size();
+    return from + length;
 }
 
 AnswerPiece OutgoingAnswers::start(std::string text) {
