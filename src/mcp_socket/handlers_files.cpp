@@ -193,8 +193,8 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
     if (project::tiptap::is_markdown_path(path.relative)) {
         answer = TRY(save_markdown(state, body->project_id, path.relative, body->content));
     } else {
-        if (auto written =
-                project::files::update_file_content(body->project_id, path.relative, body->content);
+        if (auto written = project::files::update_file_content(body->project_id, path.relative,
+                                                               std::move(body->content));
             !written) {
             return std::unexpected(bridge_error_from_rejection(written.error()));
         }

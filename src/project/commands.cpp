@@ -79,12 +79,14 @@ command::Deferred<TextResult<void>> delete_project(string_view project_id, Runti
     return in_path_order(runtime, {document_key(project_id, "")},
                          [id = string(project_id)] { return project::delete_project(id); });
 }
+// The text is the call's own, moved from its arguments into the write, which
+// hands it on as the answer's content.
 command::Deferred<KindedResult<files::FileContentResponse>> update_file_content(
-    string_view project_id, string_view file_path, string_view content, Runtime& runtime) {
+    string_view project_id, string_view file_path, string content, Runtime& runtime) {
     return in_document_order(
         runtime, project_id, file_path,
-        [id = string(project_id), path = string(file_path), text = string(content)] {
-            return files::update_file_content(id, path, text);
+        [id = string(project_id), path = string(file_path), text = std::move(content)]() mutable {
+            return files::update_file_content(id, path, std::move(text));
         });
 }
 // The listing itself cannot fail; the interface treats the command as one that can.

@@ -161,14 +161,14 @@ KindedResult<FileContentResponse> get_file_content(std::string_view project_id,
 
 KindedResult<FileContentResponse> update_file_content(std::string_view project_id,
                                                       std::string_view file_path,
-                                                      std::string_view content) {
+                                                      std::string content) {
     const fs::path target = TRY(write_target(project_id, file_path));
     TRY(create_parent(target));
     note_document_writing(target, content);
     if (auto written = write_file_atomically(target, content); !written) {
         return std::unexpected(fmt::format("Failed to write file: {}", written.error().io_text()));
     }
-    return answer(std::string(content));
+    return answer(std::move(content));
 }
 
 namespace {

@@ -88,9 +88,10 @@ KindedResult<std::filesystem::path> write_target(std::string_view project_id,
                                                  std::string_view file_path);
 
 // Writes the text alone (missing folders created); the sidecar is not touched.
+// The text it is given becomes the answer's content.
 KindedResult<FileContentResponse> update_file_content(std::string_view project_id,
                                                       std::string_view file_path,
-                                                      std::string_view content);
+                                                      std::string content);
 
 // Writes the sidecar (with the markdown's digest recorded) and the markdown:
 // both are staged first and replaced only when both could be written, so a
