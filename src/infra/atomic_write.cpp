@@ -179,8 +179,17 @@ Result<void> write_file_atomically_from(const std::filesystem::path& path, const
 
 Result<StagedFile> StagedFile::stage(const std::filesystem::path& path, std::string_view bytes,
                                      IfExists if_exists, FileAccess access) {
-    return stage_from(
-        path, [bytes](int fd) { return write_all(fd, bytes); }, if_exists, access);
+    return stage(path, std::span(&bytes, 1), if_exists, access);
+}
+
+Result<StagedFile> StagedFile::stage(const std::filesystem::path& path,
+                                     std::span<const std::string_view> stretches,
+                                     IfExists if_exists, FileAccess access) {
+    const auto fill = [stretches](int fd) -> Result<void> {
+        for (const std::string_view stretch : stretches) TRY(write_all(fd, stretch));
+        return {};
+    };
+    return stage_from(path, fill, if_exists, access);
 }
 
 Result<StagedFile> StagedFile::stage_from(const std::filesystem::path& path, const FileFill& fill,

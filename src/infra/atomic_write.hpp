@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,11 @@ class StagedFile {
 public:
     // Errors: as write_file_atomically's before its rename; the temporary is gone then.
     static Result<StagedFile> stage(const std::filesystem::path& path, std::string_view bytes,
+                                    IfExists if_exists = IfExists::Replace,
+                                    FileAccess access = FileAccess::Default);
+    // The content in stretches, written one after the other.
+    static Result<StagedFile> stage(const std::filesystem::path& path,
+                                    std::span<const std::string_view> stretches,
                                     IfExists if_exists = IfExists::Replace,
                                     FileAccess access = FileAccess::Default);
     static Result<StagedFile> stage_from(const std::filesystem::path& path, const FileFill& fill,

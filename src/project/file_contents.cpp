@@ -204,8 +204,8 @@ KindedResult<void> write_markdown_and_sidecar(std::string_view project_id,
     // replaces neither. The markdown goes first: a save stopped between the two
     // renames leaves the new text beside a sidecar that records the old one,
     // which readers then rebuild from the new text.
-    auto staged_sidecar =
-        StagedFile::stage(sidecar, tiptap::with_recorded_digest(json_content, markdown_content));
+    const tiptap::RecordedSidecar sidecar_text(json_content, markdown_content);
+    auto staged_sidecar = StagedFile::stage(sidecar, sidecar_text.stretches());
     if (!staged_sidecar) {
         return std::unexpected(
             fmt::format("Failed to write JSON: {}", staged_sidecar.error().io_text()));

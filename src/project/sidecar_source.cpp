@@ -64,17 +64,22 @@ bool names_record_key(std::string_view text) {
     return false;
 }
 
-// The object's text without any record of its own.
-std::string without_record(std::string_view object_text) {
+// The object's text without any record of its own and without its closing
+// brace: a view into `object_text`, or into `rebuilt` when only a parse could
+// take the record out.
+std::string_view members_without_record(std::string_view object_text, std::string& rebuilt) {
     if (const auto record = trailing_record(object_text)) {
-        return std::string(object_text.substr(0, record->member_start)).append("}");
+        return object_text.substr(0, record->member_start);
     }
-    if (!names_record_key(object_text)) return std::string(object_text);
+    const std::string_view members = object_text.substr(0, object_text.size() - 1);
+    if (!names_record_key(object_text)) return members;
     // The key stands elsewhere (or inside a nested value): only a parse can tell.
     auto value = json::parse(object_text);
-    if (!value || !value->contains(RECORD_KEY)) return std::string(object_text);
+    if (!value || !value->contains(RECORD_KEY)) return members;
     value->erase(RECORD_KEY);
-    return json::write_compact(*value);
+    rebuilt = json::write_compact(*value);
+    rebuilt.pop_back();
+    return rebuilt;
 }
 
 std::optional<fs::file_time_type> modification_time(const fs::path& path) {
@@ -96,21 +101,29 @@ std::optional<std::string_view> recorded_digest(std::string_view sidecar_text) {
     return record->digest;
 }
 
-std::string with_recorded_digest(std::string_view json_content, std::string_view document_text) {
+RecordedSidecar::RecordedSidecar(std::string_view json_content, std::string_view document_text) {
     const std::string_view trimmed = trim_json_white_space(json_content);
-    if (!trimmed.starts_with('{')) return std::string(json_content);
-    std::string sidecar = without_record(trimmed);
-    sidecar.pop_back();
-    sidecar.resize(sidecar.find_last_not_of(JSON_WHITE_SPACE) + 1);
-    if (sidecar.back() != '{') sidecar.push_back(',');
-    sidecar.append(RECORD_OPENING).append(document_digest(document_text)).append(RECORD_CLOSING);
-    return sidecar;
+    if (!trimmed.starts_with('{')) {
+        m_head = json_content;
+        return;
+    }
+    m_head = members_without_record(trimmed, m_rebuilt);
+    m_head = m_head.substr(0, m_head.find_last_not_of(JSON_WHITE_SPACE) + 1);
+    if (!m_head.ends_with('{')) m_tail.push_back(',');
+    m_tail.append(RECORD_OPENING).append(document_digest(document_text)).append(RECORD_CLOSING);
+}
+
+std::string with_recorded_digest(std::string_view json_content, std::string_view document_text) {
+    const RecordedSidecar sidecar(json_content, document_text);
+    const auto [head, tail] = sidecar.stretches();
+    return std::string(head).append(tail);
 }
 
 std::string without_recorded_digest(std::string_view sidecar_text) {
     const std::string_view trimmed = trim_json_white_space(sidecar_text);
-    if (!trailing_record(trimmed)) return std::string(sidecar_text);
-    return without_record(trimmed);
+    const auto record = trailing_record(trimmed);
+    if (!record) return std::string(sidecar_text);
+    return std::string(trimmed.substr(0, record->member_start)).append("}");
 }
 
 bool sidecar_describes(std::string_view sidecar_text, const fs::path& sidecar_path,

@@ -12,6 +12,7 @@
 //
 // Pure, or reading only the files' times; never fails. Any thread.
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,25 @@ std::optional<std::string_view> recorded_digest(std::string_view sidecar_text);
 // `document_text`: the object with the record as its last member (a record it
 // already held is replaced); JSON that is no object is stored as it is.
 std::string with_recorded_digest(std::string_view json_content, std::string_view document_text);
+
+// The same text in two stretches, written one after the other: the object's
+// text as it came, up to its last member, then the record and the closing
+// brace. A large editor JSON is so stored without a copy. `json_content` must
+// outlive it.
+class RecordedSidecar {
+public:
+    RecordedSidecar(std::string_view json_content, std::string_view document_text);
+    RecordedSidecar(const RecordedSidecar&) = delete;
+    RecordedSidecar& operator=(const RecordedSidecar&) = delete;
+
+    std::array<std::string_view, 2> stretches() const { return {m_head, m_tail}; }
+
+private:
+    // The object without its old record, when only a parse could take that out.
+    std::string m_rebuilt;
+    std::string_view m_head;
+    std::string m_tail;
+};
 
 // The sidecar's text without its record: the editor's JSON as it was saved.
 // A text without a record is answered unchanged.

@@ -21,6 +21,7 @@
 #include "project/sidecar_source.hpp"
 #include "project/writing_sessions.hpp"
 #include "support/failure_text.hpp"
+#include "support/peak_memory.hpp"
 
 namespace tolvane::project::files {
 namespace {
@@ -179,6 +180,31 @@ TEST_F(FileContents, DualSaveOfANewDocumentCreatesEverythingAndRecordsItsWords) 
     EXPECT_EQ(rows[0].date, "2025-03-01");
     EXPECT_EQ(rows[0].words, 5);
     EXPECT_EQ(rows[0].created_at, "2025-03-01T12:00:00+00:00");
+}
+
+// The editor JSON is written as it came, its record after it: a large
+// document's save does not hold a second copy of it meanwhile.
+TEST_F(FileContents, ALargeEditorJsonIsWrittenWithoutACopy) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    constexpr std::size_t JSON_BYTES = 16 << 20;
+    constexpr std::string_view CELL = R"({"type":"text","text":"It rained all night."},)";
+    std::string json = R"({"type":"doc","content":[)";
+    json.reserve(JSON_BYTES + 64);
+    while (json.size() < JSON_BYTES) json += CELL;
+    json.back() = ']';
+    json += '}';
+    const std::string stored = tiptap::with_recorded_digest(json, "It rained.");
+
+    std::optional<KindedResult<FileContentResponse>> saved;
+    const long long growth = testing::peak_resident_growth([&] {
+        saved = save_file_with_dual_format(id, "storm.md", std::move(json), "It rained.",
+                                           m_activity, m_clock);
+    });
+    ASSERT_TRUE(*saved) << (*saved).error().message;
+    EXPECT_TRUE(testing::read_file(sidecar_json_path(id, "storm.md")) == stored);
+    EXPECT_LT(growth, static_cast<long long>(JSON_BYTES / 4)) << growth / 1024 << " KiB";
 }
 
 TEST_F(FileContents, OnlyWordGainsAreRecordedAndADaySumsThem) {
