@@ -10,16 +10,21 @@
 
 namespace tolvane::testing {
 
+namespace {
+
+long long status_bytes(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field)) return std::stoll(line.substr(field.size())) * 1024;
+    }
+    ADD_FAILURE() << field << " is not in /proc/self/status";
+    return 0LL;
+}
+
+}  // namespace
+
 long long peak_resident_growth(const std::function<void()>& work) {
-    auto status_bytes = [](std::string_view field) {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.starts_with(field)) return std::stoll(line.substr(field.size())) * 1024;
-        }
-        ADD_FAILURE() << field << " is not in /proc/self/status";
-        return 0LL;
-    };
     // Freed memory the allocator still holds would take the growth unseen.
     malloc_trim(0);
     std::ofstream peak_reset("/proc/self/clear_refs");
@@ -28,6 +33,12 @@ long long peak_resident_growth(const std::function<void()>& work) {
     const long long before = status_bytes("VmRSS:");
     work();
     return status_bytes("VmHWM:") - before;
+}
+
+long long resident_growth(const std::function<void()>& work) {
+    const long long before = status_bytes("VmRSS:");
+    work();
+    return status_bytes("VmRSS:") - before;
 }
 
 }  // namespace tolvane::testing
