@@ -45,6 +45,7 @@
 #include "command/tuple_codec.hpp"
 #include "infra/app_error.hpp"
 #include "infra/json/codec.hpp"
+#include "infra/json/spent_text.hpp"
 #include "infra/managed_state.hpp"
 #include "infra/result.hpp"
 
@@ -244,13 +245,14 @@ private:
 template <class Params, class Slots, std::size_t N>
 std::optional<StreamFailure> stream_arguments(std::string_view text,
                                               const std::array<std::string, N>& keys, Slots& slots,
-                                              std::array<bool, N>& present) {
+                                              std::array<bool, N>& present,
+                                              json::SpentText& spent) {
     using Visitor = StreamingArguments<Params, Slots, N>;
     Visitor visitor(slots, present, keys);
     auto read = [](json::Reader& reader, void* context) {
         reader.read_container(*static_cast<Visitor*>(context), json::Accept::Map, "a map");
     };
-    auto error = json::detail::decode_text(text, read, &visitor);
+    auto error = json::detail::decode_spent_text(text, read, &visitor, spent);
     if (!error) return std::nullopt;
     return StreamFailure{std::move(*error), visitor.current()};
 }
@@ -282,7 +284,11 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                     if (std::get<K>(slots) == nullptr)
                         failure = state_not_managed(request.name, command.arguments[K].name);
                 };
-            const auto streamed = detail::stream_arguments<Params>(text, keys, slots, present);
+            // The message is dropped once decoded, so its long strings are
+            // spent as they are read.
+            json::SpentText spent;
+            const auto streamed =
+                detail::stream_arguments<Params>(text, keys, slots, present, spent);
             if (!streamed) {
                 // Settle in declaration order: states, then absent keys.
                 [[maybe_unused]] auto settle =
@@ -304,8 +310,10 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                 (settle(std::integral_constant<std::size_t, I>{}), ...);
             } else {
                 // The exact path: parse once, decode each parameter in
-                // declaration order and name the first that fails.
-                slots = Slots{};
+                // declaration order and name the first that fails. A text
+                // the pass spent is filler now, so a parameter it took whole
+                // keeps what it took.
+                spent.fill(request.arguments);
                 // nlohmann's parser takes a NUL for the end of the text, so a
                 // NUL after the object, and whatever follows it, would pass here
                 // although the streaming pass refused it.
@@ -320,7 +328,7 @@ void invoke(CommandRequest& request, const Command& command, const ManagedState&
                     if (failure) return;
                     if constexpr (detail::is_injected_v<P>) {
                         inject(std::integral_constant<std::size_t, K>{});
-                    } else {
+                    } else if (parsed == nullptr || !present[K] || streamed->argument == K) {
                         std::get<K>(slots) = detail::decode<P>(decoding, command.arguments[K].name);
                         if (decoding.failure) failure = std::move(decoding.failure);
                     }

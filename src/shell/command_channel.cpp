@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "infra/json/codec.hpp"
 #include "infra/log.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/ipc_message.hpp"
@@ -43,7 +44,7 @@ std::string envelope(CommandReply outcome) {
         }
         return rejection.dump(-1, ' ', false, LOSSY);
     }
-    if (!nlohmann::json::accept(*outcome)) {
+    if (!json::is_json(*outcome)) {
         return nlohmann::json{{"err", "the command answered with malformed JSON"}}.dump();
     }
     std::string text = std::move(*outcome);

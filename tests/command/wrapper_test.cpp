@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "command/routed.hpp"
+#include "infra/json/spent_text.hpp"
 #include "support/command_call.hpp"
+#include "support/peak_memory.hpp"
 
 namespace tolvane::command {
 namespace {
@@ -176,6 +178,88 @@ TEST(Wrapper, ArgumentsWithTextAfterTheObjectAreNoJson) {
         EXPECT_EQ(reply.text,
                   "invalid argument `fail` of command `text`: the arguments are not JSON");
     }
+}
+
+// A long text and a count beside it, as a document's save sends its texts
+// beside its names; the count is declared first.
+std::string counted_text(std::int32_t count, std::string text) {
+    return std::to_string(count) + ":" + text;
+}
+std::size_t text_length(std::string text) {
+    return text.size();
+}
+constexpr Command COUNTED_TEXT =
+    routed<&counted_text>(0, "counted", Mode::Sync, "", {"count", "text"});
+constexpr Command TEXT_LENGTH = routed<&text_length>(0, "length", Mode::Sync, "", {"text"});
+
+// A text of at least `bytes` as a JSON string literal, with the escapes a
+// writer uses and accented and astral characters on every page, and the text
+// it decodes to.
+struct LongText {
+    std::string literal = "\"";
+    std::string decoded;
+};
+LongText long_text(std::size_t bytes) {
+    constexpr std::string_view LITERAL = R"(Mara said \"go\"\n\tthen \u00e9é \ud83c\udf27 rain\\ )";
+    constexpr std::string_view DECODED = "Mara said \"go\"\n\tthen éé \U0001F327 rain\\ ";
+    LongText text;
+    while (text.literal.size() < bytes) {
+        text.literal += LITERAL;
+        text.decoded += DECODED;
+    }
+    text.literal += '"';
+    return text;
+}
+
+// Arguments far longer than what a decode spends at a time: whatever the pass
+// spent of them, a refusal found after it and a value read again are as they
+// are for short ones.
+TEST(Wrapper, LongTextArgumentsAnswerAsShortOnesDo) {
+    const LongText text = long_text(6 * json::SpentText::STEP_BYTES);
+    struct Case {
+        std::string_view name;
+        std::string arguments;  // `TEXT` stands for the long text
+        bool ok;
+        std::string answer;  // for a long text: the count, a colon and the text follow
+    };
+    const auto with_text = [&](std::string arguments) {
+        return arguments.replace(arguments.find("TEXT"), 4, text.literal);
+    };
+    const Case cases[] = {
+        {"read whole", R"({"text":TEXT,"count":3})", true, "3"},
+        {"a bad count after it", R"({"text":TEXT,"count":"three"})", false,
+         "invalid argument `count` of command `counted`: invalid type: string, expected i32"},
+        {"no JSON after it", R"({"text":TEXT,"count":3,"more":[1,})", false,
+         "invalid argument `count` of command `counted`: the arguments are not JSON"},
+        {"given twice", R"({"count":3,"text":TEXT,"text":"again"})", false,
+         "invalid argument `text` of command `counted`: duplicate field `text` at line 1 column " +
+             std::to_string(25 + text.literal.size())},
+    };
+    for (const Case& c : cases) {
+        const CommandReply reply = call_command(COUNTED_TEXT, with_text(c.arguments));
+        EXPECT_EQ(reply.ok, c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_TRUE(nlohmann::json::parse(reply.text) == c.answer + ":" + text.decoded)
+                << c.name;
+        } else {
+            EXPECT_EQ(reply.text, c.answer) << c.name;
+        }
+    }
+}
+
+// A long text argument is spent as it is decoded: the arguments and the
+// decoded text are not held in full side by side.
+TEST(Wrapper, ALongTextArgumentIsNotHeldBesideItsValue) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    const std::string arguments = R"({"text":)" + long_text(32 << 20).literal + "}";
+    CommandReply reply;
+    const long long growth = testing::peak_resident_growth([&, arguments = arguments]() mutable {
+        reply = call_command(TEXT_LENGTH, std::move(arguments));
+    });
+    ASSERT_TRUE(reply.ok) << reply.text;
+    EXPECT_LT(growth, static_cast<long long>(arguments.size() / 3)) << growth / 1024 << " KiB";
 }
 
 // A managed state between two interface arguments: the keys are the declared

@@ -1,5 +1,5 @@
 // The JSON codec's text reader on any text: generic values (strict, and with
-// JavaScript's lone surrogates replaced), the check that builds no value, and a
+// JavaScript's lone surrogates replaced), the checks that build no value, and a
 // record that holds every kind of member the codec reads, written back out when
 // it reads.
 
@@ -96,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (value ? failure.has_value() : !failure || failure->display() != value.error().display()) {
         std::abort();
     }
+    // The syntax check takes all that the parse does, and nothing that a
+    // lenient reader refuses.
+    const bool is_json = json::is_json(text);
+    if ((value && !is_json) || (is_json && !nlohmann::json::accept(text))) std::abort();
     if (value) {
         (void)json::write_compact(*value);
         (void)json::write_pretty(*value);

@@ -10,6 +10,7 @@
 #include "infra/app_error.hpp"
 #include "infra/json/codec.hpp"
 #include "infra/json/lone_surrogates.hpp"
+#include "support/peak_memory.hpp"
 
 namespace tolvane::json_reader_errors_test {
 
@@ -249,6 +250,38 @@ TEST(ReaderErrors, ReplacingLoneSurrogatesLeavesOtherErrorsAsTheyAre) {
               "invalid escape at line 1 column 13");
     EXPECT_EQ(json::parse_replacing_lone_surrogates(R"("\ud800)").error().display(),
               "EOF while parsing a string at line 1 column 7");
+}
+
+// The check of an answer's text: JSON as any reader takes it, a repeated key
+// included, and a long string's text not copied.
+TEST(ReaderErrors, IsJsonTakesWhatAnyJsonReaderTakes) {
+    using namespace std::string_literals;
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    const std::pair<std::string, bool> cases[] = {
+        {R"({"a":[1,-2.5e3,true,null,"\u00e9\ud83c\udf27\n"]})", true},
+        {R"({"a":1,"a":2})", true},
+        {deep, true},
+        {" \"x\" \n", true},
+        {"", false},
+        {R"({"a":1,})", false},
+        {R"({"a":1} x)", false},
+        {"\"\xff\"", false},
+        {R"("\ud800")", false},
+        {"\"a\tb\"", false},
+        {"{\"a\":1}\0"s, false},
+    };
+    for (const auto& [text, json] : cases) EXPECT_EQ(json::is_json(text), json) << text;
+}
+
+TEST(ReaderErrors, IsJsonHoldsNoCopyOfALongString) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    const std::string answer = R"({"content":")" + std::string(32 << 20, 'x') + R"("})";
+    bool json = false;
+    const long long growth = testing::peak_resident_growth([&] { json = json::is_json(answer); });
+    EXPECT_TRUE(json);
+    EXPECT_LT(growth, static_cast<long long>(answer.size() / 8)) << growth / 1024 << " KiB";
 }
 
 TEST(ReaderErrors, ValueReadingHasNoPosition) {

@@ -91,6 +91,7 @@ namespace tolvane::json {
 
 template <class T>
 struct Codec;
+class SpentText;
 
 // ---- public API -------------------------------------------------------------
 
@@ -122,6 +123,11 @@ std::expected<nlohmann::json, JsonError> parse(std::string_view text);
 // value is built: it holds only the keys of the objects open at a time and
 // one scalar, where parse's value takes some ten times the text.
 std::optional<JsonError> parse_error(std::string_view text);
+
+// Whether `text` is one JSON value as any JSON reader takes it, a repeated
+// key included (the last one counts there). Nothing is built or copied, not
+// even a string's text.
+bool is_json(std::string_view text);
 
 // Generic values: compact, object keys in ascending byte order.
 std::string write_compact(const nlohmann::json& value);
@@ -762,6 +768,9 @@ using WriteFn = void (*)(Writer&, const void*);
 enum class Style { Compact, Pretty };
 
 std::optional<JsonError> decode_text(std::string_view text, ReadFn fn, void* context);
+// The same for a text that is dropped after (spent_text.hpp).
+std::optional<JsonError> decode_spent_text(std::string_view text, ReadFn fn, void* context,
+                                           SpentText& spent);
 std::optional<JsonError> decode_value(const nlohmann::json& value, ReadFn fn, void* context);
 std::string encode_text(Style style, WriteFn fn, const void* context);
 void encode_value(nlohmann::json& out, WriteFn fn, const void* context);

@@ -19,9 +19,10 @@ namespace {
 
 // `read` takes one value from the reader; only white space may follow it.
 template <class Read>
-std::optional<JsonError> read_whole_text(std::string_view text, LoneSurrogates lone, Read read) {
+std::optional<JsonError> read_whole_text(std::string_view text, LoneSurrogates lone, Read read,
+                                         SpentText* spent = nullptr) {
     try {
-        TextReader reader(text, lone);
+        TextReader reader(text, lone, spent);
         read(reader);
         reader.finish();
         return std::nullopt;
@@ -45,6 +46,12 @@ std::optional<JsonError> decode_text_with(std::string_view text, ReadFn fn, void
 
 std::optional<JsonError> decode_text(std::string_view text, ReadFn fn, void* context) {
     return decode_text_with(text, fn, context, LoneSurrogates::Refuse);
+}
+
+std::optional<JsonError> decode_spent_text(std::string_view text, ReadFn fn, void* context,
+                                           SpentText& spent) {
+    return read_whole_text(
+        text, LoneSurrogates::Refuse, [&](TextReader& reader) { fn(reader, context); }, &spent);
 }
 
 std::optional<JsonError> decode_value(const nlohmann::json& value, ReadFn fn, void* context) {
@@ -102,6 +109,11 @@ std::expected<nlohmann::json, JsonError> parse_replacing_lone_surrogates(std::st
 std::optional<JsonError> parse_error(std::string_view text) {
     return read_whole_text(text, LoneSurrogates::Refuse,
                            [](TextReader& reader) { reader.check_value(); });
+}
+
+bool is_json(std::string_view text) {
+    return !read_whole_text(text, LoneSurrogates::Refuse,
+                            [](TextReader& reader) { reader.pass_value(); });
 }
 
 std::string write_compact(const nlohmann::json& value) {

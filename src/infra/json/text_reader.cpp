@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "infra/ascii.hpp"
@@ -296,7 +297,30 @@ bool TextReader::take_trailing_surrogate(unsigned& low) {
     return true;
 }
 
-void TextReader::string_body(std::string& out) {
+// The text of a string passed over. Each stretch between escapes is checked
+// as it comes, which tells what a check of the whole text would: a stretch
+// ends at an ASCII character, and the text of an escape is whole. Only the
+// escape being read is held.
+class TextReader::PassedText {
+public:
+    void append(std::string_view text, std::size_t from, std::size_t count) {
+        m_valid = m_valid && is_valid_utf8(text.substr(from, count));
+    }
+    std::string& escape() {
+        m_escape.clear();
+        return m_escape;
+    }
+    bool valid() const { return m_valid; }
+
+private:
+    bool m_valid = true;
+    std::string m_escape;
+};
+
+template <class Out>
+void TextReader::string_body(Out& out, SpentText* spent) {
+    constexpr bool KEPT = std::is_same_v<Out, std::string>;
+    std::size_t unspent = m_index;
     while (true) {
         std::size_t start = m_index;
         while (m_index < m_text.size()) {
@@ -305,24 +329,51 @@ void TextReader::string_body(std::string& out) {
             ++m_index;
         }
         out.append(m_text, start, m_index - start);
+        // Between two characters here: what is behind was taken. The rest
+        // decodes to no more than the rest of the text, so `out` takes it
+        // without growing again; a copy as it grew would hold it twice.
+        if constexpr (KEPT) {
+            if (spent != nullptr && m_index - unspent >= SpentText::STEP_BYTES) {
+                spent->spend(m_text, unspent, m_index);
+                unspent = m_index;
+                const std::size_t rest = m_text.size() - m_index;
+                if (out.capacity() - out.size() < rest) out.reserve(out.size() + rest);
+            }
+        }
         if (m_index == m_text.size()) error(EOF_STRING);
         char c = m_text[m_index++];
         if (c == '"') {
-            if (!is_valid_utf8(out)) error("invalid unicode code point");
+            bool valid = false;
+            if constexpr (KEPT) {
+                valid = is_valid_utf8(out);
+            } else {
+                valid = out.valid();
+            }
+            if (!valid) error("invalid unicode code point");
             return;
         }
         if (c == '\\') {
-            escape(out);
+            if constexpr (KEPT) {
+                escape(out);
+            } else {
+                escape(out.escape());
+            }
         } else {
             error("control character (\\u0000-\\u001F) found while parsing a string");
         }
     }
 }
 
-void TextReader::quoted(std::string& out) {
+void TextReader::quoted(std::string& out, SpentText* spent) {
     ++m_index;
     out.clear();
-    string_body(out);
+    string_body(out, spent);
+}
+
+void TextReader::pass_string() {
+    ++m_index;
+    PassedText text;
+    string_body(text, nullptr);
 }
 
 void TextReader::invalid_type_here(std::string_view expected) {
@@ -393,7 +444,7 @@ double TextReader::read_float(bool single_precision) {
 
 void TextReader::read_string(std::string& out, std::string_view expected) {
     if (peek_value() != '"') invalid_type_here(expected);
-    quoted(out);
+    quoted(out, m_spent);
 }
 
 bool TextReader::read_null() {
@@ -617,7 +668,7 @@ void TextReader::skip() {
                 literal(c);
                 break;
             case '"':
-                quoted(m_scratch);
+                pass_string();
                 break;
             case '[':
             case '{':
@@ -655,7 +706,7 @@ void TextReader::skip() {
 void TextReader::skip_key() {
     int c = peek_non_space();
     if (c != '"') peek_error(c < 0 ? EOF_OBJECT : "key must be a string");
-    quoted(m_scratch);
+    pass_string();
     parse_colon();
 }
 

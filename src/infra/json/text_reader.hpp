@@ -10,12 +10,15 @@
 #include "infra/json/lone_surrogates.hpp"
 #include "infra/json/mismatch.hpp"
 #include "infra/json/reader.hpp"
+#include "infra/json/spent_text.hpp"
 
 namespace tolvane::json {
 
 class TextReader final : public Reader {
 public:
-    TextReader(std::string_view text, LoneSurrogates lone) : m_text(text), m_lone(lone) {}
+    // With `spent`, the text is spent as its strings are read (spent_text.hpp).
+    TextReader(std::string_view text, LoneSurrogates lone, SpentText* spent = nullptr)
+        : m_text(text), m_lone(lone), m_spent(spent) {}
 
     bool read_bool() override;
     std::int64_t read_int(IntKind kind) override;
@@ -33,6 +36,9 @@ public:
     // with the same text at the same position, but kept nowhere: what it holds
     // at a time is the keys of the objects open there and one scalar.
     void check_value();
+
+    // One value's syntax, a repeated key allowed, checked and kept nowhere.
+    void pass_value() { skip(); }
 
     // Only whitespace may follow the value.
     void finish();
@@ -67,9 +73,15 @@ private:
     Number number(bool single_precision);
     // A number that fits `kind`.
     Number integer(IntKind kind);
-    // The string whose opening quote is next, into `out` (cleared first).
-    void quoted(std::string& out);
-    void string_body(std::string& out);
+    // The string whose opening quote is next, into `out` (cleared first),
+    // spending the text as it goes when `spent` is given.
+    void quoted(std::string& out, SpentText* spent = nullptr);
+    // The same string checked as quoted() checks it, its text kept nowhere.
+    void pass_string();
+    class PassedText;
+    // `Out` is a std::string or a PassedText.
+    template <class Out>
+    void string_body(Out& out, SpentText* spent);
     void escape(std::string& out);
     unsigned hex4();
     // The trailing surrogate of an escape `\uXXXX` that is next, consumed;
@@ -83,6 +95,7 @@ private:
 
     std::string_view m_text;
     LoneSurrogates m_lone;
+    SpentText* m_spent;
     std::size_t m_index = 0;
     int m_depth_left = 128;
     std::string m_scratch;
