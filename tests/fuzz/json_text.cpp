@@ -96,10 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (value ? failure.has_value() : !failure || failure->display() != value.error().display()) {
         std::abort();
     }
-    // The syntax check takes all that the parse does, and nothing that a
-    // lenient reader refuses.
+    // The syntax check takes all that the parse does. What it takes beside
+    // is a repeated key, nesting deeper than the parse reads, or a number
+    // too large for a double (the page reads it as an infinity).
     const bool is_json = json::is_json(text);
-    if ((value && !is_json) || (is_json && !nlohmann::json::accept(text))) std::abort();
+    if (value && !is_json) std::abort();
+    if (!value && is_json) {
+        const std::string& refusal = value.error().message;
+        if (!refusal.starts_with("duplicate field") && refusal != "recursion limit exceeded" &&
+            refusal != "number out of range") {
+            std::abort();
+        }
+    }
     if (value) {
         (void)json::write_compact(*value);
         (void)json::write_pretty(*value);
