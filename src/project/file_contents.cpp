@@ -171,14 +171,12 @@ KindedResult<FileContentResponse> update_file_content(std::string_view project_i
     return answer(std::move(content));
 }
 
-namespace {
-
-KindedResult<void> write_markdown_and_sidecar(std::string_view project_id,
-                                              std::string_view file_path,
-                                              std::string_view json_content,
-                                              std::string_view markdown_content,
-                                              DirtyTimestamps* activity, RecordWords record_words,
-                                              const Clock& clock) {
+KindedResult<void> save_markdown_and_sidecar(std::string_view project_id,
+                                             std::string_view file_path,
+                                             std::string_view json_content,
+                                             std::string_view markdown_content,
+                                             DirtyTimestamps* activity, RecordWords record_words,
+                                             const Clock& clock) {
     const fs::path target = TRY(write_target(project_id, file_path));
     const fs::path sidecar = sidecar_json_path(project_id, file_path);
     // A sidecar that reads back as absent would drop the formatting while the save
@@ -246,22 +244,11 @@ KindedResult<void> write_markdown_and_sidecar(std::string_view project_id,
     return {};
 }
 
-}  // namespace
-
-KindedResult<FileContentResponse> save_markdown_and_sidecar(
-    std::string_view project_id, std::string_view file_path, std::string_view json_content,
-    std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
-    const Clock& clock) {
-    TRY(write_markdown_and_sidecar(project_id, file_path, json_content, markdown_content, activity,
-                                   record_words, clock));
-    return answer(std::string(markdown_content));
-}
-
 KindedResult<FileContentResponse> save_file_with_dual_format(
     std::string_view project_id, std::string_view file_path, std::string json_content,
     std::string markdown_content, DirtyTimestamps& activity, const Clock& clock) {
-    TRY(write_markdown_and_sidecar(project_id, file_path, json_content, markdown_content, &activity,
-                                   RecordWords::Yes, clock));
+    TRY(save_markdown_and_sidecar(project_id, file_path, json_content, markdown_content, &activity,
+                                  RecordWords::Yes, clock));
     return answer(std::move(markdown_content));
 }
 

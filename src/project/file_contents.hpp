@@ -100,11 +100,13 @@ KindedResult<FileContentResponse> update_file_content(std::string_view project_i
 // refused with "Invalid JSON content: {reason}" and neither file is written. With
 // RecordWords::Yes the words gained over the previous text are recorded (a
 // failure is logged, the save stands); `activity`, when given, marks the
-// project active.
-KindedResult<FileContentResponse> save_markdown_and_sidecar(
-    std::string_view project_id, std::string_view file_path, std::string_view json_content,
-    std::string_view markdown_content, DirtyTimestamps* activity, RecordWords record_words,
-    const Clock& clock = system_clock());
+// project active. The caller has the text, so nothing of it is answered.
+KindedResult<void> save_markdown_and_sidecar(std::string_view project_id,
+                                             std::string_view file_path,
+                                             std::string_view json_content,
+                                             std::string_view markdown_content,
+                                             DirtyTimestamps* activity, RecordWords record_words,
+                                             const Clock& clock = system_clock());
 
 // The editor's save: save_markdown_and_sidecar with words recorded. It keeps
 // the texts it is given: the markdown becomes the answer's content and the
