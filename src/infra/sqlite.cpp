@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "infra/sqlite_shm_blocks.hpp"
+
 namespace tolvane::sqlite {
 
 namespace {
@@ -29,9 +31,15 @@ bool last_failure_was_out_of_space(sqlite3* db) {
 // for every allocation. A few hundred connections opening at once (an agent's
 // burst of calls) queued on it for over a second each while they read their
 // schema; nothing here reads that count. It can only be set before the library
-// starts, which the first connection does.
+// starts, which the first connection does. The shared-memory index gets its
+// blocks before it is mapped, so that a full disk fails a statement instead
+// of ending the process.
 void configure_library_once() {
-    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static const bool configured = [] {
+        (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        allocate_shared_mappings_ahead();
+        return true;
+    }();
     (void)configured;
 }
 

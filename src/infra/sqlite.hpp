@@ -39,11 +39,12 @@ public:
     // Opens read-write, creating the file when missing, URI names accepted,
     // without SQLite's per-connection mutex, extended result codes on.
     // Reading never needs free space: the first connection to a WAL database
-    // must grow the shared-memory index beside it (the "-shm" file) before it
-    // reads anything, which a full disk refuses, so such a connection keeps
-    // its index in its own memory instead and holds the database to itself
-    // until it closes (other connections wait for it); its writes fail as any
-    // write to a full disk does.
+    // must grow the shared-memory index beside it (the "-shm" file) and have
+    // blocks on the disk for all of it (sqlite_shm_blocks.hpp) before it reads
+    // anything, which a full disk refuses, so such a connection keeps its
+    // index in its own memory instead and holds the database to itself until
+    // it closes (other connections wait for it); its writes fail as any write
+    // to a full disk does.
     static SqlResult<Connection> open(const std::filesystem::path& path);
 
     // Runs one or more statements without parameters.
