@@ -30,7 +30,7 @@ constexpr command::Command COMMANDS[] = {
         "(a legacy file), `has_json` is false and `json_content` is null.",
         {"project_id", "file_path", managed("runtime")}),
     routed<&documents::import_pdf_to_markdown>(
-        22, "import_pdf_to_markdown", Mode::Async,
+        22, "import_pdf_to_markdown", Mode::InOrder,
         " Imports a PDF file, converts it to markdown, and saves it to the project\n "
         "`project_id` is the project's UUID, `source_path` the absolute path of the PDF file, "
         "`destination_name` the desired file name with or without the \".md\" extension; the "

@@ -51,9 +51,29 @@ KindedResult<Project> create_project(string_view name, string_view user_id) {
 Result<Project> update_project(string_view project_id, const optional<string>& name) {
     return project::update_project(project_id, name);
 }
-KindedResult<TreeNode> create_tree_node(string_view project_id, optional<string_view> parent_path,
-                                        string_view name, string_view node_type) {
-    return files::create_tree_node(project_id, parent_path, name, node_type);
+// What is made or removed beside the documents joins their order under the
+// path it writes, so a delete of a folder or of the project sent before it
+// never takes what it made, and a save sent before a sidecar's removal never
+// writes the sidecar again. A new file or folder goes under its own path.
+command::Deferred<KindedResult<TreeNode>> create_tree_node(string_view project_id,
+                                                           optional<string_view> parent_path,
+                                                           string_view name, string_view node_type,
+                                                           Runtime& runtime) {
+    return in_document_order(
+        runtime, project_id, files::new_node_path(parent_path, name),
+        [id = string(project_id),
+         parent = parent_path.transform([](string_view path) { return string(path); }),
+         node = string(name),
+         type = string(node_type)] { return files::create_tree_node(id, parent, node, type); });
+}
+// The image's name is picked in the images folder, so the copy holds the folder.
+command::Deferred<KindedResult<string>> copy_image_to_project(string_view project_id,
+                                                              string_view source_path,
+                                                              Runtime& runtime) {
+    return in_document_order(runtime, project_id, IMAGES_FOLDER,
+                             [id = string(project_id), source = string(source_path)] {
+                                 return project::copy_image_to_project(id, source);
+                             });
 }
 // A move or a delete of a file or folder, and a project's delete, run in the
 // order of every document at or under what they change: after the work sent
@@ -213,9 +233,9 @@ constexpr command::Command COMMANDS[] = {
     routed<&delete_project>(7, "delete_project", Mode::InOrder,
                             " Deletes a project and all its contents",
                             {"project_id", managed("runtime")}),
-    routed<&create_tree_node>(8, "create_tree_node", Mode::Sync,
-                              " Creates a new file or folder in the project tree",
-                              {"project_id", "parent_path", "name", "node_type"}),
+    routed<&create_tree_node>(
+        8, "create_tree_node", Mode::InOrder, " Creates a new file or folder in the project tree",
+        {"project_id", "parent_path", "name", "node_type", managed("runtime")}),
     routed<&update_tree_node>(9, "update_tree_node", Mode::InOrder,
                               " Renames a file or folder in the project tree",
                               {"project_id", "old_path", "new_name", managed("runtime")}),
@@ -267,19 +287,19 @@ constexpr command::Command COMMANDS[] = {
         255, "unwatch_document_file", Mode::InOrder,
         " Ends one `watch_document_file` of a document's file",
         {"project_id", "file_path", managed("runtime")}),
-    routed<&files::delete_file_json>(
-        19, "delete_file_json", Mode::Sync,
+    routed<&document_work<&files::delete_file_json>>(
+        19, "delete_file_json", Mode::InOrder,
         " Deletes the JSON file associated with a markdown file\n Called when a file is "
         "deleted to clean up the JSON storage",
-        {"project_id", "file_path"}),
+        {"project_id", "file_path", managed("runtime")}),
     routed<&project::ensure_assets_folder>(
         20, "ensure_assets_folder", Mode::Sync,
         " Ensures the assets/images directory exists in the project", {"project_id"}),
-    routed<&project::copy_image_to_project>(
-        21, "copy_image_to_project", Mode::Sync,
+    routed<&copy_image_to_project>(
+        21, "copy_image_to_project", Mode::InOrder,
         " Copies an image file to the project's assets/images folder\n The result is the "
         "relative path to use in markdown, \"assets/images/{filename}\".",
-        {"project_id", "source_path"}),
+        {"project_id", "source_path", managed("runtime")}),
     routed<&save_tree_state>(
         46, "save_tree_state", Mode::Sync, " Save or update the UI state for a project's file tree",
         {"project_id", "last_selected_file_path", "expanded_folder_paths", "scroll_position"},

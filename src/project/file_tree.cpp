@@ -231,12 +231,15 @@ Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id) {
     return nodes;
 }
 
+std::string new_node_path(std::optional<std::string_view> parent_path, std::string_view name) {
+    return parent_path ? fmt::format("{}/{}", *parent_path, name) : std::string(name);
+}
+
 KindedResult<TreeNode> create_tree_node(std::string_view project_id,
                                         std::optional<std::string_view> parent_path,
                                         std::string_view name, std::string_view node_type,
                                         const Clock& clock) {
-    const std::string relative =
-        parent_path ? fmt::format("{}/{}", *parent_path, name) : std::string(name);
+    const std::string relative = new_node_path(parent_path, name);
     const fs::path full = TRY(guarded_path(project_id, relative, paths::AllowStudio::No));
 
     std::error_code error;

@@ -30,6 +30,10 @@ namespace tolvane::project::files {
 // walked, IoError when an entry's metadata cannot be read.
 Result<std::vector<TreeNode>> build_file_tree(std::string_view project_id);
 
+// The path create_tree_node makes: the name in the parent folder, or at the
+// top of the project without one.
+std::string new_node_path(std::optional<std::string_view> parent_path, std::string_view name);
+
 // Creates a folder (with missing parents; an existing one is fine) when
 // node_type is "folder", else an empty file, never replacing an existing one
 // ("Failed to create file: File exists (os error 17)"). A "file" also gets a

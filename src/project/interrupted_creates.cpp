@@ -41,21 +41,29 @@ bool is_database_file(const fs::path& entry, const fs::path& database) {
             name == database_name + "-shm" || name == database_name + "-journal");
 }
 
+bool is_present(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
 bool is_interrupted_create(const std::string& project_id, Clock::WallTime now) {
     const fs::path studio = paths::project_studio_dir(project_id);
     const fs::path record = paths::project_json_path(project_id);
+    const fs::path mark = create_mark_path(project_id);
     const fs::path database = paths::project_db_path(project_id);
-    const std::string record_name = record.filename().string();
-    std::error_code error;
-    // A create writes the record last: a database without one is a create that
-    // stopped, and one beside it belongs to a project.
-    const bool has_record = fs::symlink_status(record, error).type() != fs::file_type::not_found;
+    // A create marks the folder first and writes the record last: a database
+    // beside the mark and without the record is a create that stopped; any
+    // other belongs to a project, whatever became of its record.
+    const bool is_unfinished = is_present(mark) && !is_present(record);
     const auto is_left_by_a_create = [&](const fs::path& entry) {
-        if (entry == record || (!has_record && is_database_file(entry, database)))
+        if (entry == record || entry == mark ||
+            (is_unfinished && is_database_file(entry, database)))
             return is_abandoned_file(entry, now);
         struct stat info {};
-        return ::lstat(entry.c_str(), &info) == 0 &&
-               is_stale_temporary(entry.filename().string(), info, now, record_name);
+        if (::lstat(entry.c_str(), &info) != 0) return false;
+        const std::string name = entry.filename().string();
+        return is_stale_temporary(name, info, now, record.filename().string()) ||
+               is_stale_temporary(name, info, now, mark.filename().string());
     };
     return holds_only(paths::project_dir(project_id), now, [&](const fs::path& entry) {
         return entry == studio && holds_only(studio, now, is_left_by_a_create);
@@ -63,6 +71,10 @@ bool is_interrupted_create(const std::string& project_id, Clock::WallTime now) {
 }
 
 }  // namespace
+
+fs::path create_mark_path(std::string_view project_id) {
+    return paths::project_studio_dir(project_id) / "project.creating";
+}
 
 std::size_t sweep_interrupted_creates(Clock::WallTime now) {
     return remove_entries_where(

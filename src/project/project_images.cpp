@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view IMAGES_FOLDER = "assets/images";
 constexpr std::array<std::string_view, 8> IMAGE_EXTENSIONS = {"png",  "jpg", "jpeg", "gif",
                                                               "webp", "svg", "heic", "heif"};
 constexpr int MAX_NAME_CANDIDATES = 1000;

@@ -18,6 +18,9 @@
 
 namespace tolvane::project {
 
+// The images folder, relative to the project folder.
+inline constexpr std::string_view IMAGES_FOLDER = "assets/images";
+
 // Creates the images folder with its missing parents and returns its path as
 // text (invalid bytes replaced). Failure: "Failed to create assets folder: {}".
 KindedResult<std::string> ensure_assets_folder(std::string_view project_id);

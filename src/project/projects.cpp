@@ -21,6 +21,7 @@
 #include "project/file_tree.hpp"
 #include "project/folder_sweep.hpp"
 #include "project/hooks.hpp"
+#include "project/interrupted_creates.hpp"
 #include "project/metadata_templates.hpp"
 #include "project/project_db.hpp"
 #include "project/stale_temporaries.hpp"
@@ -128,18 +129,24 @@ KindedResult<Project> create_project(std::string_view name, std::string_view use
     const std::string now = rfc3339_utc(clock.now());
     Project project{uuid_v4(), std::string(user_id), std::string(name), now, now};
 
-    const fs::path folder = paths::project_dir(project.id);
+    const fs::path studio = paths::project_studio_dir(project.id);
     std::error_code error;
-    fs::create_directories(folder, error);
+    fs::create_directories(studio, error);
     if (error) {
         const IoError io = IoError::from_error_code(error);
         log::write(log::Level::Error, LOG_TARGET, "create_project: failed to create directory",
-                   {{"path", folder.string()}, {"error", io.debug()}});
+                   {{"path", studio.string()}, {"error", io.debug()}});
         return std::unexpected(fmt::format("Failed to create project directory: {}", io.message()));
     }
-    // The record goes last: a folder becomes a project, listed and opened, only
-    // once its database holds the templates. What a create that stopped short
-    // left is no project, and the start-up sweep removes it.
+    // The mark goes first and the record last: a folder becomes a project,
+    // listed and opened, only once its database holds the templates. What a
+    // create that stopped short left is no project, and the start-up sweep
+    // removes it by its mark.
+    const fs::path mark = create_mark_path(project.id);
+    if (auto marked = write_file_atomically(mark, "", IfExists::Refuse); !marked) {
+        log_error("create_project: failed to mark the create", marked.error());
+        return std::unexpected(display_rejection(marked.error()));
+    }
     {
         auto db = create_project_db(project.id);
         if (!db) {
@@ -154,6 +161,13 @@ KindedResult<Project> create_project(std::string_view name, std::string_view use
     if (auto saved = save_project_metadata(project); !saved) {
         log_error("create_project: save metadata failed", saved.error());
         return std::unexpected(display_rejection(saved.error()));
+    }
+    // The project is whole; a mark left beside it would make a later loss of
+    // its record pass for a create that stopped.
+    if (!fs::remove(mark, error)) {
+        log::write(log::Level::Warn, LOG_TARGET,
+                   "create_project: failed to remove the create's mark",
+                   {{"path", mark.string()}, {"error", IoError::from_error_code(error).debug()}});
     }
     log::write(log::Level::Info, LOG_TARGET, "project created", {{"project_id", project.id}});
     return project;

@@ -21,6 +21,9 @@
 #include "dispatch_harness.hpp"
 #include "project/document_order.hpp"
 #include "project/document_watch.hpp"
+#include "project/sidecar_path.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_generators.hpp"
 
 namespace tolvane::app {
 namespace {
@@ -233,7 +236,11 @@ TEST_F(DocumentDispatch, AViewClosedBehindASlowSaveLeavesItsFileUnfollowed) {
 // of its project keep the order the page sent them in, whatever the blocking
 // pool does with them: a save sent before a delete never makes the file again,
 // one sent before a rename lands under the old name and moves along, and two
-// spellings of one path are one document.
+// spellings of one path are one document. What is made beside the documents
+// (a new file, a copied image, an imported PDF) and the removal of a
+// document's sidecar keep the same order: what a delete sent before them
+// removes never takes what they made, and a save sent before a sidecar's
+// removal never writes it again.
 //
 // Each case holds both blocking workers, sends its calls, then frees one
 // worker: the works that are ready run one by one in the order they reached
@@ -242,6 +249,44 @@ TEST_F(DocumentDispatch, AViewClosedBehindASlowSaveLeavesItsFileUnfollowed) {
 json delete_of(const std::string& project_id, const std::string& path) {
     return {{"projectId", project_id}, {"nodePath", path}};
 }
+json create_of(const std::string& project_id, std::optional<std::string> parent,
+               const std::string& name) {
+    return {{"projectId", project_id},
+            {"parentPath", parent ? json(*parent) : json(nullptr)},
+            {"name", name},
+            {"nodeType", "file"}};
+}
+std::string missing_project(const std::string& project_id) {
+    return "Not found: Project '" + project_id + "' not found";
+}
+
+// An image and a PDF the writer picks from outside the project, made once.
+struct PickedFiles {
+    tolvane::testing::TempDir folder;
+    fs::path image = folder.path() / "still.png";
+    fs::path pdf = folder.path() / "scene.pdf";
+
+    PickedFiles() {
+        tolvane::testing::write_file(image, "picture");
+        const fs::path layout = folder.path() / "scene.json";
+        tolvane::testing::write_file(
+            layout,
+            R"({"pages":[{"texts":[{"x":72,"y":100,"size":12,"text":"The harbour at dawn."}]}]})");
+        tolvane::testing::run_generator("make_pdf.py", {layout.string(), pdf.string()});
+    }
+};
+const PickedFiles& picked() {
+    static const PickedFiles files;
+    return files;
+}
+json image_copy_of(const std::string& project_id) {
+    return {{"projectId", project_id}, {"sourcePath", picked().image.string()}};
+}
+json import_of(const std::string& project_id) {
+    return {{"projectId", project_id},
+            {"sourcePath", picked().pdf.string()},
+            {"destinationName", "Scene"}};
+}
 json rename_of(const std::string& project_id, const std::string& path, const std::string& name) {
     return {{"projectId", project_id}, {"oldPath", path}, {"newName", name}};
 }
@@ -249,6 +294,8 @@ json rename_of(const std::string& project_id, const std::string& path, const std
 struct Call {
     std::string name;
     json arguments;
+    // The text the call is refused with; nullopt: it answers OK.
+    std::optional<std::string> refusal = std::nullopt;
 };
 
 // What a path of the project holds at the end; nullopt: nothing is there.
@@ -298,8 +345,9 @@ TEST_P(PathOrderDispatch, OnlyTheLastStateIsLeft) {
     HeldWorker first(m_harness.runtime());
     HeldWorker second(m_harness.runtime());
 
+    const std::vector<Call> calls = GetParam().calls(m_id);
     std::vector<PendingReply> replies;
-    for (const Call& call : GetParam().calls(m_id))
+    for (const Call& call : calls)
         replies.push_back(m_harness.start(call.name, call.arguments.dump()));
     // A read of another document, sent last: once its work waits, every call
     // before it has queued its own.
@@ -315,7 +363,12 @@ TEST_P(PathOrderDispatch, OnlyTheLastStateIsLeft) {
     for (std::size_t sent = 0; sent + 1 < replies.size(); ++sent) {
         const std::optional<Reply> reply = replies[sent].wait_for(PATIENCE);
         ASSERT_TRUE(reply.has_value()) << "call " << sent << " did not answer";
-        EXPECT_TRUE(reply->ok) << "call " << sent << ": " << reply->text;
+        if (calls[sent].refusal) {
+            EXPECT_FALSE(reply->ok) << "call " << sent << ": " << reply->text;
+            EXPECT_EQ(reply->text, *calls[sent].refusal) << "call " << sent;
+        } else {
+            EXPECT_TRUE(reply->ok) << "call " << sent << ": " << reply->text;
+        }
     }
     ASSERT_TRUE(replies.back().wait_for(PATIENCE).has_value());
     for (const Expected& expected : GetParam().expected) {
@@ -373,7 +426,66 @@ INSTANTIATE_TEST_SUITE_P(
                           {"save_file_with_dual_format", save_of(id, "a.md", "third draft")},
                           {"save_file_with_dual_format", save_of(id, "./a.md", "last draft")}};
                   },
-                  {{"a.md", "last draft"}}}),
+                  {{"a.md", "last draft"}}},
+        OrderCase{"FolderDeleteThenCreate",
+                  {"d/a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "d/a.md", "second draft")},
+                          {"delete_tree_node", delete_of(id, "d")},
+                          {"create_tree_node", create_of(id, "d", "b.md")}};
+                  },
+                  {{"d/a.md", std::nullopt}, {"d/b.md", ""}}},
+        OrderCase{"ProjectDeleteThenCreate",
+                  {"a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                          {"delete_project", json{{"projectId", id}}},
+                          {"create_tree_node", create_of(id, std::nullopt, "b.md"),
+                           missing_project(id)}};
+                  },
+                  {{"", std::nullopt}}},
+        OrderCase{"FolderDeleteThenImageCopy",
+                  {"assets/a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{{"save_file_with_dual_format",
+                                                save_of(id, "assets/a.md", "second draft")},
+                                               {"delete_tree_node", delete_of(id, "assets")},
+                                               {"copy_image_to_project", image_copy_of(id)}};
+                  },
+                  {{"assets/a.md", std::nullopt}, {"assets/images/still.png", "picture"}}},
+        OrderCase{"ProjectDeleteThenImageCopy",
+                  {"a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                          {"delete_project", json{{"projectId", id}}},
+                          {"copy_image_to_project", image_copy_of(id), missing_project(id)}};
+                  },
+                  {{"", std::nullopt}}},
+        OrderCase{"ProjectDeleteThenImport",
+                  {"a.md"},
+                  [](const std::string& id) {
+                      return std::vector<Call>{
+                          {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                          {"delete_project", json{{"projectId", id}}},
+                          // The import's own answer for a project that is not there.
+                          {"import_pdf_to_markdown", import_of(id),
+                           "Failed to write markdown file: No such file or directory (os error "
+                           "2)"}};
+                  },
+                  {{"", std::nullopt}}},
+        OrderCase{
+            "SaveThenSidecarDelete",
+            {"a.md"},
+            [](const std::string& id) {
+                return std::vector<Call>{
+                    {"save_file_with_dual_format", save_of(id, "a.md", "second draft")},
+                    {"delete_file_json", json{{"projectId", id}, {"filePath", "a.md"}}}};
+            },
+            {{"a.md", "second draft"},
+             {".studio/content/" + project::files::sidecar_file_name("a.md"), std::nullopt}}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The start-up sweep of the folders that creates an ended process left short
 // of a whole project: a folder holding nothing a user wrote (at most the
-// record, or else the database a create had begun) goes once it has been left
-// alone for five minutes; one holding anything more stays, however old.
+// record, or else the database of a create whose mark is still there) goes
+// once it has been left alone for five minutes; one holding anything more
+// stays, however old, and so does a database without its record that no
+// create marked, whatever it holds.
 
 #include "project/interrupted_creates.hpp"
 
@@ -12,7 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "chat/conversations.hpp"
+#include "chat/messages.hpp"
 #include "infra/paths.hpp"
+#include "project/metadata_templates.hpp"
+#include "project/projects.hpp"
+#include "storyboard/shot_store.hpp"
+#include "support/app_result.hpp"
 #include "support/file_times.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -25,6 +33,9 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view ID = "6f1c1a52-4d0e-4a8e-9b7a-2f0c5d3e8a11";
 constexpr std::string_view RECORD_TEMPORARY = ".studio/.project.json.tmp-a1b2c3d4e5f6";
+// What a create writes before anything else and removes once its record is in.
+constexpr std::string_view CREATE_MARK = ".studio/project.creating";
+constexpr std::string_view MARK_TEMPORARY = ".studio/.project.creating.tmp-a1b2c3d4e5f6";
 
 // One entry of the project folder, by its path there: a folder when it ends
 // in "/", a link to `link_to` when that is given, else a file.
@@ -58,10 +69,11 @@ protected:
             }
         }
     }
-    void date_everything(std::chrono::seconds age) const {
-        for (const auto& entry : fs::recursive_directory_iterator(folder()))
+    void date_everything(std::chrono::seconds age) const { date_everything(folder(), age); }
+    void date_everything(const fs::path& project, std::chrono::seconds age) const {
+        for (const auto& entry : fs::recursive_directory_iterator(project))
             testing::set_modification_time(entry.path(), m_now - age);
-        testing::set_modification_time(folder(), m_now - age);
+        testing::set_modification_time(project, m_now - age);
     }
 
     const testing::TempDir m_data;
@@ -96,22 +108,45 @@ INSTANTIATE_TEST_SUITE_P(
                    {{".studio/project.json"}, {std::string(RECORD_TEMPORARY)}},
                    true},
         LeftFolder{"DatabasePresent", {{".studio/project.json"}, {".studio/project.db"}}, false},
-        // A create writes the record last, once the database and its templates are in.
-        LeftFolder{"DatabaseWithoutRecord", {{".studio/project.db"}}, true},
-        LeftFolder{"DatabaseAndItsFilesWithoutRecord",
-                   {{".studio/project.db"},
+        // A create marks the folder first and writes the record last, once the
+        // database and its templates are in.
+        LeftFolder{"CreateMarkAlone", {{std::string(CREATE_MARK)}}, true},
+        LeftFolder{"CreateMarkTemporaryAlone", {{std::string(MARK_TEMPORARY)}}, true},
+        LeftFolder{
+            "DatabaseOfAMarkedCreate", {{std::string(CREATE_MARK)}, {".studio/project.db"}}, true},
+        LeftFolder{"DatabaseAndItsFilesOfAMarkedCreate",
+                   {{std::string(CREATE_MARK)},
+                    {".studio/project.db"},
                     {".studio/project.db-wal"},
                     {".studio/project.db-shm"},
                     {".studio/project.db-journal"},
                     {std::string(RECORD_TEMPORARY)}},
                    true},
-        LeftFolder{"DatabaseWithoutRecordBesideADocument",
-                   {{".studio/project.db"}, {"chapter-1.md"}},
+        // The record went missing from a project (removed by hand, or not yet
+        // delivered by a copier that writes the database first).
+        LeftFolder{"DatabaseWithoutRecordOrMark", {{".studio/project.db"}}, false},
+        LeftFolder{"DatabaseAndItsFilesWithoutRecordOrMark",
+                   {{".studio/project.db"},
+                    {".studio/project.db-wal"},
+                    {".studio/project.db-shm"},
+                    {".studio/project.db-journal"}},
                    false},
-        LeftFolder{"DatabaseWithoutRecordBesideOtherFileInStudio",
-                   {{".studio/project.db"}, {".studio/knowledge.db"}},
+        // The create ended but for removing its mark.
+        LeftFolder{"MarkBesideRecordAndDatabase",
+                   {{std::string(CREATE_MARK)}, {".studio/project.json"}, {".studio/project.db"}},
                    false},
-        LeftFolder{"DatabaseIsALink", {{".studio/project.db", "elsewhere/project.json"}}, false},
+        LeftFolder{"DatabaseOfAMarkedCreateBesideADocument",
+                   {{std::string(CREATE_MARK)}, {".studio/project.db"}, {"chapter-1.md"}},
+                   false},
+        LeftFolder{"DatabaseOfAMarkedCreateBesideOtherFileInStudio",
+                   {{std::string(CREATE_MARK)}, {".studio/project.db"}, {".studio/knowledge.db"}},
+                   false},
+        LeftFolder{"DatabaseIsALink",
+                   {{std::string(CREATE_MARK)}, {".studio/project.db", "elsewhere/project.json"}},
+                   false},
+        LeftFolder{"CreateMarkIsALink",
+                   {{std::string(CREATE_MARK), "elsewhere/project.json"}, {".studio/project.db"}},
+                   false},
         LeftFolder{
             "WriteAheadLogPresent", {{".studio/project.json"}, {".studio/project.db-wal"}}, false},
         LeftFolder{"DocumentPresent", {{".studio/project.json"}, {"chapter-1.md"}}, false},
@@ -126,6 +161,73 @@ INSTANTIATE_TEST_SUITE_P(
         LeftFolder{"RecordIsALink", {{".studio/project.json", "elsewhere/project.json"}}, false},
         LeftFolder{"StudioIsALink", {{".studio", "elsewhere"}}, false}),
     [](const auto& param_info) { return param_info.param.name; });
+
+// A real project whose record went missing, its database holding what the
+// writer made: the sweep never takes it, however long it has been left.
+struct StoredRows {
+    const char* name;
+    void (*write)(const std::string& project_id);
+};
+
+class ProjectsWithoutTheirRecord : public LeftFolders,
+                                   public ::testing::WithParamInterface<StoredRows> {
+protected:
+    // A whole project, made by the store, then its record removed.
+    std::string project_without_record() const {
+        auto created = create_project("Film", "u");
+        EXPECT_TRUE(created) << created.error().message;
+        if (!created) return {};
+        GetParam().write(created->id);
+        fs::remove(paths::project_json_path(created->id));
+        date_everything(paths::project_dir(created->id), 1h);
+        return created->id;
+    }
+};
+
+TEST_P(ProjectsWithoutTheirRecord, Stay) {
+    const std::string id = project_without_record();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(sweep_interrupted_creates(m_now), 0u);
+    EXPECT_TRUE(fs::is_regular_file(paths::project_db_path(id)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProjectsWithoutTheirRecord,
+    ::testing::Values(
+        StoredRows{"ChatMessage",
+                   [](const std::string& id) {
+                       const auto conversation =
+                           testing::value_of(chat::ops::insert_conversation(id, "Ideas", "formal"));
+                       testing::value_of(chat::ops::insert_message(id, conversation.id, "user",
+                                                                   "The harbour at dawn."));
+                   }},
+        StoredRows{"Template",
+                   [](const std::string& id) {
+                       testing::value_of(create_template(id, "Creature", std::nullopt));
+                   }},
+        StoredRows{"Shot",
+                   [](const std::string& id) {
+                       testing::value_of(storyboard::create_shot({.project_id = id,
+                                                                  .file_path = "chapter-1.md",
+                                                                  .start_paragraph_id = "p1",
+                                                                  .end_paragraph_id = "p2"}));
+                   }},
+        // Only what its create wrote: still no create's, once the mark is gone.
+        StoredRows{"NothingMore", [](const std::string&) {}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A create stopped before its record, as the store wrote it: its database and its mark go.
+TEST_F(LeftFolders, AMarkedCreatesRealDatabaseGoes) {
+    auto created = create_project("Film", "u");
+    ASSERT_TRUE(created) << created.error().message;
+    EXPECT_FALSE(fs::exists(paths::project_dir(created->id) / CREATE_MARK))
+        << "a finished create keeps its mark";
+    fs::remove(paths::project_json_path(created->id));
+    testing::write_file(paths::project_dir(created->id) / CREATE_MARK, "");
+    date_everything(paths::project_dir(created->id), 5min);
+    EXPECT_EQ(sweep_interrupted_creates(m_now), 1u);
+    EXPECT_FALSE(fs::exists(paths::project_dir(created->id)));
+}
 
 // The folder itself a link: what it points to is not the projects folder's to remove.
 TEST_F(LeftFolders, AFolderThatIsALinkStays) {

@@ -16,6 +16,7 @@
 #include "infra/file_bytes.hpp"
 #include "infra/paths.hpp"
 #include "infra/runtime.hpp"
+#include "project/document_order.hpp"
 #include "project/existing_project.hpp"
 
 namespace tolvane::documents {
@@ -65,11 +66,17 @@ bool entry_exists(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// The document's first candidate name: the destination with ".md" unless it ends so.
+std::string document_name(std::string_view destination_name) {
+    std::string name(destination_name);
+    if (!ascii_lower(name).ends_with(".md")) name += ".md";
+    return name;
+}
+
 KindedResult<std::string> write_new_document(std::string_view project_id,
                                              std::string_view destination_name,
                                              std::string_view markdown) {
-    std::string name(destination_name);
-    if (!ascii_lower(name).ends_with(".md")) name += ".md";
+    const std::string name = document_name(destination_name);
     std::string_view stem = name;
     while (stem.ends_with(".md")) stem.remove_suffix(3);
 
@@ -131,12 +138,16 @@ KindedResult<std::string> import_pdf(std::string_view project_id, std::string_vi
 command::Deferred<KindedResult<std::string>> import_pdf_to_markdown(
     std::string_view project_id, std::string_view source_path, std::string_view destination_name,
     Runtime& runtime) {
+    // In the order of the document it is named for, so that a delete of the
+    // project sent before it never takes the new document.
     return command::Deferred<KindedResult<std::string>>::after(
-        runtime.spawn_blocking([project = std::string(project_id),
-                                source = std::string(source_path),
-                                destination = std::string(destination_name)] {
-            return import_pdf(project, source, destination);
-        }),
+        project::document_queues().post(
+            project::document_key(project_id, document_name(destination_name)),
+            runtime.blocking_executor(),
+            [project = std::string(project_id), source = std::string(source_path),
+             destination = std::string(destination_name)] {
+                return import_pdf(project, source, destination);
+            }),
         [](Result<KindedResult<std::string>> imported) -> KindedResult<std::string> {
             if (!imported) {
                 return std::unexpected(

@@ -6,9 +6,10 @@
 //
 // Threads: import_pdf blocks (it reads up to MAX_PDF_IMPORT_BYTES, parses
 // every page and flushes the new file to disk), so it never runs on the main
-// thread. import_pdf_to_markdown is the body of the asynchronous command: it
-// hands import_pdf to the blocking pool and answers when the import is done.
-// Neither keeps state; concurrent imports are safe.
+// thread. import_pdf_to_markdown is the body of the command: it hands
+// import_pdf to the blocking pool in the order of the document named
+// `destination_name` (project/document_order.hpp) and answers when the import
+// is done. Neither keeps state; concurrent imports are safe.
 //
 // Errors are the command's texts with their kinds, in the order the checks run:
 //   "Source path must be absolute: {sourcePath}" (invalid input)
@@ -52,7 +53,8 @@ inline constexpr std::uint64_t MAX_PDF_IMPORT_BYTES = 100ULL * 1024 * 1024;
 KindedResult<std::string> import_pdf(std::string_view project_id, std::string_view source_path,
                                      std::string_view destination_name);
 
-// The command: import_pdf on the runtime's blocking pool, its answer unchanged.
+// The command: import_pdf on the runtime's blocking pool, after the work sent
+// before it for the document it is named for, its answer unchanged.
 command::Deferred<KindedResult<std::string>> import_pdf_to_markdown(
     std::string_view project_id, std::string_view source_path, std::string_view destination_name,
     Runtime& runtime);
