@@ -2,9 +2,11 @@
 // Reading a whole file as raw bytes (images, PDF files), with an optional cap
 // so that an oversized input is refused before it fills memory.
 //
-// Errors: the OS error of open or read; a file holding more than `limit`
-// bytes is IoError FileTooLarge ("file is larger than {limit} bytes"), found
-// while reading, so a file that grows after a size check is still caught.
+// Errors: the OS error of open or read; InvalidInput "{path} is a named pipe,
+// not a regular file" (or a socket, a device: open_for_reading's refusal,
+// never waited on); a file holding more than `limit` bytes is IoError
+// FileTooLarge ("file is larger than {limit} bytes"), found while reading, so
+// a file that grows after a size check is still caught.
 // Safe from any thread; blocking.
 
 #include <cstddef>
@@ -19,5 +21,9 @@ namespace tolvane {
 
 std::expected<std::string, IoError> read_file_bytes(
     const std::filesystem::path& path, std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// Reads from an open descriptor to its end; the caller keeps ownership of fd.
+std::expected<std::string, IoError> read_fd_bytes(
+    int fd, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace tolvane

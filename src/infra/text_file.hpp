@@ -2,8 +2,10 @@
 // Reading a whole file as UTF-8 text.
 //
 // Errors: the OS error of open or read (a folder gives "Is a directory (os
-// error 21)"), or InvalidData "stream did not contain valid UTF-8" when the
-// bytes are not UTF-8. Safe from any thread.
+// error 21)"), InvalidInput "{path} is a named pipe, not a regular file" (or a
+// socket, a device: open_for_reading's refusal, never waited on), or
+// InvalidData "stream did not contain valid UTF-8" when the bytes are not
+// UTF-8. Safe from any thread.
 
 #include <expected>
 #include <filesystem>
