@@ -284,6 +284,12 @@ KindedResult<TreeNode> update_tree_node(std::string_view project_id, std::string
         while (!parent_text.empty() && parent_text.back() == '/') parent_text.remove_suffix(1);
     }
     const std::string new_relative = join_relative(parent_text, new_name);
+    // The new path meets the guard every path given meets (a NUL in the name
+    // would cut it short); its folder is the old path's, guarded above.
+    if (auto guarded = paths::resolve_project_path(base, new_relative, paths::AllowStudio::Yes);
+        !guarded) {
+        return std::unexpected(std::move(guarded).error());
+    }
     const fs::path old_full = base / join_components(parts, parts.size());
     const fs::path new_full = base / join_components(parts, parts.size() - 1) / new_name;
 

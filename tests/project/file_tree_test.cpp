@@ -365,9 +365,9 @@ TEST_F(FileTree, RenameNeverReplacesAnExistingEntry) {
 }
 
 struct RefusedRename {
-    const char* old_path;
-    const char* new_name;
-    const char* error;
+    std::string old_path;
+    std::string new_name;
+    std::string error;
 };
 
 class FileTreeRenameRefusal : public FileTree,
@@ -389,6 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRename{"doc.md", "a\\b.md", "Invalid name 'a\\b.md'"},
         RefusedRename{"doc.md", "..", "Invalid name '..'"},
         RefusedRename{"doc.md", ".", "Invalid name '.'"},
+        RefusedRename{"doc.md", std::string("nul\0.md", 7),
+                      std::string("Invalid path 'nul\0.md': NUL is not allowed", 42)},
         RefusedRename{"../p2", "x", "Invalid path '../p2': '..' is not allowed"},
         RefusedRename{".studio", "store", "Invalid path '.studio': '.studio' is reserved"},
         RefusedRename{"", "renamed", "Cannot rename the project folder"},
