@@ -23,7 +23,6 @@
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
 #include "project/hooks.hpp"
-#include "project/project_db.hpp"
 #include "project/sidecar_path.hpp"
 
 namespace tolvane::project::files {
@@ -98,13 +97,8 @@ bool exists_following_links(const fs::path& path) {
 
 void insert_file_metadata(std::string_view project_id, const std::string& file_path,
                           std::string_view name, const std::string& now) {
-    auto db = open_project_db(project_id);
-    if (!db) return;
     // Best effort: the document exists whether or not its row could be written.
-    (void)db->execute(
-        "INSERT OR IGNORE INTO file_metadata (project_id, file_path, chapter_name, created_at, "
-        "updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
-        project_id, file_path, default_chapter_name(name), now);
+    (void)start_document_rows(project_id, file_path, default_chapter_name(name), now);
 }
 
 // `member` names the document in the warning when it moved with its folder.

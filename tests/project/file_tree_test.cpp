@@ -243,13 +243,13 @@ TEST_F(FileTree, CreateNeverReplacesAnExistingFileOrItsRow) {
     EXPECT_EQ(again.error(), "Failed to create file: File exists (os error 17)");
     EXPECT_EQ(read("draft.md"), "precious");
 
-    // A row that outlived its file is kept as it is when the file comes back.
+    // A row that outlived its file belonged to another document: the new one's replaces it.
     fs::remove(at("draft.md"));
     auto db = open_project_db(id);
     ASSERT_TRUE(db->execute(
         "UPDATE file_metadata SET chapter_name = 'Renamed' WHERE file_path = ?1", "draft.md"));
     ASSERT_TRUE(create_tree_node(id, std::nullopt, "draft.md", "file"));
-    EXPECT_EQ(chapter_name("draft.md"), "Renamed");
+    EXPECT_EQ(chapter_name("draft.md"), "draft");
 }
 
 TEST_F(FileTree, CreateFolderAndOtherNodeTypes) {
