@@ -1,5 +1,6 @@
 #include "infra/file_bytes.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "infra/file_descriptor.hpp"
 #include "infra/special_file.hpp"
 
 namespace tolvane {
@@ -37,6 +39,13 @@ std::expected<std::string, IoError> read_fd_bytes(int fd, std::size_t limit) {
 
 std::expected<std::string, IoError> read_file_bytes(const std::filesystem::path& path,
                                                     std::size_t limit) {
+    const infra::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open()) return std::unexpected(IoError::from_errno());
+    return read_fd_bytes(file.get(), limit);
+}
+
+std::expected<std::string, IoError> read_regular_file_bytes(const std::filesystem::path& path,
+                                                            std::size_t limit) {
     auto file = open_for_reading(path);
     if (!file) return std::unexpected(refusal_error(file.error(), path.native()));
     return read_fd_bytes(file->get(), limit);

@@ -1,5 +1,6 @@
 #include "infra/text_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,14 @@ std::expected<std::string, IoError> read_text_fd(int fd) {
 }
 
 std::expected<std::string, IoError> read_text_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(IoError::from_errno());
+    auto text = read_text_fd(fd);
+    ::close(fd);
+    return text;
+}
+
+std::expected<std::string, IoError> read_regular_text_file(const std::filesystem::path& path) {
     auto file = open_for_reading(path);
     if (!file) return std::unexpected(refusal_error(file.error(), path.native()));
     return read_text_fd(file->get());

@@ -195,7 +195,7 @@ KindedResult<void> save_markdown_and_sidecar(std::string_view project_id,
 
     std::int64_t old_words = 0;
     if (record_words == RecordWords::Yes) {
-        if (auto previous = read_text_file(target)) old_words = count_words(*previous);
+        if (auto previous = read_regular_text_file(target)) old_words = count_words(*previous);
     }
 
     TRY(create_parent(target));

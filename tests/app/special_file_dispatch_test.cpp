@@ -44,6 +44,13 @@ json update_of(const std::string& project_id, const std::string& path, const std
     return arguments;
 }
 
+// A new project's id; a failed create fails the test.
+std::string new_project(DispatchHarness& harness) {
+    const Reply created = harness.call("create_project", R"({"name":"Film","userId":"u"})");
+    EXPECT_TRUE(created.ok) << created.text;
+    return created.ok ? json::parse(created.text)["id"].get<std::string>() : std::string();
+}
+
 struct PipeCase {
     const char* command;
     json (*arguments)(const std::string& project_id);
@@ -54,9 +61,7 @@ struct PipeCase {
 class PipeUnderADocumentsName : public ::testing::TestWithParam<PipeCase> {
 protected:
     void SetUp() override {
-        const Reply created = m_harness.call("create_project", R"({"name":"Film","userId":"u"})");
-        ASSERT_TRUE(created.ok) << created.text;
-        m_id = json::parse(created.text)["id"];
+        m_id = new_project(m_harness);
         m_pipe.emplace(m_harness.data() / "projects" / m_id / "pipe.md");
         m_calls.emplace(*m_pipe);
     }
@@ -129,9 +134,7 @@ struct SwapCase {
 class PipeSwappedInBeforeTheOpen : public ::testing::TestWithParam<SwapCase> {
 protected:
     void SetUp() override {
-        const Reply created = m_harness.call("create_project", R"({"name":"Film","userId":"u"})");
-        ASSERT_TRUE(created.ok) << created.text;
-        m_id = json::parse(created.text)["id"];
+        m_id = new_project(m_harness);
         const Reply saved = m_harness.call("save_file_with_dual_format",
                                            save_of(m_id, "scene.md", "before").dump());
         ASSERT_TRUE(saved.ok) << saved.text;

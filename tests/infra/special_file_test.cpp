@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                   SpecialFile::CharacterDevice}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// A whole-file read of a named pipe neither waits for a writer nor reads
-// from one: it answers at once, whatever looked at the path before it.
+// A whole-file read for a document's path neither waits for a writer of a
+// named pipe nor reads from one: it answers at once, whatever looked before.
 TEST(ReadOfANamedPipe, IsRefusedAtOnce) {
     using namespace std::chrono_literals;
     testing::TempDir folder{testing::TempRoot::Short};
@@ -103,13 +103,13 @@ TEST(ReadOfANamedPipe, IsRefusedAtOnce) {
     testing::PipeCalls calls(pipe);
     const std::string refusal = pipe.path().native() + " is a named pipe, not a regular file";
 
-    const auto text = calls.within(1s, [&] { return read_text_file(pipe.path()); });
-    ASSERT_TRUE(text.has_value()) << "read_text_file waited";
+    const auto text = calls.within(1s, [&] { return read_regular_text_file(pipe.path()); });
+    ASSERT_TRUE(text.has_value()) << "read_regular_text_file waited";
     ASSERT_FALSE(*text);
     EXPECT_EQ(text->error().message(), refusal);
 
-    const auto bytes = calls.within(1s, [&] { return read_file_bytes(pipe.path()); });
-    ASSERT_TRUE(bytes.has_value()) << "read_file_bytes waited";
+    const auto bytes = calls.within(1s, [&] { return read_regular_file_bytes(pipe.path()); });
+    ASSERT_TRUE(bytes.has_value()) << "read_regular_file_bytes waited";
     ASSERT_FALSE(*bytes);
     EXPECT_EQ(bytes->error().message(), refusal);
 }
