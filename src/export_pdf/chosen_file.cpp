@@ -15,7 +15,7 @@ Result<std::optional<ChosenFile>> read_chosen_file(const fs::path& project,
     if (!joined) return std::nullopt;
     std::error_code error;
     if (!fs::exists(fs::status(*joined, error))) return std::nullopt;
-    auto text = read_text_file(*joined);
+    auto text = read_regular_text_file(*joined);
     if (!text) {
         return std::unexpected(IoError::custom(
             text.error().kind(),

@@ -54,7 +54,7 @@ std::uint64_t document_words(std::string_view text, std::string_view type) {
 }
 
 PdfExportableFile exportable_file(const fs::path& project, const fs::path& file, std::string type) {
-    const auto text = read_text_file(file);
+    const auto text = read_regular_text_file(file);
     return PdfExportableFile{
         .file_path = utf8::to_lossy(file.lexically_relative(project).generic_string()),
         .file_name = utf8::to_lossy(file.filename().native()),

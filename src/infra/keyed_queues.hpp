@@ -21,12 +21,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,16 +85,32 @@ public:
     std::size_t pending(std::string_view key) const;
 
 private:
-    // Every work that has not ended, in the order posted; `start` is empty
-    // once the work has begun.
+    // A work that has not ended; `start` is empty once the work has begun.
     struct Entry {
-        std::uint64_t id;
         std::vector<std::string> keys;
         std::function<void()> start;
+        // The earlier works it met that have not ended yet.
+        std::size_t waiting_for = 0;
+        // The later works that wait for this one to end.
+        std::vector<Entry*> met;
+    };
+    // A key a work not ended holds, or one above such a key: the last work
+    // posted under it (none once that one has ended) and the keys one level
+    // below it, viewing the names `Lanes::keys` holds.
+    struct KeyNode {
+        Entry* last = nullptr;
+        std::unordered_set<std::string_view> below;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
     };
     struct Lanes {
         std::mutex mutex;
-        std::list<Entry> entries;
+        std::unordered_map<std::uint64_t, Entry> entries;
+        std::unordered_map<std::string, KeyNode, KeyHash, std::equal_to<>> keys;
         std::atomic<std::uint64_t> next_id{0};
     };
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "infra/special_file.hpp"
 #include "infra/utf8.hpp"
 
 namespace tolvane {
@@ -39,6 +40,12 @@ std::expected<std::string, IoError> read_text_file(const std::filesystem::path& 
     auto text = read_text_fd(fd);
     ::close(fd);
     return text;
+}
+
+std::expected<std::string, IoError> read_regular_text_file(const std::filesystem::path& path) {
+    auto file = open_for_reading(path);
+    if (!file) return std::unexpected(refusal_error(file.error(), path.native()));
+    return read_text_fd(file->get());
 }
 
 }  // namespace tolvane

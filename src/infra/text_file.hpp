@@ -15,6 +15,13 @@ namespace tolvane {
 
 std::expected<std::string, IoError> read_text_file(const std::filesystem::path& path);
 
+// read_text_file for a path where a named pipe, a socket or a device may
+// stand, as at a document's: opened through open_for_reading, so that such an
+// entry, even one put there after a look, is refused at once, never waited on:
+// InvalidInput "{path} is a named pipe, not a regular file" (a socket, a
+// device).
+std::expected<std::string, IoError> read_regular_text_file(const std::filesystem::path& path);
+
 // Reads from an open descriptor to its end; the caller keeps ownership of fd.
 std::expected<std::string, IoError> read_text_fd(int fd);
 

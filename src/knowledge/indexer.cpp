@@ -53,10 +53,9 @@ TextResult<std::string> read_indexable_text(std::string_view project_id, std::st
     }
     // The window's reader refuses a named pipe itself; this read must too, as
     // opening one would wait for a writer and hold the worker.
-    if (auto special = special_file_at(path)) {
-        return std::unexpected(not_regular_file_text(rel_path, *special));
-    }
-    auto bytes = read_file_bytes(path);
+    auto file = open_for_reading(path);
+    if (!file) return std::unexpected(refusal_error(file.error(), rel_path).message());
+    auto bytes = read_fd_bytes(file->get());
     if (!bytes) return std::unexpected(bytes.error().message());
     return utf8::to_lossy(*bytes);
 }

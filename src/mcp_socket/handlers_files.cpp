@@ -126,6 +126,13 @@ ToolOutcome save_markdown(const BridgeState& state, std::string_view project_id,
     return answer;
 }
 
+// A read refused for a pipe, a socket or a device put at the path after it
+// was looked at answers as the look would have.
+BridgeError read_failure(const ResolvedPath& path, const Rejection& failure) {
+    if (auto refused = special_file_refusal(path)) return std::move(*refused);
+    return bridge_error_from_rejection(failure);
+}
+
 // The entry itself is there: a link counts, wherever it leads.
 bool entry_exists(const fs::path& path) {
     std::error_code error;
@@ -153,7 +160,7 @@ ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, co
     TRY(resolve_project(query->project_id));
     const ResolvedPath path = TRY(resolve_bridge_file(query->project_id, query->file_path));
     auto content = project::files::get_file_content(query->project_id, path.relative);
-    if (!content) return std::unexpected(bridge_error_from_rejection(content.error()));
+    if (!content) return std::unexpected(read_failure(path, content.error()));
     if (!with_paragraphs) return read_answer({std::move(content->content), std::nullopt});
 
     if (project::tiptap::sidecar_missing(query->project_id, path.relative)) {
@@ -171,7 +178,7 @@ ToolOutcome read_file(const BridgeState& state, const BridgeRequest& request, co
         }
     }
     auto ensured = project::tiptap::ensure_sidecar_paragraphs(query->project_id, path.relative);
-    if (!ensured) return std::unexpected(bridge_error_from_rejection(ensured.error()));
+    if (!ensured) return std::unexpected(read_failure(path, ensured.error()));
     return read_answer({std::move(content->content), to_paragraphs(ensured->paragraphs)});
 }
 

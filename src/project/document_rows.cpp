@@ -75,6 +75,21 @@ Result<void> move_document_rows(std::string_view project_id, std::string_view ol
     return {};
 }
 
+Result<void> start_document_rows(std::string_view project_id, std::string_view path,
+                                 std::string_view chapter_name, std::string_view now) {
+    sqlite::Connection db = TRY(open_project_db(project_id));
+    auto transaction = TRY(sqlite::Transaction::begin_immediate(db));
+    // The tree makes a document only where no entry stands, so rows at its
+    // path belong to one that no longer exists.
+    TRY(delete_owned_rows(db, project_id, path));
+    TRY(db.execute(
+        "INSERT INTO file_metadata (project_id, file_path, chapter_name, created_at, updated_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?4)",
+        project_id, path, chapter_name, now));
+    TRY(transaction.commit());
+    return {};
+}
+
 Result<void> delete_document_rows(std::string_view project_id, std::string_view path) {
     sqlite::Connection db = TRY(open_project_db(project_id));
     auto transaction = TRY(sqlite::Transaction::begin_immediate(db));

@@ -24,6 +24,13 @@ namespace tolvane::project {
 Result<void> move_document_rows(std::string_view project_id, std::string_view old_path,
                                 std::string_view new_path);
 
+// The file_metadata row of a document just made at path, with its chapter
+// name and both times `now`. Rows a vanished document left at the path (its
+// row, fields, handle and the references it made) go first; references that
+// other documents make to the path are kept.
+Result<void> start_document_rows(std::string_view project_id, std::string_view path,
+                                 std::string_view chapter_name, std::string_view now);
+
 // Deletes the rows of path and of every path below it, references in both
 // directions included.
 Result<void> delete_document_rows(std::string_view project_id, std::string_view path);

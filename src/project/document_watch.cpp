@@ -39,9 +39,7 @@ using TextDigest = std::optional<crypto::Sha256Digest>;
 // None when the file cannot be read (gone, not readable, or no regular file: a
 // named pipe under a document's name would hold the read until someone wrote it).
 TextDigest digest_of(const fs::path& file) {
-    std::error_code not_there;
-    if (!fs::is_regular_file(file, not_there)) return std::nullopt;
-    auto bytes = read_file_bytes(file);
+    auto bytes = read_regular_file_bytes(file);
     if (!bytes) return std::nullopt;
     return crypto::sha256(*bytes);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "infra/paths.hpp"
 #include "infra/special_file.hpp"
 #include "infra/text_file.hpp"
+#include "infra/utf8.hpp"
 #include "infra/uuid.hpp"
 #include "project/dirty_timestamps.hpp"
 #include "project/document_watch.hpp"
@@ -59,20 +61,15 @@ std::string_view likely_encoding(std::string_view bytes) {
 // How the record of a document in another encoding begins; its encoding follows.
 constexpr std::string_view NOT_UTF8_RECORD_START = R"({"cause":"not_utf8","encoding":)";
 
-Rejection not_utf8_document(const IoError& cause, std::string_view bytes) {
-    Rejection failed(fmt::format("Failed to read file: {}", cause.message()));
+Rejection not_utf8_document(std::string_view bytes) {
+    Rejection failed("Failed to read file: stream did not contain valid UTF-8");
     failed.record = fmt::format(R"({}"{}"}})", NOT_UTF8_RECORD_START, likely_encoding(bytes));
     return failed;
 }
 
 // A document that could not be read; one that is not there says so in the
-// record, so that a caller can tell it from one it could not read, and one in
-// another encoding names it there.
-Rejection unreadable_document(const IoError& cause, const fs::path& path) {
-    if (cause.kind() == IoErrorKind::InvalidData) {
-        const auto bytes = read_file_bytes(path);
-        return not_utf8_document(cause, bytes ? *bytes : std::string());
-    }
+// record, so that a caller can tell it from one it could not read.
+Rejection unreadable_document(const IoError& cause) {
     Rejection failed(fmt::format("Failed to read file: {}", cause.message()));
     if (cause.kind() == IoErrorKind::NotFound) {
         failed.record = std::string(Rejection::NO_SUCH_FILE_RECORD);
@@ -90,15 +87,29 @@ TextResult<void> create_parent(const fs::path& target) {
     return {};
 }
 
-// A named pipe, a socket or a device under a document's name is refused before
-// it is opened: opening a pipe waits for a writer, and the document's queued
-// work would wait behind it. The caller's input named it, hence the kind.
+// A named pipe, a socket or a device under a document's name is refused
+// without waiting on it: opening a pipe waits for a writer, and the document's
+// queued work would wait behind it. The caller's input named it, hence the kind.
+Rejection not_regular_document(std::string_view lead, std::string_view file_path,
+                               SpecialFile kind) {
+    return Rejection(fmt::format("{}: {}", lead, not_regular_file_text(file_path, kind)),
+                     ErrorKind::InvalidInput);
+}
+
+// A write looks before it replaces the entry.
 std::optional<Rejection> special_document(std::string_view lead, const fs::path& full,
                                           std::string_view file_path) {
     const auto special = special_file_at(full);
     if (!special) return std::nullopt;
-    return Rejection(fmt::format("{}: {}", lead, not_regular_file_text(file_path, *special)),
-                     ErrorKind::InvalidInput);
+    return not_regular_document(lead, file_path, *special);
+}
+
+// A read judges what it opened, so an entry put there after any look counts too.
+Rejection refused_read(const OpenRefusal& refusal, std::string_view file_path) {
+    if (const auto* special = std::get_if<SpecialFile>(&refusal)) {
+        return not_regular_document("Failed to read file", file_path, *special);
+    }
+    return unreadable_document(std::get<IoError>(refusal));
 }
 
 FileContentResponse answer(std::string content) {
@@ -126,18 +137,15 @@ KindedResult<fs::path> write_target(std::string_view project_id, std::string_vie
 
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path) {
     auto base = existing_project_dir(project_id);
-    if (!base) return std::unexpected(unreadable_document(IoError::from_os(ENOENT), {}));
+    if (!base) return std::unexpected(unreadable_document(IoError::from_os(ENOENT)));
     fs::path full = TRY(paths::resolve_project_path(*base, file_path));
-    if (auto refused = special_document("Failed to read file", full, file_path)) {
-        return std::unexpected(std::move(*refused));
-    }
-    auto text = read_text_file(full);
-    if (!text) return std::unexpected(unreadable_document(text.error(), full));
+    auto file = open_for_reading(full);
+    if (!file) return std::unexpected(refused_read(file.error(), file_path));
+    auto text = read_fd_bytes(file->get());
+    if (!text) return std::unexpected(unreadable_document(text.error()));
     // UTF-16 of Latin letters alone passes as UTF-8, each letter beside a NUL.
-    if (nul_at_every_other_byte(*text)) {
-        return std::unexpected(not_utf8_document(
-            IoError::custom(IoErrorKind::InvalidData, "stream did not contain valid UTF-8"),
-            *text));
+    if (!utf8::is_valid(*text) || nul_at_every_other_byte(*text)) {
+        return std::unexpected(not_utf8_document(*text));
     }
     return DocumentText{.path = std::move(full), .text = std::move(*text)};
 }
@@ -187,7 +195,7 @@ KindedResult<void> save_markdown_and_sidecar(std::string_view project_id,
 
     std::int64_t old_words = 0;
     if (record_words == RecordWords::Yes) {
-        if (auto previous = read_text_file(target)) old_words = count_words(*previous);
+        if (auto previous = read_regular_text_file(target)) old_words = count_words(*previous);
     }
 
     TRY(create_parent(target));

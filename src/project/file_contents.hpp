@@ -64,7 +64,8 @@ struct DocumentText {
 // a NUL at every other byte (UTF-16 without its mark, which Latin letters alone
 // would let pass as UTF-8) and "Latin-1" for any other bytes. An id that names
 // no project reads like a missing file. A named pipe, a socket or a device
-// there is refused unopened, at once: "Failed to read file: {file_path} is a
+// there is refused at once, also one put there after a look (the open never
+// waits and judges what it opened): "Failed to read file: {file_path} is a
 // named pipe, not a regular file" (infra/special_file.hpp), of kind InvalidInput.
 KindedResult<DocumentText> read_document(std::string_view project_id, std::string_view file_path);
 

@@ -23,7 +23,6 @@
 #include "project/error_text.hpp"
 #include "project/existing_project.hpp"
 #include "project/hooks.hpp"
-#include "project/project_db.hpp"
 #include "project/sidecar_path.hpp"
 
 namespace tolvane::project::files {
@@ -98,13 +97,8 @@ bool exists_following_links(const fs::path& path) {
 
 void insert_file_metadata(std::string_view project_id, const std::string& file_path,
                           std::string_view name, const std::string& now) {
-    auto db = open_project_db(project_id);
-    if (!db) return;
     // Best effort: the document exists whether or not its row could be written.
-    (void)db->execute(
-        "INSERT OR IGNORE INTO file_metadata (project_id, file_path, chapter_name, created_at, "
-        "updated_at) VALUES (?1, ?2, ?3, ?4, ?4)",
-        project_id, file_path, default_chapter_name(name), now);
+    (void)start_document_rows(project_id, file_path, default_chapter_name(name), now);
 }
 
 // `member` names the document in the warning when it moved with its folder.
@@ -287,6 +281,12 @@ KindedResult<TreeNode> update_tree_node(std::string_view project_id, std::string
         while (!parent_text.empty() && parent_text.back() == '/') parent_text.remove_suffix(1);
     }
     const std::string new_relative = join_relative(parent_text, new_name);
+    // The new path meets the guard every path given meets (a NUL in the name
+    // would cut it short); its folder is the old path's, guarded above.
+    if (auto guarded = paths::resolve_project_path(base, new_relative, paths::AllowStudio::Yes);
+        !guarded) {
+        return std::unexpected(std::move(guarded).error());
+    }
     const fs::path old_full = base / join_components(parts, parts.size());
     const fs::path new_full = base / join_components(parts, parts.size() - 1) / new_name;
 

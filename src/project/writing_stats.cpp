@@ -77,7 +77,9 @@ std::int64_t count(sqlite::Connection& db, std::string_view sql, std::string_vie
 std::optional<sqlite::Connection> open_sessions_db(const fs::path& db_path) {
     auto db = sqlite::Connection::open(db_path);
     if (!db) return std::nullopt;
-    if (!db->exec("PRAGMA journal_mode = WAL; PRAGMA busy_timeout = 5000;")) return std::nullopt;
+    // The wait comes first: even the journal pragma reads the file, which a
+    // writer or a connection folding its log back in may hold.
+    if (!db->exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL;")) return std::nullopt;
     if (!ensure_writing_sessions_table(*db)) return std::nullopt;
     return std::move(*db);
 }

@@ -13,6 +13,7 @@
 
 #include "dispatch_harness.hpp"
 #include "support/named_pipe.hpp"
+#include "support/pipe_before_open.hpp"
 
 namespace tolvane::app {
 namespace {
@@ -43,6 +44,13 @@ json update_of(const std::string& project_id, const std::string& path, const std
     return arguments;
 }
 
+// A new project's id; a failed create fails the test.
+std::string new_project(DispatchHarness& harness) {
+    const Reply created = harness.call("create_project", R"({"name":"Film","userId":"u"})");
+    EXPECT_TRUE(created.ok) << created.text;
+    return created.ok ? json::parse(created.text)["id"].get<std::string>() : std::string();
+}
+
 struct PipeCase {
     const char* command;
     json (*arguments)(const std::string& project_id);
@@ -53,9 +61,7 @@ struct PipeCase {
 class PipeUnderADocumentsName : public ::testing::TestWithParam<PipeCase> {
 protected:
     void SetUp() override {
-        const Reply created = m_harness.call("create_project", R"({"name":"Film","userId":"u"})");
-        ASSERT_TRUE(created.ok) << created.text;
-        m_id = json::parse(created.text)["id"];
+        m_id = new_project(m_harness);
         m_pipe.emplace(m_harness.data() / "projects" / m_id / "pipe.md");
         m_calls.emplace(*m_pipe);
     }
@@ -112,6 +118,68 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"save_file_with_dual_format",
                  [](const std::string& id) { return save_of(id, "pipe.md", "text"); },
                  WRITE_REFUSAL}),
+    [](const auto& param_info) { return std::string(param_info.param.command); });
+
+// A pipe renamed over the document after every look at the path and just
+// before its open: the read still answers at once with what it found, and a
+// save, whose earlier text cannot be read, writes its text over the pipe.
+struct SwapCase {
+    const char* command;
+    json (*arguments)(const std::string& project_id);
+    bool ok;
+    const char* answer;  // the refusal, or the text the document then holds
+    friend void PrintTo(const SwapCase& swap_case, std::ostream* out) { *out << swap_case.command; }
+};
+
+class PipeSwappedInBeforeTheOpen : public ::testing::TestWithParam<SwapCase> {
+protected:
+    void SetUp() override {
+        m_id = new_project(m_harness);
+        const Reply saved = m_harness.call("save_file_with_dual_format",
+                                           save_of(m_id, "scene.md", "before").dump());
+        ASSERT_TRUE(saved.ok) << saved.text;
+    }
+
+    DispatchHarness m_harness;
+    std::string m_id;
+    tolvane::testing::NamedPipe m_pipe{m_harness.data() / "pipe"};
+    // Ends first: hung calls are let go before the harness's threads are joined.
+    tolvane::testing::PipeCalls m_calls{m_pipe};
+};
+
+TEST_P(PipeSwappedInBeforeTheOpen, IsAnsweredAtOnce) {
+    const fs::path scene = m_harness.data() / "projects" / m_id / "scene.md";
+    tolvane::testing::PipeBeforeOpen swap(scene, m_pipe.path());
+    const auto answered = m_calls.within(AT_ONCE, [this, text = GetParam().arguments(m_id).dump()] {
+        return m_harness.call(GetParam().command, text);
+    });
+    ASSERT_TRUE(swap.swapped()) << "the document was never opened";
+    ASSERT_TRUE(answered.has_value()) << "no answer within a second";
+    EXPECT_EQ(answered->ok, GetParam().ok) << answered->text;
+    if (!GetParam().ok) {
+        EXPECT_EQ(answered->text, GetParam().answer);
+        EXPECT_EQ(answered->kind, ErrorKind::InvalidInput);
+        return;
+    }
+    const Reply read = m_harness.call("get_file_content", document(m_id, "scene.md").dump());
+    ASSERT_TRUE(read.ok) << read.text;
+    EXPECT_EQ(json::parse(read.text)["content"], GetParam().answer);
+}
+
+constexpr const char* SWAPPED_READ_REFUSAL =
+    "Failed to read file: scene.md is a named pipe, not a regular file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PipeSwappedInBeforeTheOpen,
+    ::testing::Values(
+        SwapCase{"get_file_content", [](const std::string& id) { return document(id, "scene.md"); },
+                 false, SWAPPED_READ_REFUSAL},
+        SwapCase{"get_file_content_with_json",
+                 [](const std::string& id) { return document(id, "scene.md"); }, false,
+                 SWAPPED_READ_REFUSAL},
+        SwapCase{"save_file_with_dual_format",
+                 [](const std::string& id) { return save_of(id, "scene.md", "after"); }, true,
+                 "after"}),
     [](const auto& param_info) { return std::string(param_info.param.command); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -18,6 +20,27 @@ namespace {
 class DroppingExecutor final : public Executor {
 public:
     void post(std::function<void()>) override {}
+};
+
+// An executor whose jobs the test runs one by one, each destroyed (its turn
+// passed on) before the next begins.
+class SteppedExecutor final : public Executor {
+public:
+    void post(std::function<void()> job) override { m_jobs.push_back(std::move(job)); }
+    // Runs the jobs posted and those they lead to; answers how many ran.
+    std::size_t run_all() {
+        std::size_t ran = 0;
+        while (!m_jobs.empty()) {
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            job();
+            ++ran;
+        }
+        return ran;
+    }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
 };
 
 class KeyedQueuesTest : public ::testing::Test {
@@ -154,6 +177,43 @@ TEST_F(KeyedQueuesTest, AHeldTurnRunsBetweenTheWorksPostedBeforeAndAfterIt) {
     holder.get();
     ASSERT_TRUE(before.get());
     EXPECT_EQ(order(), (std::vector<std::string>{"before", "held", "after"}));
+}
+
+// A work waits for the last works of each key it meets, and for all of them:
+// a folder's work after two documents' works, then a document's after it.
+TEST_F(KeyedQueuesTest, AWorkStartsOnlyOnceEveryWorkItMetHasEnded) {
+    SteppedExecutor stepped;
+    const auto post = [&](const char* key, const char* name) {
+        return m_queues.post(key, stepped, [this, name] { ran(name); });
+    };
+    Task<void> first = post("p/d/a.md", "a");
+    Task<void> second = post("p/d/b.md", "b");
+    Task<void> folder = post("p/d", "folder");
+    Task<void> again = post("p/d/a.md", "a again");
+    Task<void> other = post("p/e.md", "other");
+    ASSERT_EQ(stepped.run_all(), 5u);
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "b", "other", "folder", "a again"}));
+}
+
+// The end of a work looks only at the works that waited for it, so a long
+// queue of other documents' works costs nothing more per work. Two works for
+// each of 2,000 documents settle in milliseconds; were every waiting work
+// checked against all before it at each end, they would take many seconds.
+TEST_F(KeyedQueuesTest, ALongQueueOfOtherDocumentsCostsNoMorePerWork) {
+    constexpr int DOCUMENTS = 2000;
+    SteppedExecutor stepped;
+    std::vector<Task<void>> saves;
+    const auto began = std::chrono::steady_clock::now();
+    for (int round = 0; round < 2; ++round) {
+        for (int document = 0; document < DOCUMENTS; ++document) {
+            saves.push_back(
+                m_queues.post("p/chapter-" + std::to_string(document) + ".md", stepped, [] {}));
+        }
+    }
+    EXPECT_EQ(m_queues.pending("p"), 2u * DOCUMENTS);
+    EXPECT_EQ(stepped.run_all(), 2u * DOCUMENTS);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    EXPECT_EQ(m_queues.pending("p"), 0u);
 }
 
 }  // namespace

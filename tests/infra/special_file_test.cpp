@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "infra/file_bytes.hpp"
+#include "infra/text_file.hpp"
+#include "support/named_pipe.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tolvane {
@@ -45,6 +50,13 @@ protected:
 
 TEST_P(SpecialFileAt, NamesOnlyWhatIsNeitherAFileNorAFolder) {
     EXPECT_EQ(special_file_at(GetParam().make(m_folder.path())), GetParam().special);
+}
+
+// The open a read makes refuses what the look names, judged on what it opened.
+TEST_P(SpecialFileAt, AReadsOpenRefusesTheSameEntries) {
+    const auto opened = open_for_reading(GetParam().make(m_folder.path()));
+    const auto* special = opened ? nullptr : std::get_if<SpecialFile>(&opened.error());
+    EXPECT_EQ(special != nullptr ? std::optional(*special) : std::nullopt, GetParam().special);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +93,26 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"CharacterDevice", [](const fs::path&) { return fs::path("/dev/null"); },
                   SpecialFile::CharacterDevice}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A whole-file read for a document's path neither waits for a writer of a
+// named pipe nor reads from one: it answers at once, whatever looked before.
+TEST(ReadOfANamedPipe, IsRefusedAtOnce) {
+    using namespace std::chrono_literals;
+    testing::TempDir folder{testing::TempRoot::Short};
+    const testing::NamedPipe pipe(folder / "pipe.md");
+    testing::PipeCalls calls(pipe);
+    const std::string refusal = pipe.path().native() + " is a named pipe, not a regular file";
+
+    const auto text = calls.within(1s, [&] { return read_regular_text_file(pipe.path()); });
+    ASSERT_TRUE(text.has_value()) << "read_regular_text_file waited";
+    ASSERT_FALSE(*text);
+    EXPECT_EQ(text->error().message(), refusal);
+
+    const auto bytes = calls.within(1s, [&] { return read_regular_file_bytes(pipe.path()); });
+    ASSERT_TRUE(bytes.has_value()) << "read_regular_file_bytes waited";
+    ASSERT_FALSE(*bytes);
+    EXPECT_EQ(bytes->error().message(), refusal);
+}
 
 }  // namespace
 }  // namespace tolvane

@@ -12,6 +12,7 @@
 
 #include "bridge_fixture.hpp"
 #include "support/named_pipe.hpp"
+#include "support/pipe_before_open.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -90,6 +91,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PipeCall{"write_markdown", "pipe.md", "PUT", "New words.\n"},
                       PipeCall{"write_text", "pipe.txt", "PUT", "New words.\n"}),
     [](const auto& param_info) { return std::string(param_info.param.road); });
+
+// A pipe renamed over the file after the bridge looked at the path and just
+// before the read opens it: the read is answered at once, as the look answers.
+class PipeSwappedInRoutesTest : public BridgeTest,
+                                public ::testing::WithParamInterface<const char*> {
+protected:
+    PipeSwappedInRoutesTest() : m_id(make_project()), m_pipe(project_folder(m_id) / ".pipe") {}
+
+    std::string m_id;
+    testing::NamedPipe m_pipe;
+    // Ends before the bridge: hung calls are let go first.
+    testing::PipeCalls m_calls{m_pipe};
+};
+
+TEST_P(PipeSwappedInRoutesTest, IsRefusedAtOnce) {
+    const std::string body =
+        Json{{"project_id", m_id}, {"file_path", "scene.md"}, {"content", "Words.\n"}}.dump();
+    ASSERT_EQ(call("PUT", "/v1/files", body).status, 200);
+    testing::PipeBeforeOpen swap(project_folder(m_id) / "scene.md", m_pipe.path());
+    const std::string target = "/v1/files?project_id=" + m_id + "&file_path=scene.md" + GetParam();
+    const auto refused = m_calls.within(AT_ONCE, [this, target] { return call("GET", target); });
+    ASSERT_TRUE(swap.swapped()) << "the file was never opened";
+    ASSERT_TRUE(refused.has_value()) << "no answer within a second";
+    EXPECT_EQ(refused->status, 400) << refused->body;
+    const Json answer = Json::parse(refused->body);
+    EXPECT_EQ(answer["message"],
+              "That path is a named pipe, not a regular file, so it can't be read or written as "
+              "a document. Pass the path of a regular file; list_projects with the project_id "
+              "shows the files the project holds.");
+    EXPECT_EQ(answer["data"], (Json{{"file_path", "scene.md"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, PipeSwappedInRoutesTest,
+                         ::testing::Values("", "&include_paragraphs=true"),
+                         [](const auto& param_info) {
+                             return std::string(param_info.index == 0 ? "read"
+                                                                      : "read_with_paragraphs");
+                         });
 
 }  // namespace
 }  // namespace tolvane::mcp_socket

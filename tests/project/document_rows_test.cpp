@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "created_project_fixture.hpp"
 #include "project/file_handles.hpp"
@@ -109,6 +110,27 @@ TEST_F(DocumentRows, RowsLeftAtTheNewPathByAVanishedDocumentGiveWay) {
     EXPECT_EQ(rows_of("final.md"), ALL_ROWS);
     EXPECT_EQ(count("SELECT COUNT(*) FROM metadata_fields WHERE field_name = 'stale'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM file_references WHERE target_file = 'old-target'"), 0);
+}
+
+// A document removed while its rows could not be (a full disk) left them; one
+// made later at its path starts with none of them, but other documents'
+// references to the path stay.
+TEST_F(DocumentRows, ANewDocumentAtAPathClearsTheRowsAVanishedOneLeft) {
+    document("draft.md", "hero");
+    ASSERT_TRUE(db().execute(
+        "UPDATE file_metadata SET chapter_name = 'The old chapter' WHERE file_path = ?1",
+        "draft.md"));
+    std::filesystem::remove(paths::project_dir(id) / "draft.md");
+
+    auto created = files::create_tree_node(id, std::nullopt, "draft.md", "file", clock);
+    ASSERT_TRUE(created) << created.error().message;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM file_metadata WHERE file_path = 'draft.md' AND "
+                    "chapter_name = 'draft'"),
+              1);
+    EXPECT_TRUE(get_file_metadata(id, "draft.md").value().value().fields.empty());
+    EXPECT_FALSE(get_file_handle(id, "draft.md").value());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM file_references WHERE source_file = 'draft.md'"), 0);
+    EXPECT_TRUE(has_incoming_references(id, "draft.md").value());
 }
 
 TEST_F(DocumentRows, ADeletedDocumentTakesItsRowsAlong) {

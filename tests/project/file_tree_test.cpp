@@ -243,13 +243,13 @@ TEST_F(FileTree, CreateNeverReplacesAnExistingFileOrItsRow) {
     EXPECT_EQ(again.error(), "Failed to create file: File exists (os error 17)");
     EXPECT_EQ(read("draft.md"), "precious");
 
-    // A row that outlived its file is kept as it is when the file comes back.
+    // A row that outlived its file belonged to another document: the new one's replaces it.
     fs::remove(at("draft.md"));
     auto db = open_project_db(id);
     ASSERT_TRUE(db->execute(
         "UPDATE file_metadata SET chapter_name = 'Renamed' WHERE file_path = ?1", "draft.md"));
     ASSERT_TRUE(create_tree_node(id, std::nullopt, "draft.md", "file"));
-    EXPECT_EQ(chapter_name("draft.md"), "Renamed");
+    EXPECT_EQ(chapter_name("draft.md"), "draft");
 }
 
 TEST_F(FileTree, CreateFolderAndOtherNodeTypes) {
@@ -365,9 +365,9 @@ TEST_F(FileTree, RenameNeverReplacesAnExistingEntry) {
 }
 
 struct RefusedRename {
-    const char* old_path;
-    const char* new_name;
-    const char* error;
+    std::string old_path;
+    std::string new_name;
+    std::string error;
 };
 
 class FileTreeRenameRefusal : public FileTree,
@@ -389,6 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRename{"doc.md", "a\\b.md", "Invalid name 'a\\b.md'"},
         RefusedRename{"doc.md", "..", "Invalid name '..'"},
         RefusedRename{"doc.md", ".", "Invalid name '.'"},
+        RefusedRename{"doc.md", std::string("nul\0.md", 7),
+                      std::string("Invalid path 'nul\0.md': NUL is not allowed", 42)},
         RefusedRename{"../p2", "x", "Invalid path '../p2': '..' is not allowed"},
         RefusedRename{".studio", "store", "Invalid path '.studio': '.studio' is reserved"},
         RefusedRename{"", "renamed", "Cannot rename the project folder"},

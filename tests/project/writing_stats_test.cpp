@@ -5,7 +5,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "infra/json/codec.hpp"
@@ -195,6 +197,31 @@ TEST_F(WritingStatsTest, MergesProjectsAndSkipsWhatIsNotAProject) {
     EXPECT_EQ(result.daily_word_counts.back(), (DailyWordCount{"2025-03-02", 112}));
     EXPECT_EQ(result.daily_word_counts[5], (DailyWordCount{"2025-03-01", 7}));
     EXPECT_FALSE(fs::exists(paths::project_db_path("no-db")));
+}
+
+// A save holding the database when the statistics are read delays them; it
+// never makes the project count for nothing.
+TEST_F(WritingStatsTest, AProjectASaveHoldsBusyIsStillCounted) {
+    make_project("p1", m_clock.now());
+    add_rows(paths::project_db_path("p1"), {{"a.md", "2025-03-02", 10}});
+
+    auto db = sqlite::Connection::open(paths::project_db_path("p1"));
+    ASSERT_TRUE(db);
+    // The lock stays with the connection until it closes, readers shut out.
+    ASSERT_TRUE(db->exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"));
+    ASSERT_TRUE(
+        db->exec("INSERT INTO writing_sessions (file_path, date, words_added, created_at) "
+                 "VALUES ('b.md', '2025-03-02', 5, '2025-03-03T05:00:00+00:00')"));
+    // The save ends 300 ms later: it commits and closes, which lets the readers in.
+    auto saving = std::async(std::launch::async, [held = std::move(*db)]() mutable {
+        sqlite::Connection save = std::move(held);
+        std::this_thread::sleep_for(300ms);
+        return save.exec("COMMIT").has_value();
+    });
+    const WritingStats result = stats();
+    EXPECT_TRUE(saving.get());
+    EXPECT_EQ(result.words_this_week, 15);
+    EXPECT_EQ(result.files_edited_today, 2);
 }
 
 TEST_F(WritingStatsTest, LastEditedAtComparesTheTextsByteWise) {
