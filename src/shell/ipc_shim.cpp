@@ -24,7 +24,7 @@ std::string_view ipc_shim_source() {
   // While a long message is on its way the page posts nothing else: the
   // messages sent meanwhile wait, and go in the order sent once its last
   // piece is posted, so that every call reaches the window in its turn.
-  const PIECE = 1 << 20;
+  const PIECE = 1 << 19;
   let nextMessage = 1;
   let waiting = 0;
   let lane = Promise.resolve();

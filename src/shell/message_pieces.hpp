@@ -1,8 +1,9 @@
 #pragma once
-// A long call travels between the page and the window in pieces of about a
-// megabyte, each its own message, so that no one message holds the window's
-// thread for long (a piece holds it a few milliseconds) while a long call
-// takes few round trips: the page sends a long message piece by piece
+// A long call travels between the page and the window in pieces, each its own
+// message, so that no one message holds the window's thread for long (a piece
+// holds it a few milliseconds) while a long call takes few round trips: a long
+// message goes in pieces of 512 Ki UTF-16 units (at most 1.5 MiB of UTF-8), a
+// long answer in pieces of 1 MiB. The page sends a long message piece by piece
 // (shell/ipc_shim.cpp), each once the one before was taken, and posts nothing
 // else meanwhile; it takes a long answer back the same way, asking for each
 // piece in turn, and joins the pieces once. This keeps the window's side of an
