@@ -52,8 +52,8 @@ std::string long_draft(std::size_t bytes) {
     return text;
 }
 
-// A save longer than a piece of 64 KiB, and one longer than a megabyte.
-constexpr std::size_t OVER_A_SMALL_PIECE = 100 << 10;
+// A save's text over 64 KiB, and one over a megabyte, whose message crosses in pieces.
+constexpr std::size_t OVER_64_KIB = 100 << 10;
 constexpr std::size_t OVER_A_MEGABYTE = 3 << 19;
 
 // How long a call may take to answer once nothing holds it.
@@ -76,10 +76,10 @@ protected:
         return value ? json::parse(*value) : json();
     }
     void save(const std::string& path, const std::string& text) {
-        const json saved =
-            page("return await settled([window.__TOLVANE_IPC__.invoke(" +
-                 json("save_file_with_dual_format").dump() + ", saveOf(" + json(m_id).dump() +
-                 ", " + json(path).dump() + ", " + json(text).dump() + "))]);");
+        const json saved = page(
+            "return await settled([window.__TOLVANE_IPC__.invoke("
+            "\"save_file_with_dual_format\", saveOf(" +
+            json(m_id).dump() + ", " + json(path).dump() + ", " + json(text).dump() + "))]);");
         ASSERT_TRUE(saved[0].contains("ok")) << saved.dump();
     }
     fs::path file(const std::string& path) const { return project_folder(m_id) / path; }
@@ -237,7 +237,7 @@ std::vector<OrderRow> rows() {
          true},
     };
     std::vector<OrderRow> all;
-    for (const std::size_t bytes : {OVER_A_SMALL_PIECE, OVER_A_MEGABYTE}) {
+    for (const std::size_t bytes : {OVER_64_KIB, OVER_A_MEGABYTE}) {
         for (OrderRow row : calls) {
             row.bytes = bytes;
             all.push_back(row);
@@ -248,7 +248,7 @@ std::vector<OrderRow> rows() {
 
 std::string row_name(const ::testing::TestParamInfo<OrderRow>& info) {
     return std::string(info.param.name) +
-           (info.param.bytes == OVER_A_SMALL_PIECE ? "OverAPieceOf64KiB" : "OverAMegabyte");
+           (info.param.bytes == OVER_64_KIB ? "Over64KiB" : "OverAMegabyte");
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, LongCallOrder, ::testing::ValuesIn(rows()), row_name);
