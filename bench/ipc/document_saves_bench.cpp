@@ -15,6 +15,10 @@
 // message of the save's size and one of the open answer's size. Beside each
 // of ours the bare view's figure and the ratio; "save_peak_added_x" is what
 // the save added to the program's peak memory, in messages of its size.
+// "save_ms" is the save's time in the page, sent as the page sends it (a long
+// message in pieces), "whole_save_ms" the same save's message posted whole to
+// the channel, each the median of five taken in turn, and "save_x_whole" their
+// ratio.
 //
 // The pages are in the web process; the window's thread is this program's
 // main thread, which runs the main loop while a page works.
@@ -189,6 +193,11 @@ std::optional<Cost> measured(benchmark::State& state, Rig& rig, View view,
     return Cost{rig.window.held_max_ms(), static_cast<double>(peak > before ? peak - before : 0)};
 }
 
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
 void large_document(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
     Rig rig;
@@ -203,8 +212,24 @@ void large_document(benchmark::State& state) {
                                 R"js();
       window.bigMessage = JSON.stringify({ cmd: "save_file_with_dual_format", args: window.big });
       return window.bigMessage.length;)js";
-    const std::string save_body =
-        R"js(await window.__TOLVANE_IPC__.invoke("save_file_with_dual_format", window.big); return 0;)js";
+    const std::string save_body = R"js(
+      const start = performance.now();
+      await window.__TOLVANE_IPC__.invoke("save_file_with_dual_format", window.big);
+      return performance.now() - start;)js";
+    const std::string whole_save_body = R"js(
+      const start = performance.now();
+      const message = JSON.stringify({ cmd: "save_file_with_dual_format", args: window.big });
+      // Its answer comes back as the shim takes it: whole, or in pieces when long.
+      const channel = window.webkit.messageHandlers.tolvane;
+      const pieces = [];
+      for (let reply = await channel.postMessage(message); ;
+           reply = await channel.postMessage({ answer: reply.answer })) {
+        pieces.push(typeof reply === "string" ? reply : reply.piece);
+        if (typeof reply === "string" || !reply.more) break;
+      }
+      const answer = JSON.parse(pieces.join(""));
+      if (!("ok" in answer)) throw answer.err;
+      return performance.now() - start;)js";
     const std::string open = R"js(
       const answer = await window.__TOLVANE_IPC__.invoke("get_file_content_with_json",
         { projectId: window.big.projectId, filePath: window.big.filePath });
@@ -218,6 +243,16 @@ void large_document(benchmark::State& state) {
         if (!message_bytes || !number_from(state, rig.window.run(View::Bare, prepare))) return;
 
         const auto save = measured(state, rig, View::Channel, save_body);
+        std::vector<double> in_pieces;
+        std::vector<double> whole;
+        for (int round = 0; round < (tolvane::bench::running_once() ? 1 : 5); ++round) {
+            const auto pieces_ms = number_from(state, rig.window.run(View::Channel, save_body));
+            const auto whole_ms =
+                number_from(state, rig.window.run(View::Channel, whole_save_body));
+            if (!pieces_ms || !whole_ms) return;
+            in_pieces.push_back(*pieces_ms);
+            whole.push_back(*whole_ms);
+        }
         const auto bare_save = measured(state, rig, View::Bare, echo("window.bigMessage"));
 
         rig.window.reset_probe();
@@ -233,6 +268,9 @@ void large_document(benchmark::State& state) {
         state.counters["save_held_ms"] = save->held_ms;
         state.counters["bare_save_ms"] = bare_save->held_ms;
         state.counters["save_x_bare"] = save->held_ms / std::max(bare_save->held_ms, 1.0);
+        state.counters["save_ms"] = median(in_pieces);
+        state.counters["whole_save_ms"] = median(whole);
+        state.counters["save_x_whole"] = median(in_pieces) / median(whole);
         state.counters["open_held_ms"] = open_ms;
         state.counters["bare_open_ms"] = bare_open->held_ms;
         state.counters["open_x_bare"] = open_ms / std::max(bare_open->held_ms, 1.0);

@@ -25,7 +25,8 @@ void run_command(command::CommandRequest& request, const command::Command& comma
 
 }  // namespace
 
-bool Dispatcher::dispatch(command::CommandRequest&& request, ArgumentsReader read) {
+bool Dispatcher::dispatch(command::CommandRequest&& request, ArgumentsReader read,
+                          PassageGate::Passage place) {
     const command::Command* found = m_commands.find(request.name);
     if (found == nullptr) {
         request.responder.reject("command " + request.name + " not found");
@@ -47,7 +48,14 @@ bool Dispatcher::dispatch(command::CommandRequest&& request, ArgumentsReader rea
         case command::Mode::InOrder:
             // One line for every command of the mode, whatever its name: a read
             // sent after a save of the same document queues behind that save.
-            m_in_order.post("in order", m_runtime.async_executor(), std::move(run));
+            // The call's passage ends once its body has queued its work (or
+            // with the body, dropped unrun).
+            m_in_order.post("in order", m_runtime.async_executor(),
+                            [run = std::move(run),
+                             place = std::make_shared<PassageGate::Passage>(std::move(place))] {
+                                run();
+                                place->end();
+                            });
             break;
         case command::Mode::Sync:
         case command::Mode::Async:

@@ -11,6 +11,9 @@
 // to a thread of their own. Those that keep their order (Mode::InOrder) go to
 // the async pool through one queue, so each is decoded and its body called
 // (which queues its work) only once the body dispatched before it has returned.
+// A request may come with the passage its call has held since it began to
+// arrive (infra/passage_gate.hpp): it ends once the command's body has been
+// called, so for Mode::InOrder once its work has its place in the order.
 //
 // Every request gets exactly one reply:
 // - a command answers through its wrapper (a body that throws is answered
@@ -26,6 +29,7 @@
 #include "command/command_request.hpp"
 #include "infra/keyed_queues.hpp"
 #include "infra/managed_state.hpp"
+#include "infra/passage_gate.hpp"
 #include "infra/result.hpp"
 
 namespace tolvane::ipc {
@@ -50,7 +54,8 @@ public:
 
     // True when the name selected a command of the table, which then owns
     // the request.
-    bool dispatch(command::CommandRequest&& request, ArgumentsReader read = nullptr);
+    bool dispatch(command::CommandRequest&& request, ArgumentsReader read = nullptr,
+                  PassageGate::Passage place = {});
 
 private:
     const ipc::CommandTable& m_commands;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "project/document_order.hpp"
+
 namespace tolvane::app {
 namespace {
 
@@ -46,7 +48,8 @@ bool ShellCommandBridge::handle(std::string_view name, shell::CallArguments& arg
     pending->reply = std::move(reply);
     command::CommandRequest request{std::string(name), std::move(arguments.text),
                                     command::Responder(std::make_unique<BridgeChannel>(pending))};
-    const bool taken = m_dispatcher.dispatch(std::move(request), arguments.read);
+    const bool taken =
+        m_dispatcher.dispatch(std::move(request), arguments.read, std::move(arguments.place));
     // A call not taken leaves its arguments as they came.
     if (!taken) arguments.text = std::move(request.arguments);
     std::optional<shell::CommandReply> held;
@@ -58,6 +61,10 @@ bool ShellCommandBridge::handle(std::string_view name, shell::CallArguments& arg
     }
     if (taken && held) pending->reply(std::move(*held));
     return taken;
+}
+
+PassageGate::Passage ShellCommandBridge::call_arriving() {
+    return project::arriving_calls().open();
 }
 
 }  // namespace tolvane::app

@@ -28,7 +28,8 @@ struct CommandDescriptor;
 // waits for the network, a child process or another job, so that it holds no
 // worker of the async pool while it waits. InOrder: on the async pool, the
 // commands of this mode decoded and begun one at a time in the order they were
-// sent, for a body that queues its work behind the work sent before it (a
+// sent (a long call from the page in its turn, however many pieces it crosses
+// in), for a body that queues its work behind the work sent before it (a
 // document's reads and saves); such a body answers with a Deferred, so it
 // holds the line only while it decodes and posts. The interface sees Async,
 // Waiting and InOrder alike: all answer later.

@@ -43,8 +43,14 @@ std::string document_key(std::string_view project_id, std::string_view file_path
     return key;
 }
 
+PassageGate& arriving_calls() {
+    static PassageGate gate;
+    return gate;
+}
+
 std::unique_ptr<KeyedQueues::Turn> wait_document_turn(std::string_view project_id,
                                                       std::string_view file_path) {
+    arriving_calls().wait_for_earlier();
     return document_queues().wait_turn({document_key(project_id, file_path)});
 }
 

@@ -9,7 +9,10 @@
 // the project) holds every document at or under it. A document is its project
 // id and its path as the file system resolves it ("Doc.md" and "./Doc.md" are
 // one document). The body declaring such an answer is Mode::InOrder, which
-// hands the bodies their calls in the order sent.
+// hands the bodies their calls in the order sent; the page sends a long call
+// in pieces and nothing else meanwhile, so its calls keep the order they were
+// sent in whatever their size, and the bridge's turns that start while one is
+// arriving come after its work (arriving_calls).
 //
 // Errors: work's own; work dropped at shutdown or that threw answers its
 // AppError's display text (command/on_blocking_pool.hpp).
@@ -24,6 +27,7 @@
 
 #include "command/on_blocking_pool.hpp"
 #include "infra/keyed_queues.hpp"
+#include "infra/passage_gate.hpp"
 #include "infra/runtime.hpp"
 
 namespace tolvane::project {
@@ -45,7 +49,13 @@ auto in_document_order(Runtime& runtime, std::string_view project_id, std::strin
     return in_path_order(runtime, {document_key(project_id, file_path)}, std::move(work));
 }
 
+// The window's calls on their way to their place: a call that has begun to
+// arrive from the page (a long one arrives in pieces) holds a passage until
+// its work is in the order (app/shell_command_bridge.hpp).
+PassageGate& arriving_calls();
+
 // For a caller that runs its work on its own thread (the bridge): blocks until
+// the window's calls that had begun to arrive have their work in the order and
 // the work sent before for the document has ended; work sent after waits until
 // the turn is destroyed.
 std::unique_ptr<KeyedQueues::Turn> wait_document_turn(std::string_view project_id,

@@ -178,7 +178,7 @@ gboolean CommandChannel::handle_message(WebKitUserContentManager*, JSCValue* mes
 
 void CommandChannel::handle_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     // A new document starts without listeners; the old page's are gone with it.
-    // So do the pieces of its long messages and answers.
+    // So do the pieces of its long messages and answers, and the places their calls held.
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* channel = static_cast<CommandChannel*>(self);
     channel->m_listeners.clear();
@@ -198,7 +198,12 @@ void CommandChannel::receive(JSCValue* message_value, WebKitScriptMessageReply* 
         receive_piece(message_value, reply);
         return;
     }
-    receive_call(message_text(message_value), jsc_value_get_context(message_value), reply);
+    receive_call(message_text(message_value), call_arriving(), jsc_value_get_context(message_value),
+                 reply);
+}
+
+PassageGate::Passage CommandChannel::call_arriving() {
+    return m_commands != nullptr ? m_commands->call_arriving() : PassageGate::Passage();
 }
 
 void CommandChannel::receive_piece(JSCValue* piece, WebKitScriptMessageReply* reply) {
@@ -232,26 +237,29 @@ void CommandChannel::receive_piece(JSCValue* piece, WebKitScriptMessageReply* re
         refuse(std::string(MALFORMED_MESSAGE));
         return;
     }
-    std::string& arriving = m_arriving[*message];
-    if (arriving.empty()) {
+    auto [entry, first] = m_arriving.try_emplace(*message);
+    Arriving& arriving = entry->second;
+    if (first) {
+        // The call's place is held from its first piece on.
+        arriving.place = call_arriving();
         // A message's UTF-8 is at least as long as its UTF-16 length, the page's count.
         const GObjectPtr<JSCValue> length(jsc_value_object_get_property(piece, "length"));
         const double units =
             jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
         if (units > 0)
-            arriving.reserve(static_cast<std::size_t>(std::min(units, double{1U << 30})));
+            arriving.text.reserve(static_cast<std::size_t>(std::min(units, double{1U << 30})));
     }
-    append_text(text.get(), arriving);
+    append_text(text.get(), arriving.text);
     if (jsc_value_to_boolean(more.get())) {
         answer_now(GObjectPtr<JSCValue>(jsc_value_new_null(context)));
         return;
     }
-    auto whole = m_arriving.extract(*message);
-    receive_call(std::move(whole.mapped()), context, reply);
+    Arriving whole = std::move(m_arriving.extract(entry).mapped());
+    receive_call(std::move(whole.text), std::move(whole.place), context, reply);
 }
 
-void CommandChannel::receive_call(std::string message, JSCContext* context,
-                                  WebKitScriptMessageReply* reply) {
+void CommandChannel::receive_call(std::string message, PassageGate::Passage place,
+                                  JSCContext* context, WebKitScriptMessageReply* reply) {
     const std::uint64_t call = m_next_call++;
     m_pending.emplace(call, PendingCall{add_ref(context), add_ref(reply)});
     // A nested main loop inside a handler may receive another call meanwhile.
@@ -287,7 +295,8 @@ void CommandChannel::receive_call(std::string message, JSCContext* context,
     if (const auto name = call_command_name(message);
         name && !context::is_facility_command(*name)) {
         const std::string command(*name);
-        run_application(command, CallArguments{std::move(message), &read_call_arguments},
+        run_application(command,
+                        CallArguments{std::move(message), &read_call_arguments, std::move(place)},
                         ReplyOnce::for_command(deliver, command));
         return;
     }
@@ -305,7 +314,8 @@ void CommandChannel::receive_call(std::string message, JSCContext* context,
     if (context::is_facility_command(request->command)) {
         run_facility(request->command, request->args, answer);
     } else {
-        run_application(request->command, CallArguments{request->args.dump()}, answer);
+        run_application(request->command,
+                        CallArguments{request->args.dump(), nullptr, std::move(place)}, answer);
     }
 }
 

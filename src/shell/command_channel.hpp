@@ -80,7 +80,10 @@ private:
     // piece (shell/message_pieces.hpp), answered at once; a message's last
     // piece goes on as its whole call.
     void receive_piece(JSCValue* piece, WebKitScriptMessageReply* reply);
-    void receive_call(std::string message, JSCContext* context, WebKitScriptMessageReply* reply);
+    void receive_call(std::string message, PassageGate::Passage place, JSCContext* context,
+                      WebKitScriptMessageReply* reply);
+    // The passage of a call that begins to arrive (CommandHandler::call_arriving).
+    PassageGate::Passage call_arriving();
     // Why a message is refused where the page is not the application's; nullopt where it is.
     std::optional<std::string> page_refusal() const;
     // Answers through `answer`: a facility command with the parsed arguments,
@@ -115,8 +118,13 @@ private:
     std::uint64_t m_next_call = 1;
     std::uint64_t m_receiving = 0;  // the call receive() is handling, 0 outside it
     std::map<std::uint64_t, PendingCall> m_pending;
+    // A long message coming in, with its call's place held since its first piece.
+    struct Arriving {
+        std::string text;
+        PassageGate::Passage place;
+    };
     // The long messages coming in, by the page's number, and the long answers going out.
-    std::map<std::uint64_t, std::string> m_arriving;
+    std::map<std::uint64_t, Arriving> m_arriving;
     OutgoingAnswers m_outgoing;
     std::map<std::string, std::set<std::int64_t>, std::less<>> m_listeners;
     SignalConnection m_message_connection;

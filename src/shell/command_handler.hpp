@@ -17,6 +17,12 @@
 //   counts. A call whose every copy of `reply` is dropped unanswered, or whose
 //   handle() throws, is answered by the shell with an error, so every call
 //   gets exactly one answer.
+// - call_arriving() is called on the main thread when a call begins to
+//   arrive (a long message's first piece, a short message whole); the passage
+//   it gives travels with the call (CallArguments::place) and ends once the
+//   handler has put the call's work in its place in the order it keeps, so
+//   work that starts meanwhile elsewhere comes after it. A call that is never
+//   handed over (a page gone mid-way, a facility command) ends it as it goes.
 
 #include <expected>
 #include <functional>
@@ -24,6 +30,7 @@
 #include <string_view>
 #include <utility>
 
+#include "infra/passage_gate.hpp"
 #include "infra/rejection.hpp"
 #include "infra/result.hpp"
 
@@ -46,6 +53,8 @@ using ArgumentsReader = TextResult<void> (*)(std::string& message);
 struct CallArguments {
     std::string text;
     ArgumentsReader read = nullptr;
+    // The call's passage from its arrival to its place (CommandHandler::call_arriving).
+    PassageGate::Passage place;
 
     // Reads the message if it is still unread; afterwards `text` is the
     // arguments' text, unless the message was refused.
@@ -59,6 +68,8 @@ class CommandHandler {
 public:
     virtual ~CommandHandler() = default;
     virtual bool handle(std::string_view name, CallArguments& arguments, ReplyCallback reply) = 0;
+    // A handler that keeps no order gives an empty passage.
+    virtual PassageGate::Passage call_arriving() { return {}; }
 };
 
 }  // namespace tolvane::shell

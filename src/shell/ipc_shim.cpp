@@ -21,35 +21,52 @@ std::string_view ipc_shim_source() {
   // A long message goes to the window in pieces, each sent once the one
   // before was taken, and a long answer comes back the same way, so that no
   // one message holds the window for long. A piece never splits a character.
-  const PIECE = 1 << 16;
+  // While a long message is on its way the page posts nothing else: the
+  // messages sent meanwhile wait, and go in the order sent once its last
+  // piece is posted, so that every call reaches the window in its turn.
+  const PIECE = 1 << 19;
   let nextMessage = 1;
+  let waiting = 0;
+  let lane = Promise.resolve();
   const pieceEnd = (text, from) => {
     const end = Math.min(text.length, from + PIECE);
     const last = text.charCodeAt(end - 1);
     return end < text.length && last >= 0xd800 && last <= 0xdbff ? end - 1 : end;
   };
-  async function send(text) {
-    if (text.length <= PIECE) return channel.postMessage(text);
+  // Posts `text`; resolves, once its last piece is posted, with the promise of its answer.
+  async function post(text) {
+    if (text.length <= PIECE) return { answer: channel.postMessage(text) };
     const message = nextMessage++;
     for (let from = 0; ; ) {
       const end = pieceEnd(text, from);
       const more = end < text.length;
-      const piece = text.slice(from, end);
-      const reply = await channel.postMessage({ message, piece, more, length: text.length });
+      const answer = channel.postMessage({ message, piece: text.slice(from, end), more, length: text.length });
+      if (!more) return { answer };
       // A piece taken is answered with null; anything else answers the call.
-      if (!more || reply !== null) return reply;
+      const reply = await answer;
+      if (reply !== null) return { answer: reply };
       from = end;
     }
   }
+  function send(text) {
+    if (waiting === 0 && text.length <= PIECE) return channel.postMessage(text);
+    ++waiting;
+    const posted = lane.then(() => post(text));
+    lane = posted.then(
+      () => --waiting,
+      () => --waiting,
+    );
+    return posted.then(({ answer }) => answer);
+  }
   async function receive(reply) {
     if (typeof reply === "string") return reply;
-    let text = reply.piece;
+    const pieces = [reply.piece];
     while (reply.more) {
       reply = await channel.postMessage({ answer: reply.answer });
       if (typeof reply === "string") return reply;
-      text += reply.piece;
+      pieces.push(reply.piece);
     }
-    return text;
+    return pieces.join("");
   }
 
   function invoke(cmd, args) {

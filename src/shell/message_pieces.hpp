@@ -1,10 +1,14 @@
 #pragma once
 // A long call travels between the page and the window in pieces, each its own
-// message, so that no one message holds the window's thread for long: the page
-// sends a long message piece by piece (shell/ipc_shim.cpp), each once the one
-// before was taken, and takes a long answer back the same way, asking for each
-// piece in turn. This keeps the window's side of an answer that goes out in
-// pieces: the text still to go, under the name the page asks for it by.
+// message, so that no one message holds the window's thread for long (a piece
+// holds it a few milliseconds) while a long call takes few round trips: a long
+// message goes in pieces of 512 Ki UTF-16 units (at most 1.5 MiB of UTF-8), a
+// long answer in pieces of 1 MiB. The page sends a long message piece by piece
+// (shell/ipc_shim.cpp), each once the one before was taken, and posts nothing
+// else meanwhile; it takes a long answer back the same way, asking for each
+// piece in turn, and joins the pieces once. This keeps the window's side of an
+// answer that goes out in pieces: the text still to go, under the name the
+// page asks for it by.
 // Threads: main thread. Shell-internal.
 
 #include <cstddef>
@@ -17,7 +21,7 @@
 namespace tolvane::shell {
 
 // The most bytes an answer goes out in at once.
-inline constexpr std::size_t ANSWER_PIECE_BYTES = std::size_t{1} << 16;
+inline constexpr std::size_t ANSWER_PIECE_BYTES = std::size_t{1} << 20;
 
 // Where the piece of `text` that starts at `from` ends: at most `limit` bytes
 // on, and never inside a UTF-8 character, so that each piece is text of its
