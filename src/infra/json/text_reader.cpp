@@ -9,6 +9,7 @@
 
 #include "infra/ascii.hpp"
 #include "infra/json/utf8.hpp"
+#include "infra/large_blocks.hpp"
 
 namespace tolvane::json {
 
@@ -351,11 +352,13 @@ void TextReader::string_body(Out& out, SpentText* spent) {
                 // Between two characters here: what is behind was taken. The
                 // rest decodes to no more than the rest of the text, so `out`
                 // takes it without growing again; a copy as it grew would
-                // hold it twice.
+                // hold it twice. Its room is a block of its own, which goes
+                // back to the system once the call is done with it.
                 spent->spend(m_text, unspent, m_index);
                 unspent = m_index;
                 const std::size_t rest = m_text.size() - m_index;
-                if (out.capacity() - out.size() < rest) out.reserve(out.size() + rest);
+                if (out.capacity() - out.size() < rest)
+                    out.reserve(room_of_its_own(out.size() + rest));
                 continue;
             }
         }
