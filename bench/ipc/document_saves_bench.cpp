@@ -39,7 +39,6 @@
 
 #include "app/shell_command_bridge.hpp"
 #include "channel_window.hpp"
-#include "infra/large_blocks.hpp"
 #include "project/projects.hpp"
 #include "support/bench_data_dir.hpp"
 #include "support/run_once.hpp"
@@ -303,8 +302,6 @@ BENCHMARK(large_document)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The application's process returns large blocks this way too.
-    tolvane::return_large_blocks_when_freed();
     if (!gtk_init_check(&argc, &argv)) {
         std::fputs("bench_document_saves: no display (run it under Xvfb)\n", stderr);
         return 1;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/long_call_memory.hpp"
 #include "command/command.hpp"
 #include "infra/runtime.hpp"
 #include "ipc/command_catalogue.hpp"
@@ -31,6 +32,10 @@ bool Dispatcher::dispatch(command::CommandRequest&& request, ArgumentsReader rea
     if (found == nullptr) {
         request.responder.reject("command " + request.name + " not found");
         return false;
+    }
+    if (is_long_call(request.arguments)) {
+        request.responder =
+            giving_back_once_answered(std::move(request.responder), m_runtime.async_executor());
     }
     if (found->mode == command::Mode::Sync) {
         run_command(request, *found, m_state, read);

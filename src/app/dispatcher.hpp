@@ -20,6 +20,7 @@
 //   with an error text);
 // - a name that selects no command answers false and is rejected with
 //   "command {name} not found"; the request's arguments are then left in it.
+// What a long call used is given back once it has answered (long_call_memory).
 //
 // Threads: dispatch() may be called from any thread; the shell calls it on the
 // event-loop thread.

@@ -20,7 +20,6 @@
 #include "app/startup.hpp"
 #include "context/app_context.hpp"
 #include "context/frontend_assets.hpp"
-#include "infra/large_blocks.hpp"
 #include "infra/log.hpp"
 #include "infra/log_setup.hpp"
 #include "infra/managed_state.hpp"
@@ -91,7 +90,6 @@ void install_logging() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return_large_blocks_when_freed();
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("tolvane-studio %s\n", TOLVANE_VERSION);
         return 0;

@@ -1,6 +1,8 @@
 #include "shell/ipc_message.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,7 +35,7 @@ private:
             case '[':
                 return depth < MAX_DEPTH && array(depth + 1);
             case '"':
-                return string(Escapes::Short);
+                return string(Escapes::All);
             case 't':
                 return word("true");
             case 'f':
@@ -69,7 +71,7 @@ private:
         return take(']');
     }
 
-    enum class Escapes { None, Short };
+    enum class Escapes { None, All };
 
     bool string(Escapes escapes) {
         if (!take('"')) return false;
@@ -83,16 +85,39 @@ private:
             }
             if (c < 0x20) return false;
             if (c == '\\') {
-                // The escapes a writer uses itself; `\/` and `\u` are written otherwise.
-                if (escapes == Escapes::None || m_index + 1 >= m_text.size()) return false;
-                if (std::string_view(R"("\bfnrt)").find(m_text[m_index + 1]) ==
-                    std::string_view::npos)
-                    return false;
+                ++m_index;
+                if (escapes == Escapes::None || !escape()) return false;
+            } else {
                 ++m_index;
             }
-            ++m_index;
         }
         return false;
+    }
+
+    // The escape after a backslash, taken as the JSON reader takes it: a
+    // surrogate only as the first half of a pair whose second follows.
+    bool escape() {
+        if (m_index >= m_text.size()) return false;
+        const char kind = m_text[m_index++];
+        if (kind != 'u')
+            return std::string_view(R"("\/bfnrt)").find(kind) != std::string_view::npos;
+        const auto unit = code_unit();
+        if (!unit || *unit < 0xD800 || *unit > 0xDFFF) return unit.has_value();
+        if (*unit > 0xDBFF || !take('\\') || !take('u')) return false;
+        const auto second = code_unit();
+        return second && *second >= 0xDC00 && *second <= 0xDFFF;
+    }
+
+    // The four hex digits of a `\u` escape.
+    std::optional<unsigned> code_unit() {
+        constexpr std::size_t DIGITS = 4;
+        if (m_text.size() - m_index < DIGITS) return std::nullopt;
+        const char* first = m_text.data() + m_index;
+        unsigned unit = 0;
+        const auto [end, error] = std::from_chars(first, first + DIGITS, unit, 16);
+        if (error != std::errc{} || end != first + DIGITS) return std::nullopt;
+        m_index += DIGITS;
+        return unit;
     }
 
     bool word(std::string_view literal) {

@@ -38,8 +38,9 @@ std::optional<std::string_view> call_command_name(std::string_view message);
 // read_ipc_message gives as `args`; the error is read_ipc_message's refusal.
 // The shim's usual message ({"cmd":"<name>","args":<value>} with the
 // arguments in a compact writer's form: no white space, keys in any order
-// but none twice, integers, the short escapes only) is taken in one pass that
-// builds no value; any other is read by read_ipc_message and written compact.
+// but none twice and none with an escape, integers, strings with any escape)
+// is taken in one pass that builds no value; any other is read by
+// read_ipc_message and written compact.
 // Matches ArgumentsReader (shell/command_handler.hpp).
 TextResult<void> read_call_arguments(std::string& message);
 

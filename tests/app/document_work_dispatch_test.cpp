@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "project/document_order.hpp"
 #include "project/document_watch.hpp"
 #include "project/sidecar_path.hpp"
+#include "support/peak_memory.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_generators.hpp"
 
@@ -95,6 +97,37 @@ protected:
     // Opens before the harness joins its workers.
     Gate m_gate;
 };
+
+// A large save's message and texts go back to the system once it has
+// answered, with the allocator left to choose which blocks it maps alone: the
+// second of two saves would be served from what the first freed, and keep it.
+// The editor JSON is the long text, so that the answer (the markdown) is short.
+TEST_F(DocumentDispatch, ALargeSavesMemoryGoesBackOnceItHasAnswered) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    constexpr std::string_view PARAGRAPH =
+        R"({"type":"paragraph","content":[{"type":"text","text":"It rained all night."}]},)";
+    std::string editor_json = R"({"type":"doc","content":[)";
+    while (editor_json.size() < (std::size_t{16} << 20)) editor_json += PARAGRAPH;
+    editor_json.back() = ']';
+    editor_json += '}';
+    json request = save_of(m_id, "long.md", "It rained.");
+    request["jsonContent"] = std::move(editor_json);
+    const std::string arguments = request.dump();
+    request = nullptr;
+    const auto bound = static_cast<long long>(arguments.size() / 8);
+    const long long kept = tolvane::testing::resident_growth_settled(
+        [&] {
+            for (int save = 0; save < 2; ++save) {
+                const Reply saved =
+                    answer(m_harness.start("save_file_with_dual_format", arguments));
+                ASSERT_TRUE(saved.ok) << saved.text;
+            }
+        },
+        bound, 5s);
+    EXPECT_LT(kept, bound) << kept / 1024 << " KiB";
+}
 
 struct DocumentCommand {
     const char* name;

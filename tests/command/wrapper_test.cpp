@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -199,15 +200,29 @@ struct LongText {
     std::string literal = "\"";
     std::string decoded;
 };
-LongText long_text(std::size_t bytes) {
-    constexpr std::string_view LITERAL = R"(Mara said \"go\"\n\tthen \u00e9é \ud83c\udf27 rain\\ )";
-    constexpr std::string_view DECODED = "Mara said \"go\"\n\tthen éé \U0001F327 rain\\ ";
+LongText repeated_text(std::size_t bytes, std::string_view literal, std::string_view decoded) {
     LongText text;
     while (text.literal.size() < bytes) {
-        text.literal += LITERAL;
-        text.decoded += DECODED;
+        text.literal += literal;
+        text.decoded += decoded;
     }
     text.literal += '"';
+    return text;
+}
+LongText long_text(std::size_t bytes) {
+    return repeated_text(bytes, R"(Mara said \"go\"\n\tthen \u00e9é \ud83c\udf27 rain\\ )",
+                         "Mara said \"go\"\n\tthen éé \U0001F327 rain\\ ");
+}
+// A text without one escape, mostly of characters of two, three and four
+// bytes, which lie across the steps a decode takes.
+LongText plain_text(std::size_t bytes) {
+    constexpr std::string_view CHARACTERS = "é☔\U0001F327 ";
+    return repeated_text(bytes, CHARACTERS, CHARACTERS);
+}
+
+// `text` with a byte that is no UTF-8 early in its first page.
+LongText with_bad_byte(LongText text) {
+    text.literal[text.literal.find(' ', 100)] = '\xff';
     return text;
 }
 
@@ -215,31 +230,48 @@ LongText long_text(std::size_t bytes) {
 // spent of them, a refusal found after it and a value read again are as they
 // are for short ones.
 TEST(Wrapper, LongTextArgumentsAnswerAsShortOnesDo) {
-    const LongText text = long_text(6 * json::SpentText::STEP_BYTES);
+    const LongText escaped = long_text(6 * json::SpentText::STEP_BYTES);
+    const LongText plain = plain_text(6 * json::SpentText::STEP_BYTES);
     struct Case {
         std::string_view name;
+        const LongText& text;
         std::string arguments;  // `TEXT` stands for the long text
         bool ok;
         std::string answer;  // for a long text: the count, a colon and the text follow
     };
-    const auto with_text = [&](std::string arguments) {
+    const auto with_text = [](std::string arguments, const LongText& text) {
         return arguments.replace(arguments.find("TEXT"), 4, text.literal);
     };
+    const std::string NOT_JSON =
+        "invalid argument `count` of command `counted`: the arguments are not JSON";
+    const LongText bad_escaped = with_bad_byte(escaped);
+    const LongText bad_plain = with_bad_byte(plain);
+    const LongText bad_short{"\"sixteen \xff bytes\"", ""};
+    // An escape that begins before the end of a step and ends after it.
+    const std::size_t STEP = json::SpentText::STEP_BYTES;
+    const LongText across{
+        "\"" + std::string(STEP - 2, 'a') + R"(\u00e9)" + std::string(STEP, 'b') + "\"",
+        std::string(STEP - 2, 'a') + "é" + std::string(STEP, 'b')};
     const Case cases[] = {
-        {"read whole", R"({"text":TEXT,"count":3})", true, "3"},
-        {"a bad count after it", R"({"text":TEXT,"count":"three"})", false,
+        {"read whole", escaped, R"({"text":TEXT,"count":3})", true, "3"},
+        {"read whole without escapes", plain, R"({"text":TEXT,"count":3})", true, "3"},
+        {"an escape across a step", across, R"({"text":TEXT,"count":3})", true, "3"},
+        {"a bad count after it", escaped, R"({"text":TEXT,"count":"three"})", false,
          "invalid argument `count` of command `counted`: invalid type: string, expected i32"},
-        {"no JSON after it", R"({"text":TEXT,"count":3,"more":[1,})", false,
-         "invalid argument `count` of command `counted`: the arguments are not JSON"},
-        {"given twice", R"({"count":3,"text":TEXT,"text":"again"})", false,
+        {"no JSON after it", escaped, R"({"text":TEXT,"count":3,"more":[1,})", false, NOT_JSON},
+        {"given twice", escaped, R"({"count":3,"text":TEXT,"text":"again"})", false,
          "invalid argument `text` of command `counted`: duplicate field `text` at line 1 column " +
-             std::to_string(25 + text.literal.size())},
+             std::to_string(25 + escaped.literal.size())},
+        // Refused as a text of 16 bytes with the same bad byte is.
+        {"a bad byte in a short text", bad_short, R"({"text":TEXT,"count":3})", false, NOT_JSON},
+        {"a bad byte in it", bad_escaped, R"({"text":TEXT,"count":3})", false, NOT_JSON},
+        {"a bad byte in it, no escapes", bad_plain, R"({"text":TEXT,"count":3})", false, NOT_JSON},
     };
     for (const Case& c : cases) {
-        const CommandReply reply = call_command(COUNTED_TEXT, with_text(c.arguments));
+        const CommandReply reply = call_command(COUNTED_TEXT, with_text(c.arguments, c.text));
         EXPECT_EQ(reply.ok, c.ok) << c.name;
         if (c.ok) {
-            EXPECT_TRUE(nlohmann::json::parse(reply.text) == c.answer + ":" + text.decoded)
+            EXPECT_TRUE(nlohmann::json::parse(reply.text) == c.answer + ":" + c.text.decoded)
                 << c.name;
         } else {
             EXPECT_EQ(reply.text, c.answer) << c.name;
@@ -247,19 +279,26 @@ TEST(Wrapper, LongTextArgumentsAnswerAsShortOnesDo) {
     }
 }
 
-// A long text argument is spent as it is decoded: the arguments and the
-// decoded text are not held in full side by side.
+// A long text argument is spent as it is decoded, whether or not it holds
+// escapes: the arguments and the decoded text are not held in full side by side.
 TEST(Wrapper, ALongTextArgumentIsNotHeldBesideItsValue) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
 #endif
-    const std::string arguments = R"({"text":)" + long_text(32 << 20).literal + "}";
-    CommandReply reply;
-    const long long growth = testing::peak_resident_growth([&, arguments = arguments]() mutable {
-        reply = call_command(TEXT_LENGTH, std::move(arguments));
-    });
-    ASSERT_TRUE(reply.ok) << reply.text;
-    EXPECT_LT(growth, static_cast<long long>(arguments.size() / 3)) << growth / 1024 << " KiB";
+    for (const auto& [name, made] :
+         {std::pair{"with escapes", &long_text}, std::pair{"without escapes", &plain_text}}) {
+        const LongText text = made(32 << 20);
+        const std::string arguments = R"({"text":)" + text.literal + "}";
+        CommandReply reply;
+        const long long growth =
+            testing::peak_resident_growth([&, arguments = arguments]() mutable {
+                reply = call_command(TEXT_LENGTH, std::move(arguments));
+            });
+        ASSERT_TRUE(reply.ok) << name << ": " << reply.text;
+        EXPECT_EQ(reply.text, std::to_string(text.decoded.size())) << name;
+        EXPECT_LT(growth, static_cast<long long>(arguments.size() / 3))
+            << name << ": " << growth / 1024 << " KiB";
+    }
 }
 
 // A managed state between two interface arguments: the keys are the declared

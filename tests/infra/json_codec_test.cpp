@@ -9,9 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "infra/json/codec.hpp"
+#include "infra/large_blocks.hpp"
+#include "support/peak_memory.hpp"
 
 namespace tolvane::json_codec_test {
 
@@ -87,6 +90,25 @@ constexpr const char* SAMPLE_TEXT =
     R"("points":[{"x":1,"y":2},{"x":-3,"y":4}],"counts":{"a":1,"b":2},"domain":"shots",)"
     R"("nested":{"x":7,"y":8},)"
     R"("doc":{"attrs":{"a":2.5,"z":1},"content":[{"type":"paragraph"}],"type":"doc"}})";
+
+// A long text written twice on a worker thread, as a large document's answer
+// is: grown by copies, it would leave its smaller rooms at the free end of
+// that thread's heap, where they stay.
+TEST(JsonCodec, ALongTextWrittenOnAWorkerIsNotKeptResident) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    const std::string text(std::size_t{16} << 20, 'r');
+    const long long kept = testing::resident_growth([&] {
+        std::thread([&] {
+            for (int answer = 0; answer < 2; ++answer) {
+                EXPECT_EQ(json::to_text(text).size(), text.size() + 2);
+            }
+        }).join();
+        give_back_freed_memory();
+    });
+    EXPECT_LT(kept, static_cast<long long>(text.size() / 8)) << kept / 1024 << " KiB";
+}
 
 TEST(JsonCodec, EveryKindWritesInDeclarationOrder) {
     EXPECT_EQ(json::to_text(sample()), SAMPLE_TEXT);

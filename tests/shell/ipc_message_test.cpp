@@ -71,6 +71,14 @@ TEST(IpcMessage, ReadsCallArgumentsAsTheFullReaderDoes) {
         R"({"cmd":"get","args":{"a":1234567890123456789}})",
         R"({"cmd":"get","args":{"a":"\u0041"}})",
         R"({"cmd":"get","args":{"a":"\/"}})",
+        R"({"cmd":"get","args":{"a":"\ud83c"}})",
+        R"({"cmd":"get","args":{"a":"\udf27\ud83c"}})",
+        R"({"cmd":"get","args":{"a":"\ud83c\u0041"}})",
+        R"({"cmd":"get","args":{"a":"\ud83c\n"}})",
+        R"({"cmd":"get","args":{"a":"\ud83c"x}})",
+        R"({"cmd":"get","args":{"a":"\u00g1"}})",
+        R"({"cmd":"get","args":{"a":"\u12"}})",
+        R"({"cmd":"get","args":{"a":"\x"}})",
         R"({"cmd":"get","args":{"a\n":1}})",
         R"({"cmd":"g\u0065t","args":{}})",
         "{\"cmd\":\"get\",\"args\":{\"a\":\"\xff\"}}",
@@ -96,6 +104,34 @@ TEST(IpcMessage, ReadsCallArgumentsAsTheFullReaderDoes) {
         }
         ASSERT_TRUE(read) << text << ": " << read.error();
         EXPECT_EQ(nlohmann::json::parse(message), full->args) << text;
+    }
+}
+
+// Every escape JSON has, as a writer may write it (`JSON.stringify` writes a
+// control character as `\u000b`), is taken in the one pass: the arguments
+// come out as the page wrote them, its key order kept, where the full reader
+// would write them again with sorted keys.
+TEST(IpcMessage, TakesEveryEscapeInOnePass) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(\")", "\""},
+        {R"(\\)", "\\"},
+        {R"(\/)", "/"},
+        {R"(\b\f\n\r\t)", "\b\f\n\r\t"},
+        {R"(\u000b)", "\v"},
+        {R"(\u0000)", std::string(1, '\0')},
+        {R"(\u001F\u007f)", "\x1f\x7f"},
+        {R"(\u00e9\u00C9)", "éÉ"},
+        {R"(\u20ac\uffff)", "€\uffff"},
+        {R"(\ud83c\udf27)", "\U0001F327"},
+        {R"(\uD83C\uDF27\udbff\udfff)", "\U0001F327\U0010FFFF"},
+    };
+    for (const auto& [escaped, decoded] : cases) {
+        const std::string args = R"({"text":"a)" + escaped + R"(b","after":1})";
+        std::string message = R"({"cmd":"save","args":)" + args + "}";
+        const auto read = read_call_arguments(message);
+        ASSERT_TRUE(read) << escaped << ": " << read.error();
+        EXPECT_EQ(message, args) << escaped;
+        EXPECT_EQ(nlohmann::json::parse(message)["text"], "a" + decoded + "b") << escaped;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tolvane::testing {
 
@@ -39,6 +40,19 @@ long long resident_growth(const std::function<void()>& work) {
     const long long before = status_bytes("VmRSS:");
     work();
     return status_bytes("VmRSS:") - before;
+}
+
+long long resident_growth_settled(const std::function<void()>& work, long long bound,
+                                  std::chrono::milliseconds patience) {
+    const long long before = status_bytes("VmRSS:");
+    work();
+    const auto due = std::chrono::steady_clock::now() + patience;
+    long long growth = status_bytes("VmRSS:") - before;
+    while (growth >= bound && std::chrono::steady_clock::now() < due) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        growth = status_bytes("VmRSS:") - before;
+    }
+    return growth;
 }
 
 }  // namespace tolvane::testing

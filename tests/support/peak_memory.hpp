@@ -3,6 +3,7 @@
 // The address sanitizer's allocator keeps freed memory in quarantine, so such
 // tests skip under it.
 
+#include <chrono>
 #include <functional>
 
 namespace tolvane::testing {
@@ -13,5 +14,10 @@ long long peak_resident_growth(const std::function<void()>& work);
 // What is resident after `work` ran above what was resident before: what it
 // kept, or what the allocator kept of what it freed.
 long long resident_growth(const std::function<void()>& work);
+
+// The same for work that gives memory back on another thread after it has
+// returned: what is resident once it came under `bound`, or after `patience`.
+long long resident_growth_settled(const std::function<void()>& work, long long bound,
+                                  std::chrono::milliseconds patience);
 
 }  // namespace tolvane::testing

@@ -1,5 +1,6 @@
 #include "infra/json/text_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "infra/ascii.hpp"
 #include "infra/json/utf8.hpp"
+#include "infra/large_blocks.hpp"
 
 namespace tolvane::json {
 
@@ -321,23 +323,43 @@ template <class Out>
 void TextReader::string_body(Out& out, SpentText* spent) {
     constexpr bool KEPT = std::is_same_v<Out, std::string>;
     std::size_t unspent = m_index;
+    // How much of `out` was found valid UTF-8 before its text was spent.
+    std::size_t checked = 0;
     while (true) {
-        std::size_t start = m_index;
-        while (m_index < m_text.size()) {
+        const std::size_t start = m_index;
+        // A text being spent is passed a step at a time, escapes or not; an
+        // escape may have taken it past the step already.
+        const std::size_t step_end = unspent + SpentText::STEP_BYTES;
+        const std::size_t limit =
+            spent != nullptr ? std::min(m_text.size(), std::max(m_index, step_end)) : m_text.size();
+        while (m_index < limit) {
             unsigned char c = static_cast<unsigned char>(m_text[m_index]);
             if (c == '"' || c == '\\' || c < 0x20) break;
             ++m_index;
         }
+        const bool stepped = spent != nullptr && m_index < m_text.size() && m_index >= step_end;
+        if (stepped) m_index = character_start(start, m_index);
         out.append(m_text, start, m_index - start);
-        // Between two characters here: what is behind was taken. The rest
-        // decodes to no more than the rest of the text, so `out` takes it
-        // without growing again; a copy as it grew would hold it twice.
         if constexpr (KEPT) {
-            if (spent != nullptr && m_index - unspent >= SpentText::STEP_BYTES) {
+            if (stepped) {
+                // A stretch that is no UTF-8 is kept, so that the text is
+                // refused again as it stands; the rest of the string too.
+                if (!is_valid_utf8(std::string_view(out).substr(checked))) {
+                    spent = nullptr;
+                    continue;
+                }
+                checked = out.size();
+                // Between two characters here: what is behind was taken. The
+                // rest decodes to no more than the rest of the text, so `out`
+                // takes it without growing again; a copy as it grew would
+                // hold it twice. Its room is a block of its own, which goes
+                // back to the system once the call is done with it.
                 spent->spend(m_text, unspent, m_index);
                 unspent = m_index;
                 const std::size_t rest = m_text.size() - m_index;
-                if (out.capacity() - out.size() < rest) out.reserve(out.size() + rest);
+                if (out.capacity() - out.size() < rest)
+                    out.reserve(room_of_its_own(out.size() + rest));
+                continue;
             }
         }
         if (m_index == m_text.size()) error(EOF_STRING);
@@ -345,7 +367,7 @@ void TextReader::string_body(Out& out, SpentText* spent) {
         if (c == '"') {
             bool valid = false;
             if constexpr (KEPT) {
-                valid = is_valid_utf8(out);
+                valid = is_valid_utf8(std::string_view(out).substr(checked));
             } else {
                 valid = out.valid();
             }
@@ -362,6 +384,14 @@ void TextReader::string_body(Out& out, SpentText* spent) {
             error("control character (\\u0000-\\u001F) found while parsing a string");
         }
     }
+}
+
+std::size_t TextReader::character_start(std::size_t start, std::size_t at) const {
+    // A character has at most three bytes after its first.
+    constexpr std::size_t MOST_CONTINUING = 3;
+    const std::size_t floor = std::max(start, at > MOST_CONTINUING ? at - MOST_CONTINUING : 0);
+    while (at > floor && (static_cast<unsigned char>(m_text[at]) & 0xC0U) == 0x80U) --at;
+    return at;
 }
 
 void TextReader::quoted(std::string& out, SpentText* spent) {

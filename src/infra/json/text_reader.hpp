@@ -82,6 +82,9 @@ private:
     // `Out` is a std::string or a PassedText.
     template <class Out>
     void string_body(Out& out, SpentText* spent);
+    // Where the character that `at` lies in starts, if it starts at `start`
+    // or after: `at` itself for a first byte.
+    std::size_t character_start(std::size_t start, std::size_t at) const;
     void escape(std::string& out);
     unsigned hex4();
     // The trailing surrogate of an escape `\uXXXX` that is next, consumed;

@@ -8,6 +8,7 @@
 
 #include "infra/json/number_text.hpp"
 #include "infra/json/utf8.hpp"
+#include "infra/large_blocks.hpp"
 
 namespace tolvane::json {
 
@@ -84,6 +85,11 @@ void TextWriter::float64(double value) {
 
 void TextWriter::string(std::string_view value) {
     before_value();
+    // A long text (a document in an answer) is written into a room of its
+    // own at once: grown by copies, the text would leave each smaller room
+    // behind in the writing thread's heap.
+    if (value.size() >= LARGE_BLOCK_BYTES)
+        m_out.reserve(room_of_its_own(m_out.size() + value.size()));
     append_quoted(m_out, value);
 }
 
