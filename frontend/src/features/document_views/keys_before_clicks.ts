@@ -3,23 +3,28 @@
 // (a long document), a click on another document reaches the page before keys typed ahead of
 // it, and its view would close before they were read into it. So while keys are still coming
 // in to a document, a click elsewhere waits for them: its press keeps the focus in the document,
-// where the keys go, and the click is given again, where it was made, once the page has been
-// idle for a moment with no key coming, which is when the webview has no key left to hand over.
+// where the keys go, and the click is given again, where it was made, once no key is left on
+// its way. That is when the page has been idle for a moment with no key coming, and a call to
+// the native side has come back with no key before its answer: the webview sends the next key
+// as soon as the page has taken one, on the connection the call and its answer take too, so
+// a key still waiting in the webview comes in before the answer.
+import { getPlatform } from "../../bindings/commands";
+
 const STEP_MS = 20;
 // A step this much later than asked for means the page was busy: a key may be waiting behind it.
 const LATE_MS = 15;
 const QUIET_MS = 100;
-// However busy the page, a key that takes this long to come is no longer on its way.
-const LONGEST_WAIT_MS = 2000;
 const DOCUMENT_VIEW = "[data-file-path]";
 const FOCUSABLE = "button, a[href], input, select, textarea, [tabindex]";
 
-export interface KeyClock {
+export interface KeyWaits {
   now: () => number;
   setTimeout: (run: () => void, ms: number) => unknown;
+  /** Any call answered by the native side; whether it succeeds does not matter. */
+  roundTrip: () => Promise<unknown>;
 }
 
-const PAGE_CLOCK: KeyClock = { now: () => performance.now(), setTimeout: (run, ms) => setTimeout(run, ms) };
+const PAGE_WAITS: KeyWaits = { now: () => performance.now(), setTimeout: (run, ms) => setTimeout(run, ms), roundTrip: getPlatform };
 
 function typingInDocument(element: EventTarget | null): element is HTMLElement {
   return element instanceof HTMLElement && (element.isContentEditable || element instanceof HTMLTextAreaElement) && element.closest(DOCUMENT_VIEW) !== null;
@@ -33,10 +38,10 @@ function clickAgain(target: EventTarget, init: MouseEventInit, replays: WeakSet<
 }
 
 /** Holds clicks outside a document behind the keys typed into it before them; answers the undoing. */
-export function holdClicksBehindKeys(target: Window = window, clock: KeyClock = PAGE_CLOCK): () => void {
+export function holdClicksBehindKeys(target: Window = window, waits: KeyWaits = PAGE_WAITS): () => void {
   // The document the keys on their way are typed into; none once they have all come in.
   let typing: HTMLElement | null = null;
-  let lastKeyAt = 0;
+  let keys = 0;
   let keySinceStep = false;
   let quiet = 0;
   let held: Array<{ target: EventTarget; init: MouseEventInit }> = [];
@@ -49,21 +54,30 @@ export function holdClicksBehindKeys(target: Window = window, clock: KeyClock = 
     for (const click of clicks) clickAgain(click.target, click.init, replays);
   };
   const step = (askedAt: number) => {
-    const now = clock.now();
+    const now = waits.now();
     quiet = keySinceStep || now - askedAt > STEP_MS + LATE_MS ? 0 : quiet + (now - askedAt);
     keySinceStep = false;
-    if (quiet >= QUIET_MS || now - lastKeyAt >= LONGEST_WAIT_MS) release();
-    else clock.setTimeout(() => step(now), STEP_MS);
+    if (quiet < QUIET_MS) {
+      waits.setTimeout(() => step(now), STEP_MS);
+      return;
+    }
+    const seen = keys;
+    const answered = () => {
+      if (keys === seen) release();
+      else waits.setTimeout(() => step(waits.now()), STEP_MS);
+    };
+    waits.roundTrip().then(answered, answered);
   };
   const onKey = (event: KeyboardEvent) => {
     if (!typingInDocument(event.target)) return;
-    lastKeyAt = clock.now();
+    keys += 1;
     keySinceStep = true;
     const waiting = typing !== null;
     typing = event.target;
     if (waiting) return;
     quiet = 0;
-    clock.setTimeout(() => step(lastKeyAt), STEP_MS);
+    const at = waits.now();
+    waits.setTimeout(() => step(at), STEP_MS);
   };
   const awayFromTyping = (event: MouseEvent) => typing !== null && !(event.target instanceof Node && typing.contains(event.target));
   const onPress = (event: MouseEvent) => {

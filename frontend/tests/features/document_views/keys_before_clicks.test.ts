@@ -30,7 +30,8 @@ beforeEach(() => {
       return { node_id: "n", content: disk.content, version: 1 };
     });
   // As the application does when it starts.
-  uninstall = holdClicksBehindKeys(window, { now: () => Date.now(), setTimeout: (run, ms) => setTimeout(run, ms) });
+  // The native side answers a call 50 ms after it is made.
+  uninstall = holdClicksBehindKeys(window, { now: () => Date.now(), setTimeout: (run, ms) => setTimeout(run, ms), roundTrip: () => new Promise((resolve) => setTimeout(resolve, 50)) });
 });
 
 afterEach(() => {
@@ -74,11 +75,11 @@ function clickTree(): { pressed: MouseEvent } {
 }
 
 const VIEWS = [
-  { name: "the markdown editor", open: () => inEditorFrame(storyEditor(), "/project/p1/file/story.md"), written: "The old line.abcd\n" },
+  { name: "the markdown editor", open: () => inEditorFrame(storyEditor(), "/project/p1/file/story.md"), written: "The old line.abcde\n" },
   {
     name: "the screenplay editor",
     open: () => inEditorFrame(createElement(ScriptEditor, { projectId: "p1", filePath: "act.fountain", fileName: "act.fountain", pageWidth: "none" }), "/project/p1/file/act.fountain"),
-    written: "The old line.abcd\n",
+    written: "The old line.abcde\n",
   },
 ];
 
@@ -93,9 +94,10 @@ describe.each(VIEWS)("$name", ({ open, written }) => {
     await typingAtEnd();
     key("a");
     const { pressed } = clickTree();
-    // The keys typed before the click reach the page after it, each once the page took the one before.
-    for (const late of ["b", "c", "d"]) {
-      await wait(40);
+    // The keys typed before the click reach the page after it, each once the page took the one
+    // before; the last after a pause longer than the page's idle moment, while the call is out.
+    for (const [pause, late] of [[40, "b"], [40, "c"], [40, "d"], [130, "e"]] as const) {
+      await wait(pause);
       key(late);
     }
     await wait(500);
