@@ -5,7 +5,8 @@
 // change made while the chapter is open is shown at once when nothing is unsaved, and written
 // over, with a word to the writer, when something is; a screenplay follows its file alike. A
 // change shown while the caret is in the document leaves the writer where they were: keys
-// typed next, with no click, land at the caret, and the page stays scrolled where it was.
+// typed next, with no click, land at the caret, also after a paragraph above it grew or
+// shrank, and the page stays scrolled where it was.
 //   node outside_edit_e2e.mjs <program> <artefact folder>
 import { execFileSync } from "node:child_process";
 import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
@@ -122,6 +123,7 @@ async function journey(session) {
   await shoot("outside-edit-kept-edits.png");
 
   await caretKeptInChapter(session, onDisk, chapterFile);
+  await caretKeptThroughChangesAbove(session, onDisk, chapterFile);
   await scriptChangedWhileOpen(session, project);
 }
 
@@ -159,6 +161,36 @@ async function caretKeptInChapter(session, onDisk, chapterFile) {
   assert.equal(await scrollTop(), before, "the chapter stays scrolled where it was");
   assert.deepEqual(await toasts(), []);
   await shoot("outside-edit-caret-kept.png");
+}
+
+// The caret at the end of a paragraph; another program lengthens a paragraph above it with
+// sed, then shortens another: keys typed next, with no click, land where the writer was each time.
+async function caretKeptThroughChangesAbove(session, onDisk, chapterFile) {
+  const { run, toasts, click, type, shoot } = session;
+  const blocks = `${EDITOR} > p`;
+  const at = await run(
+    `const index = [...document.querySelectorAll(arguments[0])].findIndex((p) => p.textContent === arguments[1]);
+     document.querySelectorAll(arguments[0])[index]?.scrollIntoView({ block: "center" });
+     arguments[2](index + 1);`,
+    [blocks, "Log entry 40."],
+  );
+  assert.ok(at > 0, "the chapter holds Log entry 40.");
+  await click(`${blocks}:nth-of-type(${at})`);
+  await type(EDITOR, END);
+  let line = "Log entry 40.";
+  for (const { edit, shown, typed } of [
+    { edit: "s/^Log entry 3\\.$/Log entry 3, four days later./", shown: "Log entry 3, four days later.", typed: " Longer." },
+    { edit: "s/^Log entry 5\\.$/Entry 5./", shown: "Entry 5.", typed: " Shorter." },
+  ]) {
+    execFileSync("sed", ["-i", edit, chapterFile]);
+    await until(`the page to show "${shown}"`, () => run(`arguments[2]([...document.querySelectorAll(arguments[0])].some((p) => p.textContent === arguments[1]))`, [blocks, shown]), { timeoutMs: 5000, pollMs: 20 });
+    typeOnKeyboard(typed);
+    line += typed;
+    await until(`"${line}" on disk`, () => onDisk().includes(`\n${line}\n`), { timeoutMs: 10000 });
+    assert.ok(onDisk().includes(`\n${shown}\n`), `the other program's "${shown}" is kept`);
+  }
+  assert.deepEqual(await toasts(), []);
+  await shoot("outside-edit-caret-kept-above.png");
 }
 
 // A screenplay open and saved while another program appends a scene to it: the page takes the

@@ -1,8 +1,10 @@
 // A newer version of the open file (another program's or an agent's) set into the editor the
 // writer is in. The editor stays, so the focus and the scroll stay with it, and the caret
-// keeps its position, within the new text: typing goes on in the document.
+// stays between the same characters (at the end of the change where the change took them
+// away): typing goes on where the writer was.
 import type { Editor } from "@tiptap/core";
 import { TextSelection } from "@tiptap/pm/state";
+import { changedPart, positionAfter } from "./changed_part";
 import type { DocumentSaveController } from "./save_controller";
 
 /**
@@ -13,11 +15,12 @@ import type { DocumentSaveController } from "./save_controller";
  */
 export function reloadInPlace(editor: Editor, save: DocumentSaveController | null, diskText: string, setContent: () => void): boolean {
   if (save?.isDirty === true) return false;
-  const { anchor, head } = editor.state.selection;
+  const { doc: before, selection } = editor.state;
   setContent();
   const { doc } = editor.state;
-  const at = (position: number) => doc.resolve(Math.min(position, doc.content.size));
-  editor.view.dispatch(editor.state.tr.setSelection(TextSelection.between(at(anchor), at(head))).setMeta("addToHistory", false));
+  const change = changedPart(before, doc);
+  const at = (position: number) => doc.resolve(positionAfter(change, position));
+  editor.view.dispatch(editor.state.tr.setSelection(TextSelection.between(at(selection.anchor), at(selection.head))).setMeta("addToHistory", false));
   save?.acknowledgeDiskText(diskText);
   save?.markClean();
   return true;

@@ -327,10 +327,16 @@ describe.each(DOCUMENT_VIEWS)("$view while another program writes its file", ({ 
     expect(toasts).toEqual([]);
   });
 
-  // Positions in the document: the first block's text starts at 1.
+  // Positions in the document: the first block's text starts at 1. The caret stays between the
+  // same characters; inside the changed part it goes to that part's end.
   it.each([
     { change: "appended after the caret", caret: 5, outside: "The old line.\n\nExternal line.\n", kept: 5, typed: "new ", blocks: ["The new old line.", "External line."] },
+    { change: "changed after the caret", caret: 5, outside: "The old song.\n", kept: 5, typed: "new ", blocks: ["The new old song."] },
     { change: "cut short before the caret", caret: 14, outside: "The end.\n", kept: 9, typed: " Typed.", blocks: ["The end. Typed."] },
+    { change: "lengthened before the caret", caret: 9, outside: "The very old line.\n", kept: 14, typed: "first ", blocks: ["The very old first line."] },
+    { change: "shortened before the caret", caret: 9, outside: "The line.\n", kept: 5, typed: "first ", blocks: ["The first line."] },
+    { change: "given a paragraph above the caret", caret: 9, outside: "Above it.\n\nThe old line.\n", kept: 20, typed: "first ", blocks: ["Above it.", "The old first line."] },
+    { change: "rewritten around the caret", caret: 6, outside: "The new line.\n", kept: 8, typed: "est", blocks: ["The newest line."] },
   ])("without unsaved edits keeps the writer's focus and caret when the file is $change, so typing goes on in the document", async ({ caret, outside, kept, typed, blocks }) => {
     disk = holding("The old line.");
     await openView();

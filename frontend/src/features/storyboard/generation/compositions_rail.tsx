@@ -216,10 +216,7 @@ function ClipsView({ rail }: { rail: ClipRail }) {
                           <Spinner size="sm" /> {rail.progressText ?? "Rendering…"}
                         </span>
                       ) : clip.status === "error" ? (
-                        <>
-                          <span className="gen-error-text">{tileErrorText(clip.errorMessage, "Failed")}</span>
-                          <RetryButton onRetry={() => rail.retryClip(clip.id)} />
-                        </>
+                        <span className="gen-error-text">{tileErrorText(clip.errorMessage, "Failed")}</span>
                       ) : (
                         <>
                           {poster === null ? <span aria-hidden="true">🎞</span> : <img src={poster} alt="" />}

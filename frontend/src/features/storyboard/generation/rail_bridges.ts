@@ -70,8 +70,6 @@ export interface ClipRail {
   inFlightCount: number;
   progressText: string | null;
   posterSrc: (clip: StoryboardShotVideoGeneration) => string | null;
-  /** Renders a failed clip's lane again with that clip's inputs. */
-  retryClip: (clipId: string) => void;
 }
 
 export const shotTranscriptBridge = new RailBridge<ShotTranscript, "transcript:changed">("transcript:changed");

@@ -152,10 +152,6 @@ export function useVideoWorkspace({ projectId, route, openShot }: SurfaceViewPro
       inFlightCount: lanes.reduce((sum, lane) => sum + lane.clips.filter((clip) => clip.status === "generating").length, 0),
       progressText: progressText(progress),
       posterSrc: () => null,
-      retryClip: (clipId) => {
-        const half = halves.find((entry) => state.lanes[entry].clips.some((clip) => clip.id === clipId));
-        if (half !== undefined) void service.retry(half, clipId);
-      },
     });
   }, [state, name, layout]);
 

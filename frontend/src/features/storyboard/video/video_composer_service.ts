@@ -228,26 +228,15 @@ export class VideoComposerService extends SnapshotStore<VideoComposerState> {
     if (shot !== null && shot.chosenVideoGenerationId === clipId) await storyboardShots.reloadShot(shot.id);
   }
 
-  /**
-   * Renders a failed clip's half again with the clip's prompt and seed, and the half's frames
-   * and length as they are now; nothing for a clip without a prompt.
-   */
-  async retry(half: Half, clipId: string): Promise<void> {
-    const clip = this.state.lanes[half].clips.find((candidate) => candidate.id === clipId);
-    const prompt = clip?.promptUsed ?? "";
-    if (prompt.trim() === "") return;
-    await this.generate(half, prompt, clip?.seedUsed ?? this.state.lockedSeed);
-  }
-
   /** Renders a clip for a half; one half at a time. The view checks the gate first. */
-  async generate(half: Half, prompt: string, seed: number | null = this.state.lockedSeed): Promise<void> {
+  async generate(half: Half, prompt: string): Promise<void> {
     const shot = this.halfShot(half);
     if (shot === null || this.state.lanes.start.generating || this.state.lanes.end.generating) return;
     const activation = this.#scope.current;
     const placeholder = pendingClip(this.projectId, shot.id, prompt, this.#deps.now());
     this.#localRenders.add(half);
     this.#setLane(half, startedLane(this.state.lanes[half], placeholder));
-    const input = renderRequest(half, { projectId: this.projectId, shotId: shot.id }, prompt, { ...this.state, lockedSeed: seed }, this.lengthInputs());
+    const input = renderRequest(half, { projectId: this.projectId, shotId: shot.id }, prompt, this.state, this.lengthInputs());
     const fail = async (message: string | null) => {
       if (message !== null) ToastService.show(`Couldn't render the clip. ${message}`);
       this.#setLane(half, withoutPlaceholder(this.state.lanes[half], placeholder.id));

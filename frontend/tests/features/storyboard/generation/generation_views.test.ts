@@ -88,7 +88,6 @@ describe("the compositions rail", () => {
     inFlightCount: 0,
     progressText: null,
     posterSrc: () => null,
-    retryClip: () => {},
   });
   it.each([
     ["no clip in either lane", rail([], []), ["No clips yet. Pick a start image, describe the motion, and generate.", "0 clips"], ["Not rendered yet."]],
@@ -100,25 +99,21 @@ describe("the compositions rail", () => {
     for (const line of hidden) expect(text()).not.toContain(line);
   });
 
-  it("gives a failed clip its cause and a Retry, as a failed still has", async () => {
-    const retryClip = vi.fn();
+  it("gives a failed clip the sentence of its cause and no control", async () => {
     const failed = [
       clip("c2"),
       { ...clip("c3"), status: "error", errorMessage: "Internal error: The clip ComfyUI returned is not a video (no video stream). Check that the workflow's output node saves a video, such as SaveVideo, then render again." },
       { ...clip("c4"), status: "error", errorMessage: null },
     ];
-    clipRailBridge.publish({ ...rail(failed, []), retryClip });
+    clipRailBridge.publish(rail(failed, []));
     await render(createElement(CompositionsRail));
-    const tiles = [...view.host.querySelectorAll("li")].map((tile) => tile.textContent ?? "");
-    expect(tiles).toEqual([
+    const tiles = [...view.host.querySelectorAll("li")];
+    expect(tiles.map((tile) => tile.textContent ?? "")).toEqual([
       "🎞4.3s",
-      "The clip ComfyUI returned is not a video (no video stream). Check that the workflow's output node saves a video, such as SaveVideo, then render again.Retry",
-      "FailedRetry",
+      "The clip ComfyUI returned is not a video (no video stream). Check that the workflow's output node saves a video, such as SaveVideo, then render again.",
+      "Failed",
     ]);
-    const retry = view.host.querySelectorAll("li")[1]?.querySelector("button");
-    expect(retry?.title).toBe("Retry with the same inputs");
-    await act(async () => retry?.dispatchEvent(new MouseEvent("click", { bubbles: true })));
-    expect(retryClip).toHaveBeenCalledWith("c3");
+    expect(tiles.flatMap((tile) => [...tile.querySelectorAll("button")])).toEqual([]);
   });
 });
 

@@ -85,21 +85,6 @@ describe("the video composer", () => {
     expect(service.getSnapshot().lanes.start.selectedClipId).toBe("v-err");
   });
 
-  it("retries a failed clip with its prompt and seed, and a clip without a prompt not at all", async () => {
-    clips = [clip("v-err", "error", { errorMessage: "OOM", promptUsed: "the lamp swings", seedUsed: 77 }), clip("v-bare", "error", { promptUsed: null })];
-    const sent: Array<Record<string, unknown>> = [];
-    fake.answer("generate_shot_video", (args) => {
-      sent.push(args.input as Record<string, unknown>);
-      return clip("v2", "rendered");
-    });
-    const service = composer();
-    await ready(service);
-    await service.retry("start", "v-bare");
-    await service.retry("start", "v-err");
-    expect(sent).toHaveLength(1);
-    expect(sent[0]).toMatchObject({ shotId: "s1", prompt: "the lamp swings", seed: 77 });
-  });
-
   it("polls clips still rendering elsewhere and adopts the finished render", async () => {
     clips = [clip("v1", "generating")];
     const service = composer();
