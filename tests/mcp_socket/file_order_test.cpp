@@ -74,6 +74,37 @@ TEST_P(AgentCallOrderTest, AnAgentsCallLandsAfterTheWindowsWorkSentBeforeIt) {
     }
 }
 
+// Held in its work (here its change notification, which waits for the
+// window), an agent's write or delete of one project holds no other project's
+// read of its paragraphs.
+TEST_P(AgentCallOrderTest, InItsWorkItHoldsNoOtherProjectsParagraphRead) {
+    testing::write_file(project_folder(m_id) / "a.md", "First draft.\n");
+    const std::string other = make_project("Other");
+    testing::write_file(project_folder(other) / "b.md", "Another story.\n");
+    m_host->hold_emits();
+    auto agent = std::async(std::launch::async, [&] {
+        return call(GetParam().method, "/v1/files", GetParam().body(m_id).dump());
+    });
+    // Declared after the call, so that it goes first: a failed check does not leave the call held.
+    struct Release {
+        RecordingBridgeHost& host;
+        ~Release() { host.release_emits(); }
+    } release{*m_host};
+    ASSERT_TRUE(m_host->wait_for_held_emits(1, 10s)) << "the call never reached its notification";
+
+    auto read = std::async(std::launch::async, [&] {
+        return call("GET",
+                    "/v1/files?project_id=" + other + "&file_path=b.md&include_paragraphs=true");
+    });
+    const bool answered = read.wait_for(10s) == std::future_status::ready;
+    m_host->release_emits();
+    ASSERT_TRUE(answered) << "the read waited for the other project's call";
+    const testing::HttpReply answer = read.get();
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(Json::parse(answer.body).at("paragraphs").size(), 1u) << answer.body;
+    EXPECT_EQ(agent.get().status, 200);
+}
+
 TEST_F(FileOrderTest, AWriteWaitingItsTurnHoldsNoOtherDocument) {
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
