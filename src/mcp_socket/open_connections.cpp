@@ -11,9 +11,10 @@ namespace tolvane::mcp_socket {
 
 using LocalStream = boost::asio::local::stream_protocol;
 
-// The share of the cap of the connections answered last that are kept while a
-// call in flight can give way instead: agents' connections kept between their
-// calls, beside the ones a burst left behind.
+// A sixteenth of the cap: how many of the connections answered last stay open
+// while a call in flight can give way instead (agents' connections kept
+// between their calls); the answered ones beyond them, what a burst of calls
+// leaves behind, give way at once.
 constexpr std::size_t KEPT_ANSWERED_SHARE = 16;
 
 OpenConnections::OpenConnections(const WaitableClock& clock, ConnectionLimits limits)
