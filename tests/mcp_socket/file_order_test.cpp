@@ -105,6 +105,35 @@ TEST_P(AgentCallOrderTest, InItsWorkItHoldsNoOtherProjectsParagraphRead) {
     EXPECT_EQ(agent.get().status, 200);
 }
 
+// A write converts its markdown before it takes the file lock: when a read of
+// the document's paragraphs gave it its first sidecar meanwhile, the
+// paragraphs the write leaves as they were keep the ids that read answered.
+TEST_F(FileOrderTest, AWriteKeepsTheIdsAReadGaveTheDocumentMeanwhile) {
+    testing::write_file(project_folder(m_id) / "a.md", "Kept.\n\nChanged.\n");
+    CallGate& lookups = m_host->activity_lookups();
+    lookups.hold();
+    auto write = std::async(std::launch::async, [&] {
+        const Json body{
+            {"project_id", m_id}, {"file_path", "a.md"}, {"content", "Kept.\n\nChanged again.\n"}};
+        return call("PUT", "/v1/files", body.dump());
+    });
+    // Declared after the call, so that it goes first: a failed check does not leave the call held.
+    struct Release {
+        CallGate& gate;
+        ~Release() { gate.release(); }
+    } release{lookups};
+    ASSERT_TRUE(lookups.wait_for_held(1, 10s)) << "the write never came to its save";
+
+    const testing::HttpReply read =
+        call("GET", "/v1/files?project_id=" + m_id + "&file_path=a.md&include_paragraphs=true");
+    ASSERT_EQ(read.status, 200) << read.body;
+    const Json kept = Json::parse(read.body).at("paragraphs").at(0);
+    lookups.release();
+    const testing::HttpReply written = write.get();
+    ASSERT_EQ(written.status, 200) << written.body;
+    EXPECT_EQ(Json::parse(written.body).at("paragraphs").at(0), kept) << written.body;
+}
+
 TEST_F(FileOrderTest, AWriteWaitingItsTurnHoldsNoOtherDocument) {
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
