@@ -1,6 +1,7 @@
 #include "mcp_socket/bridge_connection.hpp"
 
 #include <malloc.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,11 +100,22 @@ public:
         m_socket.async_wait(LocalStream::socket::wait_read,
                             [self = shared_from_this()](boost::system::error_code error) {
                                 if (error) return self->close();
+                                // The system may say the socket is readable when what it
+                                // announced has already been read with the request before:
+                                // the connection is still idle, no request on its way.
+                                if (!self->anything_to_read()) return self->await_request();
                                 self->read_header();
                             });
     }
 
 private:
+    // A byte, the end of the stream or an error waits to be read.
+    bool anything_to_read() {
+        char byte = 0;
+        return ::recv(m_socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ||
+               errno != EAGAIN;
+    }
+
     void close() {
         m_reading = false;
         m_deadline.cancel();

@@ -13,7 +13,8 @@
 // waits for its next request once the idle limit has passed since its last
 // answer; at the cap on open connections a new one waits to be accepted until
 // one has closed for it, as open_connections.hpp chooses: one without a whole
-// head (past a short grace) first, an agent's kept connection last. Start-up
+// head (past a short grace) first, then one a burst left answered, an agent's
+// kept connection last. Start-up
 // bounds the process's allocator arenas, which the request threads share, and
 // raises the soft limit on descriptors as far as the cap needs. Stopping closes the
 // listener, lets every request in flight finish and be answered, closes the

@@ -23,6 +23,7 @@
 #include "project/document_order.hpp"
 #include "project/file_contents.hpp"
 #include "project/file_tree.hpp"
+#include "project/sidecar_path.hpp"
 
 namespace tolvane::mcp_socket {
 namespace {
@@ -100,11 +101,20 @@ ToolOutcome read_answer(ReadFileResult result) {
     return std::unexpected(answer_too_large_error(answer.size(), READ_TOO_LARGE));
 }
 
-// The markdown path: ids of unchanged paragraphs carried over from the current
-// sidecar. The answer is made before anything is written, so that one the
-// agent's client could not read is refused with the file as it was.
-ToolOutcome save_markdown(const BridgeState& state, std::string_view project_id,
-                          std::string_view file_path, std::string_view content) {
+// The document as TipTap, with the ids of unchanged paragraphs carried over
+// from its current sidecar, and the write's answer: made before anything is
+// written, so that an answer the agent's client could not read is refused
+// with the file as it was.
+struct MarkdownSave {
+    std::string json;
+    std::string answer;
+    // Whether the document had no sidecar to carry ids over from.
+    bool without_sidecar = false;
+};
+
+std::expected<MarkdownSave, BridgeError> prepare_markdown(std::string_view project_id,
+                                                          std::string_view file_path,
+                                                          std::string_view content) {
     const auto previous = project::tiptap::load_sidecar_for_file(project_id, file_path);
     auto conversion = project::tiptap::markdown_to_tiptap(content, previous);
     if (conversion.tables_kept_as_text > 0) return std::unexpected(oversized_tables_error());
@@ -113,17 +123,47 @@ ToolOutcome save_markdown(const BridgeState& state, std::string_view project_id,
     if (answer.size() > wire::TOOL_RESULT_LIMIT_BYTES) {
         return std::unexpected(answer_too_large_error(answer.size(), WRITE_TOO_LARGE));
     }
+    return MarkdownSave{std::move(conversion.json), std::move(answer), !previous};
+}
+
+// The markdown path. The conversion runs before the file lock is taken: the
+// document's turn keeps its other writers out, and only a read of its
+// paragraphs may meanwhile have given a document without a sidecar one, whose
+// ids are then carried over as well.
+ToolOutcome save_markdown(const BridgeState& state, std::string_view project_id,
+                          std::string_view file_path, std::string_view content) {
+    MarkdownSave save = TRY(prepare_markdown(project_id, file_path, content));
     project::DirtyTimestamps* activity = state.host->dirty_timestamps();
     if (activity == nullptr) {
         log::warn("mcp", "DirtyTimestamps is not managed; skipping the project updated_at bump");
     }
-    if (auto saved = project::files::save_markdown_and_sidecar(project_id, file_path,
-                                                               conversion.json, content, activity,
-                                                               project::files::RecordWords::No);
+    std::lock_guard lock(*state.file_lock);
+    std::error_code error;
+    if (save.without_sidecar &&
+        fs::exists(project::files::sidecar_json_path(project_id, file_path), error)) {
+        save = TRY(prepare_markdown(project_id, file_path, content));
+    }
+    if (auto saved = project::files::save_markdown_and_sidecar(
+            project_id, file_path, save.json, content, activity, project::files::RecordWords::No);
         !saved) {
         return std::unexpected(bridge_error_from_rejection(saved.error()));
     }
-    return answer;
+    return std::move(save.answer);
+}
+
+// Any other file: its text, and no sidecar left to describe it.
+ToolOutcome save_text(const BridgeState& state, std::string_view project_id,
+                      std::string_view file_path, std::string content) {
+    std::lock_guard lock(*state.file_lock);
+    if (auto written =
+            project::files::update_file_content(project_id, file_path, std::move(content));
+        !written) {
+        return std::unexpected(bridge_error_from_rejection(written.error()));
+    }
+    if (auto removed = project::files::delete_file_json(project_id, file_path); !removed) {
+        return std::unexpected(bridge_error_from_rejection(removed.error()));
+    }
+    return json::to_text(WriteFileResult{std::string(file_path), {}});
 }
 
 // A read refused for a pipe, a socket or a device put at the path after it
@@ -146,6 +186,37 @@ std::optional<BridgeError> delete_entry(std::string_view project_id, const Resol
     // Gone since the caller looked: the studio removed it first.
     if (!entry_exists(path.absolute)) return file_not_found_error("path", path.relative);
     return bridge_error_from_rejection(deleted.error());
+}
+
+// Removes the entry under the file lock, unless a narration run holds it.
+std::optional<BridgeError> remove_entry(const BridgeState& state, std::string_view project_id,
+                                        const ResolvedPath& path) {
+    std::lock_guard lock(*state.file_lock);
+    // The entry's own type: a link to a folder goes as a link, not as the folder.
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path.absolute, error);
+    if (error || !fs::exists(status)) return file_not_found_error("path", path.relative);
+    const RunRegistry& runs = state.runs;
+    if (fs::is_directory(status)) {
+        if (runs.any_running_with_prefix(RunKind::Narration,
+                                         run_key(project_id, path.relative) + "/")) {
+            return BridgeError::conflict(
+                       "narration_in_progress",
+                       "A narration run is in progress for a file inside that folder, so it can't "
+                       "be deleted yet. Poll get_narration for the file being narrated until "
+                       "running is false, then try again.")
+                .with_data({{"path", path.relative}});
+        }
+        return delete_entry(project_id, path);
+    }
+    // Holding the file's narration slot keeps a run from starting on it meanwhile.
+    auto slot = runs.try_start(RunKind::Narration, run_key(project_id, path.relative));
+    if (auto* running_for = std::get_if<std::chrono::nanoseconds>(&slot)) {
+        return narration_in_progress_error(path.relative, *running_for);
+    }
+    auto failed = delete_entry(project_id, path);
+    std::move(std::get<RunGuard>(slot)).finish(RunSucceeded{});
+    return failed;
 }
 
 }  // namespace
@@ -191,26 +262,14 @@ ToolOutcome write_file(const BridgeState& state, const BridgeRequest& request,
     // After the window's work sent before for the document, before the work sent after.
     // The turn comes first, so that waiting for it holds no other document's write.
     const auto turn = project::wait_document_turn(body->project_id, path.relative);
-    std::lock_guard lock(*state.file_lock);
     std::error_code error;
     if (fs::is_directory(path.absolute, error)) return std::unexpected(folder_not_file_error());
     if (auto refused = special_file_refusal(path)) return std::unexpected(std::move(*refused));
 
-    std::string answer;
-    if (project::tiptap::is_markdown_path(path.relative)) {
-        answer = TRY(save_markdown(state, body->project_id, path.relative, body->content));
-    } else {
-        if (auto written = project::files::update_file_content(body->project_id, path.relative,
-                                                               std::move(body->content));
-            !written) {
-            return std::unexpected(bridge_error_from_rejection(written.error()));
-        }
-        if (auto removed = project::files::delete_file_json(body->project_id, path.relative);
-            !removed) {
-            return std::unexpected(bridge_error_from_rejection(removed.error()));
-        }
-        answer = json::to_text(WriteFileResult{path.relative, {}});
-    }
+    const std::string answer =
+        TRY(project::tiptap::is_markdown_path(path.relative)
+                ? save_markdown(state, body->project_id, path.relative, body->content)
+                : save_text(state, body->project_id, path.relative, std::move(body->content)));
     notify_files_changed(state, body->project_id);
     return answer;
 }
@@ -222,35 +281,8 @@ ToolOutcome delete_path(const BridgeState& state, const BridgeRequest& request,
     TRY(resolve_project(body->project_id));
     const ResolvedPath path = TRY(resolve_bridge_entry(body->project_id, body->path));
     const auto turn = project::wait_document_turn(body->project_id, path.relative);
-    std::lock_guard lock(*state.file_lock);
-    // The entry's own type: a link to a folder goes as a link, not as the folder.
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path.absolute, error);
-    if (error || !fs::exists(status)) {
-        return std::unexpected(file_not_found_error("path", path.relative));
-    }
-    const RunRegistry& runs = state.runs;
-    if (fs::is_directory(status)) {
-        if (runs.any_running_with_prefix(RunKind::Narration,
-                                         run_key(body->project_id, path.relative) + "/")) {
-            return std::unexpected(
-                BridgeError::conflict(
-                    "narration_in_progress",
-                    "A narration run is in progress for a file inside that folder, so it can't be "
-                    "deleted yet. Poll get_narration for the file being narrated until running is "
-                    "false, then try again.")
-                    .with_data({{"path", path.relative}}));
-        }
-        if (auto failed = delete_entry(body->project_id, path)) return std::unexpected(*failed);
-    } else {
-        // Holding the file's narration slot keeps a run from starting on it meanwhile.
-        auto slot = runs.try_start(RunKind::Narration, run_key(body->project_id, path.relative));
-        if (auto* running_for = std::get_if<std::chrono::nanoseconds>(&slot)) {
-            return std::unexpected(narration_in_progress_error(path.relative, *running_for));
-        }
-        auto failed = delete_entry(body->project_id, path);
-        std::move(std::get<RunGuard>(slot)).finish(RunSucceeded{});
-        if (failed) return std::unexpected(*failed);
+    if (auto failed = remove_entry(state, body->project_id, path)) {
+        return std::unexpected(std::move(*failed));
     }
     notify_files_changed(state, body->project_id);
     return success(DeletedResult{.deleted = true});

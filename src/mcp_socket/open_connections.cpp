@@ -11,8 +11,17 @@ namespace tolvane::mcp_socket {
 
 using LocalStream = boost::asio::local::stream_protocol;
 
+// A sixteenth of the cap: how many of the connections answered last stay open
+// while a call in flight can give way instead (agents' connections kept
+// between their calls); the answered ones beyond them, what a burst of calls
+// leaves behind, give way at once.
+constexpr std::size_t KEPT_ANSWERED_SHARE = 16;
+
 OpenConnections::OpenConnections(const WaitableClock& clock, ConnectionLimits limits)
-    : m_clock(clock), m_limits(limits), m_late_closer([this] { close_late_ones(); }) {}
+    : m_clock(clock),
+      m_limits(limits),
+      m_kept_answered(std::max<std::size_t>(1, limits.max_open / KEPT_ANSWERED_SHARE)),
+      m_late_closer([this] { close_late_ones(); }) {}
 
 OpenConnections::~OpenConnections() {
     stop();
@@ -36,27 +45,46 @@ bool OpenConnections::room_for_one(std::function<void()> resume) {
 
 std::optional<Clock::Instant> OpenConnections::give_way(Clock::Instant now) {
     using Since = std::optional<Clock::Instant> Entry::*;
-    auto longest = [this](Since since) {
-        auto found = m_entries.end();
+    struct Longest {
+        std::map<int, Entry>::iterator found;
+        std::size_t count = 0;
+    };
+    // Of the connections not yet closing that `since` marks (and `without`
+    // does not), how many there are and the one marked longest.
+    auto longest = [this](Since since, Since without = nullptr) {
+        Longest marked{m_entries.end()};
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             const Entry& entry = it->second;
-            if (entry.closing || !(entry.*since)) continue;
-            if (found == m_entries.end() || *(entry.*since) < *(found->second.*since)) found = it;
+            if (entry.closing || !(entry.*since) || (without && entry.*without)) continue;
+            ++marked.count;
+            if (marked.found == m_entries.end() || *(entry.*since) < *(marked.found->second.*since))
+                marked.found = it;
         }
-        return found;
+        return marked;
     };
-    if (const auto headless = longest(&Entry::head_since); headless != m_entries.end()) {
-        const Clock::Instant graced = *headless->second.head_since + m_limits.head_grace;
-        if (graced > now) return graced;
+    const auto headless = longest(&Entry::head_since).found;
+    const std::optional<Clock::Instant> graced =
+        headless != m_entries.end()
+            ? std::optional(*headless->second.head_since + m_limits.head_grace)
+            : std::nullopt;
+    if (graced && *graced <= now) {
         make_room(headless->first, headless->second);
-    } else if (const auto in_flight = longest(&Entry::in_flight_since);
-               in_flight != m_entries.end()) {
+        return std::nullopt;
+    }
+    const Longest answered = longest(&Entry::idle_since, &Entry::head_since);
+    if (answered.count > m_kept_answered) {
+        make_room(answered.found->first, answered.found->second);
+        return std::nullopt;
+    }
+    if (graced) return graced;
+    if (const auto in_flight = longest(&Entry::in_flight_since).found;
+        in_flight != m_entries.end()) {
         // Its answer is still written; the connection closes after it.
         in_flight->second.closing = true;
         in_flight->second.close_when_answered = true;
         m_room_asked = true;
-    } else if (const auto idle = longest(&Entry::idle_since); idle != m_entries.end()) {
-        make_room(idle->first, idle->second);
+    } else if (answered.found != m_entries.end()) {
+        make_room(answered.found->first, answered.found->second);
     }
     return std::nullopt;
 }

@@ -8,13 +8,16 @@
 // request longer than the idle limit. At the cap the next connection is
 // accepted only once one has closed for it: the one whose head has been on
 // its way longest (it sent nothing or only part of a head), once that head has
-// had the grace a client needs between its dial and its whole request; else,
-// while no head is on its way, the one whose call has been in flight longest,
-// after its answer; else the one idle longest after an answer. So connections
-// that send no whole request never keep out one that does, and an agent's
-// kept connection, idle between its calls, is closed only when nothing else
-// can be; a closed idle connection is one the sidecar replaces on its next
-// call.
+// had the grace a client needs between its dial and its whole request; else
+// the one idle longest after an answer, while more than a sixteenth of the
+// cap (at least one) wait for their next request after an answer; else, once
+// no head is on its way, the one whose call has been in flight longest, after
+// its answer; else the one idle longest after an answer. So connections that
+// send no whole request never keep out one that does, the connections a
+// burst of calls leaves answered make room at once for the calls that wait,
+// and the ones answered last (an agent's kept connection, idle between its
+// calls) are closed only when nothing else can be; a closed idle connection
+// is one the sidecar replaces on its next call.
 //
 // Closing is asked of the connection by shutting down its reading: a request
 // whose bytes have already arrived is still answered, then the connection
@@ -102,6 +105,9 @@ private:
 
     const WaitableClock& m_clock;
     const ConnectionLimits m_limits;
+    // How many of the connections answered last are closed only once no call
+    // in flight can give way.
+    const std::size_t m_kept_answered;
     mutable std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::map<int, Entry> m_entries;

@@ -11,14 +11,34 @@
 
 namespace tolvane::mcp_socket {
 
-TextResult<void> RecordingBridgeHost::emit_data_changed(const McpDataChanged& change) {
+void CallGate::pass() {
     std::unique_lock lock(m_mutex);
-    if (m_holding) {
-        ++m_held;
-        m_held_changed.notify_all();
-        m_held_changed.wait(lock, [this] { return !m_holding; });
-        --m_held;
-    }
+    if (!m_holding) return;
+    ++m_held;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return !m_holding; });
+    --m_held;
+}
+
+void CallGate::hold() {
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+bool CallGate::wait_for_held(std::size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_held >= count; });
+}
+
+void CallGate::release() {
+    std::lock_guard lock(m_mutex);
+    m_holding = false;
+    m_changed.notify_all();
+}
+
+TextResult<void> RecordingBridgeHost::emit_data_changed(const McpDataChanged& change) {
+    m_emits.pass();
+    std::lock_guard lock(m_mutex);
     static constexpr std::string_view NAMES[] = {"project",   "settings", "files",
                                                  "narration", "assets",   "shots"};
     m_changes.push_back(change.project_id + ":" +
@@ -33,19 +53,15 @@ std::vector<std::string> RecordingBridgeHost::changes() const {
 }
 
 void RecordingBridgeHost::hold_emits() {
-    std::lock_guard lock(m_mutex);
-    m_holding = true;
+    m_emits.hold();
 }
 
 bool RecordingBridgeHost::wait_for_held_emits(std::size_t count, std::chrono::milliseconds limit) {
-    std::unique_lock lock(m_mutex);
-    return m_held_changed.wait_for(lock, limit, [&] { return m_held >= count; });
+    return m_emits.wait_for_held(count, limit);
 }
 
 void RecordingBridgeHost::release_emits() {
-    std::lock_guard lock(m_mutex);
-    m_holding = false;
-    m_held_changed.notify_all();
+    m_emits.release();
 }
 
 void RecordingBridgeHost::clear() {

@@ -31,10 +31,32 @@
 
 namespace tolvane::mcp_socket {
 
+// Calls that wait at it while it is held, as the work of a call that goes on.
+class CallGate {
+public:
+    // Waits while the gate is held.
+    void pass();
+    void hold();
+    // Whether `count` calls are waiting within `limit`.
+    bool wait_for_held(std::size_t count, std::chrono::milliseconds limit);
+    void release();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    std::size_t m_held = 0;
+};
+
 class RecordingBridgeHost final : public BridgeHost {
 public:
     TextResult<void> emit_data_changed(const McpDataChanged& change) override;
-    project::DirtyTimestamps* dirty_timestamps() override { return &m_dirty; }
+    project::DirtyTimestamps* dirty_timestamps() override {
+        m_activity_lookups.pass();
+        return &m_dirty;
+    }
+    // Where a write that saves asks for the project activity tracker, before its save.
+    CallGate& activity_lookups() { return m_activity_lookups; }
     bool speech_engine_ready() override { return false; }
     audio::NarrationState* narration() override { return m_narration.get(); }
     void set_narration(std::shared_ptr<audio::NarrationState> narration) {
@@ -54,9 +76,8 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::condition_variable m_held_changed;
-    bool m_holding = false;
-    std::size_t m_held = 0;
+    CallGate m_emits;
+    CallGate m_activity_lookups;
     std::vector<std::string> m_changes;
     bool m_fail = false;
     project::DirtyTimestamps m_dirty;

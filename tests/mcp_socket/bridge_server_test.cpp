@@ -371,9 +371,10 @@ KeptCalls call_every_100ms(testing::UnixHttpClient& kept, const std::function<vo
 }
 
 // A crowd of connections, each sending `bytes` at once.
-std::vector<std::unique_ptr<RawConnection>> crowd(const fs::path& socket, std::string_view bytes) {
+std::vector<std::unique_ptr<RawConnection>> crowd(const fs::path& socket, std::string_view bytes,
+                                                  int count = 200) {
     std::vector<std::unique_ptr<RawConnection>> connections;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < count; ++i) {
         connections.push_back(std::make_unique<RawConnection>());
         EXPECT_TRUE(connections.back()->connect(socket)) << i;
         connections.back()->send(bytes);
@@ -386,28 +387,43 @@ std::vector<std::unique_ptr<RawConnection>> crowd(const fs::path& socket, std::s
 // connections that wait to be accepted take the places of held calls as
 // those are answered, never the place of an agent's connection kept between
 // its calls, and every held call is answered once let go.
+// A server at the cap of 128 whose project creations are held in their work
+// (their change notification waits) until `host` lets them go, as image
+// starts wait for their row.
+struct HeldCallsServer {
+    HeldCallsServer() {
+        fs::create_directories(root / "data" / "projects");
+        auth::AuthTokens tokens{"user-42", auth::SecretText("access"), 1,
+                                auth::SecretText("refresh"), 1};
+        EXPECT_TRUE(auth::write_stored_tokens(tokens, root / "app").has_value());
+        host->hold_emits();
+        BridgeState state = idle_state();
+        state.host = host;
+        state.app_dir = root / "app";
+        server = BridgeServer::start(socket, std::move(state), {.max_connections = 128});
+    }
+
+    static std::string held_call() {
+        const std::string body = R"({"name":"Held"})";
+        return "POST /v1/projects HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
+               "application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    testing::TempDir root{testing::TempRoot::Short};
+    testing::ScopedEnv data{"TOLVANE_DATA_DIR", (root / "data").string()};
+    fs::path socket = root / "mcp.sock";
+    std::shared_ptr<RecordingBridgeHost> host = std::make_shared<RecordingBridgeHost>();
+    TextResult<std::unique_ptr<BridgeServer>> server = std::unexpected<std::string>("not started");
+};
+
 TEST(BridgeServerLifecycle, CallsHeldOpenAtTheCapNeverPushOutAKeptConnection) {
-    testing::TempDir root(testing::TempRoot::Short);
-    testing::ScopedEnv data("TOLVANE_DATA_DIR", (root / "data").string());
-    fs::create_directories(root / "data" / "projects");
-    auth::AuthTokens tokens{"user-42", auth::SecretText("access"), 1, auth::SecretText("refresh"),
-                            1};
-    ASSERT_TRUE(auth::write_stored_tokens(tokens, root / "app").has_value());
-    auto host = std::make_shared<RecordingBridgeHost>();
-    host->hold_emits();
-    BridgeState state = idle_state();
-    state.host = host;
-    state.app_dir = root / "app";
-    auto server =
-        BridgeServer::start(root / "mcp.sock", std::move(state), {.max_connections = 128});
-    ASSERT_TRUE(server.has_value()) << server.error();
-    testing::UnixHttpClient kept(root / "mcp.sock");
+    HeldCallsServer s;
+    ASSERT_TRUE(s.server.has_value()) << s.server.error();
+    auto& host = s.host;
+    testing::UnixHttpClient kept(s.socket);
     ASSERT_EQ(kept.send({"GET", "/nowhere"}).status, 404);
-    const std::string body = R"({"name":"Held"})";
-    auto held = crowd(root / "mcp.sock",
-                      "POST /v1/projects HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
-                      "application/json\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\n\r\n" + body);
+    auto held = crowd(s.socket, HeldCallsServer::held_call());
     // 127 project creations on a busy machine may take a while.
     ASSERT_TRUE(host->wait_for_held_emits(127, 6 * GUARD)) << "the cap was never reached";
 
@@ -419,6 +435,90 @@ TEST(BridgeServerLifecycle, CallsHeldOpenAtTheCapNeverPushOutAKeptConnection) {
     for (std::size_t i = 0; i < held.size(); ++i) {
         EXPECT_TRUE(held[i]->receive(GUARD, closed).starts_with("HTTP/1.1 200")) << i;
     }
+}
+
+// Connections, each answered once and kept open, the oldest answered first:
+// what an agent's sidecar keeps after a burst of calls.
+std::vector<std::unique_ptr<RawConnection>> answered_connections(const fs::path& socket,
+                                                                 int count) {
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    bool closed = false;
+    for (int i = 0; i < count; ++i) {
+        connections.push_back(std::make_unique<RawConnection>());
+        EXPECT_TRUE(connections.back()->connect(socket)) << i;
+        connections.back()->send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_TRUE(connections.back()->receive(GUARD, closed).starts_with("HTTP/1.1 404")) << i;
+    }
+    return connections;
+}
+
+// How many of `connections` have been answered `status` by `deadline`.
+std::size_t answered_by(const std::vector<std::unique_ptr<RawConnection>>& connections,
+                        std::string_view status, std::chrono::steady_clock::time_point deadline) {
+    std::size_t answered = 0;
+    bool closed = false;
+    for (const auto& connection : connections) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        answered += connection->receive(std::max(left, 0ms), closed).starts_with(status) ? 1 : 0;
+    }
+    return answered;
+}
+
+// After a burst, an agent's sidecar keeps the connections its calls were
+// answered on, while one of its calls is still in its work: at the cap of
+// 128, the next calls take the places of the connections answered longest
+// ago at once, never waiting for that call's answer, and an agent's
+// connection kept between its calls goes on.
+TEST(BridgeServerLifecycle, AtTheCapAnsweredConnectionsGiveWayBeforeACallInFlight) {
+    HeldCallsServer s;
+    ASSERT_TRUE(s.server.has_value()) << s.server.error();
+    auto pool = answered_connections(s.socket, 126);
+    RawConnection held;
+    ASSERT_TRUE(held.connect(s.socket));
+    held.send(HeldCallsServer::held_call());
+    ASSERT_TRUE(s.host->wait_for_held_emits(1, GUARD));
+    testing::UnixHttpClient kept(s.socket);
+    ASSERT_EQ(kept.send({"GET", "/nowhere"}).status, 404);
+
+    std::vector<std::unique_ptr<RawConnection>> next;
+    auto burst = std::async(std::launch::async, [&] {
+        const auto sent = std::chrono::steady_clock::now();
+        next = crowd(s.socket, "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n", 72);
+        return answered_by(next, "HTTP/1.1 404", sent + 1s);
+    });
+    const KeptCalls calls = call_every_100ms(kept, [&s] { s.host->release_emits(); });
+    EXPECT_EQ(burst.get(), 72u) << "calls waited for the one in its work";
+    EXPECT_TRUE(calls.all_answered);
+    EXPECT_LT(calls.worst, 100ms);
+    s.host->release_emits();
+    bool closed = false;
+    EXPECT_TRUE(held.receive(GUARD, closed).starts_with("HTTP/1.1 200")) << "closed: " << closed;
+}
+
+// After a burst the sidecar's answered connections fill most of the cap of
+// 128; a crowd of 200 connections that send nothing then comes: they take
+// the answered connections' places at once, and every one of them left
+// waiting has its grace counted together, so a new agent's first call is
+// answered within a second, and the kept connection goes on.
+TEST(BridgeServerLifecycle, SilentConnectionsAfterABurstNeverKeepOutANewAgent) {
+    testing::TempDir root(testing::TempRoot::Short);
+    auto server = BridgeServer::start(root / "mcp.sock", idle_state(), {.max_connections = 128});
+    ASSERT_TRUE(server.has_value()) << server.error();
+    auto pool = answered_connections(root / "mcp.sock", 120);
+    auto kept = answered_connections(root / "mcp.sock", 1);
+    auto silent = crowd(root / "mcp.sock", "", 200);
+
+    const auto sent = std::chrono::steady_clock::now();
+    RawConnection newcomer;
+    ASSERT_TRUE(newcomer.connect(root / "mcp.sock"));
+    newcomer.send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    bool closed = false;
+    EXPECT_TRUE(newcomer.receive(1s, closed).starts_with("HTTP/1.1 404")) << "closed: " << closed;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+    kept[0]->send("GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(kept[0]->receive(GUARD, closed).starts_with("HTTP/1.1 404"))
+        << "closed: " << closed;
 }
 
 // 200 connections that send half a request head at the cap of 128: each is

@@ -74,6 +74,66 @@ TEST_P(AgentCallOrderTest, AnAgentsCallLandsAfterTheWindowsWorkSentBeforeIt) {
     }
 }
 
+// Held in its work (here its change notification, which waits for the
+// window), an agent's write or delete of one project holds no other project's
+// read of its paragraphs.
+TEST_P(AgentCallOrderTest, InItsWorkItHoldsNoOtherProjectsParagraphRead) {
+    testing::write_file(project_folder(m_id) / "a.md", "First draft.\n");
+    const std::string other = make_project("Other");
+    testing::write_file(project_folder(other) / "b.md", "Another story.\n");
+    m_host->hold_emits();
+    auto agent = std::async(std::launch::async, [&] {
+        return call(GetParam().method, "/v1/files", GetParam().body(m_id).dump());
+    });
+    // Declared after the call, so that it goes first: a failed check does not leave the call held.
+    struct Release {
+        RecordingBridgeHost& host;
+        ~Release() { host.release_emits(); }
+    } release{*m_host};
+    ASSERT_TRUE(m_host->wait_for_held_emits(1, 10s)) << "the call never reached its notification";
+
+    auto read = std::async(std::launch::async, [&] {
+        return call("GET",
+                    "/v1/files?project_id=" + other + "&file_path=b.md&include_paragraphs=true");
+    });
+    const bool answered = read.wait_for(10s) == std::future_status::ready;
+    m_host->release_emits();
+    ASSERT_TRUE(answered) << "the read waited for the other project's call";
+    const testing::HttpReply answer = read.get();
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(Json::parse(answer.body).at("paragraphs").size(), 1u) << answer.body;
+    EXPECT_EQ(agent.get().status, 200);
+}
+
+// A write converts its markdown before it takes the file lock: when a read of
+// the document's paragraphs gave it its first sidecar meanwhile, the
+// paragraphs the write leaves as they were keep the ids that read answered.
+TEST_F(FileOrderTest, AWriteKeepsTheIdsAReadGaveTheDocumentMeanwhile) {
+    testing::write_file(project_folder(m_id) / "a.md", "Kept.\n\nChanged.\n");
+    CallGate& lookups = m_host->activity_lookups();
+    lookups.hold();
+    auto write = std::async(std::launch::async, [&] {
+        const Json body{
+            {"project_id", m_id}, {"file_path", "a.md"}, {"content", "Kept.\n\nChanged again.\n"}};
+        return call("PUT", "/v1/files", body.dump());
+    });
+    // Declared after the call, so that it goes first: a failed check does not leave the call held.
+    struct Release {
+        CallGate& gate;
+        ~Release() { gate.release(); }
+    } release{lookups};
+    ASSERT_TRUE(lookups.wait_for_held(1, 10s)) << "the write never came to its save";
+
+    const testing::HttpReply read =
+        call("GET", "/v1/files?project_id=" + m_id + "&file_path=a.md&include_paragraphs=true");
+    ASSERT_EQ(read.status, 200) << read.body;
+    const Json kept = Json::parse(read.body).at("paragraphs").at(0);
+    lookups.release();
+    const testing::HttpReply written = write.get();
+    ASSERT_EQ(written.status, 200) << written.body;
+    EXPECT_EQ(Json::parse(written.body).at("paragraphs").at(0), kept) << written.body;
+}
+
 TEST_F(FileOrderTest, AWriteWaitingItsTurnHoldsNoOtherDocument) {
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();

@@ -2,6 +2,8 @@
 // output, one JSON-RPC message a line, and forwards tool calls to the running
 // application over its Unix socket. Log lines go to standard error only.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "infra/log.hpp"
 #include "infra/log_filter.hpp"
 #include "infra/log_pipeline.hpp"
+#include "programs/tolvane-mcp/line_reader.hpp"
 #include "programs/tolvane-mcp/mcp_session.hpp"
 #include "programs/tolvane-mcp/sidecar.hpp"
 #include "programs/tolvane-mcp/sidecar_config.hpp"
@@ -26,17 +29,6 @@ void log_to_standard_error() {
         std::make_shared<log::LogPipeline>(log::LogFilter::parse("info").filter, system_clock());
     pipeline->add_console(stderr, log::Colour::Off);
     log::install_pipeline(std::move(pipeline));
-}
-
-std::optional<std::string> read_line() {
-    std::string line;
-    int c = 0;
-    while ((c = std::fgetc(stdin)) != EOF) {
-        if (c == '\n') return line;
-        line.push_back(static_cast<char>(c));
-    }
-    if (line.empty()) return std::nullopt;
-    return line;
 }
 
 bool write_line(std::string_view line) {
@@ -68,7 +60,9 @@ int main(int argc, char** argv) {
     auto client = std::make_shared<mcp::UdsClient>(config.socket_path);
     mcp::Sidecar sidecar(client, config.default_voice,
                          std::make_shared<const mcp::OutputConfig>(config.output));
-    mcp::McpSession session(sidecar, read_line, write_line);
+    mcp::LineReader input(STDIN_FILENO);
+    mcp::McpSession session(
+        sidecar, [&input] { return input.next(); }, write_line);
 
     auto host = session.handshake();
     if (!host) {
