@@ -5,14 +5,14 @@
 // sidecar), and the same text opened again with that sidecar gives the figures to compare:
 // a file from another program opens within 1.5 times the time and the memory of the same
 // text with its sidecar, and the largest within 10 times of the 1 MB one.
-//   node large_documents_e2e.mjs <program> <artefact folder> [sizes in MB, default 1,2,8]
+//   node large_documents_e2e.mjs <program> <artefact folder> [sizes in MB, default 1,2,8] [kinds, default markdown,fountain]
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
 import { applicationPids, openSession, signInNewUser, startCloudStandin, webProcessPids } from "./window_session.mjs";
 
-const [program, artefacts, sizeList = "1,2,8"] = process.argv.slice(2);
+const [program, artefacts, sizeList = "1,2,8", kindList = "markdown,fountain"] = process.argv.slice(2);
 const SIZES = sizeList.split(",").map(Number);
 const harness = new Harness("tolvane-large-");
 // Control+End, the end of the document (the modifier is released when the keys end).
@@ -76,12 +76,18 @@ function webProcess() {
   return pid;
 }
 
+const treeRow = (name) => `${TREE} [role="treeitem"][data-path="${name}"] button`;
+
 // Clicks the file in the tree and waits for its whole text on screen: the seconds it took
-// and the megabytes the web process's peak rose by meanwhile.
+// and the megabytes the web process's peak rose by meanwhile. Each open starts from a page
+// loaded anew, so that none finds the memory of the one before at hand.
 async function timedOpen(session, kind, name, blocks) {
   const { view, page, overlay } = KINDS[kind];
+  await session.run(`setTimeout(() => location.reload(), 0); arguments[0]()`);
+  await sleep(500);
+  await until(`the row of ${name}`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [treeRow(name)]));
   const pid = webProcess();
-  // Settled first (what the view before held given back), then the peak set back to what
+  // Settled first (what the page before held given back), then the peak set back to what
   // the process holds now.
   for (let last = Infinity, now = memoryMb(pid, "VmRSS"), waited = 0; now < last - 8 && waited < 15000; waited += 1000) {
     await sleep(1000);
@@ -97,7 +103,7 @@ async function timedOpen(session, kind, name, blocks) {
   }, 100);
   const started = Date.now();
   try {
-    await session.click(`${TREE} [role="treeitem"][data-path="${name}"] button`);
+    await session.click(treeRow(name));
     await until(
       `${name} on screen`,
       () =>
@@ -131,7 +137,6 @@ const documentName = (kind, mb) => `Harbour ${mb} MB.${KINDS[kind].extension}`;
 
 async function measure(session, project, kind, mb, written) {
   const name = documentName(kind, mb);
-  await until(`the row of ${name}`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [`${TREE} [role="treeitem"][data-path="${name}"] button`]));
 
   const outside = await timedOpen(session, kind, name, written.blocks);
   const typed = ` Typed at ${mb} MB.`;
@@ -143,12 +148,9 @@ async function measure(session, project, kind, mb, written) {
   }, { timeoutMs: 120000, pollMs: 1000 });
   if (mb === SIZES[0]) await session.shoot(`large-${kind}.png`);
 
-  await session.click(`${TREE} [role="treeitem"][data-path="Notes.md"] button`);
-  await sleep(500);
   const withSidecar = await timedOpen(session, kind, name, written.blocks);
   const figures = ({ seconds, addedMb }) => `${seconds.toFixed(2)} s, +${addedMb.toFixed(0)} MB`;
   console.log(`${kind} ${mb} MB (${written.blocks} blocks): from another program ${figures(outside)}; with its sidecar ${figures(withSidecar)}`);
-  await session.click(`${TREE} [role="treeitem"][data-path="Notes.md"] button`);
   return { outside, withSidecar };
 }
 
@@ -173,9 +175,9 @@ async function main() {
   const session = await openSession(call, program, artefacts);
   const user = await signInNewUser(session);
   const { ok: project } = await session.invoke("create_project", { name: "Harbour Lights", userId: user.id });
-  assert.ok((await session.invoke("create_tree_node", { projectId: project.id, parentPath: null, name: "Notes.md", nodeType: "file" })).ok);
   const written = new Map();
-  for (const kind of Object.keys(KINDS)) {
+  const kinds = kindList.split(",");
+  for (const kind of kinds) {
     for (const mb of SIZES) {
       const document = await session.run(inPage(writeDocument), [project.id, documentName(kind, mb), kind, mb * 1048576]);
       assert.ok(document.blocks > 0, JSON.stringify(document));
@@ -184,7 +186,7 @@ async function main() {
   }
   await session.run(`history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate")); arguments[1]();`, [`/project/${project.id}`]);
 
-  for (const kind of Object.keys(KINDS)) {
+  for (const kind of kinds) {
     const results = new Map();
     for (const mb of SIZES) results.set(mb, await measure(session, project, kind, mb, written.get(documentName(kind, mb))));
     checkGoals(kind, results);
