@@ -6,11 +6,11 @@
 // a file from another program opens within 1.5 times the time and the memory of the same
 // text with its sidecar, and the largest within 10 times of the 1 MB one.
 //   node large_documents_e2e.mjs <program> <artefact folder> [sizes in MB, default 1,2,8] [kinds, default markdown,fountain]
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
-import { applicationPids, openSession, signInNewUser, startCloudStandin, webProcessPids } from "./window_session.mjs";
+import { applicationPids, inOneWindow, signInNewUser, webProcessPids } from "./window_session.mjs";
 
 const [program, artefacts, sizeList = "1,2,8", kindList = "markdown,fountain"] = process.argv.slice(2);
 const SIZES = sizeList.split(",").map(Number);
@@ -166,17 +166,11 @@ function checkGoals(kind, results) {
   assert.ok(largest.seconds <= growth * 1.25 * Math.max(smallest.seconds, 0.5), `${kind}: ${largest.seconds} s at ${SIZES.at(-1)} MB, ${smallest.seconds} s at ${SIZES[0]} MB`);
 }
 
-async function main() {
-  const env = harness.env;
-  await startCloudStandin(harness, program, env);
-  const xvfb = await harness.startDisplay();
-  const { driver, call } = await harness.startDriver();
-  mkdirSync(artefacts, { recursive: true });
-  const session = await openSession(call, program, artefacts);
+async function journey(session) {
   const user = await signInNewUser(session);
   const { ok: project } = await session.invoke("create_project", { name: "Harbour Lights", userId: user.id });
-  const written = new Map();
   const kinds = kindList.split(",");
+  const written = new Map();
   for (const kind of kinds) {
     for (const mb of SIZES) {
       const document = await session.run(inPage(writeDocument), [project.id, documentName(kind, mb), kind, mb * 1048576]);
@@ -191,12 +185,9 @@ async function main() {
     for (const mb of SIZES) results.set(mb, await measure(session, project, kind, mb, written.get(documentName(kind, mb))));
     checkGoals(kind, results);
   }
-  await session.close();
-  driver.kill();
-  xvfb.kill();
 }
 
 harness.run(async () => {
-  await main();
+  await inOneWindow(harness, program, artefacts, "large-documents", journey);
   console.log("e2e large documents: all checks passed");
 }, { name: "large documents window run", timeoutMs: 1500000 });
