@@ -99,6 +99,7 @@ async function timedOpen(session, kind, name, blocks) {
   const guard = setInterval(() => {
     if (memoryMb(pid, "VmHWM") - before < MEMORY_LIMIT_MB) return;
     overLimit = true;
+    clearInterval(guard);
     process.kill(pid, "SIGKILL");
   }, 100);
   const started = Date.now();
@@ -115,7 +116,7 @@ async function timedOpen(session, kind, name, blocks) {
       { timeoutMs: 240000, pollMs: 50 },
     );
   } catch (error) {
-    if (overLimit) throw new Error(`opening ${name} took the web process past ${MEMORY_LIMIT_MB} MB more`);
+    if (overLimit) throw new Error(`opening ${name} took the web process past ${MEMORY_LIMIT_MB} MB more after ${(Date.now() - started) / 1000} s`);
     throw error;
   } finally {
     clearInterval(guard);
