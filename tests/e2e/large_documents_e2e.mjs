@@ -95,19 +95,21 @@ async function timedOpen(session, kind, name, blocks) {
   }
   writeFileSync(`/proc/${pid}/clear_refs`, "5");
   const before = memoryMb(pid, "VmRSS");
-  let overLimit = false;
+  let overLimit = null;
+  const started = Date.now();
   const guard = setInterval(() => {
     if (memoryMb(pid, "VmHWM") - before < MEMORY_LIMIT_MB) return;
-    overLimit = true;
+    overLimit = (Date.now() - started) / 1000;
     clearInterval(guard);
     process.kill(pid, "SIGKILL");
   }, 100);
-  const started = Date.now();
   try {
     await session.click(treeRow(name));
     await until(
       `${name} on screen`,
+      // An ended page is no longer waited for.
       () =>
+        overLimit !== null ||
         session.run(
           `const shown = document.querySelector(arguments[0] + '[data-file-path="' + arguments[1] + '"]');
            arguments[5](!!shown && !shown.querySelector(arguments[3]) && shown.querySelector(arguments[2])?.childElementCount === arguments[4])`,
@@ -115,12 +117,10 @@ async function timedOpen(session, kind, name, blocks) {
         ),
       { timeoutMs: 240000, pollMs: 50 },
     );
-  } catch (error) {
-    if (overLimit) throw new Error(`opening ${name} took the web process past ${MEMORY_LIMIT_MB} MB more after ${(Date.now() - started) / 1000} s`);
-    throw error;
   } finally {
     clearInterval(guard);
   }
+  if (overLimit !== null) throw new Error(`opening ${name} took the web process past ${MEMORY_LIMIT_MB} MB more in ${overLimit} s, before it was shown`);
   return { seconds: (Date.now() - started) / 1000, addedMb: memoryMb(pid, "VmHWM") - before };
 }
 
