@@ -137,7 +137,9 @@ const documentName = (kind, mb) => `Harbour ${mb} MB.${KINDS[kind].extension}`;
 async function measure(session, project, kind, mb, written) {
   const name = documentName(kind, mb);
 
+  const figures = ({ seconds, addedMb }) => `${seconds.toFixed(2)} s, +${addedMb.toFixed(0)} MB`;
   const outside = await timedOpen(session, kind, name, written.blocks);
+  console.log(`${kind} ${mb} MB (${written.blocks} blocks) from another program: ${figures(outside)}`);
   const typed = ` Typed at ${mb} MB.`;
   await typeAtEnd(session, kind, name, typed);
   await until(`${name} on disk with its sidecar`, async () => {
@@ -148,8 +150,7 @@ async function measure(session, project, kind, mb, written) {
   if (mb === SIZES[0]) await session.shoot(`large-${kind}.png`);
 
   const withSidecar = await timedOpen(session, kind, name, written.blocks);
-  const figures = ({ seconds, addedMb }) => `${seconds.toFixed(2)} s, +${addedMb.toFixed(0)} MB`;
-  console.log(`${kind} ${mb} MB (${written.blocks} blocks): from another program ${figures(outside)}; with its sidecar ${figures(withSidecar)}`);
+  console.log(`${kind} ${mb} MB with its sidecar: ${figures(withSidecar)}`);
   return { outside, withSidecar };
 }
 
