@@ -74,6 +74,8 @@ function webProcess() {
   return pid;
 }
 
+// A short document to stand on between the opens.
+const ASIDE = "Notes.md";
 const treeRow = (name) => `${TREE} [role="treeitem"][data-path="${name}"] button`;
 
 // Clicks the file in the tree and waits for its whole text on screen: the seconds it took
@@ -81,6 +83,9 @@ const treeRow = (name) => `${TREE} [role="treeitem"][data-path="${name}"] button
 // loaded anew, so that none finds the memory of the one before at hand.
 async function timedOpen(session, kind, name, blocks) {
   const { view, page, overlay } = KINDS[kind];
+  // The page comes back on the document shown last, which must not be this one.
+  await session.click(treeRow(ASIDE));
+  await until(`${ASIDE} open`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [`.document-view[data-file-path="${ASIDE}"]`]));
   await session.run(`setTimeout(() => location.reload(), 0); arguments[0]()`);
   await sleep(500);
   await until(`the row of ${name}`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [treeRow(name)]));
@@ -170,6 +175,7 @@ function checkGrowth(kind, results) {
 async function journey(session) {
   const user = await signInNewUser(session);
   const { ok: project } = await session.invoke("create_project", { name: "Harbour Lights", userId: user.id });
+  assert.ok((await session.invoke("create_tree_node", { projectId: project.id, parentPath: null, name: ASIDE, nodeType: "file" })).ok);
   const kinds = kindList.split(",");
   const written = new Map();
   for (const kind of kinds) {
