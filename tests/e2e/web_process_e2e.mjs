@@ -4,41 +4,18 @@
 // for the user still signed in, takes typing that is saved.
 //   node web_process_e2e.mjs <program> <artefact folder>
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 
 import { Harness, until } from "./webdriver_harness.mjs";
-import { applicationPids, openSession, signInNewUser, startCloudStandin } from "./window_session.mjs";
+import { applicationPids, openSession, signInNewUser, startCloudStandin, webProcessPids } from "./window_session.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
 const harness = new Harness("tolvane-webprocess-");
 
 const EDITOR = ".editor-content";
 const TEXT = "The lighthouse keeper counted the ships.";
-
-// The web processes under the application: every descendant named WebKitWebProcess.
-function webProcessPids(root) {
-  const children = new Map();
-  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      const name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({ pid: Number(pid), name });
-    } catch {}
-  }
-  const found = [];
-  const visit = (pid) => {
-    for (const child of children.get(pid) ?? []) {
-      if (child.name.startsWith("WebKitWebProces")) found.push(child.pid);
-      visit(child.pid);
-    }
-  };
-  visit(root);
-  return found;
-}
 
 // Screen coordinates of the end of the document's first line, read while the driver still
 // sees the page: the window's place on the display plus the line's place in the page.

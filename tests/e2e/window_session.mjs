@@ -23,6 +23,29 @@ export function applicationPids(runtimeDir) {
   return pids;
 }
 
+// The web processes under the application: every descendant named WebKitWebProcess.
+export function webProcessPids(root) {
+  const children = new Map();
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      const name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push({ pid: Number(pid), name });
+    } catch {}
+  }
+  const found = [];
+  const visit = (pid) => {
+    for (const child of children.get(pid) ?? []) {
+      if (child.name.startsWith("WebKitWebProces")) found.push(child.pid);
+      visit(child.pid);
+    }
+  };
+  visit(root);
+  return found;
+}
+
 // Whether a process started with this runtime folder is still alive.
 export function runningWith(runtimeDir) {
   return applicationPids(runtimeDir).length > 0;

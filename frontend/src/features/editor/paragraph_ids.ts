@@ -3,6 +3,7 @@
 // keeps it; an empty id or a later duplicate gets a new one.
 import type { Node as PmNode } from "@tiptap/pm/model";
 import type { Transaction } from "@tiptap/pm/state";
+import { NodeAttrsStep } from "./node_attrs_step";
 
 const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
 const ID_LENGTH = 8;
@@ -47,7 +48,7 @@ export function paragraphIdFixes(doc: PmNode, fill: RandomFill = cryptoFill): Pa
   });
 }
 
+/** All fixes in one step, so a document that needs an id on every paragraph costs its length once. */
 export function applyParagraphIdFixes(tr: Transaction, fixes: ParagraphIdFix[]): Transaction {
-  for (const { pos, id } of fixes) tr.setNodeAttribute(pos, "id", id);
-  return tr;
+  return fixes.length === 0 ? tr : tr.step(new NodeAttrsStep(fixes.map(({ pos, id }) => ({ pos, attr: "id", value: id }))));
 }

@@ -3,6 +3,7 @@
 import { Extension } from "@tiptap/core";
 import type { Node as PmNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
+import { NodeAttrsStep } from "../editor/node_attrs_step";
 
 /** The scene headings whose number is not their place, with the number each should carry. */
 export function sceneNumberFixes(doc: PmNode): Array<{ pos: number; number: string }> {
@@ -26,9 +27,9 @@ export function sceneNumberPlugin(): Plugin {
       if (!transactions.some((tr) => tr.docChanged)) return null;
       const fixes = sceneNumberFixes(state.doc);
       if (fixes.length === 0) return null;
-      const tr = state.tr;
-      for (const { pos, number } of fixes) tr.setNodeAttribute(pos, "sceneNumber", number);
-      return tr.setMeta("addToHistory", false);
+      // One step for all of them: a script from another program has none numbered yet.
+      const step = new NodeAttrsStep(fixes.map(({ pos, number }) => ({ pos, attr: "sceneNumber", value: number })));
+      return state.tr.step(step).setMeta("addToHistory", false);
     },
   });
 }

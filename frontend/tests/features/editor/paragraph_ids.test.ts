@@ -89,6 +89,28 @@ describe("paragraph ids", () => {
     expect(paragraphIds(editor)).toEqual(["p_AAAAAAAA"]);
   });
 
+  it("paragraphs inside lists, quotes and tables get ids as the top-level ones do, and keep the rest of the document", async () => {
+    const text = (value: string) => [{ type: "text", text: value }];
+    const paragraph = (value: string, id: string | null = null) => ({ type: "paragraph", attrs: { id }, content: text(value) });
+    editor = await headlessEditor({
+      type: "doc",
+      content: [
+        { type: "heading", attrs: { level: 2 }, content: text("Harbour") },
+        { type: "bulletList", content: [{ type: "listItem", content: [paragraph("one")] }, { type: "listItem", content: [paragraph("two", "p_AAAAAAAA")] }] },
+        { type: "blockquote", content: [paragraph("quoted", "p_AAAAAAAA")] },
+        { type: "table", content: [{ type: "tableRow", content: [{ type: "tableCell", content: [paragraph("cell")] }] }] },
+        paragraph("after"),
+      ],
+    });
+    const ids = paragraphIds(editor);
+    expect(ids[1]).toBe("p_AAAAAAAA");
+    expect(ids.every((id) => id !== null && PARAGRAPH_ID.test(id))).toBe(true);
+    expect(new Set(ids).size).toBe(5);
+    const texts: string[] = [];
+    editor.state.doc.descendants((node) => void (node.isTextblock && texts.push(node.textContent)));
+    expect(texts).toEqual(["Harbour", "one", "two", "quoted", "cell", "after"]);
+  });
+
   it("typing and marks leave ids alone", async () => {
     editor = await headlessEditor(doc("p_AAAAAAAA"));
     editor.commands.insertContentAt(2, "x");
