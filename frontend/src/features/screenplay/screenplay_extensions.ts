@@ -1,10 +1,8 @@
 // Everything the screenplay editor is made of: only screenplay blocks (no plain
 // paragraphs), emphasis, links that never open on a click, undo, the element keys,
-// scene numbers and the hints of empty blocks.
+// scene numbers. Empty blocks show their hints through their own views (empty_block_hint).
 import { Extension, type Extensions } from "@tiptap/core";
-import { Placeholder } from "@tiptap/extensions";
 import StarterKit from "@tiptap/starter-kit";
-import { placeholderFor } from "./block_kinds";
 import { enterCommand, tabCommand } from "./element_keys";
 import { SceneNumbers } from "./scene_numbers";
 import { SCREENPLAY_NODES } from "./screenplay_nodes";
@@ -42,9 +40,5 @@ export function screenplayExtensions(): Extensions {
     ...SCREENPLAY_NODES,
     SceneNumbers,
     TabCycleKeymap,
-    Placeholder.configure({
-      showOnlyCurrent: false,
-      placeholder: ({ node }) => placeholderFor(node.type.name, node.attrs.field),
-    }),
   ];
 }

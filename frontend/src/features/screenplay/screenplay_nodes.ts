@@ -2,6 +2,7 @@
 // form and a paste from another screenplay read back as the same blocks.
 import { mergeAttributes, Node, type Attribute } from "@tiptap/core";
 import type { BlockKind } from "./block_kinds";
+import { hintedBlockView } from "./empty_block_hint";
 import { titlePageBlocks } from "./title_page";
 
 declare module "@tiptap/core" {
@@ -56,6 +57,7 @@ function screenplayBlock({ name, dataType, attributes = {}, modifier }: BlockSpe
       const extra = modifier?.(node.attrs) ?? "";
       return ["div", mergeAttributes(HTMLAttributes, { "data-type": dataType, class: extra === "" ? base : `${base} ${extra}` }), 0];
     },
+    addNodeView: () => hintedBlockView,
   });
 }
 
