@@ -8,8 +8,8 @@ import { DOMSerializer } from "@tiptap/pm/model";
 import type { NodeView } from "@tiptap/pm/view";
 import { placeholderFor } from "./block_kinds";
 
-export const EMPTY_CLASS = "is-empty";
-export const HINT_ATTRIBUTE = "data-placeholder";
+const EMPTY_CLASS = "is-empty";
+const HINT_ATTRIBUTE = "data-placeholder";
 
 class HintedBlockView implements NodeView {
   readonly dom: HTMLElement;
