@@ -4,78 +4,31 @@
 // in the document on disk, in a 2 MB chapter and in a 1 MB screenplay, both with their editor
 // form beside them as the editor writes it.
 //   node keys_kept_e2e.mjs <program> <artefact folder>
-import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
 import { inOneWindow, signInNewUser } from "./window_session.mjs";
+import { AGENT_KINDS, onApplicationWindow, openFromTree, sentences, treeRow } from "./agent_documents.mjs";
 
 const [program, artefacts] = process.argv.slice(2);
 const harness = new Harness("tolvane-keys-kept-");
 
-const TREE = '.frame-left-panel:not([hidden]) [role="tree"]';
 const PHRASE = " and the lamps went out one by one";
-const row = (path) => `${TREE} [role="treeitem"][data-path="${path}"] button`;
 
-// Sentences of about 500 characters, numbered so that no two are alike, up to `bytes` in all.
-function sentences(bytes, word) {
-  const lines = [];
-  for (let n = 1, size = 0; size < bytes; n += 1) {
-    const line = `${word} ${n} ` + "begins quietly and goes on along the harbour wall past the sleeping boats, ".repeat(6).trim();
-    lines.push(line);
-    size += line.length + 1;
-  }
-  return lines;
-}
-
-const paragraphId = (n) => `p_${n.toString(36).padStart(8, "0")}`;
-
-// A document written by an agent: the text and the editor form that describes it.
 const DOCUMENTS = [
-  {
-    name: "a 2 MB chapter",
-    path: "Chapter.md",
-    editor: ".editor-content",
-    lastBlock: ".editor-content > p:last-of-type",
-    overlay: ".editor-overlay",
-    write: (lines) => ({
-      jsonContent: JSON.stringify({ type: "doc", content: lines.map((text, n) => ({ type: "paragraph", attrs: { id: paragraphId(n) }, content: [{ type: "text", text }] })) }),
-      markdownContent: `${lines.join("\n")}\n`,
-    }),
-    lines: sentences(2 * 1024 * 1024, "Paragraph"),
-    separator: "\n",
-  },
-  {
-    name: "a 1 MB screenplay",
-    path: "Scene.fountain",
-    editor: ".screenplay-page",
-    lastBlock: ".screenplay-page > div:last-of-type",
-    overlay: ".script-editor__overlay",
-    write: (lines) => ({
-      jsonContent: JSON.stringify({ type: "doc", content: lines.map((text) => ({ type: "action", content: [{ type: "text", text }] })) }),
-      markdownContent: `${lines.join("\n\n")}\n`,
-    }),
-    lines: sentences(1024 * 1024, "Action"),
-    separator: "\n\n",
-  },
+  { name: "a 2 MB chapter", path: "Chapter.md", ...AGENT_KINDS.chapter, lines: sentences(2 * 1024 * 1024, AGENT_KINDS.chapter.word) },
+  { name: "a 1 MB screenplay", path: "Scene.fountain", ...AGENT_KINDS.screenplay, lines: sentences(1024 * 1024, AGENT_KINDS.screenplay.word) },
 ];
-
-const xdotool = (...args) => execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--classname", "tolvane-studio", ...args], { env: harness.env, timeout: 60000 });
 
 // A person's typing at the end of the document and, a quarter of a second after the last key,
 // their click at the window point (x, y), with the X server's keyboard and mouse.
 async function typeThenClick(text, x, y) {
+  const xdotool = onApplicationWindow(harness.env);
   xdotool("windowfocus", "--sync", "%1", "key", "ctrl+End");
   xdotool("windowfocus", "--sync", "%1", "type", "--delay", "25", text);
   await sleep(250);
   xdotool("mousemove", "--window", "%1", String(x), String(y), "click", "1");
-}
-
-async function open(session, path, editor, overlay) {
-  await until(`the row of ${path}`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [row(path)]));
-  await session.click(row(path));
-  await until(`the editor of ${path}`, () => session.run(`arguments[3](document.querySelector("[data-file-path]")?.dataset.filePath === arguments[0] && !!document.querySelector(arguments[1]) && !document.querySelector(arguments[2]))`, [path, editor, overlay]), { timeoutMs: 60000 });
 }
 
 // The characters of the phrase the file's last block ends with, counted from the phrase's start.
@@ -95,9 +48,9 @@ async function keysKept(session, project, document) {
   const before = readFileSync(file, "utf8");
   assert.equal(before, written.markdownContent);
 
-  await open(session, document.path, document.editor, document.overlay);
+  await openFromTree(session, document.path, document);
   await session.click(document.lastBlock);
-  const [x, y] = await session.run(`const box = document.querySelector(arguments[0]).getBoundingClientRect(); arguments[1]([Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)])`, [row("Notes.md")]);
+  const [x, y] = await session.run(`const box = document.querySelector(arguments[0]).getBoundingClientRect(); arguments[1]([Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)])`, [treeRow("Notes.md")]);
   const started = Date.now();
   await typeThenClick(PHRASE, x, y);
   await until("the other document", () => session.run(`arguments[1](document.querySelector("[data-file-path]")?.dataset.filePath === arguments[0])`, [`Notes.md`]), { timeoutMs: 60000 });
