@@ -203,7 +203,12 @@ async function journey(session, played) {
   // The second paragraph changed in the text editor: its clip no longer matches the text.
   const [secondId, secondText] = PARAGRAPHS[1];
   await until("the text mode", () => ui.clickLabelled("Text editor"));
-  await click(`${EDITOR} p:nth-of-type(2)`);
+  // A click made just after typing into the card may wait for the keys before it: the
+  // paragraph is clicked once the text editor shows it.
+  const secondParagraph = `${EDITOR} p:nth-of-type(2)`;
+  await until("the text editor shown", () =>
+    run(`const paragraph = document.querySelector(arguments[0]); arguments[1](paragraph !== null && paragraph.getClientRects().length > 0);`, [secondParagraph]));
+  await click(secondParagraph);
   await type(EDITOR, KEY.end + " Not even the dog.");
   await until("the text saved", async () =>
     (await run(`arguments[0](document.querySelector(".document-view__footer")?.dataset.saveState ?? null)`)) === "saved", { timeoutMs: 10000 });
