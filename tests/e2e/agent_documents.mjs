@@ -52,9 +52,13 @@ export const AGENT_KINDS = {
 export const onApplicationWindow = (env) => (...args) =>
   execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--classname", "tolvane-studio", ...args], { env, timeout: 60000 });
 
+// Waits for the tree, which may still be drawing, to show the document's row.
+export const rowShown = (session, path) =>
+  until(`the row of ${path}`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [treeRow(path)]));
+
 // Clicks the document's row in the tree and waits for its editor with the whole text in it.
 export async function openFromTree(session, path, { editor, overlay }) {
-  await until(`the row of ${path}`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [treeRow(path)]));
+  await rowShown(session, path);
   await session.click(treeRow(path));
   await until(`the editor of ${path}`, () => session.run(`arguments[3](document.querySelector("[data-file-path]")?.dataset.filePath === arguments[0] && !!document.querySelector(arguments[1]) && !document.querySelector(arguments[2]))`, [path, editor, overlay]), { timeoutMs: 60000 });
 }

@@ -8,6 +8,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
+import { rowShown, treeRow } from "./agent_documents.mjs";
 import { applicationPids, inOneWindow, signInNewUser, webProcessPids } from "./window_session.mjs";
 
 const [program, artefacts, sizeList = "1,2,8", kindList = "markdown,fountain"] = process.argv.slice(2);
@@ -15,7 +16,6 @@ const SIZES = sizeList.split(",").map(Number);
 const harness = new Harness("tolvane-large-");
 // Control+End, the end of the document (the modifier is released when the keys end).
 const DOCUMENT_END = "\uE009\uE010";
-const TREE = '.frame-left-panel:not([hidden]) [role="tree"]';
 // Past this the open is taking the machine's memory: the page is ended and the run fails.
 const MEMORY_LIMIT_MB = 4096;
 
@@ -76,7 +76,6 @@ function webProcess() {
 
 // A short document to stand on between the opens.
 const ASIDE = "Notes.md";
-const treeRow = (name) => `${TREE} [role="treeitem"][data-path="${name}"] button`;
 
 // Clicks the file in the tree and waits for its whole text on screen: the seconds it took
 // and the megabytes the web process's peak rose by meanwhile. Each open starts from a page
@@ -84,11 +83,12 @@ const treeRow = (name) => `${TREE} [role="treeitem"][data-path="${name}"] button
 async function timedOpen(session, kind, name, blocks) {
   const { view, page, overlay } = KINDS[kind];
   // The page comes back on the document shown last, which must not be this one.
+  await rowShown(session, ASIDE);
   await session.click(treeRow(ASIDE));
   await until(`${ASIDE} open`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [`.document-view[data-file-path="${ASIDE}"]`]));
   await session.run(`setTimeout(() => location.reload(), 0); arguments[0]()`);
   await sleep(500);
-  await until(`the row of ${name}`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [treeRow(name)]));
+  await rowShown(session, name);
   const pid = webProcess();
   // Settled first (what the page before held given back), then the peak set back to what
   // the process holds now.

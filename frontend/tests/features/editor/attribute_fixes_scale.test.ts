@@ -1,7 +1,8 @@
 // The repairs that follow a change (paragraph ids, scene numbers) touch every block of a
 // long document at once when it was written by another program: their cost must grow
 // with the document, not with its square. Each repair is timed on a document and on one
-// ten times as long; a cost per block that stays flat keeps the ratio near ten.
+// twenty times as long; a cost per block that stays flat keeps the ratio near twenty, where
+// a cost per block that grows with the document takes it to hundreds.
 import { describe, expect, it } from "vitest";
 import { getSchema } from "@tiptap/core";
 import { EditorState } from "@tiptap/pm/state";
@@ -12,13 +13,18 @@ import { block, schema as screenplaySchema } from "../screenplay/screenplay_sche
 
 const proseSchema = getSchema(documentExtensions());
 
-// The fastest of three runs, so that a pause of the machine does not count.
+// The time of one run, from the fastest of five rounds so that a pause of the machine does
+// not count; a round repeats a short run until it has lasted long enough for the clock.
 function fastest(run: () => void): number {
   let best = Infinity;
-  for (let round = 0; round < 3; round += 1) {
+  for (let round = 0; round < 5; round += 1) {
     const start = performance.now();
-    run();
-    best = Math.min(best, performance.now() - start);
+    let runs = 0;
+    do {
+      run();
+      runs += 1;
+    } while (performance.now() - start < 20);
+    best = Math.min(best, (performance.now() - start) / runs);
   }
   return best;
 }
@@ -71,7 +77,7 @@ describe("repairs of a whole document", () => {
   it.each(REPAIRS)("%s cost in proportion to the document", (_name, repair, check) => {
     check(400);
     const short = fastest(repair(2_000));
-    const long = fastest(repair(20_000));
-    expect(long / Math.max(short, 1)).toBeLessThan(30);
+    const long = fastest(repair(40_000));
+    expect(long / short).toBeLessThan(80);
   }, 120_000);
 });
