@@ -76,16 +76,22 @@ function webProcess() {
 
 // A short document to stand on between the opens.
 const ASIDE = "Notes.md";
+// The project keeps the file shown last this long after it is shown.
+const TREE_STATE_DELAY_MS = Number(/SAVE_DELAY_MS = (\d+)/.exec(readFileSync(new URL("../../frontend/src/features/files/file_tree_controller.ts", import.meta.url), "utf8"))[1]);
 
 // Clicks the file in the tree and waits for its whole text on screen: the seconds it took
-// and the megabytes the web process's peak rose by meanwhile. Each open starts from a page
+// and the megabytes the web process's peak rose by meanwhile, and the seconds the document
+// shown before took to give way to a short one. Each open starts from a page
 // loaded anew, so that none finds the memory of the one before at hand.
 async function timedOpen(session, kind, name, blocks) {
   const { view, page, overlay } = KINDS[kind];
-  // The page comes back on the document shown last, which must not be this one.
+  // The page comes back on the file the project keeps as shown last, which must not be this one.
   await rowShown(session, ASIDE);
+  const leaving = Date.now();
   await session.click(treeRow(ASIDE));
   await until(`${ASIDE} open`, () => session.run(`arguments[1](!!document.querySelector(arguments[0]))`, [`.document-view[data-file-path="${ASIDE}"]`]));
+  const left = (Date.now() - leaving) / 1000;
+  await sleep(2 * TREE_STATE_DELAY_MS);
   await session.run(`setTimeout(() => location.reload(), 0); arguments[0]()`);
   await sleep(500);
   await rowShown(session, name);
@@ -124,7 +130,7 @@ async function timedOpen(session, kind, name, blocks) {
     clearInterval(guard);
   }
   if (overLimit !== null) throw new Error(`opening ${name} took the web process past ${MEMORY_LIMIT_MB} MB more in ${overLimit} s, before it was shown`);
-  return { seconds: (Date.now() - started) / 1000, addedMb: memoryMb(pid, "VmHWM") - before };
+  return { seconds: (Date.now() - started) / 1000, addedMb: memoryMb(pid, "VmHWM") - before, left };
 }
 
 // Types at the end of the open document with the keyboard and waits for its save.
@@ -155,7 +161,7 @@ async function measure(session, project, kind, mb, written) {
   if (mb === SIZES[0]) await session.shoot(`large-${kind}.png`);
 
   const withSidecar = await timedOpen(session, kind, name, written.blocks);
-  console.log(`${kind} ${mb} MB with its sidecar: ${figures(withSidecar)}`);
+  console.log(`${kind} ${mb} MB with its sidecar: ${figures(withSidecar)}; the click to a short document after typing in it showed that one in ${withSidecar.left.toFixed(2)} s`);
   return { outside, withSidecar };
 }
 

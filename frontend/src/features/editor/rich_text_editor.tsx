@@ -20,6 +20,7 @@ import { useSlashMenu } from "./aids/slash_menu";
 import { formattingToolbarPosition } from "./aids/toolbar_placement";
 import { useWordAutocomplete } from "./aids/word_autocomplete_popup";
 import { documentExtensions, DEFAULT_PLACEHOLDER } from "./document_schema";
+import { useHiddenAsItCloses } from "./closing_page";
 import { hasContent } from "./initial_content";
 import { documentToLoad, resolvedContent, setLoadedContent } from "./load_document";
 import type { JsonNode } from "./markdown/editor_json";
@@ -218,6 +219,8 @@ export function RichTextEditor({
       document.removeEventListener("pointerup", release);
     };
   }, [editor]);
+
+  useHiddenAsItCloses(editor);
 
   const controller = useDocumentSave(editor, RICH_TEXT_SAVE_KIND, {
     projectId,

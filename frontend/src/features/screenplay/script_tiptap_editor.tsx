@@ -10,6 +10,7 @@ import { Spinner } from "../../ui/spinner";
 import { textCounts, type TextCounts } from "../document_views/text_counts";
 import { useSlashMenu } from "../editor/aids/slash_menu";
 import { useWordAutocomplete } from "../editor/aids/word_autocomplete_popup";
+import { useHiddenAsItCloses } from "../editor/closing_page";
 import { afterContentSet, useDocumentSave, type DocumentSaveKind } from "../editor/document_save";
 import { reloadInPlace } from "../editor/reload_in_place";
 import type { DocumentSaveController, FlushSave, SaveStatus } from "../editor/save_controller";
@@ -108,6 +109,8 @@ export function ScriptTiptapEditor({ projectId, filePath, jsonContent, content, 
       editor.off("transaction", follow);
     };
   }, [editor]);
+
+  useHiddenAsItCloses(editor);
 
   const controller = useDocumentSave(editor, SCRIPT_SAVE_KIND, {
     projectId,
