@@ -17,9 +17,10 @@ class HintedBlockView implements NodeView {
   #node: PmNode;
 
   constructor(node: PmNode) {
-    const toDOM = node.type.spec.toDOM;
-    if (toDOM === undefined) throw new Error(`${node.type.name} has no rendering`);
-    const { dom, contentDOM } = DOMSerializer.renderSpec(document, toDOM(node));
+    // The schema's own serializer, made once per schema, draws the block as it would without a view.
+    const render = DOMSerializer.fromSchema(node.type.schema).nodes[node.type.name];
+    if (render === undefined) throw new Error(`${node.type.name} has no rendering`);
+    const { dom, contentDOM } = DOMSerializer.renderSpec(document, render(node));
     this.dom = dom as HTMLElement;
     this.contentDOM = (contentDOM ?? dom) as HTMLElement;
     this.#node = node;
