@@ -1,6 +1,5 @@
 #include "mcp_socket/bridge_connection.hpp"
 
-#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <optional>
 
 #include "infra/exception_text.hpp"
+#include "infra/large_blocks.hpp"
 #include "infra/log.hpp"
 #include "infra/request_threads.hpp"
 #include "mcp_socket/bridge_error.hpp"
@@ -82,7 +82,7 @@ void answer(const BridgeState& state, BridgeRequest request, Reply reply) {
 // lies scattered between blocks still in use and stays resident; the answer
 // that ends a burst (no other request is being handled) gives it back first.
 void give_back_after_burst(const RequestThreads& request_threads) {
-    if (request_threads.running() <= 1) ::malloc_trim(0);
+    if (request_threads.running() <= 1) give_back_freed_memory();
 }
 
 class Connection : public std::enable_shared_from_this<Connection> {
