@@ -54,7 +54,7 @@ Result<std::uint64_t> pack_files(int fd, const fs::path& project,
     for (std::string_view relative : requested) {
         const auto file = packable_file(project, relative);
         if (!file) continue;
-        const std::string bytes = TRY(read_file_bytes(*file, LARGEST_ENTRY));
+        const std::string bytes = TRY(read_regular_file_bytes(*file, LARGEST_ENTRY));
         TRY(zip.add_entry(relative, bytes));
         ++count;
     }

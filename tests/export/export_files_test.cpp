@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "support/data_dir_project.hpp"
+#include "support/named_pipe.hpp"
+#include "support/pipe_before_open.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
@@ -257,6 +260,23 @@ TEST_F(ZipExport, AnOutputThatIsAFolderFailsAndLeavesNoTemporary) {
     EXPECT_EQ(result.error().kind(), AppErrorKind::IoError);
     EXPECT_EQ(folder_entries(output().parent_path()), std::vector<std::string>{"files.zip"});
     EXPECT_EQ(folder_entries(output()), std::vector<std::string>{"inside"});
+}
+
+// A pipe renamed over a document after the look at its path and just before
+// its open: the export answers at once, naming the pipe, instead of waiting
+// for a writer.
+TEST_F(ZipExport, APipeSwappedInBeforeTheOpenIsRefusedAtOnce) {
+    write_file(project() / "scene.md", "A scene");
+    const testing::NamedPipe pipe(project().parent_path() / "pipe");
+    testing::PipeCalls calls(pipe);
+    testing::PipeBeforeOpen swap(project() / "scene.md", pipe.path());
+    const auto answered =
+        calls.within(std::chrono::seconds(1), [this] { return run({"scene.md"}); });
+    ASSERT_TRUE(swap.swapped()) << "the document was never opened";
+    ASSERT_TRUE(answered.has_value()) << "no answer within a second";
+    ASSERT_FALSE(*answered);
+    EXPECT_EQ(answered->error().display(), "I/O error: " + (project() / "scene.md").string() +
+                                               " is a named pipe, not a regular file");
 }
 
 }  // namespace
