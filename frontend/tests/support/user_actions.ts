@@ -6,7 +6,7 @@ import { settle } from "./fake_ipc";
 /** Clicks the element, if there is one, and lets the handlers' promises run. */
 export async function click(element: Element | null | undefined): Promise<void> {
   await act(async () => {
-    element?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    element?.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true }));
     await settle();
   });
 }
