@@ -4,16 +4,20 @@
 // it, and its view would close before they were read into it. So while keys are still coming
 // in to a document, a click elsewhere waits for them: its press keeps the focus in the document,
 // where the keys go, and the click is given again, where it was made, once no key is left on
-// its way. That is when the page has been idle for a moment with no key coming, and a call to
-// the native side has come back with no key before its answer: the webview sends the next key
-// as soon as the page has taken one, on the connection the call and its answer take too, so
-// a key still waiting in the webview comes in before the answer.
+// its way. That is when the page has been idle for a moment with no key coming (or, on a page
+// never idle, no key has come for a second), and a call to the native side has come back with
+// no key before its answer: the webview sends the next key as soon as the page has taken one,
+// on the connection the call and its answer take too, so a key still waiting in the webview
+// comes in before the answer.
 import { getPlatform } from "../../bindings/commands";
 
 const STEP_MS = 20;
 // A step this much later than asked for means the page was busy: a key may be waiting behind it.
 const LATE_MS = 15;
 const QUIET_MS = 100;
+// A page that something other than keys keeps busy (a very long page draws its caret anew at
+// each blink) is never idle that long: once no key has come for this long, the call decides.
+const NO_KEY_MS = 1000;
 const DOCUMENT_VIEW = "[data-file-path]";
 const FOCUSABLE = "button, a[href], input, select, textarea, [tabindex]";
 
@@ -43,6 +47,7 @@ export function holdClicksBehindKeys(target: Window = window, waits: KeyWaits = 
   let typing: HTMLElement | null = null;
   let keys = 0;
   let keySinceStep = false;
+  let lastKeyAt = 0;
   let quiet = 0;
   let held: Array<{ target: EventTarget; init: MouseEventInit }> = [];
   const replays = new WeakSet<Event>();
@@ -55,9 +60,10 @@ export function holdClicksBehindKeys(target: Window = window, waits: KeyWaits = 
   };
   const step = (askedAt: number) => {
     const now = waits.now();
-    quiet = keySinceStep || now - askedAt > STEP_MS + LATE_MS ? 0 : quiet + (now - askedAt);
+    const keyCame = keySinceStep;
+    quiet = keyCame || now - askedAt > STEP_MS + LATE_MS ? 0 : quiet + (now - askedAt);
     keySinceStep = false;
-    if (quiet < QUIET_MS) {
+    if (quiet < QUIET_MS && (keyCame || now - lastKeyAt < NO_KEY_MS)) {
       waits.setTimeout(() => step(now), STEP_MS);
       return;
     }
@@ -72,6 +78,7 @@ export function holdClicksBehindKeys(target: Window = window, waits: KeyWaits = 
     if (!typingInDocument(event.target)) return;
     keys += 1;
     keySinceStep = true;
+    lastKeyAt = waits.now();
     const waiting = typing !== null;
     typing = event.target;
     if (waiting) return;

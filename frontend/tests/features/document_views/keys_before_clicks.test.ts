@@ -108,6 +108,23 @@ describe.each(VIEWS)("$name", ({ open, written }) => {
     expect(pressed.defaultPrevented).toBe(true);
   });
 
+  it("gives a held click again once no key has come for a second, on a page that is never idle", async () => {
+    uninstall();
+    // Every step of the wait comes late: something other than keys keeps the page busy.
+    uninstall = holdClicksBehindKeys(window, { now: () => Date.now(), setTimeout: (run, ms) => setTimeout(run, ms + 50), roundTrip: () => new Promise((resolve) => setTimeout(resolve, 50)) });
+    await typingAtEnd();
+    key("a");
+    clickTree();
+    await wait(500);
+    key("b");
+    await wait(800);
+    expect(view.host.querySelector(".notes")).toBeNull();
+    await wait(700);
+    await settle();
+    expect(view.host.querySelector(".notes")?.textContent).toBe("Notes");
+    expect(disk.content).toBe("The old line.ab\n");
+  });
+
   it("closes at once on a click when no key is on its way", async () => {
     await typingAtEnd();
     key("a");
