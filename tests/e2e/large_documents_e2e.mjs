@@ -153,11 +153,12 @@ async function measure(session, project, kind, mb, written) {
   console.log(`${kind} ${mb} MB (${written.blocks} blocks) from another program: ${figures(outside)}`);
   const typed = ` Typed at ${mb} MB.`;
   await typeAtEnd(session, kind, name, typed);
-  await until(`${name} on disk with its sidecar`, async () => {
-    const back = await session.run(inPage(readBack), [project.id, name, typed]);
-    assert.equal(back.error, undefined, back.error);
-    return back.typed && back.sidecar;
+  // A read that fails ends the wait with its answer; only a file not yet saved is waited for.
+  const back = await until(`${name} on disk with its sidecar`, async () => {
+    const answer = await session.run(inPage(readBack), [project.id, name, typed]);
+    return answer.error !== undefined || (answer.typed && answer.sidecar) ? answer : null;
   }, { timeoutMs: 120000, pollMs: 1000 });
+  assert.equal(back.error, undefined, back.error);
   if (mb === SIZES[0]) await session.shoot(`large-${kind}.png`);
 
   const withSidecar = await timedOpen(session, kind, name, written.blocks);
