@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
 import { rowShown, treeRow } from "./agent_documents.mjs";
-import { applicationPids, inOneWindow, signInNewUser, webProcessPids } from "./window_session.mjs";
+import { applicationPids, inOneWindow, interfaceDelayMs, signInNewUser, webProcessPids } from "./window_session.mjs";
 
 const [program, artefacts, sizeList = "1,2,8", kindList = "markdown,fountain"] = process.argv.slice(2);
 const SIZES = sizeList.split(",").map(Number);
@@ -77,7 +77,7 @@ function webProcess() {
 // A short document to stand on between the opens.
 const ASIDE = "Notes.md";
 // The project keeps the file shown last this long after it is shown.
-const TREE_STATE_DELAY_MS = Number(/SAVE_DELAY_MS = (\d+)/.exec(readFileSync(new URL("../../frontend/src/features/files/file_tree_controller.ts", import.meta.url), "utf8"))[1]);
+const TREE_STATE_DELAY_MS = interfaceDelayMs("features/files/file_tree_controller.ts", "SAVE_DELAY_MS");
 
 // Clicks the file in the tree and waits for its whole text on screen: the seconds it took
 // and the megabytes the web process's peak rose by meanwhile, and the seconds the document

@@ -11,7 +11,7 @@ import { performance } from "node:perf_hooks";
 import assert from "node:assert/strict";
 
 import { Harness, sleep, until } from "./webdriver_harness.mjs";
-import { inOneWindow, signInNewUser } from "./window_session.mjs";
+import { inOneWindow, interfaceDelayMs, signInNewUser } from "./window_session.mjs";
 import { AGENT_KINDS, onApplicationWindow, openFromTree, sentences } from "./agent_documents.mjs";
 
 const [program, artefacts, sizeList = "2,8"] = process.argv.slice(2);
@@ -21,7 +21,7 @@ const harness = new Harness("tolvane-typing-cost-");
 const PHRASE = " the tide came in over the stones and the boats li";
 const KEYS_APART_MS = 100;
 // The editor saves this long after the last change.
-const SAVE_DELAY_MS = Number(/SAVE_DEBOUNCE_MS = (\d+)/.exec(readFileSync(new URL("../../frontend/src/features/editor/save_controller.ts", import.meta.url), "utf8"))[1]);
+const SAVE_DELAY_MS = interfaceDelayMs("features/editor/save_controller.ts", "SAVE_DEBOUNCE_MS");
 
 const DOCUMENTS = [
   { name: "10 KB chapter", path: "Small.md", ...AGENT_KINDS.chapter, bytes: 10 * 1024 },

@@ -1,13 +1,22 @@
 // What the window journeys share: a driver session on the application with its
 // page helpers, the cloud stand-in the application signs in against, the image server
 // stand-in, a check for a still running application, the answering of the system's dialogs,
-// and one window journey from start to end.
+// the delays the interface declares, and one window journey from start to end.
 import { execFileSync } from "node:child_process";
 import { closeSync, existsSync, mkdirSync, openSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 
 import { until } from "./webdriver_harness.mjs";
+
+// A delay the interface's source declares (`const NAME = <ms>`), so that a journey waits as
+// long as the page does.
+export function interfaceDelayMs(file, name) {
+  const source = readFileSync(new URL(`../../frontend/src/${file}`, import.meta.url), "utf8");
+  const declared = new RegExp(`\\b${name} = (\\d+)`).exec(source);
+  if (declared === null) throw new Error(`frontend/src/${file} declares no ${name}`);
+  return Number(declared[1]);
+}
 
 // The ids of the application processes started with this runtime folder.
 export function applicationPids(runtimeDir) {
