@@ -10,6 +10,7 @@ import { documentExtensions } from "../../../src/features/editor/document_schema
 import { applyParagraphIdFixes, paragraphIdFixes } from "../../../src/features/editor/paragraph_ids";
 import { sceneNumberPlugin } from "../../../src/features/screenplay/scene_numbers";
 import { block, schema as screenplaySchema } from "../screenplay/screenplay_schema";
+import { startStopwatch } from "../../support/stopwatch";
 
 const proseSchema = getSchema(documentExtensions());
 
@@ -18,13 +19,13 @@ const proseSchema = getSchema(documentExtensions());
 function fastest(run: () => void): number {
   let best = Infinity;
   for (let round = 0; round < 5; round += 1) {
-    const start = performance.now();
+    const elapsed = startStopwatch();
     let runs = 0;
     do {
       run();
       runs += 1;
-    } while (performance.now() - start < 20);
-    best = Math.min(best, (performance.now() - start) / runs);
+    } while (elapsed() < 20);
+    best = Math.min(best, elapsed() / runs);
   }
   return best;
 }
