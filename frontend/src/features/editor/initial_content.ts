@@ -1,14 +1,10 @@
-// What a document opens with when it has no JSON sidecar: HTML is taken as it is,
-// everything else is read as markdown (a leading HTML comment is markdown too).
-import { markdownToHtml } from "./markdown/markdown_to_html";
-
+// How a document without a JSON sidecar is read: HTML is taken as it is, everything
+// else is read as markdown (a leading HTML comment is markdown too).
 export const EMPTY_DOCUMENT_HTML = "<p></p>";
 
-export function contentToHtml(content: string): string {
+export function isHtmlSource(content: string): boolean {
   const trimmed = content.trim();
-  if (trimmed === "") return EMPTY_DOCUMENT_HTML;
-  if (trimmed.startsWith("<") && !trimmed.startsWith("<!--")) return content;
-  return markdownToHtml(content);
+  return trimmed.startsWith("<") && !trimmed.startsWith("<!--");
 }
 
 /** Whether an input carries content worth loading (an empty paragraph does not). */

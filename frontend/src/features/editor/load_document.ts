@@ -1,11 +1,13 @@
 // Loading a document into the editor: its JSON when it parses, else its markdown or
 // HTML; set as a whole, with no undo entry and no save.
-import type { Editor } from "@tiptap/core";
+import { type Editor, elementFromString } from "@tiptap/core";
+import { DOMParser, type Schema } from "@tiptap/pm/model";
 import { resolveImageSources } from "./image_sources";
-import { contentToHtml } from "./initial_content";
+import { isHtmlSource } from "./initial_content";
 import type { JsonNode } from "./markdown/editor_json";
+import { type HtmlBlockReader, markdownToJson } from "./markdown/markdown_to_json";
 
-export type Loadable = { kind: "json"; json: JsonNode } | { kind: "html"; html: string };
+export type Loadable = { kind: "json"; json: JsonNode } | { kind: "html"; html: string } | { kind: "markdown"; markdown: string };
 
 export function documentToLoad(jsonContent: string | undefined, content: string | undefined, filePath: string | undefined): Loadable {
   if (jsonContent !== undefined && jsonContent !== "") {
@@ -15,23 +17,31 @@ export function documentToLoad(jsonContent: string | undefined, content: string 
       console.error(`[TiptapEditor] Failed to parse JSON content, falling back to HTML: path=${filePath ?? ""}`);
     }
   }
-  return { kind: "html", html: contentToHtml(content ?? "") };
+  const source = content ?? "";
+  return isHtmlSource(source) ? { kind: "html", html: source } : { kind: "markdown", markdown: source };
 }
 
-/** The content to set: JSON with its images pointing at this machine's files. */
-export async function resolvedContent(loadable: Loadable, projectId: string | undefined): Promise<JsonNode | string> {
-  if (loadable.kind === "html") return loadable.html;
-  if (projectId === undefined) return loadable.json;
+/** The document to set: JSON with its images pointing at this machine's files. */
+export async function resolvedContent(loadable: Loadable, projectId: string | undefined): Promise<Loadable> {
+  if (loadable.kind !== "json" || projectId === undefined) return loadable;
   try {
-    return await resolveImageSources(loadable.json, projectId);
+    return { kind: "json", json: await resolveImageSources(loadable.json, projectId) };
   } catch (error) {
     console.error("Failed to process image paths:", error);
-    return loadable.json;
+    return loadable;
   }
 }
 
+/** The editor's own HTML reading, for the markdown blocks only it reads as the editor would. */
+export function editorHtmlReader(schema: Schema): HtmlBlockReader {
+  const parser = DOMParser.fromSchema(schema);
+  return (html) => (parser.parse(elementFromString(html)).content.toJSON() as JsonNode[] | null) ?? [];
+}
+
 /** Replaces the whole document; ids are repaired in the same step, which is no edit either. */
-export function setLoadedContent(editor: Editor, content: JsonNode | string): void {
+export function setLoadedContent(editor: Editor, loadable: Loadable): void {
+  const content =
+    loadable.kind === "json" ? loadable.json : loadable.kind === "html" ? loadable.html : markdownToJson(loadable.markdown, editorHtmlReader(editor.schema));
   editor
     .chain()
     .setMeta("addToHistory", false)

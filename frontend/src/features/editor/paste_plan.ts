@@ -1,7 +1,8 @@
 // How a paste is taken: large and markdown-like pastes are converted by us on the next
 // frame (the large ones behind an overlay); the rest go the editor's default way.
 import { cleanPastedHtml, plainTextToHtml } from "./markdown/paste_html";
-import { hasPipeTable, markdownToHtml } from "./markdown/markdown_to_html";
+import { hasPipeTable } from "./markdown/markdown_blocks";
+import { markdownToHtml } from "./markdown/markdown_to_html";
 
 export const LARGE_PASTE_CHARS = 50000;
 

@@ -17,17 +17,17 @@ afterEach(() => {
 describe("documentToLoad", () => {
   it.each<[string, string | undefined, string | undefined, unknown]>([
     ["JSON wins over the markdown", '{"type":"doc","content":[]}', "# ignored", { kind: "json", json: { type: "doc", content: [] } }],
-    ["markdown without JSON", undefined, "# Title\n\nBody", { kind: "html", html: "<h1>Title</h1><p>Body</p>" }],
+    ["markdown without JSON", undefined, "# Title\n\nBody", { kind: "markdown", markdown: "# Title\n\nBody" }],
     ["HTML is taken as it is", "", "  <p>Already <b>HTML</b></p>", { kind: "html", html: "  <p>Already <b>HTML</b></p>" }],
-    ["a leading HTML comment means markdown", undefined, "<!-- note -->\n**bold**", { kind: "html", html: "<p>&lt;!-- note --&gt;</p><p><strong>bold</strong></p>" }],
-    ["blank text is an empty document", undefined, " \n ", { kind: "html", html: "<p></p>" }],
+    ["a leading HTML comment means markdown", undefined, "<!-- note -->\n**bold**", { kind: "markdown", markdown: "<!-- note -->\n**bold**" }],
+    ["blank text is read as markdown", undefined, " \n ", { kind: "markdown", markdown: " \n " }],
   ])("%s", (_name, json, content, expected) => {
     expect(documentToLoad(json, content, "a.md")).toEqual(expected);
   });
 
   it("JSON that does not parse falls back to the markdown and says so", () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    expect(documentToLoad("{not json", "plain", "Chapter.md")).toEqual({ kind: "html", html: "<p>plain</p>" });
+    expect(documentToLoad("{not json", "plain", "Chapter.md")).toEqual({ kind: "markdown", markdown: "plain" });
     expect(error).toHaveBeenCalledWith("[TiptapEditor] Failed to parse JSON content, falling back to HTML: path=Chapter.md");
   });
 });
@@ -44,7 +44,7 @@ describe("loading into the editor", () => {
         { type: "paragraph", content: [{ type: "text", text: "three" }] },
       ],
     };
-    setLoadedContent(editor, doc);
+    setLoadedContent(editor, { kind: "json", json: doc });
     const ids = paragraphIds(editor);
     expect(ids[0]).toBe("p_AAAAAAAA");
     expect(ids.slice(1).every((id) => id !== null && PARAGRAPH_ID.test(id) && id !== "p_AAAAAAAA")).toBe(true);
@@ -71,8 +71,8 @@ describe("loading into the editor", () => {
     ["an asset URL outside the images folder stays", "asset://localhost/%2Ftmp%2Fa.png", "", "asset://localhost/%2Ftmp%2Fa.png"],
   ])("%s", async (_name, src, lookedUp, shown) => {
     const ipc = installFakeIpc().answer("get_project_file_path", (args) => `/new/${String(args.filePath)}`);
-    const content = (await resolvedContent({ kind: "json", json: { type: "doc", content: [{ type: "image", attrs: { src } }] } }, "p1")) as JsonNode;
-    expect(content.content?.[0]?.attrs?.src).toBe(shown);
+    const content = await resolvedContent({ kind: "json", json: { type: "doc", content: [{ type: "image", attrs: { src } }] } }, "p1");
+    expect(content.kind === "json" && content.json.content?.[0]?.attrs?.src).toBe(shown);
     expect(ipc.calls.map((call) => call.args.filePath)).toEqual(lookedUp === "" ? [] : [lookedUp]);
   });
 
@@ -81,8 +81,8 @@ describe("loading into the editor", () => {
     installFakeIpc().answer("get_project_file_path", () => {
       throw "File not found";
     });
-    const content = (await resolvedContent({ kind: "json", json: { type: "doc", content: [{ type: "image", attrs: { src: "assets/images/gone.png" } }] } }, "p1")) as JsonNode;
-    expect(content.content?.[0]?.attrs?.src).toBe("assets/images/gone.png");
+    const content = await resolvedContent({ kind: "json", json: { type: "doc", content: [{ type: "image", attrs: { src: "assets/images/gone.png" } }] } }, "p1");
+    expect(content.kind === "json" && content.json.content?.[0]?.attrs?.src).toBe("assets/images/gone.png");
     expect(console.error).toHaveBeenCalledWith('Failed to convert image path "assets/images/gone.png":', expect.any(Error));
   });
 });

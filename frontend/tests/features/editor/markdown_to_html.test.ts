@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { hasPipeTable, markdownToHtml, splitCells } from "../../../src/features/editor/markdown/markdown_to_html";
+import { hasPipeTable, splitCells } from "../../../src/features/editor/markdown/markdown_blocks";
+import { markdownToHtml } from "../../../src/features/editor/markdown/markdown_to_html";
 
 describe("markdownToHtml", () => {
   it.each<[string, string, string]>([
