@@ -2,7 +2,8 @@
 // file without its sidecar and a Fountain script, of each size, opened with a click on the
 // tree and timed until the whole text is on screen, with what the open added to the peak
 // memory of the page's web process. Typing at the end reaches the disk (and writes the
-// sidecar), and the same text opened again with that sidecar gives the figures to compare.
+// sidecar), and the same text opened again with that sidecar gives the figures to compare
+// with the second open of the text from another program.
 //   node large_documents_e2e.mjs <program> <artefact folder> [sizes in MB, default 1,2,8] [kinds, default markdown,fountain]
 import { readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
@@ -149,6 +150,11 @@ async function measure(session, project, kind, mb, written) {
   const name = documentName(kind, mb);
 
   const figures = ({ seconds, addedMb }) => `${seconds.toFixed(2)} s, +${addedMb.toFixed(0)} MB`;
+  // The page's first open of a text this long also grows its heaps (up to 100 MB more than the
+  // next open of the same text, whether it has its sidecar or not). The open set beside the
+  // sidecar's, which is the page's third of the text, is the second.
+  const first = await timedOpen(session, kind, name, written.blocks);
+  console.log(`${kind} ${mb} MB (${written.blocks} blocks) from another program, the page's first open of it: ${figures(first)}`);
   const outside = await timedOpen(session, kind, name, written.blocks);
   console.log(`${kind} ${mb} MB (${written.blocks} blocks) from another program: ${figures(outside)}`);
   const typed = ` Typed at ${mb} MB.`;
