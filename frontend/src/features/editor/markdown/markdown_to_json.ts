@@ -13,14 +13,15 @@ export type HtmlBlockReader = (html: string) => JsonNode[];
 
 const MARK_OF_TAG: Record<string, string> = { strong: "bold", em: "italic", s: "strike", code: "code" };
 
-// What inlineToHtml writes: the formatting tags read here, and "&lt;"/"&gt;" for the text's own angle
-// brackets; and the characters the HTML parser itself rewrites (NUL, a carriage return).
+// What inlineToHtml writes: the formatting tags read here, and "&lt;"/"&gt;" for the text's
+// own angle brackets; and the characters the HTML parser itself rewrites (NUL, a carriage return).
 const INLINE_TOKEN = /<(\/?)(strong|em|s|code)>|&lt;|&gt;|[<&\u0000\r]/g;
 const REWRITTEN_BY_PARSER = /[\u0000\r]/;
 // An "&" the HTML reader may take as the start of a character reference.
 const REFERENCE_START = /^&[A-Za-z0-9#]/;
 // The HTML parser's whitespace, which the editor's reading collapses to one space.
 const COLLAPSIBLE = /[ \t\r\n\u000c]+/g;
+const TRAILING_WHITESPACE = /[ \t\r\n\u000c]+$/;
 // Text the editor kit drops from HTML before reading it.
 const DROPPED_WHITESPACE = /^(\n\s\s|\n)$/;
 
@@ -43,6 +44,7 @@ function inlineNodes(markdown: string): JsonNode[] {
     if (text.startsWith(" ") && (before === undefined || before.text?.endsWith(" "))) text = text.slice(1);
     if (text === "") return;
     const names = [...new Set(open)];
+    // Code takes no other mark; which one the editor keeps depends on the nesting.
     if (names.includes("code") && names.length > 1) throw new NeedsHtml();
     const marks: JsonMark[] = names.map((type) => ({ type }));
     if (before !== undefined && sameMarks(before.marks ?? [], marks)) before.text += text;
@@ -76,7 +78,7 @@ function inlineNodes(markdown: string): JsonNode[] {
 
   const end = nodes.at(-1);
   if (end?.text !== undefined) {
-    end.text = end.text.replace(/[ \t\r\n\u000c]+$/, "");
+    end.text = end.text.replace(TRAILING_WHITESPACE, "");
     if (end.text === "") nodes.pop();
   }
   return nodes;
