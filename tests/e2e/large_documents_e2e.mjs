@@ -146,17 +146,31 @@ async function typeAtEnd(session, kind, name, typed) {
 
 const documentName = (kind, mb) => `Harbour ${mb} MB.${KINDS[kind].extension}`;
 
+// What one open adds to the peak moves by a third from open to open of the same text (126 to
+// 186 MB at 1 MB with its sidecar), so each figure compared is the median of this many opens.
+const OPENS = 3;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The medians of OPENS opens, each figure, and how long the first took to give way.
+async function repeatedOpens(session, kind, name, blocks) {
+  const opens = [];
+  for (let round = 0; round < OPENS; round += 1) opens.push(await timedOpen(session, kind, name, blocks));
+  return { seconds: median(opens.map((open) => open.seconds)), addedMb: median(opens.map((open) => open.addedMb)), left: opens[0].left, opens };
+}
+
 async function measure(session, project, kind, mb, written) {
   const name = documentName(kind, mb);
 
   const figures = ({ seconds, addedMb }) => `${seconds.toFixed(2)} s, +${addedMb.toFixed(0)} MB`;
+  const medians = ({ opens, ...median }) => `${figures(median)} (the median of ${opens.map(figures).join("; ")})`;
   // The page's first open of a text this long also grows its heaps (up to 100 MB more than the
-  // next open of the same text, whether it has its sidecar or not). The open set beside the
-  // sidecar's, which is the page's third of the text, is the second.
+  // next open of the same text, whether it has its sidecar or not); the opens set beside the
+  // sidecar's, which come after opens of the same text too, are the next ones.
   const first = await timedOpen(session, kind, name, written.blocks);
   console.log(`${kind} ${mb} MB (${written.blocks} blocks) from another program, the page's first open of it: ${figures(first)}`);
-  const outside = await timedOpen(session, kind, name, written.blocks);
-  console.log(`${kind} ${mb} MB (${written.blocks} blocks) from another program: ${figures(outside)}`);
+  const outside = await repeatedOpens(session, kind, name, written.blocks);
+  console.log(`${kind} ${mb} MB (${written.blocks} blocks) from another program: ${medians(outside)}`);
   const typed = ` Typed at ${mb} MB.`;
   await typeAtEnd(session, kind, name, typed);
   // A read that fails ends the wait with its answer; only a file not yet saved is waited for.
@@ -167,8 +181,8 @@ async function measure(session, project, kind, mb, written) {
   assert.equal(back.error, undefined, back.error);
   if (mb === SIZES[0]) await session.shoot(`large-${kind}.png`);
 
-  const withSidecar = await timedOpen(session, kind, name, written.blocks);
-  console.log(`${kind} ${mb} MB with its sidecar: ${figures(withSidecar)}; the click to a short document after typing in it showed that one in ${withSidecar.left.toFixed(2)} s`);
+  const withSidecar = await repeatedOpens(session, kind, name, written.blocks);
+  console.log(`${kind} ${mb} MB with its sidecar: ${medians(withSidecar)}; the click to a short document after typing in it showed that one in ${withSidecar.left.toFixed(2)} s`);
   return { outside, withSidecar };
 }
 
