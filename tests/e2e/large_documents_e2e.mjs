@@ -3,7 +3,7 @@
 // tree and timed until the whole text is on screen, with what the open added to the peak
 // memory of the page's web process. Typing at the end reaches the disk (and writes the
 // sidecar), and the same text opened again with that sidecar gives the figures to compare
-// with the second open of the text from another program.
+// with the opens of the text from another program after the page's first.
 //   node large_documents_e2e.mjs <program> <artefact folder> [sizes in MB, default 1,2,8] [kinds, default markdown,fountain]
 import { readFileSync, writeFileSync } from "node:fs";
 import assert from "node:assert/strict";
@@ -147,7 +147,7 @@ async function typeAtEnd(session, kind, name, typed) {
 const documentName = (kind, mb) => `Harbour ${mb} MB.${KINDS[kind].extension}`;
 
 // What one open adds to the peak moves by a third from open to open of the same text (126 to
-// 186 MB at 1 MB with its sidecar), so each figure compared is the median of this many opens.
+// 190 MB at 1 MB with its sidecar), so each figure compared is the median of this many opens.
 const OPENS = 3;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -163,7 +163,7 @@ async function measure(session, project, kind, mb, written) {
   const name = documentName(kind, mb);
 
   const figures = ({ seconds, addedMb }) => `${seconds.toFixed(2)} s, +${addedMb.toFixed(0)} MB`;
-  const medians = ({ opens, ...median }) => `${figures(median)} (the median of ${opens.map(figures).join("; ")})`;
+  const medians = ({ opens, ...middle }) => `${figures(middle)} (the median of ${opens.map(figures).join("; ")})`;
   // The page's first open of a text this long also grows its heaps (up to 100 MB more than the
   // next open of the same text, whether it has its sidecar or not); the opens set beside the
   // sidecar's, which come after opens of the same text too, are the next ones.
